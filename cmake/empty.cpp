@@ -1,0 +1,1 @@
+// The shared library body comes from its _core archive.

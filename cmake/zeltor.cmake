@@ -1,0 +1,55 @@
+# Shared build rules. Each folder adds itself; the top level only walks folders.
+
+# Our own code: strict warnings, errors on warnings.
+set(ZELTOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+
+# Add every direct child of DIR that has a CMakeLists.txt, in name order.
+function(zeltor_add_subdirs dir)
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# zeltor_deliverable(<target> FILE <ZELTOR_X.DLL> SOURCES ... [COMMON ...] [LIBS ...])
+#  <target>_core : static library of the sources, linked directly by unit tests
+#  <target>      : the shared library <FILE> in build/bin, exports from ./exports.map
+function(zeltor_deliverable target)
+  cmake_parse_arguments(D "" "FILE" "SOURCES;LIBS" ${ARGN})
+  add_library(${target}_core STATIC ${D_SOURCES})
+  target_compile_options(${target}_core PRIVATE ${ZELTOR_WARNINGS})
+  set_target_properties(${target}_core PROPERTIES
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target}_core PUBLIC winplat ${D_LIBS})
+
+  add_library(${target} SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  get_filename_component(base ${D_FILE} NAME_WE)
+  get_filename_component(ext ${D_FILE} EXT)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${target}_core -Wl,--no-whole-archive
+    winplat ${D_LIBS})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map
+    -Wl,--no-undefined)
+endfunction()
+
+# zeltor_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases registered with CTest.
+function(zeltor_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS})
+  target_link_libraries(${name} PRIVATE zeltor_test_support ${T_LIBS} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "ZELTOR_BIN=${ZELTOR_BIN_DIR};ZELTOR_SOURCE=${CMAKE_SOURCE_DIR}"
+    LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()

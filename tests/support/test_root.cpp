@@ -1,0 +1,50 @@
+#include "test_root.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zt {
+
+ScopedRoot::ScopedRoot() {
+  const char* prev = std::getenv("ZELTOR_ROOT");
+  if (prev) {
+    hadPrevious_ = true;
+    previous_ = prev;
+  }
+  std::string tmpl = (std::filesystem::temp_directory_path() / "zeltor-test-XXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  if (!made) std::abort();
+  path_ = made;
+  setenv("ZELTOR_ROOT", path_.c_str(), 1);
+}
+
+ScopedRoot::~ScopedRoot() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+  if (hadPrevious_)
+    setenv("ZELTOR_ROOT", previous_.c_str(), 1);
+  else
+    unsetenv("ZELTOR_ROOT");
+}
+
+static std::string EnvOr(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string BinDir() { return EnvOr("ZELTOR_BIN", "build/bin"); }
+std::string SourceDir() { return EnvOr("ZELTOR_SOURCE", "."); }
+
+std::string ScratchDir(const std::string& name) {
+  std::string root = EnvOr("ZELTOR_ROOT", "/tmp");
+  std::string dir = root + "/scratch/" + name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace zt

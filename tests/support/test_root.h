@@ -1,0 +1,37 @@
+// A fresh machine root for each test: ZELTOR_ROOT points at a new empty folder that is removed
+// afterwards, so registry, printers and spool files never leak between cases.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zt {
+
+// Creates the folder and sets ZELTOR_ROOT; restores the previous value and removes it on destruction.
+class ScopedRoot {
+ public:
+  ScopedRoot();
+  ~ScopedRoot();
+  ScopedRoot(const ScopedRoot&) = delete;
+  ScopedRoot& operator=(const ScopedRoot&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
+// Base fixture for tests that touch the machine.
+class MachineTest : public ::testing::Test {
+ protected:
+  ScopedRoot root_;
+};
+
+// The driver folder (build/bin) and the source tree, as set by the build for every test.
+std::string BinDir();
+std::string SourceDir();
+// A new empty scratch folder under the current root.
+std::string ScratchDir(const std::string& name);
+
+}  // namespace zt
