@@ -42,6 +42,26 @@ function(zeltor_deliverable target)
     -Wl,--no-undefined)
 endfunction()
 
+# zeltor_resources(<target> SCRIPT <file.rc> [INCLUDES <dir>...] [DEPENDS <file>...])
+#  compiles the resource script with zrc at build time into the resource table of <target>_core;
+#  the library lists ZeltorResourceTable in its exports.map. Included files are tracked by a depfile.
+function(zeltor_resources target)
+  cmake_parse_arguments(R "" "SCRIPT" "INCLUDES;DEPENDS" ${ARGN})
+  get_filename_component(script ${R_SCRIPT} ABSOLUTE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(includes)
+  foreach(dir ${R_INCLUDES})
+    get_filename_component(dir ${dir} ABSOLUTE)
+    list(APPEND includes -I ${dir})
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND zrc ${includes} -d ${out}.d -o ${out} ${script}
+    DEPENDS zrc ${script} ${R_DEPENDS}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources ${R_SCRIPT}" VERBATIM)
+  target_sources(${target}_core PRIVATE ${out})
+endfunction()
+
 # zeltor_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases registered with CTest.
 function(zeltor_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})

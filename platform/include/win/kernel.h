@@ -1,0 +1,93 @@
+// The kernel surface: memory, files, synchronisation, and the small services (time, version, GUIDs,
+// environment, debug output, locale).
+#pragma once
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/memory.h"
+#include "win/sync.h"
+#include "win/types.h"
+
+typedef FILETIME* PFILETIME;
+typedef FILETIME* LPFILETIME;
+typedef SYSTEMTIME* PSYSTEMTIME;
+
+WINPLAT_API DWORD WINAPI GetTickCount(void);  // milliseconds since an arbitrary start; wraps at 2^32
+WINPLAT_API void WINAPI Sleep(DWORD dwMilliseconds);
+WINPLAT_API void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);  // UTC
+WINPLAT_API void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
+WINPLAT_API void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
+WINPLAT_API BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime);
+WINPLAT_API BOOL WINAPI FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
+
+#define VER_PLATFORM_WIN32s 0u
+#define VER_PLATFORM_WIN32_WINDOWS 1u
+#define VER_PLATFORM_WIN32_NT 2u
+#define VER_NT_WORKSTATION 1u
+
+struct OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+};
+typedef OSVERSIONINFOW* POSVERSIONINFOW;
+typedef OSVERSIONINFOW* LPOSVERSIONINFOW;
+struct OSVERSIONINFOEXW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+};
+typedef OSVERSIONINFOEXW* POSVERSIONINFOEXW;
+typedef OSVERSIONINFOEXW* LPOSVERSIONINFOEXW;
+static_assert(sizeof(OSVERSIONINFOW) == 276 && sizeof(OSVERSIONINFOEXW) == 284);
+
+// Fills either record, chosen by dwOSVersionInfoSize. Reports 6.1 build 7601 (platform 2) unless a
+// test has set another version.
+WINPLAT_API BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
+// For tests and host tools: the version GetVersionExW reports from now on (platform stays NT).
+WINPLAT_API void WINAPI PlatSetVersion(DWORD major, DWORD minor, DWORD build);
+
+// A version-4 random GUID from the system's random source.
+WINPLAT_API HRESULT WINAPI CoCreateGuid(GUID* pguid);
+
+// Returns the length without the NUL when it fits, else the size needed with the NUL; 0 and
+// ERROR_ENVVAR_NOT_FOUND when unset.
+WINPLAT_API DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize);
+
+// Written to stderr only when ZELTOR_DEBUG is set.
+WINPLAT_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+WINPLAT_API void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
+
+typedef DWORD LCTYPE;
+#define MAKELANGID(p, s) (static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p)))
+#define MAKELCID(lgid, srtid) (static_cast<DWORD>((static_cast<DWORD>(static_cast<WORD>(srtid)) << 16) | \
+                                                  static_cast<DWORD>(static_cast<WORD>(lgid))))
+#define LANGIDFROMLCID(lcid) (static_cast<WORD>(lcid))
+#define PRIMARYLANGID(lgid) (static_cast<WORD>(static_cast<WORD>(lgid) & 0x3ff))
+#define SUBLANGID(lgid) (static_cast<WORD>(static_cast<WORD>(lgid) >> 10))
+#define LOCALE_USER_DEFAULT 0x0400u
+#define LOCALE_SYSTEM_DEFAULT 0x0800u
+#define LOCALE_NOUSEROVERRIDE 0x80000000u
+#define LOCALE_ICOUNTRY 0x00000005u
+#define LOCALE_IMEASURE 0x0000000Du
+#ifndef ERROR_INVALID_FLAGS
+#define ERROR_INVALID_FLAGS 1004L
+#endif
+
+WINPLAT_API LCID WINAPI GetUserDefaultLCID(void);  // 0x0409 unless a test has set another
+WINPLAT_API LANGID WINAPI GetUserDefaultLangID(void);
+// LOCALE_IMEASURE ("0" metric, "1" US) and LOCALE_ICOUNTRY (the country's calling code). Returns the
+// characters written with the NUL; cchData 0 asks for the size.
+WINPLAT_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+// For tests: the user's locale from now on; FALSE for a locale the layer does not know.
+WINPLAT_API BOOL WINAPI PlatSetLocale(LCID locale);

@@ -1,0 +1,196 @@
+// Hive files, the in-memory cache and the locks. A hive is re-read on every call; the parsed tree is reused
+// only while the file's bytes are the ones it was parsed from, so another process's change is always seen.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "../security/identity.h"
+#include "hive.h"
+#include "internal.h"
+#include "win/errors.h"
+
+namespace plat::reg {
+namespace {
+
+std::mutex g_lock;
+
+struct Cached {
+  std::string raw;
+  std::unique_ptr<Hive> hive;
+};
+std::map<std::string, Cached>& Cache() {
+  static auto* cache = new std::map<std::string, Cached>();
+  return *cache;
+}
+
+std::string RegistryDir() { return MachineRoot() + "/registry"; }
+
+std::string HivePath(const HiveRef& ref) {
+  if (ref.machine) return RegistryDir() + "/machine.hive";
+  return RegistryDir() + "/users/" + ToUtf8(Fold(ref.user)) + ".hive";
+}
+
+bool IsLoadedUser(std::u16string_view name) {
+  return SameName(name, sec::ProcessUser().sid) || SameName(name, sec::EffectiveUser().sid);
+}
+
+// Holds the cross-process write lock of the current root for its lifetime.
+class FileLock {
+ public:
+  FileLock() {
+    std::string dir = RegistryDir();
+    MakeDirs(dir);
+    fd_ = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Loads the hive into the cache (called with g_lock held). Returns ERROR_SUCCESS and the hive, or
+// ERROR_FILE_NOT_FOUND for an absent user hive when mustExist, ERROR_BADDB for a malformed file.
+LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
+  // The name becomes a file name: anything but a plain name is no hive at all.
+  if (!ref.machine && !ValidUserHiveName(ref.user)) return ERROR_FILE_NOT_FOUND;
+  std::string path = HivePath(ref);
+  struct stat st;
+  bool present = stat(path.c_str(), &st) == 0;
+  if (!present && errno != ENOENT) return ERROR_CANTREAD;
+  if (present && !S_ISREG(st.st_mode)) return ERROR_BADDB;
+  Cached& c = Cache()[path];
+  if (!present) {
+    if (!ref.machine && mustExist && !IsLoadedUser(ref.user)) {
+      Cache().erase(path);
+      return ERROR_FILE_NOT_FOUND;
+    }
+    if (!c.hive || !c.raw.empty()) {
+      c.hive = std::make_unique<Hive>();
+      if (!ref.machine) c.hive->root.name = ref.user;
+      c.raw.clear();
+    }
+    out = c.hive.get();
+    return ERROR_SUCCESS;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    Cache().erase(path);
+    return ERROR_CANTREAD;
+  }
+  if (!c.hive || bytes.empty() || bytes != c.raw) {
+    auto hive = std::make_unique<Hive>();
+    if (!Parse(bytes, *hive)) {
+      Cache().erase(path);
+      return ERROR_BADDB;
+    }
+    c.hive = std::move(hive);
+    c.raw = std::move(bytes);
+  }
+  out = c.hive.get();
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const Hive&)>& fn) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  try {
+    Hive* hive = nullptr;
+    LONG rc = Load(ref, mustExist, hive);
+    return rc == ERROR_SUCCESS ? fn(*hive) : rc;
+  } catch (const std::bad_alloc&) {
+    Cache().erase(HivePath(ref));
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+namespace {
+
+LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
+  FileLock fileLock;
+  if (!fileLock.ok()) return ERROR_CANTWRITE;
+  Hive* hive = nullptr;
+  LONG rc = Load(ref, mustExist, hive);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::string path = HivePath(ref);
+  rc = fn(*hive);
+  if (rc == kUnchanged) return ERROR_SUCCESS;
+  if (rc != ERROR_SUCCESS) {
+    // fn may have changed the tree before it failed: forget it, the file still holds the truth.
+    Cache().erase(path);
+    return rc;
+  }
+  std::string bytes = Serialize(*hive);
+  if (!WriteFileAtomic(path, bytes.data(), bytes.size())) {
+    Cache().erase(path);
+    return ERROR_CANTWRITE;
+  }
+  Cache()[path].raw = std::move(bytes);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG WriteHive(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
+  if (!ref.machine && !ValidUserHiveName(ref.user)) return ERROR_ACCESS_DENIED;
+  std::lock_guard<std::mutex> lock(g_lock);
+  try {
+    return WriteLocked(ref, mustExist, fn);
+  } catch (const std::bad_alloc&) {
+    Cache().erase(HivePath(ref));
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+std::vector<std::u16string> ListUserHives() {
+  std::vector<std::u16string> names;
+  auto add = [&](std::u16string name) {
+    for (const auto& n : names)
+      if (SameName(n, name)) return;
+    names.push_back(std::move(name));
+  };
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    std::string dir = RegistryDir() + "/users";
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string file = e->d_name;
+        if (file.size() <= 5 || file.compare(file.size() - 5, 5, ".hive") != 0) continue;
+        std::u16string stem = FromUtf8(file.substr(0, file.size() - 5));
+        if (!ValidUserHiveName(stem)) continue;
+        Hive* hive = nullptr;
+        // The root keeps the name as it was first given; a file we cannot read is listed by its stem.
+        if (Load(UserHive(stem), true, hive) == ERROR_SUCCESS && !hive->root.name.empty())
+          add(hive->root.name);
+        else
+          add(stem);
+      }
+      closedir(d);
+    }
+  }
+  add(sec::ProcessUser().sid);
+  add(sec::EffectiveUser().sid);
+  std::sort(names.begin(), names.end(),
+            [](const std::u16string& a, const std::u16string& b) { return Fold(a) < Fold(b); });
+  return names;
+}
+
+void DropCaches() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Cache().clear();
+}
+
+}  // namespace plat::reg

@@ -1,0 +1,133 @@
+// zpdinfo FILE.ZPD: opens a data file through the driver's reader and prints each key of its
+// directory: name, flags, item count, default option, range, and the pairs of a setting block
+// or the texts of a chained text list.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "win/codepage.h"
+#include "zpd_reader.h"
+
+namespace {
+
+std::string Utf8(const WCHAR* text, int length = -1) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+  if (length < 0 && !out.empty()) out.pop_back();  // the NUL
+  return out;
+}
+
+// The data file's 8-bit texts are in code page 1252.
+std::string Utf8FromAnsi(const char* text) {
+  const int size = MultiByteToWideChar(1252, 0, text, -1, nullptr, 0);
+  if (size <= 0) return {};
+  std::u16string wide(static_cast<size_t>(size), u'\0');
+  MultiByteToWideChar(1252, 0, text, -1, wide.data(), size);
+  return Utf8(wide.c_str());
+}
+
+std::string Ansi(ZpdFile* file, DWORD offset) {
+  CHAR text[ZPD_STRING_BUFFER] = {};
+  if (offset == 0 || !ZpdReadString(file, offset, text)) return {};
+  return Utf8FromAnsi(text);
+}
+
+std::string Wide(ZpdFile* file, DWORD offset) {
+  WCHAR text[ZPD_STRING_BUFFER] = {};
+  if (offset == 0 || !ZpdReadWideString(file, offset, text)) return {};
+  return Utf8(text);
+}
+
+// Setting values that hold key material or passwords are not shown.
+bool LooksSecret(const char* name) {
+  std::string lower(name);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower.find("key") != std::string::npos || lower.find("password") != std::string::npos;
+}
+
+// A key with one index entry that points to a plausible {count, -, pairs} block.
+bool PrintSettingBlock(ZpdFile* file, const ZpdListHeader& list) {
+  if (list.count != 1 || list.defaultItem != 0 || list.indexTable == 0) return false;
+  DWORD blockOffset = 0;
+  ZpdSettingBlock block = {};
+  if (ZpdReadAt(file, &blockOffset, 4, list.indexTable) != 4 || blockOffset == 0) return false;
+  if (ZpdReadAt(file, &block, sizeof(block), blockOffset) != sizeof(block)) return false;
+  if (block.count == 0 || block.pairs == 0 || block.pairs >= file->imageSize ||
+      block.count > (file->imageSize - block.pairs) / sizeof(ZpdSettingPair))
+    return false;
+  std::printf("  settings %u\n", block.count);
+  for (DWORD i = 0; i < block.count; ++i) {
+    ZpdSettingPair pair = {};
+    ZpdReadAt(file, &pair, sizeof(pair), block.pairs + i * sizeof(pair));
+    pair.name[sizeof(pair.name) - 1] = 0;
+    pair.value[sizeof(pair.value) - 1] = 0;
+    std::printf("    %s = %s\n", Utf8FromAnsi(pair.name).c_str(),
+                LooksSecret(pair.name) ? "(not shown)" : Utf8FromAnsi(pair.value).c_str());
+  }
+  return true;
+}
+
+void PrintTextChain(ZpdFile* file, DWORD first, DWORD count) {
+  std::printf("  texts\n");
+  DWORD offset = first;
+  for (DWORD i = 0; i < count && offset != 0; ++i) {
+    ZpdTextItem item = {};
+    if (!ZpdRead16(file, offset, &item)) break;
+    std::string text = Ansi(file, item.text8);
+    if (text.empty()) text = Wide(file, item.text);
+    std::printf("    %s = %s\n", Ansi(file, item.name).c_str(), text.c_str());
+    offset = item.next;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zpdinfo FILE.ZPD\n");
+    return 2;
+  }
+  const int length = MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, nullptr, 0);
+  std::u16string path(length > 0 ? static_cast<size_t>(length) : 1, u'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, path.data(), length);
+  ZpdFile* file = ZpdOpen(path.c_str());
+  if (file == nullptr) {
+    std::fprintf(stderr, "zpdinfo: cannot open %s\n", argv[1]);
+    return 1;
+  }
+
+  ZpdFileHeader header = {};
+  ZpdReadAt(file, &header, sizeof(header), 0);
+  std::printf("%s: %u bytes, directory end %u\n", argv[1], file->imageSize, header.directoryEnd);
+
+  unsigned keys = 0;
+  for (DWORD offset = ZPD_FIRST_KEY_OFFSET; offset < header.directoryEnd;) {
+    ZpdKeyEntry entry = {};
+    if (ZpdReadAt(file, &entry, sizeof(entry), offset) != sizeof(entry)) break;
+    entry.name[sizeof(entry.name) - 1] = 0;
+    ZpdListHeader list = {};
+    ZpdReadListHeader(file, offset + ZPD_LIST_HEADER_DELTA, &list);
+    ++keys;
+    std::printf("key %s\n  flags 0x%08x, items %u", Utf8FromAnsi(entry.name).c_str(), entry.flags, list.count);
+    CHAR defaultName[128];
+    if (ZpdReadDefaultName(file, entry.name, defaultName, sizeof(defaultName)))
+      std::printf(", default %s", Utf8FromAnsi(defaultName).c_str());
+    // The compiler leaves room for a range record only behind a range key's list header.
+    const DWORD end = entry.next > offset ? entry.next : header.directoryEnd;
+    LONG range[3];
+    if (end - offset >= ZPD_RANGE_DELTA + sizeof(ZpdRangeRecord) &&
+        ZpdReadTriple(file, offset + ZPD_RANGE_DELTA, range))
+      std::printf(", range %d..%d default %d", range[1], range[0], range[2]);
+    std::printf("\n");
+    if (entry.firstTextItem != 0) PrintTextChain(file, entry.firstTextItem, list.count);
+    else PrintSettingBlock(file, list);
+    // The chain moves forward; anything else ends the walk.
+    if (entry.next <= offset) break;
+    offset = entry.next;
+  }
+  std::printf("%u keys\n", keys);
+  ZpdClose(file);
+  return 0;
+}
