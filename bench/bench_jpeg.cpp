@@ -176,7 +176,7 @@ void BM_Libjpeg(benchmark::State& state) {
 void Pages(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bpp", "q", "samp"});
   b->Args({24, 95, 0})->Args({24, 75, 2})->Args({24, 75, 1})->Args({8, 95, 0})->Args({8, 75, 0});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_ZeltorEncode)->Apply(Pages);

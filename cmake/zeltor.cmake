@@ -65,11 +65,14 @@ endfunction()
 # zeltor_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases registered with CTest.
 function(zeltor_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS ${name})
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS})
   target_link_libraries(${name} PRIVATE zeltor_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZELTOR_BIN=${ZELTOR_BIN_DIR};ZELTOR_SOURCE=${CMAKE_SOURCE_DIR}"
-    LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+    PROPERTIES ENVIRONMENT "ZELTOR_BIN=${ZELTOR_BIN_DIR}" LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
 endfunction()

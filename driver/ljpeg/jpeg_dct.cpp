@@ -19,6 +19,10 @@ constexpr int kFix0_298 = 2446, kFix0_390 = 3196, kFix0_541 = 4433, kFix0_765 = 
 
 // One 8-point pass. V is int or a vector of ints; every operation is an integer add, multiply or
 // arithmetic shift, so each lane of a vector follows the scalar arithmetic exactly.
+// A constant as V: the scalar itself, or a vector of it kept in read-only data.
+template <typename V, int kValue>
+constexpr V kSplat = V{} + kValue;
+
 template <bool kFirst, typename V>
 __attribute__((always_inline)) inline void Pass(const V (&x)[8], V (&out)[8]) {
   constexpr int kShift = kFirst ? 11 : 15;
@@ -28,25 +32,26 @@ __attribute__((always_inline)) inline void Pass(const V (&x)[8], V (&out)[8]) {
 
   const V tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
   if constexpr (kFirst) {
-    out[0] = (tmp10 + tmp11) * 4;
-    out[4] = (tmp10 - tmp11) * 4;
+    out[0] = (tmp10 + tmp11) * kSplat<V, 4>;
+    out[4] = (tmp10 - tmp11) * kSplat<V, 4>;
   } else {
-    out[0] = (tmp10 + tmp11 + 2) >> 2;
-    out[4] = (tmp10 - tmp11 + 2) >> 2;
+    out[0] = (tmp10 + tmp11 + kSplat<V, 2>) >> 2;
+    out[4] = (tmp10 - tmp11 + kSplat<V, 2>) >> 2;
   }
-  const V z1e = (tmp12 + tmp13) * kFix0_541;
-  out[2] = (z1e + tmp13 * kFix0_765 + kRound) >> kShift;
-  out[6] = (z1e - tmp12 * kFix1_847 + kRound) >> kShift;
+  const V z1e = (tmp12 + tmp13) * kSplat<V, kFix0_541>;
+  out[2] = (z1e + tmp13 * kSplat<V, kFix0_765> + kSplat<V, kRound>) >> kShift;
+  out[6] = (z1e - tmp12 * kSplat<V, kFix1_847> + kSplat<V, kRound>) >> kShift;
 
   const V z1 = tmp4 + tmp7, z2 = tmp5 + tmp6, z3 = tmp4 + tmp6, z4 = tmp5 + tmp7;
-  const V z5 = (z3 + z4) * kFix1_175;
-  const V p4 = tmp4 * kFix0_298, p5 = tmp5 * kFix2_053, p6 = tmp6 * kFix3_072, p7 = tmp7 * kFix1_501;
-  const V q1 = z1 * -kFix0_899, q2 = z2 * -kFix2_562;
-  const V q3 = z3 * -kFix1_961 + z5, q4 = z4 * -kFix0_390 + z5;
-  out[7] = (p4 + q1 + q3 + kRound) >> kShift;
-  out[5] = (p5 + q2 + q4 + kRound) >> kShift;
-  out[3] = (p6 + q2 + q3 + kRound) >> kShift;
-  out[1] = (p7 + q1 + q4 + kRound) >> kShift;
+  const V z5 = (z3 + z4) * kSplat<V, kFix1_175>;
+  const V p4 = tmp4 * kSplat<V, kFix0_298>, p5 = tmp5 * kSplat<V, kFix2_053>;
+  const V p6 = tmp6 * kSplat<V, kFix3_072>, p7 = tmp7 * kSplat<V, kFix1_501>;
+  const V q1 = z1 * kSplat<V, -kFix0_899>, q2 = z2 * kSplat<V, -kFix2_562>;
+  const V q3 = z3 * kSplat<V, -kFix1_961> + z5, q4 = z4 * kSplat<V, -kFix0_390> + z5;
+  out[7] = (p4 + q1 + q3 + kSplat<V, kRound>) >> kShift;
+  out[5] = (p5 + q2 + q4 + kSplat<V, kRound>) >> kShift;
+  out[3] = (p6 + q2 + q3 + kSplat<V, kRound>) >> kShift;
+  out[1] = (p7 + q1 + q4 + kSplat<V, kRound>) >> kShift;
 }
 
 void DctQuantizePortable(const BYTE* samples, int stride, const QuantTable& q, SHORT out[64]) {

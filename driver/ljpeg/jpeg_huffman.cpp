@@ -58,28 +58,33 @@ inline ULONGLONG NaturalMask(const SHORT coef[64]) {
 #endif
 }
 
-// Bits enter at the top of a 64-bit accumulator; Flush stores all eight bytes big-endian, keeps the
-// 0 to 7 bits of the incomplete byte and moves the output on by the completed ones. Flushing after
-// every code keeps at most 7 + 27 bits pending.
+// Codes enter at the bottom of a 64-bit accumulator; only its low `bits_` bits are pending, higher
+// bits are left over from earlier codes and shift out. Flush stores the pending bits' bytes
+// big-endian as one 8-byte store, moves the output on by the completed ones and keeps 0 to 7 bits.
+// Nothing here branches, and the accumulator's chain is one shift and one OR per code.
 class BitPacker {
  public:
   BitPacker(const BitCarry& carry, BYTE* raw)
-      : acc_(static_cast<ULONGLONG>(carry.buffer) << 56), bits_(carry.count), out_(raw) {}
+      : acc_(carry.buffer >> (8 - carry.count)), bits_(carry.count), out_(raw) {}
 
+  // len is 1 to 27; at most 64 bits may be pending after it.
   void Put(DWORD value, int len) {
-    acc_ |= static_cast<ULONGLONG>(value) << (64 - bits_ - len);
+    acc_ = acc_ << len | value;
     bits_ += len;
-    const ULONGLONG be = __builtin_bswap64(acc_);
+  }
+
+  // Needs at least one pending bit.
+  void Flush() {
+    const ULONGLONG be = __builtin_bswap64(acc_ << (64 - bits_));
     std::memcpy(out_, &be, 8);
     out_ += bits_ >> 3;
-    acc_ <<= bits_ & ~7;
     bits_ &= 7;
   }
 
   BYTE* end() const { return out_; }
   void Carry(BitCarry* carry) const {
-    carry->buffer = static_cast<BYTE>(acc_ >> 56);
     carry->count = static_cast<BYTE>(bits_);
+    carry->buffer = bits_ ? static_cast<BYTE>(acc_ << (8 - bits_)) : 0;
   }
 
  private:
@@ -122,6 +127,7 @@ inline DWORD ValueBits(int v, int s) { return static_cast<DWORD>(v + (v >> 31)) 
 
 }  // namespace
 
+__attribute__((target_clones("arch=x86-64-v3", "default")))
 size_t EncodeBlock(const SHORT coef[64], int* previousDc, const HuffCodes& dc, const HuffCodes& ac,
                    BitCarry* carry, BYTE* dest) {
   // Unstuffed bytes of one block at most, plus the packer's 8-byte stores.
@@ -132,25 +138,43 @@ size_t EncodeBlock(const SHORT coef[64], int* previousDc, const HuffCodes& dc, c
   *previousDc = coef[0];
   const int s0 = Category(diff);
   bits.Put(static_cast<DWORD>(dc.code[s0]) << s0 | ValueBits(diff, s0), dc.size[s0] + s0);
+  bits.Flush();
 
   const ULONGLONG natural = NaturalMask(coef);
   ULONGLONG mask = 0;
   for (int r = 0; r < 8; ++r) mask |= kZigzagBits.rows[r][natural >> (8 * r) & 0xFF];
   mask &= ~1ull;  // the DC is coded above
 
+  // Two coefficients (at most 2 x 26 bits) fit behind the 7 bits a flush leaves, so the packer is
+  // flushed after every pair, and after each ZRL code of a long run.
   int last = 0;
-  while (mask != 0) {
-    const int k = __builtin_ctzll(mask);
-    mask &= mask - 1;
+  auto code = [&](int k) {
     int run = k - last - 1;
     last = k;
-    for (; run >= 16; run -= 16) bits.Put(ac.code[0xF0], ac.size[0xF0]);
+    for (; run >= 16; run -= 16) {
+      bits.Put(ac.code[0xF0], ac.size[0xF0]);
+      bits.Flush();
+    }
     const int v = coef[kZigzag[k]];
-    const int s = Category(v);
+    const int s = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
     const int sym = run << 4 | s;
     bits.Put(static_cast<DWORD>(ac.code[sym]) << s | ValueBits(v, s), ac.size[sym] + s);
+  };
+  while (mask != 0) {
+    code(__builtin_ctzll(mask));
+    mask &= mask - 1;
+    if (mask == 0) {
+      bits.Flush();
+      break;
+    }
+    code(__builtin_ctzll(mask));
+    mask &= mask - 1;
+    bits.Flush();
   }
-  if (last != 63) bits.Put(ac.code[0x00], ac.size[0x00]);
+  if (last != 63) {
+    bits.Put(ac.code[0x00], ac.size[0x00]);
+    bits.Flush();
+  }
 
   bits.Carry(carry);
   return StuffCopy(raw, static_cast<size_t>(bits.end() - raw), dest);

@@ -1,7 +1,9 @@
 // The primitives against the published known answers and against openssl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -61,18 +63,18 @@ TEST(Sha256, DigestsOfTheStandardExamples) {
   for (const auto& c : cases) EXPECT_EQ(Sha256Hex(c.message), c.digest) << c.message.size() << " bytes";
 }
 
-TEST(Sha256, PiecewiseUpdatesGiveTheOneShotDigest) {
+TEST(Sha256, ChunkedUpdatesGiveTheOneShotDigest) {
   const Bytes message = Random(1000, 7);
   uint8_t whole[32];
   Sha256Digest(message.data(), message.size(), whole);
-  for (size_t piece : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 127u, 999u}) {
+  for (size_t chunk : {1u, 3u, 55u, 56u, 63u, 64u, 65u, 127u, 999u}) {
     Sha256Context ctx;
     Sha256Init(&ctx);
-    for (size_t off = 0; off < message.size(); off += piece)
-      Sha256Update(&ctx, message.data() + off, std::min(piece, message.size() - off));
+    for (size_t off = 0; off < message.size(); off += chunk)
+      Sha256Update(&ctx, message.data() + off, std::min(chunk, message.size() - off));
     uint8_t d[32];
     Sha256Final(&ctx, d);
-    EXPECT_EQ(ToHex(d, 32), ToHex(whole, 32)) << "pieces of " << piece;
+    EXPECT_EQ(ToHex(d, 32), ToHex(whole, 32)) << "chunks of " << chunk;
   }
 }
 

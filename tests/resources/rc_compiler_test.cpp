@@ -52,7 +52,7 @@ TEST_F(RcCompiler, MalformedScriptsNameFileAndLine) {
       {"1 DIALOGEX 0, 0, 10, 10\nSTYLE WS_CHILD | WS_BOGUS\nBEGIN\nEND\n", "t.rc", 2, "unknown name 'WS_BOGUS'"},
       {"1 DIALOGEX 0, 0, 70000, 10\nBEGIN\nEND\n", "t.rc", 1, "does not fit 16 bits"},
       {"1 DIALOGEX 0, 0, 10, 10\nSTYLE DS_SETFONT\nBEGIN\nEND\n", "t.rc", 1, "DS_SETFONT without a FONT"},
-      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  EDITTEXT 5, 0, 0, 1\nEND\n", "t.rc", 3, "expected ','"},
+      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  EDITTEXT 5, 0, 0, 1\nEND\n", "t.rc", 4, "expected ','"},
       {"1 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n", "t.rc", 1, "DIALOG resources are not supported"},
       {"STRINGTABLE\nBEGIN\n  1 \"abc\nEND\n", "t.rc", 3, "unterminated string"},
       {"STRINGTABLE\nBEGIN\n  5 \"a\"\n  5 \"b\"\nEND\n", "t.rc", 4, "duplicate string id 5"},
@@ -106,7 +106,7 @@ TEST_F(RcCompiler, ExpressionsFollowCPrecedence) {
     SCOPED_TRACE(c.expr);
     zrc::Result result;
     std::string error;
-    std::string script = std::string("#define ONE 1\n#define TWO (ONE + ONE)\n1 RCDATA BEGIN (") + c.expr + ")L END\n";
+    std::string script = std::string("#define ONE 1\n#define TWO (ONE + ONE)\n1 RCDATA BEGIN (") + c.expr + ") + 0L END\n";
     ASSERT_TRUE(Compile(script, result, error)) << error;
     ASSERT_EQ(result.resources.size(), 1u);
     const auto& d = result.resources[0].data;

@@ -17,7 +17,7 @@
 namespace {
 
 std::vector<uint8_t> FileBytes(const std::string& name) {
-  std::ifstream in(zt::SourceDir() + "/tests/resources/rctest/" + name, std::ios::binary);
+  std::ifstream in(std::string(RCTEST_DIR) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -317,6 +317,7 @@ TEST_F(ResourceModule, BitmapIsThePackedDib) {
 
 TEST_F(ResourceModule, IconAndCursorGroupsListTheirPictures) {
   std::vector<uint8_t> ico = FileBytes("app.ico");
+  ASSERT_GT(ico.size(), 6u + 2 * 16);
   std::vector<uint8_t> group = Bytes(RT_GROUP_ICON, MAKEINTRESOURCEW(500));
   ASSERT_EQ(group.size(), 6u + 2 * sizeof(GRPICONDIRENTRY));
   EXPECT_EQ(group[2], 1);
@@ -337,6 +338,7 @@ TEST_F(ResourceModule, IconAndCursorGroupsListTheirPictures) {
   }
 
   std::vector<uint8_t> cur = FileBytes("hand.cur");
+  ASSERT_GT(cur.size(), 22u);
   group = Bytes(RT_GROUP_CURSOR, MAKEINTRESOURCEW(600));
   ASSERT_EQ(group.size(), 6u + sizeof(GRPCURSORDIRENTRY));
   EXPECT_EQ(group[2], 2);

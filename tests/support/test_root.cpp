@@ -35,8 +35,8 @@ static std::string EnvOr(const char* name, const char* fallback) {
   return v && *v ? v : fallback;
 }
 
-std::string BinDir() { return EnvOr("ZELTOR_BIN", "build/bin"); }
-std::string SourceDir() { return EnvOr("ZELTOR_SOURCE", "."); }
+std::string BinDir() { return EnvOr("ZELTOR_BIN", ZELTOR_BIN_DEFAULT); }
+std::string SourceDir() { return EnvOr("ZELTOR_SOURCE", ZELTOR_SOURCE_DEFAULT); }
 
 std::string ScratchDir(const std::string& name) {
   std::string root = EnvOr("ZELTOR_ROOT", "/tmp");

@@ -195,6 +195,7 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR subKey, REGSAM sam, bool create, PHKEY resu
     if (fromUsersRoot) {
       k = &hive.root;
       if (hive.root.name.empty()) hive.root.name = place.hive.user;
+      createdLeaf = place.path.empty();  // the hive itself is new
     } else {
       LONG r = BaseKey(hive, base, true, k);
       if (r != ERROR_SUCCESS) return r;
