@@ -127,6 +127,8 @@ TEST_F(RcCompiler, ConditionalsAndLanguages) {
       "#endif\n"
       "#ifndef HAVE\n"
       "#error never\n"
+      "#include \"never.h\"\n"
+      "Don't @ compile this\n"
       "#endif\n"
       "LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\n"
       "ID RCDATA BEGIN 1 END\n"

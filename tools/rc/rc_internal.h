@@ -22,7 +22,7 @@ struct CompileError : std::runtime_error {
 };
 
 struct Token {
-  enum Kind { End, Ident, Number, String, Punct } kind = End;
+  enum Kind { End, Ident, Number, String, Punct, Other } kind = End;  // Other: a stray character
   std::string text;      // identifier, punctuation or the number as written
   std::u16string str;    // decoded value of a string literal
   bool wide = false;     // L"..."

@@ -645,6 +645,14 @@ void Parser::VersionInfo(const ResName& name, const Token& at) {
 // ---- top level ----
 
 void Parser::Run() {
+  for (const Token& t : t_) {
+    if (t.kind != Token::Other) continue;
+    unsigned char c = static_cast<unsigned char>(t.text[0]);
+    char shown[8];
+    if (c >= 0x20 && c < 0x7F) snprintf(shown, sizeof shown, "%c", c);
+    else snprintf(shown, sizeof shown, "\\x%02X", c);
+    Fail(t, std::string("unexpected character '") + shown + "'");
+  }
   while (Peek().kind != Token::End) {
     const Token& at = Peek();
     if (IsWord("LANGUAGE")) {

@@ -268,10 +268,12 @@ std::vector<std::vector<Token>> Tokenize(std::string_view text, int fileIndex, c
       space = false;
       continue;
     }
-    char shown[8];
-    if (c >= 0x20 && c < 0x7F) snprintf(shown, sizeof shown, "%c", c);
-    else snprintf(shown, sizeof shown, "\\x%02X", static_cast<unsigned char>(c));
-    throw CompileError(Loc(fileName, line), std::string("unexpected character '") + shown + "'");
+    // A stray character is an error only where the script is compiled, not in a skipped #if section.
+    Token t = make(Token::Other);
+    t.text = std::string(1, c);
+    cur.push_back(std::move(t));
+    ++i;
+    space = false;
   }
   flush();
   // A last empty token marks the end of the file for messages.
