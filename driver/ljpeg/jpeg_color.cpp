@@ -1,9 +1,13 @@
+// Colour conversion in 32-bit integers as fixed by the encoder's formulas; the vector converters
+// compute the same integers, so that both give identical samples.
 #include "jpeg_color.h"
 
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace jpeg {
@@ -207,20 +211,42 @@ ReadResult ReadMcu(const InputLayout& in, DWORD r, DWORD k, McuPlanes* planes) {
   return ReadResult::kOk;
 }
 
+// Byte pairs of a plane row read as 16-bit words: the low byte is the even sample, the high byte
+// the odd one, so eight pair sums take two masks and an add.
 void Subsample2x2(const BYTE* plane, BYTE out[64]) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0xFF);
+  for (int r = 0; r < 8; ++r) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + 2 * r * kPlaneStride));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + (2 * r + 1) * kPlaneStride));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8)),
+                                      _mm_add_epi16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * r), _mm_packus_epi16(_mm_srli_epi16(sum, 2), sum));
+  }
+#else
   for (int r = 0; r < 8; ++r) {
     const BYTE* a = plane + 2 * r * kPlaneStride;
     const BYTE* b = a + kPlaneStride;
     for (int c = 0; c < 8; ++c)
       out[r * 8 + c] = static_cast<BYTE>((a[2 * c] + a[2 * c + 1] + b[2 * c] + b[2 * c + 1]) >> 2);
   }
+#endif
 }
 
 void Subsample2x1(const BYTE* plane, BYTE out[64]) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0xFF);
+  for (int r = 0; r < 8; ++r) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + r * kPlaneStride));
+    const __m128i sum = _mm_add_epi16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * r), _mm_packus_epi16(_mm_srli_epi16(sum, 1), sum));
+  }
+#else
   for (int r = 0; r < 8; ++r) {
     const BYTE* a = plane + r * kPlaneStride;
     for (int c = 0; c < 8; ++c) out[r * 8 + c] = static_cast<BYTE>((a[2 * c] + a[2 * c + 1]) >> 1);
   }
+#endif
 }
 
 }  // namespace jpeg

@@ -1,5 +1,5 @@
-// The coder packs bits without branches: after every code it stores the accumulator's eight bytes
-// and advances by the completed ones, into a raw area without stuffing. The raw bytes are then
+// The coder packs bits without branches: after every two codes it stores the accumulator's eight
+// bytes and advances by the completed ones, into a raw area without stuffing. The raw bytes are then
 // copied to the destination eight at a time, byte by byte only where a 0xFF needs its stuffed zero.
 // Runs of zeros cost nothing: a mask of the non-zero coefficients in zig-zag order is walked with
 // count-trailing-zeros.
@@ -93,6 +93,21 @@ class BitPacker {
   BYTE* out_;
 };
 
+// Number of 0xFF bytes among n raw bytes: the stuffed zeros a copy would add.
+inline size_t CountFF(const BYTE* raw, size_t n) {
+  size_t count = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    ULONGLONG w;
+    std::memcpy(&w, raw + i, 8);
+    // High bit of each byte of z set exactly where that byte of w is 0xFF.
+    const ULONGLONG t = ~w;
+    const ULONGLONG z = ~(((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t | 0x7F7F7F7F7F7F7F7Full);
+    count += static_cast<size_t>(__builtin_popcountll(z));
+  }
+  for (; i < n; ++i) count += raw[i] == 0xFF;
+  return count;
+}
+
 // Copies n raw bytes to dest with a zero after every 0xFF; returns the bytes stored.
 inline size_t StuffCopy(const BYTE* raw, size_t n, BYTE* dest) {
   BYTE* out = dest;
@@ -177,7 +192,8 @@ size_t EncodeBlock(const SHORT coef[64], int* previousDc, const HuffCodes& dc, c
   }
 
   bits.Carry(carry);
-  return StuffCopy(raw, static_cast<size_t>(bits.end() - raw), dest);
+  const size_t n = static_cast<size_t>(bits.end() - raw);
+  return dest != nullptr ? StuffCopy(raw, n, dest) : n + CountFF(raw, n);
 }
 
 }  // namespace jpeg

@@ -21,7 +21,8 @@ struct BitCarry {
 };
 
 // Codes a block (natural order) against the component's previous DC, writing the completed bytes,
-// with a zero stuffed after every 0xFF, to dest. Returns the number of bytes written.
+// with a zero stuffed after every 0xFF, to dest. Returns the number of bytes written; with a null
+// dest only counts them.
 size_t EncodeBlock(const SHORT coef[64], int* previousDc, const HuffCodes& dc, const HuffCodes& ac,
                    BitCarry* carry, BYTE* dest);
 

@@ -22,20 +22,20 @@ inline constexpr BYTE kChromaQuant[64] = {
 };
 
 // A Huffman table as the file carries it: 16 code-length counts, then the symbol values.
-struct HuffSpec {
+struct HuffTable {
   BYTE bits[16];
   BYTE values[162];
   int count;
 };
 
 // K.3 luminance DC, K.5 luminance AC, K.4 chrominance DC, K.6 chrominance AC.
-inline constexpr HuffSpec kLumaDc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+inline constexpr HuffTable kLumaDc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
                                      12};
-inline constexpr HuffSpec kChromaDc = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+inline constexpr HuffTable kChromaDc = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
                                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
                                        12};
-inline constexpr HuffSpec kLumaAc = {
+inline constexpr HuffTable kLumaAc = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71,
      0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72,
@@ -47,7 +47,7 @@ inline constexpr HuffSpec kLumaAc = {
      0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2,
      0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa},
     162};
-inline constexpr HuffSpec kChromaAc = {
+inline constexpr HuffTable kChromaAc = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13, 0x22,
      0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1,
@@ -67,14 +67,14 @@ struct HuffCodes {
 };
 
 // Canonical assignment: codes count up from 0 within a length and shift left at each longer length.
-constexpr HuffCodes DeriveCodes(const HuffSpec& spec) {
+constexpr HuffCodes DeriveCodes(const HuffTable& table) {
   HuffCodes t{};
   unsigned code = 0;
   int k = 0;
   for (int len = 1; len <= 16; ++len) {
-    for (int i = 0; i < spec.bits[len - 1]; ++i, ++k) {
-      t.code[spec.values[k]] = static_cast<WORD>(code++);
-      t.size[spec.values[k]] = static_cast<BYTE>(len);
+    for (int i = 0; i < table.bits[len - 1]; ++i, ++k) {
+      t.code[table.values[k]] = static_cast<WORD>(code++);
+      t.size[table.values[k]] = static_cast<BYTE>(len);
     }
     code <<= 1;
   }

@@ -35,12 +35,12 @@ bool WriteApp0(JpegStream* s) {
   return Put8(s, 1) && Put8(s, 1) && Put8(s, 0) && Put16(s, 1) && Put16(s, 1) && Put8(s, 0) && Put8(s, 0);
 }
 
-bool WriteHuffTable(JpegStream* s, BYTE classAndId, const HuffSpec& spec) {
+bool WriteHuffTable(JpegStream* s, BYTE classAndId, const HuffTable& table) {
   if (!Put8(s, classAndId)) return false;
-  for (BYTE b : spec.bits)
+  for (BYTE b : table.bits)
     if (!Put8(s, b)) return false;
-  for (int i = 0; i < spec.count; ++i)
-    if (!Put8(s, spec.values[i])) return false;
+  for (int i = 0; i < table.count; ++i)
+    if (!Put8(s, table.values[i])) return false;
   return true;
 }
 
@@ -82,8 +82,9 @@ bool WriteSos(JpegStream* s, const Component* comps, int count) {
 }
 
 // The entropy-coded data. Each block is coded into the output buffer when the worst case of a
-// block fits there, else into a staging area that is copied only when its bytes fit; the counting
-// sink adds the count. Both modes run the same coder, so the measured size is exact.
+// block fits there, else into a staging area that is copied only when its bytes fit; for the
+// counting sink the coder only counts. Both modes run the same coder up to the stored bytes, so the
+// measured size is exact.
 class ScanWriter {
  public:
   explicit ScanWriter(JpegStream* out) : out_(out) {}
@@ -91,12 +92,12 @@ class ScanWriter {
   bool Block(const SHORT coef[64], int* previousDc, const HuffCodes& dc, const HuffCodes& ac) {
     BitCarry carry{out_->bitBuffer, out_->bitCount};
     const bool direct = !out_->counting && out_->capacity - out_->position >= kBlockStagingSize;
-    BYTE* dest = direct ? out_->data + out_->position : staging_;
+    BYTE* dest = out_->counting ? nullptr : direct ? out_->data + out_->position : staging_;
     const size_t n = EncodeBlock(coef, previousDc, dc, ac, &carry, dest);
     if (!direct) {
       const ULONGLONG limit = out_->counting ? JPEG_COUNT_LIMIT : out_->capacity;
       if (out_->position + n > limit) return false;
-      if (!out_->counting) std::memcpy(out_->data + out_->position, staging_, n);
+      if (dest != nullptr) std::memcpy(out_->data + out_->position, staging_, n);
     }
     out_->position += n;
     if (out_->counting && out_->position > out_->capacity) out_->capacity = out_->position;
@@ -149,45 +150,81 @@ ULONGLONG Encode(const JpegEncodeParams& p, JpegStream* input, JpegStream* outpu
 
   output->bitBuffer = 0;
   output->bitCount = 0;
-  int dcLuma = 0, dcCb = 0, dcCr = 0;
+  int previousDc[3] = {0, 0, 0};
+  const HuffCodes* dcCodes[2] = {&kLumaDcCodes, &kChromaDcCodes};
+  const HuffCodes* acCodes[2] = {&kLumaAcCodes, &kChromaAcCodes};
   ScanWriter scan(output);
-  McuPlanes planes;
-  BYTE chroma[2][64];
-  SHORT coef[64];
+
+  // The transform runs two blocks at a time. An MCU with an odd number of blocks (grey, and colour
+  // without subsampling) is read together with the next one of its row, so that the pairs close.
+  const int perGroup = colour && sampling != 2 ? 1 : 2;
+  McuPlanes planes[2];
+  BYTE chroma[2][2][64];
+  struct BlockSource {
+    const BYTE* samples;
+    int stride;
+    int component;
+  };
+  BlockSource blocks[2][6];  // per MCU of a group, in coding order
+  int blockCount = 0;
+  for (int m = 0; m < perGroup; ++m) {
+    int n = 0;
+    for (int by = 0; by < lumaV; ++by)
+      for (int bx = 0; bx < lumaH; ++bx)
+        blocks[m][n++] = {planes[m].y + by * 8 * kPlaneStride + bx * 8, kPlaneStride, 0};
+    if (colour) {
+      const bool full = sampling == 2;
+      blocks[m][n++] = {full ? planes[m].cb : chroma[m][0], full ? kPlaneStride : 8, 1};
+      blocks[m][n++] = {full ? planes[m].cr : chroma[m][1], full ? kPlaneStride : 8, 2};
+    }
+    blockCount = n;
+  }
+  alignas(32) SHORT coef[2][6][64];
+
+  // Reads one MCU of a group; the failure code, or 0.
+  auto read = [&](DWORD r, DWORD k, int m) -> WORD {
+    switch (ReadMcu(in, r, k, &planes[m])) {
+      case ReadResult::kOk: break;
+      case ReadResult::kRowOutside: return JPEG_ERR_SCAN;
+      case ReadResult::kShortInput: return JPEG_ERR_STREAM | JPEG_ERR_SCAN;
+    }
+    if (sampling == 0) {
+      Subsample2x2(planes[m].cb, chroma[m][0]);
+      Subsample2x2(planes[m].cr, chroma[m][1]);
+    } else if (sampling == 1) {
+      Subsample2x1(planes[m].cb, chroma[m][0]);
+      Subsample2x1(planes[m].cr, chroma[m][1]);
+    }
+    return 0;
+  };
+  // Transforms the blocks of `mcus` MCUs two at a time and codes them in order.
+  auto code = [&](int mcus) {
+    const int total = mcus * blockCount;
+    auto block = [&](int i) -> const BlockSource& { return blocks[i / blockCount][i % blockCount]; };
+    auto out = [&](int i) { return coef[i / blockCount][i % blockCount]; };
+    int i = 0;
+    for (; i + 1 < total; i += 2) {
+      const BlockSource &a = block(i), &b = block(i + 1);
+      DctQuantizePair(a.samples, a.stride, quant[a.component != 0], out(i), b.samples, b.stride,
+                      quant[b.component != 0], out(i + 1));
+    }
+    if (i < total) DctQuantize(block(i).samples, block(i).stride, quant[block(i).component != 0], out(i));
+    for (i = 0; i < total; ++i) {
+      const int c = block(i).component, t = c != 0;
+      if (!scan.Block(out(i), &previousDc[c], *dcCodes[t], *acCodes[t])) return false;
+    }
+    return true;
+  };
 
   for (DWORD r = 0; r < mcuRows; ++r) {
-    for (DWORD k = 0; k < mcusPerRow; ++k) {
-      switch (ReadMcu(in, r, k, &planes)) {
-        case ReadResult::kOk: break;
-        case ReadResult::kRowOutside: return Fail(error, JPEG_ERR_SCAN);
-        case ReadResult::kShortInput: return Fail(error, JPEG_ERR_STREAM | JPEG_ERR_SCAN);
-      }
-      for (int by = 0; by < lumaV; ++by)
-        for (int bx = 0; bx < lumaH; ++bx) {
-          DctQuantize(planes.y + by * 8 * kPlaneStride + bx * 8, kPlaneStride, quant[0], coef);
-          if (!scan.Block(coef, &dcLuma, kLumaDcCodes, kLumaAcCodes)) return Fail(error, JPEG_ERR_SCAN);
-        }
-      if (!colour) continue;
-
-      const BYTE* cb = planes.cb;
-      const BYTE* cr = planes.cr;
-      int stride = kPlaneStride;
-      if (sampling != 2) {
-        if (sampling == 0) {
-          Subsample2x2(planes.cb, chroma[0]);
-          Subsample2x2(planes.cr, chroma[1]);
-        } else {
-          Subsample2x1(planes.cb, chroma[0]);
-          Subsample2x1(planes.cr, chroma[1]);
-        }
-        cb = chroma[0];
-        cr = chroma[1];
-        stride = 8;
-      }
-      DctQuantize(cb, stride, quant[1], coef);
-      if (!scan.Block(coef, &dcCb, kChromaDcCodes, kChromaAcCodes)) return Fail(error, JPEG_ERR_SCAN);
-      DctQuantize(cr, stride, quant[1], coef);
-      if (!scan.Block(coef, &dcCr, kChromaDcCodes, kChromaAcCodes)) return Fail(error, JPEG_ERR_SCAN);
+    for (DWORD k = 0; k < mcusPerRow; k += perGroup) {
+      if (const WORD failed = read(r, k, 0)) return Fail(error, failed);
+      // The next MCU is read before this one is coded; should its input be short, this one is
+      // still coded first, so that a full output buffer is reported as it would be without pairing.
+      const WORD nextFailed = perGroup == 2 && k + 1 < mcusPerRow ? read(r, k + 1, 1) : 0;
+      const int mcus = perGroup == 2 && k + 1 < mcusPerRow && !nextFailed ? 2 : 1;
+      if (!code(mcus)) return Fail(error, JPEG_ERR_SCAN);
+      if (nextFailed) return Fail(error, nextFailed);
     }
   }
 

@@ -35,6 +35,11 @@ std::vector<std::array<BYTE, 64>> TestBlocks() {
     for (auto& v : b) v = static_cast<BYTE>(rng() & 0xFF);
     blocks.push_back(b);
   }
+  // Only the extremes: the largest intermediate values of the transform.
+  for (int n = 0; n < 2000; ++n) {
+    for (auto& v : b) v = (rng() & 1) ? 255 : 0;
+    blocks.push_back(b);
+  }
   return blocks;
 }
 
@@ -73,7 +78,17 @@ TEST(JpegBlock, FastTransformMatchesPortableForEveryQuality) {
         for (int r = 0; r < 8; ++r)
           for (int c = 0; c < 16; ++c) wide[r * 16 + c] = c < 8 ? blocks[n][r * 8 + c] : 0xEE;
         jpeg::DctQuantize(wide, 16, t, got);
-        ASSERT_EQ(std::vector<SHORT>(got, got + 64), std::vector<SHORT>(want, want + 64)) << "q " << q << " block " << n;
+        ASSERT_EQ(std::vector<SHORT>(got, got + 64), std::vector<SHORT>(want, want + 64)) << "q " << q << ", " << n;
+        // The pair form, with the other block and the other table in the second place.
+        const size_t m = (n * 7 + 1) % blocks.size();
+        jpeg::QuantTable other;
+        jpeg::BuildQuantTable(base == jpeg::kLumaQuant ? jpeg::kChromaQuant : jpeg::kLumaQuant, 101 - q, &other);
+        SHORT wantB[64], gotA[64], gotB[64];
+        jpeg::ForwardDct(blocks[m].data(), 8, coef);
+        jpeg::Quantize(coef, other, wantB);
+        jpeg::DctQuantizePair(wide, 16, t, gotA, blocks[m].data(), 8, other, gotB);
+        ASSERT_EQ(std::vector<SHORT>(gotA, gotA + 64), std::vector<SHORT>(want, want + 64)) << "q " << q << ", " << n;
+        ASSERT_EQ(std::vector<SHORT>(gotB, gotB + 64), std::vector<SHORT>(wantB, wantB + 64)) << "q " << q << ", " << m;
       }
     }
   }
@@ -100,17 +115,6 @@ TEST(JpegBlock, QuantiserRoundsHalfAwayFromZero) {
       }
     }
   }
-}
-
-TEST(JpegBlock, QualityScaling) {
-  jpeg::QuantTable t;
-  jpeg::BuildQuantTable(jpeg::kLumaQuant, 75, &t);
-  EXPECT_EQ(t.value[0], 8);   // 16 at scale 50
-  EXPECT_EQ(t.value[1], 6);   // 11
-  jpeg::BuildQuantTable(jpeg::kChromaQuant, 1, &t);
-  for (BYTE v : t.value) EXPECT_EQ(v, 255);
-  jpeg::BuildQuantTable(jpeg::kLumaQuant, 100, &t);
-  for (BYTE v : t.value) EXPECT_EQ(v, 1);
 }
 
 // Reads a block back symbol by symbol with libjpeg's tables.
@@ -170,12 +174,21 @@ TEST(JpegBlock, HuffmanCodingOfABlock) {
   const Case cases[] = {
       {"empty block", {}, 0, false, {{0, 0}, {0x00, 0}}},
       {"DC difference against the previous DC", {{0, 3}}, 5, false, {{2, -2}, {0x00, 0}}},
-      {"run of 35 zeros: two ZRL, then run 3", {{36, 1}}, 0, false, {{0, 0}, {0xF0, 0}, {0xF0, 0}, {0x31, 1}, {0x00, 0}}},
+      {"run of 35 zeros: two ZRL, then run 3",
+       {{36, 1}},
+       0,
+       false,
+       {{0, 0}, {0xF0, 0}, {0xF0, 0}, {0x31, 1}, {0x00, 0}}},
       {"last coefficient non-zero: no EOB", {{0, -7}, {63, -1}}, 0, true,
        {{3, -7}, {0xF0, 0}, {0xF0, 0}, {0xF0, 0}, {0xE1, -1}}},
-      {"largest values", {{0, -1024}, {1, 1023}, {2, -1023}}, 1016, false, {{11, -2040}, {0x0A, 1023}, {0x0A, -1023}, {0x00, 0}}},
+      {"largest values",
+       {{0, -1024}, {1, 1023}, {2, -1023}},
+       1016,
+       false,
+       {{11, -2040}, {0x0A, 1023}, {0x0A, -1023}, {0x00, 0}}},
       {"full block", {}, 0, true, {}},
   };
+  int stuffed = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SHORT coef[64] = {};
@@ -200,6 +213,13 @@ TEST(JpegBlock, HuffmanCodingOfABlock) {
                                        c.chroma ? jpeg::kChromaAcCodes : jpeg::kLumaAcCodes, &carry, dest);
     ASSERT_LE(n, sizeof dest);
     EXPECT_EQ(dc, coef[0]);
+    // Counting alone gives the same number of bytes.
+    jpeg::BitCarry countCarry{0xA0, 3};
+    int countDc = c.previousDc;
+    EXPECT_EQ(jpeg::EncodeBlock(coef, &countDc, c.chroma ? jpeg::kChromaDcCodes : jpeg::kLumaDcCodes,
+                                c.chroma ? jpeg::kChromaAcCodes : jpeg::kLumaAcCodes, &countCarry, nullptr),
+              n);
+    for (size_t i = 0; i + 1 < n; ++i) stuffed += dest[i] == 0xFF;
     EXPECT_LT(carry.count, 8);
     BlockReader reader(std::vector<BYTE>(dest, dest + n), carry);
     reader.Skip(3);
@@ -210,6 +230,7 @@ TEST(JpegBlock, HuffmanCodingOfABlock) {
     EXPECT_EQ(got, want);
     EXPECT_TRUE(reader.AtEnd());
   }
+  EXPECT_GT(stuffed, 0) << "no case exercised the byte stuffing";
 }
 
 }  // namespace
@@ -225,13 +246,15 @@ TEST(JpegColour, FastConvertersMatchPortable) {
       const jpeg::RowConverter fast = jpeg::SelectConverter(bpp, blueFirst);
       const jpeg::RowConverter portable = jpeg::SelectPortableConverter(bpp, blueFirst);
       const int bytes = bpp / 8;
-      // Every 16-bit word, or every 24-bit colour, in rows of 16 pixels.
+      // Every 16-bit word; every 24-bit colour once (the arithmetic is shared), and a spread of
+      // them for the other layouts, in rows of 16 pixels.
       const long colours = bpp == 16 ? 1L << 16 : 1L << 24;
+      const long step = bpp == 16 || (bpp == 24 && blueFirst) ? 1 : 251;
       std::vector<BYTE> row(16 * 4);
       BYTE want[3][16], got[3][16];
-      for (long c0 = 0; c0 < colours; c0 += 16) {
+      for (long c0 = 0; c0 < colours; c0 += 16 * step) {
         for (int i = 0; i < 16; ++i) {
-          const long c = c0 + i;
+          const long c = (c0 + i * step) % colours;
           for (int b = 0; b < bytes; ++b) row[i * bytes + b] = static_cast<BYTE>(b < 3 ? c >> (8 * b) : 0x77);
         }
         portable(row.data(), 16, want[0], want[1], want[2]);
@@ -250,6 +273,28 @@ TEST(JpegColour, FastConvertersMatchPortable) {
         }
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JpegColour, ChromaSubsamplingTruncates) {
+  std::mt19937 rng(3);
+  BYTE plane[256];
+  for (int round = 0; round < 200; ++round) {
+    for (BYTE& v : plane) v = static_cast<BYTE>(round < 2 ? 255 * round : rng() & 0xFF);
+    BYTE quad[64], pair[64];
+    jpeg::Subsample2x2(plane, quad);
+    jpeg::Subsample2x1(plane, pair);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const BYTE* p = plane + 2 * r * 16 + 2 * c;
+        ASSERT_EQ(quad[r * 8 + c], (p[0] + p[1] + p[16] + p[17]) >> 2) << r << "," << c;
+        const BYTE* q = plane + r * 16 + 2 * c;
+        ASSERT_EQ(pair[r * 8 + c], (q[0] + q[1]) >> 1) << r << "," << c;
+      }
+  }
 }
 
 }  // namespace

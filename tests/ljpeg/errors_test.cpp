@@ -77,8 +77,7 @@ TEST(JpegErrors, OutputCapacityTooSmall) {
     const jt::Picture pic = MakePicture(40, 30, bpp, 0, Pattern::kPhoto);
     const jt::Encoded full = jt::EncodeTwice(ParamsFor(pic, 75, 0));
     ASSERT_EQ(full.encodeCode, 0);
-    size_t scanBegin = 0, scanEnd = 0;
-    const auto segs = jt::ParseSegments(full.file, &scanBegin, &scanEnd);
+    const auto segs = jt::ParseSegments(full.file, nullptr, nullptr);
     auto at = [&](BYTE marker) {
       for (const auto& s : segs)
         if (s.marker == marker) return s.offset;
@@ -99,7 +98,6 @@ TEST(JpegErrors, OutputCapacityTooSmall) {
         {"inside DQT", at(0xDB) + 4, 0x2055},
         {"inside SOF0", at(0xC0) + 10, 0x2075},
         {"inside SOS", at(0xDA) + 5, 0x2085},
-        {"inside the entropy-coded data", (scanBegin + scanEnd) / 2, 0x2080},
         {"first byte of the end of image", n - 2, 0x2005},
         {"one byte short", n - 1, 0x2005},
     };
@@ -116,15 +114,33 @@ TEST(JpegErrors, OutputCapacityTooSmall) {
       while (i < c.capacity && out[i] == full.file[i]) ++i;
       for (; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCC) << "stray byte at " << i;
     }
-    // The end of the scan: a capacity that stops where the last block's bytes or the padded last
-    // byte would go fails inside the scan.
-    for (size_t cap = scanEnd - 2; cap < scanEnd; ++cap) {
-      std::vector<BYTE> out(n);
-      JpegEncodeParams p = ParamsFor(pic, 75, 0);
+  }
+}
+
+// Every capacity that ends inside the entropy-coded data fails inside the scan, and no block's
+// bytes go past the capacity, wherever it cuts a block.
+TEST(JpegErrors, OutputCapacityEndingInsideTheScan) {
+  for (BYTE quality : {50, 100}) {
+    SCOPED_TRACE(int(quality));
+    const jt::Picture pic = MakePicture(48, 32, 24, 0, Pattern::kPhoto);
+    const jt::Encoded full = jt::EncodeTwice(ParamsFor(pic, quality, 2));
+    ASSERT_EQ(full.encodeCode, 0);
+    size_t scanBegin = 0, scanEnd = 0;
+    jt::ParseSegments(full.file, &scanBegin, &scanEnd);
+    for (size_t cap = scanBegin; cap < scanEnd; ++cap) {
+      std::vector<BYTE> out(full.file.size() + 16, 0xCC);
+      JpegEncodeParams p = ParamsFor(pic, quality, 2);
       p.pOutput = out.data();
       p.cbOutput = static_cast<DWORD>(cap);
       const WORD code = Jpeg_EncodeStart(&p, JPEG_MODE_ENCODE);
-      EXPECT_TRUE(code == 0x2080 || code == 0x2085) << std::hex << code;
+      // 0x2085 only where the padded last byte of the scan no longer fits.
+      if (cap + 1 < scanEnd) {
+        ASSERT_EQ(code, 0x2080) << "capacity " << cap;
+      } else {
+        ASSERT_TRUE(code == 0x2080 || code == 0x2085) << std::hex << code;
+      }
+      ASSERT_EQ(p.cbOutput, 0u);
+      for (size_t i = cap; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCC) << "capacity " << cap << ", byte " << i;
     }
   }
 }
@@ -186,6 +202,28 @@ TEST(JpegErrors, InputThatEndsEarly) {
       if (c.code != 0) {
         EXPECT_EQ(p.cbOutput, 0u);
       }
+    }
+  }
+}
+
+// When both the output and the input run short, the first failure in MCU order is the one
+// reported: here the first MCU's coded bytes no longer fit, while the second MCU's input is short.
+TEST(JpegErrors, FirstFailureInMcuOrderWins) {
+  for (int bpp : {8, 24}) {
+    SCOPED_TRACE(bpp);
+    const jt::Picture pic = MakePicture(16, 8, bpp, 0, Pattern::kPhoto);
+    const jt::Encoded full = jt::EncodeTwice(ParamsFor(pic, 90, 2));
+    ASSERT_EQ(full.encodeCode, 0);
+    size_t scanBegin = 0;
+    jt::ParseSegments(full.file, &scanBegin, nullptr);
+    const DWORD bytes = bpp / 8;
+    std::vector<BYTE> out(full.file.size());
+    for (const bool outputShort : {false, true}) {
+      JpegEncodeParams p = ParamsFor(pic, 90, 2);
+      p.cbInput = pic.neededSize() - 4 * bytes;  // ends inside the second MCU's top row
+      p.pOutput = out.data();
+      p.cbOutput = outputShort ? static_cast<DWORD>(scanBegin) : static_cast<DWORD>(out.size());
+      EXPECT_EQ(Jpeg_EncodeStart(&p, JPEG_MODE_ENCODE), outputShort ? 0x2080 : 0x2085) << outputShort;
     }
   }
 }

@@ -86,7 +86,8 @@ std::u16string SidToText(const BYTE* sid) {
   for (BYTE i = 0; i < sid[1]; ++i) {
     DWORD v;
     std::memcpy(&v, sid + 8 + 4 * i, 4);
-    s += "-" + std::to_string(v);
+    s += '-';
+    s += std::to_string(v);
   }
   return FromUtf8(s);
 }
