@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds into build/, compiles data/ and shows the default model's data file read back through
-# the driver's data-file reader.
+# Builds into build/, compiles data/ and shows the default model as the driver's loaders build it
+# from its data files: the model data (features, limits, option lists, papers, trays, machine) and
+# the constraint data. ./build/bin/zpdinfo FILE.ZPD lists any data file's keys as the reader sees them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target zpdinfo zeltor_data
-./build/bin/zpdinfo build/bin/ZELTOR_D.ZPD
+./build/bin/zpdinfo --model build/bin/ZELTOR_D.ZPD
+./build/bin/zpdinfo --constraints build/bin/ZELTOR_C.ZPD

@@ -357,7 +357,12 @@ class Compiler {
       } else if (head.text == "kind") {
         if (!ParseKind(statements, i)) return false;
       } else if (head.text == "key" || head.text == "settings") {
+        if (!sections_.empty()) return Fail(head.loc, "a command file has sections only, no keys");
         if (!ParseKey(statements, i)) return false;
+      } else if (head.text == "section") {
+        if (!ParseSection(statements, i)) return false;
+      } else if (head.text == "constraints") {
+        if (!ParseConstraints(statements, i)) return false;
       } else if (head.text == "end") {
         return Fail(head.loc, "'end' without a block");
       } else {
@@ -744,6 +749,8 @@ class Compiler {
 
   // ---- layout ----
   bool Emit() {
+    if (constraints_.present) return EmitConstraints();
+    if (!sections_.empty()) return EmitCommandFile();
     uint64_t directoryEnd = 8;
     for (Key& key : keys_) {
       key.entry = static_cast<uint32_t>(directoryEnd);
@@ -1019,6 +1026,304 @@ class Compiler {
     return true;
   }
 
+  // ---- the constraint data file: its own layout, a 240-byte header and four arrays ----
+  struct ConstraintText {
+    std::u16string feature, item;
+    uint32_t op = 0;
+  };
+  struct Relation {
+    Loc loc;
+    uint32_t kind = 0;
+    ConstraintText first, second;
+    std::vector<ConstraintText> names;
+    std::vector<int32_t> values;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+  };
+  struct Constraints {
+    bool present = false;
+    Loc loc;
+    std::string version;  // code page 1252
+    std::vector<Relation> relations;
+  };
+
+  static constexpr uint32_t kConstraintHeader = 240, kConstraintRecord = 292, kConstraintText = 132;
+  static constexpr uint32_t kRelationKindFirst = 1022, kRelationKindLast = 1025;
+
+  bool ParseConstraintText(const Statement& b, ConstraintText& text) {
+    std::vector<Assignment> parts;
+    size_t j = 1;
+    if (!ParseAssignments(b, j, Tok::Newline, parts)) return false;
+    for (const Assignment& a : parts) {
+      if (!ExpectScalar(a, a.name == "op" ? "a number" : "a text")) return false;
+      if (a.name == "op") {
+        int64_t v;
+        if (!NumberOrFail(Token{Tok::Word, a.value.text, a.value.loc}, 0, 0xFFFFFFFFll, v)) return false;
+        text.op = static_cast<uint32_t>(v);
+        continue;
+      }
+      if (a.name != "feature" && a.name != "item")
+        return Fail(a.loc, "unknown field '" + a.name + "' (feature, item, op)");
+      std::u16string value = Encode16(a.value.text);
+      if (value.size() > 31) return Fail(a.value.loc, "text over 31 characters in field '" + a.name + "'");
+      (a.name == "feature" ? text.feature : text.item) = std::move(value);
+    }
+    return true;
+  }
+
+  bool ParseRelation(const std::vector<Statement>& statements, size_t& i, Relation& r) {
+    const Statement& s = statements[i];
+    r.loc = s[0].loc;
+    int64_t v;
+    if (s.size() != 2) return Fail(s[0].loc, "relation takes its kind (1022 to 1025)");
+    if (!NumberOrFail(s[1], kRelationKindFirst, kRelationKindLast, v)) return false;
+    r.kind = static_cast<uint32_t>(v);
+    for (++i;; ++i) {
+      if (i >= statements.size()) return Fail(r.loc, "relation has no 'end'");
+      const Statement& b = statements[i];
+      const std::string& word = b[0].text;
+      if (b[0].kind != Tok::Word) return Fail(b[0].loc, "unexpected '" + word + "'");
+      if (word == "end" && b.size() == 1) break;
+      if (word == "first" || word == "second") {
+        if (!ParseConstraintText(b, word == "first" ? r.first : r.second)) return false;
+      } else if (word == "name") {
+        r.names.emplace_back();
+        if (!ParseConstraintText(b, r.names.back())) return false;
+        if (r.names.size() > 255) return Fail(b[0].loc, "a relation holds at most 255 names");
+      } else if (word == "values") {
+        for (size_t j = 1; j < b.size(); ++j) {
+          if (!NumberOrFail(b[j], INT32_MIN, INT32_MAX, v)) return false;
+          r.values.push_back(static_cast<int32_t>(v));
+        }
+      } else if (word == "pair") {
+        int64_t w;
+        if (b.size() != 3) return Fail(b[0].loc, "pair takes two numbers");
+        if (!NumberOrFail(b[1], INT32_MIN, INT32_MAX, v) || !NumberOrFail(b[2], INT32_MIN, INT32_MAX, w)) return false;
+        r.pairs.emplace_back(static_cast<int32_t>(v), static_cast<int32_t>(w));
+        if (r.pairs.size() > 255) return Fail(b[0].loc, "a relation holds at most 255 pairs");
+      } else {
+        return Fail(b[0].loc, "unknown statement '" + word + "' in relation");
+      }
+    }
+    return true;
+  }
+
+  bool ParseConstraints(const std::vector<Statement>& statements, size_t& i) {
+    const Statement& s = statements[i];
+    if (constraints_.present) return Fail(s[0].loc, "constraints given twice");
+    if (s.size() != 1) return Fail(s[1].loc, "unexpected '" + s[1].text + "'");
+    constraints_.present = true;
+    constraints_.loc = s[0].loc;
+    for (++i;; ++i) {
+      if (i >= statements.size()) return Fail(constraints_.loc, "constraints has no 'end'");
+      const Statement& b = statements[i];
+      const std::string& word = b[0].text;
+      if (b[0].kind != Tok::Word) return Fail(b[0].loc, "unexpected '" + word + "'");
+      if (word == "end" && b.size() == 1) break;
+      if (word == "version") {
+        if (b.size() != 2 || (b[1].kind != Tok::Word && b[1].kind != Tok::String))
+          return Fail(b[0].loc, "version takes one text");
+        if (!Encode8(b[1].text, b[1].loc, "the version", constraints_.version)) return false;
+        if (constraints_.version.size() > 127) return Fail(b[1].loc, "version over 127 characters");
+      } else if (word == "relation") {
+        Relation r;
+        if (!ParseRelation(statements, i, r)) return false;
+        if (!constraints_.relations.empty() && r.kind < constraints_.relations.back().kind)
+          return Fail(r.loc, "relations must be sorted by kind");
+        constraints_.relations.push_back(std::move(r));
+      } else {
+        return Fail(b[0].loc, "unknown statement '" + word + "' in constraints");
+      }
+    }
+    return true;
+  }
+
+  void PutConstraintText(uint64_t pos, const ConstraintText& t) {
+    for (size_t n = 0; n < t.feature.size(); ++n) Put(pos + 2 * n, t.feature[n], 2);
+    for (size_t n = 0; n < t.item.size(); ++n) Put(pos + 64 + 2 * n, t.item[n], 2);
+    Put(pos + 128, t.op, 4);
+  }
+
+  bool EmitConstraints() {
+    if (!keys_.empty()) return Fail(keys_.front().loc, "a constraint file has no keys");
+    uint64_t names = 0, values = 0, pairs = 0;
+    for (const Relation& r : constraints_.relations) {
+      names += r.names.size();
+      values += r.values.size();
+      pairs += r.pairs.size();
+    }
+    const uint64_t records = constraints_.relations.size();
+    const uint64_t recordAt = kConstraintHeader, nameAt = recordAt + records * kConstraintRecord;
+    const uint64_t valueAt = nameAt + names * kConstraintText, pairAt = valueAt + values * 4;
+    const uint64_t end = pairAt + pairs * 8;
+    if (end > 0xFFFFFFFFull) return Fail(constraints_.loc, "data file over 4 GiB");
+    buf_.assign(end, 0);
+    const uint64_t header[] = {records, recordAt, 0, names, nameAt, 0, values, valueAt, 0, pairs, pairAt, 0};
+    for (size_t n = 0; n < 12; ++n) Put(4 * n, header[n], 4);
+    if (!constraints_.version.empty()) {
+      const std::string key = "Ver_Cst";
+      std::copy(key.begin(), key.end(), buf_.begin() + 48);
+      std::copy(constraints_.version.begin(), constraints_.version.end(), buf_.begin() + 112);
+    }
+    uint64_t name = nameAt, value = valueAt, pair = pairAt;
+    for (size_t k = 0; k < records; ++k) {
+      const Relation& r = constraints_.relations[k];
+      const uint64_t pos = recordAt + k * kConstraintRecord;
+      Put(pos, r.kind, 4);
+      Put(pos + 4, r.names.size(), 1);
+      Put(pos + 12, r.values.size(), 4);
+      PutConstraintText(pos + 20, r.first);
+      PutConstraintText(pos + 152, r.second);
+      Put(pos + 284, r.pairs.size(), 1);
+      for (const ConstraintText& t : r.names) PutConstraintText(name, t), name += kConstraintText;
+      for (int32_t v : r.values) Put(value, static_cast<uint32_t>(v), 4), value += 4;
+      for (const auto& [a, b] : r.pairs) {
+        Put(pair, static_cast<uint32_t>(a), 4);
+        Put(pair + 4, static_cast<uint32_t>(b), 4);
+        pair += 8;
+      }
+    }
+    return true;
+  }
+
+  // ---- the command file: sections of named groups of name = "text" entries ----
+  //   section NAME [list]     a "list" section holds name = value pairs of 32 + 32 bytes
+  //     group NAME
+  //       ENTRY = "text"
+  //     end
+  //   end
+  struct CommandEntry {
+    Loc loc;
+    std::string name, text;  // code page 1252
+  };
+  struct CommandGroup {
+    Loc loc;
+    std::string name;
+    std::vector<CommandEntry> entries;
+  };
+  struct CommandSection {
+    Loc loc;
+    std::string name;
+    bool list = false;
+    std::vector<CommandGroup> groups;  // a list section: one group holding the pairs
+  };
+
+  static constexpr uint32_t kSectionHeader = 40, kSectionBody = 8, kGroupHeader = 40, kEntryHeader = 44;
+  static constexpr uint32_t kMaxCommandGroups = 512;
+
+  bool ParseCommandEntry(const Statement& b, std::vector<CommandEntry>& entries, size_t nameMax,
+                         size_t textMax) {
+    if (b.size() != 3 || b[1].kind != Tok::Equals || (b[0].kind != Tok::Word && b[0].kind != Tok::String) ||
+        (b[2].kind != Tok::Word && b[2].kind != Tok::String))
+      return Fail(b[0].loc, "an entry is NAME = \"text\"");
+    CommandEntry e;
+    e.loc = b[0].loc;
+    if (!Encode8(b[0].text, b[0].loc, "entry name", e.name) || !Encode8(b[2].text, b[2].loc, "entry text", e.text))
+      return false;
+    if (e.name.empty() || e.name.size() > nameMax)
+      return Fail(b[0].loc, "entry name must have 1 to " + std::to_string(nameMax) + " characters");
+    if (e.text.size() > textMax) return Fail(b[2].loc, "entry text over " + std::to_string(textMax) + " characters");
+    for (const CommandEntry& other : entries)
+      if (other.name == e.name) return Fail(b[0].loc, "duplicate entry '" + e.name + "'");
+    entries.push_back(std::move(e));
+    return true;
+  }
+
+  bool ParseSection(const std::vector<Statement>& statements, size_t& i) {
+    if (!keys_.empty()) return Fail(statements[i][0].loc, "a command file has sections only, no keys");
+    const Statement& s = statements[i];
+    CommandSection section;
+    section.loc = s[0].loc;
+    if (s.size() < 2 || s.size() > 3 || (s[1].kind != Tok::Word && s[1].kind != Tok::String) ||
+        (s.size() == 3 && !IsWord(s, 2, "list")))
+      return Fail(s[0].loc, "section takes a name and optionally 'list'");
+    if (!Encode8(s[1].text, s[1].loc, "section name", section.name)) return false;
+    if (section.name.empty() || section.name.size() > 35) return Fail(s[1].loc, "section name must have 1 to 35 characters");
+    for (const CommandSection& other : sections_)
+      if (SameNameNoCase(other.name, section.name)) return Fail(s[1].loc, "duplicate section '" + section.name + "'");
+    section.list = s.size() == 3;
+    if (section.list) section.groups.push_back(CommandGroup{section.loc, "", {}});
+    for (++i;; ++i) {
+      if (i >= statements.size()) return Fail(section.loc, "section '" + section.name + "' has no 'end'");
+      const Statement& b = statements[i];
+      if (IsWord(b, 0, "end") && b.size() == 1) break;
+      if (section.list) {
+        if (!ParseCommandEntry(b, section.groups[0].entries, 31, 31)) return false;
+        continue;
+      }
+      if (!IsWord(b, 0, "group") || b.size() != 2 || (b[1].kind != Tok::Word && b[1].kind != Tok::String))
+        return Fail(b[0].loc, "expected 'group NAME' or 'end'");
+      CommandGroup group;
+      group.loc = b[0].loc;
+      if (!Encode8(b[1].text, b[1].loc, "group name", group.name)) return false;
+      if (group.name.empty() || group.name.size() > 31) return Fail(b[1].loc, "group name must have 1 to 31 characters");
+      for (++i;; ++i) {
+        if (i >= statements.size()) return Fail(group.loc, "group '" + group.name + "' has no 'end'");
+        const Statement& e = statements[i];
+        if (IsWord(e, 0, "end") && e.size() == 1) break;
+        if (!ParseCommandEntry(e, group.entries, 31, 1023)) return false;
+      }
+      if (section.groups.size() >= kMaxCommandGroups) return Fail(group.loc, "more than 512 groups in a section");
+      section.groups.push_back(std::move(group));
+    }
+    sections_.push_back(std::move(section));
+    return true;
+  }
+
+  // Header, then each section header with its body (the directory), then group lists, group and
+  // entry headers and texts.
+  bool EmitCommandFile() {
+    const uint32_t directoryEnd = 8 + static_cast<uint32_t>(sections_.size()) * (kSectionHeader + kSectionBody);
+    buf_.assign(directoryEnd, 0);
+    Put(0, headerWord_, 4);
+    Put(4, directoryEnd, 4);
+    for (size_t n = 0; n < sections_.size(); ++n) {
+      const CommandSection& section = sections_[n];
+      const uint32_t at = 8 + static_cast<uint32_t>(n) * (kSectionHeader + kSectionBody);
+      std::copy(section.name.begin(), section.name.end(), buf_.begin() + at);
+      Put(at + 36, n + 1 < sections_.size() ? at + kSectionHeader + kSectionBody : directoryEnd, 4);
+      uint32_t list;
+      const uint32_t groups = static_cast<uint32_t>(section.groups.size());
+      if (!Alloc(4ull * groups, section.loc, list)) return false;
+      Put(at + kSectionHeader, groups, 4);
+      Put(at + kSectionHeader + 4, list, 4);
+      for (uint32_t g = 0; g < groups; ++g) {
+        const CommandGroup& group = section.groups[g];
+        uint32_t head;
+        if (section.list) {
+          // A list header {count, offset of the items} and the 64-byte items behind it.
+          if (!Alloc(8 + 64ull * group.entries.size(), group.loc, head)) return false;
+          Put(head, group.entries.size(), 4);
+          Put(head + 4, head + 8, 4);
+          for (size_t e = 0; e < group.entries.size(); ++e) {
+            const uint32_t item = head + 8 + static_cast<uint32_t>(e) * 64;
+            std::copy(group.entries[e].name.begin(), group.entries[e].name.end(), buf_.begin() + item);
+            std::copy(group.entries[e].text.begin(), group.entries[e].text.end(), buf_.begin() + item + 32);
+          }
+          Put(list + 4ull * g, head, 4);
+          continue;
+        }
+        if (!Alloc(kGroupHeader, group.loc, head)) return false;
+        Put(list + 4ull * g, head, 4);
+        std::copy(group.name.begin(), group.name.end(), buf_.begin() + head);
+        Put(head + 32, group.entries.size(), 4);
+        uint32_t previous = 0;
+        for (const CommandEntry& e : group.entries) {
+          uint32_t entry, text;
+          if (!Alloc(kEntryHeader, e.loc, entry) || !Alloc(e.text.size() + 1, e.loc, text)) return false;
+          std::copy(e.name.begin(), e.name.end(), buf_.begin() + entry);
+          std::copy(e.text.begin(), e.text.end(), buf_.begin() + text);
+          Put(entry + 32, e.text.size() + 1, 4);
+          Put(entry + 36, text, 4);
+          Put(previous ? previous + 40 : head + 36, entry, 4);
+          previous = entry;
+        }
+      }
+    }
+    return true;
+  }
+
+  std::vector<CommandSection> sections_;
+
   struct Fix {
     uint32_t pos;
     bool wide;
@@ -1030,6 +1335,7 @@ class Compiler {
   std::vector<std::string> including_;
   std::map<std::string, std::unique_ptr<Kind>> kinds_;
   std::vector<Key> keys_;
+  Constraints constraints_;
   uint32_t headerWord_ = 0;
   std::vector<uint8_t> buf_;
   std::vector<Fix> fixes_;

@@ -1,10 +1,13 @@
 // zpdinfo FILE.ZPD: opens a data file through the driver's reader and prints each key of its
 // directory: name, flags, item count, default option, range, and the pairs of a setting block
 // or the texts of a chained text list.
+// zpdinfo --model FILE.ZPD: the model data the driver's loaders build from a model-data file.
+// zpdinfo --constraints FILE.ZPD: the header and relation records of a constraint data file.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "model_report.h"
 #include "win/codepage.h"
 #include "zpd_reader.h"
 
@@ -85,22 +88,31 @@ void PrintTextChain(ZpdFile* file, DWORD first, DWORD count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zpdinfo FILE.ZPD\n");
+  const bool model = argc == 3 && std::strcmp(argv[1], "--model") == 0;
+  const bool constraints = argc == 3 && std::strcmp(argv[1], "--constraints") == 0;
+  if (argc != 2 && !model && !constraints) {
+    std::fprintf(stderr, "usage: zpdinfo [--model | --constraints] FILE.ZPD\n");
     return 2;
   }
-  const int length = MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, nullptr, 0);
+  const char* name = argv[argc - 1];
+  const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
   std::u16string path(length > 0 ? static_cast<size_t>(length) : 1, u'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, path.data(), length);
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, name, -1, path.data(), length);
+  if (constraints) return PrintConstraintReport(path.c_str(), name);
   ZpdFile* file = ZpdOpen(path.c_str());
   if (file == nullptr) {
-    std::fprintf(stderr, "zpdinfo: cannot open %s\n", argv[1]);
+    std::fprintf(stderr, "zpdinfo: cannot open %s\n", name);
     return 1;
+  }
+  if (model) {
+    const int status = PrintModelReport(file, name);
+    ZpdClose(file);
+    return status;
   }
 
   ZpdFileHeader header = {};
   ZpdReadAt(file, &header, sizeof(header), 0);
-  std::printf("%s: %u bytes, directory end %u\n", argv[1], file->imageSize, header.directoryEnd);
+  std::printf("%s: %u bytes, directory end %u\n", name, file->imageSize, header.directoryEnd);
 
   unsigned keys = 0;
   for (DWORD offset = ZPD_FIRST_KEY_OFFSET; offset < header.directoryEnd;) {

@@ -1,0 +1,921 @@
+// The option lists of the model data: one loader per list key, all on one template (find the key,
+// read its list header, build (n + 1) zero-filled records of one size, fill record i from item i),
+// the built-in paper-source table the tray lists map into, and the release of everything.
+//
+// The model-data file is outside input. A list whose item count cannot fit in the file, whose
+// chain breaks, or whose name or display text does not fit its record is not loaded at all: its
+// pointer stays empty, as for a missing key. Texts inside a file item are copied only up to their
+// record field ("at most N characters").
+#include <cstddef>
+#include <cstring>
+
+#include "model_data.h"
+#include "model_internal.h"
+#include "zpd_reader.h"
+
+using namespace model_detail;
+
+// The compiled paper-source table. "ALL_InTray" renumbers a working copy of it.
+namespace {
+
+#define TRAY_NAMES(n) \
+    {"FCover_Tray" #n, "BCover_Tray" #n, "SPage_Tray" #n, "OHPInt_Tray" #n, "", "", "PPSTray" #n, "Cover_Tray_" #n}
+#define TRAY_NAMES_NO_SPAGE(n) \
+    {"FCover_Tray" #n, "BCover_Tray" #n, "", "", "", "", "PPSTray" #n, "Cover_Tray_" #n}
+#define PI_TRAY_NAMES(n) {"", "", "", "", "PIFTray" #n, "PIBTray" #n, "PPSPITray" #n, "Cover_Tray_PI" #n}
+
+#define PAPER_SOURCE_IMAGE { \
+    {"InTrayAuto", 7, 0, "", {}}, \
+    {"SAMEASBODY", 32767, 0, "", {"FCover_Auto", "BCover_Auto", "SPage_Auto", "", "", "", "PPSTraySameAsBody", ""}}, \
+    {"InTray1", 257, 1, "", TRAY_NAMES(1)}, \
+    {"InTray2", 258, 2, "", TRAY_NAMES(2)}, \
+    {"InTray3", 259, 3, "", TRAY_NAMES(3)}, \
+    {"InTray4", 260, 4, "", TRAY_NAMES(4)}, \
+    {"InTray5", 261, 5, "", TRAY_NAMES(5)}, \
+    {"InTray6", 262, 6, "", TRAY_NAMES(6)}, \
+    {"InTray7", 263, 7, "", TRAY_NAMES(7)}, \
+    {"InTray8", 264, 8, "", TRAY_NAMES(8)}, \
+    {"InTray9", 265, 9, "", TRAY_NAMES_NO_SPAGE(9)}, \
+    {"InTray10", 266, 10, "", TRAY_NAMES_NO_SPAGE(10)}, \
+    {"InTray11", 267, 11, "", TRAY_NAMES_NO_SPAGE(11)}, \
+    {"PITray1", 1001, 21, "", PI_TRAY_NAMES(1)}, \
+    {"PITray2", 1002, 22, "", PI_TRAY_NAMES(2)}, \
+    {"PITray3", 1003, 23, "", PI_TRAY_NAMES(3)}, \
+    {"PITray4", 1004, 24, "", PI_TRAY_NAMES(4)}, \
+    {"PITray5", 1005, 25, "", PI_TRAY_NAMES(5)}, \
+    {"InTrayManual", 4, 32, "", \
+     {"FCover_Manual", "BCover_Manual", "SPage_Manual", "OHPInt_Manual", "", "", "PPSMANUAL", "Cover_Tray_Manual"}}, \
+    {"InTrayLCT", 1000, 0, "", {"FCover_LCT", "BCover_LCT", "", "OHPInt_LCT", "", "", "PPSLCT", ""}}, \
+    {"PBTray", 1100, 31, "", {"", "", "", "", "", "", "", "Cover_Tray_PB"}}, \
+    {}, \
+}
+
+const PaperSourceRow kPaperSourceImage[PAPER_SOURCE_ROWS + 1] = PAPER_SOURCE_IMAGE;
+
+
+// The tray lists in the order of the table's name columns; the eighth column is the
+// perfect-binding cover tray list, which LookupTraySource does not serve.
+const char* const kTrayListKeys[PAPER_SOURCE_LISTS] = {"FCoverTray",  "BCoverTray",  "SeparatePageTray",
+                                                       "OHPIntTray",  "PIFrontCover", "PIBackCover",
+                                                       "PerPageListPaperSrc", "PBCoverTray"};
+constexpr int kPBCoverColumn = 7;
+
+}  // namespace
+
+PaperSourceRow PaperSourceTable[PAPER_SOURCE_ROWS + 1] = PAPER_SOURCE_IMAGE;
+
+#undef PAPER_SOURCE_IMAGE
+#undef TRAY_NAMES
+#undef TRAY_NAMES_NO_SPAGE
+#undef PI_TRAY_NAMES
+
+namespace {
+
+// ---- file items ----
+constexpr DWORD kTextItem = 16;
+constexpr DWORD kShortItem = 148;
+constexpr DWORD kOptionItem = 156;
+constexpr DWORD kTabPaperItem = 28;
+constexpr DWORD kResolutionItem = 36;
+constexpr DWORD kOutPaperItem = 324;
+constexpr DWORD kPaperItem = 1136;
+constexpr DWORD kMachineGroupItem = 40;
+constexpr DWORD kMachineEntry = 160;
+constexpr DWORD kParamBytes = 128;
+
+// Offsets inside the record every option record begins with.
+constexpr DWORD kRecSize = 0, kRecName = 4, kRecValue = 36, kRecMarker = 44, kRecText = 48;
+constexpr DWORD kNameBytes = 32;
+
+DWORD Word(const BYTE* item, DWORD offset) {
+    DWORD value;
+    std::memcpy(&value, item + offset, sizeof(value));
+    return value;
+}
+void Put32(BYTE* rec, DWORD offset, DWORD value) { std::memcpy(rec + offset, &value, sizeof(value)); }
+void Put16(BYTE* rec, DWORD offset, DWORD value) {
+    const WORD word = static_cast<WORD>(value);
+    std::memcpy(rec + offset, &word, sizeof(word));
+}
+void PutMarker(BYTE* rec) { Put16(rec, kRecMarker, OPTION_ITEM_MARKER); }
+const char* RecName(const BYTE* rec) { return reinterpret_cast<const char*>(rec + kRecName); }
+
+// Copies a text of an item field of source bytes into a record field of dest bytes: up to the
+// first NUL, cut to dest - 1 characters, always terminated.
+void CopyFieldText(BYTE* dest, DWORD destBytes, const BYTE* source, DWORD sourceBytes) {
+    DWORD length = 0;
+    while (length < sourceBytes && length + 1 < destBytes && source[length] != 0) ++length;
+    std::memcpy(dest, source, length);
+    dest[length] = 0;
+}
+
+// An item text split at its first comma into two record fields (each the whole text without a comma).
+void SplitAtComma(const BYTE* source, DWORD sourceBytes, BYTE* head, DWORD headBytes, BYTE* tail, DWORD tailBytes) {
+    DWORD length = 0;
+    while (length < sourceBytes && source[length] != 0) ++length;
+    DWORD comma = 0;
+    while (comma < length && source[comma] != ',') ++comma;
+    if (comma == length) {
+        CopyFieldText(head, headBytes, source, length);
+        CopyFieldText(tail, tailBytes, source, length);
+        return;
+    }
+    CopyFieldText(head, headBytes, source, comma);
+    CopyFieldText(tail, tailBytes, source + comma + 1, length - comma - 1);
+}
+
+enum class TextRead { Ok, Empty, Bad };
+
+// An 8-bit name reached by offset into dest (capacity bytes with the NUL). Offset 0 is no name.
+TextRead ReadName(ZpdFile* file, DWORD offset, BYTE* dest, DWORD capacity) {
+    dest[0] = 0;
+    if (offset == 0) return TextRead::Empty;
+    CHAR staging[ZPD_STRING_BUFFER];
+    if (!ZpdReadString(file, offset, staging)) return TextRead::Bad;
+    const size_t length = std::strlen(staging);
+    if (length >= capacity) return TextRead::Bad;
+    std::memcpy(dest, staging, length + 1);
+    return length == 0 ? TextRead::Empty : TextRead::Ok;
+}
+
+// A UTF-16 text reached by offset into dest (chars units with the NUL); an empty text leaves dest.
+TextRead ReadText(ZpdFile* file, DWORD offset, BYTE* dest, DWORD chars) {
+    if (offset == 0) return TextRead::Empty;
+    BYTE first[2] = {0, 0};
+    if (ZpdReadAt(file, first, 2, offset) != 2 || (first[0] == 0 && first[1] == 0)) return TextRead::Empty;
+    WCHAR staging[ZPD_STRING_BUFFER];
+    if (!ZpdReadWideString(file, offset, staging)) return TextRead::Bad;
+    size_t length = 0;
+    while (staging[length] != 0) ++length;
+    if (length >= chars) return TextRead::Bad;
+    std::memcpy(dest, staging, (length + 1) * sizeof(WCHAR));
+    return TextRead::Ok;
+}
+
+void StorePointer(ModelData* model, size_t field, void* list) { PutField(model, field, &list, sizeof(list)); }
+void* LoadPointer(const ModelData* model, size_t field) {
+    void* list;
+    std::memcpy(&list, reinterpret_cast<const BYTE*>(model) + field, sizeof(list));
+    return list;
+}
+
+// One list being built: the key's entry and header, checked against the file, and the zero-filled
+// records. The records are freed unless Commit hands them to the model data.
+class ListBuilder {
+public:
+    // indexed: the items are reached through the index table (else through the key's chain).
+    ListBuilder(ZpdFile* file, const char* key, DWORD itemSize, DWORD recordSize, bool indexed = true)
+        : file_(file), itemSize_(itemSize), recordSize_(recordSize) {
+        entryOffset_ = ZpdFindRecord(file, key);
+        if (!ZpdReadKeyEntry(file, entryOffset_, &entry_)) return;
+        if (!ZpdReadListHeader(file, entryOffset_ + ZPD_LIST_HEADER_DELTA, &header_)) return;
+        // Every item needs its own bytes of the file and, when indexed, an index entry inside it.
+        const unsigned long long size = FileSize(file);
+        const unsigned long long n = header_.count;
+        if (n * itemSize > size) return;
+        if (indexed && n > 0 && (header_.indexTable == 0 || header_.indexTable + 4 * n > size)) return;
+        records_ = static_cast<BYTE*>(AllocZeroed(static_cast<size_t>((n + 1) * recordSize)));
+        present_ = records_ != nullptr;
+    }
+    ~ListBuilder() { FreeBlock(records_); }
+    ListBuilder(const ListBuilder&) = delete;
+    ListBuilder& operator=(const ListBuilder&) = delete;
+
+    bool present() const { return present_; }
+    DWORD count() const { return header_.count; }
+    const ZpdKeyEntry& entry() const { return entry_; }
+    BYTE* record(DWORD i) { return records_ + static_cast<size_t>(i) * recordSize_; }
+
+    // Item i into item (itemSize_ bytes, cleared first; bytes past the end of the file stay 0).
+    void ReadItem(DWORD i, BYTE* item) {
+        std::memset(item, 0, itemSize_);
+        DWORD offset = 0;
+        if (ZpdRead4(file_, header_.indexTable + 4 * i, &offset) && offset != 0)
+            ZpdReadAt(file_, item, itemSize_, offset);
+    }
+    // The name at offset into the record's name field.
+    bool Name(DWORD offset, BYTE* rec) { return ReadName(file_, offset, rec + kRecName, kNameBytes) != TextRead::Bad; }
+    bool Text(DWORD offset, BYTE* dest, DWORD chars) { return ReadText(file_, offset, dest, chars) != TextRead::Bad; }
+    void EndSize() { Put32(record(header_.count), kRecSize, recordSize_); }
+
+    void Commit(ModelData* model, size_t field) {
+        StorePointer(model, field, records_);
+        records_ = nullptr;
+    }
+
+private:
+    ZpdFile* file_;
+    DWORD itemSize_;
+    DWORD recordSize_;
+    DWORD entryOffset_ = 0;
+    ZpdKeyEntry entry_ = {};
+    ZpdListHeader header_ = {};
+    BYTE* records_ = nullptr;
+    bool present_ = false;
+};
+
+// ---- the generic lists ----
+enum class Item : BYTE { Text, Short, Option };
+
+enum class Value : BYTE {
+    FromItem,     // item +12
+    NameTable,    // by the list's name table, case-blind; other names 0
+    ExactNoText,  // by the name table with case; other names 0 and no display text
+    Exact,        // by the name table with case; other names 0
+    NmeDensity,   // by name, case-blind; other names 2
+    LastDigit,    // the last decimal digit of the name
+    Index,        // the item's index in the list
+    Tray,         // the paper-source number of the list's table column
+    PBCoverTray,  // tray number and parameter text of the table's perfect-binding column
+};
+
+struct NamedValue {
+    const char* name;
+    LONG value;
+};
+
+struct ListDef {
+    const char* key;
+    size_t field;             // offset of the list pointer in ModelData
+    Item item;
+    WORD size;                // record size
+    WORD textChars;           // display text at 48; 0 for none
+    WORD paramOffset;         // 0 for none
+    bool marker;
+    bool endSize;
+    Value value;
+    const NamedValue* names;
+    size_t nameCount;
+    int trayColumn;           // Value::Tray
+    bool endMarker;           // the end record also gets size and marker
+    bool stopAtNoName;        // the list ends at the first item without a name offset
+};
+
+constexpr NamedValue kBindingEdgeMFP[] = {
+    {"AutoBinding", 14}, {"LeftBinding", 15}, {"RightBinding", 16}, {"TopBinding", 17}};
+constexpr NamedValue kFCover[] = {{"Blank_FCover_PJL", 4}, {"Print_FCover_PJL", 5}, {"PrintGlossy_Fcover_PJL", 6}};
+constexpr NamedValue kBCover[] = {{"Blank_BCover_PJL", 4}, {"Print_BCover_PJL", 5}, {"PrintGlossy_Bcover_PJL", 6}};
+constexpr NamedValue kRGBConversion[] = {
+    {"CCD_RGBConv_Off", 1}, {"CCD_RGBConv_DevLink", 2}, {"CCD_RGBConv_Src", 3}};
+constexpr NamedValue kRGBRenderImage[] = {{"CCD_RGBRender_Img_Pcpt", 3}, {"CCD_RGBRender_Img_Strt", 4}};
+constexpr NamedValue kRGBRenderGraph[] = {{"CCD_RGBRender_Graph_Pcpt", 3}, {"CCD_RGBRender_Graph_Strt", 4}};
+constexpr NamedValue kRGBRenderText[] = {{"CCD_RGBRender_Text_Pcpt", 3}, {"CCD_RGBRender_Text_Strt", 4}};
+constexpr NamedValue kScrImage[] = {{"ColAdj_ScrImage_Dot1", 0},  {"ColAdj_ScrImage_Dot2", 1},
+                                    {"ColAdj_ScrImage_Line1", 2}, {"ColAdj_ScrImage_Line2", 3},
+                                    {"ColAdj_ScrImage_Stochastic", 4}};
+constexpr NamedValue kScrTextGraph[] = {{"ColAdj_ScrTextGraph_Dot1", 0},  {"ColAdj_ScrTextGraph_Dot2", 1},
+                                        {"ColAdj_ScrTextGraph_Line1", 2}, {"ColAdj_ScrTextGraph_Line2", 3},
+                                        {"ColAdj_ScrTextGraph_Stochastic", 4}};
+constexpr NamedValue kWeightUnits[] = {
+    {"WeightUnit_g_m2", 0},          {"WeightUnit_kg_46x1000", 1},  {"WeightUnit_kg_Ax1000", 2},
+    {"WeightUnit_kg_Bx1000", 3},     {"WeightUnit_kg_kikux1000", 4}, {"WeightUnit_Lb_Bondx500", 5},
+    {"WeightUnit_Lb_Bookx500", 6},   {"WeightUnit_Lb_Brstlx500", 7}, {"WeightUnit_Lb_Cvrxl500", 8},
+    {"WeightUnit_Lb_Indexx500", 9},  {"WeightUnit_Lb_Tagx500", 10}};
+constexpr NamedValue kOutlineArea[] = {{"OutlineArea_TextAndGraphics", 0}, {"OutlineArea_All", 1}};
+constexpr NamedValue kColConf[] = {
+    {"ColAdj_ColConf_NoSet", 101}, {"ColAdj_ColConf_Device", 102}, {"ColAdj_ColConf_Manual", 103}};
+constexpr NamedValue kZoomAuto[] = {{"ZoomAuto", 1}, {"ZoomManual", 0}};
+constexpr NamedValue kNmeDensity[] = {{"NME_Density_Normal", 2}, {"NME_Density_Dark", 3}, {"NME_Density_Light", 1}};
+
+// The media-weight records name the option once per weight unit.
+const char* const kWeightSuffixes[MEDIA_WEIGHT_UNITS] = {
+    "_g_m2",         "_kg_46x1000",  "_kg_Ax1000",    "_kg_Bx1000",    "_kg_kikux1000", "_Lb_Bondx500",
+    "_Lb_Bookx500",  "_Lb_Brstlx500", "_Lb_Cvrxl500", "_Lb_Indexx500", "_Lb_Tagx500"};
+
+#define FIELD(name) offsetof(ModelData, name)
+#define NAMES(table) table, sizeof(table) / sizeof(table[0])
+
+// Record shapes: size, display-text characters, parameter offset, marker, end size.
+#define S144 144, 48, 0, true, false
+#define S240 240, 32, 112, true, false
+#define S272 272, 48, 144, true, false
+#define S288 288, 32, 112, true, false
+#define S304 304, 64, 176, true, false
+
+const ListDef kGenericLists[] = {
+    {"DoubleSides", FIELD(pDoubleSides), Item::Short, S144, Value::FromItem, nullptr, 0, 0, false, false},
+    {"SelectColor", FIELD(pSelectColor), Item::Short, S144, Value::FromItem, nullptr, 0, 0, false, false},
+    {"JobRetention", FIELD(pJobRetention), Item::Short, S144, Value::FromItem, nullptr, 0, 0, true, false},
+    {"MediaColor", FIELD(pMediaColor), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false, false},
+    {"PerPageListPrintType", FIELD(pPerPageListPrintType), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false,
+     false},
+    {"MediaPrePunched", FIELD(pMediaPrePunched), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false, false},
+    {"PerPageListStaple", FIELD(pPerPageListStaple), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false, false},
+    {"PerPageListGlossyMode", FIELD(pPerPageListGlossyMode), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false,
+     false},
+    {"Combination", FIELD(pCombination), Item::Short, 240, 32, 112, false, false, Value::FromItem, nullptr, 0, 0, false,
+     false},
+    {"OutputTray", FIELD(pOutputTray), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"StapleWidth", FIELD(pStapleWidth), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"PerPageListStapleWidth", FIELD(pPerPageListStapleWidth), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false,
+     false},
+    {"OutputMethod", FIELD(pOutputMethod), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"OvlForm_Location", FIELD(pOvlForm_Location), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"Prof_Location", FIELD(pProf_Location), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"OHP_Interleave", FIELD(pOHP_Interleave), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"PaperArrangement", FIELD(pPaperArrangement), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, true},
+    {"FeedDirection", FIELD(pFeedDirection), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
+    {"PerPageListFeedDirection", FIELD(pPerPageListFeedDirection), Item::Short, S272, Value::FromItem, nullptr, 0, 0,
+     false, false},
+    {"Folding", FIELD(pFolding), Item::Short, 272, 48, 144, false, false, Value::FromItem, nullptr, 0, 0, false, false},
+    {"HolePunch", FIELD(pHolePunch), Item::Short, S288, Value::FromItem, nullptr, 0, 0, false, false},
+    {"Staple", FIELD(pStaple), Item::Short, S288, Value::FromItem, nullptr, 0, 0, false, false},
+    {"OutputOrder", FIELD(pOutputOrder), Item::Short, S304, Value::FromItem, nullptr, 0, 0, false, false},
+    {"MediaType", FIELD(pMediaType), Item::Option, 240, 32, 112, true, true, Value::FromItem, nullptr, 0, 0, false,
+     false},
+    {"MediaType_WeightUnitDev", FIELD(pMediaType_WeightUnitDev), Item::Short, S144, Value::ExactNoText,
+     NAMES(kWeightUnits), 0, false, false},
+    {"MediaType_WeightUnitDoc", FIELD(pMediaType_WeightUnitDoc), Item::Short, S144, Value::ExactNoText,
+     NAMES(kWeightUnits), 0, false, false},
+    {"FCoverTray", FIELD(pFCoverTray), Item::Text, S144, Value::Tray, nullptr, 0, 0, false, false},
+    {"BCoverTray", FIELD(pBCoverTray), Item::Text, S144, Value::Tray, nullptr, 0, 1, false, false},
+    {"SeparatePageTray", FIELD(pSeparatePageTray), Item::Text, S144, Value::Tray, nullptr, 0, 2, false, false},
+    {"OHPIntTray", FIELD(pOHPIntTray), Item::Text, S144, Value::Tray, nullptr, 0, 3, false, false},
+    {"PIFrontCover", FIELD(pPIFrontCover), Item::Text, S144, Value::Tray, nullptr, 0, 4, false, false},
+    {"PIBackCover", FIELD(pPIBackCover), Item::Text, S144, Value::Tray, nullptr, 0, 5, false, false},
+    {"PerPageListPaperSrc", FIELD(pPerPageListPaperSrc), Item::Text, S144, Value::Tray, nullptr, 0, 6, false, false},
+    {"NME_Density", FIELD(pNME_Density), Item::Text, S144, Value::NmeDensity, NAMES(kNmeDensity), 0, false, false},
+    {"Smoothing_op", FIELD(pSmoothing_op), Item::Text, S144, Value::LastDigit, nullptr, 0, 0, false, false},
+    {"Thinning_op", FIELD(pThinning_op), Item::Text, S144, Value::LastDigit, nullptr, 0, 0, false, false},
+    {"BindingEdge_MFP", FIELD(pBindingEdge_MFP), Item::Text, S144, Value::NameTable, NAMES(kBindingEdgeMFP), 0, false,
+     false},
+    {"ThinningArea", FIELD(pThinningArea), Item::Text, S144, Value::Index, nullptr, 0, 0, false, false},
+    {"PBCoverTray", FIELD(pPBCoverTray), Item::Text, S272, Value::PBCoverTray, nullptr, 0, 0, false, false},
+    {"OutlineArea", FIELD(pOutlineArea), Item::Short, S144, Value::ExactNoText, NAMES(kOutlineArea), 0, false, false},
+    {"PrintPosition", FIELD(pPrintPosition), Item::Short, 144, 48, 0, false, false, Value::Index, nullptr, 0, 0, false,
+     false},
+    {"FCover", FIELD(pFCover), Item::Text, S144, Value::NameTable, NAMES(kFCover), 0, false, false},
+    {"BCover", FIELD(pBCover), Item::Text, S144, Value::NameTable, NAMES(kBCover), 0, false, false},
+    {"HDDSave", FIELD(pHDDSave), Item::Short, 272, 48, 0, false, false, Value::Index, nullptr, 0, 0, false, false},
+    {"RGBConversion", FIELD(pRGBConversion), Item::Short, S144, Value::NameTable, NAMES(kRGBConversion), 0, false,
+     false},
+    {"RGBRender_Image", FIELD(pRGBRender_Image), Item::Short, S144, Value::NameTable, NAMES(kRGBRenderImage), 0, false,
+     false},
+    {"RGBRender_Graph", FIELD(pRGBRender_Graph), Item::Short, S144, Value::NameTable, NAMES(kRGBRenderGraph), 0, false,
+     false},
+    {"RGBRender_Text", FIELD(pRGBRender_Text), Item::Short, S144, Value::NameTable, NAMES(kRGBRenderText), 0, false,
+     false},
+    {"ColAdj_ScrImage", FIELD(pColAdj_ScrImage), Item::Short, S144, Value::NameTable, NAMES(kScrImage), 0, false,
+     false},
+    {"ColAdj_ScrTextGraph", FIELD(pColAdj_ScrTextGraph), Item::Short, S144, Value::NameTable, NAMES(kScrTextGraph), 0,
+     false, false},
+    {"ZoomAuto", FIELD(pZoomAuto), Item::Short, 144, 48, 0, false, false, Value::Exact, NAMES(kZoomAuto), 0, false,
+     false},
+    {"ColAdj_ColConf", FIELD(pColAdj_ColConf), Item::Text, S144, Value::Exact, NAMES(kColConf), 0, false, false},
+};
+
+#undef S144
+#undef S240
+#undef S272
+#undef S288
+#undef S304
+
+DWORD ItemSizeOf(Item item) {
+    return item == Item::Text ? kTextItem : item == Item::Short ? kShortItem : kOptionItem;
+}
+
+const NamedValue* FindName(const ListDef& def, const char* name, bool exact) {
+    for (size_t i = 0; i < def.nameCount; ++i) {
+        if (exact ? SameTextExact(name, def.names[i].name) : SameText(name, def.names[i].name))
+            return &def.names[i];
+    }
+    return nullptr;
+}
+
+const PaperSourceRow* FindSourceInColumn(int column, const char* option) {
+    if (option[0] == 0) return nullptr;
+    for (const PaperSourceRow* row = PaperSourceTable; row->szName[0] != 0; ++row) {
+        if (row->szListNames[column][0] != 0 && SameText(row->szListNames[column], option)) return row;
+    }
+    return nullptr;
+}
+
+void LoadGenericList(ZpdFile* file, ModelData* model, const ListDef& def) {
+    const DWORD itemSize = ItemSizeOf(def.item);
+    ListBuilder list(file, def.key, itemSize, def.size);
+    if (!list.present()) return;
+    BYTE item[kOptionItem];
+    const DWORD paramAt = def.item == Item::Short ? 16 : 28;
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, def.size);
+        list.ReadItem(i, item);
+        if (def.stopAtNoName && Word(item, 0) == 0) break;
+        if (!list.Name(Word(item, 0), rec)) return;
+        const char* name = RecName(rec);
+        LONGLONG value = def.item == Item::Text ? 0 : static_cast<LONG>(Word(item, 12));
+        bool text = def.textChars != 0;
+        bool param = def.paramOffset != 0 && def.item != Item::Text;
+        switch (def.value) {
+        case Value::FromItem:
+            break;
+        case Value::NameTable:
+        case Value::Exact:
+        case Value::ExactNoText: {
+            const NamedValue* found = FindName(def, name, def.value != Value::NameTable);
+            value = found != nullptr ? found->value : 0;
+            if (found == nullptr && def.value == Value::ExactNoText) text = false;
+            break;
+        }
+        case Value::NmeDensity: {
+            const NamedValue* found = FindName(def, name, false);
+            value = found != nullptr ? found->value : 2;
+            break;
+        }
+        case Value::LastDigit:
+            value = 0;
+            for (const char* p = name; *p != 0; ++p)
+                if (*p >= '0' && *p <= '9') value = *p - '0';
+            break;
+        case Value::Index:
+            value = i;
+            break;
+        case Value::Tray: {
+            LONG source = 0;
+            LookupTraySource(def.key, name, &source);
+            value = source;  // written sign-extended over the two words
+            break;
+        }
+        case Value::PBCoverTray: {
+            value = 0;
+            if (const PaperSourceRow* row = FindSourceInColumn(kPBCoverColumn, name)) {
+                value = row->nTray;
+                std::memcpy(rec + def.paramOffset, row->szParam, kParamBytes);
+            }
+            param = false;
+            break;
+        }
+        }
+        if (def.value == Value::Tray) std::memcpy(rec + kRecValue, &value, sizeof(LONGLONG));
+        else Put32(rec, kRecValue, static_cast<DWORD>(value));
+        if (def.marker) PutMarker(rec);
+        if (text && !list.Text(Word(item, 8), rec + kRecText, def.textChars)) return;
+        if (param) std::memcpy(rec + def.paramOffset, item + paramAt, kParamBytes);
+    }
+    if (def.endSize || def.endMarker) list.EndSize();
+    if (def.endMarker) PutMarker(list.record(list.count()));
+    list.Commit(model, def.field);
+    if (def.field == FIELD(pSelectColor)) {
+        model->SelectColor2Color = 0;
+        for (const auto* rec = model->pSelectColor; rec->szName[0] != 0; ++rec)
+            if (SameText(rec->szName, "2Color")) model->SelectColor2Color = 1;
+    }
+}
+
+// ---- the lists with steps of their own ----
+
+void LoadPaperSize(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(PaperSizeRecord);
+    ListBuilder list(file, "PaperSize", kPaperItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kPaperItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        Put32(rec, kRecValue, Word(item, 16));
+        PutMarker(rec);
+        if (!list.Text(Word(item, 8), rec + 48, 48) || !list.Text(Word(item, 308), rec + 240, 48)) return;
+        std::memcpy(rec + 144, rec + 48, 96);
+        std::memcpy(rec + 336, rec + 240, 96);
+        SplitAtComma(item + 312, 128, rec + 432, 128, rec + 560, 32);
+        std::memcpy(rec + 592, item + 24, 8);           // width, length
+        std::memcpy(rec + 600, item + 40, 4);
+        if (Word(item, 40) != 0) std::memcpy(rec + 604, item + 44, 72);
+        std::memcpy(rec + 676, item + 124, 4);
+        if (Word(item, 124) != 0) std::memcpy(rec + 680, item + 128, 8);
+        if (Word(item, 288) != 0) std::memcpy(rec + 688, item + 136, 16);
+        if (Word(item, 292) != 0) std::memcpy(rec + 704, item + 152, 120);
+        if (Word(item, 296) != 0) std::memcpy(rec + 824, item + 272, 16);
+        std::memcpy(rec + 840, item + 288, 12);         // the three switches
+        std::memcpy(rec + 852, item + 440, 12);
+        CopyFieldText(rec + 868, 32, item + 452, 32);
+        std::memcpy(rec + 900, item + 484, 12);
+        CopyFieldText(rec + 912, 128, item + 496, 128);
+        SplitAtComma(rec + 912, 128, rec + 1040, 64, rec + 1104, 64);
+        Put32(rec, 864, rec[868] != 0 && Word(item, 484) != 0 && Word(item, 488) != 0 && Word(item, 492) != 0 &&
+                            rec[912] != 0);
+        std::memcpy(rec + 1168, item + 624, 4);
+        if (Word(item, 624) != 0) std::memcpy(rec + 1172, item + 628, 72);
+        std::memcpy(rec + 1244, item + 700, 188);
+        CopyFieldText(rec + 1436, 32, item + 888, 32);
+        std::memcpy(rec + 1468, item + 1048, 12);
+        std::memcpy(rec + 1480, item + 1060, 4);
+        if (Word(item, 1060) != 0) std::memcpy(rec + 1484, item + 1064, 72);
+        CopyFieldText(rec + 1556, 128, item + 920, 128);
+        Put32(rec, 1432, rec[1436] != 0 && Word(item, 1048) != 0 && Word(item, 1052) != 0 &&
+                             Word(item, 1056) != 0 && rec[1556] != 0);
+        if (SameText(RecName(rec), "UserPaper")) {
+            model->UserPaper_MinWidth = static_cast<LONG>(Word(item, 24));
+            model->UserPaper_MaxWidth = static_cast<LONG>(Word(item, 32));
+            model->UserPaper_MinLength = static_cast<LONG>(Word(item, 28));
+            model->UserPaper_MaxLength = static_cast<LONG>(Word(item, 36));
+            if (Word(item, 288) != 0) std::memcpy(model->UserPaper_Area, item + 136, 16);
+            if (Word(item, 292) != 0) std::memcpy(model->UserPaper_Block, item + 152, 120);
+            if (Word(item, 296) != 0) std::memcpy(model->UserPaper_Words, item + 272, 16);
+        }
+    }
+    list.EndSize();
+    list.Commit(model, FIELD(pPaperSize));
+}
+
+void LoadOutPaperSize(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(OutputPaperRecord);
+    ListBuilder list(file, "OutPaperSize", kOutPaperItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kOutPaperItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        Put32(rec, kRecValue, Word(item, 16));
+        PutMarker(rec);
+        if (!list.Text(Word(item, 8), rec + 48, 48) || !list.Text(Word(item, 308), rec + 240, 48)) return;
+        std::memcpy(rec + 144, rec + 48, 96);
+        std::memcpy(rec + 336, rec + 240, 96);
+        std::memcpy(rec + 432, item + 312, 12);
+    }
+    list.EndSize();
+    list.Commit(model, FIELD(pOutPaperSize));
+}
+
+// Input trays: a tray whose switch (item +24) is 0 keeps an empty name, so users stop there.
+void LoadInTray(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(InTrayItem);
+    ListBuilder list(file, "InTray", kOptionItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kOptionItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (Word(item, 24) != 0) {
+            if (!list.Name(Word(item, 0), rec) || !list.Text(Word(item, 8), rec + kRecText, 32)) return;
+            Put32(rec, kRecValue, Word(item, 12));
+            PutMarker(rec);
+        }
+        std::memcpy(rec + 112, item + 28, kParamBytes);
+    }
+    list.EndSize();
+    list.Commit(model, FIELD(pInTray));
+}
+
+// "ALL_InTray" gives the paper sources of the model their numbers and parameter texts. The table
+// starts from its compiled image on every load, so one file's numbers never reach another's.
+void LoadAllInTray(ZpdFile* file, ModelData*) {
+    std::memcpy(PaperSourceTable, kPaperSourceImage, sizeof(PaperSourceTable));
+    ListBuilder list(file, "ALL_InTray", kOptionItem, 1);
+    if (!list.present()) return;
+    PaperSourceRow table[PAPER_SOURCE_ROWS + 1];
+    std::memcpy(table, PaperSourceTable, sizeof(table));
+    BYTE item[kOptionItem];
+    BYTE name[kNameBytes];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        list.ReadItem(i, item);
+        if (ReadName(file, Word(item, 0), name, sizeof(name)) == TextRead::Bad) return;
+        for (PaperSourceRow* row = table; row->szName[0] != 0; ++row) {
+            if (name[0] != 0 && SameText(row->szName, reinterpret_cast<const char*>(name))) {
+                row->nSource = static_cast<SHORT>(Word(item, 12));
+                std::memcpy(row->szParam, item + 28, kParamBytes);
+                break;
+            }
+        }
+    }
+    std::memcpy(PaperSourceTable, table, sizeof(table));
+}
+
+// The input trays again, each renamed after the media item whose name ends with the tray's name.
+void LoadMediaTypeListTray(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(TrayMediaRecord);
+    DWORD trays = 0;
+    if (model->pInTray != nullptr)
+        while (model->pInTray[trays].szName[0] != 0) ++trays;
+    ListBuilder key(file, "MediaTypeList_Tray", kTextItem, 1, false);
+    if (!key.present()) return;
+    auto* records = static_cast<BYTE*>(AllocZeroed(static_cast<size_t>(trays + 1) * kSize));
+    if (records == nullptr) return;
+    for (DWORD t = 0; t < trays; ++t) {
+        std::memcpy(records + t * kSize, &model->pInTray[t], 48);
+        Put32(records + t * kSize, kRecSize, kSize);
+    }
+    DWORD offset = key.entry().firstTextItem;
+    for (DWORD i = 0; i < key.count(); ++i) {
+        ZpdTextItem item = {};
+        if (offset == 0 || offset >= FileSize(file) || !ZpdRead16(file, offset, &item)) {
+            FreeBlock(records);  // the chain ends before its count
+            return;
+        }
+        BYTE name[kNameBytes];
+        if (ReadName(file, item.name, name, sizeof(name)) == TextRead::Bad) {
+            FreeBlock(records);
+            return;
+        }
+        const size_t length = std::strlen(reinterpret_cast<const char*>(name));
+        for (DWORD t = 0; length > 0 && t < trays; ++t) {
+            BYTE* rec = records + t * kSize;
+            const size_t trayLength = std::strlen(RecName(rec));
+            if (trayLength >= length || !SameText(RecName(rec), reinterpret_cast<const char*>(name) + length - trayLength))
+                continue;
+            std::memcpy(rec + kRecName, name, length + 1);
+            if (ReadText(file, item.text, rec + kRecText, 32) == TextRead::Bad) {
+                FreeBlock(records);
+                return;
+            }
+            break;
+        }
+        offset = item.next;
+    }
+    Put32(records + trays * kSize, kRecSize, kSize);
+    StorePointer(model, FIELD(pMediaTypeList_Tray), records);
+}
+
+void LoadMediaWeight(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(MediaWeightRecord);
+    ListBuilder list(file, "MediaWeight", kShortItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kShortItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        Put32(rec, kRecValue, Word(item, 12));
+        PutMarker(rec);
+        if (!list.Text(Word(item, 8), rec + kRecText, 32)) return;
+        const size_t length = std::strlen(RecName(rec));
+        for (int unit = 0; unit < MEDIA_WEIGHT_UNITS; ++unit) {
+            BYTE* dest = rec + 112 + 128 * unit;
+            std::memcpy(dest, RecName(rec), length);
+            std::memcpy(dest + length, kWeightSuffixes[unit], std::strlen(kWeightSuffixes[unit]) + 1);
+        }
+        std::memcpy(rec + 1520, item + 16, kParamBytes);
+    }
+    list.Commit(model, FIELD(pMediaWeight));
+}
+
+void LoadResolution(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(ResolutionRecord);
+    ListBuilder list(file, "Resolution", kResolutionItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kResolutionItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        Put32(rec, kRecValue, i);
+        PutMarker(rec);
+        if (!list.Text(Word(item, 8), rec + kRecText, 32)) return;
+        Put16(rec, 112, Word(item, 20));
+        Put16(rec, 114, Word(item, 24));
+        Put16(rec, 116, Word(item, 28));
+        const DWORD bits = Word(item, 32);
+        Put16(rec, 118, bits == 1 || bits == 24 ? bits : 24);
+    }
+    list.EndSize();
+    list.Commit(model, FIELD(pResolution));
+}
+
+// Output sizes of the per-page lists: the two fixed choices and the model's output papers, packed.
+void LoadPerPageListOutPaperSize(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(OptionParamItem);
+    ListBuilder list(file, "PerPageListOutPaperSize", kTextItem, kSize);
+    if (!list.present()) return;
+    DWORD written = 0;
+    BYTE item[kTextItem];
+    BYTE name[kNameBytes];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        list.ReadItem(i, item);
+        if (ReadName(file, Word(item, 0), name, sizeof(name)) == TextRead::Bad) return;
+        const char* option = reinterpret_cast<const char*>(name);
+        BYTE* rec = list.record(written);
+        if (SameText(option, "PPSOutPaperSizeNoSet") || SameText(option, "PPSOutPaperSizeUserPaper")) {
+            if (!list.Text(Word(item, 8), rec + kRecText, 32)) return;
+            Put32(rec, kRecValue, SameText(option, "PPSOutPaperSizeNoSet") ? 0 : 256);
+        } else {
+            const OutputPaperRecord* paper = model->pOutPaperSize;
+            while (paper != nullptr && paper->szName[0] != 0 && !SameText(paper->szName, option)) ++paper;
+            if (option[0] == 0 || paper == nullptr || paper->szName[0] == 0 || paper->nValue == 0) continue;
+            size_t length = 0;
+            while (length < 48 && paper->szText[length] != 0) ++length;
+            if (length >= 32) return;
+            std::memcpy(rec + kRecText, paper->szText, length * sizeof(WCHAR));
+            Put32(rec, kRecValue, static_cast<DWORD>(paper->nValue));
+        }
+        Put32(rec, kRecSize, kSize);
+        std::memcpy(rec + kRecName, name, sizeof(name));
+        PutMarker(rec);
+        ++written;
+    }
+    list.Commit(model, FIELD(pPerPageListOutPaperSize));
+}
+
+// Perfect-binding cover sizes: only the two fixed choices make records, packed.
+void LoadPBCoverSize(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(CoverSizeRecord);
+    ListBuilder list(file, "PBCoverSize", kTextItem, kSize);
+    if (!list.present()) return;
+    DWORD written = 0;
+    BYTE item[kTextItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(written);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        const bool noSet = SameText(RecName(rec), "PBCoverSizeNoSet");
+        if (!noSet && !SameText(RecName(rec), "PBCoverSizeUserPaper")) {
+            std::memset(rec, 0, kSize);
+            continue;
+        }
+        const DWORD code = noSet ? 0 : 510;
+        Put32(rec, kRecSize, kSize);
+        Put32(rec, kRecValue, code);
+        Put16(rec, 320, code);
+        PutMarker(rec);
+        if (!list.Text(Word(item, 8), rec + 192, 64)) return;
+        std::memcpy(rec + kRecText, rec + 192, 128);
+        ++written;
+    }
+    list.Commit(model, FIELD(pPBCoverSize));
+}
+
+void LoadTabPaperPaperSize(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(TabPaperSizeRecord);
+    ListBuilder list(file, "TabPaperPaperSize", kTabPaperItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kTabPaperItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        Put32(rec, kRecValue, Word(item, 12));
+        PutMarker(rec);
+        if (!list.Text(Word(item, 8), rec + kRecText, 48)) return;
+        std::memcpy(rec + 144, item + 16, 12);
+    }
+    list.EndSize();
+    list.Commit(model, FIELD(pTabPaperPaperSize));
+}
+
+void LoadCollate(ZpdFile* file, ModelData* model) {
+    constexpr DWORD kSize = sizeof(CollationRecord);
+    ListBuilder list(file, "Collate", kOptionItem, kSize);
+    if (!list.present()) return;
+    BYTE item[kOptionItem];
+    for (DWORD i = 0; i < list.count(); ++i) {
+        BYTE* rec = list.record(i);
+        Put32(rec, kRecSize, kSize);
+        list.ReadItem(i, item);
+        if (!list.Name(Word(item, 0), rec)) return;
+        Put32(rec, kRecValue, Word(item, 12));
+        PutMarker(rec);
+        Put32(rec, 48, Word(item, 24));
+        std::memcpy(rec + 52, item + 28, 128);  // the parameter text in two halves of 64
+    }
+    list.EndSize();
+    list.Commit(model, FIELD(pCollate));
+}
+
+void FreeMachineInfo(MachineInfoGroup* groups, DWORD count) {
+    if (groups == nullptr) return;
+    for (DWORD g = 0; g < count; ++g) FreeBlock(groups[g].pEntries);
+    FreeBlock(groups);
+}
+
+void LoadMachineInfo(ZpdFile* file, ModelData* model) {
+    ListBuilder list(file, "MachineInfo", kMachineGroupItem, 1);
+    if (!list.present()) return;
+    const DWORD n = list.count();
+    auto* groups = static_cast<MachineInfoGroup*>(AllocZeroed(static_cast<size_t>(n + 1) * sizeof(MachineInfoGroup)));
+    if (groups == nullptr) return;
+    BYTE item[kMachineGroupItem];
+    for (DWORD g = 0; g < n; ++g) {
+        list.ReadItem(g, item);
+        CopyFieldText(reinterpret_cast<BYTE*>(groups[g].szName), 32, item, 32);
+        const DWORD m = Word(item, 32), entries = Word(item, 36);
+        if (m != 0 && (entries == 0 || entries + static_cast<unsigned long long>(m) * kMachineEntry > FileSize(file))) {
+            FreeMachineInfo(groups, n);  // entries past the end of the file
+            return;
+        }
+        auto* block = static_cast<MachineInfoEntry*>(AllocZeroed(static_cast<size_t>(m + 1) * sizeof(MachineInfoEntry)));
+        if (block == nullptr) continue;  // this group stays without entries
+        for (DWORD e = 0; e < m; ++e) {
+            BYTE raw[kMachineEntry] = {};
+            ZpdReadAt(file, raw, kMachineEntry, entries + e * kMachineEntry);
+            CopyFieldText(reinterpret_cast<BYTE*>(block[e].szName), 32, raw, 32);
+            CopyFieldText(reinterpret_cast<BYTE*>(block[e].szValue), 128, raw + 32, 128);
+        }
+        groups[g].dwCount = m + 1;
+        groups[g].pEntries = block;
+    }
+    model->MachineInfoCount = static_cast<LONG>(n + 1);
+    model->pMachineInfo = groups;
+}
+
+struct SpecialList {
+    const char* key;
+    void (*load)(ZpdFile*, ModelData*);
+};
+
+const SpecialList kSpecialLists[] = {
+    {"PaperSize", LoadPaperSize},
+    {"OutPaperSize", LoadOutPaperSize},
+    {"InTray", LoadInTray},
+    {"ALL_InTray", LoadAllInTray},
+    {"MediaTypeList_Tray", LoadMediaTypeListTray},
+    {"MediaWeight", LoadMediaWeight},
+    {"Resolution", LoadResolution},
+    {"PerPageListOutPaperSize", LoadPerPageListOutPaperSize},
+    {"PBCoverSize", LoadPBCoverSize},
+    {"TabPaperPaperSize", LoadTabPaperPaperSize},
+    {"Collate", LoadCollate},
+    {"MachineInfo", LoadMachineInfo},
+};
+
+// Every list pointer of the record except the machine information and the unused block.
+constexpr size_t kListFields[] = {
+    FIELD(pPaperSize), FIELD(pOutPaperSize), FIELD(pMediaType), FIELD(pInTray), FIELD(pOutputTray),
+    FIELD(pMediaType_WeightUnitDev), FIELD(pMediaType_WeightUnitDoc), FIELD(pMediaWeight), FIELD(pMediaColor),
+    FIELD(pResolution), FIELD(pStapleWidth), FIELD(pPerPageListStapleWidth), FIELD(pCombination), FIELD(pFolding),
+    FIELD(pHolePunch), FIELD(pOutputOrder), FIELD(pPerPageListPrintType), FIELD(pPerPageListOutPaperSize),
+    FIELD(pMediaPrePunched), FIELD(pStaple), FIELD(pPerPageListStaple), FIELD(pPBCoverSize), FIELD(pOutputMethod),
+    FIELD(pJobRetention), FIELD(pOvlForm_Location), FIELD(pProf_Location), FIELD(pFCoverTray), FIELD(pBCoverTray),
+    FIELD(pSeparatePageTray), FIELD(pOHPIntTray), FIELD(pPIFrontCover), FIELD(pPIBackCover),
+    FIELD(pPerPageListPaperSrc), FIELD(pTabPaperPaperSize), FIELD(pCollate), FIELD(pOHP_Interleave),
+    FIELD(pPaperArrangement), FIELD(pMediaTypeList_Tray), FIELD(pNME_Density), FIELD(pSmoothing_op),
+    FIELD(pThinning_op), FIELD(pBindingEdge_MFP), FIELD(pDoubleSides), FIELD(pSelectColor), FIELD(pThinningArea),
+    FIELD(pPBCoverTray), FIELD(pFeedDirection), FIELD(pPerPageListFeedDirection), FIELD(pOutlineArea),
+    FIELD(pPrintPosition), FIELD(pPerPageListGlossyMode), FIELD(pFCover), FIELD(pBCover), FIELD(pHDDSave),
+    FIELD(pRGBConversion), FIELD(pRGBRender_Image), FIELD(pRGBRender_Graph), FIELD(pRGBRender_Text),
+    FIELD(pColAdj_ScrImage), FIELD(pColAdj_ScrTextGraph), FIELD(pZoomAuto), FIELD(pColAdj_ColConf),
+};
+// With the machine information, the unused block and the pointer at 1579, every pointer of the record.
+static_assert(sizeof(kListFields) / sizeof(kListFields[0]) + 3 == MODEL_DATA_POINTERS);
+
+}  // namespace
+
+namespace model_detail {
+
+bool LoadOptionListByKey(ZpdFile* file, ModelData* model, const char* key) {
+    if (model == nullptr || key == nullptr) return false;
+    for (const SpecialList& special : kSpecialLists) {
+        if (SameTextExact(special.key, key)) {
+            special.load(file, model);
+            return true;
+        }
+    }
+    for (const ListDef& def : kGenericLists) {
+        if (SameTextExact(def.key, key)) {
+            LoadGenericList(file, model, def);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace model_detail
+
+void LoadTrayOptionList(ZpdFile* file, ModelData* model, LPCSTR key, DWORD selector) {
+    if (model == nullptr || key == nullptr) return;
+    for (int column = 0; column < kPBCoverColumn; ++column) {
+        if (selector != (1u << column)) continue;
+        for (const ListDef& def : kGenericLists) {
+            if (def.value == Value::Tray && def.trayColumn == column) {
+                ListDef chosen = def;
+                chosen.key = key;
+                LoadGenericList(file, model, chosen);
+                return;
+            }
+        }
+    }
+}
+
+BOOL LookupTraySource(LPCSTR key, LPCSTR option, LONG* result) {
+    if (key == nullptr || option == nullptr || result == nullptr) return FALSE;
+    for (int column = 0; column < kPBCoverColumn; ++column) {
+        if (!SameText(key, kTrayListKeys[column])) continue;
+        const PaperSourceRow* row = FindSourceInColumn(column, option);
+        if (row == nullptr) return FALSE;
+        *result = row->nSource;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void FreeFeatureOptionLists(ModelData* model) {
+    if (model == nullptr) return;
+    for (size_t field : kListFields) FreeBlock(LoadPointer(model, field));
+    FreeMachineInfo(model->pMachineInfo, model->MachineInfoCount > 0 ? static_cast<DWORD>(model->MachineInfoCount) : 0);
+    if (ModelExtraBlock* block = model->pUnusedBlock) {
+        void* first;
+        void* second;
+        std::memcpy(&first, reinterpret_cast<BYTE*>(block) + 2, sizeof(first));
+        std::memcpy(&second, reinterpret_cast<BYTE*>(block) + 12, sizeof(second));
+        FreeBlock(first);
+        FreeBlock(second);
+        FreeBlock(block);
+    }
+    FreeBlock(model);
+}
