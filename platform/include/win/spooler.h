@@ -245,6 +245,120 @@ WINPLAT_API DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR
                                           LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData,
                                           LPDWORD pcbData);
 
+// Jobs: a document on an open printer handle. Its bytes go to the spool file
+// <root>/spool/<printer>/<job id>.spl (folder and file readable only by their owner). Level 1 only;
+// StartDocPrinterW returns the job id (0 on failure, ERROR_INVALID_PRINTER_STATE when a job is open).
+struct DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;  // not supported: must be NULL
+  LPWSTR pDatatype;
+};
+typedef DOC_INFO_1W* PDOC_INFO_1W;
+typedef DOC_INFO_1W* LPDOC_INFO_1W;
+WINPLAT_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+WINPLAT_API BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
+WINPLAT_API BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
+// Appends to the job's spool file; *pcWritten is the count taken (it may be less than cbBuf).
+WINPLAT_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+WINPLAT_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
+// Ends the job and removes its spool file.
+WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+
+// Not Windows; for tests. From now on WritePrinter takes at most `bytes` more bytes in all (the call
+// that reaches the limit takes what is left), then fails with ERROR_WRITE_FAULT. (DWORD)-1 lifts it.
+WINPLAT_API void WINAPI PlatFailWritePrinterAfter(DWORD bytes);
+// The host path of a job's spool file (UTF-16); 0 when it does not fit, else its length.
+WINPLAT_API DWORD WINAPI PlatGetSpoolFileName(LPCWSTR printerName, DWORD jobId, LPWSTR buffer, DWORD size);
+
+// A job of the printer as the spooler reports it. Levels 1 and 2; an unknown job id fails with
+// ERROR_INVALID_PARAMETER. The owner and document are those noted when the job started
+// (PlatNoteJob); pDevMode, pStatus and pSecurityDescriptor are NULL.
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTED 0x00000080
+struct JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+};
+struct JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  LPDEVMODEW pDevMode;
+  LPWSTR pStatus;
+  PVOID pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+};
+typedef JOB_INFO_1W* PJOB_INFO_1W;
+typedef JOB_INFO_1W* LPJOB_INFO_1W;
+typedef JOB_INFO_2W* PJOB_INFO_2W;
+typedef JOB_INFO_2W* LPJOB_INFO_2W;
+#if defined(__LP64__) || defined(_WIN64)
+static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Submitted) == 132);
+#else
+static_assert(sizeof(JOB_INFO_1W) == 64 && offsetof(JOB_INFO_1W, Status) == 28 && offsetof(JOB_INFO_1W, Submitted) == 48);
+static_assert(sizeof(JOB_INFO_2W) == 104 && offsetof(JOB_INFO_2W, Status) == 52 && offsetof(JOB_INFO_2W, Submitted) == 80);
+#endif
+WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
+// Not Windows; for the host tools and tests. Notes the job's document name (NULL: none) with the calling
+// (or impersonated) user as its owner and the time, as the spooler does when a job starts.
+WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument);
+
+// Forms: the machine's paper forms, sizes and imageable areas in thousandths of a millimetre, kept in
+// HKLM\System\CurrentControlSet\Control\Print\Forms. A machine without that key gets the standard set
+// (Letter, Legal, Executive, Tabloid, Ledger, Statement, Folio, A3, A4, A5, A6, B4 (JIS), B5 (JIS) and
+// three envelopes) stored when the forms are first listed. Level 1 only.
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+struct FORM_INFO_1W {
+  DWORD Flags;
+  LPWSTR pName;
+  SIZEL Size;
+  RECTL ImageableArea;
+};
+typedef FORM_INFO_1W* PFORM_INFO_1W;
+typedef FORM_INFO_1W* LPFORM_INFO_1W;
+#if defined(__LP64__) || defined(_WIN64)
+static_assert(sizeof(FORM_INFO_1W) == 40 && offsetof(FORM_INFO_1W, Size) == 16);
+#else
+static_assert(sizeof(FORM_INFO_1W) == 28 && offsetof(FORM_INFO_1W, Size) == 8);
+#endif
+// The records in the machine's order, their names behind them in pForm. A too-small buffer fails with
+// ERROR_INSUFFICIENT_BUFFER, *pcbNeeded the size needed and *pcReturned 0.
+WINPLAT_API BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                                   LPDWORD pcReturned);
+// Adds a user form at the end of the list (administrators only); ERROR_FILE_EXISTS for a name in use
+// (compared without regard to case), ERROR_INVALID_PARAMETER for an empty name or a size of 0.
+WINPLAT_API BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+
 // Not Windows; for the host tools and tests. Installs a local printer: its driver's name, the host folder
 // that holds the driver's files, its port and its default DEVMODE (NULL for none yet). Fails with
 // ERROR_PRINTER_ALREADY_EXISTS for a name in use, ERROR_INVALID_PRINTER_NAME for an empty name or one

@@ -171,7 +171,8 @@ WINPLAT_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess,
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     default: break;
   }
-  int fd = open(path.c_str(), flags, 0644);
+  // A temporary file is its creator's alone.
+  int fd = open(path.c_str(), flags, (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0644);
   if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) {
     DWORD error = ErrorFromErrno(errno, path);

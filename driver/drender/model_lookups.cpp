@@ -1,0 +1,688 @@
+// The rendering core's own copy of the model data (one per process, held by a reference count) and the
+// lookups over it that the encoder, the settings merge and the producers ask.
+#include "model_lookups.h"
+#include "pjl_encryption.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "model_data.h"
+#include "win/codepage.h"
+#include "win/modules.h"
+#include "win/spooler.h"
+#include "win/strings.h"
+#include "zpd_reader.h"
+
+namespace {
+
+// Set on first use without a lock and only read afterwards (the library's process entry and the
+// enabling of device records take and release references).
+ModelData* g_model = nullptr;
+LONG g_refs = 0;
+LONG g_defaultPaper = 0, g_defaultWidth = 0, g_defaultLength = 0;
+RdrDeviceOption* g_options = nullptr;
+LONG g_defaultValues[64];
+DWORD g_defaultCount = 0;
+WCHAR g_vendor[128] = u"TAVREN HOLBEXA";
+
+constexpr DWORD kMaxListItems = 4096;
+
+bool SameNoCase(const char* a, const char* b);
+
+// The names (and wide texts) of a key's list items, in list order; false when the key is absent or
+// its list cannot be read.
+struct ListItem {
+  CHAR name[32];
+  WCHAR text[48];
+};
+bool ReadListItems(ZpdFile* file, LPCSTR key, ListItem* items, DWORD room, DWORD& count) {
+  count = 0;
+  const DWORD entry = ZpdFindRecord(file, key);
+  ZpdListHeader list;
+  if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list)) return false;
+  if (list.count > room || list.count > file->imageSize / 4) return false;
+  for (DWORD i = 0; i < list.count; ++i) {
+    DWORD at, words[3];
+    if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || !ZpdReadBytes(file, at, sizeof words, words)) return false;
+    ListItem& it = items[count];
+    std::memset(&it, 0, sizeof it);
+    CHAR name[ZPD_STRING_BUFFER];
+    if (!ZpdReadString(file, words[0], name) || !name[0]) continue;
+    std::memcpy(it.name, name, 31);
+    if (words[2]) {
+      WCHAR text[ZPD_STRING_BUFFER];
+      if (ZpdReadWideString(file, words[2], text)) std::memcpy(it.text, text, 47 * sizeof(WCHAR));
+    }
+    ++count;
+  }
+  return true;
+}
+
+void FillOptionItem(BYTE* rec, const ListItem& it, LONG position) {
+  std::memset(rec, 0, 144);
+  const DWORD size = 144;
+  std::memcpy(rec, &size, 4);
+  std::memcpy(rec + 4, it.name, 32);
+  std::memcpy(rec + 36, &position, 4);
+  const WORD marker = 0x7F03;
+  std::memcpy(rec + 44, &marker, 2);
+  std::memcpy(rec + 48, it.text, 96);
+}
+
+void FreeOptions(RdrDeviceOption* table) {
+  if (!table) return;
+  for (RdrDeviceOption* o = table; o->Head[4]; ++o) delete[] reinterpret_cast<BYTE*>(o->pValues);
+  delete[] reinterpret_cast<BYTE*>(table);
+}
+
+// Builds the device-option table from "DeviceOption" and each option's own key; null when a list
+// cannot be built (an absent key gives an empty table).
+RdrDeviceOption* LoadDeviceOptions(ZpdFile* file, const ModelData* model) {
+  std::unique_ptr<ListItem[]> options(new (std::nothrow) ListItem[256]);
+  std::unique_ptr<ListItem[]> values(new (std::nothrow) ListItem[kMaxListItems]);
+  if (!options || !values) return nullptr;
+  DWORD count = 0;
+  if (!ReadListItems(file, "DeviceOption", options.get(), 256, count)) count = 0;
+  auto* table = reinterpret_cast<RdrDeviceOption*>(new (std::nothrow) BYTE[(count + 1) * sizeof(RdrDeviceOption)]());
+  if (!table) return nullptr;
+  g_defaultCount = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    FillOptionItem(table[i].Head, options[i], static_cast<LONG>(i));
+    DWORD n = 0;
+    ReadListItems(file, options[i].name, values.get(), kMaxListItems, n);
+    BYTE* list = new (std::nothrow) BYTE[(n + 1) * 144]();
+    if (!list) {
+      FreeOptions(table);
+      return nullptr;
+    }
+    table[i].pValues = reinterpret_cast<OptionItem*>(list);
+    CHAR def[64] = {};
+    ZpdReadDefaultName(file, options[i].name, def, sizeof def);
+    LONG kept = 0, defaultPosition = -1;
+    for (DWORD v = 0; v < n; ++v) {
+      const bool interServer = SameNoCase(options[i].name, "DevUserAuthentication") &&
+                               SameNoCase(values[v].name, "DevUserAuthentic_InterSV");
+      if (interServer && !model->AuthenticationServerSetting) continue;
+      if (SameNoCase(options[i].name, "OpFixSecurePrint") && model->FixSecurePrint != 2) continue;
+      if (def[0] && SameNoCase(values[v].name, def)) defaultPosition = kept;
+      FillOptionItem(list + 144 * kept, values[v], kept);
+      ++kept;
+    }
+    if (i < 64) {
+      g_defaultValues[i] = defaultPosition;
+      g_defaultCount = i + 1;
+    }
+  }
+  return table;
+}
+
+void LoadVendorName(ZpdFile* file) {
+  lstrcpynW(g_vendor, u"TAVREN HOLBEXA", 128);
+  const DWORD entry = ZpdFindRecord(file, "RegistryKeySetting");
+  ZpdListHeader list;
+  if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list) || list.count > kMaxListItems) return;
+  for (DWORD i = 0; i < list.count; ++i) {
+    DWORD at;
+    BYTE item[288];
+    if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || !ZpdReadBytes(file, at, sizeof item, item)) return;
+    CHAR name[33] = {}, text[257] = {};
+    std::memcpy(name, item, 32);
+    std::memcpy(text, item + 32, 256);
+    if (!SameNoCase(name, "VendorName") || !text[0]) continue;
+    WCHAR wide[128] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 128) > 0 || wide[0]) {
+      wide[127] = 0;
+      lstrcpynW(g_vendor, wide, 128);
+    }
+    return;
+  }
+}
+
+bool SameNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+    const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// Each option list is an array of records of one size ended by a record with an empty name; the name
+// and value stand in the common head.
+template <class Item>
+const Item* FindByValue(const Item* list, LONG value) {
+  for (const Item* it = list; it && it->szName[0]; ++it)
+    if (it->nValue == value) return it;
+  return nullptr;
+}
+
+LONG SourceOf(const char* rowName, LONG fallback) {
+  for (const PaperSourceRow* row = PaperSourceTable; row->szName[0]; ++row)
+    if (std::strcmp(row->szName, rowName) == 0) return row->nSource;
+  return fallback;
+}
+
+// The default paper: the "PaperSize" item named by the key, else the key's default item.
+void FindDefaultPaper(ZpdFile* file, const char* key) {
+  g_defaultPaper = g_defaultWidth = g_defaultLength = 0;
+  const PaperSizeRecord* found = nullptr;
+  for (const PaperSizeRecord* p = g_model->pPaperSize; p && p->szName[0] && key && *key; ++p)
+    if (SameNoCase(p->szName, key)) found = p;
+  if (!found) {
+    CHAR name[64];
+    if (ZpdReadDefaultName(file, "PaperSize", name, sizeof name))
+      for (const PaperSizeRecord* p = g_model->pPaperSize; p && p->szName[0]; ++p)
+        if (SameNoCase(p->szName, name)) found = p;
+  }
+  if (found) {
+    g_defaultPaper = found->nValue;
+    g_defaultWidth = found->nWidth;
+    g_defaultLength = found->nLength;
+  }
+}
+
+typedef BOOL (*DefaultInPaperKeyProc)(LPSTR, DWORD, ZpdFile*);
+
+// Asks the user-interface procedure library beside this one for the default input paper's key.
+bool DefaultPaperKey(const WCHAR* folder, ZpdFile* file, char (&key)[32]) {
+  std::memset(key, 0, sizeof key);
+  WCHAR path[MAX_PATH + 16];
+  lstrcpynW(path, folder, MAX_PATH);
+  if (lstrlenW(path) + 12 >= MAX_PATH) return false;
+  lstrcatW(path, u"ZELTOR_U.DLL");
+  HMODULE lib = LoadLibraryW(path);
+  if (!lib) return false;
+  auto proc = reinterpret_cast<DefaultInPaperKeyProc>(GetProcAddress(lib, "Prc_GetDefaultInPaperKey"));
+  const bool ok = proc && proc(key, sizeof key, file);
+  FreeLibrary(lib);
+  key[sizeof key - 1] = 0;
+  return ok;
+}
+
+}  // namespace
+
+BOOL Rdr_ModuleFolder(WCHAR (&folder)[MAX_PATH]) {
+  std::memset(folder, 0, sizeof folder);
+  HMODULE self = GetModuleHandleW(u"ZELTOR_X.DLL");
+  WCHAR path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return FALSE;
+  int cut = -1;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
+  if (cut < 0) return FALSE;
+  std::memcpy(folder, path, (cut + 1) * sizeof(WCHAR));
+  return TRUE;
+}
+
+BOOL Rdr_LoadModelDataFrom(LPCWSTR folder) {
+  if (g_model) {
+    ++g_refs;
+    return TRUE;
+  }
+  if (!folder) return FALSE;
+  WCHAR path[MAX_PATH + 16];
+  lstrcpynW(path, folder, MAX_PATH);
+  if (lstrlenW(path) + 12 >= MAX_PATH) return FALSE;
+  lstrcatW(path, u"ZELTOR_D.ZPD");
+  ZpdFile* file = ZpdOpen(path);
+  if (!file) return FALSE;
+  g_model = LoadFeatureOptionLists(file);
+  if (!g_model) {
+    ZpdClose(file);
+    return FALSE;
+  }
+  char key[32];
+  DefaultPaperKey(folder, file, key);
+  FindDefaultPaper(file, key);
+  g_options = LoadDeviceOptions(file, g_model);
+  if (!g_options) {
+    FreeFeatureOptionLists(g_model);
+    g_model = nullptr;
+    ZpdClose(file);
+    return FALSE;
+  }
+  LoadVendorName(file);
+  // Key tables and cipher choice for the PJL values, read while the file is open.
+  Rdr_ReadUiEncryption(file);
+  g_refs = 1;
+  ZpdClose(file);
+  return TRUE;
+}
+
+BOOL Rdr_LoadModelData() {
+  if (g_model) return Rdr_LoadModelDataFrom(u"");
+  WCHAR folder[MAX_PATH];
+  return Rdr_ModuleFolder(folder) && Rdr_LoadModelDataFrom(folder);
+}
+
+void Rdr_ReleaseModelData() {
+  if (g_refs <= 0) return;
+  if (--g_refs == 0) {
+    FreeOptions(g_options);
+    g_options = nullptr;
+    FreeFeatureOptionLists(g_model);
+    g_model = nullptr;
+  }
+}
+
+LONG Rdr_ModelRefCount() { return g_refs; }
+
+const ModelData* Rdr_Model() { return g_model; }
+
+LONG Rdr_ModelFlag(int n) {
+  if (!g_model) return n < 0 || n > 8 ? 1 : 0;
+  switch (n) {
+    case 0: return g_model->BookletPrint;
+    case 1: return g_model->ImageShiftPrint;
+    case 2: return g_model->FCoverPrint;
+    case 3: return g_model->BCoverPrint;
+    case 4: return g_model->OHPPrint;
+    case 5: return g_model->SeparatePagePrint;
+    case 6: return g_model->AccountTrackSetting;
+    case 7: return g_model->MultiDepartmentMng;
+    case 8: {
+      LONG first;
+      std::memcpy(&first, g_model, sizeof first);
+      return first;
+    }
+    default: return 1;
+  }
+}
+
+LONG Rdr_ModelValue(int which) {
+  switch (which) {
+    case RDR_MODEL_AUTO_TRAY_ID: return SourceOf("InTrayAuto", 7);
+    case RDR_MODEL_FIRST_TRAY_ID: return SourceOf("InTray1", 257);
+    default: break;
+  }
+  if (!g_model) return 0;
+  switch (which) {
+    case RDR_MODEL_MEDIA_TYPE_DETAIL: return g_model->MediaTypeDetail;
+    case RDR_MODEL_FULL_BLEED: return g_model->FullBleed;
+    case RDR_MODEL_ROTATE180: return g_model->Rotate180;
+    case RDR_MODEL_PPS_TAB_PAPER_SETTING: return g_model->PPS_TabPaperSetting;
+    case RDR_MODEL_BOOKLET_CENTERING: return g_model->BookletCentering;
+    case RDR_MODEL_PATTERN_SCALE_MODE: return g_model->Pattern;
+    default: return 0;
+  }
+}
+
+BOOL Rdr_ModelOptionName(int list, LONG value, CHAR (&name)[32]) {
+  std::memset(name, 0, sizeof name);
+  if (!g_model) return FALSE;
+  const char* found = nullptr;
+  switch (list) {
+    case RDR_LIST_IN_TRAY: if (auto* it = FindByValue(g_model->pInTray, value)) found = it->szName; break;
+    case RDR_LIST_MEDIA_TYPE: if (auto* it = FindByValue(g_model->pMediaType, value)) found = it->szName; break;
+    case RDR_LIST_OUT_PAPER_SIZE: if (auto* it = FindByValue(g_model->pOutPaperSize, value)) found = it->szName; break;
+    case RDR_LIST_PAPER_SIZE: if (auto* it = FindByValue(g_model->pPaperSize, value)) found = it->szName; break;
+    default: break;
+  }
+  if (!found) return FALSE;
+  std::memcpy(name, found, 31);
+  name[31] = 0;
+  return TRUE;
+}
+
+BOOL Rdr_ModelHasOptionValue(int list, LONG value) {
+  CHAR name[32];
+  return Rdr_ModelOptionName(list, value, name);
+}
+
+const RdrPaperEntry* Rdr_FindPaperEntry(LONG code) {
+  // A per-thread view of the model's paper record in the encoder's own form.
+  static thread_local RdrPaperEntry entry;
+  const PaperSizeRecord* p = g_model ? FindByValue(g_model->pPaperSize, code) : nullptr;
+  if (!p) return nullptr;
+  std::memset(&entry, 0, sizeof entry);
+  std::memcpy(entry.szName, p->szName, 31);
+  entry.nCode = p->nValue;
+  entry.nWidth = p->nWidth;
+  entry.nLength = p->nLength;
+  std::memcpy(entry.anImageArea, p->Margins, sizeof entry.anImageArea);
+  entry.bFeedFlag = p->nFeedDirection;
+  entry.bPrintPosition = p->dwSwitch;
+  return &entry;
+}
+
+BOOL Rdr_ModelDefaultPaper(LONG* code, LONG* width, LONG* length) {
+  if (!g_defaultPaper) return FALSE;
+  if (code) *code = g_defaultPaper;
+  if (width) *width = g_defaultWidth;
+  if (length) *length = g_defaultLength;
+  return TRUE;
+}
+
+LONG Rdr_FindLinkedPaperCode(LONG code) {
+  if (Rdr_IsUserPaperCode(code)) return code;
+  const PaperSizeRecord* own = g_model ? FindByValue(g_model->pPaperSize, code) : nullptr;
+  if (!own) return 0;
+  for (const PaperSizeRecord* p = g_model->pPaperSize; p->szName[0]; ++p)
+    if (p->dwLink && SameNoCase(p->szLinkName, own->szName)) return p->nValue;
+  return 0;
+}
+
+LONG Rdr_ResolveOutputCode(LONG paper, LONG outputSize, LONG ppfIndex, LONG ppfPaper) {
+  switch (outputSize) {
+    case 358: {
+      const LONG linked = Rdr_FindLinkedPaperCode(paper);
+      return linked ? linked : paper;
+    }
+    case 359:
+      if (ppfIndex) return ppfPaper == 256 ? 512 : ppfPaper;
+      return paper;
+    case 356:
+    case 357:
+      return paper;
+    default:
+      return outputSize;
+  }
+}
+
+BOOL Rdr_PageOutputPaper(const OEMDEV* settings, LONG paperCode, LONG outputSize, CHAR (&name)[32], LONG* code) {
+  std::memset(name, 0, sizeof name);
+  const LONG out = Rdr_ResolveOutputCode(paperCode, outputSize, settings ? +settings->InTrayPPFValue.nPPFIndex : 0,
+                                         settings ? +settings->InTrayPPFValue.nPPFPaper : 0);
+  if (code) *code = out;
+  if ((out >= 512 && out <= 541) || (out & 0x1000)) return TRUE;
+  return Rdr_ModelOptionName(RDR_LIST_PAPER_SIZE, out, name);
+}
+
+BOOL Rdr_IsOutputSameAsOriginal(const OEMDEV* settings) {
+  if (!settings) return FALSE;
+  return settings->nOutPaperSize == 356 || settings->nOutPaperSize == 357 || settings->nOutPaperSize == 358;
+}
+
+BOOL Rdr_GetOutputPaperSize(const OEMDEV* settings, LONG* width, LONG* length, LONG* imageArea) {
+  if (!settings) return FALSE;
+  const LONG out = Rdr_ResolveOutputCode(settings->nPaperSize, settings->nOutPaperSize,
+                                         settings->InTrayPPFValue.nPPFIndex, settings->InTrayPPFValue.nPPFPaper);
+  LONG w, l;
+  if (out >= 512 || (out & 0x1000) || out == 256) {
+    w = settings->sizOutUserDefPaperMM.cx;
+    l = settings->sizOutUserDefPaperMM.cy;
+  } else {
+    const RdrPaperEntry* e = Rdr_FindPaperEntry(out);
+    if (!e) return FALSE;
+    w = e->nWidth;
+    l = e->nLength;
+    if (imageArea) std::memcpy(imageArea, e->anImageArea, sizeof e->anImageArea);
+  }
+  if (width) *width = w;
+  if (length) *length = l;
+  return TRUE;
+}
+
+BOOL Rdr_ReadFixSetting(HANDLE hPrinter, RdrFixSetting* block) {
+  if (!block) return FALSE;
+  std::memset(block, 0, sizeof *block);
+  if (!hPrinter) return FALSE;
+  RdrFixSetting read{};
+  DWORD type = 0, needed = 0;
+  WCHAR name[] = u"DD-FixSetting";
+  const DWORD rc = GetPrinterDataW(hPrinter, name, &type, reinterpret_cast<LPBYTE>(&read), sizeof read, &needed);
+  if (rc != ERROR_SUCCESS || needed != RDR_FIX_SETTING_SIZE) return FALSE;
+  if (read.nCount > 7) read.nCount = 7;  // at most seven names follow the count
+  *block = read;
+  return TRUE;
+}
+
+BOOL Rdr_IsFixedFeature(const RdrFixSetting* block, LPCSTR feature) {
+  if (!block || !feature) return FALSE;
+  const DWORD n = block->nCount < 7 ? block->nCount : 7;
+  for (DWORD i = 0; i < n; ++i) {
+    CHAR name[65] = {};
+    std::memcpy(name, block->aszName[i], 64);
+    if (SameNoCase(name, feature)) return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- device options ----
+
+namespace {
+
+// The option's index in the table and its value list, or -1.
+int FindOption(const RdrDeviceOption* table, LPCSTR option) {
+  if (!table || !option) return -1;
+  for (int i = 0; table[i].Head[4] && i < 64; ++i) {
+    CHAR name[33] = {};
+    std::memcpy(name, table[i].Head + 4, 32);
+    if (std::strcmp(name, option) == 0) return i;
+  }
+  return -1;
+}
+
+const OptionItem* SelectedValue(const DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option) {
+  const int i = FindOption(table, option);
+  if (i < 0 || !devOption || !table[i].pValues) return nullptr;
+  const LONG pick = devOption->nOptionValue[i];
+  for (LONG v = 0; table[i].pValues[v].szName[0]; ++v)
+    if (v == pick) return &table[i].pValues[v];
+  return nullptr;
+}
+
+}  // namespace
+
+const RdrDeviceOption* Rdr_DeviceOptions() { return g_options; }
+
+LONG Rdr_DefaultOptionValue(DWORD option) { return option < g_defaultCount ? g_defaultValues[option] : -1; }
+
+BOOL Rdr_DevOptionValueName(const DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option,
+                            CHAR (&value)[32]) {
+  std::memset(value, 0, sizeof value);
+  const OptionItem* v = SelectedValue(devOption, table, option);
+  if (!v) return FALSE;
+  std::memcpy(value, v->szName, 31);
+  return TRUE;
+}
+
+BOOL Rdr_IsDevOptionValue(const DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option, LPCSTR value) {
+  CHAR selected[32];
+  return value && Rdr_DevOptionValueName(devOption, table, option, selected) && std::strcmp(selected, value) == 0;
+}
+
+BOOL Rdr_SetDevOptionValue(DEVOPTION* devOption, const RdrDeviceOption* table, LPCSTR option, LPCSTR value) {
+  const int i = FindOption(table, option);
+  if (i < 0 || !devOption || !value || !table[i].pValues) return FALSE;
+  for (LONG v = 0; table[i].pValues[v].szName[0]; ++v) {
+    CHAR name[33] = {};
+    std::memcpy(name, table[i].pValues[v].szName, 32);
+    if (std::strcmp(name, value) == 0) {
+      devOption->nOptionValue[i] = v;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL Rdr_IsFixSecurePrintOn(const ModelData* model, const DEVOPTION* devOption, const RdrDeviceOption* table) {
+  if (!model || !devOption) return FALSE;
+  const LONG kind = model->FixSecurePrint < 1 ? 0 : model->FixSecurePrint;
+  if (kind != 1 && kind != 2) return FALSE;
+  return Rdr_IsDevOptionValue(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint") ||
+         devOption->nFixSecurePrint != 0;
+}
+
+BOOL Rdr_IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* devOption,
+                                    const RdrDeviceOption* table, HANDLE hPrinter) {
+  RdrFixSetting fixed;
+  if (Rdr_ReadFixSetting(hPrinter, &fixed))
+    return Rdr_IsFixSecurePrintOn(model, devOption, table) && !Rdr_IsFixedFeature(&fixed, "OutputMethod");
+  return Rdr_IsFixSecurePrintOn(model, devOption, table);
+}
+
+BOOL Rdr_LoadPrintableWidth(const DEVOPTION* devOption, const RdrDeviceOption* table, LONG* width) {
+  if (!width || !g_model || !g_model->pMachineInfo) return FALSE;
+  int found = -1;
+  for (int i = 0; table && table[i].Head[4] && i < 64; ++i) {
+    CHAR name[33] = {};
+    std::memcpy(name, table[i].Head + 4, 32);
+    if (SameNoCase(name, "OpMachine")) found = i;
+  }
+  if (found < 0) return FALSE;
+  CHAR machine[33] = {};
+  CHAR option[33] = {};
+  std::memcpy(option, table[found].Head + 4, 32);
+  CHAR selected[32];
+  if (!Rdr_DevOptionValueName(devOption, table, option, selected)) return FALSE;
+  std::memcpy(machine, selected, 31);
+  const size_t machineLength = std::strlen(machine);
+  for (LONG g = 0; g < g_model->MachineInfoCount && g < 1024; ++g) {
+    const MachineInfoGroup& group = g_model->pMachineInfo[g];
+    CHAR groupName[33] = {};
+    std::memcpy(groupName, group.szName, 32);
+    // Names compare case-blind over the shorter of the two lengths.
+    const size_t n = std::strlen(groupName) < machineLength ? std::strlen(groupName) : machineLength;
+    bool same = n > 0;
+    for (size_t k = 0; k < n && same; ++k) {
+      const char a = (groupName[k] >= 'A' && groupName[k] <= 'Z') ? static_cast<char>(groupName[k] + 32) : groupName[k];
+      const char b = (machine[k] >= 'A' && machine[k] <= 'Z') ? static_cast<char>(machine[k] + 32) : machine[k];
+      same = a == b;
+    }
+    if (!same || !group.pEntries) continue;
+    for (DWORD e = 0; e < group.dwCount && group.pEntries[e].szName[0]; ++e) {
+      CHAR entry[33] = {};
+      std::memcpy(entry, group.pEntries[e].szName, 32);
+      char head[15] = {};
+      std::memcpy(head, entry, 14);
+      if (!SameNoCase(head, "PrintableWidth")) continue;
+      CHAR value[129] = {};
+      std::memcpy(value, group.pEntries[e].szValue, 128);
+      *width = ParseDecimal(value);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  return FALSE;
+}
+
+LPCWSTR Rdr_VendorName() { return g_vendor; }
+
+// The PJL composer's view of the same table.
+const void* Pjl_DeviceOptionTable() { return g_options; }
+BOOL Pjl_DevOptionValueName(const DEVOPTION* devOption, LPCSTR option, CHAR (&value)[32]) {
+  return Rdr_DevOptionValueName(devOption, g_options, option, value);
+}
+
+// ---- output and default papers ----
+
+LONG Rdr_ResolveOutputPaperCode(const OEMDEV* settings) {
+  if (!settings) return 0;
+  return Rdr_ResolveOutputCode(settings->nPaperSize, settings->nOutPaperSize, settings->InTrayPPFValue.nPPFIndex,
+                               settings->InTrayPPFValue.nPPFPaper);
+}
+
+LONG Rdr_GetDefaultPaperCode() { return g_defaultPaper; }
+
+// ---- user paper ----
+
+void Rdr_GetUserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LONG* maxLength) {
+  LONG minW = 0, minL = 0, maxW = 0, maxL = 0;
+  if (g_model) {
+    minW = g_model->UserPaper_Width_Min;
+    maxW = g_model->UserPaper_Width_Max;
+    minL = g_model->UserPaper_Length_Min;
+    maxL = g_model->UserPaper_Length_Max;
+    if (g_model->UseLongLengthPaper) {
+      minW = g_model->UserLongLengthPaper_Width_Min < minW ? g_model->UserLongLengthPaper_Width_Min : minW;
+      maxW = g_model->UserLongLengthPaper_Width_Max > maxW ? g_model->UserLongLengthPaper_Width_Max : maxW;
+      minL = g_model->UserLongLengthPaper_Length_Min < minL ? g_model->UserLongLengthPaper_Length_Min : minL;
+      maxL = g_model->UserLongLengthPaper_Length_Max > maxL ? g_model->UserLongLengthPaper_Length_Max : maxL;
+    }
+    // The custom entry bounds the ranges where it gives limits.
+    if (g_model->UserPaper_MinWidth > minW) minW = g_model->UserPaper_MinWidth;
+    if (g_model->UserPaper_MinLength > minL) minL = g_model->UserPaper_MinLength;
+    if (g_model->UserPaper_MaxWidth > 0 && g_model->UserPaper_MaxWidth < maxW) maxW = g_model->UserPaper_MaxWidth;
+    if (g_model->UserPaper_MaxLength > 0 && g_model->UserPaper_MaxLength < maxL) maxL = g_model->UserPaper_MaxLength;
+  }
+  if (minWidth) *minWidth = minW;
+  if (minLength) *minLength = minL;
+  if (maxWidth) *maxWidth = maxW;
+  if (maxLength) *maxLength = maxL;
+}
+
+int Rdr_ClassifyUserPaperSize(LONG width, LONG length) {
+  if (!g_model) return 0;
+  auto within = [&](LONG minW, LONG maxW, LONG minL, LONG maxL) {
+    return width >= minW && width <= maxW && length >= minL && length <= maxL;
+  };
+  const ModelData& m = *g_model;
+  if (m.UserPaper_MaxWidth > 0 &&
+      !within(m.UserPaper_MinWidth, m.UserPaper_MaxWidth, m.UserPaper_MinLength, m.UserPaper_MaxLength))
+    return 0;
+  const bool first = within(m.UserPaper_Width_Min, m.UserPaper_Width_Max, m.UserPaper_Length_Min, m.UserPaper_Length_Max);
+  if (m.UseLongLengthPaper && within(m.UserLongLengthPaper_Width_Min, m.UserLongLengthPaper_Width_Max,
+                                     m.UserLongLengthPaper_Length_Min, m.UserLongLengthPaper_Length_Max))
+    return 2;
+  if (m.UserLargePaper_Width_Max > 0 && !first &&
+      within(m.UserLargePaper_Width_Min, m.UserLargePaper_Width_Max, m.UserLargePaper_Length_Min,
+             m.UserLargePaper_Length_Max))
+    return 3;
+  return first ? 1 : 0;
+}
+
+// ---- orientation and binding ----
+
+namespace {
+
+BYTE Turn(BYTE orientation) { return orientation == 1 ? 2 : 1; }
+
+// A booklet or an adhesive binding that makes the sheet's binding follow its orientation alone.
+bool BindsByOrientation(const ModelData* model, const OEMDEV* s) {
+  return ((s->nDuplex == 3 || s->nDuplex == 4) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind);
+}
+
+}  // namespace
+
+BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OEMDEV* s) {
+  if (!model || !s) return pageOrientation;
+  if ((s->nDuplex == 3 || s->nDuplex == 4) && model->BookletPrint) return Turn(pageOrientation);
+  const BYTE kind = s->bNup ? s->nNup : 0;
+  if (kind >= 6) return pageOrientation;
+  BYTE o = (kind == 1 || kind == 3) ? Turn(pageOrientation) : pageOrientation;
+  if (s->bLayout && s->nLayoutMode != 7) o = Turn(o);
+  return o;
+}
+
+LONG Rdr_FeedDirectionOfPaper(const ModelData* model, LONG paperCode, BYTE orientation, const OEMDEV* s) {
+  if (!model || !s) return 15;
+  if (Rdr_IsUserPaperCode(paperCode)) paperCode = 256;
+  if (s->bLayout) orientation = Turn(orientation);
+  const bool portrait = orientation == 1;
+  if (BindsByOrientation(model, s)) return portrait ? 15 : 17;
+  const RdrPaperEntry* paper = Rdr_FindPaperEntry(paperCode);
+  if (!paper) return 15;
+  if (paper->bFeedFlag) return portrait ? 17 : 15;
+  return portrait ? 15 : 17;
+}
+
+LONG Rdr_ResolveAutoBinding(const ModelData* model, LONG paperCode, int kind, const OEMDEV* s) {
+  if (!model || !s) return 0;
+  if (Rdr_IsUserPaperCode(paperCode)) paperCode = 256;
+  if (BindsByOrientation(model, s)) return kind == 1 ? 15 : 17;
+  const RdrPaperEntry* paper = Rdr_FindPaperEntry(paperCode);
+  if (!paper) return 15;
+  if (paper->bFeedFlag) return kind == 1 ? 17 : 15;
+  if (!model->FeedDirection) return kind == 1 ? 15 : 17;
+  LONG feed = s->nFeedDirection;
+  if (s->nOutPaperSize == 359 && s->InTrayPPFValue.nPPFIndex != 0) feed = s->InTrayPPFValue.nPPFFeedDirection;
+  if (kind == 1) return feed == 0 || feed == 2 ? 15 : feed == 1 ? 17 : 0;
+  if (kind == 2) return feed == 0 || feed == 2 ? 17 : feed == 1 ? 15 : 0;
+  return 0;
+}
+
+BOOL Rdr_FeedMatchesOrientation(const ModelData* model, BYTE pageOrientation, const OEMDEV* s) {
+  if (!model || !s) return FALSE;
+  const BYTE sheet = Rdr_SheetOrientation(model, pageOrientation, s);
+  LONG binding = s->nBinding;
+  if (binding == 14) binding = Rdr_ResolveAutoBinding(model, Rdr_ResolveOutputPaperCode(s), sheet, s);
+  switch (binding) {
+    case 0: case 1: case 2: case 3: case 10: case 12: return TRUE;
+    case 15: case 16: return sheet == 1;
+    case 17: return sheet == 2;
+    default: return FALSE;
+  }
+}
