@@ -5,41 +5,11 @@
 #pragma once
 #include "win/types.h"
 #include "win/devmode.h"
+#include "win/winddi.h"
 #include "oemdev.h"
 #include "devoption.h"
 
-// Halftone description of the device, the system's record (every field 32-bit; colour values are
-// fixed-point numbers with four implied decimals).
-typedef LONG LDECI4;
-struct CIECHROMA { LDECI4 x; LDECI4 y; LDECI4 Y; };
-struct COLORINFO {
-    CIECHROMA Red;
-    CIECHROMA Green;
-    CIECHROMA Blue;
-    CIECHROMA Cyan;
-    CIECHROMA Magenta;
-    CIECHROMA Yellow;
-    CIECHROMA AlignmentWhite;
-    LDECI4 RedGamma;
-    LDECI4 GreenGamma;
-    LDECI4 BlueGamma;
-    LDECI4 MagentaInCyanDye;
-    LDECI4 YellowInCyanDye;
-    LDECI4 CyanInMagentaDye;
-    LDECI4 YellowInMagentaDye;
-    LDECI4 CyanInYellowDye;
-    LDECI4 MagentaInYellowDye;
-};
-struct DEVHTINFO {
-    DWORD HTFlags;
-    DWORD HTPatternSize;
-    DWORD DevPelsDPI;
-    COLORINFO ColorInfo;
-};
-typedef DEVHTINFO* PDEVHTINFO;
-#ifndef HT_FLAG_HAS_BLACK_DYE
-#define HT_FLAG_HAS_BLACK_DYE 0x00000002
-#endif
+// The device's halftone description (DEVHTINFO, COLORINFO) is the system's record, in win/winddi.h.
 static_assert(sizeof(COLORINFO) == 120 && sizeof(DEVHTINFO) == 132);
 
 #define DEVMODEEXT_SIZE 8100

@@ -8,6 +8,13 @@ typedef SHORT FWORD;
 typedef LONG_PTR PTRDIFF;
 typedef ULONG HGLYPH;
 
+// GDI's handles of a device and its surfaces, and the driver's own handles of them (DHPDEV, DHSURF).
+DECLARE_HANDLE(HSURF);
+DECLARE_HANDLE(DHSURF);
+DECLARE_HANDLE(DHPDEV);
+DECLARE_HANDLE(HDEV);
+struct SURFOBJ;  // the records are in win/winddi.h
+
 // Maps a library file (a Windows or host path) for its resources only; no code of it runs. NULL when the
 // file cannot be mapped.
 WINPLAT_API HANDLE APIENTRY EngLoadModule(LPWSTR pwsz);
@@ -179,3 +186,42 @@ static_assert(sizeof(WCRUN) == 16);
 #else
 static_assert(sizeof(WCRUN) == 8);
 #endif
+
+// ---- Surfaces, palettes, memory ----
+// Surfaces and palettes are engine objects behind small handles; a stale or forged handle fails with
+// ERROR_INVALID_HANDLE instead of being dereferenced.
+
+// A surface the driver draws itself (no bits): format BMF_1BPP ... BMF_32BPP, a size of at least 1 x 1.
+WINPLAT_API HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
+// A bitmap of BMF_8BPP, BMF_24BPP or BMF_32BPP. With pvBits the caller's memory holds the pixels, lWidth
+// bytes a scan line (at least the pixels' bytes); without, the engine allocates DWORD-aligned scan lines,
+// zero-filled unless BMF_NOZEROINIT. BMF_TOPDOWN puts scan line 0 first in memory, else last (pvScan0
+// is then the last line of memory and lDelta negative).
+WINPLAT_API HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits);
+// Ties a surface to GDI's device: the surface's hdev and dhpdev become the device's and flHooks the
+// drawing calls the driver takes over.
+WINPLAT_API BOOL APIENTRY EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
+// GDI drives the pages of a surface so marked band by band (DrvStartBanding, DrvNextBand).
+WINPLAT_API BOOL APIENTRY EngMarkBandingSurface(HSURF hsurf);
+// The surface's record, valid until the matching EngUnlockSurface even when the surface is deleted in
+// between. NULL for an unknown handle.
+WINPLAT_API SURFOBJ* APIENTRY EngLockSurface(HSURF hsurf);
+WINPLAT_API VOID APIENTRY EngUnlockSurface(SURFOBJ* pso);
+WINPLAT_API BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
+// Fills the part of the rectangle that lies on the bitmap with the colour index iColor (in the bitmap's
+// format: a byte, three bytes low first, or a 32-bit value). FALSE for a device surface.
+WINPLAT_API BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
+
+// iMode is one of PAL_INDEXED (cColors entries, 1 ... 65,536, from pulColors or zero), PAL_BITFIELDS
+// (the three masks), PAL_RGB, PAL_BGR, PAL_CMYK.
+WINPLAT_API HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,
+                                               FLONG flGreen, FLONG flBlue);
+WINPLAT_API BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
+
+// FL_ZERO_MEMORY fills the block with zeros. Free with EngFreeMem (NULL is ignored).
+WINPLAT_API PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag);
+WINPLAT_API VOID APIENTRY EngFreeMem(PVOID Mem);
+
+// GetPrinterDataW through the printer handle the driver was given.
+WINPLAT_API DWORD APIENTRY EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                             DWORD cjSize, LPDWORD pcjNeeded);

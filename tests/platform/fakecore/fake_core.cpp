@@ -1,0 +1,260 @@
+// A stand-in rendering core: the table of a printer core's entry points, each of which notes its call.
+// Its device records are numbered #1, #2 ... in the order they are enabled. It sends "page <n>" at each
+// DrvSendPage and "end" at DrvEndDoc to the spooler, so a test sees whether the spooler's job was open.
+// ZELTOR_FAKECORE_FAIL may name: Query (no table), NoSendPage (a table without DrvSendPage), EnablePDEV,
+// EnableSurface, StartDoc, ResetPDEV. ZELTOR_FAKECORE_BANDS=<n> marks the surface for banding in n bands.
+#include <cstdlib>
+#include <string>
+
+#include "fake_log.h"
+#include "win/spooler.h"
+#include "win/winddi.h"
+
+namespace {
+
+constexpr DWORD kMagic = 0x46414B45;
+
+struct FakePdev {
+  DWORD magic = kMagic;
+  int id = 0;
+  HANDLE hPrinter = nullptr;
+  HDEV hdev = nullptr;
+  HSURF hsurf = nullptr;
+  HPALETTE hpal = nullptr;
+  SIZEL page{};
+  int pages = 0;  // sent in the document, carried over DrvResetPDEV
+  int bands = 0;
+  int band = 0;
+};
+
+int g_enabled = 0;
+
+FakePdev* Pdev(DHPDEV d) {
+  auto* p = reinterpret_cast<FakePdev*>(d);
+  return p && p->magic == kMagic ? p : nullptr;
+}
+FakePdev* Pdev(SURFOBJ* pso) { return pso ? Pdev(pso->dhpdev) : nullptr; }
+std::string Id(const FakePdev* p) { return p ? "#" + std::to_string(p->id) : "#?"; }
+
+void Send(FakePdev* p, const std::string& text) {
+  DWORD written = 0;
+  WritePrinter(p->hPrinter, const_cast<char*>(text.data()), static_cast<DWORD>(text.size()), &written);
+}
+
+DHPDEV APIENTRY EnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG cPat, HSURF* patterns, ULONG cjCaps,
+                           ULONG* caps, ULONG cjDevInfo, DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName,
+                           HANDLE hDriver) {
+  const int id = ++g_enabled;
+  std::string details = "device=" + FakeNarrow(deviceName) + " port=" + FakeNarrow(logAddress);
+  if (pdm) {
+    unsigned sum = 0;
+    const BYTE* extra = reinterpret_cast<const BYTE*>(pdm) + pdm->dmSize;
+    for (WORD i = 0; i < pdm->dmDriverExtra; ++i) sum += extra[i];
+    details += " orient=" + std::to_string(pdm->dmOrientation) + " paper=" + std::to_string(pdm->dmPaperSize) +
+               " extra=" + std::to_string(pdm->dmDriverExtra) + " sum=" + std::to_string(sum);
+  } else {
+    details += " dm=(null)";
+  }
+  details += " caps=" + std::to_string(cjCaps) + " devinfo=" + std::to_string(cjDevInfo) +
+             " patterns=" + std::to_string(cPat);
+  DWORD need = 0;
+  GetPrinterW(hDriver, 4, nullptr, 0, &need);
+  details += need ? " printer=open" : " printer=bad";
+  FakeLog("EnablePDEV #" + std::to_string(id), details);
+  if (FakeFails("EnablePDEV")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+
+  auto* p = new FakePdev;
+  p->id = id;
+  p->hPrinter = hDriver;
+  p->hdev = hdev;
+  if (const char* bands = std::getenv("ZELTOR_FAKECORE_BANDS")) p->bands = std::atoi(bands);
+  // The page at the DEVMODE's resolution: 8 x 11 inches, a margin of 1/6 and 1/5 inch.
+  const LONG dpi = pdm && pdm->dmPrintQuality > 0 ? pdm->dmPrintQuality : 300;
+  const bool landscape = pdm && pdm->dmOrientation == DMORIENT_LANDSCAPE;
+  GDIINFO g{};
+  g.ulVersion = 0x400;
+  g.ulTechnology = DT_RASPRINTER;
+  g.szlPhysSize = landscape ? SIZEL{11 * dpi, 8 * dpi} : SIZEL{8 * dpi, 11 * dpi};
+  g.ptlPhysOffset = POINTL{dpi / 6, dpi / 5};
+  g.ulHorzRes = static_cast<ULONG>(g.szlPhysSize.cx - 2 * g.ptlPhysOffset.x);
+  g.ulVertRes = static_cast<ULONG>(g.szlPhysSize.cy - 2 * g.ptlPhysOffset.y);
+  g.ulHorzSize = g.ulHorzRes * 254 / static_cast<ULONG>(dpi * 10);
+  g.ulVertSize = g.ulVertRes * 254 / static_cast<ULONG>(dpi * 10);
+  g.cBitsPixel = 24;
+  g.cPlanes = 1;
+  g.ulLogPixelsX = g.ulLogPixelsY = static_cast<ULONG>(dpi);
+  g.ulAspectX = g.ulAspectY = static_cast<ULONG>(dpi);
+  g.ulAspectXY = static_cast<ULONG>(dpi) * 141 / 100;
+  std::memcpy(caps, &g, cjCaps < sizeof g ? cjCaps : sizeof g);
+  p->page = SIZEL{static_cast<LONG>(g.ulHorzRes), static_cast<LONG>(g.ulVertRes)};
+  p->hpal = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  DEVINFO d{};
+  d.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
+  d.iDitherFormat = BMF_24BPP;
+  d.hpalDefault = p->hpal;
+  std::memcpy(devInfo, &d, cjDevInfo < sizeof d ? cjDevInfo : sizeof d);
+  for (ULONG i = 0; i < cPat; ++i) patterns[i] = nullptr;
+  return reinterpret_cast<DHPDEV>(p);
+}
+
+VOID APIENTRY CompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  FakePdev* p = Pdev(dhpdev);
+  FakeLog("CompletePDEV " + Id(p), p && p->hdev == hdev ? "same hdev" : "other hdev");
+}
+
+BOOL APIENTRY ResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
+  FakePdev* from = Pdev(oldPdev);
+  FakePdev* to = Pdev(newPdev);
+  FakeLog("ResetPDEV " + Id(from) + "->" + Id(to));
+  if (!from || !to || FakeFails("ResetPDEV")) return FALSE;
+  to->pages = from->pages;
+  return TRUE;
+}
+
+HSURF APIENTRY EnableSurface(DHPDEV dhpdev) {
+  FakePdev* p = Pdev(dhpdev);
+  FakeLog("EnableSurface " + Id(p));
+  if (!p || FakeFails("EnableSurface")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  HSURF hsurf = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), p->page, BMF_24BPP);
+  if (!hsurf) return nullptr;
+  const FLONG hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_PAINT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                      HOOK_STROKEANDFILLPATH | HOOK_LINETO | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_GRADIENTFILL;
+  if (!EngAssociateSurface(hsurf, p->hdev, hooks) || (p->bands > 0 && !EngMarkBandingSurface(hsurf))) {
+    EngDeleteSurface(hsurf);
+    return nullptr;
+  }
+  p->hsurf = hsurf;
+  return hsurf;
+}
+
+VOID APIENTRY DisableSurface(DHPDEV dhpdev) {
+  FakePdev* p = Pdev(dhpdev);
+  const bool deleted = p && EngDeleteSurface(p->hsurf);
+  FakeLog("DisableSurface " + Id(p), deleted ? "deleted" : "not deleted");
+  if (p) p->hsurf = nullptr;
+}
+
+VOID APIENTRY DisablePDEV(DHPDEV dhpdev) {
+  FakePdev* p = Pdev(dhpdev);
+  FakeLog("DisablePDEV " + Id(p));
+  if (!p) return;
+  EngDeletePalette(p->hpal);
+  p->magic = 0;
+  delete p;
+}
+
+VOID APIENTRY DisableDriver() { FakeLog("DisableDriver"); }
+
+// The surface must be this record's: GDI hands each entry point the record's own SURFOBJ.
+FakePdev* SurfacePdev(SURFOBJ* pso) {
+  FakePdev* p = Pdev(pso);
+  return p && pso->hsurf == p->hsurf && pso->dhsurf == reinterpret_cast<DHSURF>(p) ? p : nullptr;
+}
+
+BOOL APIENTRY StartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("StartDoc " + Id(p), "name=" + FakeNarrow(docName) + " job=" + std::to_string(jobId));
+  if (!p || FakeFails("StartDoc")) return FALSE;
+  p->pages = 0;
+  return TRUE;
+}
+
+BOOL APIENTRY StartPage(SURFOBJ* pso) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("StartPage " + Id(p));
+  if (p) p->band = 0;
+  return p != nullptr;
+}
+
+BOOL APIENTRY SendPage(SURFOBJ* pso) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("SendPage " + Id(p));
+  if (!p) return FALSE;
+  Send(p, "page " + std::to_string(++p->pages) + "\n");
+  return TRUE;
+}
+
+BOOL APIENTRY EndDoc(SURFOBJ* pso, FLONG fl) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("EndDoc " + Id(p), "fl=" + std::to_string(fl));
+  if (!p) return FALSE;
+  if (fl == 0) Send(p, "end\n");
+  return TRUE;
+}
+
+BOOL APIENTRY StartBanding(SURFOBJ* pso, POINTL* origin) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("StartBanding " + Id(p));
+  if (!p) return FALSE;
+  p->band = 0;
+  *origin = POINTL{0, 0};
+  return TRUE;
+}
+
+BOOL APIENTRY NextBand(SURFOBJ* pso, POINTL* origin) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("NextBand " + Id(p));
+  if (!p) return FALSE;
+  ++p->band;
+  *origin = p->band >= p->bands ? POINTL{-1, -1} : POINTL{0, p->band * p->page.cy / p->bands};
+  return TRUE;
+}
+
+// Answers cjIn + 1 and fills the output with the low byte of the code.
+ULONG APIENTRY Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  FakePdev* p = SurfacePdev(pso);
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%X", iEsc);
+  FakeLog("Escape " + Id(p), std::string("code=") + code + " in=" + std::to_string(cjIn) +
+                                 " out=" + std::to_string(cjOut));
+  if (!p) return 0;
+  if (pvOut) std::memset(pvOut, static_cast<int>(iEsc & 0xFF), cjOut);
+  return cjIn + 1;
+}
+
+template <class F>
+DRVFN Entry(ULONG index, F f) {
+  return DRVFN{index, reinterpret_cast<PFN>(f)};
+}
+
+const DRVFN kTable[] = {
+    Entry(INDEX_DrvDisableDriver, DisableDriver),   Entry(INDEX_DrvEnablePDEV, EnablePDEV),
+    Entry(INDEX_DrvResetPDEV, ResetPDEV),           Entry(INDEX_DrvCompletePDEV, CompletePDEV),
+    Entry(INDEX_DrvDisablePDEV, DisablePDEV),       Entry(INDEX_DrvEnableSurface, EnableSurface),
+    Entry(INDEX_DrvDisableSurface, DisableSurface), Entry(INDEX_DrvStartDoc, StartDoc),
+    Entry(INDEX_DrvStartPage, StartPage),           Entry(INDEX_DrvEndDoc, EndDoc),
+    Entry(INDEX_DrvStartBanding, StartBanding),     Entry(INDEX_DrvNextBand, NextBand),
+    Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvSendPage, SendPage),
+};
+constexpr ULONG kCount = sizeof kTable / sizeof kTable[0];
+
+}  // namespace
+
+DRVEXPORT ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count) {
+  if (FakeFails("Query")) {
+    FakeLog("QueryFunctionTblPtr", "refused");
+    SetLastError(ERROR_BAD_DRIVER_LEVEL);
+    return 0;
+  }
+  // Without DrvSendPage the table is one shorter: it is the last entry.
+  const ULONG entries = FakeFails("NoSendPage") ? kCount - 1 : kCount;
+  if (!table) return entries;
+  FakeLog("QueryFunctionTblPtr");
+  if (count < entries) {
+    SetLastError(ERROR_BAD_DRIVER_LEVEL);
+    return 0;
+  }
+  for (ULONG i = 0; i < entries; ++i) table[i] = kTable[i];
+  return entries;
+}
+
+DRVEXPORT ULONG WINAPI SetChildInfo() {
+  FakeLog("SetChildInfo");
+  return 0;
+}
