@@ -10,32 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "devfont_records.h"
 #include "fontgen.h"
 
 namespace {
 
 bool WriteAtomic(const std::string& path, const void* data, size_t size) {
-  std::string tmp = path + ".tmp-" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return ztool::WriteFileAtomic(path, data, size);
 }
 
 int Usage() {

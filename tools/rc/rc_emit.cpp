@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "atomic_file.h"
 #include "rc_internal.h"
 
 namespace zrc {
@@ -114,27 +115,7 @@ std::string EmitDepfile(const std::string& output, const Result& result) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
-  std::string tmp = path + ".tmp-" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return ztool::WriteFileAtomic(path, data.data(), data.size());
 }
 
 }  // namespace zrc
