@@ -77,13 +77,13 @@ const ControlSpec kControls[] = {
 }  // namespace
 
 void Parser::Control(Bytes& out, const Token& kind) {
-  const ControlSpec* spec = nullptr;
+  const ControlSpec* shape = nullptr;
   for (const ControlSpec& s : kControls)
-    if (IsWord(s.word)) spec = &s;
-  if (!spec) Fail(kind, kind.kind == Token::End ? "missing END" : "expected a control, found '" + kind.text + "'");
+    if (IsWord(s.word)) shape = &s;
+  if (!shape) Fail(kind, kind.kind == Token::End ? "missing END" : "expected a control, found '" + kind.text + "'");
   Next();
-  const uint32_t base = WS_CHILD | WS_VISIBLE | spec->style;
-  SzOrOrd title, cls = Ord(spec->cls);
+  const uint32_t base = WS_CHILD | WS_VISIBLE | shape->style;
+  SzOrOrd title, cls = Ord(shape->cls);
   uint32_t id = 0, style = base, exStyle = 0, helpId = 0;
   int16_t x = 0, y = 0, cx = 0, cy = 0;
 
@@ -126,7 +126,7 @@ void Parser::Control(Bytes& out, const Token& kind) {
     helpId = Expr().v;
   };
 
-  switch (spec->form) {
+  switch (shape->form) {
     case ControlSpec::Text:
       text(false);
       id = Expr().v;
