@@ -1,7 +1,9 @@
 // The rendering core's own copy of the model data (one per process, held by a reference count) and the
 // lookups over it that the encoder, the settings merge and the producers ask.
 #include "model_lookups.h"
+#include "pjl_emit.h"
 #include "pjl_encryption.h"
+#include "pjl_values.h"
 
 #include <cstring>
 #include <memory>
@@ -246,6 +248,8 @@ BOOL Rdr_LoadModelDataFrom(LPCWSTR folder) {
   LoadVendorName(file);
   // Key tables and cipher choice for the PJL values, read while the file is open.
   Rdr_ReadUiEncryption(file);
+  // Stamp texts and fonts of the driver-drawn copy protect; the built-in ones otherwise.
+  Rdr_LoadStampFonts(g_model->CopyProtect == 256 ? file : nullptr);
   g_refs = 1;
   ZpdClose(file);
   return TRUE;
@@ -388,31 +392,6 @@ BOOL Rdr_PageOutputPaper(const OEMDEV* settings, LONG paperCode, LONG outputSize
   if (code) *code = out;
   if ((out >= 512 && out <= 541) || (out & 0x1000)) return TRUE;
   return Rdr_ModelOptionName(RDR_LIST_PAPER_SIZE, out, name);
-}
-
-BOOL Rdr_IsOutputSameAsOriginal(const OEMDEV* settings) {
-  if (!settings) return FALSE;
-  return settings->nOutPaperSize == 356 || settings->nOutPaperSize == 357 || settings->nOutPaperSize == 358;
-}
-
-BOOL Rdr_GetOutputPaperSize(const OEMDEV* settings, LONG* width, LONG* length, LONG* imageArea) {
-  if (!settings) return FALSE;
-  const LONG out = Rdr_ResolveOutputCode(settings->nPaperSize, settings->nOutPaperSize,
-                                         settings->InTrayPPFValue.nPPFIndex, settings->InTrayPPFValue.nPPFPaper);
-  LONG w, l;
-  if (out >= 512 || (out & 0x1000) || out == 256) {
-    w = settings->sizOutUserDefPaperMM.cx;
-    l = settings->sizOutUserDefPaperMM.cy;
-  } else {
-    const RdrPaperEntry* e = Rdr_FindPaperEntry(out);
-    if (!e) return FALSE;
-    w = e->nWidth;
-    l = e->nLength;
-    if (imageArea) std::memcpy(imageArea, e->anImageArea, sizeof e->anImageArea);
-  }
-  if (width) *width = w;
-  if (length) *length = l;
-  return TRUE;
 }
 
 BOOL Rdr_ReadFixSetting(HANDLE hPrinter, RdrFixSetting* block) {
@@ -586,7 +565,8 @@ void Rdr_GetUserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LON
     maxW = g_model->UserPaper_Width_Max;
     minL = g_model->UserPaper_Length_Min;
     maxL = g_model->UserPaper_Length_Max;
-    if (g_model->UseLongLengthPaper) {
+    // The second range counts where the model has one.
+    if (g_model->UseLongLengthPaper && g_model->UserLongLengthPaper_Width_Max > 0) {
       minW = g_model->UserLongLengthPaper_Width_Min < minW ? g_model->UserLongLengthPaper_Width_Min : minW;
       maxW = g_model->UserLongLengthPaper_Width_Max > maxW ? g_model->UserLongLengthPaper_Width_Max : maxW;
       minL = g_model->UserLongLengthPaper_Length_Min < minL ? g_model->UserLongLengthPaper_Length_Min : minL;
@@ -685,4 +665,452 @@ BOOL Rdr_FeedMatchesOrientation(const ModelData* model, BYTE pageOrientation, co
     case 17: return sheet == 2;
     default: return FALSE;
   }
+}
+
+// ---- finished, booklet and output papers ----
+
+namespace {
+
+constexpr LONG kCustomEntryCode = 256;
+
+const PaperSizeRecord* PaperRecord(LONG code) { return g_model ? FindByValue(g_model->pPaperSize, code) : nullptr; }
+
+// The model prints full bleed and the job asks for it.
+bool FullBleedPrinting(const OEMDEV* s) { return g_model && g_model->FullBleed && s->nFullBleed != 0; }
+
+// A booklet the printer folds (the driver imposes it itself on models with the booklet flag), a
+// combination other than kind 7, or an adhesive binding: the job prints on a finished paper.
+bool PrintsFinishedPaper(const OEMDEV* s) {
+  if (!g_model) return false;
+  return ((s->nDuplex == 3 || s->nDuplex == 4) && !g_model->BookletPrint) || (s->bLayout && s->nLayoutMode != 7) ||
+         (s->bMusenToji && g_model->AdhesiveBind);
+}
+
+// The user size of a user or custom code: the custom size (256) is the user-defined size in 0.1 mm,
+// the numbered user papers and forms carry theirs in the paper size of the settings.
+void UserSize(const OEMDEV* s, LONG code, bool output, LONG& w, LONG& l) {
+  if (code == kCustomEntryCode) {
+    w = output ? s->sizOutUserDefPaperMM.cx : s->sizInUserDefPaperMM.cx;
+    l = output ? s->sizOutUserDefPaperMM.cy : s->sizInUserDefPaperMM.cy;
+  } else {
+    w = output ? s->sizOutPaper.cx : s->sizPaper.cx;
+    l = output ? s->sizOutPaper.cy : s->sizPaper.cy;
+  }
+}
+
+// Size and image area of a paper code as the job's own paper (output false) or as the output paper.
+bool PaperSize(const OEMDEV* s, LONG code, bool output, LONG& w, LONG& l, LONG* area, bool fillArea) {
+  const PaperSizeRecord* entry = PaperRecord(Rdr_IsUserPaperCode(code) ? kCustomEntryCode : code);
+  if (Rdr_IsUserPaperCode(code)) {
+    UserSize(s, code, output, w, l);
+  } else {
+    if (!entry) return false;
+    w = entry->nWidth;
+    l = entry->nLength;
+  }
+  if (area && fillArea) {
+    if (entry) std::memcpy(area, entry->Margins, sizeof entry->Margins);
+    else std::memset(area, 0, 4 * sizeof(LONG));
+  }
+  return true;
+}
+
+void CopyText(CHAR* dest, size_t room, const CHAR* src, size_t srcRoom) {
+  const size_t n = strnlen(src, srcRoom);
+  const size_t take = n < room - 1 ? n : room - 1;
+  std::memcpy(dest, src, take);
+  dest[take] = 0;
+}
+
+}  // namespace
+
+BOOL Rdr_GetFinishedPaperInfo(LONG code, BOOL useOutputSize, const OEMDEV* s, RdrFinishedPaper* out) {
+  if (!s || !out || !g_model) return FALSE;
+  std::memset(out, 0, sizeof *out);
+  if (Rdr_IsUserPaperCode(code)) {
+    if (const PaperSizeRecord* custom = PaperRecord(kCustomEntryCode)) CopyText(out->szName, 32, custom->szName, 32);
+    out->nCode = kCustomEntryCode;
+    LONG w, l;
+    UserSize(s, code, useOutputSize != 0, w, l);
+    out->nWidth = l / 2;
+    out->nLength = w;
+    return TRUE;
+  }
+  const PaperSizeRecord* entry = PaperRecord(code);
+  if (!entry || !entry->dwLink) return FALSE;
+  CopyText(out->szName, 32, entry->szLinkName, sizeof entry->szLinkName);
+  for (const PaperSizeRecord* p = g_model->pPaperSize; p->szName[0]; ++p) {
+    CHAR name[33] = {};
+    std::memcpy(name, p->szName, 32);
+    if (SameNoCase(name, out->szName)) {
+      out->nCode = p->nValue;
+      break;
+    }
+  }
+  out->nWidth = entry->LinkWords[0];
+  out->nLength = entry->LinkWords[1];
+  // A text with a comma holds the normal device text before it and the full-bleed one after it.
+  if (memchr(entry->szLinkText, ',', strnlen(entry->szLinkText, sizeof entry->szLinkText)))
+    CopyText(out->szText, sizeof out->szText, FullBleedPrinting(s) ? entry->szLinkTextTail : entry->szLinkTextHead,
+             sizeof entry->szLinkTextHead);
+  else
+    CopyText(out->szText, sizeof out->szText, entry->szLinkText, sizeof entry->szLinkText);
+  return TRUE;
+}
+
+BOOL Rdr_GetBookletPaperSize(const OEMDEV* s, RdrFinishedPaper* out) {
+  if (!s || !out || !PrintsFinishedPaper(s)) return FALSE;
+  const bool ownPaper = s->nOutPaperSize >= 356 && s->nOutPaperSize <= 358;
+  return Rdr_GetFinishedPaperInfo(Rdr_ResolveOutputPaperCode(s), !ownPaper, s, out);
+}
+
+BOOL Rdr_IsOutputSameAsOriginal(const OEMDEV* s) {
+  if (!s) return FALSE;
+  if (s->nOutPaperSize == 358) return TRUE;
+  RdrFinishedPaper booklet;
+  return (s->nOutPaperSize == 356 || s->nOutPaperSize == 357) && !Rdr_GetBookletPaperSize(s, &booklet);
+}
+
+BOOL Rdr_GetOutputPaperSize(const OEMDEV* s, LONG* width, LONG* length, LONG* imageArea) {
+  if (!s || !g_model) return FALSE;
+  const bool fillArea = !FullBleedPrinting(s);
+  const LONG outSize = s->nOutPaperSize;
+  RdrFinishedPaper booklet;
+  LONG w = 0, l = 0;
+  bool ok;
+  if (outSize != 358 && Rdr_GetBookletPaperSize(s, &booklet)) {
+    w = booklet.nWidth;
+    l = booklet.nLength;
+    ok = true;
+  } else if (outSize >= 356 && outSize <= 358) {
+    ok = PaperSize(s, s->nPaperSize, false, w, l, imageArea, fillArea);
+  } else {
+    ok = PaperSize(s, Rdr_ResolveOutputPaperCode(s), true, w, l, imageArea, fillArea);
+  }
+  if (!ok) return FALSE;
+  if (width) *width = w;
+  if (length) *length = l;
+  return TRUE;
+}
+
+BOOL Rdr_GetOutputPaperEntry(const OEMDEV* s, CHAR (&name)[32], LONG* code, RdrOutputPaperSize* size,
+                             CHAR (&text)[128]) {
+  std::memset(name, 0, sizeof name);
+  std::memset(text, 0, sizeof text);
+  if (size) std::memset(size, 0, sizeof *size);
+  if (!s || !g_model) return FALSE;
+  const LONG out = Rdr_ResolveOutputPaperCode(s);
+  const PaperSizeRecord* entry = PaperRecord(Rdr_IsUserPaperCode(out) ? kCustomEntryCode : out);
+  if (!entry) return FALSE;
+  RdrOutputPaperSize record{};
+  if (!Rdr_GetOutputPaperSize(s, &record.nWidth, &record.nLength, record.anImageArea)) return FALSE;
+  std::memcpy(record.Description, entry->Block, sizeof record.Description);
+  std::memcpy(record.anValues, entry->Words, sizeof entry->Words);
+  record.anValues[4] = static_cast<LONG>(entry->dwAreaSwitch);
+  record.anValues[5] = static_cast<LONG>(entry->dwBlockSwitch);
+  record.anValues[6] = static_cast<LONG>(entry->dwWordsSwitch);
+  CopyText(name, sizeof name, entry->szName, sizeof entry->szName);
+  // Without a comma both parts hold the whole text, so a paper without a full-bleed variant keeps its own.
+  if (FullBleedPrinting(s)) CopyText(text, sizeof text, entry->szParamTail, sizeof entry->szParamTail);
+  else CopyText(text, sizeof text, entry->szParam, sizeof entry->szParam);
+  if (code) *code = out;
+  if (size) *size = record;
+  return TRUE;
+}
+
+BOOL Rdr_GetCustomPaperSize(const OEMDEV* s, const CustomPaperBlock* table, LONG* number, BOOL* inch, LONG* width,
+                            LONG* length) {
+  CHAR name[32], text[128];
+  LONG code = 0;
+  RdrOutputPaperSize size;
+  if (!s || !Rdr_GetOutputPaperEntry(s, name, &code, &size, text) || !Rdr_IsUserPaperCode(code)) return FALSE;
+  LONG w = size.nWidth, l = size.nLength, n = 0;
+  BOOL isInch = FALSE;
+  RdrFinishedPaper booklet;
+  const bool printsBooklet = Rdr_GetBookletPaperSize(s, &booklet) != 0;
+  if (code & 0x1000) {
+    // a form: its size in millimetres
+  } else if (code >= 512 && code <= 541) {
+    n = code - 511;
+    DWORD index = static_cast<DWORD>(code - 512);
+    DWORD held = 0, local = 0;
+    if (table) {
+      local = table->nLocal < CUSTOM_PAPER_ENTRIES ? table->nLocal : CUSTOM_PAPER_ENTRIES;
+      held = DWORD{table->nLocal} + table->nDevice;
+      if (held > CUSTOM_PAPER_ENTRIES) held = CUSTOM_PAPER_ENTRIES;
+    }
+    if (g_model->SetCustomPaper_Device && code > 520) index = local + static_cast<DWORD>(code - 521);
+    if (!printsBooklet && index < held && table->Entries[index].wUnit != 0) {
+      const CustomPaperEntry& e = table->Entries[index];
+      LONG minW, minL, maxW, maxL;
+      Rdr_GetUserPaperLimits(&minW, &minL, &maxW, &maxL);
+      // 0.001 mm to 0.001 inch, kept within the user-paper limits (0.1 mm).
+      auto limit = [](LONG value, LONG lo, LONG hi) {
+        if (value <= 100 * lo) return (1000 * lo + 253) / 254;
+        if (value < 100 * hi) return static_cast<LONG>((10LL * value + 127) / 254);
+        return 1000 * hi / 254;
+      };
+      w = limit(e.nWidth, minW, maxW);
+      l = limit(e.nLength, minL, maxL);
+      isInch = TRUE;
+    }
+  } else if (!printsBooklet) {
+    const bool own = s->nOutPaperSize >= 356 && s->nOutPaperSize <= 358;
+    const LONG mmW = own ? s->sizInUserDefPaperMM.cx : s->sizOutUserDefPaperMM.cx;
+    const LONG mmL = own ? s->sizInUserDefPaperMM.cy : s->sizOutUserDefPaperMM.cy;
+    const BYTE unit = own ? s->byUnitInUserDefPaper : s->byUnitOutUserDefPaper;
+    if (mmW == w && mmL == l && unit != 0) {
+      w = own ? s->sizInUserDefPaperIN.cx : s->sizOutUserDefPaperIN.cx;
+      l = own ? s->sizInUserDefPaperIN.cy : s->sizOutUserDefPaperIN.cy;
+      isInch = TRUE;
+    }
+  }
+  if (number) *number = n;
+  if (inch) *inch = isInch;
+  if (width) *width = w;
+  if (length) *length = l;
+  return TRUE;
+}
+
+__attribute__((weak)) void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
+  if (!s || !page) return;
+  s->nPaperSize = page->nPaperSize;
+  s->sizPaper = page->sizPaper;
+  s->nOutPaperSize = page->nOutPaperSize;
+  s->sizOutPaper = page->sizOutPaper;
+  s->nMediaType = page->nMediaType;
+  s->nDefaultSource = page->nDefaultSource;
+  s->nOrientation = page->nOrientation;
+  s->nScale = page->nScale;
+  s->nBinding = page->nBinding;
+  s->bBinding = page->bBinding;
+  s->nBindingUp = page->nBindingUp;
+  s->nBindingDown = page->nBindingDown;
+  s->bNup = page->bNup;
+  s->nNup = page->nNup;
+  s->nDuplex = page->nDuplex;
+  s->bRotate180 = page->bRotate180;
+  s->nPageLayout = page->nPageLayout;
+  s->bPageBorder = page->bPageBorder;
+  s->bImgShift = page->bImgShift;
+}
+
+BOOL Rdr_GetPagePaperEntry(const RDR_PDEV* pdev, const PageSettings* page, CHAR (&name)[32], LONG* code,
+                           RdrOutputPaperSize* size, CHAR (&text)[128]) {
+  std::memset(name, 0, sizeof name);
+  std::memset(text, 0, sizeof text);
+  if (!pdev) return FALSE;
+  std::unique_ptr<OEMDEV> copy(new (std::nothrow) OEMDEV);
+  if (!copy) return FALSE;
+  *copy = pdev->dmWork.DevMode.OEMDev;
+  if (page) Rdr_ApplyPageSettings(copy.get(), page);
+  return Rdr_GetOutputPaperEntry(copy.get(), name, code, size, text);
+}
+
+BOOL Rdr_OutputPaperTableFlag(LONG paper, LONG outputSize, LONG ppfIndex, LONG ppfPaper) {
+  const LONG code = Rdr_ResolveOutputCode(paper, outputSize, ppfIndex, ppfPaper);
+  if (Rdr_IsUserPaperCode(code)) return TRUE;
+  const RdrPaperEntry* entry = Rdr_FindPaperEntry(code);
+  return !entry || entry->bPrintPosition ? TRUE : FALSE;
+}
+
+// ---- stamp texts and fonts ----
+
+namespace {
+
+struct BuiltinStamp {
+  const char* name;
+  LONG value;
+};
+constexpr BuiltinStamp kStampRows[RDR_STAMP_ROWS] = {
+    {"CPDE_String1", 1}, {"CPDE_String2", 2}, {"CPDE_String3", 3}, {"CPDE_String4", 4}, {"CPDE_String5", 5},
+    {"CPDE_String6", 6}, {"CPDE_String7", 7}, {"CPDE_String8", 8}, {"CPDE_Custom", 100}};
+
+RdrStampText g_stamps[RDR_STAMP_ROWS + 1];
+WCHAR g_stampFonts[RDR_STAMP_FONTS + 1][RDR_STAMP_FONT_CHARS];
+WCHAR g_stampDefaultFont[RDR_STAMP_DEFAULT_FONT_CHARS + 1] = u"Arial";
+
+void StampRow(RdrStampText& row, const BuiltinStamp& b) {
+  std::memset(&row, 0, sizeof row);
+  row.dwSize = sizeof row;
+  std::memcpy(row.szName, b.name, std::strlen(b.name));
+  row.nValue = b.value;
+  row.wMarker = OPTION_ITEM_MARKER;
+}
+
+void BuiltinStamps() {
+  std::memset(g_stamps, 0, sizeof g_stamps);
+  for (int i = 0; i < RDR_STAMP_ROWS; ++i) StampRow(g_stamps[i], kStampRows[i]);
+}
+
+// One item of a key: its name and wide text, each refused when longer than the room it goes to.
+struct KeyItem {
+  CHAR name[32];
+  WCHAR text[ZPD_STRING_BUFFER];
+};
+
+// The key's items in list order; false when the key is absent, more than room items are listed or an
+// item cannot be read or holds a name of more than 31 characters.
+bool ReadKeyItems(ZpdFile* file, LPCSTR key, KeyItem* items, DWORD room, DWORD& count) {
+  count = 0;
+  const DWORD entry = ZpdFindRecord(file, key);
+  ZpdListHeader list;
+  if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list)) return false;
+  if (list.count > room) return false;
+  for (DWORD i = 0; i < list.count; ++i) {
+    DWORD at, words[3];
+    if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || !ZpdReadBytes(file, at, sizeof words, words)) return false;
+    KeyItem& it = items[i];
+    std::memset(&it, 0, sizeof it);
+    CHAR name[ZPD_STRING_BUFFER] = {};
+    if (!ZpdReadString(file, words[0], name) || std::strlen(name) > 31) return false;
+    std::memcpy(it.name, name, std::strlen(name));
+    if (words[2] && !ZpdReadWideString(file, words[2], it.text)) it.text[0] = 0;
+  }
+  count = list.count;
+  return true;
+}
+
+}  // namespace
+
+void Rdr_LoadStampFonts(ZpdFile* file) {
+  BuiltinStamps();
+  std::memset(g_stampFonts, 0, sizeof g_stampFonts);
+  lstrcpynW(g_stampDefaultFont, u"Arial", RDR_STAMP_DEFAULT_FONT_CHARS + 1);
+  if (!file) return;
+  std::unique_ptr<KeyItem[]> items(new (std::nothrow) KeyItem[RDR_STAMP_FONTS]);
+  if (!items) return;
+  DWORD n = 0;
+  // The items choose, in their order, the built-in rows of their names and give them their texts.
+  if (ReadKeyItems(file, "CPDE_String", items.get(), RDR_STAMP_ROWS, n)) {
+    RdrStampText rows[RDR_STAMP_ROWS + 1] = {};
+    DWORD kept = 0;
+    bool fits = true;
+    for (DWORD i = 0; i < n && fits; ++i) {
+      for (const BuiltinStamp& b : kStampRows) {
+        if (!SameNoCase(items[i].name, b.name)) continue;
+        if (lstrlenW(items[i].text) > 48) fits = false;
+        StampRow(rows[kept], b);
+        lstrcpynW(rows[kept].szText, items[i].text, 49);
+        ++kept;
+        break;
+      }
+    }
+    if (fits) std::memcpy(g_stamps, rows, sizeof rows);
+  }
+  if (ReadKeyItems(file, "WM_Font", items.get(), RDR_STAMP_FONTS, n)) {
+    bool fits = true;
+    for (DWORD i = 0; i < n; ++i) fits = fits && lstrlenW(items[i].text) < RDR_STAMP_FONT_CHARS;
+    CHAR def[64] = {};
+    ZpdReadDefaultName(file, "WM_Font", def, sizeof def);
+    if (fits) {
+      for (DWORD i = 0; i < n; ++i) {
+        lstrcpynW(g_stampFonts[i], items[i].text, RDR_STAMP_FONT_CHARS);
+        if (def[0] && SameNoCase(items[i].name, def) && items[i].text[0])
+          lstrcpynW(g_stampDefaultFont, items[i].text, RDR_STAMP_DEFAULT_FONT_CHARS + 1);
+      }
+    }
+  }
+}
+
+const RdrStampText* Rdr_StampTexts() {
+  if (!g_stamps[0].dwSize) BuiltinStamps();
+  return g_stamps;
+}
+const WCHAR (*Rdr_StampFonts())[RDR_STAMP_FONT_CHARS] { return g_stampFonts; }
+LPCWSTR Rdr_StampDefaultFont() { return g_stampDefaultFont; }
+
+// ---- colour-setting commands ----
+
+namespace {
+
+constexpr DWORD kMaxColorLists = 64;
+constexpr DWORD kMaxColorRows = 256;
+
+void FreeColorLists(PjlCommandGroup* lists) {
+  if (!lists) return;
+  for (PjlCommandGroup* g = lists; g->szName[0]; ++g) delete[] static_cast<PjlColorSettingRow*>(g->pEntries);
+  delete[] lists;
+}
+
+// One text of a fixed-size field: at most room - 1 characters followed by its NUL, else false.
+bool FieldText(const BYTE* field, DWORD size, CHAR* dest, DWORD room) {
+  const size_t n = strnlen(reinterpret_cast<const char*>(field), size);
+  if (n == size || n >= room) return false;
+  std::memcpy(dest, field, n);
+  dest[n] = 0;
+  return true;
+}
+
+// The rows of one list item {name char[32], row count, offset of the rows}, each row {group char[32],
+// entry char[32]}; false when the item does not hold together.
+PjlCommandGroup ReadColorList(ZpdFile* file, DWORD at, bool& ok) {
+  PjlCommandGroup group{};
+  ok = false;
+  BYTE head[40];
+  if (!ZpdReadBytes(file, at, sizeof head, head)) return group;
+  DWORD count, rowsAt;
+  std::memcpy(&count, head + 32, 4);
+  std::memcpy(&rowsAt, head + 36, 4);
+  if (!FieldText(head, 32, group.szName, 32) || !group.szName[0]) return group;
+  if (count > kMaxColorRows || (count && (rowsAt >= file->imageSize || count * 64 > file->imageSize - rowsAt)))
+    return group;
+  auto* rows = new (std::nothrow) PjlColorSettingRow[count + 1]();
+  if (!rows) return group;
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE raw[64];
+    if (!ZpdReadBytes(file, rowsAt + 64 * i, sizeof raw, raw) || !FieldText(raw, 32, rows[i].szGroup, 32) ||
+        !FieldText(raw + 32, 32, rows[i].szEntry, 32) || !rows[i].szGroup[0]) {
+      delete[] rows;
+      return group;
+    }
+  }
+  group.pEntries = rows;
+  ok = true;
+  return group;
+}
+
+}  // namespace
+
+BOOL Rdr_LoadColorSettingListsFrom(RDR_PDEV* pdev, LPCWSTR folder) {
+  if (!pdev) return FALSE;
+  Rdr_FreeColorSettingLists(pdev);
+  if (!folder) return FALSE;
+  WCHAR path[MAX_PATH + 16];
+  lstrcpynW(path, folder, MAX_PATH);
+  if (lstrlenW(path) + 12 >= MAX_PATH) return FALSE;
+  lstrcatW(path, u"ZELTOR_D.ZPD");
+  ZpdFile* file = ZpdOpen(path);
+  if (!file) return FALSE;
+  const DWORD entry = ZpdFindRecord(file, "ColorSettingCommand");
+  ZpdListHeader list;
+  if (entry && ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list) && list.count <= kMaxColorLists) {
+    auto* lists = new (std::nothrow) PjlCommandGroup[list.count + 1]();
+    DWORD kept = 0;
+    for (DWORD i = 0; lists && i < list.count; ++i) {
+      DWORD at;
+      bool ok = false;
+      if (!ZpdRead4(file, list.indexTable + 4 * i, &at)) break;
+      PjlCommandGroup g = ReadColorList(file, at, ok);
+      if (ok) lists[kept++] = g;
+    }
+    pdev->pColorSettingLists = lists;
+  }
+  ZpdClose(file);
+  return TRUE;
+}
+
+BOOL Rdr_LoadColorSettingLists(RDR_PDEV* pdev) {
+  WCHAR folder[MAX_PATH];
+  if (!Rdr_ModuleFolder(folder)) {
+    Rdr_FreeColorSettingLists(pdev);
+    return FALSE;
+  }
+  return Rdr_LoadColorSettingListsFrom(pdev, folder);
+}
+
+void Rdr_FreeColorSettingLists(RDR_PDEV* pdev) {
+  if (!pdev) return;
+  FreeColorLists(static_cast<PjlCommandGroup*>(pdev->pColorSettingLists));
+  pdev->pColorSettingLists = nullptr;
 }

@@ -78,8 +78,53 @@ BOOL Rdr_PageOutputPaper(const OEMDEV* settings, LONG paperCode, LONG outputSize
 LONG Rdr_FindLinkedPaperCode(LONG code);
 // 1 when the output paper follows the document's paper (356 and 357 without a booklet size, 358).
 BOOL Rdr_IsOutputSameAsOriginal(const OEMDEV* settings);
-// The output paper's width and length (0.1 mm); 0 when the paper is not in the table.
+// The output paper's width and length (0.1 mm) and, unless the job prints full bleed, its image area
+// (left, top, right, bottom; left as it was for a booklet size); 0 when the paper is not in the table.
 BOOL Rdr_GetOutputPaperSize(const OEMDEV* settings, LONG* width, LONG* length, LONG* imageArea);
+
+// The finished (folded or combined) paper of a sheet: for user and custom codes the custom entry with
+// half the sheet, for table papers the entry's finished-paper section. nCode is that of the paper
+// table entry the section names (0 when the table has none).
+struct RdrFinishedPaper {
+    CHAR szName[32];
+    LONG nCode;
+    LONG nWidth;                     // 0.1 mm
+    LONG nLength;
+    CHAR szText[128];                // the device text (its normal or full-bleed part)
+};
+BOOL Rdr_GetFinishedPaperInfo(LONG code, BOOL useOutputSize, const OEMDEV* settings, RdrFinishedPaper* out);
+// The finished paper when the job prints a booklet, a combination other than kind 7 or an adhesive
+// binding; FALSE otherwise.
+BOOL Rdr_GetBookletPaperSize(const OEMDEV* settings, RdrFinishedPaper* out);
+
+// The output paper's size record: size and image area as Rdr_GetOutputPaperSize gives them, the
+// entry's 120-byte description and the seven values behind it.
+struct RdrOutputPaperSize {
+    LONG nWidth;
+    LONG nLength;
+    LONG anImageArea[4];
+    BYTE Description[120];
+    LONG anValues[7];
+};
+// The paper table entry of the output paper (the custom entry for user and custom codes): its key name,
+// the output code, the size record and its device text (the full-bleed part under full-bleed printing).
+BOOL Rdr_GetOutputPaperEntry(const OEMDEV* settings, CHAR (&name)[32], LONG* code, RdrOutputPaperSize* size,
+                             CHAR (&text)[128]);
+// A user or custom output paper: its number (code - 511 for 512 to 541, else 0), inch flag and size
+// (0.1 mm, or 0.001 inch with the inch flag). FALSE for table papers and when the entry is missing.
+struct CustomPaperBlock;
+BOOL Rdr_GetCustomPaperSize(const OEMDEV* settings, const CustomPaperBlock* table, LONG* number, BOOL* inch,
+                            LONG* width, LONG* length);
+// Rdr_GetOutputPaperEntry for the job's settings with a held page's own settings applied.
+struct RDR_PDEV;
+BOOL Rdr_GetPagePaperEntry(const RDR_PDEV* pdev, const PageSettings* page, CHAR (&name)[32], LONG* code,
+                           RdrOutputPaperSize* size, CHAR (&text)[128]);
+// The print-position test of the job header: 1 for user and custom codes and papers not in the table,
+// else the entry's print-position flag.
+BOOL Rdr_OutputPaperTableFlag(LONG paper, LONG outputSize, LONG ppfIndex, LONG ppfPaper);
+// Writes the members of held page settings back into a settings record (the job control's own
+// version replaces this one).
+void Rdr_ApplyPageSettings(OEMDEV* settings, const PageSettings* page);
 
 LONG Rdr_ResolveOutputPaperCode(const OEMDEV* settings);
 // The model's default paper code (the "PaperSize" item named by the key, else the key's default item).
@@ -130,6 +175,41 @@ BOOL Rdr_IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* dev
 BOOL Rdr_LoadPrintableWidth(const DEVOPTION* devOption, const RdrDeviceOption* table, LONG* width);
 // The vendor key name of the per-user registry path ("TAVREN HOLBEXA" unless the model names one).
 LPCWSTR Rdr_VendorName();
+
+// ---- stamp texts and fonts (models whose copy protect is drawn by the driver) ----
+#define RDR_STAMP_ROWS 9
+#define RDR_STAMP_FONTS 32
+#define RDR_STAMP_FONT_CHARS 16
+#define RDR_STAMP_DEFAULT_FONT_CHARS 31
+#pragma pack(push, 1)
+struct RdrStampText {
+    DWORD dwSize;                    // sizeof(RdrStampText)
+    CHAR szName[32];
+    LONG nValue;                     // 1 to 8, 100 for the custom text
+    LONG nValueHigh;
+    WORD wMarker;                    // 0x7F03
+    WORD wReserved;
+    WCHAR szText[49];
+};
+#pragma pack(pop)
+static_assert(sizeof(RdrStampText) == 146);
+struct ZpdFile;
+// Rebuilds the stamp rows from "CPDE_String" and the fonts from "WM_Font"; a list with a name or text
+// too long for its slot, or more items than slots, is not taken and leaves the built-in rows or fonts.
+void Rdr_LoadStampFonts(ZpdFile* file);
+// The stamp rows (ended by an empty name), the font names (ended by an empty one), the default font.
+const RdrStampText* Rdr_StampTexts();
+const WCHAR (*Rdr_StampFonts())[RDR_STAMP_FONT_CHARS];
+LPCWSTR Rdr_StampDefaultFont();
+
+// ---- colour-setting commands of a device record ----
+// pColorSettingLists: PjlCommandGroup records {list name, PjlColorSettingRow rows ended by an empty
+// group} ended by an empty name. Built from "ColorSettingCommand" of the data file in the folder (the
+// module's own for Rdr_LoadColorSettingLists); a damaged list is left out. FALSE when the file cannot
+// be read (the device record then has no lists).
+BOOL Rdr_LoadColorSettingListsFrom(RDR_PDEV* pdev, LPCWSTR folder);
+BOOL Rdr_LoadColorSettingLists(RDR_PDEV* pdev);
+void Rdr_FreeColorSettingLists(RDR_PDEV* pdev);
 
 // Paper codes that name user and custom sizes.
 inline BOOL Rdr_IsUserPaperCode(LONG code) { return code == 256 || (code >= 512 && code <= 541) || (code & 0x1000); }

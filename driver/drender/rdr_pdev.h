@@ -326,7 +326,14 @@ struct RDR_PDEV {
     PageStore* pJobStore;            // the held job's finished pieces
     PageStore* pJobStoreSpare;
     DWORD bBlankSide;                // the side being written carries no document page
-    BYTE abJobB[164];
+    DWORD bFontsPerPage;             // soft fonts are removed after every stored page
+    DWORD bPageOpen;                 // a PCL XL page is open
+    DWORD nJobSegments;              // header and trailer records of a held job
+    DWORD bStoreFailed;              // a piece of the held job could not be stored
+    DWORD bSetupChanged;             // the next page starts a new sheet
+    BYTE bStreamOpen;                // the prologue has been written
+    BYTE bHeaderStored;
+    BYTE abJobB[142];
     DWORD bHoldJob;
     DWORD dwJobC;
     PageSegment* pPageSegments;

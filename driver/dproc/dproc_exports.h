@@ -1,0 +1,35 @@
+// The exports of the user-interface procedure library that the other libraries bind by name, with
+// the function types they bind them as.
+#pragma once
+#include "win/types.h"
+#include "win/devmode.h"
+
+struct OEMDEV;
+struct DEVOPTION;
+struct DEVMODEEXT;
+struct DispStringEntry;
+
+DRVEXPORT WORD WINAPI Prc_GetDriverVersion();
+DRVEXPORT BOOL WINAPI Prc_ResetDocDMode(DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag, LPCWSTR printerName);
+DRVEXPORT BOOL WINAPI Prc_ResetDevDMode(DEVMODEEXT* pExt);
+DRVEXPORT void WINAPI Prc_ResetDevOption(DEVOPTION* pDevOption);
+DRVEXPORT void WINAPI Prc_UpdateCmnDModeArea(DEVMODEW* pDevMode, OEMDEV* pOemDev, DEVMODEEXT* pExt, BOOL formNameFlag,
+                                             LPCWSTR printerName);
+DRVEXPORT void WINAPI Prc_MergeDMode(DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag, const DEVMODEW* pIn,
+                                     LPCWSTR printerName, DEVOPTION* pDevOption);
+DRVEXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* pDevMode);
+DRVEXPORT HMODULE WINAPI GetImgResInst();
+DRVEXPORT LONG WINAPI Prc_DeviceCapabilities(DEVMODEW* pDevMode, OEMDEV* pOemDev, DEVMODEEXT* pExt, BOOL formNameFlag,
+                                             WORD capability, void* pOutput, HANDLE hPrinter);
+DRVEXPORT BOOL WINAPI ReplaceDlgDispString(HWND hDlg, const DispStringEntry* pTable);
+DRVEXPORT BOOL WINAPI ReplaceDlgDispStringCmnItem(HWND hDlg, const DispStringEntry* pTable);
+
+typedef WORD(WINAPI* PFN_Prc_GetDriverVersion)();
+typedef BOOL(WINAPI* PFN_Prc_ResetDocDMode)(DEVMODEW*, OEMDEV*, BOOL, LPCWSTR);
+typedef BOOL(WINAPI* PFN_Prc_ResetDevDMode)(DEVMODEEXT*);
+typedef void(WINAPI* PFN_Prc_ResetDevOption)(DEVOPTION*);
+typedef void(WINAPI* PFN_Prc_UpdateCmnDModeArea)(DEVMODEW*, OEMDEV*, DEVMODEEXT*, BOOL, LPCWSTR);
+typedef void(WINAPI* PFN_Prc_MergeDMode)(DEVMODEW*, OEMDEV*, BOOL, const DEVMODEW*, LPCWSTR, DEVOPTION*);
+typedef OEMDEV*(WINAPI* PFN_FindOEMDevPtr)(DEVMODEW*);
+typedef HMODULE(WINAPI* PFN_GetImgResInst)();
+typedef LONG(WINAPI* PFN_Prc_DeviceCapabilities)(DEVMODEW*, OEMDEV*, DEVMODEEXT*, BOOL, WORD, void*, HANDLE);

@@ -1,0 +1,307 @@
+// Services of the user-interface procedure library shared between its files: paper codes and sizes,
+// the offered paper list, the sheet rules, the normalisers, the DEVMODE helpers, the per-user lists and
+// the session accessors. Functions that need the model data take it as their first argument (null:
+// none); the exports pass the library's own (ProcModel).
+#pragma once
+#include "win/types.h"
+#include "win/devmode.h"
+#include "oemdev.h"
+#include "devoption.h"
+#include "settings_records.h"
+
+struct ModelData;
+struct PaperSizeRecord;
+struct SheetSession;
+struct DeviceOptionRow;
+
+// ---- paper codes ----
+#define PAPER_CODE_USER 256
+#define PAPER_CODE_CUSTOM_FIRST 512
+#define PAPER_CODE_CUSTOM_LAST 541
+#define PAPER_CODE_DEVICE_FIRST 521
+#define PAPER_CODE_FORM_BIT 0x1000
+#define PAPER_CODE_OUT_SAME 356
+#define PAPER_CODE_OUT_SAME_NOZOOM 357
+#define PAPER_CODE_OUT_LINKED 358
+#define PAPER_CODE_OUT_PROFILE 359
+
+inline bool IsCustomOrFormCode(LONG code) {
+    return (code & PAPER_CODE_FORM_BIT) != 0 || (code >= PAPER_CODE_CUSTOM_FIRST && code <= PAPER_CODE_CUSTOM_LAST);
+}
+
+#pragma pack(push, 1)
+// What GetPaperEntrySize gives for an imposed page: 172 bytes.
+struct ImposedPageInfo {
+    LONG nWidth;
+    LONG nLength;
+    LONG Margins[4];                 // left, top, right, bottom
+    BYTE Block[120];                 // the paper row's block, passed on unread
+    LONG Words[7];                   // the paper row's seven words, passed on unread
+};
+#pragma pack(pop)
+static_assert(sizeof(ImposedPageInfo) == 172);
+
+const PaperSizeRecord* FindPaperEntry(const ModelData* model, LONG code);
+LONG FindLinkedPaperCode(const ModelData* model, LONG code);
+LONG ResolveOutputPaperCode(const ModelData* model, LONG docCode, LONG outCode, LONG profileIndex, LONG profilePaper);
+BOOL GetOutputPaperSize(const ModelData* model, const OEMDEV* pOemDev, LONG* pWidth, LONG* pLength);
+BOOL GetPaperEntrySize(const ModelData* model, LONG code, BOOL outputSide, const OEMDEV* pOemDev,
+                       ImposedPageInfo* pInfo);
+// Whether the settings impose pages on a larger sheet.
+BOOL ImposesPages(const ModelData* model, const OEMDEV* pOemDev);
+BOOL GetBookletPaperSize(const ModelData* model, const OEMDEV* pOemDev, ImposedPageInfo* pInfo);
+BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev, BOOL unused,
+                         LONG code, BOOL outputSide, LONG* pWidth, LONG* pLength, LONG margins[4]);
+// The custom papers of one side of a sheet's work area: entries of 164 bytes.
+#define SESSION_CUSTOM_PAPER_SIZE 164
+struct SessionCustomPapers {
+    const BYTE* pEntries;
+    DWORD nCount;
+};
+BOOL GetSessionPaperArea(const ModelData* model, const SessionCustomPapers sides[2], const OEMDEV* pOemDev, LONG code,
+                         BOOL outputSide, LONG* pWidthUm, LONG* pLengthUm);
+LONG GetPrintableArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev, BOOL flag);
+
+// ---- the custom-paper block and spooler forms ----
+#define CUSTOM_PAPER_BLOCK_SIZE 2904
+#define CUSTOM_PAPER_ENTRY_SIZE 100
+#define CUSTOM_PAPER_ENTRIES ((CUSTOM_PAPER_BLOCK_SIZE - 4) / CUSTOM_PAPER_ENTRY_SIZE)
+struct FORM_INFO_1W;
+BOOL ReadCustomPaperBlock(HANDLE hPrinter, BYTE* pBlock);
+BOOL MatchFormToCustomPaper(const ModelData* model, const BYTE* pBlock, const FORM_INFO_1W* pForm, LONG* pStandard);
+
+// ---- the offered paper list ----
+LONG CountOfferedPapers(const ModelData* model, const OEMDEV* pOemDev, const DEVMODEEXT* pExt, HANDLE hPrinter);
+LONG GetOfferedPaperCode(const ModelData* model, const OEMDEV* pOemDev, const DEVMODEEXT* pExt, HANDLE hPrinter,
+                         LONG index);
+BOOL GetOfferedPaperName(const ModelData* model, const OEMDEV* pOemDev, const DEVMODEEXT* pExt, HANDLE hPrinter,
+                         LONG index, WCHAR* pBuffer, LONG cchBuffer);
+BOOL GetOfferedPaperSize(const ModelData* model, const OEMDEV* pOemDev, const DEVMODEEXT* pExt, HANDLE hPrinter,
+                         LONG index, LONG* pWidth, LONG* pLength);
+LONG FindOfferedPaperIndex(const ModelData* model, const OEMDEV* pOemDev, const DEVMODEEXT* pExt, HANDLE hPrinter,
+                           LONG code);
+// Rows of the model's paper table before its end row.
+LONG PaperTableRowCount(const ModelData* model);
+
+// ---- device capabilities ----
+LONG DeviceCapabilities(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev,
+                        const DEVMODEEXT* pExt, BOOL formNameFlag, WORD capability, void* pOutput, HANDLE hPrinter);
+void GetPrintRate(const ModelData* model, const DEVMODEEXT* pExt, LONG* pRate, LONG* pUnit);
+LONG GetPrintRatePPM(const ModelData* model, const DEVMODEEXT* pExt);
+
+// ---- sheet rules (kinds, feed direction) ----
+LONG NupValue(const OEMDEV* pOemDev);  // nNup when bNup is set, 7 to 9 as 0; else 0
+LONG GetPreviewSheetKind(const ModelData* model, LONG orientation, const OEMDEV* pOemDev);
+LONG ResolveFeedDirection(const ModelData* model, LONG code, LONG sheetKind, const OEMDEV* pOemDev);
+LONG GetFeedDirection(const ModelData* model, LONG orientation, const OEMDEV* pOemDev);
+BOOL IsFeedAlongSheet(const ModelData* model, LONG orientation, const OEMDEV* pOemDev);
+LONG GetLayoutDirectionKind(const OEMDEV* pOemDev);
+LONG GetLayoutSideKind(const OEMDEV* pOemDev);
+BOOL BookletOrBindingInForce(const ModelData* model, const OEMDEV* pOemDev);
+BOOL IsExcelProcess();
+BOOL IsExcelModule(LPCWSTR path);
+BOOL ReadDefaultOEMDev(HANDLE hPrinter, OEMDEV* pOemDev);
+
+// ---- normalisers ----
+BOOL NormalizeBinding(const ModelData* model, OEMDEV* pOemDev);
+BOOL NormalizePageLayout(OEMDEV* pOemDev);
+BOOL NormalizeStaplePosition(const ModelData* model, OEMDEV* pOemDev);
+BOOL NormalizePunchPosition(const ModelData* model, OEMDEV* pOemDev);
+BOOL NormalizeEdgeByOrientation(OEMDEV* pOemDev);
+BOOL NormalizeSheetKindSetting(const ModelData* model, OEMDEV* pOemDev);
+BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam);
+BOOL ResetSessionLayout(const void* pageParam);
+BOOL ResetSessionDuplex(const void* pageParam);
+BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* pBuffer);
+
+// ---- DEVMODE services ----
+BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR printerName);
+BOOL SetMonoDefaults(OEMDEV* pOemDev);
+BOOL SetStandardDuplex(const ModelData* model, DEVMODEW* pDevMode, const OEMDEV* pOemDev);
+BOOL UpdateStandardDuplex(const ModelData* model, DEVMODEW* pDevMode, const OEMDEV* pOemDev, BOOL excel);
+BOOL MergeBindingByOrientation(OEMDEV* pOemDev, LONG orientation);
+BOOL AlignBindingToOrientation(OEMDEV* pOemDev);
+BOOL MergeBindingByDuplex(const ModelData* model, OEMDEV* pOemDev, LONG orientation, LONG duplex);
+BOOL MergeBindingByDuplex4(OEMDEV* pOemDev, LONG duplex);
+void UpdateCmnDModeArea(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, const DEVMODEEXT* pExt,
+                        BOOL formNameFlag, LPCWSTR printerName);
+void MergeDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag,
+                const DEVMODEW* pIn, LPCWSTR printerName, const DEVOPTION* pDevOption);
+// The standard fields an incoming DEVMODE holds: dmFields with every flag whose field lies beyond
+// dmSize cleared; 0 when the DEVMODE is too short to carry dmFields. cbHeld: the bytes the caller's
+// DEVMODE holds (dmSize + dmDriverExtra).
+BOOL ReadIncomingDevMode(const DEVMODEW* pIn, DEVMODEW* pOut);
+void ResetDocDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag,
+                   LPCWSTR printerName);
+DWORD GetMessageTextLength(const WCHAR* pool, DWORD n);
+LONG GetMaxDigitCount(LONG a, LONG b);
+
+// Per-page work banks: 10 banks of 256 entries of 32 bytes, one bank every 8,192 bytes.
+#define WORK_BANK_COUNT 10
+#define WORK_BANK_SLOTS 256
+#define WORK_BANK_ENTRY_SIZE 32
+#define WORK_BANK_SIZE (WORK_BANK_SLOTS * WORK_BANK_ENTRY_SIZE)
+#define WORK_BANK_BLOCK_SIZE 1236
+struct FeatureWorkEntry {
+    LONG nCounter;
+    HGLOBAL hPerPage;                // a zero-filled movable 1,236-byte block
+    LONG* pRelationValues;           // one zero-filled value per relation record
+    LONG nCounter2;
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    BYTE byReserved[16];
+#endif
+};
+static_assert(sizeof(FeatureWorkEntry) == WORK_BANK_ENTRY_SIZE);
+// The banks; their entries beyond the model's per-page maximum stay zero.
+FeatureWorkEntry* FeatureWorkBanks();
+BOOL AllocFeatureWorkBuffers(const ModelData* model, DWORD relationCount);
+void FreeFeatureWorkBuffers();
+
+// ---- text helpers ----
+// Case-blind (ASCII) equality over the whole of both texts.
+bool SameTextNoCase(const char* a, const char* b);
+bool StartsWithNoCase(const char* text, const char* prefix);
+bool SameWideNoCase(const WCHAR* a, const WCHAR* b);
+// Copies at most cch - 1 units and a NUL; the rest of dst up to cch is zeroed.
+void CopyWide(WCHAR* dst, const WCHAR* src, size_t cch);
+
+// ---- session accessors ----
+const SheetSession* SessionOf(const void* pageParam);
+OEMDEV* GetDocSettings(const void* pageParam);
+HANDLE GetSessionPrinter(const void* pageParam);
+DWORD GetSessionFlags(const void* pageParam);
+LONG HasChangePermission(const void* pageParam);
+LONG IsSessionFlag1Clear(const void* pageParam);
+DriverDevMode* GetSessionPageData(const void* pageParam);
+DWORD IsSessionTracking(const void* pageParam);
+BYTE* GetSessionWorkArea(const void* pageParam);
+OEMDEV* GetSavedDocSettings(const void* pageParam);
+DEVOPTION* GetDevOption(const void* pageParam);
+BOOL IsDocumentSheet(const void* pageParam);
+OEMDEV* GetDefaultSettings(const ModelData* model, const void* pageParam);
+DEVOPTION* ReadDefaultDevOption(const void* pageParam);
+
+// Locale paper: they work on the record given (the shared built-in defaults are never changed).
+LONG GetUserCountryCode();
+struct ZpdFile;
+LONG GetDataFileDefaultPaperCode(ZpdFile* file);
+BOOL GetLocaleDefaultPaperName(const ModelData* model, ZpdFile* file, CHAR (&name)[32]);
+LONG SetLocaleDefaultPaper(const ModelData* model, OEMDEV* pOemDev, ZpdFile* file);
+// Opens the model-data file of the library's folder and applies SetLocaleDefaultPaper to the record.
+void ApplyLocaleDefaultPaper(const ModelData* model, OEMDEV* pOemDev);
+
+// Display texts: a table of 220-byte entries, each with up to 15 control ids (0 ends them, -1 shows
+// nothing), the text and its key; the table ends at the first entry whose first id is 0.
+#define DISP_STRING_IDS 15
+#define DISP_STRING_CHARS 64
+struct DispStringEntry {
+    LONG nIds[DISP_STRING_IDS];
+    WCHAR szText[DISP_STRING_CHARS];
+    CHAR szKey[32];
+};
+static_assert(sizeof(DispStringEntry) == 220);
+BOOL ApplyCmnItemDispStrings(HWND hDlg, const DispStringEntry* pTable);
+void FormatDlgItemRange(HWND hDlg, int id, DWORD first, DWORD second);
+BOOL ShowWarningBox(HWND hOwner, DWORD captionEntry, DWORD textEntry);
+
+// Printer and system helpers.
+BOOL GetPrinterName(HANDLE hPrinter, WCHAR* pBuffer, DWORD cchBuffer);
+BOOL GetDriverName(HANDLE hPrinter, WCHAR (&buffer)[MAX_PATH]);
+BOOL IsPrinterConnection(HANDLE hPrinter);
+BOOL IsRawOnlyPrinter(HANDLE hPrinter);
+LONG ReadExcelJobCtrl(const ModelData* model, HANDLE hPrinter);
+BOOL WriteExcelJobCtrl(HANDLE hPrinter, DWORD value);
+LONG GetOSVersionKind();
+
+// ---- feature lookups, per-user key and lists, custom papers ----
+// The value row selected in DEVOPTION for the device option named option (case-blind or exact); null
+// when the table has no such option or the selected index lies outside its value list.
+struct OptionItem;
+const OptionItem* SelectedDeviceOptionValue(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR option,
+                                            bool ignoreCase);
+BOOL IsDevOptionValue(const DEVOPTION* pDevOption, const DeviceOptionRow* table, LPCSTR option, LPCSTR value);
+BOOL IsFixSecurePrintOn(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table);
+struct FixSetting;
+BOOL IsFixSecurePrintInEffect(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
+                              const FixSetting* pFix);
+BOOL IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
+                                HANDLE hPrinter);
+
+LONG OpenUserRegistryKey(LPCWSTR subKey, HKEY* phKey);
+LONG GetTokenUserSidText(HANDLE hToken, WCHAR* pBuffer, DWORD* pcchBuffer);
+// The standard text form of a SID, built without the system's converter.
+LONG FormatSidText(const void* pSid, WCHAR* pBuffer, DWORD* pcchBuffer);
+LONG NormalizePrinterKeyName(LPCWSTR printerName, WCHAR (&out)[MAX_PATH]);
+HKEY OpenInterSheetListKey(LPCWSTR printerName, LPCWSTR driverName, LONG list);
+
+#define PER_PAGE_ENTRY_SIZE 1236
+#define PER_PAGE_TAB_PAPER_OFFSET 90
+#define TAB_PAPER_SET_SIZE 36
+#define INTER_SHEET_NAME_CHARS 17
+#pragma pack(push, 1)
+struct PerPageList {
+    WCHAR szName[INTER_SHEET_NAME_CHARS];
+    DWORD dwCount;
+    BYTE* pEntries;                  // dwCount records of PER_PAGE_ENTRY_SIZE bytes
+    BYTE TabPaper1[TAB_PAPER_SET_SIZE];
+    BYTE TabPaper2[TAB_PAPER_SET_SIZE];
+};
+#pragma pack(pop)
+static_assert(sizeof(PerPageList) == (sizeof(void*) == 8 ? 118 : 114) && offsetof(PerPageList, dwCount) == 34 &&
+              offsetof(PerPageList, pEntries) == 38);
+PerPageList* ReadInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list);
+BOOL WriteInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list, const PerPageList* pList);
+PerPageList* CopyInterSheetList(const PerPageList* pList);
+void FreeInterSheetList(PerPageList* pList);
+void DeleteInterSheetEntry(PerPageList* pList, DWORD index);
+BOOL InterSheetListUsesTabPaper(const PerPageList* pList);
+
+// The custom paper table of the device's papers ("M-CustomPaperData").
+#define CUSTOM_PAPER_DATA_SIZE 2252
+#define CUSTOM_PAPER_DATA_ENTRIES 20
+#define CUSTOM_PAPER_DATA_ENTRY_SIZE 112
+#define DEVICE_CUSTOM_PAPER_ITEM_SIZE 140
+#pragma pack(push, 1)
+struct CustomPaperDataEntry {
+    DWORD dwInUse;
+    CHAR szName[52];
+    LONG nSecond;
+    LONG nFirst;
+    DWORD dwForms[10];
+    WORD wCode;
+    BYTE byZero[6];
+};
+struct CustomPaperData {
+    DWORD dwZero;
+    DWORD dwCount;
+    DWORD dwCount2;
+    CustomPaperDataEntry Entries[CUSTOM_PAPER_DATA_ENTRIES];
+};
+struct DeviceCustomPaperItem {
+    CHAR szName[128];
+    LONG nFirst;
+    LONG nSecond;
+    LONG nOrder;
+};
+#pragma pack(pop)
+static_assert(sizeof(CustomPaperDataEntry) == CUSTOM_PAPER_DATA_ENTRY_SIZE &&
+              offsetof(CustomPaperDataEntry, wCode) == 104);
+static_assert(sizeof(CustomPaperData) == CUSTOM_PAPER_DATA_SIZE);
+static_assert(sizeof(DeviceCustomPaperItem) == DEVICE_CUSTOM_PAPER_ITEM_SIZE);
+// The process-wide table (the device configuration page's sequence: build, link, save).
+const CustomPaperData* CustomPaperTable();
+void BuildCustomPaperData(const DeviceCustomPaperItem* pItems);
+BOOL LinkCustomPaperName(DWORD form, LPCSTR name);
+BOOL SaveCustomPaperData(HANDLE hPrinter);
+LONG ReadCustomPaperData(HANDLE hPrinter, BYTE* pBuffer);
+
+const void* CheckPPOPRecord(const void* p);
+void GetPaperSizeLimits(const ModelData* model, LONG* pMinWidth, LONG* pMinLength, LONG* pMaxWidth,
+                        LONG* pMaxLength);
+void GetPaperSizeLimits2(const ModelData* model, LONG* pMin, LONG* pMax);  // two values each: width, length
+LONG ClassifyCustomPaperSize(const ModelData* model, LONG width, LONG length);
+const void* GetPageContext(HWND hDlg);
+BOOL ConvertAnsiToUtf8(DWORD sourceLength, CHAR* pOutput, DWORD cbOutput, const CHAR* pSource);
+BOOL ShellOpen(HWND hWnd, LPCWSTR file);
+void ApplyDeviceOptionInfo(const void* pageParam, DEVOPTION* pDevOption);
+void SaveFreeMemory(const void* pageParam);

@@ -1,0 +1,261 @@
+// The process state the services read. The start-up (or a test) sets it; otherwise the first service
+// that needs the model data loads it from the library's folder, once per process.
+#include "proc_state.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "builtin_settings.h"
+#include "default_settings.h"
+#include "dproc_internal.h"
+#include "model_data.h"
+#include "win/codepage.h"
+#include "win/modules.h"
+#include "win/strings.h"
+#include "zpd_reader.h"
+
+namespace {
+
+constexpr WCHAR kMakerName[] = u"TAVREN HOLBEXA";
+constexpr DWORD kVendorChars = 256;
+// Items of a key that a service reads one by one; more than this is a damaged file.
+constexpr DWORD kMaxKeyItems = 4096;
+
+struct State {
+    std::mutex lock;
+    bool loaded = false;               // the one-time load ran (or records were set)
+    const ModelData* model = nullptr;
+    ModelData* ownModel = nullptr;     // loaded here: freed by ProcResetState
+    bool installed = false;            // the built-in settings were installed here
+    const DeviceOptionRow* deviceOptionTable = nullptr;
+    const OEMDEV* builtInOemDev = nullptr;
+    const DEVOPTION* builtInDevOption = nullptr;
+    WCHAR vendor[kVendorChars] = {};
+    const WCHAR* pools[POOL_COUNT] = {};
+    bool hookBound = false;
+    HMODULE ddproc = nullptr;
+    PFN_DDProc_DeviceCapabilities hook = nullptr;
+    bool imageTried = false;
+    HMODULE image = nullptr;
+    WCHAR folder[MAX_PATH] = {};       // set for tests; empty: the module's own
+};
+
+State& S() {
+    static State* state = new State();  // never destroyed: services may run during process exit
+    return *state;
+}
+
+bool SameNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+// The vendor key name of "RegistryKeySetting" (records of 288 bytes: name, then a 256-byte value).
+void ReadVendorName(ZpdFile* file, WCHAR (&vendor)[kVendorChars]) {
+    const DWORD entry = ZpdFindRecord(file, "RegistryKeySetting");
+    ZpdListHeader list;
+    if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list) || list.count > kMaxKeyItems) return;
+    for (DWORD i = 0; i < list.count; ++i) {
+        DWORD at = 0;
+        BYTE item[288];
+        if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || ZpdReadAt(file, item, sizeof item, at) != sizeof item)
+            return;
+        CHAR name[33] = {}, text[257] = {};
+        std::memcpy(name, item, 32);
+        std::memcpy(text, item + 32, 256);
+        if (!SameNoCase(name, "VendorName") || !text[0]) continue;
+        WCHAR wide[kVendorChars] = {};
+        if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kVendorChars) > 0) lstrcpynW(vendor, wide, kVendorChars);
+        return;
+    }
+}
+
+BOOL FolderOf(HMODULE module, WCHAR (&folder)[MAX_PATH]) {
+    std::memset(folder, 0, sizeof folder);
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return FALSE;
+    int cut = -1;
+    for (DWORD i = 0; i < n; ++i)
+        if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
+    if (cut < 0) return FALSE;
+    std::memcpy(folder, path, static_cast<size_t>(cut + 1) * sizeof(WCHAR));
+    return TRUE;
+}
+
+BOOL FolderLocked(State& s, WCHAR (&folder)[MAX_PATH]) {
+    if (s.folder[0]) {
+        lstrcpynW(folder, s.folder, MAX_PATH);
+        return TRUE;
+    }
+    HMODULE self = GetModuleHandleW(u"ZELTOR_U.DLL");
+    return self && FolderOf(self, folder);
+}
+
+// A companion file of the library's folder; 0 when the path does not fit.
+BOOL CompanionPath(State& s, LPCWSTR file, WCHAR (&path)[MAX_PATH]) {
+    WCHAR folder[MAX_PATH];
+    if (!FolderLocked(s, folder) || lstrlenW(folder) + lstrlenW(file) >= MAX_PATH) return FALSE;
+    lstrcpynW(path, folder, MAX_PATH);
+    lstrcatW(path, file);
+    return TRUE;
+}
+
+void EnsureLoadedLocked(State& s) {
+    if (s.loaded) return;
+    s.loaded = true;
+    lstrcpynW(s.vendor, kMakerName, kVendorChars);
+    WCHAR path[MAX_PATH];
+    if (!CompanionPath(s, u"ZELTOR_D.ZPD", path)) return;
+    ZpdFile* file = ZpdOpen(path);
+    if (!file) return;
+    s.ownModel = LoadFeatureOptionLists(file);
+    s.model = s.ownModel;
+    if (s.ownModel) {
+        CHAR paper[32];
+        const BOOL hasPaper = GetLocaleDefaultPaperName(s.ownModel, file, paper);
+        s.installed = InstallBuiltInSettings(file, s.ownModel, TRUE, hasPaper ? paper : nullptr,
+                                             GetModuleHandleW(u"ZELTOR_U.DLL"), FONT_LIBRARY_FILE_NAME) != FALSE;
+        s.deviceOptionTable = GetDeviceOptionTable();
+    }
+    ReadVendorName(file, s.vendor);
+    ZpdClose(file);
+}
+
+}  // namespace
+
+const ModelData* ProcModel() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    return s.model;
+}
+
+const DeviceOptionRow* ProcDeviceOptionTable() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    return s.deviceOptionTable;
+}
+
+const OEMDEV* ProcBuiltInOemDev() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    return s.builtInOemDev ? s.builtInOemDev : GetBuiltInOemDev();
+}
+
+const DEVOPTION* ProcBuiltInDevOption() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    return s.builtInDevOption ? s.builtInDevOption : GetBuiltInDevOption();
+}
+
+LPCWSTR ProcVendorKeyName() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    return s.vendor;
+}
+
+const WCHAR* ProcMessagePool(int kind) {
+    if (kind < 0 || kind >= POOL_COUNT) return nullptr;
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.pools[kind];
+}
+
+BOOL ProcModuleFolder(WCHAR (&folder)[MAX_PATH]) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return FolderLocked(s, folder);
+}
+
+HMODULE ProcImageResourceModule() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.imageTried) {
+        s.imageTried = true;
+        WCHAR path[MAX_PATH];
+        if (CompanionPath(s, u"ZELTOR_R.DLL", path)) s.image = LoadLibraryW(path);
+    }
+    return s.image;
+}
+
+PFN_DDProc_DeviceCapabilities ProcDeviceCapsHook() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.hookBound) {
+        s.hookBound = true;
+        WCHAR path[MAX_PATH];
+        if (CompanionPath(s, u"ZELTOR_D.DLL", path) && (s.ddproc = LoadLibraryW(path)) != nullptr) {
+            s.hook = reinterpret_cast<PFN_DDProc_DeviceCapabilities>(GetProcAddress(s.ddproc, "DDProc_DeviceCapabilities"));
+            if (!s.hook) {
+                FreeLibrary(s.ddproc);
+                s.ddproc = nullptr;
+            }
+        }
+    }
+    return s.hook;
+}
+
+void ProcSetRecords(const ProcStateRecords& records) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.loaded = true;
+    s.model = records.model;
+    s.deviceOptionTable = records.deviceOptionTable;
+    s.builtInOemDev = records.builtInOemDev;
+    s.builtInDevOption = records.builtInDevOption;
+    lstrcpynW(s.vendor, records.vendorKeyName && records.vendorKeyName[0] ? records.vendorKeyName : kMakerName,
+              kVendorChars);
+}
+
+void ProcSetMessagePool(int kind, const WCHAR* pool) {
+    if (kind < 0 || kind >= POOL_COUNT) return;
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.pools[kind] = pool;
+}
+
+void ProcSetDeviceCapsHook(PFN_DDProc_DeviceCapabilities hook) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.hookBound = true;
+    s.hook = hook;
+}
+
+void ProcSetModuleFolder(LPCWSTR folder) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    lstrcpynW(s.folder, folder ? folder : u"", MAX_PATH);
+}
+
+void ProcResetState() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.installed) ReleaseBuiltInSettings();
+    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+    if (s.ddproc) FreeLibrary(s.ddproc);
+    if (s.image) FreeLibrary(s.image);
+    s.loaded = false;
+    s.installed = false;
+    s.model = nullptr;
+    s.ownModel = nullptr;
+    s.deviceOptionTable = nullptr;
+    s.builtInOemDev = nullptr;
+    s.builtInDevOption = nullptr;
+    std::memset(s.vendor, 0, sizeof s.vendor);
+    for (auto& p : s.pools) p = nullptr;
+    s.hookBound = false;
+    s.ddproc = nullptr;
+    s.hook = nullptr;
+    s.imageTried = false;
+    s.image = nullptr;
+    s.folder[0] = 0;
+}

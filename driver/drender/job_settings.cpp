@@ -1,0 +1,190 @@
+// The job settings merge at enable.
+#include "job_settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "devoption.h"
+#include "model_lookups.h"
+#include "oemdev.h"
+#include "win/modules.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr DWORD kOemDevOffset = offsetof(DriverDevMode, OEMDev);
+constexpr DWORD kMarkerOffset = offsetof(DriverDevMode, dwMarker);
+constexpr DWORD kMarkerBytes = 8;  // the marker and the word that travels with it
+constexpr BYTE kSecurePrint = 3;
+constexpr char kModelCode[] = "TL8810";
+constexpr char kPdlName[] = "PCLXL";
+
+typedef BOOL(WINAPI* ResetSelfDModeProc)(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
+
+void ChunkName(DWORD n, WCHAR (&name)[20]) {
+  char text[20];
+  std::snprintf(text, sizeof text, "Private DevMode%02u", static_cast<unsigned>(n));
+  for (size_t i = 0; i < sizeof text; ++i) name[i] = static_cast<unsigned char>(text[i]);
+}
+
+DWORD ChunkSize(DWORD n) { return n < RDR_PRIVATE_CHUNKS ? RDR_PRIVATE_CHUNK : DEVMODEEXT_SIZE - 7 * RDR_PRIVATE_CHUNK; }
+
+// The printer's own DEVMODE (PRINTER_INFO_2) into the zero-filled DriverDevMode, at most its size
+// and at most what the DEVMODE says it holds.
+BOOL ReadPrinterDevMode(HANDLE hPrinter, DriverDevMode* out) {
+  std::memset(out, 0, sizeof *out);
+  DWORD need = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &need);
+  if (need < sizeof(PRINTER_INFO_2W)) return FALSE;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
+  if (!info || !GetPrinterW(hPrinter, 2, info.get(), need, &need)) return FALSE;
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pDevMode;
+  if (dm == nullptr) return FALSE;
+  const BYTE* end = info.get() + need;
+  const BYTE* start = reinterpret_cast<const BYTE*>(dm);
+  if (start < info.get() || start + sizeof(DEVMODEW) > end) return FALSE;
+  DWORD size = static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra;
+  if (size > sizeof *out) size = sizeof *out;
+  if (size > static_cast<DWORD>(end - start)) size = static_cast<DWORD>(end - start);
+  std::memcpy(out, dm, size);
+  return TRUE;
+}
+
+// Defaults when the user-interface core cannot make them: the compiled images of the settings.
+void CompiledDefaults(DevModeWork* work) {
+  std::memset(work, 0, sizeof *work);
+  DEVMODEW& head = work->DevMode.dmPublic;
+  head.dmSpecVersion = 0x0401;
+  head.dmSize = sizeof(DEVMODEW);
+  head.dmDriverExtra = DRIVERDEVMODE_EXTRA;
+  FillCompiledOemDevDefaults(&work->DevMode.OEMDev);
+  FillCompiledHalftoneHeader(&work->DevModeExt.HTInfo);
+  FillCompiledDevOptionDefaults(&work->DevModeExt.DevOption);
+}
+
+bool ResetThroughUiCore(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName) {
+  WCHAR path[MAX_PATH];
+  if (!Rdr_ModuleFolder(path)) return false;
+  static const WCHAR kFile[] = u"ZELTOR_C.DLL";
+  size_t len = 0;
+  while (len < MAX_PATH && path[len] != 0) ++len;
+  if (len + sizeof kFile / sizeof kFile[0] > MAX_PATH) return false;
+  std::memcpy(path + len, kFile, sizeof kFile);
+  HMODULE module = LoadLibraryW(path);
+  if (module == nullptr) return false;
+  auto reset = reinterpret_cast<ResetSelfDModeProc>(GetProcAddress(module, "_UdcResetSelfDMode"));
+  if (reset != nullptr) reset(work, hPrinter, printerName);
+  FreeLibrary(module);
+  return reset != nullptr;
+}
+
+bool WideEmpty(const void* text) {
+  WCHAR first;
+  std::memcpy(&first, text, sizeof first);
+  return first == 0;
+}
+
+}  // namespace
+
+DWORD Rdr_DevModeSum(const OEMDEV* settings) { return settings ? OEMDevChecksum(settings) : 0; }
+
+BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm) {
+  if (dm == nullptr) return FALSE;
+  if (dm->dmSpecVersion != 0x0401 || dm->dmSize != sizeof(DEVMODEW) || dm->dmDriverExtra != DRIVERDEVMODE_EXTRA)
+    return FALSE;
+  const DriverDevMode* d = reinterpret_cast<const DriverDevMode*>(dm);
+  if (d->dwMarker != DRIVERDEVMODE_MARKER) return FALSE;
+  const OEMDEV& s = d->OEMDev;
+  if (s.dwRecordSize != sizeof(OEMDEV)) return FALSE;
+  if (strncmp(s.szModelCode, kModelCode, sizeof s.szModelCode) != 0) return FALSE;
+  if (strncmp(s.szPdlName, kPdlName, sizeof s.szPdlName) != 0) return FALSE;
+  return s.dwCheckSum == OEMDevChecksum(&s);
+}
+
+BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName) {
+  if (work == nullptr) return FALSE;
+  std::memset(work, 0, sizeof *work);
+  if (ReadPrinterDevMode(hPrinter, &work->DevMode) && Rdr_IsDriverDevMode(&work->DevMode.dmPublic)) {
+    BYTE* ext = reinterpret_cast<BYTE*>(&work->DevModeExt);
+    DWORD total = 0, remaining = DEVMODEEXT_SIZE;
+    bool all = true;
+    for (DWORD n = 1; n <= RDR_PRIVATE_CHUNKS; ++n) {
+      WCHAR name[20];
+      ChunkName(n, name);
+      DWORD room = remaining < RDR_PRIVATE_CHUNK ? remaining : RDR_PRIVATE_CHUNK;
+      DWORD type = 0, got = 0;
+      if (GetPrinterDataW(hPrinter, name, &type, ext + (DEVMODEEXT_SIZE - remaining), room, &got) != ERROR_SUCCESS) {
+        all = false;
+        break;
+      }
+      total += got;
+      remaining -= room;
+    }
+    if (all && total == DEVMODEEXT_SIZE) return TRUE;
+  }
+  // Fresh defaults: the user-interface core's own, else the compiled images.
+  std::memset(work, 0, sizeof *work);
+  if (!ResetThroughUiCore(work, hPrinter, printerName)) CompiledDefaults(work);
+  work->DevMode.dwMarker = DRIVERDEVMODE_MARKER;
+  OEMDevStoreChecksum(&work->DevMode.OEMDev);
+  return TRUE;
+}
+
+BOOL Rdr_WritePrivateDevMode(const DevModeWork* work, HANDLE hPrinter, LPCWSTR) {
+  if (work == nullptr) return FALSE;
+  const BYTE* ext = reinterpret_cast<const BYTE*>(&work->DevModeExt);
+  for (DWORD n = 1; n <= RDR_PRIVATE_CHUNKS; ++n) {
+    WCHAR name[20];
+    ChunkName(n, name);
+    if (SetPrinterDataW(hPrinter, name, REG_BINARY, const_cast<BYTE*>(ext + (n - 1) * RDR_PRIVATE_CHUNK),
+                        ChunkSize(n)) != ERROR_SUCCESS)
+      return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LPCWSTR printerName, DWORD flags) {
+  std::unique_ptr<DevModeWork> work(new (std::nothrow) DevModeWork);
+  if (!work) return FALSE;
+  if (!Rdr_ReadPrivateDevMode(work.get(), hPrinter, printerName)) return FALSE;
+
+  bool appPassed = true;  // no application DEVMODE tested counts as passed
+  if ((flags & (RDR_MERGE_APPLY_APP | RDR_MERGE_APPLY_APP2)) && app != nullptr) {
+    appPassed = Rdr_IsDriverDevMode(app) != 0;
+    if (appPassed) {
+      const BYTE* src = reinterpret_cast<const BYTE*>(app);
+      BYTE* dst = reinterpret_cast<BYTE*>(&work->DevMode);
+      std::memcpy(dst + kOemDevOffset, src + kOemDevOffset, sizeof(OEMDEV));
+      std::memcpy(dst + kMarkerOffset, src + kMarkerOffset, kMarkerBytes);
+    }
+    Rdr_NormalizeDevMode(&work->DevMode, app, hPrinter, printerName);
+  }
+  if (flags & RDR_MERGE_WRITE_BACK) Rdr_WritePrivateDevMode(work.get(), hPrinter, printerName);
+
+  DriverDevMode* target = out ? &out->DevMode : nullptr;
+  if ((flags & RDR_MERGE_COPY_DEVMODE) && target != nullptr) {
+    DWORD workSum = static_cast<DWORD>(work->DevMode.dmPublic.dmSize) + work->DevMode.dmPublic.dmDriverExtra;
+    DWORD targetSum = static_cast<DWORD>(target->dmPublic.dmSize) + target->dmPublic.dmDriverExtra;
+    std::memcpy(&target->dmPublic, &work->DevMode.dmPublic, sizeof(DEVMODEW));
+    if (appPassed || workSum <= targetSum) {
+      std::memcpy(&target->OEMDev, &work->DevMode.OEMDev, sizeof(OEMDEV));
+      std::memcpy(&target->dwMarker, &work->DevMode.dwMarker, kMarkerBytes);
+    }
+  }
+  if ((flags & RDR_MERGE_COPY_WORK) && out != nullptr) std::memcpy(out, work.get(), sizeof(DevModeWork));
+
+  if (target != nullptr) {
+    const DEVOPTION& options = work->DevModeExt.DevOption;
+    OEMDEV& s = target->OEMDev;
+    if (s.nOutputMethod == kSecurePrint && options.nFixSecurePrint == 0 && options.nPopupUserSettingDlg == 0 &&
+        WideEmpty(&s.szSecurePrintId))
+      s.nOutputMethod = 0;
+    if (Rdr_IsFixSecurePrintForPrinter(Rdr_Model(), &options, Rdr_DeviceOptions(), hPrinter))
+      s.nOutputMethod = kSecurePrint;
+    OEMDevStoreChecksum(&s);
+  }
+  return TRUE;
+}

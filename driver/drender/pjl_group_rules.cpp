@@ -1,0 +1,395 @@
+// The evaluator of the job-header group rules. A rule text is read once per use and acted on as it is
+// read: a branch whose condition fails is still parsed (so every rule is checked whole) but does
+// nothing. Names resolve against the field table of OEMDEV, a short list of model data values and the
+// evaluator's own words; an unknown name or a broken text makes the rule write nothing.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "model_data.h"
+#include "model_lookups.h"
+#include "pjl_emit.h"
+#include "pjl_group_rules_table.h"
+#include "pjl_job_header.h"
+#include "pjl_model.h"
+#include "pjl_values.h"
+#include "rdr_pdev.h"
+#include "settings_fields.h"
+
+namespace {
+
+struct ModelValue {
+  const char* name;
+  size_t offset;
+};
+#define MV(f) {#f, offsetof(ModelData, f)}
+constexpr ModelValue kModelValues[] = {
+    MV(SecurePrintId), MV(HardSecurityMode), MV(AccountTrackSetting), MV(MultiDepartmentMng), MV(ThinningArea),
+    MV(EdgeType_op), MV(GlossyMode), MV(PrintPosition), MV(MediaTypeDetail), MV(PaperOption1),
+    MV(PaperArrangement), MV(ImageShift_SwitchSetup), MV(BookletPrint), MV(ImageShiftPrint), MV(FCoverPrint),
+    MV(BCoverPrint), MV(OHPPrint), MV(Rotate180), MV(DateTimePage_DlgType), MV(PageNumberType),
+    MV(Overlay_DlgType), MV(CopyProtect), MV(CopyProtect_DlgType), MV(CopyProtect_DlgTypeDriver), MV(QZPJLVer),
+};
+#undef MV
+
+constexpr LONG kCopyProtectByDriver = 256;   // the model's "CopyProtect" is "Driver"
+constexpr LONG kSoftAndPrinter2Overlay = 2;  // "Overlay_DlgType"
+
+const char* const kColorWords[] = {"Black", "Black", "Red", "Green", "Blue", "Yellow", "Magenta", "Cyan"};
+const char* const kPositionWords[] = {"TopLeft", "TopLeft", "Top", "TopRight", "Left", "Center",
+                                      "Right", "BottomLeft", "Bottom", "BottomRight"};
+const char* const kOverlayColorWords[] = {"DevSetting", "Full", "Black", "Red", "Green",
+                                          "Blue", "Yellow", "Magenta", "Cyan"};
+const char* const kPlacementWords[] = {"Placement", "Back", "Front"};
+
+LONG ReadField(const BYTE* base, const SettingsField& f) {
+  const BYTE* p = base + f.offset;
+  switch (f.kind) {
+    case SFK_U8: return *p;
+    case SFK_I8: return static_cast<signed char>(*p);
+    case SFK_U16: { WORD v; std::memcpy(&v, p, 2); return v; }
+    case SFK_I16: { SHORT v; std::memcpy(&v, p, 2); return v; }
+    case SFK_U32: case SFK_I32: { LONG v; std::memcpy(&v, p, 4); return v; }
+    case SFK_CHAR: return p[0] != 0;
+    case SFK_WCHAR: return p[0] != 0 || p[1] != 0;  // a text counts as set when not empty
+    default: return 0;
+  }
+}
+
+const SettingsField* FindField(const std::string& name) {
+  for (const SettingsField& f : kOemDevFields)
+    if (f.count == 1 && name == f.pszName) return &f;
+  return nullptr;
+}
+
+struct Eval {
+  RDR_PDEV* pdev;
+  const PjlHeaderContext* ctx;
+  DWORD group;
+  const char* groupName;
+  const char* p;
+  bool failed = false;
+  std::string error;
+
+  const OEMDEV* s() const { return pdev ? Rdr_OemDev(pdev) : nullptr; }
+
+  void Fail(const std::string& why) {
+    if (!failed) error = why + " at \"" + std::string(p).substr(0, 24) + "\"";
+    failed = true;
+  }
+  void Blanks() { while (*p == ' ') ++p; }
+  bool Take(const char* word) {
+    Blanks();
+    size_t n = std::strlen(word);
+    if (std::strncmp(p, word, n) != 0) return false;
+    p += n;
+    return true;
+  }
+  static bool NameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-'; }
+  std::string Name() {
+    Blanks();
+    const char* start = p;
+    while (NameChar(*p)) ++p;
+    return std::string(start, p);
+  }
+  bool Number(LONG* v) {
+    Blanks();
+    char* end = nullptr;
+    long n = std::strtol(p, &end, 10);
+    if (end == p) return false;
+    *v = static_cast<LONG>(n);
+    p = end;
+    return true;
+  }
+
+  // ---- values ----
+  bool Value(const std::string& name, LONG* v) {
+    const OEMDEV* st = s();
+    const ModelData* m = Rdr_Model();
+    auto model = [&](const char* key) -> LONG {
+      for (const ModelValue& mv : kModelValues)
+        if (std::strcmp(mv.name, key) == 0) {
+          if (m == nullptr) return 0;
+          LONG x;
+          std::memcpy(&x, reinterpret_cast<const BYTE*>(m) + mv.offset, 4);
+          return x;
+        }
+      return 0;
+    };
+    if (name.compare(0, 2, "M.") == 0) {
+      for (const ModelValue& mv : kModelValues)
+        if (name.compare(2, std::string::npos, mv.name) == 0) { *v = pdev ? model(mv.name) : 0; return true; }
+      return false;
+    }
+    if (const SettingsField* f = FindField(name)) {
+      *v = st ? ReadField(reinterpret_cast<const BYTE*>(st), *f) : 0;
+      return true;
+    }
+    if (st == nullptr) {  // checking a rule: only whether the word exists
+      static const char* const kWords[] = {"dmCollate", "v1", "hide", "custom", "list", "hf", "cpc", "ovl",
+                                           "cpdrv1", "binding", "srcauto", "prepunched", "ppos", "custno"};
+      for (const char* w : kWords)
+        if (name == w) { *v = 0; return true; }
+      return false;
+    }
+    if (name == "dmCollate") { *v = pdev->dmWork.DevMode.dmPublic.dmCollate; return true; }
+    if (name == "v1") { *v = ctx && ctx->bVersionOne; return true; }
+    if (name == "hide") { *v = ctx && ctx->bHidePasswords; return true; }
+    if (name == "custom") { *v = st->nColorMatch == 8; return true; }
+    if (name == "list") { *v = ctx && ctx->pColorList != nullptr; return true; }
+    if (name == "hf") {
+      *v = m != nullptr && ((m->HeaderFooterNumber_HeaderFooter && st->bHeadFooter) || m->HeaderFooterNumber_Number);
+      return true;
+    }
+    if (name == "cpc") {
+      *v = st->bCopyProtect && (st->bStamp || st->bTimeDate || st->bSerialNo || st->bDistributionNumber ||
+                                st->bJobNumber);
+      return true;
+    }
+    if (name == "ovl") { *v = model("Overlay_DlgType") == kSoftAndPrinter2Overlay && st->nOverlay_Switch_op == 3; return true; }
+    if (name == "cpdrv1") {
+      *v = model("CopyProtect") == kCopyProtectByDriver && model("CopyProtect_DlgTypeDriver") == 1 &&
+           model("CopyProtect_DlgType") == 1;
+      return true;
+    }
+    if (name == "binding") { *v = Pjl_ResolvedBinding(st); return true; }
+    if (name == "srcauto") { *v = st->nDefaultSource == PaperSourceTable[0].nSource; return true; }
+    if (name == "prepunched") { *v = Rdr_TrayPrePunched(0x7FFF, st) != 0; return true; }
+    if (name == "ppos") {
+      LONG code = Rdr_ResolveOutputCode(st->nPaperSize, st->nOutPaperSize, st->InTrayPPFValue.nPPFIndex,
+                                        st->InTrayPPFValue.nPPFPaper);
+      const RdrPaperEntry* paper = Rdr_FindPaperEntry(code);
+      *v = paper != nullptr && paper->bPrintPosition != 0;
+      return true;
+    }
+    if (name == "custno") {
+      LONG number = 0, w = 0, l = 0;
+      BOOL inch = FALSE;
+      *v = Pjl_CustomPaperSize(pdev, &number, &inch, &w, &l) ? number : 0;
+      return true;
+    }
+    return false;
+  }
+
+  // A set of values: "3", "5..7", "2,7..9"; true when v is in it.
+  bool InSet(LONG v) {
+    bool in = false;
+    do {
+      LONG lo, hi;
+      if (!Number(&lo)) { Fail("number expected"); return false; }
+      hi = lo;
+      if (std::strncmp(p, "..", 2) == 0) {
+        p += 2;
+        if (!Number(&hi)) { Fail("number expected"); return false; }
+      }
+      if (v >= lo && v <= hi) in = true;
+    } while (*p == ',' && ++p);
+    return in;
+  }
+
+  // ---- conditions ----
+  bool Atom() {
+    if (Take("!")) return !Atom();
+    if (Take("(")) {
+      bool v = Or();
+      if (!Take(")")) Fail("\")\" expected");
+      return v;
+    }
+    std::string name = Name();
+    LONG v = 0;
+    if (name.empty() || !Value(name, &v)) { Fail("unknown name \"" + name + "\""); return false; }
+    if (Take("!=")) return !InSet(v);
+    if (*p == '=') { ++p; return InSet(v); }
+    LONG n = 0;
+    if (Take(">")) { if (!Number(&n)) Fail("number expected"); return v > n; }
+    if (Take("<")) { if (!Number(&n)) Fail("number expected"); return v < n; }
+    return v != 0;
+  }
+  bool And() {
+    bool v = Atom();
+    while (Take("&&")) v = Atom() && v;
+    return v;
+  }
+  bool Or() {
+    bool v = And();
+    while (Take("||")) v = And() || v;
+    return v;
+  }
+
+  // ---- actions ----
+  void Emit(bool active, const std::string& entry) {
+    if (active && pdev) Pjl_EmitGroupEntry(pdev, group, entry.c_str());
+  }
+  // One entry name, "-", "@", a switch or a service.
+  void Action(bool active) {
+    Blanks();
+    if (*p == '{') {
+      ++p;
+      std::string name = Name();
+      LONG v = 0;
+      if (!Value(name, &v)) { Fail("unknown name \"" + name + "\""); return; }
+      if (!Take(":")) { Fail("\":\" expected"); return; }
+      bool done = false;
+      while (!failed) {
+        Blanks();
+        if (*p == '}') { ++p; break; }
+        bool hit = false;
+        if (*p == '*') { ++p; hit = true; } else { hit = InSet(v); }
+        if (*p != '=') { Fail("\"=\" expected"); return; }
+        ++p;
+        std::string entry = Name();
+        if (entry.empty()) { Fail("entry expected"); return; }
+        if (hit && !done && entry != "-") Emit(active, entry);
+        if (hit) done = true;
+      }
+      return;
+    }
+    if (*p == '$') {
+      ++p;
+      std::string fn = Name();
+      std::string prefix, field;
+      if (Take("(")) {
+        prefix = Name();
+        if (!Take(",")) { Fail("\",\" expected"); return; }
+        field = Name();
+        if (!Take(")")) { Fail("\")\" expected"); return; }
+      }
+      Service(active, fn, prefix, field);
+      return;
+    }
+    std::string entry = Name();
+    if (entry.empty()) {
+      if (*p == '@') { ++p; Emit(active, groupName ? groupName : ""); return; }
+      Fail("action expected");
+      return;
+    }
+    if (entry != "-") Emit(active, entry);
+  }
+
+  void Service(bool active, const std::string& fn, const std::string& prefix, const std::string& field) {
+    LONG v = 0;
+    if (!field.empty() && !Value(field, &v)) { Fail("unknown name \"" + field + "\""); return; }
+    auto word = [&](const char* const* words, size_t n, LONG x, const char* other) {
+      return (x >= 0 && static_cast<size_t>(x) < n) ? words[x] : other;
+    };
+    if (fn == "color") { Emit(active, prefix + word(kColorWords, 8, v, "Black")); return; }
+    if (fn == "pos") { Emit(active, prefix + word(kPositionWords, 10, v, "TopLeft")); return; }
+    if (fn == "ovlcolor") { if (v >= 0 && v <= 8) Emit(active, prefix + kOverlayColorWords[v]); return; }
+    if (fn == "place") { if (v >= 0 && v <= 2) Emit(active, prefix + kPlacementWords[v]); return; }
+    if (fn == "pitray") {
+      std::string tray = "Tray1";
+      for (int n = 2; n <= 5; ++n) {
+        std::string row = "PITray" + std::to_string(n);
+        for (const PaperSourceRow* r = PaperSourceTable; r->szName[0] != 0; ++r)
+          if (row == r->szName && r->nSource == v) tray = "Tray" + std::to_string(n);
+      }
+      Emit(active, prefix + tray);
+      return;
+    }
+    if (!active || pdev == nullptr) {
+      static const char* const kServices[] = {"list", "resolution", "staple", "mediatype", "collate", "chapter"};
+      for (const char* k : kServices)
+        if (fn == k) return;
+      Fail("unknown service \"" + fn + "\"");
+      return;
+    }
+    const OEMDEV* st = s();
+    const ModelData* m = Rdr_Model();
+    if (fn == "list") {
+      if (ctx == nullptr || ctx->pColorList == nullptr) return;
+      const PjlColorSettingRow& row = ctx->pColorList[Pjl_FindColorSettingRow(ctx->pColorList, groupName)];
+      if (row.szEntry[0] != 0) Emit(true, std::string(row.szEntry, strnlen(row.szEntry, sizeof row.szEntry)));
+    } else if (fn == "resolution") {
+      for (const ResolutionRecord* r = m ? m->pResolution : nullptr; r && r->szName[0] != 0; ++r)
+        if (r->nValue == st->byResolution) { Emit(true, std::string(r->szName, strnlen(r->szName, 32))); break; }
+    } else if (fn == "staple") {
+      if (st->bStaple)
+        for (const FinishingItem* r = m ? m->pStaple : nullptr; r && r->szName[0] != 0; ++r)
+          if (r->nValue == st->nStapleMode) { Emit(true, std::string(r->szName, strnlen(r->szName, 32))); return; }
+      Emit(true, "StapleOFF");
+    } else if (fn == "mediatype") {
+      LONG i = -1;
+      if (m && m->pMediaType && Rdr_GetSourceMediaIndex(st, &i) && i >= 0)
+        Emit(true, std::string(m->pMediaType[i].szName, strnlen(m->pMediaType[i].szName, 32)));
+    } else if (fn == "collate") {
+      Pjl_ComposerState(pdev)->nCollatedCopies = st->nCopies;
+    } else if (fn == "chapter") {
+      pdev->pPerPageListInUse = pdev->pPerPageList;
+    } else {
+      Fail("unknown service \"" + fn + "\"");
+    }
+  }
+
+  // branch := [cond "?"] actions; actions run up to " else ", ";" or the end.
+  bool Branch(bool allowed) {
+    bool hasCond = false;
+    for (const char* q = p; *q && *q != ';'; ++q) {
+      if (std::strncmp(q, " else ", 6) == 0) break;
+      if (*q == '{') { while (*q && *q != '}') ++q; if (!*q) break; }
+      if (*q == '?') { hasCond = true; break; }
+    }
+    bool holds = true;
+    if (hasCond) {
+      holds = Or();
+      if (!Take("?")) Fail("\"?\" expected");
+    }
+    bool active = allowed && holds;
+    int actions = 0;
+    while (!failed) {
+      Blanks();
+      if (*p == 0 || *p == ';' || std::strncmp(p, "else ", 5) == 0) break;
+      const char* before = p;
+      Action(active);
+      ++actions;
+      if (p == before) { Fail("stuck"); break; }
+    }
+    if (actions == 0) Fail("action expected");
+    return active;
+  }
+
+  void Rule() {
+    while (!failed) {
+      bool acted = Branch(true);
+      while (!failed && Take("else ")) acted = Branch(!acted) || acted;
+      Blanks();
+      if (*p == 0) break;
+      if (*p == ';') { ++p; continue; }
+      Fail("\";\" or the end expected");
+    }
+  }
+};
+
+}  // namespace
+
+BOOL Pjl_GroupRuleAt(DWORD i, LPCSTR* group, LPCSTR* rule) {
+  for (DWORD n = 0; kPjlGroupRules[n].group != nullptr; ++n)
+    if (n == i) {
+      if (group) *group = kPjlGroupRules[n].group;
+      if (rule) *rule = kPjlGroupRules[n].rule;
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL Pjl_CheckGroupRule(LPCSTR rule, char* error, DWORD errorRoom) {
+  if (error && errorRoom) error[0] = 0;
+  if (rule == nullptr) return FALSE;
+  Eval e{nullptr, nullptr, 0, "", rule};
+  e.Rule();
+  if (e.failed && error && errorRoom) std::snprintf(error, errorRoom, "%s", e.error.c_str());
+  return !e.failed;
+}
+
+BOOL Pjl_ApplyGroupRule(RDR_PDEV* pdev, const PjlHeaderContext* ctx, DWORD g, LPCSTR name) {
+  if (pdev == nullptr || name == nullptr) return FALSE;
+  for (const PjlGroupRule* r = kPjlGroupRules; r->group != nullptr; ++r) {
+    if (std::strcmp(r->group, name) != 0) continue;
+    // A rule that does not check writes nothing at all, not the part before its fault.
+    if (!Pjl_CheckGroupRule(r->rule, nullptr, 0)) return TRUE;
+    Eval e{pdev, ctx, g, name, r->rule};
+    e.Rule();
+    return TRUE;
+  }
+  return FALSE;
+}

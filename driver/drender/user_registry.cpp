@@ -1,0 +1,253 @@
+// Per-user registry and printer information.
+#include "user_registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/memory.h"
+#include "win/modules.h"
+#include "win/security.h"
+#include "win/spooler.h"
+#include "win/strings.h"
+
+namespace {
+
+std::u16string Ascii(const char* text) {
+  std::u16string out;
+  for (; *text; ++text) out += static_cast<char16_t>(static_cast<unsigned char>(*text));
+  return out;
+}
+
+size_t WideLen(const WCHAR* s, size_t max) {
+  size_t n = 0;
+  while (n < max && s[n] != 0) ++n;
+  return n;
+}
+
+LONG FormatSid(PSID sid, std::u16string& text) {
+  if (!IsValidSid(sid)) return ERROR_INVALID_SID;
+  const SID_IDENTIFIER_AUTHORITY* a = GetSidIdentifierAuthority(sid);
+  char part[64];
+  std::string s = "S-1-";
+  if (a->Value[0] != 0 || a->Value[1] != 0) {
+    std::snprintf(part, sizeof part, "0x%02hx%02hx%02hx%02hx%02hx%02hx", a->Value[0], a->Value[1], a->Value[2],
+                  a->Value[3], a->Value[4], a->Value[5]);
+  } else {
+    unsigned long low = (static_cast<unsigned long>(a->Value[2]) << 24) | (a->Value[3] << 16) | (a->Value[4] << 8) | a->Value[5];
+    std::snprintf(part, sizeof part, "%lu", low);
+  }
+  s += part;
+  UCHAR count = *GetSidSubAuthorityCount(sid);
+  for (UCHAR i = 0; i < count; ++i) {
+    std::snprintf(part, sizeof part, "-%lu", static_cast<unsigned long>(*GetSidSubAuthority(sid, i)));
+    s += part;
+  }
+  text = Ascii(s.c_str());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG Rdr_GetUserSidText(HANDLE token, LPWSTR out, DWORD* size) {
+  if (size == nullptr) return ERROR_INVALID_PARAMETER;
+  DWORD length = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &length);
+  if (length < sizeof(TOKEN_USER)) return ERROR_INVALID_PARAMETER;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[length]);
+  if (!buffer) return ERROR_NOT_ENOUGH_MEMORY;
+  if (!GetTokenInformation(token, TokenUser, buffer.get(), length, &length)) return static_cast<LONG>(GetLastError());
+  PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid;
+  std::u16string text;
+  LPWSTR converted = nullptr;
+  // The system's converter, bound for the call; the standard form built here when it is missing.
+  // (The platform has no system folder query; the loader resolves the system library by its name.)
+  if (HMODULE advapi = LoadLibraryW(u"ADVAPI32.DLL")) {
+    using Convert = BOOL(WINAPI*)(PSID, LPWSTR*);
+    if (auto convert = reinterpret_cast<Convert>(GetProcAddress(advapi, "ConvertSidToStringSidW")))
+      if (!convert(sid, &converted)) converted = nullptr;
+    FreeLibrary(advapi);
+  }
+  if (converted != nullptr) {
+    text.assign(converted, WideLen(converted, 256));
+    LocalFree(converted);
+  } else if (LONG rc = FormatSid(sid, text); rc != ERROR_SUCCESS) {
+    return rc;
+  }
+  DWORD needed = static_cast<DWORD>(text.size()) + 1;
+  if (out == nullptr || *size < needed) {
+    *size = needed;
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  std::memcpy(out, text.c_str(), needed * sizeof(WCHAR));
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+LONG Rdr_OpenUserRegistryKey(DWORD, BOOL create, LPCWSTR subKey, HKEY* key) {
+  if (key == nullptr) return ERROR_INVALID_PARAMETER;
+  *key = nullptr;
+  std::u16string sub = subKey ? std::u16string(subKey) : std::u16string();
+  HKEY root = HKEY_CURRENT_USER;
+  std::u16string path = sub;
+  HANDLE token = nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+    token = nullptr;
+    if (GetLastError() == ERROR_NO_TOKEN && !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) token = nullptr;
+  }
+  if (token != nullptr) {
+    DWORD size = 0;
+    if (Rdr_GetUserSidText(token, nullptr, &size) == ERROR_INSUFFICIENT_BUFFER && size > 0 && size < 512) {
+      std::u16string sid(size, u'\0');
+      if (Rdr_GetUserSidText(token, sid.data(), &size) == ERROR_SUCCESS) {
+        sid.resize(size - 1);
+        root = HKEY_USERS;
+        path = sub.empty() ? sid : sid + u"\\" + sub;
+      }
+    }
+    CloseHandle(token);
+  }
+  if (create)
+    return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key, nullptr);
+  return RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key);
+}
+
+LONG Rdr_QualifyPrinterName(LPCWSTR printer, LPCWSTR server, LPWSTR out, DWORD capacity) {
+  if (printer == nullptr || out == nullptr || capacity == 0) return ERROR_INVALID_PARAMETER;
+  while (*printer == u'\\') ++printer;
+  std::u16string name(printer);
+  std::u16string result;
+  if (name.compare(0, 4, u"CSR|") == 0) {
+    size_t slash = name.find(u'\\', 4);
+    if (slash == std::u16string::npos) return ERROR_INVALID_PARAMETER;
+    std::u16string host = name.substr(4, slash - 4), queue = name.substr(slash + 1);
+    std::u16string keyPath = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
+                             u"Client Side Rendering Print Provider\\Servers\\" + host + u"\\Printers\\" + queue;
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key);
+    if (rc != ERROR_SUCCESS) return rc;
+    WCHAR value[MAX_PATH] = {};
+    DWORD type = 0, bytes = sizeof value - sizeof(WCHAR);
+    rc = RegQueryValueExW(key, u"Printer Driver", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) return rc;
+    result = host + u"\\" + std::u16string(value, WideLen(value, MAX_PATH));
+  } else if (server == nullptr || server[0] == 0 ||
+             (name.compare(0, std::u16string(server).size(), server) == 0 &&
+              name.size() > std::u16string(server).size() && name[std::u16string(server).size()] == u'\\')) {
+    result = name;
+  } else {
+    result = std::u16string(server) + u"\\" + name;
+  }
+  if (result.size() + 1 > capacity) return ERROR_INSUFFICIENT_BUFFER;
+  std::memcpy(out, result.c_str(), (result.size() + 1) * sizeof(WCHAR));
+  return ERROR_SUCCESS;
+}
+
+LONG Rdr_QualifyPrinterNameForJob(LPCWSTR printer, LPCWSTR machine, LPWSTR out, DWORD capacity) {
+  WCHAR computer[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  const WCHAR* server = nullptr;
+  if (machine != nullptr && machine[0] != 0 && GetComputerNameW(computer, &size) &&
+      std::u16string(machine) != std::u16string(computer))
+    server = computer;
+  return Rdr_QualifyPrinterName(printer, server, out, capacity);
+}
+
+BOOL Rdr_ReadPrinterInfoItem(HANDLE hPrinter, void* buffer, DWORD size, DWORD item) {
+  if (buffer == nullptr || size == 0) return FALSE;
+  std::memset(buffer, 0, size);
+  DWORD need = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &need);
+  if (need < sizeof(PRINTER_INFO_2W)) return FALSE;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
+  if (!info || !GetPrinterW(hPrinter, 2, info.get(), need, &need)) return FALSE;
+  const PRINTER_INFO_2W* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
+  auto text = [&](LPCWSTR value) -> BOOL {
+    if (value == nullptr) return FALSE;
+    DWORD room = size / sizeof(WCHAR);
+    if (room == 0) return FALSE;
+    size_t n = WideLen(value, room - 1);
+    std::memcpy(buffer, value, n * sizeof(WCHAR));
+    return TRUE;
+  };
+  switch (item) {
+    case 0: case 11: return text(p->pDriverName);
+    case 4: return text(p->pPrintProcessor);
+    case 12: return text(p->pPortName);
+    case 14: return text(p->pPrinterName);
+    case 13:
+      if (size < sizeof(DWORD)) return FALSE;
+      std::memcpy(buffer, &p->Attributes, sizeof(DWORD));
+      return TRUE;
+    case 10: {
+      if (p->pDevMode == nullptr) return FALSE;
+      const BYTE* start = reinterpret_cast<const BYTE*>(p->pDevMode);
+      const BYTE* end = info.get() + need;
+      if (start < info.get() || start + sizeof(DEVMODEW) > end) return FALSE;
+      DWORD bytes = static_cast<DWORD>(p->pDevMode->dmSize) + p->pDevMode->dmDriverExtra;
+      if (bytes > size) bytes = size;
+      if (bytes > static_cast<DWORD>(end - start)) bytes = static_cast<DWORD>(end - start);
+      std::memcpy(buffer, start, bytes);
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+BOOL Rdr_ReadPrinterDevMode(HANDLE hPrinter, void*, void* buffer, DWORD size, DWORD item) {
+  return Rdr_ReadPrinterInfoItem(hPrinter, buffer, size, item);
+}
+
+BOOL Rdr_MatchWatermarkKey(const WatermarkOrderEntry* entry, const CHAR* key, const WCHAR* title) {
+  if (entry == nullptr) return FALSE;
+  size_t entryKey = strnlen(entry->szKey, sizeof entry->szKey);
+  size_t recordKey = key ? strnlen(key, 32) : 0;
+  if (entryKey != 0 && recordKey != 0)
+    return entryKey == recordKey && std::memcmp(entry->szKey, key, entryKey) == 0;
+  WCHAR name[32];
+  std::memcpy(name, entry->szName, sizeof name);
+  size_t a = WideLen(name, 32), b = title ? WideLen(title, 32) : 0;
+  return a == b && (a == 0 || std::memcmp(name, title, a * sizeof(WCHAR)) == 0);
+}
+
+DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, const WatermarkKey* shared,
+                              DWORD nShared, const WatermarkKey* user, DWORD nUser, WatermarkOrderEntry* out,
+                              DWORD room) {
+  if (out == nullptr) return 0;
+  if (room > RDR_WATERMARK_ORDER_MAX) room = RDR_WATERMARK_ORDER_MAX;
+  if (nShared > RDR_SHARED_WATERMARKS_MAX) nShared = RDR_SHARED_WATERMARKS_MAX;
+  if (nUser > RDR_USER_WATERMARKS_MAX) nUser = RDR_USER_WATERMARKS_MAX;
+  bool usedShared[RDR_SHARED_WATERMARKS_MAX] = {}, usedUser[RDR_USER_WATERMARKS_MAX] = {};
+  DWORD n = 0;
+  auto find = [](const WatermarkOrderEntry& e, const WatermarkKey* list, DWORD count, bool* used) -> int {
+    for (DWORD i = 0; i < count; ++i)
+      if (!used[i] && Rdr_MatchWatermarkKey(&e, list[i].key, list[i].title)) return static_cast<int>(i);
+    return -1;
+  };
+  for (DWORD i = 0; stored != nullptr && i < count && n < room && n < nShared + nUser; ++i) {
+    const WatermarkOrderEntry& e = stored[i];
+    int at = -1;
+    if (e.bShared && (at = find(e, shared, nShared, usedShared)) >= 0) usedShared[at] = true;
+    else if ((at = find(e, user, nUser, usedUser)) >= 0) usedUser[at] = true;
+    else continue;  // names a watermark that no longer exists
+    out[n++] = e;
+  }
+  auto append = [&](const WatermarkKey* list, DWORD count, bool* used, DWORD flag) {
+    for (DWORD i = 0; i < count && n < room; ++i) {
+      if (used[i]) continue;
+      WatermarkOrderEntry e{};
+      if (list[i].key) std::memcpy(e.szKey, list[i].key, strnlen(list[i].key, 32));
+      if (list[i].title) std::memcpy(e.szName, list[i].title, WideLen(list[i].title, 31) * sizeof(WCHAR));
+      e.bShared = flag;
+      out[n++] = e;
+    }
+  };
+  append(shared, nShared, usedShared, 1);
+  append(user, nUser, usedUser, 0);
+  return n;
+}

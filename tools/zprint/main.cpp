@@ -1,0 +1,161 @@
+// zprint: prints a document through this driver as an application would. It installs the printer
+// (once per machine root) with its own folder as the driver folder, prints the document through a
+// printer DC into the spooler's file, copies that file to --output when asked, and reports the pages
+// printed, the bytes spooled and the job name the PJL header carries.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "script.h"
+#include "win/codepage.h"
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
+constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
+constexpr char16_t kPort[] = u"FILE:";
+
+std::u16string Wide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::u16string out(n > 0 ? n : 0, u'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const char16_t* s) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, s, -1, out.data(), n, nullptr, nullptr);
+  out.resize(n - 1);
+  return out;
+}
+
+int Fail(const std::string& what) {
+  std::cerr << "zprint: " << what << " (error " << GetLastError() << ")\n";
+  return 1;
+}
+
+// The value of the first "@PJL SET JOBNAME=" or "@PJL JOB NAME=" line, without its quotes.
+std::string PjlJobName(const std::string& bytes) {
+  for (const char* key : {"@PJL SET JOBNAME=", "@PJL JOB NAME="}) {
+    const size_t at = bytes.find(key);
+    if (at == std::string::npos) continue;
+    size_t begin = at + std::strlen(key);
+    const size_t end = bytes.find_first_of("\r\n", begin);
+    std::string value = bytes.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return {};
+}
+
+void Usage() {
+  std::cout << "usage: zprint [--script FILE] [--output FILE]\n"
+               "  prints the built-in three-page demo document, or the script's document\n"
+               "  (lines: \"name <text>\", \"page\", \"# comment\"), through the driver in this folder.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string scriptPath, outputPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--script" || arg == "--output") && i + 1 < argc) {
+      (arg == "--script" ? scriptPath : outputPath) = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  zprint::Document doc = zprint::DemoDocument();
+  if (!scriptPath.empty()) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+      std::cerr << "zprint: cannot read " << scriptPath << "\n";
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!zprint::ParseScript(text.str(), &doc, &error)) {
+      std::cerr << "zprint: " << scriptPath << ": " << error << "\n";
+      return 1;
+    }
+  }
+
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return Fail("cannot find the driver folder");
+  const std::u16string folder = Wide(self.parent_path().string());
+  if (!PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), kPort, nullptr) &&
+      GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
+    return Fail("cannot install the printer");
+
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  if (!dc) return Fail("cannot create the printer DC");
+  const std::u16string name = Wide(doc.name);
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = name.empty() ? nullptr : name.c_str();
+  const int job = StartDocW(dc, &info);
+  if (job <= 0) {
+    DeleteDC(dc);
+    return Fail("StartDoc failed");
+  }
+  int pages = 0;
+  bool ok = true;
+  for (size_t i = 0; i < doc.pages.size() && ok; ++i) {
+    ok = StartPage(dc) > 0 && EndPage(dc) > 0;
+    if (ok) ++pages;
+  }
+  if (!ok) {
+    Fail("page " + std::to_string(pages + 1) + " failed");
+    AbortDoc(dc);
+    DeleteDC(dc);
+    return 1;
+  }
+  const bool ended = EndDoc(dc) > 0;
+  const DWORD endError = GetLastError();
+  DeleteDC(dc);
+  if (!ended) {
+    SetLastError(endError);
+    return Fail("EndDoc failed: the job is incomplete and was not printed");
+  }
+
+  char16_t spool[1024] = {};
+  if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), spool, 1024)) return Fail("no spool file");
+  const std::string spoolPath = Narrow(spool);
+  std::ifstream in(spoolPath, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string data = bytes.str();
+  if (!outputPath.empty()) {
+    std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) {
+      std::cerr << "zprint: cannot write " << outputPath << "\n";
+      return 1;
+    }
+  }
+  std::cout << "printer: " << Narrow(kPrinter) << "\n"
+            << "job: " << job << "\n"
+            << "pages: " << pages << "\n"
+            << "bytes: " << data.size() << "\n"
+            << "PJL job name: " << PjlJobName(data) << "\n"
+            << "spool file: " << (outputPath.empty() ? spoolPath : outputPath) << "\n";
+  return 0;
+}
