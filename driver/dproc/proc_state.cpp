@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "builtin_settings.h"
 #include "default_settings.h"
@@ -40,10 +41,27 @@ struct State {
     WCHAR folder[MAX_PATH] = {};       // set for tests; empty: the module's own
 };
 
+// Built in static storage and never destroyed: services may still run while the process exits.
 State& S() {
-    static State* state = new State();  // never destroyed: services may run during process exit
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* state = new (storage) State();
     return *state;
 }
+
+// What the library loaded for itself is freed when it is unloaded (companion libraries are left to
+// the loader, which may already be shutting down at process exit).
+struct OwnRecordsRelease {
+    ~OwnRecordsRelease() {
+        State& s = S();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.installed) ReleaseBuiltInSettings();
+        if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+        s.installed = false;
+        s.ownModel = nullptr;
+        s.model = nullptr;
+        s.deviceOptionTable = nullptr;
+    }
+} g_ownRecordsRelease;
 
 bool SameNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {

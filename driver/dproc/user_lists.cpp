@@ -138,9 +138,10 @@ LONG GetTokenUserSidText(HANDLE hToken, WCHAR* buffer, DWORD* pcch) {
         HeapRelease(user);
         return rc;
     }
-    // The system's converter when its library is there; the standard form built here otherwise.
+    // The system's converter when its library is there; the standard form built here otherwise. The
+    // library is taken from the system folder only, never found by name in another folder.
     LPWSTR converted = nullptr;
-    if (HMODULE advapi = LoadLibraryW(u"ADVAPI32.DLL")) {
+    if (HMODULE advapi = LoadLibraryW(u"C:\\Windows\\System32\\ADVAPI32.DLL")) {
         using Convert = BOOL(WINAPI*)(PSID, LPWSTR*);
         if (auto convert = reinterpret_cast<Convert>(GetProcAddress(advapi, "ConvertSidToStringSidW")))
             if (!convert(user->User.Sid, &converted)) converted = nullptr;
@@ -461,48 +462,46 @@ const void* CheckPPOPRecord(const void* p) {
     return std::memcmp(head, kPopupTag, 4) == 0 && version == 1 && valid != 0 ? p : nullptr;
 }
 
-void GetPaperSizeLimits(const ModelData* m, LONG* minW, LONG* minL, LONG* maxW, LONG* maxL) {
-    LONG lo[2] = {}, hi[2] = {};
-    if (m) {
-        lo[0] = m->UserPaper_Width_Min;
-        lo[1] = m->UserPaper_Length_Min;
-        hi[0] = m->UserPaper_Width_Max;
-        hi[1] = m->UserPaper_Length_Max;
-        if (m->UseLongLengthPaper) {
-            lo[0] = std::min<LONG>(lo[0], m->UserLongLengthPaper_Width_Min);
-            lo[1] = std::min<LONG>(lo[1], m->UserLongLengthPaper_Length_Min);
-            hi[0] = std::max<LONG>(hi[0], m->UserLongLengthPaper_Width_Max);
-            hi[1] = std::max<LONG>(hi[1], m->UserLongLengthPaper_Length_Max);
-        }
-    }
-    const LONG uMinW = m ? m->UserPaper_MinWidth : 0, uMinL = m ? m->UserPaper_MinLength : 0;
-    const LONG uMaxW = m ? m->UserPaper_MaxWidth : 0, uMaxL = m ? m->UserPaper_MaxLength : 0;
-    if (minW) *minW = std::max(uMinW, lo[0]);
-    if (minL) *minL = std::max(uMinL, lo[1]);
-    if (maxW) *maxW = std::min(uMaxW, hi[0]);
-    if (maxL) *maxL = std::min(uMaxL, hi[1]);
-}
+namespace {
 
-void GetPaperSizeLimits2(const ModelData* m, LONG* mins, LONG* maxs) {
-    GetPaperSizeLimits(m, &mins[0], &mins[1], &maxs[0], &maxs[1]);
-    if (!m || !m->UseLargeCustomPaper) return;
+// The overall user-size limits narrowed to the ranges in use (values copied out of the packed record).
+void UserSizeLimits(const ModelData* m, bool withLarge, LONG mins[2], LONG maxs[2]) {
+    mins[0] = mins[1] = maxs[0] = maxs[1] = 0;
+    if (!m) return;
     LONG lo[2] = {m->UserPaper_Width_Min, m->UserPaper_Length_Min};
     LONG hi[2] = {m->UserPaper_Width_Max, m->UserPaper_Length_Max};
-    if (m->UseLongLengthPaper) {
-        lo[0] = std::min<LONG>(lo[0], m->UserLongLengthPaper_Width_Min);
-        lo[1] = std::min<LONG>(lo[1], m->UserLongLengthPaper_Length_Min);
-        hi[0] = std::max<LONG>(hi[0], m->UserLongLengthPaper_Width_Max);
-        hi[1] = std::max<LONG>(hi[1], m->UserLongLengthPaper_Length_Max);
-    }
-    lo[0] = std::min<LONG>(lo[0], m->UserLargePaper_Width_Min);
-    lo[1] = std::min<LONG>(lo[1], m->UserLargePaper_Length_Min);
-    hi[0] = std::max<LONG>(hi[0], m->UserLargePaper_Width_Max);
-    hi[1] = std::max<LONG>(hi[1], m->UserLargePaper_Length_Max);
-    mins[0] = std::max<LONG>(m->UserPaper_MinWidth, lo[0]);
-    mins[1] = std::max<LONG>(m->UserPaper_MinLength, lo[1]);
-    maxs[0] = std::min<LONG>(m->UserPaper_MaxWidth, hi[0]);
-    maxs[1] = std::min<LONG>(m->UserPaper_MaxLength, hi[1]);
+    auto widen = [&](LONG loW, LONG loL, LONG hiW, LONG hiL) {
+        lo[0] = std::min(lo[0], loW);
+        lo[1] = std::min(lo[1], loL);
+        hi[0] = std::max(hi[0], hiW);
+        hi[1] = std::max(hi[1], hiL);
+    };
+    if (m->UseLongLengthPaper)
+        widen(m->UserLongLengthPaper_Width_Min, m->UserLongLengthPaper_Length_Min, m->UserLongLengthPaper_Width_Max,
+              m->UserLongLengthPaper_Length_Max);
+    if (withLarge && m->UseLargeCustomPaper)
+        widen(m->UserLargePaper_Width_Min, m->UserLargePaper_Length_Min, m->UserLargePaper_Width_Max,
+              m->UserLargePaper_Length_Max);
+    const LONG minW = m->UserPaper_MinWidth, minL = m->UserPaper_MinLength;
+    const LONG maxW = m->UserPaper_MaxWidth, maxL = m->UserPaper_MaxLength;
+    mins[0] = std::max(minW, lo[0]);
+    mins[1] = std::max(minL, lo[1]);
+    maxs[0] = std::min(maxW, hi[0]);
+    maxs[1] = std::min(maxL, hi[1]);
 }
+
+}  // namespace
+
+void GetPaperSizeLimits(const ModelData* m, LONG* minW, LONG* minL, LONG* maxW, LONG* maxL) {
+    LONG mins[2], maxs[2];
+    UserSizeLimits(m, false, mins, maxs);
+    if (minW) *minW = mins[0];
+    if (minL) *minL = mins[1];
+    if (maxW) *maxW = maxs[0];
+    if (maxL) *maxL = maxs[1];
+}
+
+void GetPaperSizeLimits2(const ModelData* m, LONG* mins, LONG* maxs) { UserSizeLimits(m, true, mins, maxs); }
 
 LONG ClassifyCustomPaperSize(const ModelData* m, LONG w, LONG l) {
     if (!m) return 0;

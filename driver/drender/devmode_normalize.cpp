@@ -3,10 +3,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "job_settings.h"
 #include "model_data.h"
 #include "model_lookups.h"
+#include "user_registry.h"
 #include "win/modules.h"
 #include "win/spooler.h"
 
@@ -46,6 +48,54 @@ void TakePaper(OEMDEV& s, LONG code, LONG width, LONG length, const LONG* area) 
     s.rcMargin.right = static_cast<SHORT>(area[2]);
     s.rcMargin.bottom = static_cast<SHORT>(area[3]);
   }
+}
+
+// Turns the binding edge with the page: N-up kinds 1 and 3 turn the sheet.
+BOOL FlipBinding(OEMDEV& s, LONG orientation) {
+  BYTE kind = s.bNup ? s.nNup : 0;
+  if (s.nBinding == 14 || (s.bNup && (kind < 1 || kind > 5))) return FALSE;
+  BYTE before = s.nBinding;
+  bool turned = s.bNup && (kind == 1 || kind == 3);
+  bool portrait = orientation != 2;
+  if (turned ? portrait : !portrait) {
+    if (s.nBinding == 15 || s.nBinding == 16) s.nBinding = 17;
+  } else if (s.nBinding == 17) {
+    s.nBinding = 15;
+  }
+  return s.nBinding != before;
+}
+
+// "ExcelJobCtrl" of the printing user for this printer; the model's default without the value.
+LONG SpreadsheetSwitch(HANDLE hPrinter, LPCWSTR printerName) {
+  const ModelData* m = Rdr_Model();
+  LONG value = m != nullptr ? m->ExcelJobCtrlDefault : 0;
+  WCHAR driver[MAX_PATH];
+  LPCWSTR vendor = Rdr_VendorName();
+  if (printerName == nullptr || vendor == nullptr || !Rdr_ReadPrinterInfoItem(hPrinter, driver, sizeof driver, 11))
+    return value;
+  while (*printerName == u'\\') ++printerName;
+  std::u16string path = u"Software\\" + std::u16string(vendor) + u"\\" + driver + u"\\" + printerName;
+  HKEY key = nullptr;
+  if (Rdr_OpenUserRegistryKey(0, FALSE, path.c_str(), &key) != ERROR_SUCCESS) return value;
+  DWORD data = 0, type = 0, size = sizeof data;
+  if (RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) == ERROR_SUCCESS &&
+      size == sizeof data)
+    value = static_cast<LONG>(data);
+  RegCloseKey(key);
+  return value;
+}
+
+bool IsSpreadsheetApp(const OEMDEV& s) {
+  static const char kApp[] = "EXCEL.EXE";
+  for (int i = 0; i < 15; ++i) {
+    WCHAR c;
+    std::memcpy(&c, reinterpret_cast<const BYTE*>(&s.szHostModule) + 2 * i, 2);
+    char want = i < 9 ? kApp[i] : 0;
+    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - 32);
+    if (c != static_cast<unsigned char>(want)) return false;
+    if (c == 0) return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -96,7 +146,8 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
   OEMDEV& s = work->OEMDev;
   const ModelData* m = Rdr_Model();
   // Only the fields the application's record really holds are read.
-  if (app != nullptr && app->dmSize >= offsetof(DEVMODEW, dmMediaType)) {
+  const LONG excel = SpreadsheetSwitch(hPrinter, printerName);
+  if (app != nullptr && app->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof app->dmMediaType) {
     const DWORD f = app->dmFields;
     if ((f & DM_ORIENTATION) && (app->dmOrientation == 1 || app->dmOrientation == 2))
       s.nOrientation = static_cast<BYTE>(app->dmOrientation);
@@ -125,11 +176,16 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
     }
     if (m != nullptr && (f & DM_DEFAULTSOURCE) && ListHas(m->pInTray, static_cast<LONG>(app->dmDefaultSource)))
       s.nDefaultSource = static_cast<SHORT>(app->dmDefaultSource);
-    if (f & DM_DUPLEX) {
+    bool spreadsheet = excel != 0 && IsSpreadsheetApp(s);
+    bool finished = ((s.nDuplex == 3 || s.nDuplex == 4) && m != nullptr && !m->BookletPrint) ||
+                    (s.bMusenToji && m != nullptr && m->AdhesiveBind);
+    if (spreadsheet) {
+      if (finished) FlipBinding(s, s.nOrientation);  // the application's duplex is not used
+    } else if (f & DM_DUPLEX) {
       BYTE asked = (app->dmDuplex == 2 || app->dmDuplex == 3) ? 2 : 1;
-      bool booklet = (s.nDuplex == 3 || s.nDuplex == 4) && m != nullptr && !m->BookletPrint;
-      if (booklet) {
+      if (finished) {
         if (asked == 1) s.nDuplex = 1;
+        else FlipBinding(s, app->dmOrientation);
       } else if (s.nDuplex != 3 && s.nDuplex != 4) {
         s.nDuplex = asked;
       }

@@ -12,6 +12,9 @@
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "win/errors.h"
+#include "win/registry.h"
+#include "win/spooler.h"
 
 namespace {
 
@@ -55,6 +58,17 @@ void CloseDirectPage(RDR_PDEV* pdev) {
   pdev->bSetupChanged = 0;
 }
 
+// The printer's custom paper table; a value of another type or size leaves the table empty.
+void ReadCustomPapers(RDR_PDEV* pdev) {
+  BYTE table[sizeof pdev->abCustomPaper] = {};
+  DWORD type = 0, needed = 0;
+  const DWORD rc = GetPrinterDataW(pdev->hPrinter, const_cast<LPWSTR>(u"CustomPaperData"), &type, table,
+                                   sizeof table, &needed);
+  std::memset(pdev->abCustomPaper, 0, sizeof pdev->abCustomPaper);
+  if (rc == ERROR_SUCCESS && type == REG_BINARY && needed <= sizeof table)
+    std::memcpy(pdev->abCustomPaper, table, needed);
+}
+
 }  // namespace
 
 int Rdr_FormatAnsi(char* buffer, size_t size, const char* format, ...) {
@@ -79,6 +93,7 @@ BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event) {
         pdev->bSetupChanged = 0;
         pdev->bDiscardOutput = 0;
         pdev->bCancelHeldJob = 0;
+        ReadCustomPapers(pdev);
         Pjl_LoadCommandFile(pdev);
       }
       return TRUE;

@@ -1,5 +1,5 @@
-// The pieces of a held job: the page-level settings kept with every held page, the header and trailer
-// segments and the page records in the job's file store, and copying a stored piece back out.
+// What a held job keeps: the page-level settings of every held page, the header and trailer segments
+// and the page records in the job's file store, and copying a stored record back out.
 #include <cstring>
 
 #include "rdr_helpers.h"
@@ -26,7 +26,7 @@ BOOL Rdr_StoreJobSegment(RDR_PDEV* pdev, DWORD type) {
       ok = TRUE;
     }
   }
-  // A piece that could not be kept leaves the job incomplete.
+  // A segment that could not be kept leaves the job incomplete.
   if (!ok) pdev->bStoreFailed = 1;
   if (pdev->pPageStore) Rdr_StoreClose(pdev->pPageStore, TRUE);
   return ok;
@@ -81,10 +81,10 @@ BOOL Rdr_AppendToLastPage(RDR_PDEV* pdev) {
 
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target) {
   if (!record || !record->pStore || !buffer || size == 0) return FALSE;
-  const DWORD piece = size < RDR_STORE_CHUNK ? size : RDR_STORE_CHUNK;
+  const DWORD chunk = size < RDR_STORE_CHUNK ? size : RDR_STORE_CHUNK;
   DWORD done = 0;
   do {
-    const DWORD want = record->dwLength - done < piece ? record->dwLength - done : piece;
+    const DWORD want = record->dwLength - done < chunk ? record->dwLength - done : chunk;
     DWORD got = 0;
     if (!Rdr_StoreRead(record->pStore, record->dwOffset + done, buffer, want, &got) || got == 0) return FALSE;
     const BOOL written = target ? Rdr_StoreWrite(target, target->cbEnd, buffer, got) : Rdr_SpoolWrite(pdev, buffer, got);

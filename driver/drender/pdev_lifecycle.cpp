@@ -290,8 +290,6 @@ void Rdr_FillGdiInfo(void* buffer, DWORD size, RDR_PDEV* pdev) {
   const ULONG x = landscape ? pdev->dwLogPixelsY : pdev->dwLogPixelsX;
   const ULONG y = landscape ? pdev->dwLogPixelsX : pdev->dwLogPixelsY;
   const PageGeometry& geo = *Rdr_Geometry(pdev, 2);
-  const OEMDEV* dm = Rdr_OemDev(pdev);
-  (void)dm;
 
   // A model narrower than the paper's printable width reports its own width.
   LONG width = Rdr_Model() ? Rdr_Model()->PrintableWidth : 0;
@@ -465,6 +463,13 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   pdev->hpalDefault = nullptr;
   if (pdev->hFontModule) EngFreeModule(pdev->hFontModule);
   pdev->hFontModule = nullptr;
+  // A document that never ended leaves its held job behind: its stores (and temporary file) go now.
+  if (pdev->pPageStore) Rdr_StoreFree(pdev->pPageStore);
+  if (pdev->pJobStore) Rdr_StoreFree(pdev->pJobStore);
+  pdev->pPageStore = pdev->pJobStore = nullptr;
+  Rdr_SegmentFree(pdev->pPageSegments);
+  Rdr_SegmentFree(pdev->pJobSegments);
+  pdev->pPageSegments = pdev->pJobSegments = nullptr;
   if (pdev->hFormFile && pdev->hFormFile != INVALID_HANDLE_VALUE) CloseHandle(pdev->hFormFile);
   pdev->hFormFile = INVALID_HANDLE_VALUE;
   // The record is unusable from here on, even through a stale pointer.
@@ -483,20 +488,17 @@ void Rdr_BandLayout(RDR_PDEV* pdev, DWORD bands, SIZEL* surface, DWORD* rowSize)
   const DWORD row = (3 * w + 3) & ~3u;
   const DWORD order = pdev->adwBandRules[kBandOrder];
   const DWORD align = std::max<DWORD>(pdev->adwBandRules[kHeightAlign], 1);
-  LONG bandSize, extent, surfW, surfH;
+  LONG bandSize, extent, surfH;
   if (order == 17) {
     bandSize = static_cast<LONG>(((h + n - 1) / n + align - 1) / align * align);
     extent = h;
-    surfW = w;
     surfH = bandSize;
   } else {
     bandSize = static_cast<LONG>((((3 * w + n - 1) / n + 3) & ~3u) / 3);
     if (bandSize < 1) bandSize = 1;
     extent = w;
-    surfW = bandSize;
     surfH = h;
   }
-  (void)surfW;
   pdev->rclSurface = RECT{0, 0, static_cast<LONG>(row / 3), surfH};
   pdev->rclPage = RECT{0, 0, static_cast<LONG>(row / 3), h};
   pdev->adwPageSize[0] = w;

@@ -216,7 +216,3 @@ BOOL Pjl_ComposeJobTrailer(RDR_PDEV* pdev) {
   }
   return ok;
 }
-
-// Until the per-page code is in, the per-page groups write nothing.
-__attribute__((weak)) void Pjl_PerPageSet(RDR_PDEV*, DWORD) {}
-__attribute__((weak)) void Pjl_PerPageSetPages(RDR_PDEV*, DWORD) {}

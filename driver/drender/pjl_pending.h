@@ -1,6 +1,5 @@
 // Services of the per-page settings in PJL that the placeholders call: the chapter page list and the
-// per-page producers. Weak default forms live in pjl_pending.cpp (chapter list empty, producers
-// failing) until the per-page code supplies the real ones.
+// per-page producers (pjl_per_page.cpp).
 #pragma once
 #include "win/types.h"
 

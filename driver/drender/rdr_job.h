@@ -1,7 +1,7 @@
 // The job and page control of the rendering core and the services around it: the record check, the
 // device record's lifecycle helpers, job-state events, page geometry, begin and end of job and page,
-// the held-job pieces (page settings, segments, user streams) and the services of the PJL composer
-// that the job control calls.
+// what a held job keeps (page settings, segments) and the services of other areas of the rendering
+// core that the job control calls.
 #pragma once
 #include <cstdarg>
 
@@ -86,7 +86,7 @@ BOOL Rdr_StorePage(RDR_PDEV* pdev);
 BOOL Rdr_AppendToLastPage(RDR_PDEV* pdev);
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target);
 
-// ---- services of other parts of the rendering core (weak defaults in pending_services.cpp) ----
+// ---- services of other areas of the rendering core (weak defaults in pending_services.cpp) ----
 // Opens (mode 0) or creates (mode 1) a path under the user's own registry key; 0 or a Win32 error.
 LONG Rdr_OpenUserRegistryKey(void* unused, int mode, LPCWSTR path, HKEY* key);
 // The working settings of a job: the printer's stored settings merged with the application's.

@@ -1,6 +1,8 @@
 // Per-user registry and printer information.
 #include "user_registry.h"
 
+#include "rdr_pdev.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -250,4 +252,81 @@ DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, co
   append(shared, nShared, usedShared, 1);
   append(user, nUser, usedUser, 0);
   return n;
+}
+
+namespace {
+constexpr DWORD kListHeadSize = RDR_BUILD(118, 114);
+constexpr DWORD kListCountAt = 34, kListItemsAt = 38;
+constexpr DWORD kListTabSetsAt = RDR_BUILD(46, 42);
+constexpr DWORD kListItemSize = 1236;
+constexpr DWORD kListItemsMax = 256;   // the longest list the per-page dialogs keep
+constexpr DWORD kRefusedMarkAt = 1232;
+}  // namespace
+
+HKEY Rdr_OpenInterSheetListKey(LPCWSTR machine, LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, DWORD number) {
+  if (vendor == nullptr || printer == nullptr || driver == nullptr) return nullptr;
+  WCHAR qualified[MAX_PATH];
+  if (Rdr_QualifyPrinterNameForJob(printer, machine, qualified, MAX_PATH) != ERROR_SUCCESS) return nullptr;
+  std::u16string path = u"Software\\" + std::u16string(vendor) + u"\\" + driver + u"\\" + qualified +
+                        u"\\InterSheetList" + Ascii(std::to_string(number).c_str());
+  HKEY key = nullptr;
+  if (Rdr_OpenUserRegistryKey(0, TRUE, path.c_str(), &key) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+void* Rdr_ReadInterSheetList(LPCWSTR machine, LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, DWORD number) {
+  // One block: the head, then room for the items; the head's item pointer points behind it.
+  BYTE* head = new (std::nothrow) BYTE[kListHeadSize]();
+  if (head == nullptr) return nullptr;
+  HKEY key = Rdr_OpenInterSheetListKey(machine, vendor, printer, driver, number);
+  if (key == nullptr) return head;
+  DWORD type = 0, size = 34;
+  RegQueryValueExW(key, u"InterSheetListName", nullptr, &type, head, &size);
+  DWORD count = 0;
+  size = sizeof count;
+  if (RegQueryValueExW(key, u"ISPageListNum", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS)
+    count = 0;
+  if (count > kListItemsMax) count = kListItemsMax;  // a stored count never sizes more than a full list
+  DWORD kept = 0;
+  BYTE* items = nullptr;
+  if (count > 0) {
+    items = new (std::nothrow) BYTE[static_cast<size_t>(count) * kListItemSize]();
+    if (items == nullptr) {
+      RegCloseKey(key);
+      return head;
+    }
+    for (DWORD i = 1; i <= count; ++i) {
+      std::u16string name = u"ISPageListData" + Ascii(std::to_string(i).c_str());
+      BYTE* slot = items + static_cast<size_t>(kept) * kListItemSize;
+      size = kListItemSize;
+      if (RegQueryValueExW(key, name.c_str(), nullptr, &type, slot, &size) != ERROR_SUCCESS) break;
+      WORD refused;
+      std::memcpy(&refused, slot + kRefusedMarkAt, sizeof refused);
+      if (refused != 0) {
+        std::memset(slot, 0, kListItemSize);
+        continue;
+      }
+      ++kept;
+    }
+    if (kept == 0) {
+      delete[] items;
+      items = nullptr;
+    }
+  }
+  std::memcpy(head + kListCountAt, &kept, sizeof kept);
+  std::memcpy(head + kListItemsAt, &items, sizeof items);
+  size = 36;
+  RegQueryValueExW(key, u"TabSettingData1", nullptr, &type, head + kListTabSetsAt, &size);
+  size = 36;
+  RegQueryValueExW(key, u"TabSettingData2", nullptr, &type, head + kListTabSetsAt + 36, &size);
+  RegCloseKey(key);
+  return head;
+}
+
+void Rdr_FreeInterSheetList(void* head) {
+  if (head == nullptr) return;
+  BYTE* items;
+  std::memcpy(&items, static_cast<BYTE*>(head) + kListItemsAt, sizeof items);
+  delete[] items;
+  delete[] static_cast<BYTE*>(head);
 }

@@ -44,3 +44,11 @@ BOOL Rdr_MatchWatermarkKey(const WatermarkOrderEntry* entry, const CHAR* key, co
 DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, const WatermarkKey* shared,
                               DWORD nShared, const WatermarkKey* user, DWORD nUser, WatermarkOrderEntry* out,
                               DWORD room);
+
+// The per-page list "InterSheetList<number>" of the printing user for a job submitted from machine:
+// the key is opened (created when missing); the head and its items come back in one block that
+// Rdr_FreeInterSheetList frees; null without memory. A stored count is bounded by the list size the
+// user interface allows.
+HKEY Rdr_OpenInterSheetListKey(LPCWSTR machine, LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, DWORD number);
+void* Rdr_ReadInterSheetList(LPCWSTR machine, LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, DWORD number);
+void Rdr_FreeInterSheetList(void* head);

@@ -440,6 +440,25 @@ TEST_F(DevModeServices, MonoDriverDefaults) {
     for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << i;
 }
 
+TEST_F(DevModeServices, PerPageWorkBanks) {
+    ASSERT_TRUE(AllocFeatureWorkBuffers(model(), 5));  // the model allows 20 entries a list
+    FeatureWorkEntry* banks = FeatureWorkBanks();
+    for (int b = 0; b < WORK_BANK_COUNT; ++b) {
+        const FeatureWorkEntry* bank = banks + b * WORK_BANK_SLOTS;
+        EXPECT_EQ(reinterpret_cast<const BYTE*>(bank) - reinterpret_cast<const BYTE*>(banks), b * 8192);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_NE(bank[i].hPerPage, nullptr);
+            EXPECT_EQ(GlobalSize(bank[i].hPerPage), 1236u);
+            ASSERT_NE(bank[i].pRelationValues, nullptr);
+            EXPECT_EQ(bank[i].pRelationValues[4], 0);
+        }
+        EXPECT_EQ(bank[20].hPerPage, nullptr);
+    }
+    FreeFeatureWorkBuffers();
+    EXPECT_EQ(banks[0].hPerPage, nullptr);
+    EXPECT_EQ(banks[0].pRelationValues, nullptr);
+}
+
 // The locator: every last-error case, and a record accepted only when all of it lies in the area.
 TEST_F(DevModeServices, FindOEMDevPtrCases) {
     SetLastError(0);

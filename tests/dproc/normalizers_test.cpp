@@ -142,6 +142,57 @@ TEST_F(Normalizers, StapleAndPunchColumns) {
     EXPECT_EQ(V(oem().nPunchNum), 0);
 }
 
+// The sheet kind and the binding position the automatic binding stands for.
+TEST_F(Normalizers, SheetKindAndFeedDirection) {
+    struct Case {
+        const char* name;
+        BYTE orientation, nup, nupValue, layout, layoutMode, duplex;
+        SHORT paper;
+        SHORT feed;
+        LONG kind, position;
+        BOOL along;
+    };
+    const Case cases[] = {
+        {"portrait, A4 has the feed flag", 1, 0, 0, 0, 7, 1, 9, 0, 1, 17, FALSE},
+        {"landscape A4", 2, 0, 0, 0, 7, 1, 9, 0, 2, 15, FALSE},
+        {"portrait Legal by the feed direction 0", 1, 0, 0, 0, 7, 1, 5, 0, 1, 15, TRUE},
+        {"portrait Legal by the feed direction 1", 1, 0, 0, 0, 7, 1, 5, 1, 1, 17, FALSE},
+        {"an undetermined feed direction (0 is also a four-edge long-edge position)", 1, 0, 0, 0, 7, 1, 5, 3, 1, 0, TRUE},
+        {"2-up turns the sheet", 1, 1, 1, 0, 7, 1, 9, 0, 2, 15, FALSE},
+        {"a layout turns it back", 1, 1, 1, 1, 2, 1, 9, 0, 1, 17, FALSE},
+        {"six pages a sheet keep the orientation", 2, 1, 6, 0, 7, 1, 9, 0, 2, 15, FALSE},
+        {"a poster counts as portrait", 1, 1, 8, 1, 2, 1, 9, 0, 1, 17, FALSE},
+        {"the model's booklet", 1, 0, 0, 0, 7, 3, 9, 0, 2, 15, FALSE},
+        {"a custom code counts as the user size", 1, 0, 0, 0, 7, 1, 0x1004, 1, 1, 17, FALSE},
+        {"an unknown paper", 1, 0, 0, 0, 7, 1, 77, 0, 1, 15, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OEMDEV& o = oem();
+        Layout(c.orientation, c.nup, c.nupValue);
+        o.bLayout = c.layout;
+        o.nLayoutMode = c.layoutMode;
+        o.nDuplex = c.duplex;
+        o.nPaperSize = c.paper;
+        o.nOutPaperSize = 357;
+        o.nFeedDirection = c.feed;
+        o.nBinding = 14;
+        EXPECT_EQ(GetPreviewSheetKind(model(), c.orientation, &o), c.kind);
+        EXPECT_EQ(GetFeedDirection(model(), c.orientation, &o), c.position);
+        EXPECT_EQ(IsFeedAlongSheet(model(), c.orientation, &o), c.along);
+    }
+    // A perfect binding in force decides by the sheet kind alone.
+    LoadModel(dt::ModelSource("  AdhesiveBind = Enable\n"));
+    oem().bMusenToji = 1;
+    EXPECT_EQ(ResolveFeedDirection(model(), 9, 1, &oem()), 15);
+    EXPECT_EQ(ResolveFeedDirection(model(), 9, 2, &oem()), 17);
+    // Without the model's feed-direction feature a paper without the flag decides by the kind.
+    LoadModel(dt::ModelSource("  FeedDirection = Disable\n"));
+    oem().nFeedDirection = 1;
+    EXPECT_EQ(ResolveFeedDirection(model(), 5, 1, &oem()), 15);
+    EXPECT_EQ(ResolveFeedDirection(model(), 5, 2, &oem()), 17);
+}
+
 TEST_F(Normalizers, DocSettingsOnTheSheetOrAnotherBuffer) {
     auto session = std::make_unique<SheetSession>();
     std::memset(session.get(), 0, sizeof(SheetSession));

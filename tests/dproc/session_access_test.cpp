@@ -230,7 +230,7 @@ TEST_F(SessionAccess, PrinterAndSystemHelpers) {
     EXPECT_FALSE(GetDriverName(nullptr, driver));
     EXPECT_FALSE(IsPrinterConnection(printer_));  // a local printer has its key
     EXPECT_FALSE(IsRawOnlyPrinter(printer_));
-    EXPECT_EQ(ReadExcelJobCtrl(model(), printer_), model()->ExcelJobCtrlDefault);
+    EXPECT_EQ(ReadExcelJobCtrl(model(), printer_), V(model()->ExcelJobCtrlDefault));
     EXPECT_FALSE(WriteExcelJobCtrl(printer_, 1));  // only an existing key is written
 
     const struct {

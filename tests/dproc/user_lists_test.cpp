@@ -156,7 +156,7 @@ TEST_F(UserLists, PerPageListRoundTrip) {
     PerPageList* back = ReadInterSheetList(dt::kPrinter, u"ZELTOR TL8810", 3);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::u16string(back->szName), u"Chapters");
-    ASSERT_EQ(back->dwCount, 3u);
+    ASSERT_EQ(V(back->dwCount), 3);
     EXPECT_EQ(std::memcmp(Entries(back), Entries(list), 3 * PER_PAGE_ENTRY_SIZE), 0);
     EXPECT_EQ(std::memcmp(back->TabPaper1, list->TabPaper1, TAB_PAPER_SET_SIZE), 0);
     EXPECT_EQ(std::memcmp(back->TabPaper2, list->TabPaper2, TAB_PAPER_SET_SIZE), 0);
@@ -165,7 +165,7 @@ TEST_F(UserLists, PerPageListRoundTrip) {
     // Another list number is another key; a list number outside 1 to 10 has none.
     PerPageList* empty = ReadInterSheetList(dt::kPrinter, u"ZELTOR TL8810", 4);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->dwCount, 0u);
+    EXPECT_EQ(V(empty->dwCount), 0);
     EXPECT_EQ(Entries(empty), nullptr);
     EXPECT_FALSE(InterSheetListUsesTabPaper(empty));
     EXPECT_EQ(ListKey(0), nullptr);
@@ -181,7 +181,7 @@ TEST_F(UserLists, PerPageListRoundTrip) {
     EXPECT_EQ(RegQueryValueExW(key, u"ISPageListData3", nullptr, nullptr, probe, &size), ERROR_SUCCESS);
     RegCloseKey(key);
     PerPageList* again = ReadInterSheetList(dt::kPrinter, u"ZELTOR TL8810", 3);
-    EXPECT_EQ(again->dwCount, 1u);
+    EXPECT_EQ(V(again->dwCount), 1);
     EXPECT_FALSE(InterSheetListUsesTabPaper(again));
     for (PerPageList* p : {list, back, empty, one, again}) FreeInterSheetList(p);
 }
@@ -231,7 +231,7 @@ TEST_F(UserLists, StoredListsAreCheckedWhenRead) {
         RegCloseKey(key);
         PerPageList* list = ReadInterSheetList(dt::kPrinter, u"ZELTOR TL8810", 5);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->dwCount, c.wantCount);
+        EXPECT_EQ(V(list->dwCount), V(c.wantCount));
         EXPECT_EQ(list->szName[0] != 0, c.wantName);
         EXPECT_EQ(list->TabPaper1[0], c.wantTabs ? 0x77 : 0);
         if (c.wantCount) {
@@ -248,9 +248,9 @@ TEST_F(UserLists, ListCopyAndDelete) {
     EXPECT_NE(Entries(copy), Entries(list));
     EXPECT_EQ(std::memcmp(Entries(copy), Entries(list), 3 * PER_PAGE_ENTRY_SIZE), 0);
     DeleteInterSheetEntry(copy, 3);  // not below the count: nothing
-    EXPECT_EQ(copy->dwCount, 3u);
+    EXPECT_EQ(V(copy->dwCount), 3);
     DeleteInterSheetEntry(copy, 0);
-    ASSERT_EQ(copy->dwCount, 2u);
+    ASSERT_EQ(V(copy->dwCount), 2);
     EXPECT_EQ(Entries(copy)[0], 0x11);
     EXPECT_TRUE(InterSheetListUsesTabPaper(copy));
     DeleteInterSheetEntry(copy, 1);
@@ -277,7 +277,7 @@ TEST_F(UserLists, DeviceCustomPaperTable) {
     items[5].nOrder = 1;
     BuildCustomPaperData(items);
     const CustomPaperData* t = CustomPaperTable();
-    ASSERT_EQ(t->dwCount, 3u);
+    ASSERT_EQ(V(t->dwCount), 3);
     EXPECT_EQ(t->dwCount2, 3u);
     EXPECT_EQ(std::string(t->Entries[0].szName), std::string(51, 'L'));
     EXPECT_EQ(std::string(t->Entries[1].szName), "TwoA");

@@ -411,6 +411,29 @@ TEST_F(CoreRecord, ResetRefreshesThePerUserValues) {
   Disable(newPdev);
 }
 
+TEST_F(CoreRecord, EnableReadsTheCustomPaperTable) {
+  Install();
+  struct Case {
+    DWORD type;
+    bool kept;
+  } cases[] = {{REG_BINARY, true}, {REG_SZ, false}};
+  for (const Case& c : cases) {
+    BYTE value[10] = {2, 0, 1, 0, 'A', '5', 0, 0, 0x33, 0x44};
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &admin));
+    ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"CustomPaperData"), c.type, value, sizeof value),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
+    RDR_PDEV* pdev = Enable();
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(std::memcmp(pdev->abCustomPaper, value, sizeof value) == 0, c.kept) << c.type;
+    EXPECT_EQ(std::count(pdev->abCustomPaper + sizeof value, pdev->abCustomPaper + sizeof pdev->abCustomPaper, 0),
+              static_cast<long>(sizeof pdev->abCustomPaper - sizeof value));
+    Disable(pdev);
+  }
+}
+
 // ---- enable: GDIINFO, DEVINFO, model and font library ----
 
 TEST_F(CoreRecord, GdiInfoAndDevInfoForBothOrientations) {

@@ -9,6 +9,8 @@
 
 #include "devoption.h"
 #include "job_settings.h"
+#include "model_lookups.h"
+#include "user_registry.h"
 #include "oemdev.h"
 #include "pjl_fixture.h"
 #include "win/registry.h"
@@ -198,6 +200,37 @@ TEST_F(JobSettings, CopiesAndOrientationOfTheApplication) {
     ASSERT_TRUE(Rdr_NormalizeDevMode(&whole->DevMode, &app, printer, pt::kPrinterName));
     EXPECT_EQ(whole->DevMode.OEMDev.nCopies, c.expected) << c.copies << "/" << int(c.collate);
     EXPECT_EQ(whole->DevMode.OEMDev.nOrientation, before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The spreadsheet program's jobs keep their duplex when the user switched the rule on for the printer.
+TEST_F(JobSettings, SpreadsheetRuleIgnoresTheApplicationsDuplex) {
+  struct Case {
+    const char16_t* app;
+    DWORD rule;
+    BYTE duplex;
+  } cases[] = {{u"excel.exe", 1, 1}, {u"excel.exe", 0, 2}, {u"WINWORD.EXE", 1, 2}};
+  for (const Case& c : cases) {
+    HKEY key = nullptr;
+    std::u16string path = u"Software\\" + std::u16string(Rdr_VendorName()) + u"\\ZELTOR TL8810 PCL XL\\" + pt::kPrinterName;
+    ASSERT_EQ(Rdr_OpenUserRegistryKey(0, TRUE, path.c_str(), &key), ERROR_SUCCESS);
+    DWORD rule = c.rule;
+    ASSERT_EQ(RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<BYTE*>(&rule), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto whole = std::make_unique<DevModeWork>();
+    whole->DevMode = DriverImage();
+    OEMDEV& s = whole->DevMode.OEMDev;
+    s.nDuplex = 1;
+    PutWide(&s.szHostModule, sizeof s.szHostModule, c.app);
+    DEVMODEW app = whole->DevMode.dmPublic;
+    app.dmFields = DM_DUPLEX;
+    app.dmDuplex = 2;
+    ASSERT_TRUE(Rdr_NormalizeDevMode(&whole->DevMode, &app, printer, pt::kPrinterName));
+    EXPECT_EQ(s.nDuplex, c.duplex) << c.rule;
   }
 }
 

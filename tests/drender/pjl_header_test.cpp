@@ -5,7 +5,7 @@
 
 #include <cstring>
 #include <functional>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,15 +76,24 @@ using Names = std::vector<std::string>;
 // Every name a rule can emit, for a command-file group that offers all of them.
 Names RuleWords(const std::string& group, const std::string& rule) {
   Names words{group};
-  std::regex token("[A-Za-z0-9_\\-]+");
-  for (auto it = std::sregex_iterator(rule.begin(), rule.end(), token); it != std::sregex_iterator(); ++it)
-    words.push_back(it->str());
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
+  for (size_t i = 0; i < rule.size();) {
+    if (!wordChar(rule[i])) { ++i; continue; }
+    size_t j = i;
+    while (j < rule.size() && wordChar(rule[j])) ++j;
+    words.push_back(rule.substr(i, j - i));
+    i = j;
+  }
   const char* colors[] = {"Black", "Red", "Green", "Blue", "Yellow", "Magenta", "Cyan", "DevSetting", "Full",
                           "TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom",
                           "BottomRight", "Placement", "Back", "Front", "Tray1", "Tray2", "Tray3", "Tray4", "Tray5"};
-  std::regex service("\\$\\w+\\((\\w+),");
-  for (auto it = std::sregex_iterator(rule.begin(), rule.end(), service); it != std::sregex_iterator(); ++it)
-    for (const char* c : colors) words.push_back((*it)[1].str() + c);
+  // Prefixes of the "$service(prefix,field)" words.
+  for (size_t at = rule.find('$'); at != std::string::npos; at = rule.find('$', at + 1)) {
+    size_t open = rule.find('(', at), comma = rule.find(',', at);
+    if (open == std::string::npos || comma == std::string::npos || comma < open) continue;
+    if (rule.find(' ', at) < open) continue;
+    for (const char* c : colors) words.push_back(rule.substr(open + 1, comma - open - 1) + c);
+  }
   return words;
 }
 

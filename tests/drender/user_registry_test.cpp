@@ -111,6 +111,43 @@ TEST_F(UserRegistry, PrinterInfoItems) {
   EXPECT_FALSE(Rdr_ReadPrinterInfoItem(printer, name, sizeof name, 99));
 }
 
+TEST_F(UserRegistry, PerPageListOfTheUserIsBoundedAndSkipsRefusedItems) {
+  ASSERT_TRUE(PlatImpersonate(u"bob", u"S-1-5-21-9-9-9-1600"));
+  // A missing list: an empty head, and the key is there afterwards.
+  void* empty = Rdr_ReadInterSheetList(nullptr, u"V", u"\\\\srv\\q", u"D", 3);
+  ASSERT_NE(empty, nullptr);
+  DWORD count = 7;
+  std::memcpy(&count, static_cast<BYTE*>(empty) + 34, 4);
+  EXPECT_EQ(count, 0u);
+  Rdr_FreeInterSheetList(empty);
+  HKEY key = nullptr;
+  EXPECT_EQ(Rdr_OpenUserRegistryKey(0, FALSE, u"Software\\V\\D\\srv\\q\\InterSheetList3", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  ASSERT_EQ(Rdr_OpenUserRegistryKey(0, TRUE, u"Software\\V\\D\\srv\\q\\InterSheetList1", &key), ERROR_SUCCESS);
+  DWORD typed = 100000;  // a count no list can have
+  ASSERT_EQ(RegSetValueExW(key, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<BYTE*>(&typed), 4), ERROR_SUCCESS);
+  for (int i = 1; i <= 3; ++i) {
+    std::vector<BYTE> item(1236, 0);
+    item[0] = static_cast<BYTE>('0' + i);
+    if (i == 2) item[1232] = 1;  // refused by the constraint engine
+    std::u16string name = u"ISPageListData" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_BINARY, item.data(), 1236), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+  void* head = Rdr_ReadInterSheetList(nullptr, u"V", u"srv\\q", u"D", 1);
+  PlatRevert();
+  ASSERT_NE(head, nullptr);
+  std::memcpy(&count, static_cast<BYTE*>(head) + 34, 4);
+  BYTE* items = nullptr;
+  std::memcpy(&items, static_cast<BYTE*>(head) + 38, sizeof items);
+  ASSERT_EQ(count, 2u);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items[0], '1');
+  EXPECT_EQ(items[1236], '3');
+  Rdr_FreeInterSheetList(head);
+}
+
 TEST(WatermarkOrder, StoredOrderThenUnlistedSharedThenUser) {
   auto entry = [](const char* key, DWORD shared, const char16_t* name) {
     WatermarkOrderEntry e{};

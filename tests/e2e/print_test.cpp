@@ -14,6 +14,7 @@
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/gdi.h"
+#include "win/modules.h"
 #include "win/spooler.h"
 
 namespace {
@@ -148,6 +149,28 @@ TEST_F(PrintPath, DocumentWithoutPagesSpoolsNothing) {
   ASSERT_GT(job, 0);
   EXPECT_TRUE(ended);
   EXPECT_EQ(Spooled(job), "");
+}
+
+TEST(CoreLibrary, LoadsOnlyWithItsModelData) {
+  zt::ScopedRoot root;
+  namespace fs = std::filesystem;
+  for (bool withModel : {false, true}) {
+    const fs::path folder = zt::ScratchDir(withModel ? "with-model" : "without-model");
+    fs::copy_file(fs::path(zt::BinDir()) / "ZELTOR_X.DLL", folder / "ZELTOR_X.DLL");
+    if (withModel) fs::copy_file(fs::path(zt::BinDir()) / "ZELTOR_D.ZPD", folder / "ZELTOR_D.ZPD");
+    const std::string path = (folder / "ZELTOR_X.DLL").string();
+    const std::u16string wide(path.begin(), path.end());
+    SetLastError(0);
+    HMODULE module = LoadLibraryW(wide.c_str());
+    EXPECT_EQ(module != nullptr, withModel);
+    if (module) {
+      EXPECT_NE(GetProcAddress(module, "QueryFunctionTblPtr"), nullptr);
+      EXPECT_NE(GetProcAddress(module, "SetChildInfo"), nullptr);
+      FreeLibrary(module);
+    } else {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    }
+  }
 }
 
 }  // namespace
