@@ -127,9 +127,9 @@ void UpdateCmnDModeArea(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOem
                         BOOL formNameFlag, LPCWSTR printerName);
 void MergeDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag,
                 const DEVMODEW* pIn, LPCWSTR printerName, const DEVOPTION* pDevOption);
-// The standard fields an incoming DEVMODE holds: dmFields with every flag whose field lies beyond
-// dmSize cleared; 0 when the DEVMODE is too short to carry dmFields. cbHeld: the bytes the caller's
-// DEVMODE holds (dmSize + dmDriverExtra).
+// The standard part of an application's DEVMODE as far as its dmSize reaches, zero behind it, with
+// every dmFields flag whose field lies beyond dmSize cleared; 0 (and nothing read past dmSize) when
+// the DEVMODE is too short to carry dmFields.
 BOOL ReadIncomingDevMode(const DEVMODEW* pIn, DEVMODEW* pOut);
 void ResetDocDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag,
                    LPCWSTR printerName);

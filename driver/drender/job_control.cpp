@@ -113,6 +113,54 @@ BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event) {
 
 // ---- geometry ----
 
+namespace {
+
+// The size and margin rows of a paper-table row, as the model data holds them.
+struct PaperSizeDots {
+  LONG nResolution, nWidth, nHeight;     // dots of the portrait paper at that resolution
+};
+struct PaperMarginDots {
+  LONG nResolution, nLeft, nTop, nRight, nBottom;
+};
+static_assert(sizeof(PaperSizeDots) * 6 == sizeof(PaperSizeRecord::FeedBlocks));
+static_assert(sizeof(PaperMarginDots) * 6 == sizeof(PaperSizeRecord::Block));
+
+// Portrait margins in dots (left, top, right, bottom) of the settings' paper.
+void PaperMarginsDots(const DevModeWork* work, const PaperSizeRecord* row, bool bleed, LONG (&m)[4]) {
+  std::memset(m, 0, sizeof m);
+  if (bleed) return;
+  const LONG resoH = work->DevMode.OEMDev.nResoH;
+  if (row && row->dwBlockSwitch) {
+    for (int i = 0; i < 6; ++i) {
+      PaperMarginDots r;
+      std::memcpy(&r, row->Block + i * sizeof r, sizeof r);
+      if (r.nResolution == resoH) {
+        m[0] = r.nLeft, m[1] = r.nTop, m[2] = r.nRight, m[3] = r.nBottom;
+        break;
+      }
+    }
+  } else if (row && row->dwAreaSwitch) {
+    for (int i = 0; i < 4; ++i) m[i] = MarginDots(resoH, row->Margins[i]);
+  } else {
+    Rdr_BleedMargins(work, m, resoH);
+  }
+}
+
+// Dots of one portrait side: from the row's size rows at that resolution, else computed.
+LONG PaperSideDots(const PaperSizeRecord* row, LONG dpi, LONG tenthsMm, bool height) {
+  if (row && row->dwFeedCount) {
+    for (int i = 0; i < 6; ++i) {
+      PaperSizeDots r;
+      std::memcpy(&r, row->FeedBlocks + i * sizeof r, sizeof r);
+      if (r.nResolution == 0) break;
+      if (r.nResolution == dpi) return height ? r.nHeight : r.nWidth;
+    }
+  }
+  return Dots(dpi, tenthsMm);
+}
+
+}  // namespace
+
 void Rdr_PageGeometry(PageGeometry* out, BYTE (&scratch)[16], const DevModeWork* work, BYTE orientation) {
   std::memset(scratch, 0, sizeof scratch);
   std::memset(out, 0, sizeof *out);
@@ -127,10 +175,17 @@ void Rdr_PageGeometry(PageGeometry* out, BYTE (&scratch)[16], const DevModeWork*
   out->nPrintableWidth = out->nPaperWidth - (landscape ? t + b : l + r);
   out->nPrintableHeight = out->nPaperHeight - (landscape ? l + r : t + b);
 
-  const LONG resoH = dm.nResoH, resoV = dm.nResoV;
-  const LONG ml = MarginDots(resoH, l), mt = MarginDots(resoH, t), mr = MarginDots(resoH, r), mb = MarginDots(resoH, b);
-  out->nPaperWidthPx = Dots(landscape ? resoV : resoH, out->nPaperWidth);
-  out->nPaperHeightPx = Dots(landscape ? resoH : resoV, out->nPaperHeight);
+  const ModelData* model = Rdr_Model();
+  const LONG index = Rdr_FindPaperByCode(dm.nPaperSize);
+  const PaperSizeRecord* row = index >= 0 ? &model->pPaperSize[index] : nullptr;
+  LONG m[4];
+  PaperMarginsDots(work, row, bleed, m);
+  const LONG ml = m[0], mt = m[1], mr = m[2], mb = m[3];
+  // The portrait width is always taken at the horizontal resolution, the portrait height at the vertical.
+  const LONG wideDots = PaperSideDots(row, dm.nResoH, pw, false);
+  const LONG highDots = PaperSideDots(row, dm.nResoV, ph, true);
+  out->nPaperWidthPx = landscape ? highDots : wideDots;
+  out->nPaperHeightPx = landscape ? wideDots : highDots;
   if (!landscape) {
     out->nLeftPx = ml;
     out->nTopPx = mt;

@@ -872,29 +872,6 @@ BOOL Rdr_GetCustomPaperSize(const OEMDEV* s, const CustomPaperBlock* table, LONG
   return TRUE;
 }
 
-__attribute__((weak)) void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
-  if (!s || !page) return;
-  s->nPaperSize = page->nPaperSize;
-  s->sizPaper = page->sizPaper;
-  s->nOutPaperSize = page->nOutPaperSize;
-  s->sizOutPaper = page->sizOutPaper;
-  s->nMediaType = page->nMediaType;
-  s->nDefaultSource = page->nDefaultSource;
-  s->nOrientation = page->nOrientation;
-  s->nScale = page->nScale;
-  s->nBinding = page->nBinding;
-  s->bBinding = page->bBinding;
-  s->nBindingUp = page->nBindingUp;
-  s->nBindingDown = page->nBindingDown;
-  s->bNup = page->bNup;
-  s->nNup = page->nNup;
-  s->nDuplex = page->nDuplex;
-  s->bRotate180 = page->bRotate180;
-  s->nPageLayout = page->nPageLayout;
-  s->bPageBorder = page->bPageBorder;
-  s->bImgShift = page->bImgShift;
-}
-
 BOOL Rdr_GetPagePaperEntry(const RDR_PDEV* pdev, const PageSettings* page, CHAR (&name)[32], LONG* code,
                            RdrOutputPaperSize* size, CHAR (&text)[128]) {
   std::memset(name, 0, sizeof name);

@@ -2,9 +2,51 @@
 // and the page records in the job's file store, and copying a stored record back out.
 #include <cstring>
 
+#include "model_data.h"
+#include "model_lookups.h"
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_services.h"
+
+void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
+  if (!s || !page) return;
+  s->nPaperSize = page->nPaperSize;
+  s->sizPaper = page->sizPaper;
+  s->nOutPaperSize = page->nOutPaperSize;
+  s->sizOutPaper = page->sizOutPaper;
+  s->nMediaType = page->nMediaType;
+  s->nDefaultSource = page->nDefaultSource;
+  s->nOrientation = page->nOrientation;
+  s->nScale = page->nScale;
+  s->nBinding = page->nBinding;
+  s->bBinding = page->bBinding;
+  s->nBindingUp = page->nBindingUp;
+  s->nBindingDown = page->nBindingDown;
+  s->bNup = page->bNup;
+  s->nNup = page->nNup;
+  s->nDuplex = page->nDuplex;
+  s->bRotate180 = page->bRotate180;
+  s->nPageLayout = page->nPageLayout;
+  s->bPageBorder = page->bPageBorder;
+  s->bImgShift = page->bImgShift;
+  s->bWmk = page->bWmk;
+  s->wWmkListPos = page->wWmkListPos;
+  std::memcpy(&s->WmkInfo, &page->WmkInfo, sizeof page->WmkInfo);
+  s->bHeadFooter = page->bHeadFooter;
+  s->bNumbering = page->bNumbering;
+  s->nNumberingType = page->nNumberingType;
+  s->nNumberingDensity = page->nNumberingDensity;
+  s->nNumberingColor = page->nNumberingColor;
+  s->nNumberingMode = page->nNumberingMode;
+  s->nNumberingStartNum = page->nNumberingStartNum;
+  s->bDateStamp = page->bDateStamp;
+  s->nDateStampType = page->nDateStampType;
+  s->nDateStampMode = page->nDateStampMode;
+  s->bPageStamp = page->bPageStamp;
+  s->nPageStampMode = page->nPageStampMode;
+  s->nPageStampStartPage = page->nPageStampStartPage;
+  s->nPageStampStartNum = page->nPageStampStartNum;
+}
 
 void Rdr_TakePageSettings(RDR_PDEV* pdev, PageSettings* out) {
   Rdr_FillPageParams(pdev, out);
@@ -92,4 +134,75 @@ BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buff
     done += got;
   } while (done < record->dwLength);
   return TRUE;
+}
+
+BOOL Rdr_DefineOverlayStream(RDR_PDEV* pdev, const HeldPageRecord* record, LPCSTR name, BYTE* buffer) {
+  if (!pdev || !record || !record->pStore || !name || !buffer) return FALSE;
+  const size_t n = std::strlen(name);
+  if (n == 0 || n > 0xFFFF) return FALSE;
+  static const char kHeader[] = ") HP-PCL XL;2;1\n";
+  constexpr DWORD kHeaderSize = sizeof kHeader - 1;
+  static_assert(kHeaderSize == 16);
+  if (record->dwLength > 0xFFFFFFFFu - kHeaderSize) return FALSE;
+  const DWORD total = kHeaderSize + record->dwLength;
+  auto le32 = [](BYTE* at, DWORD v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  // BeginStream: the name as a ubyte array with a 16-bit length.
+  BYTE begin[5] = {0xC8, 0xC1, static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), 0};
+  if (!Rdr_WriteBytes(pdev, begin, 4) || !Rdr_WriteBytes(pdev, name, static_cast<DWORD>(n))) return FALSE;
+  const BYTE beginTail[3] = {0xF8, 0x8B, 0x5B};
+  if (!Rdr_WriteBytes(pdev, beginTail, sizeof beginTail)) return FALSE;
+  // ReadStream with the data length, then the embedded data: header and the record's bytes.
+  BYTE read[14] = {0xC2, 0, 0, 0, 0, 0xF8, 0x8C, 0x5C, 0xFA, 0, 0, 0, 0, 0};
+  le32(read + 1, total);
+  le32(read + 9, total);
+  if (!Rdr_WriteBytes(pdev, read, 13) || !Rdr_WriteBytes(pdev, kHeader, kHeaderSize)) return FALSE;
+  DWORD done = 0;
+  while (done < record->dwLength) {
+    const DWORD left = record->dwLength - done;
+    const DWORD want = left < RDR_STORE_CHUNK ? left : RDR_STORE_CHUNK;
+    DWORD got = 0;
+    if (!Rdr_StoreRead(record->pStore, record->dwOffset + done, buffer, want, &got) || got == 0) return FALSE;
+    if (!Rdr_WriteBytes(pdev, buffer, got)) return FALSE;
+    done += got;
+  }
+  const BYTE end = 0x5D;
+  return Rdr_WriteBytes(pdev, &end, 1);
+}
+
+// Placing a form needs the replay's overlay definitions and the sheet origin; until those land this
+// places nothing.
+__attribute__((weak)) void Rdr_ExecOverlayStream(RDR_PDEV* pdev, LONG form) {
+  (void)pdev;
+  (void)form;
+}
+
+LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev) {
+  if (!pdev) return -1;
+  const OEMDEV* dm = Rdr_OemDev(pdev);
+  const ModelData* model = Rdr_Model();
+  const LONG kind = model ? model->Overlay_DlgType : 0;
+  const bool printed = (kind == 1 && dm->bOverlay) || (kind == 2 && dm->nOverlay_Switch_op == 2);
+  const bool capture =
+      (kind == 1 && dm->bCreateForm) || (kind == 2 && (dm->nOverlay_Switch_op == 1 || dm->nOverlay_Switch_op == 4));
+  if (!printed || dm->nFormListPos == -1 || capture) return -1;
+  const LONG sides = static_cast<LONG>(dm->nDuplex == 1 ? pdev->nSideCount / 2 : pdev->nSideCount);
+  LONG d = sides + 1;
+  if (Rdr_IsFrontCoverByDriver(pdev) && dm->nFrontCoverMode == 1) d = dm->nDuplex != 1 ? sides - 1 : sides;
+  if (d <= 0) return -1;
+  LONG form = -1;
+  switch (dm->nOverlay) {
+    case 2: form = dm->bEnable2p && d != 1 ? dm->nFormListPos2p : dm->nFormListPos; break;
+    case 3: if (d == 1) form = dm->nFormListPos; break;
+    case 4: if (d % 2 == 0) form = dm->nFormListPos; break;
+    case 5: if (d % 2 == 1) form = dm->nFormListPos; break;
+    default: break;
+  }
+  return form;
+}
+
+void Rdr_SelectSheetOverlay(RDR_PDEV* pdev) {
+  const LONG form = Rdr_SheetOverlayForm(pdev);
+  if (form != -1) Rdr_ExecOverlayStream(pdev, form);
 }

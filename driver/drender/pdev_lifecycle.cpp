@@ -622,6 +622,14 @@ BOOL Rdr_FullBleedApplies(const OEMDEV* dm) {
   return (dm->nOutputMethod == 15 || dm->nOutputMethod == 16) && dm->bHDDSave;
 }
 
+LONG Rdr_FindPaperByCode(LONG code) {
+  const ModelData* model = Rdr_Model();
+  if (!model || !model->pPaperSize) return -1;
+  for (LONG i = 0; model->pPaperSize[i].nValue != 0; ++i)
+    if (model->pPaperSize[i].nValue == code) return i;
+  return -1;
+}
+
 void Rdr_BleedMargins(const DevModeWork* work, LONG (&margins)[4], LONG r) {
   (void)r;
   std::memset(margins, 0, sizeof margins);

@@ -37,6 +37,8 @@ void Rdr_RefreshUserValues(RDR_PDEV* pdev);
 void Rdr_BleedMargins(const DevModeWork* work, LONG (&margins)[4], LONG r);
 // Whether the full-bleed rule applies to the settings.
 BOOL Rdr_FullBleedApplies(const OEMDEV* settings);
+// Index of the model paper-table row with that paper code (the table ends at a row with code 0), or -1.
+LONG Rdr_FindPaperByCode(LONG code);
 
 
 // ---- job-state events, geometry ----
@@ -84,6 +86,14 @@ void Rdr_TakePageSettings(RDR_PDEV* pdev, PageSettings* out);
 BOOL Rdr_StoreJobSegment(RDR_PDEV* pdev, DWORD type);
 BOOL Rdr_StorePage(RDR_PDEV* pdev);
 BOOL Rdr_AppendToLastPage(RDR_PDEV* pdev);
+// Defines the record's bytes as the user stream of that name ("O<form>", "P<page>"); buffer is 64 KB of
+// scratch. 0 when a read or write fails (the stream is then left unfinished).
+BOOL Rdr_DefineOverlayStream(RDR_PDEV* pdev, const HeldPageRecord* record, LPCSTR name, BYTE* buffer);
+// Places overlay form n ("O<n>") on the page.
+void Rdr_ExecOverlayStream(RDR_PDEV* pdev, LONG form);
+// The overlay form the current sheet gets, or -1 for none; Rdr_SelectSheetOverlay places it.
+LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev);
+void Rdr_SelectSheetOverlay(RDR_PDEV* pdev);
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target);
 
 // ---- services of other areas of the rendering core (weak defaults in pending_services.cpp) ----

@@ -36,7 +36,7 @@ static_assert(sizeof(WatermarkOrderEntry) == 100);
 // A watermark as the order merge sees it: its ANSI key and wide title.
 struct WatermarkKey {
   const CHAR* key;                   // 32 bytes
-  const WCHAR* title;                // up to 32 characters, may be unaligned-free copy
+  const WCHAR* title;                // up to 32 characters
 };
 BOOL Rdr_MatchWatermarkKey(const WatermarkOrderEntry* entry, const CHAR* key, const WCHAR* title);
 // Merges the stored order (count entries) with the shared and user records into out (room entries):

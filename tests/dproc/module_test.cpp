@@ -3,7 +3,9 @@
 // by the reset takes over an application's DEVMODE field by field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
