@@ -71,7 +71,7 @@ TEST(DriverDevModeCheck, OnlyAnUnchangedOwnRecordPasses) {
     BOOL passes;
   } cases[] = {
       {"own", [](DriverDevMode&) {}, TRUE},
-      {"spec version", [](DriverDevMode& d) { d.dmPublic.dmSpecVersion = 0x0400; }, FALSE},
+      {"dmSpecVersion", [](DriverDevMode& d) { d.dmPublic.dmSpecVersion = 0x0400; }, FALSE},
       {"driver extra", [](DriverDevMode& d) { d.dmPublic.dmDriverExtra = 100; }, FALSE},
       {"marker", [](DriverDevMode& d) { d.dwMarker = 0; }, FALSE},
       {"model", [](DriverDevMode& d) { std::strcpy(d.OEMDev.szModelCode, "TL8811"); OEMDevStoreChecksum(&d.OEMDev); }, FALSE},
