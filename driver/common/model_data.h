@@ -53,7 +53,8 @@ struct OptionWideParamItem {
     CHAR szParam[128];
 };
 
-// 288 bytes (the staple and hole-punch lists): as OptionParamItem, then 48 bytes left 0.
+// 288 bytes (the staple and hole-punch lists): as OptionParamItem, then 48 bytes that the list loader
+// leaves 0: the replacement columns of ApplyBuiltInFinishingPositions.
 struct FinishingItem {
     OPTION_ITEM_HEAD;
     WCHAR szText[32];
@@ -620,6 +621,11 @@ extern PaperSourceRow PaperSourceTable[PAPER_SOURCE_ROWS + 1];
 ModelData* LoadFeatureOptionLists(ZpdFile* file);
 // Releases every list, the machine information and the record itself.
 void FreeFeatureOptionLists(ModelData* model);
+// The replacement columns (bytes 240 to 287) of the "Staple" and "HolePunch" rows that carry the
+// names of the built-in finishing tables (compared with case), for the binding positions 15, 16 and
+// 17; a four-edge binding model ("BindingEdge" "4Bind") keeps what the file gave. The user-interface
+// procedure library's loader calls it once, right after it has built its model data and defaults.
+void ApplyBuiltInFinishingPositions(ModelData* model);
 
 // The three passes over "FeatureSetting"; each writes its defaults first, even without the key.
 void LoadFeatureSettings(ZpdFile* file, ModelData* model);

@@ -919,3 +919,58 @@ void FreeFeatureOptionLists(ModelData* model) {
     }
     FreeBlock(model);
 }
+
+// ---- built-in finishing positions ----
+
+namespace {
+
+// The replacement columns of the staple and punch options, by name: for the binding positions 15,
+// 16 and 17 a group of four words {filled, -, replacement value, -}.
+struct FinishingPositions {
+    const char* name;
+    DWORD words[12];
+};
+
+constexpr FinishingPositions kStaplePositions[] = {
+    {"OneStapleLeftTop", {0, 0, 0, 0, 1, 110, 4, 110, 0, 0, 0, 0}},
+    {"OneStapleRightTop", {1, 111, 3, 111, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"TwoStaplesLeft", {0, 0, 0, 0, 1, 112, 6, 112, 1, 112, 7, 113}},
+    {"TwoStaplesRight", {1, 113, 5, 114, 0, 0, 0, 0, 1, 113, 7, 113}},
+    {"TwoStaplesTop", {1, 114, 5, 114, 1, 114, 6, 112, 0, 0, 0, 0}},
+    {"TwoStaplesCenter", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+constexpr FinishingPositions kPunchPositions[] = {
+    {"TwoHolesLeft", {0, 0, 0, 0, 1, 112, 5, 121, 1, 112, 6, 124}},
+    {"TwoHolesRight", {1, 113, 4, 118, 0, 0, 0, 0, 1, 113, 6, 124}},
+    {"TwoHolesTop", {1, 114, 4, 118, 1, 114, 5, 121, 0, 0, 0, 0}},
+    {"ThreeHolesLeft", {0, 0, 0, 0, 1, 112, 8, 122, 1, 112, 9, 125}},
+    {"ThreeHolesRight", {1, 113, 7, 119, 0, 0, 0, 0, 1, 113, 9, 125}},
+    {"ThreeHolesTop", {1, 114, 7, 119, 1, 114, 8, 122, 0, 0, 0, 0}},
+    {"FourHolesLeft", {0, 0, 0, 0, 1, 112, 11, 123, 1, 112, 12, 126}},
+    {"FourHolesRight", {1, 113, 10, 120, 0, 0, 0, 0, 1, 113, 12, 126}},
+    {"FourHolesTop", {1, 114, 10, 120, 1, 114, 11, 123, 0, 0, 0, 0}},
+    {"StreamHolesLeft", {0, 0, 0, 0, 1, 112, 14, 128, 1, 112, 15, 129}},
+    {"StreamHolesRight", {1, 113, 13, 127, 0, 0, 0, 0, 1, 113, 15, 129}},
+    {"StreamHolesTop", {1, 114, 13, 127, 1, 114, 14, 128, 0, 0, 0, 0}},
+};
+
+template <size_t N>
+void ApplyPositions(FinishingItem* list, const FinishingPositions (&table)[N]) {
+    for (const FinishingPositions& row : table) {
+        for (FinishingItem* item = list; item != nullptr && item->szName[0] != 0; ++item) {
+            if (std::strncmp(item->szName, row.name, sizeof(item->szName)) != 0) continue;
+            static_assert(sizeof(item->reserved) == sizeof(row.words));
+            std::memcpy(item->reserved, row.words, sizeof(row.words));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void ApplyBuiltInFinishingPositions(ModelData* model) {
+    if (model == nullptr || model->BindingEdge) return;
+    ApplyPositions(model->pStaple, kStaplePositions);
+    ApplyPositions(model->pHolePunch, kPunchPositions);
+}

@@ -114,6 +114,39 @@ BOOL ResetSessionLayout(const void* pageParam);
 BOOL ResetSessionDuplex(const void* pageParam);
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* pBuffer);
 
+// ---- the watermark of the settings ----
+// A watermark's place in the user's order list: its key, whether it is in the shared list (1) or the
+// private one (0), and its display name.
+#pragma pack(push, 1)
+struct WatermarkOrderEntry {
+    CHAR szKey[32];
+    LONG bPublic;
+    WCHAR szName[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(WatermarkOrderEntry) == 100 && offsetof(WatermarkOrderEntry, szName) == 36);
+// A sheet's watermark lists: the order list and the shared and private watermarks. The pages own them;
+// a list that is missing has a null pointer.
+struct WatermarkLists {
+    const WatermarkOrderEntry* pOrder;
+    DWORD nOrder;
+    const WatermarkRecord* pShared;
+    DWORD nShared;
+    const WatermarkRecord* pPrivate;
+    DWORD nPrivate;
+};
+struct LOGFONTW;
+// The logical font of the face (up to 32 characters) on the device context: TrueType faces of the
+// asked slant first, then TrueType faces of any slant, then any face; the result carries width 0,
+// weight 0 and the asked italic byte. 0, the record unchanged, when no family has that name.
+BOOL FindFontByFaceName(HDC hdc, const void* unused, const WCHAR* faceName, BYTE italic, LOGFONTW* pFont);
+BOOL IsSameWatermarkName(const WatermarkOrderEntry* pEntry, const WatermarkRecord* pRecord);
+// A face the display does not have becomes "Arial".
+void ValidateWatermarkFont(WatermarkRecord* pRecord);
+// Points wWmkListPos at the order entry of the settings' watermark, or takes the registered watermark
+// at that position (or the first) into the settings.
+void SelectCurrentWatermark(const WatermarkLists* pLists, OEMDEV* pOemDev);
+
 // ---- DEVMODE services ----
 BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR printerName);
 BOOL SetMonoDefaults(OEMDEV* pOemDev);
@@ -135,6 +168,8 @@ void ResetDocDMode(const ModelData* model, DEVMODEW* pDevMode, OEMDEV* pOemDev, 
                    LPCWSTR printerName);
 DWORD GetMessageTextLength(const WCHAR* pool, DWORD n);
 LONG GetMaxDigitCount(LONG a, LONG b);
+// Width (low 32 bits) and height (high 32 bits) of a bitmap; 0 when its BITMAP cannot be had.
+ULONGLONG GetBitmapSize(HBITMAP hBitmap);
 
 // Per-page work banks: 10 banks of 256 entries of 32 bytes, one bank every 8,192 bytes.
 #define WORK_BANK_COUNT 10
@@ -186,9 +221,31 @@ LONG GetUserCountryCode();
 struct ZpdFile;
 LONG GetDataFileDefaultPaperCode(ZpdFile* file);
 BOOL GetLocaleDefaultPaperName(const ModelData* model, ZpdFile* file, CHAR (&name)[32]);
-LONG SetLocaleDefaultPaper(const ModelData* model, OEMDEV* pOemDev, ZpdFile* file);
+// A tab-paper set: the sheet (0.1 mm) with its tab strip, the number of tabs and the spaces (mm).
+struct TabPaper {
+    LONG nPaperSize;
+    SIZE sizPaper;
+    LONG ofsHorzTab;                 // the sheet's width without the tab strip
+    LONG nNumberOfTab;
+    LONG nSpaceAbove;
+    LONG nSpaceBelow;
+    LONG nGap;
+    LONG nTextPosition;
+};
+static_assert(sizeof(TabPaper) == 36);
+// The compiled start of the built-in tab-paper default: A4 tab stock.
+extern const TabPaper kBuiltInTabPaper;
+// Also gives the tab-paper default pTabDefault (when given) the resulting paper code.
+LONG SetLocaleDefaultPaper(const ModelData* model, OEMDEV* pOemDev, ZpdFile* file, TabPaper* pTabDefault = nullptr);
 // Opens the model-data file of the library's folder and applies SetLocaleDefaultPaper to the record.
 void ApplyLocaleDefaultPaper(const ModelData* model, OEMDEV* pOemDev);
+// The tab-paper default from the model's tab-paper size list: the entry of the default's paper code
+// gives its sheet and tab offset, with 5 tabs and the spaces of Letter (code 1) or of other papers.
+// Without such an entry the default is the compiled one.
+void SetTabPaperDefault(const ModelData* model, TabPaper* pTab);
+// The built-in tab-paper default of a process: the compiled default with the locale paper of the
+// built-in settings, completed from the model's list.
+TabPaper BuildTabPaperDefault(const ModelData* model, const OEMDEV* pBuiltIn, ZpdFile* file);
 
 // Display texts: a table of 220-byte entries, each with up to 15 control ids (0 ends them, -1 shows
 // nothing), the text and its key; the table ends at the first entry whose first id is 0.
@@ -294,6 +351,35 @@ void BuildCustomPaperData(const DeviceCustomPaperItem* pItems);
 BOOL LinkCustomPaperName(DWORD form, LPCSTR name);
 BOOL SaveCustomPaperData(HANDLE hPrinter);
 LONG ReadCustomPaperData(HANDLE hPrinter, BYTE* pBuffer);
+
+// ---- built-in option lists ----
+// The N-up list: entries of 146 bytes (the option-item head, a text of 48 characters, two bytes more),
+// ended by an entry with an empty name.
+#define NUP_LIST_ENTRIES 8
+#pragma pack(push, 1)
+struct NupOptionItem {
+    DWORD dwSize;
+    CHAR szName[32];
+    LONG nValue;
+    LONG nValueHigh;
+    WORD wMarker;
+    WORD wReserved;
+    WCHAR szText[48];
+    BYTE byReserved[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(NupOptionItem) == 146 && offsetof(NupOptionItem, szText) == 48);
+typedef NupOptionItem NupOptionList[NUP_LIST_ENTRIES + 1];
+// The compiled list, with its English texts.
+void CopyBuiltInNupList(NupOptionList& list);
+// The texts of a key's items into the list entries of the same names (ignoring case); names, values and
+// order stay. 0 when the key is absent.
+BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize);
+// The N-up list of the process (its texts from the model-data file); none without a page parameter.
+const NupOptionItem* SelectTextTable(const void* pageParam);
+struct BITMAPINFOHEADER;
+// A logical palette from the colour table of a 1-, 4- or 8-bit DIB (none without a header).
+HPALETTE CreateDIBPalette(const BITMAPINFOHEADER* pHeader);
 
 const void* CheckPPOPRecord(const void* p);
 void GetPaperSizeLimits(const ModelData* model, LONG* pMinWidth, LONG* pMinLength, LONG* pMaxWidth,

@@ -39,6 +39,9 @@ struct State {
     bool imageTried = false;
     HMODULE image = nullptr;
     WCHAR folder[MAX_PATH] = {};       // set for tests; empty: the module's own
+    NupOptionList nup = {};
+    bool tabBuilt = false;
+    TabPaper tab = {};
 };
 
 // Built in static storage and never destroyed: services may still run while the process exits.
@@ -127,6 +130,7 @@ void EnsureLoadedLocked(State& s) {
     if (s.loaded) return;
     s.loaded = true;
     lstrcpynW(s.vendor, kMakerName, kVendorChars);
+    CopyBuiltInNupList(s.nup);
     WCHAR path[MAX_PATH];
     if (!CompanionPath(s, u"ZELTOR_D.ZPD", path)) return;
     ZpdFile* file = ZpdOpen(path);
@@ -141,6 +145,7 @@ void EnsureLoadedLocked(State& s) {
         s.deviceOptionTable = GetDeviceOptionTable();
     }
     ReadVendorName(file, s.vendor);
+    LoadOptionTexts(file, "Nup", s.nup, sizeof(NupOptionItem));
     ZpdClose(file);
 }
 
@@ -179,6 +184,27 @@ LPCWSTR ProcVendorKeyName() {
     std::lock_guard<std::mutex> guard(s.lock);
     EnsureLoadedLocked(s);
     return s.vendor;
+}
+
+const NupOptionItem* ProcNupList() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    return s.nup;
+}
+
+const TabPaper* ProcTabPaperDefault() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    EnsureLoadedLocked(s);
+    if (!s.tabBuilt) {
+        s.tabBuilt = true;
+        WCHAR path[MAX_PATH];
+        ZpdFile* file = CompanionPath(s, u"ZELTOR_D.ZPD", path) ? ZpdOpen(path) : nullptr;
+        s.tab = BuildTabPaperDefault(s.model, s.builtInOemDev ? s.builtInOemDev : GetBuiltInOemDev(), file);
+        if (file) ZpdClose(file);
+    }
+    return &s.tab;
 }
 
 const WCHAR* ProcMessagePool(int kind) {
@@ -232,6 +258,8 @@ void ProcSetRecords(const ProcStateRecords& records) {
     s.builtInDevOption = records.builtInDevOption;
     lstrcpynW(s.vendor, records.vendorKeyName && records.vendorKeyName[0] ? records.vendorKeyName : kMakerName,
               kVendorChars);
+    CopyBuiltInNupList(s.nup);
+    s.tabBuilt = false;
 }
 
 void ProcSetMessagePool(int kind, const WCHAR* pool) {
@@ -276,4 +304,6 @@ void ProcResetState() {
     s.imageTried = false;
     s.image = nullptr;
     s.folder[0] = 0;
+    CopyBuiltInNupList(s.nup);
+    s.tabBuilt = false;
 }

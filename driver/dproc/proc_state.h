@@ -22,12 +22,19 @@ typedef BOOL(WINAPI* PFN_DDProc_DeviceCapabilities)(const ModelData* model, cons
 enum ProcMessagePoolKind { POOL_MESSAGE, POOL_CHG_MESSAGE, POOL_CST_MESSAGE, POOL_TOOLCHIP, POOL_VIEWTIPS,
                            POOL_HINT, POOL_COUNT };
 
+struct NupOptionItem;
+struct TabPaper;
+
 const ModelData* ProcModel();
 const DeviceOptionRow* ProcDeviceOptionTable();
 // The built-in defaults (the compiled images until the model data has completed them).
 const OEMDEV* ProcBuiltInOemDev();
 const DEVOPTION* ProcBuiltInDevOption();
 LPCWSTR ProcVendorKeyName();
+// The built-in N-up list, its texts from the model-data file when the library loaded it itself.
+const NupOptionItem* ProcNupList();
+// The built-in tab-paper default, made once from the model data and the locale.
+const TabPaper* ProcTabPaperDefault();
 const WCHAR* ProcMessagePool(int kind);
 // The library's own folder with its trailing separator; 0 when it cannot be had.
 BOOL ProcModuleFolder(WCHAR (&folder)[MAX_PATH]);

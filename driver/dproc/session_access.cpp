@@ -215,7 +215,7 @@ BOOL GetLocaleDefaultPaperName(const ModelData* model, ZpdFile* file, CHAR (&nam
     return name[0] != 0;
 }
 
-LONG SetLocaleDefaultPaper(const ModelData* model, OEMDEV* o, ZpdFile* file) {
+LONG SetLocaleDefaultPaper(const ModelData* model, OEMDEV* o, ZpdFile* file, TabPaper* tabDefault) {
     if (!o) return 0;
     CHAR name[32];
     if (GetLocaleDefaultPaperName(model, file, name)) {
@@ -243,7 +243,47 @@ LONG SetLocaleDefaultPaper(const ModelData* model, OEMDEV* o, ZpdFile* file) {
     o->byUnitOutUserDefPaper = us;
     o->byBindingUnit = us;
     o->byImageShiftUnit = us;
+    if (tabDefault) tabDefault->nPaperSize = o->nPaperSize;
     return o->nPaperSize;
+}
+
+const TabPaper kBuiltInTabPaper = {9, {2100, 2970}, 1860, 5, 34, 34, 10, 0};
+
+void SetTabPaperDefault(const ModelData* model, TabPaper* tab) {
+    if (!tab) return;
+    const TabPaperSizeRecord* found = nullptr;
+    if (model && model->pTabPaperPaperSize)
+        for (const TabPaperSizeRecord* row = model->pTabPaperPaperSize; row->szName[0]; ++row)
+            if (row->nValue == tab->nPaperSize) {
+                found = row;
+                break;
+            }
+    // A code the list lacks would leave the default naming a paper its sheet size is not.
+    if (!found) {
+        *tab = kBuiltInTabPaper;
+        return;
+    }
+    tab->nPaperSize = found->nValue;
+    tab->sizPaper.cx = found->nWidth;
+    tab->sizPaper.cy = found->nLength;
+    tab->ofsHorzTab = found->nTabOffset;
+    tab->nNumberOfTab = 5;
+    tab->nTextPosition = 0;
+    const bool letter = found->nValue == 1;
+    tab->nSpaceAbove = letter ? 15 : 34;
+    tab->nSpaceBelow = letter ? 15 : 34;
+    tab->nGap = letter ? 5 : 10;
+}
+
+TabPaper BuildTabPaperDefault(const ModelData* model, const OEMDEV* builtIn, ZpdFile* file) {
+    TabPaper tab = kBuiltInTabPaper;
+    if (builtIn) {
+        OEMDEV scratch;
+        std::memcpy(&scratch, builtIn, sizeof scratch);
+        SetLocaleDefaultPaper(model, &scratch, file, &tab);
+    }
+    SetTabPaperDefault(model, &tab);
+    return tab;
 }
 
 void ApplyLocaleDefaultPaper(const ModelData* model, OEMDEV* o) {

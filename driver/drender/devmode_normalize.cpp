@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "devmode_normalize.h"
 #include "job_settings.h"
 #include "model_data.h"
 #include "model_lookups.h"
@@ -18,8 +19,41 @@ constexpr LONG kDotLimit = 32767;
 constexpr WORD kDcPapers = 2;
 constexpr WORD kDcPaperSize = 3;
 constexpr DWORD kFormsMax = 4096;  // a printer listing more forms than this is not believed
+constexpr LONG kCustomEntry = 256;
 
 typedef LONG(WINAPI* DeviceCapabilitiesProc)(DEVMODEW*, OEMDEV*, DEVMODEEXT*, BOOL, WORD, void*, HANDLE);
+
+// The standard fields this normalisation reads and where each ends: an application's DEVMODE is
+// outside input, and a field its dmSize does not hold is not named, whatever its dmFields says.
+struct FieldEnd {
+  DWORD flag;
+  size_t end;
+};
+constexpr FieldEnd kFieldEnds[] = {
+    {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + sizeof(short)},
+    {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperSize) + sizeof(short)},
+    {DM_COPIES, offsetof(DEVMODEW, dmCopies) + sizeof(short)},
+    {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + sizeof(short)},
+    {DM_PRINTQUALITY, offsetof(DEVMODEW, dmPrintQuality) + sizeof(short)},
+    {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + sizeof(short)},
+    {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + sizeof(short)},
+    {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + sizeof(short)},
+    {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD)},
+};
+
+// The application's record as far as it holds one, zero beyond; its dmFields keeps only the bits
+// of the fields read here that the record holds. FALSE when it does not even hold dmFields.
+bool ReadAppDevMode(const DEVMODEW* app, DEVMODEW& out) {
+  std::memset(&out, 0, sizeof out);
+  if (app == nullptr || app->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) return false;
+  const size_t size = app->dmSize < sizeof out ? app->dmSize : sizeof out;
+  std::memcpy(&out, app, size);
+  DWORD fields = 0;
+  for (const FieldEnd& f : kFieldEnds)
+    if ((out.dmFields & f.flag) && f.end <= size) fields |= f.flag;
+  out.dmFields = fields;
+  return true;
+}
 
 LONG Dots(LONG size, LONG dpi) { return (size * dpi + 127) / 254; }
 
@@ -28,6 +62,12 @@ bool ListHas(const Item* list, LONG value) {
   for (DWORD i = 0; list != nullptr && i < 4096 && list[i].szName[0] != 0; ++i)
     if (list[i].nValue == value) return true;
   return false;
+}
+
+const PaperSizeRecord* PaperRecord(const ModelData* m, LONG code) {
+  for (DWORD i = 0; m != nullptr && m->pPaperSize != nullptr && i < 4096 && m->pPaperSize[i].szName[0] != 0; ++i)
+    if (m->pPaperSize[i].nValue == code) return &m->pPaperSize[i];
+  return nullptr;
 }
 
 void SetResolution(OEMDEV& s, const ResolutionRecord& r) {
@@ -48,21 +88,6 @@ void TakePaper(OEMDEV& s, LONG code, LONG width, LONG length, const LONG* area) 
     s.rcMargin.right = static_cast<SHORT>(area[2]);
     s.rcMargin.bottom = static_cast<SHORT>(area[3]);
   }
-}
-
-// Turns the binding edge with the page: N-up kinds 1 and 3 turn the sheet.
-BOOL FlipBinding(OEMDEV& s, LONG orientation) {
-  BYTE kind = s.bNup ? s.nNup : 0;
-  if (s.nBinding == 14 || (s.bNup && (kind < 1 || kind > 5))) return FALSE;
-  BYTE before = s.nBinding;
-  bool turned = s.bNup && (kind == 1 || kind == 3);
-  bool portrait = orientation != 2;
-  if (turned ? portrait : !portrait) {
-    if (s.nBinding == 15 || s.nBinding == 16) s.nBinding = 17;
-  } else if (s.nBinding == 17) {
-    s.nBinding = 15;
-  }
-  return s.nBinding != before;
 }
 
 // "ExcelJobCtrl" of the printing user for this printer; the model's default without the value.
@@ -98,7 +123,65 @@ bool IsSpreadsheetApp(const OEMDEV& s) {
   return true;
 }
 
+// A booklet the driver makes or an adhesive binding: the binding follows the orientation alone.
+bool DriverFinishes(const ModelData* m, const OEMDEV& s) {
+  return m != nullptr && (((s.nDuplex == 3 || s.nDuplex == 4) && !m->BookletPrint) || (s.bMusenToji && m->AdhesiveBind));
+}
+
+// A paper the model offers: a table paper of its list, a user or custom size outside the third range.
+bool PaperPasses(const ModelData* m, const OEMDEV& s) {
+  const LONG code = s.nPaperSize;
+  if (Rdr_IsUserPaperCode(code))
+    return !(m->UseLargeCustomPaper && Rdr_ClassifyUserPaperSize(s.sizPaper.cx, s.sizPaper.cy) == 3);
+  return ListHas(m->pPaperSize, code);
+}
+
 }  // namespace
+
+BOOL Rdr_GetPaperSizeAndArea(const OEMDEV* s, LONG* width, LONG* length, LONG area[4]) {
+  if (s == nullptr || width == nullptr || length == nullptr || area == nullptr) return FALSE;
+  const ModelData* m = Rdr_Model();
+  const bool user = Rdr_IsUserPaperCode(s->nPaperSize);
+  const PaperSizeRecord* entry = PaperRecord(m, user ? kCustomEntry : s->nPaperSize);
+  if (user) {
+    *width = s->sizPaper.cx;
+    *length = s->sizPaper.cy;
+    if (entry != nullptr) {
+      std::memcpy(area, entry->Margins, sizeof entry->Margins);
+    } else {
+      area[0] = s->rcMargin.left;
+      area[1] = s->rcMargin.top;
+      area[2] = s->rcMargin.right;
+      area[3] = s->rcMargin.bottom;
+    }
+    return TRUE;
+  }
+  if (entry == nullptr) return FALSE;
+  *width = entry->nWidth;
+  *length = entry->nLength;
+  std::memcpy(area, entry->Margins, sizeof entry->Margins);
+  return TRUE;
+}
+
+BOOL Rdr_FitZoomPercent(OEMDEV* s) {
+  if (s == nullptr) return FALSE;
+  LONG pw = 0, pl = 0, parea[4] = {};
+  if (!Rdr_GetPaperSizeAndArea(s, &pw, &pl, parea)) return FALSE;
+  // The output paper's size is the booklet's when there is one; its image area stays 0 then and
+  // under full-bleed printing.
+  LONG ow = 0, ol = 0, oarea[4] = {};
+  if (!Rdr_GetOutputPaperSize(s, &ow, &ol, oarea)) return FALSE;
+  const long long W = static_cast<long long>(pw) - parea[0] - parea[2];
+  const long long L = static_cast<long long>(pl) - parea[1] - parea[3];
+  const long long w = static_cast<long long>(ow) - oarea[0] - oarea[2];
+  const long long l = static_cast<long long>(ol) - oarea[1] - oarea[3];
+  if (W <= 0 || L <= 0 || w <= 0 || l <= 0) return FALSE;
+  const long long across = (100 * w + W / 2) / W, down = (100 * l + L / 2) / L;
+  const long long zoom = across < down ? across : down;
+  if (zoom < 1 || zoom > 32767 || zoom == s->nScale) return FALSE;
+  s->nScale = static_cast<SHORT>(zoom);
+  return TRUE;
+}
 
 // The size of a spooler form the printer lists, through the procedure library's capabilities. work is
 // the DriverDevMode at the head of a DevModeWork.
@@ -145,55 +228,74 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
   if (work == nullptr) return FALSE;
   OEMDEV& s = work->OEMDev;
   const ModelData* m = Rdr_Model();
-  // Only the fields the application's record really holds are read.
   const LONG excel = SpreadsheetSwitch(hPrinter, printerName);
-  if (app != nullptr && app->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof app->dmMediaType) {
-    const DWORD f = app->dmFields;
-    if ((f & DM_ORIENTATION) && (app->dmOrientation == 1 || app->dmOrientation == 2))
-      s.nOrientation = static_cast<BYTE>(app->dmOrientation);
-    if ((f & DM_PAPERSIZE) && (app->dmPaperSize != s.nPaperSize || app->dmPaperSize == 256)) {
-      LONG code = app->dmPaperSize;
-      if (const RdrPaperEntry* paper = Rdr_FindPaperEntry(code)) {
-        LONG w = paper->nWidth, l = paper->nLength;
-        if (code == 256) w = app->dmPaperWidth, l = app->dmPaperLength;
-        TakePaper(s, code, w, l, paper->anImageArea);
+  DEVMODEW d;
+  if (ReadAppDevMode(app, d)) {
+    const DWORD f = d.dmFields;
+    if ((f & DM_ORIENTATION) && (d.dmOrientation == 1 || d.dmOrientation == 2))
+      s.nOrientation = static_cast<BYTE>(d.dmOrientation);
+    if ((f & DM_PAPERSIZE) && (d.dmPaperSize != s.nPaperSize || d.dmPaperSize == kCustomEntry)) {
+      const LONG code = d.dmPaperSize;
+      if (const PaperSizeRecord* paper = PaperRecord(m, code)) {
+        // The custom size is the application's own; the printable width is looked up where it is used.
+        const bool custom = code == kCustomEntry;
+        TakePaper(s, code, custom ? d.dmPaperWidth : paper->nWidth, custom ? d.dmPaperLength : paper->nLength,
+                  paper->Margins);
       } else if (code & 0x1000) {
         LONG w = 0, l = 0;
         if (Rdr_CallDeviceCapabilities(code, work, &w, &l, printerName)) {
-          const RdrPaperEntry* custom = Rdr_FindPaperEntry(256);
-          TakePaper(s, code, w, l, custom ? custom->anImageArea : nullptr);
+          const PaperSizeRecord* custom = PaperRecord(m, kCustomEntry);
+          TakePaper(s, code, w, l, custom ? custom->Margins : nullptr);
         }
       }
     }
-    if (m != nullptr && (f & DM_MEDIATYPE) && ListHas(m->pMediaType, static_cast<LONG>(app->dmMediaType)))
-      s.nMediaType = static_cast<SHORT>(app->dmMediaType);
+    if (m != nullptr && (f & DM_MEDIATYPE) && ListHas(m->pMediaType, static_cast<LONG>(d.dmMediaType)))
+      s.nMediaType = static_cast<SHORT>(d.dmMediaType);
     if (f & DM_COPIES) {
-      LONG max = m != nullptr && m->Copies_Max > 0 ? m->Copies_Max : 9999;
-      LONG copies = app->dmCopies;
-      if (s.bCollate) copies = copies > max ? max : (copies < 1 ? 1 : copies);
-      else if (copies < 1 || copies > max) copies = 1;
+      const LONG max = m != nullptr ? m->Copies_Max : 0;
+      LONG copies = d.dmCopies;
+      if (s.bCollate) copies = copies > max ? max : copies;
+      else if (copies > max) copies = 1;
+      if (copies < 1) copies = 1;
       s.nCopies = static_cast<WORD>(copies);
     }
-    if (m != nullptr && (f & DM_DEFAULTSOURCE) && ListHas(m->pInTray, static_cast<LONG>(app->dmDefaultSource)))
-      s.nDefaultSource = static_cast<SHORT>(app->dmDefaultSource);
-    bool spreadsheet = excel != 0 && IsSpreadsheetApp(s);
-    bool finished = ((s.nDuplex == 3 || s.nDuplex == 4) && m != nullptr && !m->BookletPrint) ||
-                    (s.bMusenToji && m != nullptr && m->AdhesiveBind);
+    if (m != nullptr && (f & DM_DEFAULTSOURCE) && ListHas(m->pInTray, static_cast<LONG>(d.dmDefaultSource)))
+      s.nDefaultSource = static_cast<SHORT>(d.dmDefaultSource);
+    const bool spreadsheet = excel != 0 && IsSpreadsheetApp(s);
+    const bool finished = DriverFinishes(m, s);
     if (spreadsheet) {
-      if (finished) FlipBinding(s, s.nOrientation);  // the application's duplex is not used
+      if (finished) Rdr_AdjustBindingForDocument(&s);  // the application's duplex is not used
     } else if (f & DM_DUPLEX) {
-      BYTE asked = (app->dmDuplex == 2 || app->dmDuplex == 3) ? 2 : 1;
+      const bool twoSided = d.dmDuplex == 2 || d.dmDuplex == 3;
       if (finished) {
-        if (asked == 1) s.nDuplex = 1;
-        else FlipBinding(s, app->dmOrientation);
+        if (!twoSided) s.nDuplex = 1;
+        else Rdr_AdjustBindingForApp(&s, d.dmOrientation);
       } else if (s.nDuplex != 3 && s.nDuplex != 4) {
-        s.nDuplex = asked;
+        s.nDuplex = twoSided ? 2 : 1;
+        if (m != nullptr && m->BindingEdge) Rdr_SetBindingForDuplexKind(&s, d.dmDuplex);
+        else if (twoSided) Rdr_ResolveBindingForDuplex(m, &s, d.dmOrientation, d.dmDuplex);
       }
     }
+    // The resolution code moves with the dots per inch: the job header names the resolution by it.
     if (m != nullptr && (f & (DM_PRINTQUALITY | DM_YRESOLUTION)))
       for (const ResolutionRecord* r = m->pResolution; r != nullptr && r->szName[0] != 0; ++r)
-        if (r->nResoH == app->dmPrintQuality && r->nResoV == app->dmYResolution) SetResolution(s, *r);
-    if ((f & DM_COLLATE) && app->dmCollate == 1) s.bCollate = 1;
+        if (r->nResoH == d.dmPrintQuality && r->nResoV == d.dmYResolution) {
+          s.byResolution = static_cast<BYTE>(r->nValue);
+          s.nResoH = r->nResoH;
+          s.nResoV = r->nResoV;
+          s.nResoHV = r->nResoHV;
+        }
+    if ((f & DM_COLLATE) && d.dmCollate == 1) s.bCollate = 1;
+  }
+  // A paper the model does not offer, printed on the original's size: the output paper becomes the
+  // model's default paper.
+  LONG defaultCode = 0, defaultWidth = 0, defaultLength = 0;
+  if (m != nullptr && !PaperPasses(m, s) && (s.nOutPaperSize == 357 || s.nOutPaperSize == 358) &&
+      Rdr_ModelDefaultPaper(&defaultCode, &defaultWidth, &defaultLength)) {
+    s.nOutPaperSize = static_cast<SHORT>(defaultCode);
+    s.sizOutPaper.cx = static_cast<SHORT>(defaultWidth);
+    s.sizOutPaper.cy = static_cast<SHORT>(defaultLength);
+    if (s.bScaleAuto) Rdr_FitZoomPercent(&s);
   }
   // A page that does not fit the stream's 16-bit dot counts at this resolution takes the first listed
   // resolution at which it fits.
@@ -210,6 +312,7 @@ BOOL Rdr_UpdatePublicFields(DriverDevMode* work, HANDLE, LPCWSTR printerName) {
   if (work == nullptr) return FALSE;
   DEVMODEW& d = work->dmPublic;
   const OEMDEV& s = work->OEMDev;
+  const ModelData* m = Rdr_Model();
   if (printerName != nullptr) {
     std::memset(d.dmDeviceName, 0, sizeof d.dmDeviceName);
     for (int i = 0; i < 31 && printerName[i] != 0 && printerName[i] != u','; ++i) d.dmDeviceName[i] = printerName[i];
@@ -223,14 +326,16 @@ BOOL Rdr_UpdatePublicFields(DriverDevMode* work, HANDLE, LPCWSTR printerName) {
   d.dmDefaultSource = s.nDefaultSource;
   d.dmPrintQuality = s.nResoH;
   d.dmYResolution = s.nResoV;
-  if (d.dmFields & DM_DUPLEX) {
-    if (s.nDuplex == 1) d.dmDuplex = 1;
-    else if (s.nDuplex == 3 || s.nDuplex == 4 || s.bMusenToji) d.dmDuplex = 2;
-    else if (s.nDuplex == 2) d.dmDuplex = Rdr_FeedMatchesOrientation(Rdr_Model(), s.nOrientation, &s) ? 2 : 3;
-  }
+  // The model record holds 1 for "DMCOLOR_COLOR", 2 for another setting, 0 without one.
+  d.dmColor = m != nullptr && m->dmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+  if (d.dmFields & DM_DUPLEX) Rdr_SetDmDuplex(m, &d, &s);
   d.dmTTOption = 1;
   d.dmICMMethod = 1;
   d.dmICMIntent = 2;
-  d.dmMediaType = static_cast<DWORD>(s.nMediaType);
+  d.dmMediaType = static_cast<DWORD>(static_cast<LONG>(s.nMediaType));
+  if (const PaperSizeRecord* paper = PaperRecord(m, s.nPaperSize)) {
+    std::memset(d.dmFormName, 0, sizeof d.dmFormName);
+    for (int i = 0; i < CCHFORMNAME - 1 && paper->szText[i] != 0; ++i) d.dmFormName[i] = paper->szText[i];
+  }
   return TRUE;
 }

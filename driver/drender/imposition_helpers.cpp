@@ -9,6 +9,7 @@
 #include "pclxl_writer.h"
 #include "rdr_helpers.h"
 #include "win/codepage.h"
+#include "win/gdi.h"
 #include "win/memory.h"
 
 BYTE Rdr_LayoutKind(const OEMDEV* settings) {
@@ -53,8 +54,8 @@ const BYTE* FindTable(const BYTE* image, DWORD imageSize, const BYTE tag[4]) {
 
 DWORD Rdr_FontTableData(HDC hdc, const BYTE* image, DWORD imageSize, DWORD tag, DWORD offset, void* buffer,
                         DWORD length, DWORD bias) {
-  // Font data of a device context comes with the graphics layer; only file images are read here.
-  if ((hdc && image) || !image) return 0;
+  if (hdc && !image) return GetFontData(hdc, tag, offset, buffer, length);
+  if (hdc || !image) return 0;
   if (tag == 0) {
     if (!buffer) return 0;
     if (static_cast<uint64_t>(offset) + length > imageSize) return 0;

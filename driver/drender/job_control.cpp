@@ -1,8 +1,11 @@
 // Job and page control: the job-state events of the device record, the page geometry, whether a job
-// is held for reordering, the stream prologue and epilogue, begin and end of page and job, the page
-// resets, and the hand-over of a job to a new device record.
+// is held for reordering, the stream prologue and epilogue, begin and end of page and job, the soft
+// fonts and page resets, and the hand-over of a job to a new device record.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <new>
 
 #include "command_file.h"
 #include "model_data.h"
@@ -12,9 +15,14 @@
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "rdr_soft_fonts.h"
+#include "rdr_watermarks.h"
+#include "user_registry.h"
 #include "win/errors.h"
+#include "win/memory.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "zpd_reader.h"
 
 namespace {
 
@@ -23,6 +31,10 @@ constexpr BYTE kAttrSourceType = 0x88;
 constexpr BYTE kOpEndSession = 0x42;
 constexpr BYTE kOpOpenDataSource = 0x48;
 constexpr BYTE kOpCloseDataSource = 0x49;
+
+// Kinds of tab texts: drawn on the sheet after it (0), on the sheet itself (1, 3), on a sheet of its own
+// before it (4).
+constexpr int kTabAfterSheet = 0, kTabOnSheet1 = 1, kTabOnSheet3 = 3, kTabBeforeSheet = 4;
 
 BOOL WriteOp(RDR_PDEV* pdev, BYTE op) { return Rdr_WriteBytes(pdev, &op, 1); }
 
@@ -33,6 +45,17 @@ LONG Dots(LONG dpi, LONG tenthsMm) {
 LONG MarginDots(LONG dpi, LONG tenthsMm) {
   if (dpi <= 0 || tenthsMm <= 0) return 0;
   return dpi * ((tenthsMm * 1000 + 127) / 254) / 1000;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Case-blind over the first n characters of both.
+bool SameNoCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (!a[i]) return true;
+  }
+  return true;
 }
 
 LONG OverlayManager() {
@@ -47,15 +70,72 @@ bool IsOverlayCapture(const OEMDEV* dm) {
 
 WORD PageCopies(const OEMDEV* dm) { return dm->bCollate ? 1 : dm->nCopies; }
 
+LONG TabMethod() { return Rdr_ModelValue(RDR_MODEL_PPS_TAB_PAPER_SETTING); }
+
+// The sheet of an imposed job is full (every page is the first of its side when the layout has none).
+bool SheetFull(RDR_PDEV* pdev) {
+  const DWORD pages = Rdr_PagesPerSide(pdev);
+  return pages == 0 || pdev->nLogicalPage % pages == 0;
+}
+
+// The sheet number the tab texts are counted by: one-sided sides count in pairs.
+DWORD TabSheet(RDR_PDEV* pdev) {
+  const DWORD sides = Rdr_OemDev(pdev)->nDuplex != 2 ? pdev->nSideCount / 2 : pdev->nSideCount;
+  return sides + 1;
+}
+
+PageSettings* CurrentPageSettings(RDR_PDEV* pdev) {
+  return reinterpret_cast<PageSettings*>(pdev->abCurPageRecord + offsetof(PageSegment, Settings));
+}
+
 void DiscardPending(RDR_PDEV* pdev) {
   if (pdev->pPageStore) Rdr_StoreClose(pdev->pPageStore, TRUE);
 }
 
-void CloseDirectPage(RDR_PDEV* pdev) {
-  XL_EndPage(pdev, PageCopies(Rdr_OemDev(pdev)));
+// What a new sheet of a direct job starts with: the captured separate sheet, or the tab texts that go on
+// a sheet of their own before it and the marks of those drawn on it.
+void TabStepBeforeSheet(RDR_PDEV* pdev, const PageSettings* page, WORD copies) {
+  const LONG method = TabMethod();
+  if (method == 0 || method == 1) {
+    Rdr_FlushSeparateSheet(pdev);
+  } else if (method == 2) {
+    const DWORD sheet = TabSheet(pdev);
+    Rdr_DrawTabTexts(pdev, TRUE, page, copies, kTabBeforeSheet, sheet);
+    Rdr_MarkTabText(pdev, kTabOnSheet1, sheet);
+    Rdr_MarkTabText(pdev, kTabOnSheet3, sheet);
+  }
+}
+
+// The tab step of closing a sheet: the "TABPROC" stream, or the tab texts drawn on the sheet.
+void TabStepOnSheet(RDR_PDEV* pdev, const PageSettings* page, WORD copies) {
+  const LONG method = TabMethod();
+  if (method == 0 || method == 1) {
+    Rdr_RunTabProc(pdev);
+  } else if (method == 2) {
+    const DWORD sheet = TabSheet(pdev);
+    Rdr_DrawTabTexts(pdev, FALSE, page, copies, kTabOnSheet1, sheet);
+    Rdr_DrawTabTexts(pdev, FALSE, page, copies, kTabOnSheet3, sheet);
+  }
+}
+
+// Closes the sheet of a direct job: tab step, EndPage, page reset, then the tab texts of the next sheet.
+void CloseSheet(RDR_PDEV* pdev, bool keepPageOpen) {
+  const WORD copies = PageCopies(Rdr_OemDev(pdev));
+  PageSettings page;
+  std::memset(&page, 0, sizeof page);
+  Rdr_TakePageSettings(pdev, &page);
+  TabStepOnSheet(pdev, &page, copies);
+  XL_EndPage(pdev, copies);
   Rdr_ResetPageState(pdev);
-  pdev->bPageOpen = 0;
+  if (!keepPageOpen) pdev->bPageOpen = 0;
   pdev->bSetupChanged = 0;
+  if (TabMethod() == 2) Rdr_DrawTabTexts(pdev, TRUE, &page, copies, kTabAfterSheet, TabSheet(pdev));
+}
+
+// A side without a document page: the sheet's second side is skipped so the next page starts a sheet.
+void CountBlankSide(RDR_PDEV* pdev) {
+  ++pdev->nSideCount;
+  pdev->xl.nSidesTotal += Rdr_OemDev(pdev)->nCopies;
 }
 
 // The printer's custom paper table; a value of another type or size leaves the table empty.
@@ -69,7 +149,117 @@ void ReadCustomPapers(RDR_PDEV* pdev) {
     std::memcpy(pdev->abCustomPaper, table, needed);
 }
 
+// The font memory of the machine the "OpMachine" device option selects; unchanged when the option,
+// the machine or its "FontMemorySize" item is missing.
+void LoadFontMemorySize(RDR_PDEV* pdev) {
+  const ModelData* model = Rdr_Model();
+  const RdrDeviceOption* table = Rdr_DeviceOptions();
+  if (!model || !table || !model->pMachineInfo) return;
+  CHAR option[33] = {};
+  for (int i = 0; i < DEVOPTION_OPTION_MAX && table[i].Head[4]; ++i) {
+    CHAR name[33] = {};
+    std::memcpy(name, table[i].Head + 4, 32);
+    if (std::strlen(name) == 9 && SameNoCase(name, "OpMachine", 9)) {
+      std::memcpy(option, name, sizeof option);
+      break;
+    }
+  }
+  CHAR machine[32];
+  if (!option[0] || !Rdr_DevOptionValueName(Rdr_DevOption(pdev), table, option, machine)) return;
+  const size_t machineLength = strnlen(machine, sizeof machine);
+  for (LONG g = 0; g < model->MachineInfoCount && g < 1024; ++g) {
+    const MachineInfoGroup& group = model->pMachineInfo[g];
+    const size_t groupLength = strnlen(group.szName, sizeof group.szName);
+    // Machine names compare case-blind over the shorter of the two.
+    const size_t n = groupLength < machineLength ? groupLength : machineLength;
+    if (n == 0 || !SameNoCase(group.szName, machine, n) || !group.pEntries) continue;
+    for (DWORD e = 0; e < group.dwCount && group.pEntries[e].szName[0]; ++e) {
+      const MachineInfoEntry& entry = group.pEntries[e];
+      if (strnlen(entry.szName, sizeof entry.szName) < 14 || !SameNoCase(entry.szName, "FontMemorySize", 14)) continue;
+      CHAR value[sizeof entry.szValue + 1] = {};
+      std::memcpy(value, entry.szValue, sizeof entry.szValue);
+      pdev->dwFontMemorySize = static_cast<DWORD>(ParseDecimal(value));
+      return;
+    }
+    return;
+  }
+}
+
+// The image compression of the raster writer and its JPEG parameters.
+void SetImageCompression(RDR_PDEV* pdev, const OEMDEV& dm) {
+  switch (dm.nCompressMode) {
+    case 0: pdev->nImageCompression = 0; break;
+    case 2: pdev->nImageCompression = 1; break;
+    case 3: pdev->nImageCompression = 3; break;
+    case 4:
+    case 5: pdev->nImageCompression = 2; break;
+    default: pdev->nImageCompression = -1; break;
+  }
+  if (pdev->nImageCompression == 2) {
+    pdev->nJpegSampling = dm.nJpegSamplingRate == 0 ? 2 : (dm.nJpegSamplingRate == 1 ? 1 : 0);
+    pdev->nJpegQuality = dm.nJpegCompressRatio;
+  } else {
+    pdev->nJpegSampling = 0;
+    pdev->nJpegQuality = 0;
+  }
+}
+
+// The clip-path cache of the drawing code: its point copies and sizes are GlobalAlloc blocks.
+void FreeClipCache(RDR_PDEV* pdev) {
+  if (pdev->pClipPoints) {
+    const SIZE_T slots = GlobalSize(pdev->pClipPoints) / sizeof(BYTE*);
+    for (DWORD i = 0; i < pdev->nClipRecords && i < slots; ++i)
+      if (pdev->pClipPoints[i]) GlobalFree(pdev->pClipPoints[i]);
+    GlobalFree(pdev->pClipPoints);
+  }
+  if (pdev->pClipSizes) GlobalFree(pdev->pClipSizes);
+  pdev->pClipPoints = nullptr;
+  pdev->pClipSizes = nullptr;
+  pdev->nClipRecords = 0;
+}
+
+void NoCurrentFont(RDR_PDEV* pdev) {
+  pdev->iCurSoftFont = -1;
+  pdev->iCurGlyphSet = -1;
+  pdev->dwCurFontId = 0;
+  std::memset(pdev->szCurFontName, 0, sizeof pdev->szCurFontName);
+}
+
+// Records of the list in use, never more than the list's block holds.
+DWORD SoftFontsInUse(const RDR_PDEV* pdev) {
+  if (!pdev->pSoftFonts) return 0;
+  const SIZE_T room = GlobalSize(pdev->pSoftFonts) / sizeof(SoftFontRecord);
+  return pdev->nSoftFonts < room ? pdev->nSoftFonts : static_cast<DWORD>(room);
+}
+
+// Frees the glyph sets of every record (writing RemoveFont for each when asked) and empties the list.
+void EmptySoftFontList(RDR_PDEV* pdev, bool remove) {
+  const DWORD records = SoftFontsInUse(pdev);
+  for (DWORD i = 0; i < records; ++i) {
+    SoftFontRecord& record = pdev->pSoftFonts[i];
+    CHAR name[RDR_SOFT_FONT_NAME_SIZE + 1] = {};
+    std::memcpy(name, record.szName, RDR_SOFT_FONT_NAME_SIZE);
+    const SIZE_T slots = record.ppGlyphSets ? GlobalSize(record.ppGlyphSets) / sizeof(void*) : 0;
+    const DWORD sets = record.nGlyphSets < slots ? record.nGlyphSets : static_cast<DWORD>(slots);
+    for (DWORD j = 0; j < sets; ++j) {
+      if (remove) XL_RemoveFont(pdev, name);
+      if (record.ppGlyphSets[j]) GlobalFree(record.ppGlyphSets[j]);
+    }
+    if (record.ppGlyphSets) GlobalFree(record.ppGlyphSets);
+    std::memset(&record, 0, sizeof record);
+  }
+  pdev->nSoftFonts = 0;
+  pdev->iSoftFontNext = 0;
+}
+
 }  // namespace
+
+DWORD Rdr_PagesPerSide(RDR_PDEV* pdev) {
+  if (Rdr_IsBookletByDriver(pdev)) return 2;
+  static const BYTE kPages[7] = {1, 2, 4, 6, 9, 16, 2};
+  const BYTE kind = Rdr_LayoutKind(Rdr_OemDev(pdev));
+  return kind < 7 ? kPages[kind] : 0;
+}
 
 int Rdr_FormatAnsi(char* buffer, size_t size, const char* format, ...) {
   if (!buffer || size == 0) return -1;
@@ -80,28 +270,77 @@ int Rdr_FormatAnsi(char* buffer, size_t size, const char* format, ...) {
   return n;
 }
 
+// ---- soft fonts and resets ----
+
+BOOL Rdr_NewSoftFontList(RDR_PDEV* pdev) {
+  Rdr_FreeSoftFontList(pdev);
+  pdev->pSoftFonts = static_cast<SoftFontRecord*>(GlobalAlloc(GPTR, RDR_SOFT_FONT_LIST_SIZE));
+  return pdev->pSoftFonts != nullptr;
+}
+
+void Rdr_FreeSoftFontList(RDR_PDEV* pdev) {
+  EmptySoftFontList(pdev, false);
+  if (pdev->pSoftFonts) GlobalFree(pdev->pSoftFonts);
+  pdev->pSoftFonts = nullptr;
+  NoCurrentFont(pdev);
+}
+
+void Rdr_RemoveSoftFonts(RDR_PDEV* pdev) {
+  EmptySoftFontList(pdev, true);
+  NoCurrentFont(pdev);
+}
+
+void Rdr_ForgetGraphicsState(RDR_PDEV* pdev) { Rdr_ResetGraphicsState(pdev); }
+
+void Rdr_ResetPageState(RDR_PDEV* pdev) {
+  if (Rdr_OemDev(pdev)->nFontDownLoad == 2) Rdr_RemoveSoftFonts(pdev);
+  // The graphics state, the character attributes (unknown under N-up so that every cell sends them) and,
+  // without imposition, the fill and clip modes a new page starts with.
+  Rdr_PageEndReset(pdev);
+  pdev->crBrushFore = pdev->crBrushBack = 0xFFFFFF;
+  pdev->dwCurFontId = 0;
+  std::memset(pdev->szCurFontName, 0, sizeof pdev->szCurFontName);
+  pdev->bDrawCalled = 0;
+}
+
 // ---- events ----
 
 BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event) {
-  (void)work;
+  if (!work) work = pdev->pdmWork ? pdev->pdmWork : &pdev->dmWork;
+  const OEMDEV& dm = work->DevMode.OEMDev;
   switch (event) {
     case RDR_EVENT_ENABLE_PDEV:
     case RDR_EVENT_ENABLE_SURFACE:
+      pdev->xl.wResoX = static_cast<WORD>(dm.nResoH);
+      pdev->xl.wResoY = static_cast<WORD>(dm.nResoV);
       Rdr_PageEndReset(pdev);
+      // Without memory the job simply has no soft fonts.
+      Rdr_NewSoftFontList(pdev);
+      LoadFontMemorySize(pdev);
+      SetImageCompression(pdev, dm);
       pdev->hFormFile = INVALID_HANDLE_VALUE;
       if (event == RDR_EVENT_ENABLE_PDEV) {
+        FreeClipCache(pdev);
+        pdev->nCellScaleY = 1000000;
         pdev->bSetupChanged = 0;
-        pdev->bDiscardOutput = 0;
-        pdev->bCancelHeldJob = 0;
+        Rdr_LoadWatermarks(pdev);
+        Rdr_RefreshDocumentWatermark(pdev);
         ReadCustomPapers(pdev);
         Pjl_LoadCommandFile(pdev);
+        Rdr_LoadColorSettingLists(pdev);
+        pdev->bDiscardOutput = 0;
+        pdev->bCancelHeldJob = 0;
       }
       return TRUE;
     case RDR_EVENT_DISABLE_PDEV:
     case RDR_EVENT_DISABLE_SURFACE:
+      Rdr_FreeSoftFontList(pdev);
+      FreeClipCache(pdev);
       Rdr_FreeEncoderState(pdev);
       if (event == RDR_EVENT_DISABLE_PDEV) {
+        Rdr_FreeWatermarks(pdev);
         Pjl_FreeCommandTables(pdev);
+        Rdr_FreeColorSettingLists(pdev);
         pdev->bDiscardOutput = 0;
         pdev->bCancelHeldJob = 0;
       }
@@ -204,6 +443,15 @@ void Rdr_PageGeometry(PageGeometry* out, BYTE (&scratch)[16], const DevModeWork*
 BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
   OEMDEV* dm = Rdr_OemDev(pdev);
   const ModelData* model = Rdr_Model();
+  if (Rdr_NeedsImposition(pdev)) {
+    // The sheets of an imposed job have the imposed orientation, and so do the page geometries.
+    dm->nOrientation = Rdr_ImposedOrientation(pdev);
+    BYTE scratch[16];
+    Rdr_PageGeometry(Rdr_Geometry(pdev, 0), scratch, pdev->pdmWork, dm->nOrientation);
+    *Rdr_Geometry(pdev, 1) = *Rdr_Geometry(pdev, 0);
+    *Rdr_Geometry(pdev, 2) = *Rdr_Geometry(pdev, 0);
+  }
+
   const LONG manager = OverlayManager();
   const bool capture = IsOverlayCapture(dm);
   const bool overlay = ((manager == 1 && dm->bOverlay) || (manager == 2 && dm->nOverlay_Switch_op == 2)) &&
@@ -223,6 +471,7 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
     if (!pdev->pPageStore || !pdev->pJobStore) pdev->bStoreFailed = 1;
   }
   pdev->xl.ptPageOriginX = pdev->xl.ptPageOriginY = 0;
+  if (!pdev->pSoftFonts) Rdr_NewSoftFontList(pdev);
 
   if (!pdev->bStreamOpen) {
     pdev->xl.nPageCopiesOverride = 0;
@@ -242,18 +491,44 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
 }
 
 BOOL Rdr_BeginPage(RDR_PDEV* pdev) {
+  OEMDEV* dm = Rdr_OemDev(pdev);
   pdev->xl.fPageMarks = 0;
-  PageSettings* current = reinterpret_cast<PageSettings*>(pdev->abCurPageRecord + offsetof(PageSegment, Settings));
-  Rdr_TakePageSettings(pdev, current);
+  PageSettings page;
+  std::memset(&page, 0, sizeof page);
+  Rdr_TakePageSettings(pdev, &page);
+  const WORD copies = PageCopies(dm);
+  PageSettings* current = CurrentPageSettings(pdev);
+  const bool imposed = Rdr_NeedsImposition(pdev);
+
   if (pdev->bHoldJob) {
+    // The page is opened at replay; what it selects is chosen anew there.
+    Rdr_ForgetValueCache(&pdev->xl.Dash);
+    if (pdev->xl.Brush.byKind == XL_BRUSH_PATTERN || pdev->xl.Brush.byKind == XL_BRUSH_DEFINING)
+      Rdr_ForgetValueCache(&pdev->xl.Brush);
+    std::memcpy(current, &page, sizeof page);
     Rdr_FixSheetOrientation(pdev, current);
     pdev->xl.nSheetDuplex = current->nDuplex;
+    if (imposed) ++pdev->nLogicalPage;
+  } else if (imposed) {
+    if (SheetFull(pdev)) {
+      TabStepBeforeSheet(pdev, &page, copies);
+      std::memcpy(current, &page, sizeof page);
+      XL_BeginPage(pdev, current);
+      if (TabMethod() == 2) pdev->bTabPage = 0;
+    }
+    Rdr_PlaceLogicalPage(pdev, pdev->pdmWork, pdev->nLogicalPage);
+    ++pdev->nLogicalPage;
+    std::memset(current, 0, sizeof *current);
   } else {
-    XL_BeginPage(pdev, current);
+    TabStepBeforeSheet(pdev, &page, copies);
+    Rdr_BeginPageFromSettings(pdev);
     pdev->bPageOpen = 1;
-    XL_SetPageOrigin(pdev);
+    if (TabMethod() == 2) pdev->bTabPage = 0;
+    Rdr_BeginUnimposedPage(pdev, pdev->nLogicalPage);
     std::memset(current, 0, sizeof *current);
   }
+
+  pdev->bDrawCalled = 0;
   XL_SetClipToPage(pdev);
   XL_SetClipMode(pdev, 0);
   XL_SetFillMode(pdev, 0);
@@ -264,28 +539,32 @@ BOOL Rdr_BeginPage(RDR_PDEV* pdev) {
 BOOL Rdr_EndPage(RDR_PDEV* pdev) {
   if (pdev->bHoldJob) {
     Rdr_StorePage(pdev);
+  } else if (Rdr_NeedsImposition(pdev)) {
+    if (Rdr_OemDev(pdev)->bNupBorder_ui == 1) Rdr_DrawNupFrame(pdev, pdev->pdmWork, pdev->nLogicalPage);
+    // A sheet with cells left stays open for the next logical page.
+    if (SheetFull(pdev)) CloseSheet(pdev, false);
   } else {
-    CloseDirectPage(pdev);
+    CloseSheet(pdev, false);
   }
   Rdr_ResetPageState(pdev);
   return TRUE;
-}
-
-void Rdr_ResetPageState(RDR_PDEV* pdev) {
-  if (Rdr_OemDev(pdev)->nFontDownLoad == 2) Rdr_RemoveSoftFonts(pdev);
-  Rdr_PageEndReset(pdev);
 }
 
 BOOL Rdr_EndJob(RDR_PDEV* pdev) {
   if (pdev->bHoldJob) {
     DiscardPending(pdev);
     if (!(pdev->fJobState & RDR_JOB_PAGE_SENT)) Rdr_StorePage(pdev);
-  } else if (!(pdev->fJobState & RDR_JOB_PAGE_SENT) && pdev->bPageOpen) {
-    XL_EndPage(pdev, PageCopies(Rdr_OemDev(pdev)));
-    Rdr_ResetPageState(pdev);
-    pdev->bSetupChanged = 0;
+  } else {
+    if (Rdr_NeedsImposition(pdev) && !SheetFull(pdev)) {
+      CloseSheet(pdev, false);
+    } else if (!(pdev->fJobState & RDR_JOB_PAGE_SENT) && pdev->bPageOpen) {
+      CloseSheet(pdev, true);
+    }
+    const LONG method = TabMethod();
+    if (method == 0 || method == 1) Rdr_PrintTabProcPost(pdev);
   }
   Rdr_RemoveSoftFonts(pdev);
+  Rdr_FreeSoftFontList(pdev);
   WriteOp(pdev, kOpCloseDataSource);
   WriteOp(pdev, kOpEndSession);
   Pjl_ComposeJobTrailer(pdev);
@@ -318,15 +597,92 @@ BOOL Rdr_EndJob(RDR_PDEV* pdev) {
   s.nSheetSource = s.nSheetMediaType = 0;
   s.nSheetDuplex = s.nLastDuplex = 0;
   s.nSidesTotal = 0;
+  pdev->nLogicalPage = 0;
+  pdev->nSideCount = 0;
+  Rdr_OemDev(pdev)->nOrientation = Rdr_DocumentOrientation(pdev);
   s.bySheetOrientation = 0;
   s.wOrientationKept = 0;
-  pdev->nLogicalPage = 0;
   pdev->bHoldJob = 0;
   pdev->bStoreFailed = 0;
   return complete;
 }
 
 // ---- a new device record between pages ----
+
+namespace {
+
+// The device option "DevAccountTrack" of the settings is set to a value other than its first (off).
+bool AccountTrackOn(const DEVOPTION* options) {
+  const RdrDeviceOption* table = Rdr_DeviceOptions();
+  if (!table) return false;
+  for (int i = 0; i < DEVOPTION_OPTION_MAX && table[i].Head[4]; ++i) {
+    CHAR name[33] = {};
+    std::memcpy(name, table[i].Head + 4, 32);
+    if (std::strlen(name) == 15 && SameNoCase(name, "DevAccountTrack", 15)) return options->nOptionValue[i] != 0;
+  }
+  return false;
+}
+
+// The old settings with the page-level members of the new DEVMODE.
+void MergePageMembers(const OEMDEV* o, OEMDEV* n) {
+  std::unique_ptr<OEMDEV> page(new (std::nothrow) OEMDEV);
+  if (!page) return;  // without memory the new settings stay as they are
+  std::memcpy(page.get(), n, sizeof *n);
+  const bool keepRotation = Rdr_ModelValue(RDR_MODEL_ROTATE180) != 2;
+  std::memcpy(n, o, sizeof *n);
+#define RDR_KEEP(member) n->member = page->member
+  RDR_KEEP(nPaperSize);
+  RDR_KEEP(sizPaper);
+  RDR_KEEP(nOutPaperSize);
+  RDR_KEEP(sizOutPaper);
+  RDR_KEEP(nMediaType);
+  RDR_KEEP(nDefaultSource);
+  RDR_KEEP(nOrientation);
+  RDR_KEEP(nScale);
+  RDR_KEEP(nBinding);
+  RDR_KEEP(bBinding);
+  RDR_KEEP(bBindingSame);
+  RDR_KEEP(byBindingUnit);
+  RDR_KEEP(nBindingUp);
+  RDR_KEEP(nBindingDown);
+  RDR_KEEP(nBindingUp_Inch);
+  RDR_KEEP(nBindingDown_Inch);
+  RDR_KEEP(nBindingMode);
+  RDR_KEEP(bNup);
+  RDR_KEEP(nNup);
+  RDR_KEEP(nDuplex);
+  if (keepRotation) RDR_KEEP(bRotate180);
+  RDR_KEEP(nPageLayout);
+  RDR_KEEP(bPageBorder);
+  RDR_KEEP(bImgShift);
+  RDR_KEEP(byImageShiftUnit);
+  RDR_KEEP(bWmk);
+  RDR_KEEP(wWmkListPos);
+  RDR_KEEP(WmkInfo);
+#undef RDR_KEEP
+}
+
+// A not-full sheet of a direct imposed job closed through the old record before the new layout.
+void CloseSheetThrough(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
+  const WORD copies = PageCopies(Rdr_OemDev(oldPdev));
+  PageSettings page;
+  std::memset(&page, 0, sizeof page);
+  Rdr_TakePageSettings(oldPdev, &page);
+  TabStepOnSheet(oldPdev, &page, copies);
+  newPdev->bTabPage = oldPdev->bTabPage;
+  newPdev->bTabProcReady = oldPdev->bTabProcReady;
+  newPdev->bTabProcPost = oldPdev->bTabProcPost;
+  newPdev->bSeparateSheet = oldPdev->bSeparateSheet;
+  XL_EndPage(oldPdev, copies);
+  Rdr_ResetPageState(newPdev);
+  newPdev->xl.nSidesTotal = oldPdev->xl.nSidesTotal;
+  newPdev->nSideCount = oldPdev->nSideCount;
+  newPdev->bPageOpen = 0;
+  newPdev->bSetupChanged = 0;
+  if (TabMethod() == 2) Rdr_DrawTabTexts(newPdev, TRUE, &page, copies, kTabAfterSheet, TabSheet(newPdev));
+}
+
+}  // namespace
 
 void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
   const bool inherit = newPdev->dwStartDocJobId == 0 && oldPdev->bStreamOpen;
@@ -340,6 +696,9 @@ void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
   newPdev->bHoldJob = oldPdev->bHoldJob;
   newPdev->bFontsPerPage = oldPdev->bFontsPerPage;
   newPdev->bStoreFailed = oldPdev->bStoreFailed;
+  newPdev->bPageOpen = oldPdev->bPageOpen;
+  newPdev->bSetupChanged = oldPdev->bSetupChanged;
+  newPdev->bBlankSide = oldPdev->bBlankSide;
   newPdev->pPageStore = oldPdev->pPageStore;
   newPdev->pJobStore = oldPdev->pJobStore;
   newPdev->pPageSegments = oldPdev->pPageSegments;
@@ -347,21 +706,149 @@ void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
   newPdev->pJobSegments = oldPdev->pJobSegments;
   newPdev->nJobSegments = oldPdev->nJobSegments;
   newPdev->bHeaderStored = oldPdev->bHeaderStored;
+  newPdev->nCellScaleX = oldPdev->nCellScaleX;
+  newPdev->nCellScaleY = oldPdev->nCellScaleY;
+  newPdev->bOverlayDefined = oldPdev->bOverlayDefined;
   newPdev->nSideCount = oldPdev->nSideCount;
-  newPdev->xl.nSidesTotal = oldPdev->xl.nSidesTotal;
+  XlEncoderState& ns = newPdev->xl;
+  const XlEncoderState& os = oldPdev->xl;
+  ns.nSidesTotal = os.nSidesTotal;
+  ns.nSheetSource = os.nSheetSource;
+  ns.nSheetMediaType = os.nSheetMediaType;
+  ns.bySheetOrientation = os.bySheetOrientation;
+  ns.wOrientationKept = os.wOrientationKept;
+  ns.nSheetDuplex = os.nSheetDuplex;
+  ns.nLastDuplex = os.nLastDuplex;
+  ns.nSheetCopies = os.nSheetCopies;
+  ns.nPageCopiesOverride = os.nPageCopiesOverride;
   newPdev->bDiscardOutput = oldPdev->bDiscardOutput;
   newPdev->bCancelHeldJob = oldPdev->bCancelHeldJob;
+  newPdev->dwTabParam = oldPdev->dwTabParam;
+  newPdev->bTabSection = oldPdev->bTabSection;
+  newPdev->bTabPage = oldPdev->bTabPage;
+  newPdev->bTabProcReady = oldPdev->bTabProcReady;
+  newPdev->bTabProcPost = oldPdev->bTabProcPost;
+  newPdev->bSeparateSheet = oldPdev->bSeparateSheet;
+  std::memcpy(newPdev->szJobIdText, oldPdev->szJobIdText, sizeof newPdev->szJobIdText);
   oldPdev->pPageStore = oldPdev->pJobStore = nullptr;
   oldPdev->pPageSegments = oldPdev->pJobSegments = nullptr;
   oldPdev->nPageSegments = 0;
   oldPdev->nJobSegments = 0;
 
+  // What the print-time escapes may have set in the old settings.
   OEMDEV* o = Rdr_OemDev(oldPdev);
   OEMDEV* n = Rdr_OemDev(newPdev);
   n->bRecipientUser = o->bRecipientUser;
   std::memcpy(n->szRecipientUserName, o->szRecipientUserName, sizeof n->szRecipientUserName);
   std::memcpy(n->byRecipientPassword, o->byRecipientPassword, sizeof n->byRecipientPassword);
   n->nRecipientPasswordLen = o->nRecipientPasswordLen;
+  if (AccountTrackOn(Rdr_DevOption(oldPdev))) {
+    std::memcpy(n->szDepartmentName, o->szDepartmentName, sizeof n->szDepartmentName);
+    std::memcpy(n->byDepartmentPassword, o->byDepartmentPassword, sizeof n->byDepartmentPassword);
+    n->nDepartmentPasswordLen = o->nDepartmentPasswordLen;
+    n->nServerSetting = o->nServerSetting;
+    std::memcpy(n->szTreeDomainName, o->szTreeDomainName, sizeof n->szTreeDomainName);
+    std::memcpy(n->szExpenseCode, o->szExpenseCode, sizeof n->szExpenseCode);
+    std::memcpy(n->byExpenseCodePassword, o->byExpenseCodePassword, sizeof n->byExpenseCodePassword);
+    n->nExpenseCodePasswordLen = o->nExpenseCodePasswordLen;
+  }
   n->bCopyProtect = o->bCopyProtect;
   std::memcpy(Rdr_DevOption(newPdev), Rdr_DevOption(oldPdev), sizeof(DEVOPTION));
+  if (!inherit) return;
+
+  // The job goes on with the old settings; only the page-level members follow the new DEVMODE, and a
+  // change of them may need a new sheet.
+  MergePageMembers(o, n);
+  const bool setupDiffers = Rdr_PageSetupDiffers(oldPdev, newPdev) != 0;
+  const bool change = setupDiffers || Rdr_SheetLayoutDiffers(oldPdev, newPdev);
+  const bool imposed = Rdr_NeedsImposition(oldPdev);
+  const bool odd = (newPdev->nSideCount & 1) != 0;
+  if (oldPdev->bHoldJob) {
+    if (imposed && change) newPdev->nLogicalPage = 0;
+  } else if (!imposed) {
+    newPdev->bSetupChanged = 0;
+    if (setupDiffers && odd) CountBlankSide(newPdev);
+  } else if (change && Rdr_PagesPerSide(oldPdev) != 0) {
+    if (!SheetFull(oldPdev)) {
+      CloseSheetThrough(oldPdev, newPdev);
+    } else {
+      if (setupDiffers && odd) CountBlankSide(newPdev);
+      newPdev->bSetupChanged = 0;
+    }
+    newPdev->nLogicalPage = 0;
+  }
+}
+
+// ---- per-page media of the job (the journalling test of DEVINFO) ----
+
+BOOL Rdr_HasPerPageMediaName(const void* list, int) {
+  if (!list) return FALSE;
+  // The list head: the item count at 34 and the items at 38; the user media name at 800 of each item.
+  constexpr size_t kCountAt = 34, kItemsAt = 38, kItemSize = 1236, kNameAt = 800;
+  const BYTE* head = static_cast<const BYTE*>(list);
+  DWORD count;
+  const BYTE* items;
+  std::memcpy(&count, head + kCountAt, sizeof count);
+  std::memcpy(&items, head + kItemsAt, sizeof items);
+  if (!items) return FALSE;
+  if (count > 256) count = 256;  // the longest list the per-page settings keep
+  for (DWORD i = 0; i < count; ++i) {
+    WCHAR first;
+    std::memcpy(&first, items + i * kItemSize + kNameAt, sizeof first);
+    if (first != 0) return TRUE;
+  }
+  return FALSE;
+}
+
+namespace {
+
+// The text without its leading backslashes.
+LPCWSTR SkipBackslashes(LPCWSTR text) {
+  while (text && *text == u'\\') ++text;
+  return text;
+}
+
+}  // namespace
+
+BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev) {
+  const OEMDEV* dm = Rdr_OemDev(pdev);
+  if (!dm->CoverMFP.bUsePerPageSet) return FALSE;
+  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+  if (!Rdr_GetPrinterName(pdev->hPrinter, printer, MAX_PATH) || !Rdr_GetDriverName(pdev->hPrinter, driver, MAX_PATH))
+    return FALSE;
+  // The machine the job came from; none while the record is enabled and the job is not known yet.
+  WCHAR machine[MAX_PATH] = {};
+  DWORD need = 0;
+  GetJobW(pdev->hPrinter, pdev->dwJobId, 1, nullptr, 0, &need);
+  if (need >= sizeof(JOB_INFO_1W)) {
+    std::unique_ptr<BYTE[]> job(new (std::nothrow) BYTE[need]);
+    if (job && GetJobW(pdev->hPrinter, pdev->dwJobId, 1, job.get(), need, &need)) {
+      LPCWSTR name = SkipBackslashes(reinterpret_cast<const JOB_INFO_1W*>(job.get())->pMachineName);
+      for (DWORD i = 0; name && name[i] && i + 1 < MAX_PATH; ++i) machine[i] = name[i];
+    }
+  }
+  void* list = Rdr_ReadInterSheetList(machine[0] ? machine : nullptr, Rdr_VendorName(), SkipBackslashes(printer),
+                                      driver, static_cast<DWORD>(dm->CoverMFP.nPerPageList));
+  const BOOL found = Rdr_HasPerPageMediaName(list, 0);
+  Rdr_FreeInterSheetList(list);
+  return found;
+}
+
+BOOL Rdr_IsPrinterKeyMissing(HANDLE hPrinter) {
+  DWORD need = 0;
+  GetPrinterW(hPrinter, 2, nullptr, 0, &need);
+  if (need < sizeof(PRINTER_INFO_2W)) return FALSE;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
+  if (!info || !GetPrinterW(hPrinter, 2, info.get(), need, &need)) return FALSE;
+  LPCWSTR name = reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pPrinterName;
+  if (!name) return FALSE;
+  std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
+  for (; *name; ++name) path += *name == u'\\' ? u',' : *name;
+  HKEY key = nullptr;
+  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+  if (rc == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return FALSE;
+  }
+  return rc == ERROR_FILE_NOT_FOUND;
 }

@@ -25,6 +25,6 @@ BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm);
 DWORD Rdr_DevModeSum(const OEMDEV* settings);
 
 // Standard fields of the application's DEVMODE onto the work record, then the standard fields back
-// from the private settings.
+// from the private settings. work is the DriverDevMode at the head of a DevModeWork.
 BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrinter, LPCWSTR printerName);
 BOOL Rdr_UpdatePublicFields(DriverDevMode* work, HANDLE hPrinter, LPCWSTR printerName);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "model_data.h"
@@ -268,6 +269,7 @@ void Rdr_ReleaseModelData() {
     g_options = nullptr;
     FreeFeatureOptionLists(g_model);
     g_model = nullptr;
+    Rdr_FreeSeparatorTexts();
   }
 }
 
@@ -1047,17 +1049,85 @@ PjlCommandGroup ReadColorList(ZpdFile* file, DWORD at, bool& ok) {
   return group;
 }
 
+// The separator-page rows: replaced whole under the lock, read by copy, so that a job starting on
+// one thread never changes a row another thread is reading.
+std::mutex g_separatorLock;
+RdrSeparatorText* g_separators = nullptr;
+
+// Row i from item i of "SeparatorPage" (a 148-byte short option item: name, display text, value at
+// +12, command text at +16); false when the item does not lie in the file or does not fit the row.
+bool ReadSeparatorItem(ZpdFile* file, DWORD at, RdrSeparatorText& row) {
+  ZpdShortOptionItem item;
+  if (at >= file->imageSize || file->imageSize - at < sizeof item || !ZpdReadBytes(file, at, sizeof item, &item))
+    return false;
+  if (!ZpdReadString(file, item.name, row.szName) || !row.szName[0]) return false;
+  if (item.text && !ZpdReadWideString(file, item.text, row.szText)) return false;
+  if (!FieldText(reinterpret_cast<const BYTE*>(item.parameter), sizeof item.parameter, row.szCommand,
+                 sizeof row.szCommand))
+    return false;
+  row.nValue = item.value;
+  return true;
+}
+
+void LoadSeparatorTexts(ZpdFile* file, RdrSeparatorText* rows) {
+  const DWORD entry = file ? ZpdFindRecord(file, "SeparatorPage") : 0;
+  ZpdListHeader list;
+  if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list)) return;
+  const DWORD n = list.count < RDR_SEPARATOR_ROWS ? list.count : RDR_SEPARATOR_ROWS;
+  if (list.indexTable >= file->imageSize || (file->imageSize - list.indexTable) / 4 < n) return;
+  for (DWORD i = 0; i < n; ++i) {
+    DWORD at;
+    if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || !ReadSeparatorItem(file, at, rows[i]))
+      std::memset(&rows[i], 0, sizeof rows[i]);
+  }
+}
+
+// Makes the rows of the open file (six empty rows without one) the process's rows.
+void ReplaceSeparatorTexts(ZpdFile* file) {
+  auto* rows = new (std::nothrow) RdrSeparatorText[RDR_SEPARATOR_ROWS]();
+  if (rows) LoadSeparatorTexts(file, rows);
+  std::unique_lock<std::mutex> hold(g_separatorLock);
+  RdrSeparatorText* old = g_separators;
+  g_separators = rows;
+  hold.unlock();
+  delete[] old;
+}
+
 }  // namespace
+
+BOOL Rdr_GetSeparatorText(DWORD row, RdrSeparatorText* out) {
+  if (!out || row >= RDR_SEPARATOR_ROWS) return FALSE;
+  std::lock_guard<std::mutex> hold(g_separatorLock);
+  if (g_separators)
+    *out = g_separators[row];
+  else
+    std::memset(out, 0, sizeof *out);
+  return TRUE;
+}
+
+void Rdr_FreeSeparatorTexts() {
+  std::unique_lock<std::mutex> hold(g_separatorLock);
+  RdrSeparatorText* old = g_separators;
+  g_separators = nullptr;
+  hold.unlock();
+  delete[] old;
+}
 
 BOOL Rdr_LoadColorSettingListsFrom(RDR_PDEV* pdev, LPCWSTR folder) {
   if (!pdev) return FALSE;
   Rdr_FreeColorSettingLists(pdev);
-  if (!folder) return FALSE;
+  if (!folder) {
+    ReplaceSeparatorTexts(nullptr);
+    return FALSE;
+  }
   WCHAR path[MAX_PATH + 16];
   lstrcpynW(path, folder, MAX_PATH);
-  if (lstrlenW(path) + 12 >= MAX_PATH) return FALSE;
-  lstrcatW(path, u"ZELTOR_D.ZPD");
-  ZpdFile* file = ZpdOpen(path);
+  ZpdFile* file = nullptr;
+  if (lstrlenW(path) + 12 < MAX_PATH) {
+    lstrcatW(path, u"ZELTOR_D.ZPD");
+    file = ZpdOpen(path);
+  }
+  ReplaceSeparatorTexts(file);
   if (!file) return FALSE;
   const DWORD entry = ZpdFindRecord(file, "ColorSettingCommand");
   ZpdListHeader list;
@@ -1079,11 +1149,7 @@ BOOL Rdr_LoadColorSettingListsFrom(RDR_PDEV* pdev, LPCWSTR folder) {
 
 BOOL Rdr_LoadColorSettingLists(RDR_PDEV* pdev) {
   WCHAR folder[MAX_PATH];
-  if (!Rdr_ModuleFolder(folder)) {
-    Rdr_FreeColorSettingLists(pdev);
-    return FALSE;
-  }
-  return Rdr_LoadColorSettingListsFrom(pdev, folder);
+  return Rdr_LoadColorSettingListsFrom(pdev, Rdr_ModuleFolder(folder) ? folder : nullptr);
 }
 
 void Rdr_FreeColorSettingLists(RDR_PDEV* pdev) {

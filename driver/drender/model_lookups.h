@@ -202,14 +202,31 @@ const RdrStampText* Rdr_StampTexts();
 const WCHAR (*Rdr_StampFonts())[RDR_STAMP_FONT_CHARS];
 LPCWSTR Rdr_StampDefaultFont();
 
-// ---- colour-setting commands of a device record ----
+// ---- colour-setting commands of a device record, separator-page texts of the process ----
 // pColorSettingLists: PjlCommandGroup records {list name, PjlColorSettingRow rows ended by an empty
 // group} ended by an empty name. Built from "ColorSettingCommand" of the data file in the folder (the
 // module's own for Rdr_LoadColorSettingLists); a damaged list is left out. FALSE when the file cannot
-// be read (the device record then has no lists).
+// be read (the device record then has no lists). The same load replaces the separator-page texts.
 BOOL Rdr_LoadColorSettingListsFrom(RDR_PDEV* pdev, LPCWSTR folder);
 BOOL Rdr_LoadColorSettingLists(RDR_PDEV* pdev);
 void Rdr_FreeColorSettingLists(RDR_PDEV* pdev);
+
+// The six separator-page rows, process-wide: row i is item i of "SeparatorPage" (short_option items:
+// the item's display text, its name, its command text and its value). A row is empty when the key has
+// fewer items, when the file could not be read, and for an item that does not fit its row (a name of
+// more than 31 characters, a text of more than 63, a command text without its NUL) or does not lie in
+// the file. Replaced at each load, freed with the model data's last reference (process detach).
+#define RDR_SEPARATOR_ROWS 6
+struct RdrSeparatorText {
+    WCHAR szText[64];                // display text
+    CHAR szName[32];                 // item name
+    CHAR szCommand[128];             // command text
+    LONG nValue;
+};
+static_assert(sizeof(RdrSeparatorText) == 292);
+// A copy of row i (an empty row before the first load); FALSE for i of 6 or more.
+BOOL Rdr_GetSeparatorText(DWORD row, RdrSeparatorText* out);
+void Rdr_FreeSeparatorTexts();
 
 // Paper codes that name user and custom sizes.
 inline BOOL Rdr_IsUserPaperCode(LONG code) { return code == 256 || (code >= 512 && code <= 541) || (code & 0x1000); }

@@ -1,5 +1,6 @@
 // What a held job keeps: the page-level settings of every held page, the header and trailer segments
-// and the page records in the job's file store, and copying a stored record back out.
+// and the page records in the job's file store, copying a stored record back out, and the user
+// streams of overlay forms with their placement on a sheet.
 #include <cstring>
 
 #include "model_data.h"
@@ -81,9 +82,13 @@ BOOL Rdr_StorePage(RDR_PDEV* pdev) {
     if (pdev->pPageStore) Rdr_StoreClose(pdev->pPageStore, TRUE);
     return TRUE;
   }
-  ++pdev->nSideCount;
-  pdev->bPageOpen = 0;
-  pdev->bSetupChanged = 0;
+  // A side is used up by a plain page, and by an imposed page only when it fills the sheet.
+  const DWORD perSide = Rdr_PagesPerSide(pdev);
+  if (!Rdr_NeedsImposition(pdev) || (perSide != 0 && pdev->nLogicalPage % perSide == 0)) {
+    Rdr_AdvanceSideCount(pdev);
+    pdev->bPageOpen = 0;
+    pdev->bSetupChanged = 0;
+  }
   if (!pdev->pJobStore || !pdev->pPageStore) return TRUE;
   BOOL ok = TRUE;
   if (pdev->pPageStore->cbEnd > 0) {
@@ -171,11 +176,23 @@ BOOL Rdr_DefineOverlayStream(RDR_PDEV* pdev, const HeldPageRecord* record, LPCST
   return Rdr_WriteBytes(pdev, &end, 1);
 }
 
-// Placing a form needs the replay's overlay definitions and the sheet origin; until those land this
-// places nothing.
-__attribute__((weak)) void Rdr_ExecOverlayStream(RDR_PDEV* pdev, LONG form) {
-  (void)pdev;
-  (void)form;
+void Rdr_ExecOverlayStream(RDR_PDEV* pdev, LONG form) {
+  if (!pdev || !pdev->bOverlayDefined) return;
+  const OEMDEV* dm = Rdr_OemDev(pdev);
+  constexpr BYTE kPushGS = 0x61;
+  Rdr_WriteBytes(pdev, &kPushGS, 1);
+  XL_SetPageDefaultCTM(pdev);
+  // The form lies over the whole page, not only over the page's clip.
+  if (dm->nFormLaying == 1) XL_WriteOperator(pdev, XLO_SET_CLIP_TO_PAGE);
+  Rdr_SetPlainPageOrigin(pdev, pdev->nLogicalPage ? pdev->nLogicalPage - 1u : 0u);
+  XL_SetPageOrigin(pdev);
+  if (dm->nBindingMode == 1) {
+    const LONG scale = Rdr_BindingScale(pdev);
+    XL_SetPageScale(pdev, scale, scale);
+  }
+  char name[16];
+  if (Rdr_FormatAnsi(name, sizeof name, "O%ld", static_cast<long>(form)) > 0) XL_ExecStream(pdev, name);
+  XL_PopGS(pdev);
 }
 
 LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev) {

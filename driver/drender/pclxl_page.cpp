@@ -296,7 +296,7 @@ BOOL XL_EndPage(RDR_PDEV* pdev, WORD copies) {
   const bool odd = pdev->nSideCount & 1;
   DWORD step = 1;
   if (s.nSheetDuplex == 1) step = odd ? 3 : 2;
-  else if (s.bTwoSidedSheets) step = odd ? 1 : 2;
+  else if (pdev->bSetupChanged) step = odd ? 1 : 2;  // the job control's new-sheet flag
   s.nSidesTotal += step * copies;
   pdev->nSideCount += step;
   s.nSheetCopies = copies;

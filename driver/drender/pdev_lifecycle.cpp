@@ -148,7 +148,7 @@ HKEY UserSubkey(LPCWSTR base, LPCWSTR subkey, int mode) {
   path += u'\\';
   path += subkey;
   HKEY key = nullptr;
-  return Rdr_OpenUserRegistryKey(nullptr, mode, path.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
+  return Rdr_OpenUserRegistryKey(0, mode == 1, path.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
 }
 
 void RefreshOutputMethod(LPCWSTR base, OEMDEV* dm) {
@@ -362,14 +362,13 @@ void Rdr_FillDevInfo(void* buffer, DWORD size, RDR_PDEV* pdev) {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     const bool modern = GetVersionExW(&version) && version.dwPlatformId == 2 && version.dwMajorVersion >= 6;
-    // The printer key test of older systems is not made here: the test applies on every system this
-    // build runs on.
-    if (modern) {
+    // What the driver draws on the pages itself cannot be journalled.
+    if (modern || !Rdr_IsPrinterKeyMissing(pdev->hPrinter)) {
       const OEMDEV* dm = Rdr_OemDev(pdev);
       const ModelData* model = Rdr_Model();
       const bool copyProtect = dm->bCopyProtect && model && model->CopyProtect == 0x100 &&
                                model->CopyProtect_DlgType == 1;
-      if (dm->bWmk || copyProtect) d.flGraphicsCaps &= ~GCAPS_DONTJOURNAL;
+      if (dm->bWmk || Rdr_JobUsesPerPageMedia(pdev) || copyProtect) d.flGraphicsCaps &= ~GCAPS_DONTJOURNAL;
     }
   }
   std::memcpy(buffer, &d, std::min<DWORD>(size, std::min<DWORD>(kDevInfoSize, sizeof d)));

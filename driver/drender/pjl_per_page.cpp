@@ -465,10 +465,9 @@ BOOL Pjl_LoadPerPageBlock(BYTE* entries, DWORD count, char (*texts)[PPS_TEXT_SIZ
   return TRUE;
 }
 
-void Pjl_BuildChapterText(const void* entries, DWORD count, const WCHAR* chapter, char* out, DWORD capacity) {
-  if (out == nullptr || capacity == 0) return;
-  out[0] = 0;
-  if (chapter == nullptr) return;
+namespace {
+
+void BuildChapterText(const void* entries, DWORD count, const WCHAR* chapter, char* out, DWORD capacity) {
   std::string text;
   for (DWORD i = 0; i < 511; ++i) {
     WCHAR c;
@@ -515,6 +514,19 @@ void Pjl_BuildChapterText(const void* entries, DWORD count, const WCHAR* chapter
     std::memcpy(out + used, part, n + 1);
     used += n;
     any = true;
+  }
+}
+
+}  // namespace
+
+void Pjl_BuildChapterText(const void* entries, DWORD count, const WCHAR* chapter, char* out, DWORD capacity) {
+  if (out == nullptr || capacity == 0) return;
+  out[0] = 0;
+  if (chapter == nullptr) return;
+  try {
+    BuildChapterText(entries, count, chapter, out, capacity);
+  } catch (const std::bad_alloc&) {
+    out[0] = 0;  // no memory for the page table: no list rather than a part of one
   }
 }
 

@@ -12,6 +12,7 @@ BOOL Rdr_IsFrontCoverByDriver(RDR_PDEV* pdev);
 BOOL Rdr_IsBackCoverByDriver(RDR_PDEV* pdev);
 
 // ---- TrueType data of the soft-font download ----
+// With a device context and no image: GetFontData of the context's font (GDI_ERROR when it has none).
 // With an image of imageSize bytes (and no device context): a table's length by tag, and its bytes
 // (offset and bias as given) when a buffer is given; tag 0 copies length bytes at offset. Nothing is read
 // outside the image: a table or a piece that does not lie inside it gives 0.

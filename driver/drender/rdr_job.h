@@ -39,6 +39,12 @@ void Rdr_BleedMargins(const DevModeWork* work, LONG (&margins)[4], LONG r);
 BOOL Rdr_FullBleedApplies(const OEMDEV* settings);
 // Index of the model paper-table row with that paper code (the table ends at a row with code 0), or -1.
 LONG Rdr_FindPaperByCode(LONG code);
+// 1 when the job uses the per-page list of the settings and an item of it names a user media.
+BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev);
+// 1 when the printer's key under the machine's print settings is not found.
+BOOL Rdr_IsPrinterKeyMissing(HANDLE hPrinter);
+// 1 when an item of the per-page list (a PerPageList block) carries a user media name.
+BOOL Rdr_HasPerPageMediaName(const void* list, int flag);
 
 
 // ---- job-state events, geometry ----
@@ -79,6 +85,11 @@ BOOL Rdr_EndPage(RDR_PDEV* pdev);
 // FALSE when a held job could not be stored or replayed: the job's stream is incomplete.
 BOOL Rdr_EndJob(RDR_PDEV* pdev);
 void Rdr_ResetPageState(RDR_PDEV* pdev);
+// Logical pages on one side of the layout an imposed job uses (1 without imposition, 0 for a kind
+// without a layout).
+DWORD Rdr_PagesPerSide(RDR_PDEV* pdev);
+// Every cached graphics value unknown, so that the next setter writes it (page reset, PopGS).
+void Rdr_ForgetGraphicsState(RDR_PDEV* pdev);
 void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev);
 
 // ---- held pages and user streams ----
@@ -96,9 +107,9 @@ LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev);
 void Rdr_SelectSheetOverlay(RDR_PDEV* pdev);
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target);
 
-// ---- services of other areas of the rendering core (weak defaults in pending_services.cpp) ----
-// Opens (mode 0) or creates (mode 1) a path under the user's own registry key; 0 or a Win32 error.
-LONG Rdr_OpenUserRegistryKey(void* unused, int mode, LPCWSTR path, HKEY* key);
+// ---- services of other areas of the rendering core ----
+// Opens or creates a path under the printing user's registry key; 0 or a Win32 error.
+LONG Rdr_OpenUserRegistryKey(DWORD reserved, BOOL create, LPCWSTR subKey, HKEY* key);
 // The working settings of a job: the printer's stored settings merged with the application's.
 BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LPCWSTR printerName, DWORD flags);
 // One item of the printer's PRINTER_INFO_2 (14 the printer name) into a zero-filled buffer.
@@ -107,4 +118,33 @@ BOOL Rdr_ReadPrinterDevMode(HANDLE hPrinter, void* unused, void* buffer, DWORD s
 BOOL Rdr_ReplayHeldJob(RDR_PDEV* pdev);
 // Page coverage of the page just sent (into the current page record).
 void Rdr_PageCoverageRatio(RDR_PDEV* pdev, void* pso);
+// RemoveFont for every downloaded soft font (rdr_soft_fonts.h).
 void Rdr_RemoveSoftFonts(RDR_PDEV* pdev);
+
+// ---- imposition, page helpers, tab texts and separate sheets (weak defaults in pending_jobctl.cpp) ----
+// Places logical page index of an imposed job in its cell.
+BOOL Rdr_PlaceLogicalPage(RDR_PDEV* pdev, DevModeWork* work, DWORD index);
+// The frame of the cell of logical page index, drawn after its content.
+BOOL Rdr_DrawNupFrame(RDR_PDEV* pdev, DevModeWork* work, DWORD index);
+// 1 when the later record's page setup or sheet layout needs a new sheet.
+BOOL Rdr_PageSetupDiffers(RDR_PDEV* earlier, RDR_PDEV* later);
+BOOL Rdr_SheetLayoutDiffers(RDR_PDEV* earlier, RDR_PDEV* later);
+// The side counter after a stored page that ends a side.
+void Rdr_AdvanceSideCount(RDR_PDEV* pdev);
+// The sheet orientation of an imposed job (1 or 2), and the document's orientation back from it.
+BYTE Rdr_ImposedOrientation(RDR_PDEV* pdev);
+BYTE Rdr_DocumentOrientation(RDR_PDEV* pdev);
+// ptPageOrigin of a page that is not imposed.
+BOOL Rdr_SetPlainPageOrigin(RDR_PDEV* pdev, DWORD index);
+// Origin, scale and clip of a page that is not imposed.
+void Rdr_BeginUnimposedPage(RDR_PDEV* pdev, DWORD index);
+// A begun PCL XL page for a snapshot of the working settings.
+BOOL Rdr_BeginPageFromSettings(RDR_PDEV* pdev);
+// The captured separate sheet, the "TABPROC" stream and the "TABPROCPOST" sheet of the tab-paper escapes.
+void Rdr_FlushSeparateSheet(RDR_PDEV* pdev);
+void Rdr_RunTabProc(RDR_PDEV* pdev);
+void Rdr_PrintTabProcPost(RDR_PDEV* pdev);
+// The tab texts of the per-page list for that sheet and kind: on pages of their own, or on the open page.
+void Rdr_DrawTabTexts(RDR_PDEV* pdev, BOOL ownPage, const PageSettings* page, WORD copies, int kind, DWORD sheet);
+// Marks bTabPage when the per-page list has a tab text of that kind for the sheet; 1 when found.
+BOOL Rdr_MarkTabText(RDR_PDEV* pdev, int kind, DWORD sheet);

@@ -201,7 +201,7 @@ struct XlEncoderState {
     WORD nSheetCopies;               // copies of the last page
     WORD nPageCopiesOverride;        // 0: none
     WORD wReserved;
-    DWORD bTwoSidedSheets;
+    DWORD dwReserved3;
     DWORD nSidesTotal;               // weighted page counter: sides times copies
     FLOAT fCharShearX;
     FLOAT fCharShearY;
@@ -216,6 +216,8 @@ struct XlEncoderState {
     DWORD fPageMarks;
 };
 static_assert(sizeof(XlEncoderState) == RDR_BUILD(168, 128));
+
+struct SoftFontRecord;
 
 // The device record of one printer device context.
 struct RDR_PDEV {
@@ -309,7 +311,20 @@ struct RDR_PDEV {
 
     // drawing state
     XlEncoderState xl;
-    BYTE abDrawA[RDR_BUILD(154, 186)];
+    SoftFontRecord* pSoftFonts;      // the soft-font list (rdr_soft_fonts.h)
+    WORD nSoftFonts;                 // records in use
+    WORD iSoftFontNext;              // ring position of the next record
+    SHORT iCurSoftFont;              // record of the current glyph set, -1 for none
+    SHORT iCurGlyphSet;              // glyph set within it, -1 for none
+    DWORD dwCurFontId;               // font identity of the last SetFont, 0 for none
+    CHAR szCurFontName[64];          // font name of the last SetFont
+    DWORD nClipRecords;              // the clip-path cache: records, a copy of each one's points and
+    BYTE** pClipPoints;              // their sizes, all GlobalAlloc blocks
+    DWORD* pClipSizes;
+    DWORD bDrawCalled;               // a drawing call reached the page
+    DWORD crBrushFore;               // colours of the brush realized last
+    DWORD crBrushBack;
+    BYTE abDrawA[RDR_BUILD(38, 82)];
     BYTE abCurPageRecord[sizeof(PageSegment)];
     BYTE abDrawB[RDR_BUILD(6, 2)];
     void* pDrawnAreas;               // RECT list of the blank-page check
@@ -333,7 +348,15 @@ struct RDR_PDEV {
     DWORD bSetupChanged;             // the next page starts a new sheet
     BYTE bStreamOpen;                // the prologue has been written
     BYTE bHeaderStored;
-    BYTE abJobB[142];
+    WORD wJobB;
+    LONG nCellScaleX;                // scale of an imposed cell, millionths
+    LONG nCellScaleY;
+    DWORD dwFontMemorySize;          // font memory of the selected machine
+    LONG nImageCompression;          // 0 none, 1 run-length, 2 JPEG, 3 delta row, -1 unknown setting
+    LONG nJpegSampling;
+    LONG nJpegQuality;
+    DWORD bOverlayDefined;           // the replay defined the overlay streams
+    BYTE abJobB[112];
     DWORD bHoldJob;
     DWORD dwJobC;
     PageSegment* pPageSegments;

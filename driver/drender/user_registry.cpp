@@ -3,6 +3,7 @@
 
 #include "rdr_pdev.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -205,6 +206,57 @@ BOOL Rdr_ReadPrinterDevMode(HANDLE hPrinter, void*, void* buffer, DWORD size, DW
   return Rdr_ReadPrinterInfoItem(hPrinter, buffer, size, item);
 }
 
+namespace {
+
+// The name of a spooler record read with its size asked first; at most 259 characters.
+template <typename Info, typename Read>
+BOOL CopyInfoName(Read read, LPWSTR out, DWORD capacity) {
+  if (out == nullptr || capacity == 0) return FALSE;
+  out[0] = 0;
+  DWORD need = 0;
+  read(nullptr, 0, &need);
+  if (need < sizeof(Info)) return FALSE;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
+  if (!info || !read(info.get(), need, &need)) return FALSE;
+  LPCWSTR name = reinterpret_cast<const Info*>(info.get())->pName;
+  if (name == nullptr) return FALSE;
+  const DWORD room = capacity - 1 < 259 ? capacity - 1 : 259;
+  const size_t n = WideLen(name, room);
+  std::memcpy(out, name, n * sizeof(WCHAR));
+  out[n] = 0;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL Rdr_GetPrinterName(HANDLE hPrinter, LPWSTR out, DWORD capacity) {
+  return CopyInfoName<PRINTER_INFO_1W>(
+      [&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterW(hPrinter, 1, b, n, need); }, out, capacity);
+}
+
+BOOL Rdr_GetDriverName(HANDLE hPrinter, LPWSTR out, DWORD capacity) {
+  return CopyInfoName<DRIVER_INFO_1W>(
+      [&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterDriverW(hPrinter, nullptr, 1, b, n, need); }, out,
+      capacity);
+}
+
+int Rdr_FormatWide(LPWSTR out, DWORD capacity, LPCWSTR format, ...) {
+  if (out == nullptr || capacity == 0 || capacity > 0x7FFFFFFE) return -1;
+  out[0] = 0;
+  if (format == nullptr) return -1;
+  // Formatted one character wider than the room, so that a text that does not fit is seen as such
+  // and never handed on cut (a cut key path would name another key).
+  std::unique_ptr<WCHAR[]> scratch(new (std::nothrow) WCHAR[static_cast<size_t>(capacity) + 1]);
+  if (!scratch) return -1;
+  va_list args;
+  va_start(args, format);
+  const int n = wvnsprintfW(scratch.get(), static_cast<int>(capacity) + 1, format, args);
+  va_end(args);
+  if (n < 0 || static_cast<DWORD>(n) >= capacity) return -1;
+  std::memcpy(out, scratch.get(), (static_cast<size_t>(n) + 1) * sizeof(WCHAR));
+  return n;
+}
+
 BOOL Rdr_MatchWatermarkKey(const WatermarkOrderEntry* entry, const CHAR* key, const WCHAR* title) {
   if (entry == nullptr) return FALSE;
   size_t entryKey = strnlen(entry->szKey, sizeof entry->szKey);
@@ -234,9 +286,14 @@ DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, co
   for (DWORD i = 0; stored != nullptr && i < count && n < room && n < nShared + nUser; ++i) {
     const WatermarkOrderEntry& e = stored[i];
     int at = -1;
-    if (e.bShared && (at = find(e, shared, nShared, usedShared)) >= 0) usedShared[at] = true;
-    else if ((at = find(e, user, nUser, usedUser)) >= 0) usedUser[at] = true;
-    else continue;  // names a watermark that no longer exists
+    // A shared entry names a shared record, any other entry one of the user's.
+    if (e.bShared) {
+      if ((at = find(e, shared, nShared, usedShared)) < 0) continue;  // no longer exists
+      usedShared[at] = true;
+    } else {
+      if ((at = find(e, user, nUser, usedUser)) < 0) continue;
+      usedUser[at] = true;
+    }
     out[n++] = e;
   }
   auto append = [&](const WatermarkKey* list, DWORD count, bool* used, DWORD flag) {
@@ -330,3 +387,4 @@ void Rdr_FreeInterSheetList(void* head) {
   delete[] items;
   delete[] static_cast<BYTE*>(head);
 }
+

@@ -566,6 +566,57 @@ const ListField kEveryList[] = {
 };
 #undef LIST
 
+// The built-in finishing positions fill the replacement columns of the staple and punch rows of the
+// same name (with case), for the binding positions 15, 16 and 17, that the setting normalisers read:
+// a flag at 240 + 16 n and the replacement value 8 bytes behind it. A four-edge model keeps the file's.
+TEST_F(OptionLists, BuiltInFinishingPositions) {
+    const std::string lists = R"(
+key Staple short_option
+  default Staple_Off
+  item name=Staple_Off value=0
+  item name=OneStapleLeftTop value=3
+  item name=TwoStaplesLeft value=5
+  item name=twostaplestop value=7
+end
+key HolePunch short_option
+  default Punch_Off
+  item name=Punch_Off value=0
+  item name=StreamHolesRight value=14
+end
+)";
+    struct Column {
+        DWORD flag, value;
+    };
+    auto columns = [](const FinishingItem& row) {
+        std::vector<Column> out;
+        for (size_t n = 0; n < 3; ++n) {
+            const BYTE* at = reinterpret_cast<const BYTE*>(&row) + 240 + 16 * n;
+            out.push_back({Word(at, 0), at[8]});
+        }
+        return out;
+    };
+    auto same = [](const std::vector<Column>& a, const std::vector<Column>& b) {
+        for (size_t n = 0; n < 3; ++n)
+            if (a[n].flag != b[n].flag || a[n].value != b[n].value) return false;
+        return true;
+    };
+    const std::vector<Column> none = {{0, 0}, {0, 0}, {0, 0}};
+
+    Model m = Load(lists);
+    ApplyBuiltInFinishingPositions(m.get());
+    EXPECT_TRUE(same(columns(m->pStaple[0]), none)) << "a name no table row carries";
+    EXPECT_TRUE(same(columns(m->pStaple[1]), {{0, 0}, {1, 4}, {0, 0}})) << "one staple, left top";
+    EXPECT_TRUE(same(columns(m->pStaple[2]), {{0, 0}, {1, 6}, {1, 7}})) << "two staples, left";
+    EXPECT_TRUE(same(columns(m->pStaple[3]), none)) << "names compare with case";
+    EXPECT_TRUE(same(columns(m->pHolePunch[1]), {{1, 13}, {0, 0}, {1, 15}})) << "stream holes, right";
+    EXPECT_EQ(Word(reinterpret_cast<const BYTE*>(&m->pStaple[2]), 260), 112u) << "the other words come along";
+
+    Model fourEdge = Load(lists + "settings FeatureSetting\n  BindingEdge = 4Bind\nend\n");
+    ApplyBuiltInFinishingPositions(fourEdge.get());
+    EXPECT_TRUE(same(columns(fourEdge->pStaple[2]), none));
+    ApplyBuiltInFinishingPositions(nullptr);
+}
+
 // The default model of data/: every list is there with items, and the model is a colour
 // production printer with a finisher.
 TEST_F(OptionLists, DefaultModel) {

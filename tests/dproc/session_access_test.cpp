@@ -155,6 +155,52 @@ TEST_F(SessionAccess, LocalePaper) {
     PlatSetLocale(0x0409);
 }
 
+// The built-in tab-paper default: the locale's paper code, completed from the model's tab-paper sizes.
+TEST_F(SessionAccess, TabPaperDefault) {
+    // Without a tab-paper list the compiled default stands, whatever the locale.
+    ASSERT_TRUE(PlatSetLocale(0x0409));
+    TabPaper none = BuildTabPaperDefault(model(), &builtInOemDev_, nullptr);
+    EXPECT_EQ(std::memcmp(&none, &kBuiltInTabPaper, sizeof none), 0);
+
+    LoadModel(dt::ModelSource() + R"zpd(key TabPaperPaperSize tab_paper
+  default TabA4
+  item name=TabLetter text="Letter Tab" value=1 word16=2286 word20=2794 word24=2159
+  item name=TabA4 text="A4 Tab" value=9 word16=2230 word20=2970 word24=2100
+end
+)zpd");
+    dt::Row(model(), 11)->Countries[0] = 33;  // A5 for France: a paper without tab stock
+    mt::File file(ZpdOpen((folder_ + u"ZELTOR_D.ZPD").c_str()));
+    ASSERT_NE(file, nullptr);
+    const struct {
+        LCID locale;
+        TabPaper want;
+    } cases[] = {
+        {0x0409, {1, {2286, 2794}, 2159, 5, 15, 15, 5, 0}},   // Letter: its own spaces
+        {0x0411, {9, {2230, 2970}, 2100, 5, 34, 34, 10, 0}},  // A4
+        {0x040C, {9, {2100, 2970}, 1860, 5, 34, 34, 10, 0}},  // A5 has no tab stock: the compiled default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.locale);
+        ASSERT_TRUE(PlatSetLocale(c.locale));
+        const TabPaper got = BuildTabPaperDefault(model(), &builtInOemDev_, file.get());
+        EXPECT_EQ(std::memcmp(&got, &c.want, sizeof got), 0)
+            << got.nPaperSize << " " << got.sizPaper.cx << "x" << got.sizPaper.cy << " " << got.ofsHorzTab << " "
+            << got.nSpaceAbove << "/" << got.nSpaceBelow << "/" << got.nGap;
+    }
+    // The paper code also reaches a tab default handed to the locale paper, and the process's own
+    // default is made the same way.
+    ASSERT_TRUE(PlatSetLocale(0x0411));
+    OEMDEV copy = builtInOemDev_;
+    TabPaper tab = kBuiltInTabPaper;
+    tab.nPaperSize = 0;
+    EXPECT_EQ(SetLocaleDefaultPaper(model(), &copy, file.get(), &tab), 9);
+    EXPECT_EQ(tab.nPaperSize, 9);
+    const TabPaper* process = ProcTabPaperDefault();
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->ofsHorzTab, 2100);
+    PlatSetLocale(0x0409);
+}
+
 TEST_F(SessionAccess, DialogTexts) {
     HWND dlg = Dialog(u"Template caption", {{1001, u"one"}, {1002, u"two"}, {1003, u"three"}});
     const DispStringEntry table[] = {

@@ -69,7 +69,7 @@ class CoreRecord : public zt::MachineTest {
 
   void Install(const std::string& folder = zt::BinDir()) {
     const std::u16string wide(folder.begin(), folder.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, wide.c_str(), u"FILE:", nullptr));
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, wide.c_str(), u"LPT1:", nullptr));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
   }
 

@@ -1,10 +1,16 @@
 // Imposition predicates, TrueType table access, wide text to a code page, the readable-pointer test,
 // the sheet count and the watermark hatch.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "drender_fixture.h"
 #include "rdr_helpers.h"
+#include "test_root.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -50,6 +56,48 @@ TEST(FontTables, SizesAndBytesFromTheImage) {
   EXPECT_EQ(Rdr_FontTableData(nullptr, image.data(), size, 0, size - 2, buf, 4, 0), 0u);
   EXPECT_EQ(Rdr_FontTablesSize(image.data(), 40), 0u) << "a directory cut short";
   EXPECT_EQ(Rdr_FontTableData(nullptr, nullptr, 0, Tag("glyf"), 0, nullptr, 0, 0), 0u);
+}
+
+// With a device context the bytes come from the file of the font selected into it.
+TEST(FontTables, FromTheFontOfADeviceContext) {
+  std::string host;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec);
+       !ec && it != std::filesystem::end(it) && host.empty(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".ttf") host = it->path().string();
+  if (host.empty()) GTEST_SKIP() << "no TrueType font under /usr/share/fonts";
+  zt::ScopedRoot root;
+  ASSERT_TRUE(PlatInstallFont(std::u16string(host.begin(), host.end()).c_str()));
+  std::ifstream in(host, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(Rdr_FontTableData(dc, nullptr, 0, Tag("head"), 0, nullptr, 0, 0), GDI_ERROR) << "no font selected";
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  auto first = [](const LOGFONTW* found, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
+    *reinterpret_cast<LOGFONTW*>(p) = *found;
+    return 0;
+  };
+  EnumFontFamiliesExW(dc, &lf, first, reinterpret_cast<LPARAM>(&lf), 0);
+  HFONT font = CreateFontIndirectW(&lf);
+  const HGDIOBJ old = SelectObject(dc, font);
+
+  const DWORD size = static_cast<DWORD>(file.size());
+  EXPECT_EQ(Rdr_FontTableData(dc, nullptr, 0, 0, 0, nullptr, 0, 0), size);
+  BYTE buf[16];
+  ASSERT_EQ(Rdr_FontTableData(dc, nullptr, 0, 0, 4, buf, 16, 0), 16u);
+  EXPECT_EQ(std::memcmp(buf, file.data() + 4, 16), 0);
+  const DWORD head = Rdr_FontTableData(dc, nullptr, 0, Tag("head"), 0, nullptr, 0, 0);
+  EXPECT_EQ(head, Rdr_FontTableData(nullptr, file.data(), size, Tag("head"), 0, nullptr, 0, 0));
+  ASSERT_EQ(Rdr_FontTableData(dc, nullptr, 0, Tag("head"), 12, buf, 4, 0), 4u);
+  EXPECT_EQ(buf[0], 0x5F);  // the table's magic number
+  // Both a context and an image: neither is read.
+  EXPECT_EQ(Rdr_FontTableData(dc, file.data(), size, Tag("head"), 0, nullptr, 0, 0), 0u);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
 }
 
 TEST(WideToCodePage, CutsToTheBuffer) {

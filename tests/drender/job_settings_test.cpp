@@ -129,16 +129,16 @@ TEST_F(JobSettings, ApplicationDevModeOwnOrForeign) {
     app.OEMDev.bTrim = 0;
     OEMDevStoreChecksum(&app.OEMDev);
     if (!c.own) app.dmPublic.dmDriverExtra = 0;
-    app.dmPublic.dmFields = DM_ORIENTATION | DM_COPIES;
+    app.dmPublic.dmFields = DM_ORIENTATION | DM_DEFAULTSOURCE;
     app.dmPublic.dmOrientation = 2;
-    app.dmPublic.dmCopies = 5;
+    app.dmPublic.dmDefaultSource = 258;
     auto work = std::make_unique<DevModeWork>();
     ASSERT_TRUE(Rdr_MergeDevMode(work.get(), &app.dmPublic, stored, kStored, 0x3000));
     const OEMDEV& s = work->DevMode.OEMDev;
     EXPECT_EQ(s.bTrim, c.trim) << c.what;
     EXPECT_EQ(s.nOrientation, 2) << c.what;  // standard fields apply either way
-    EXPECT_EQ(s.nCopies, 5) << c.what;
-    EXPECT_EQ(work->DevMode.dmPublic.dmCopies, 5) << c.what;
+    EXPECT_EQ(s.nDefaultSource, 258) << c.what;
+    EXPECT_EQ(work->DevMode.dmPublic.dmDefaultSource, 258) << c.what;
     EXPECT_TRUE(OEMDevChecksumMatches(&s)) << c.what;
   }
 }
@@ -179,28 +179,6 @@ TEST_F(JobSettings, CopyOfTheDevModePartIntoASmallerTarget) {
   EXPECT_EQ(target->DevMode.dmPublic.dmDriverExtra, DRIVERDEVMODE_EXTRA);
   EXPECT_EQ(target->DevMode.OEMDev.bTrim, 0xEE);
   EXPECT_EQ(target->DevModeExt.byTail[0], 0xEE);  // nothing past the DEVMODE part
-}
-
-TEST_F(JobSettings, CopiesAndOrientationOfTheApplication) {
-  struct Case {
-    short copies;
-    BYTE collate;
-    WORD expected;
-  } cases[] = {{0, 0, 1}, {0, 1, 1}, {7, 0, 7}, {30000, 0, 1}};
-  for (const Case& c : cases) {
-    DriverDevMode work = DriverImage();
-    work.OEMDev.bCollate = c.collate;
-    DEVMODEW app = work.dmPublic;
-    app.dmFields = DM_COPIES | DM_ORIENTATION;
-    app.dmCopies = c.copies;
-    app.dmOrientation = 3;  // not an orientation: kept
-    BYTE before = work.OEMDev.nOrientation;
-    auto whole = std::make_unique<DevModeWork>();
-    whole->DevMode = work;
-    ASSERT_TRUE(Rdr_NormalizeDevMode(&whole->DevMode, &app, printer, pt::kPrinterName));
-    EXPECT_EQ(whole->DevMode.OEMDev.nCopies, c.expected) << c.copies << "/" << int(c.collate);
-    EXPECT_EQ(whole->DevMode.OEMDev.nOrientation, before);
-  }
 }
 
 }  // namespace

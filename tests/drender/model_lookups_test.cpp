@@ -1,7 +1,10 @@
 // The rendering core's model data: the reference count, option lists, papers, device options, fixed
-// features, the vendor name and the printable width of the selected machine.
+// features, the vendor name and the printable width of the selected machine; the separator-page rows.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 #include "model_data.h"
 #include "model_fixture.h"
@@ -10,6 +13,7 @@
 #include "test_root.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "zpd_reader.h"
 
 namespace {
 
@@ -212,6 +216,148 @@ TEST_F(ModelLookups, FixedFeaturesOfThePrinter) {
   ASSERT_TRUE(Rdr_ReadFixSetting(h, &read));
   EXPECT_EQ(read.nCount, 7u);
   ClosePrinter(h);
+}
+
+// ---- separator-page rows ----
+
+struct Row {
+  std::u16string text;
+  std::string name, command;
+  LONG value;
+};
+
+Row RowOf(DWORD i) {
+  RdrSeparatorText r;
+  std::memset(&r, 0x5A, sizeof r);
+  EXPECT_TRUE(Rdr_GetSeparatorText(i, &r));
+  return {r.szText, r.szName, r.szCommand, r.nValue};
+}
+
+void ExpectEmptyRows(const char* what) {
+  for (DWORD i = 0; i < RDR_SEPARATOR_ROWS; ++i) {
+    const Row r = RowOf(i);
+    EXPECT_TRUE(r.text.empty() && r.name.empty() && r.command.empty() && r.value == 0) << what << ", row " << i;
+  }
+}
+
+// Loads the rows as a job start does, for a fresh device record.
+BOOL JobStart(const std::u16string& folder) {
+  auto pdev = std::make_unique<RDR_PDEV>();
+  const BOOL ok = Rdr_LoadColorSettingListsFrom(pdev.get(), folder.c_str());
+  Rdr_FreeColorSettingLists(pdev.get());
+  return ok;
+}
+
+const char* const kSeparatorSource = R"(
+key SeparatorPage short_option
+  default Sep0
+  item name=Sep0 text="First" value=10 param="ONE"
+  item name=Sep1 text="Second" value=11
+  item name=Sep2 value=12 param="NO TEXT"
+  item name=Sep3 text="Fourth" value=-13 param="FOUR"
+  item name=Sep4 text="A display text far longer than the sixty-three characters a row holds" value=14
+  item name=Sep5 text="Sixth" value=15 param="SIX"
+  item name=Sep6 text="Seventh" value=16 param="SEVEN"
+end
+)";
+
+class SeparatorTexts : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    with_ = zt::FixtureFolder("separator-with");
+    without_ = zt::FixtureFolder("separator-without");
+    ASSERT_TRUE(zt::CompileFixture(std::string(zt::kTestModelSource) + kSeparatorSource, with_ / "ZELTOR_D.ZPD"));
+    ASSERT_TRUE(zt::CompileFixture(zt::kTestModelSource, without_ / "ZELTOR_D.ZPD"));
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(with_);
+    std::filesystem::remove_all(without_);
+    Rdr_FreeSeparatorTexts();
+  }
+  static std::filesystem::path with_, without_;
+};
+std::filesystem::path SeparatorTexts::with_, SeparatorTexts::without_;
+
+TEST_F(SeparatorTexts, EachJobStartReplacesTheRows) {
+  ASSERT_TRUE(JobStart(zt::WideFolder(zt::BinDir())));
+  const Row first = RowOf(0), last = RowOf(5);
+  EXPECT_EQ(first.name, "SepPage_JobName");
+  EXPECT_EQ(first.text, u"Job Name");
+  EXPECT_EQ(first.command, "JOBNAME");
+  EXPECT_EQ(first.value, 1);
+  EXPECT_EQ(last.name, "SepPage_PageCount");
+  EXPECT_EQ(last.value, 6);
+  RdrSeparatorText r;
+  EXPECT_FALSE(Rdr_GetSeparatorText(RDR_SEPARATOR_ROWS, &r));
+  EXPECT_FALSE(Rdr_GetSeparatorText(0, nullptr));
+
+  // The next job start reads the model's rows again: item i is row i, an item that does not fit its
+  // row leaves it empty, items after the sixth are not read.
+  ASSERT_TRUE(JobStart(zt::WideFolder(with_)));
+  const Row rows[] = {RowOf(0), RowOf(1), RowOf(2), RowOf(3), RowOf(4), RowOf(5)};
+  EXPECT_EQ(rows[0].name, "Sep0");
+  EXPECT_EQ(rows[0].text, u"First");
+  EXPECT_EQ(rows[0].command, "ONE");
+  EXPECT_EQ(rows[0].value, 10);
+  EXPECT_EQ(rows[1].command, "") << "no command text";
+  EXPECT_EQ(rows[2].text, u"") << "no display text";
+  EXPECT_EQ(rows[2].command, "NO TEXT");
+  EXPECT_EQ(rows[3].value, -13);
+  EXPECT_EQ(rows[4].name, "") << "a text too long for its row";
+  EXPECT_EQ(rows[5].name, "Sep5");
+
+  // A model without the key, and a folder without the data file, give six empty rows.
+  ASSERT_TRUE(JobStart(zt::WideFolder(without_)));
+  ExpectEmptyRows("no SeparatorPage key");
+  ASSERT_TRUE(JobStart(zt::WideFolder(with_)));
+  EXPECT_FALSE(JobStart(u"/nonexistent/"));
+  ExpectEmptyRows("no data file");
+
+  // The rows go with the model data's last reference (the process entry drops it at detach).
+  ASSERT_TRUE(JobStart(zt::WideFolder(with_)));
+  ASSERT_EQ(Rdr_ModelRefCount(), 0);
+  ASSERT_TRUE(Rdr_LoadModelDataFrom(zt::WideFolder(with_).c_str()));
+  Rdr_ReleaseModelData();
+  ExpectEmptyRows("after the last release");
+}
+
+TEST_F(SeparatorTexts, AMalformedItemIsRefused) {
+  std::ifstream in(with_ / "ZELTOR_D.ZPD", std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string good = read.str();
+  // Where the key's list header and items are, as the reader finds them.
+  ZpdFile* file = ZpdOpen(zt::WidePath(with_ / "ZELTOR_D.ZPD").c_str());
+  ASSERT_NE(file, nullptr);
+  const DWORD header = ZpdFindRecord(file, "SeparatorPage") + ZPD_LIST_HEADER_DELTA;
+  ZpdListHeader list;
+  ASSERT_TRUE(ZpdReadListHeader(file, header, &list));
+  DWORD items[RDR_SEPARATOR_ROWS];
+  for (DWORD i = 0; i < RDR_SEPARATOR_ROWS; ++i) ASSERT_TRUE(ZpdRead4(file, list.indexTable + 4 * i, &items[i]));
+  ZpdClose(file);
+
+  auto put = [](std::string& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  const std::filesystem::path damaged = zt::FixtureFolder("separator-damaged");
+  auto load = [&](const std::string& bytes) {
+    std::ofstream(damaged / "ZELTOR_D.ZPD", std::ios::binary | std::ios::trunc) << bytes;
+    return JobStart(zt::WideFolder(damaged));
+  };
+
+  std::string bytes = good;
+  put(bytes, items[0], 0xFFFFFF00u);                           // a name beyond the file
+  std::memset(&bytes[items[1] + 16], 'X', 128);                // a command text without its NUL
+  put(bytes, list.indexTable + 8, static_cast<uint32_t>(bytes.size() - 20));  // an item past the end
+  put(bytes, items[3] + 8, static_cast<uint32_t>(bytes.size() - 1));         // a text without its NUL
+  ASSERT_TRUE(load(bytes));
+  for (DWORD i = 0; i < 4; ++i) EXPECT_EQ(RowOf(i).name, "") << "damaged item " << i;
+  EXPECT_EQ(RowOf(5).name, "Sep5") << "the sound items still count";
+
+  bytes = good;
+  put(bytes, header, 0x7FFFFFFFu);                  // a count far past the items
+  put(bytes, header + 8, 0xFFFFFFF0u);              // and an index table beyond the file
+  ASSERT_TRUE(load(bytes));
+  ExpectEmptyRows("an index table beyond the file");
+  std::filesystem::remove_all(damaged);
 }
 
 }  // namespace

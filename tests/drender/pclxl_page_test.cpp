@@ -226,7 +226,7 @@ TEST_F(BeginPageTest, EndPageCountersAndCopies) {
   for (const Step& st : steps) {
     XlPageParams page = Page(9, 356, 1, 257, 1, st.duplex);
     XL_BeginPage(pdev, &page);
-    pdev->xl.bTwoSidedSheets = st.twoSided;
+    pdev->bSetupChanged = st.twoSided;
     XL_EndPage(pdev, st.copies);
     EXPECT_EQ(pdev->nSideCount, st.sides);
     EXPECT_EQ(pdev->xl.nSidesTotal, st.total);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "command_file.h"
+#include "model_data.h"
+#include "model_lookups.h"
 #include "pjl_emit.h"
 #include "pjl_fixture.h"
 #include "pjl_job_header.h"
@@ -446,6 +448,167 @@ TEST_F(PjlHeader, ColourSettingListChoosesTheEntries) {
   dm().nColorMatch = 0;
   dm().bTonerSave = 1;
   EXPECT_EQ(Header(), (Names{"Text_EdgeON"}));  // no list: only the toner-save fallback
+}
+
+// ---- the middle-server login and forced secure print, on a model with device options ----
+
+// The device options the authentication and secure-print rules look at.
+const char kAuthOptions[] = R"(
+key DeviceOption text
+  item name=OpFixSecurePrint
+  item name=DevUserAuthentication
+end
+key OpFixSecurePrint text
+  default DisOpFixSecurePrint
+  item name=DisOpFixSecurePrint
+  item name=EnaOpFixSecurePrint
+end
+key DevUserAuthentication text
+  default DevUserAuthentic_Off
+  item name=DevUserAuthentic_Off
+  item name=DevUserAuthentic_InterSV
+end
+)";
+
+class PjlHeaderOptions : public PjlHeader {
+ protected:
+  void UseModelWithOptions(const std::string& features) {
+    while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+    pt::CompileTo(pt::ModelSource({features, ""}) + kAuthOptions, folder + "model.zpds", folder + "ZELTOR_D.ZPD");
+    std::u16string wide(folder.begin(), folder.end());
+    ASSERT_TRUE(Rdr_LoadModelDataFrom(wide.c_str()));
+    ASSERT_NE(Rdr_DeviceOptions(), nullptr);
+  }
+  // One group whose entries write "@PJL E <entry><suffix>", the suffix holding placeholders.
+  void UseGroup(const std::string& group, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string src = "section PJL_StartCommand\n  group " + group + "\n";
+    for (const auto& [name, suffix] : entries)
+      src += "    " + name + " = \"\\\"@PJL E " + name + suffix + "\\\\r\\\\n\\\"\"\n";
+    src += "  end\nend\n";
+    Pjl_FreeCommandTables(pdev);
+    const std::string path = folder + "ZELTOR_M.ZPD";
+    pt::CompileTo(src, folder + "commands.zpds", path);
+    std::u16string wide(path.begin(), path.end());
+    ASSERT_TRUE(Pjl_LoadCommandFileFrom(pdev, wide.c_str()));
+  }
+};
+
+// A login form that declares 12 controls: the header carries the first 10 (the input holds no more),
+// each by its type, and the count it gives is 10.
+TEST_F(PjlHeaderOptions, MiddleServerLoginWritesAtMostTenControls) {
+  std::vector<std::pair<std::string, std::string>> entries = {
+      {"RecipientUser", ""}, {"RecipientUserName", ""}, {"UserAuthenticationOFF", ""}, {"UserAuthSVType_None", ""},
+      {"Interim_SelectType_Flex", ""}, {"Interim_ControlCount", "=%s{X(InpControlCount),-1,A,N}"},
+      {"Interim_ControlID", "=%s{X(InpControlNumber),-1,A,N}:%s{X(InpControlID),31,A,N}"},
+      {"Interim_ControlType", ""}, {"Interim_ScreenID", ""}};
+  for (const char* e : {"Interim_String", "Interim_Numeric", "Interim_Toggle", "Interim_Select", "Interim_Year",
+                        "Interim_Month", "Interim_Day", "Interim_Hour", "Interim_Minute", "Interim_TimeZoneHour",
+                        "Interim_TimeZoneMinute"})
+    entries.push_back({e, ""});
+  MiddleServerInput login{};
+  login.nFields = 12;
+  // {control type, date-time kind}: 7 and date kind 9 write nothing of their own.
+  const BYTE kinds[LOGIN_FIELDS][2] = {{1, 0}, {2, 0}, {3, 0}, {6, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {7, 0}, {4, 9}};
+  for (int i = 0; i < LOGIN_FIELDS; ++i) {
+    const std::string key = "K" + std::to_string(i + 1);
+    std::memcpy(login.Fields[i] + LOGIN_FIELD_KEY, key.c_str(), key.size());
+    login.Fields[i][LOGIN_FIELD_KIND] = kinds[i][0];
+    login.Fields[i][LOGIN_DATE_KIND] = kinds[i][1];
+  }
+  std::memcpy(pdev->MiddleServerLogin, &login, sizeof login);
+
+  const Names ymdhm{"Interim_Year", "Interim_Month", "Interim_Day", "Interim_Hour", "Interim_Minute"};
+  const std::vector<Names> perControl = {
+      {"Interim_String"}, {"Interim_Numeric"}, {"Interim_Toggle"}, {"Interim_Select"}, ymdhm,
+      {"Interim_Year", "Interim_Month", "Interim_Day"}, {"Interim_Hour", "Interim_Minute"},
+      {"Interim_Year", "Interim_Month", "Interim_Day", "Interim_Hour", "Interim_Minute", "Interim_TimeZoneHour",
+       "Interim_TimeZoneMinute"},
+      {}, {}};
+  Names login10{"RecipientUser", "Interim_SelectType_Flex", "Interim_ControlCount=10"};
+  for (int i = 0; i < LOGIN_FIELDS; ++i) {
+    login10.push_back("Interim_ControlID=" + std::to_string(i + 1) + ":K" + std::to_string(i + 1));
+    login10.push_back("Interim_ControlType");
+    login10.insert(login10.end(), perControl[i].begin(), perControl[i].end());
+  }
+  login10.push_back("Interim_ScreenID");
+
+  struct Case {
+    const char* features;
+    BYTE recipient;
+    Names expected;
+  } cases[] = {
+      {"  AuthenticationServerSetting = Enable\n  InterimAuthenticSetting = Enable\n", 1, login10},
+      // The shared account never logs in through the form.
+      {"  AuthenticationServerSetting = Enable\n  InterimAuthenticSetting = Enable\n", 0,
+       {"UserAuthSVType_None"}},
+      // Without the model's login setting the inter-server choice counts as no authentication.
+      {"  AuthenticationServerSetting = Enable\n", 1, {"UserAuthenticationOFF"}},
+  };
+  for (const Case& c : cases) {
+    UseModelWithOptions(c.features);
+    UseGroup("UserAuthentication", entries);
+    ASSERT_TRUE(Rdr_SetDevOptionValue(&devOption(), Rdr_DeviceOptions(), "DevUserAuthentication",
+                                      "DevUserAuthentic_InterSV"))
+        << c.features;
+    dm().bRecipientUser = c.recipient;
+    dm().nOutputMethod = 0;
+    EXPECT_EQ(Header(), c.expected) << c.features << int(c.recipient);
+    EXPECT_LE(Pjl_ComposerState(pdev)->nInputControl, static_cast<DWORD>(LOGIN_FIELDS));
+  }
+}
+
+// Secure print forced by the model ("FixSecurePrint") together with the device (the device option
+// "OpFixSecurePrint" on kind 2, the printer's switch on kinds 1 and 2), unless the printer's fixed
+// settings ("DD-FixSetting") name the output method.
+TEST_F(PjlHeaderOptions, SecurePrintForcedByModelAndDevice) {
+  enum Fixed { kNone, kOutputMethod, kOtherFeature, kShortBlock };
+  struct Case {
+    const char* what;
+    const char* kind;
+    const char* option;  // value of "OpFixSecurePrint" to select, or none
+    SHORT deviceSwitch;
+    Fixed fixed;
+    bool forced;
+  } cases[] = {
+      {"kind 1 with the printer's switch", "Enable", nullptr, 1, kNone, true},
+      {"kind 1 without the switch", "Enable", nullptr, 0, kNone, false},
+      {"kind 2 with the device option", "TYPE2", "EnaOpFixSecurePrint", 0, kNone, true},
+      {"kind 2 with the option off", "TYPE2", "DisOpFixSecurePrint", 0, kNone, false},
+      {"kind 2 with the switch", "TYPE2", "DisOpFixSecurePrint", 1, kNone, true},
+      {"kind 0 ignores the switch", "Disable", nullptr, 1, kNone, false},
+      {"the output method is a fixed setting", "Enable", nullptr, 1, kOutputMethod, false},
+      {"another feature is fixed", "Enable", nullptr, 1, kOtherFeature, true},
+      {"a fixed-setting block of 451 bytes is ignored", "Enable", nullptr, 1, kShortBlock, true},
+  };
+  for (const Case& c : cases) {
+    UseModelWithOptions(std::string("  FixSecurePrint = ") + c.kind + "\n");
+    UseCommands({{"OutputMethod", {"NormalPrint", "SecurePrint", "SecPassword"}},
+                 {"JobRetention", {"NormalPrint", "SecurePrint"}}});
+    std::memset(&devOption(), 0, sizeof devOption());
+    if (c.option) {
+      ASSERT_TRUE(Rdr_SetDevOptionValue(&devOption(), Rdr_DeviceOptions(), "OpFixSecurePrint", c.option)) << c.what;
+    }
+    devOption().nFixSecurePrint = c.deviceSwitch;
+    WCHAR name[] = u"DD-FixSetting";
+    DeletePrinterDataW(printer, name);
+    if (c.fixed != kNone) {
+      RdrFixSetting block{};
+      block.nCount = 2;
+      std::strcpy(block.aszName[0], "Staple");
+      std::strcpy(block.aszName[1], c.fixed == kOtherFeature ? "OutputTray" : "OutputMethod");
+      const DWORD size = c.fixed == kShortBlock ? RDR_FIX_SETTING_SIZE - 1 : RDR_FIX_SETTING_SIZE;
+      ASSERT_EQ(SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&block), size),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    dm().nOutputMethod = 0;
+    const Names expected = c.forced ? Names{"SecurePrint", "SecPassword", "SecurePrint"}
+                                    : Names{"NormalPrint", "NormalPrint"};
+    EXPECT_EQ(Header(), expected) << c.what;
+    EXPECT_EQ(+dm().nOutputMethod, c.forced ? 3 : 0) << c.what;
+  }
+  // A kind-1 model offers no value of the device option: only the switch can force it.
+  UseModelWithOptions("  FixSecurePrint = Enable\n");
+  EXPECT_FALSE(Rdr_SetDevOptionValue(&devOption(), Rdr_DeviceOptions(), "OpFixSecurePrint", "EnaOpFixSecurePrint"));
 }
 
 // The default command file: a job's whole header is a run of well-formed PJL lines.

@@ -102,6 +102,9 @@ TEST(PerPageBlock, ChapterPageList) {
       // A tab sheet at page 3 moves the chapter pages above it and its own page is not a chapter.
       {u"2,5", {{u"3", 0, 1, u"Tab"}}, 64, "2,6"},
       {u"2,4", {{u"3", 0, 1, u"Tab"}}, 64, "2"},
+      {u"2,5", {{u"3", 4, 1, u"Tab"}}, 64, "2,6"},  // an inserted tab sheet does the same
+      {u"2,5", {{u"3", 1, 0, u""}}, 64, "2,5"},     // other per-page items move nothing
+      {u"5-2,7", {}, 64, "7"},                      // a range backwards names no page
       // A typed page number far beyond any document is bounded before it sizes the page table.
       {u"99999999999-99999999999", {}, 8, "99999"},
   };

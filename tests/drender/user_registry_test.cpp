@@ -13,6 +13,9 @@
 #include "win/security.h"
 #include "win/spooler.h"
 
+// The job control's per-user refresh at a DEVMODE reset (rdr_job.h).
+void Rdr_RefreshUserValues(RDR_PDEV* pdev);
+
 namespace {
 
 class UserRegistry : public pt::PjlTest {};
@@ -148,6 +151,18 @@ TEST_F(UserRegistry, PerPageListOfTheUserIsBoundedAndSkipsRefusedItems) {
   Rdr_FreeInterSheetList(head);
 }
 
+// The reset's reads and writes reach the printing user's key, not the process user's.
+TEST_F(UserRegistry, ResetValuesOfThePrintingUser) {
+  ASSERT_TRUE(PlatImpersonate(u"erin", u"S-1-5-21-4-4-4-1900"));
+  Rdr_RefreshUserValues(pdev);
+  PlatRevert();
+  const std::u16string base = u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\ZELTOR TL8810\\OutputMethod";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, (u"S-1-5-21-4-4-4-1900\\" + base).c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
 TEST(WatermarkOrder, StoredOrderThenUnlistedSharedThenUser) {
   auto entry = [](const char* key, DWORD shared, const char16_t* name) {
     WatermarkOrderEntry e{};
@@ -160,13 +175,14 @@ TEST(WatermarkOrder, StoredOrderThenUnlistedSharedThenUser) {
   const WatermarkKey shared[] = {{"S1", u"Shared one"}, {"S2", u"Shared two"}};
   const WatermarkKey user[] = {{"", u"Mine"}, {"U2", u"Other"}};
   const WatermarkOrderEntry stored[] = {
+      entry("", 1, u"Mine"),       // marked shared: the user's record of that name is not it
       entry("U2", 0, u"Other"),
       entry("GONE", 1, u"Gone"),  // no such watermark any more
       entry("", 0, u"Mine"),       // matched by its name (no key)
       entry("S2", 1, u"Shared two"),
   };
   WatermarkOrderEntry out[RDR_WATERMARK_ORDER_MAX];
-  DWORD n = Rdr_MergeWatermarkOrder(stored, 4, shared, 2, user, 2, out, RDR_WATERMARK_ORDER_MAX);
+  DWORD n = Rdr_MergeWatermarkOrder(stored, 5, shared, 2, user, 2, out, RDR_WATERMARK_ORDER_MAX);
   std::vector<std::string> keys;
   for (DWORD i = 0; i < n; ++i) keys.push_back(std::string(out[i].szKey) + (out[i].bShared ? "*" : ""));
   EXPECT_EQ(keys, (std::vector<std::string>{"U2", "", "S2*", "S1*"}));

@@ -30,7 +30,7 @@ class PrintPath : public zt::MachineTest {
   void SetUp() override {
     const std::string bin = zt::BinDir();
     const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"FILE:", nullptr));
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr));
     dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
     ASSERT_NE(dc_, nullptr) << GetLastError();
   }
@@ -141,6 +141,30 @@ TEST_F(PrintPath, TwoDocumentsOnOneDcAreTwoJobs) {
   EXPECT_TRUE(first && second);
   ExpectWholeJob(Spooled(a), "first", 2);
   ExpectWholeJob(Spooled(b), "second", 1);
+}
+
+TEST_F(PrintPath, OutputFileOfTheDocumentGetsTheWholeJob) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(root_.path()) / "drive_c" / "out";
+  fs::create_directories(folder);
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = u"to a file";
+  info.lpszOutput = u"C:\\out\\doc.prn";
+  const int job = StartDocW(dc_, &info);
+  ASSERT_GT(job, 0) << GetLastError();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GT(StartPage(dc_), 0);
+    ASSERT_GT(EndPage(dc_), 0);
+  }
+  ASSERT_GT(EndDoc(dc_), 0);
+  std::ifstream in(folder / "doc.prn", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string bytes = s.str();
+  EXPECT_EQ(bytes.rfind("\x1B%-12345X@PJL", 0), 0u) << "the file starts with the PJL header";
+  ExpectWholeJob(bytes, "to a file", 2);
+  EXPECT_FALSE(fs::exists(SpoolPath(job))) << "nothing went to the spool folder";
 }
 
 TEST_F(PrintPath, DocumentWithoutPagesSpoolsNothing) {

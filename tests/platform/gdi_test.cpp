@@ -377,7 +377,7 @@ TEST_F(PrinterDc, CreateDcFailuresReleaseEverything) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(CreateDCW(nullptr, u"No such printer", nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
-  EXPECT_EQ(CreateDCW(u"DISPLAY", kPrinter, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateDCW(u"PLOTTER", kPrinter, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(Calls().empty());
 }

@@ -1,4 +1,5 @@
 // Jobs on printer handles: the spool file, its privacy, the order of the calls and the failure hook.
+// Output files and file ports: spooler_output_test.cpp.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -94,7 +95,8 @@ TEST_F(Jobs, PrinterNamesStayInsideTheSpoolFolder) {
   EXPECT_NE(path.find("/spool/"), std::string::npos);
   EXPECT_EQ(PlatGetSpoolFileName(u"Office", 1, name, 4), 0u);
   DOC_INFO_1W file = {nullptr, name, nullptr};
-  EXPECT_EQ(StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&file)), 0u) << "output files are not supported";
+  EXPECT_EQ(StartDocPrinterW(h_, 1, reinterpret_cast<LPBYTE>(&file)), 0u) << "a host path is no path in the root";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
   EXPECT_EQ(StartDocPrinterW(h_, 2, reinterpret_cast<LPBYTE>(&file)), 0u);
 }
 

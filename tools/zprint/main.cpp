@@ -1,7 +1,8 @@
 // zprint: prints a document through this driver as an application would. It installs the printer
 // (once per machine root) with its own folder as the driver folder, prints the document through a
-// printer DC into the spooler's file, copies that file to --output when asked, and reports the pages
-// printed, the bytes spooled and the job name the PJL header carries.
+// printer DC into the spooler's file (or, with --to-file, into that file of the machine root through
+// the document's output name), copies the job to --output when asked, and reports the pages printed,
+// the bytes spooled and the job name the PJL header carries.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,18 +10,21 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "script.h"
 #include "win/codepage.h"
 #include "win/errors.h"
+#include "win/files.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
+#include "win/strings.h"
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
-constexpr char16_t kPort[] = u"FILE:";
+constexpr char16_t kPort[] = u"LPT1:";
 
 std::u16string Wide(const std::string& s) {
   if (s.empty()) return {};
@@ -59,19 +63,54 @@ std::string PjlJobName(const std::string& bytes) {
 }
 
 void Usage() {
-  std::cout << "usage: zprint [--script FILE] [--output FILE]\n"
+  std::cout << "usage: zprint [--script FILE] [--output FILE] [--to-file WINDOWS-PATH]\n"
                "  prints the built-in three-page demo document, or the script's document\n"
-               "  (lines: \"name <text>\", \"page\", \"# comment\"), through the driver in this folder.\n";
+               "  (lines: \"name <text>\", \"page\", \"# comment\"), through the driver in this folder.\n"
+               "  --to-file prints into that file of the machine root (e.g. C:\\out\\demo.prn) instead of\n"
+               "  the spool folder.\n";
+}
+
+// Printers installed by an earlier zprint sit on the port "FILE:", which prints only to a file the
+// document names: move such a printer to the port zprint prints through.
+bool UsePrintPort() {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &defaults)) return false;
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  bool ok = needed > 0 && GetPrinterW(h, 2, buf.data(), needed, &needed);
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+  if (ok && info->pPortName && lstrcmpiW(info->pPortName, u"FILE:") == 0) {
+    PRINTER_INFO_2W change{};
+    change.pPortName = const_cast<LPWSTR>(kPort);
+    ok = SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&change), 0);
+  }
+  ClosePrinter(h);
+  return ok;
+}
+
+// A whole file named by a Windows path.
+bool ReadWindowsFile(const std::u16string& path, std::string& out) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  out.clear();
+  char chunk[65536];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(f, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) out.append(chunk, got);
+  CloseHandle(f);
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scriptPath, outputPath;
+  std::string scriptPath, outputPath, toFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--script" || arg == "--output") && i + 1 < argc) {
-      (arg == "--script" ? scriptPath : outputPath) = argv[++i];
+    if ((arg == "--script" || arg == "--output" || arg == "--to-file") && i + 1 < argc) {
+      (arg == "--script" ? scriptPath : arg == "--output" ? outputPath : toFile) = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -102,7 +141,7 @@ int main(int argc, char** argv) {
   if (ec) return Fail("cannot find the driver folder");
   const std::u16string folder = Wide(self.parent_path().string());
   if (!PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), kPort, nullptr) &&
-      GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
+      (GetLastError() != ERROR_PRINTER_ALREADY_EXISTS || !UsePrintPort()))
     return Fail("cannot install the printer");
 
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
@@ -111,6 +150,8 @@ int main(int argc, char** argv) {
   DOCINFOW info{};
   info.cbSize = sizeof info;
   info.lpszDocName = name.empty() ? nullptr : name.c_str();
+  const std::u16string toFileWide = Wide(toFile);
+  info.lpszOutput = toFileWide.empty() ? nullptr : toFileWide.c_str();
   const int job = StartDocW(dc, &info);
   if (job <= 0) {
     DeleteDC(dc);
@@ -136,13 +177,18 @@ int main(int argc, char** argv) {
     return Fail("EndDoc failed: the job is incomplete and was not printed");
   }
 
-  char16_t spool[1024] = {};
-  if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), spool, 1024)) return Fail("no spool file");
-  const std::string spoolPath = Narrow(spool);
-  std::ifstream in(spoolPath, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string data = bytes.str();
+  std::string data, spoolPath = toFile;
+  if (!toFile.empty()) {
+    if (!ReadWindowsFile(toFileWide, data)) return Fail("cannot read " + toFile);
+  } else {
+    char16_t spool[1024] = {};
+    if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), spool, 1024)) return Fail("no spool file");
+    spoolPath = Narrow(spool);
+    std::ifstream in(spoolPath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    data = bytes.str();
+  }
   if (!outputPath.empty()) {
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -156,6 +202,7 @@ int main(int argc, char** argv) {
             << "pages: " << pages << "\n"
             << "bytes: " << data.size() << "\n"
             << "PJL job name: " << PjlJobName(data) << "\n"
-            << "spool file: " << (outputPath.empty() ? spoolPath : outputPath) << "\n";
+            << (toFile.empty() ? "spool file: " : "output file: ") << (outputPath.empty() ? spoolPath : outputPath)
+            << "\n";
   return 0;
 }

@@ -20,7 +20,7 @@
 struct DOCINFOW {
   int cbSize;
   LPCWSTR lpszDocName;
-  LPCWSTR lpszOutput;  // handed to the spooler, which takes none
+  LPCWSTR lpszOutput;  // handed to the spooler as pOutputFile: the file the job goes to, or NULL
   LPCWSTR lpszDatatype;
   DWORD fwType;
 };
@@ -78,3 +78,213 @@ WINPLAT_API int WINAPI AbortDoc(HDC hdc);
 WINPLAT_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
 // Answers from the GDIINFO the rendering core filled; 0 for an unknown index or DC.
 WINPLAT_API int WINAPI GetDeviceCaps(HDC hdc, int index);
+
+// ---- The display DC, fonts, bitmaps and logical palettes ----
+// CreateDCW(u"DISPLAY", ...) (the driver name compared without case; device, port and DEVMODE are not
+// read) gives a display DC without a surface: fonts are selected into it and read back (GetFontData),
+// and the machine's fonts are enumerated through it. DeleteDC frees it. The machine's fonts are the
+// TrueType files in C:\Windows\Fonts of the machine root.
+
+#define GDI_ERROR 0xFFFFFFFFu
+
+// Character sets (lfCharSet).
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define JOHAB_CHARSET 130
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define TURKISH_CHARSET 162
+#define VIETNAMESE_CHARSET 163
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define BALTIC_CHARSET 186
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+#define EASTEUROPE_CHARSET 238
+#define OEM_CHARSET 255
+
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+
+// Font types handed to a FONTENUMPROCW.
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
+// tmPitchAndFamily bits (TMPF_FIXED_PITCH set means a variable-pitch font).
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+
+// ntmFlags.
+#define NTM_ITALIC 0x00000001
+#define NTM_BOLD 0x00000020
+#define NTM_REGULAR 0x00000040
+
+#define LF_FULLFACESIZE 64
+
+struct TEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+struct NEWTEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+struct FONTSIGNATURE {
+  DWORD fsUsb[4];
+  DWORD fsCsb[2];
+};
+struct NEWTEXTMETRICEXW {
+  NEWTEXTMETRICW ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+struct ENUMLOGFONTEXW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[LF_FULLFACESIZE];
+  WCHAR elfStyle[LF_FACESIZE];
+  WCHAR elfScript[LF_FACESIZE];
+};
+static_assert(sizeof(TEXTMETRICW) == 60 && sizeof(NEWTEXTMETRICW) == 76 && offsetof(NEWTEXTMETRICW, ntmFlags) == 60);
+static_assert(sizeof(NEWTEXTMETRICEXW) == 100 && sizeof(ENUMLOGFONTEXW) == 348);
+
+// Called with an ENUMLOGFONTEXW and a NEWTEXTMETRICEXW; returning 0 ends the enumeration.
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* lpelfe, const TEXTMETRICW* lpntme, DWORD FontType, LPARAM lParam);
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+#if UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(BITMAP) == 32);
+#else
+static_assert(sizeof(BITMAP) == 24);
+#endif
+
+// A device-independent bitmap's header; its colour table (RGBQUAD: blue, green, red) follows it.
+#define BI_RGB 0
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(BITMAPINFO) == 44);
+
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+struct PALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+};
+typedef PALETTEENTRY* LPPALETTEENTRY;
+struct LOGPALETTE {
+  WORD palVersion;  // 0x300
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+};
+static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 8);
+
+WINPLAT_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+// Selects a font into a display DC and returns the font it had (at first the DC's default font, which
+// has no file). NULL for anything else, with ERROR_INVALID_HANDLE.
+WINPLAT_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
+// Fonts, bitmaps and logical palettes. FALSE for an unknown or stale handle and for a font that is
+// selected into a DC.
+WINPLAT_API BOOL WINAPI DeleteObject(HGDIOBJ ho);
+// A font's LOGFONTW (at most c bytes of it) or a bitmap's BITMAP (c must hold it); with pv NULL the
+// size of the record. Returns the bytes written, 0 on failure.
+WINPLAT_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
+// The machine's fonts whose family is lpLogfont->lfFaceName (every family when it is empty: its first
+// face) and that cover lpLogfont->lfCharSet (every set for DEFAULT_CHARSET), once per face and set.
+// Returns the callback's last result, 1 when nothing was enumerated, 0 for bad arguments.
+WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
+                                           DWORD dwFlags);
+// Bytes of the file of the font selected into the DC: dwTable 0 for the whole file, else a table by its
+// tag as stored (e.g. the bytes "head"), from dwOffset. With no buffer (or cjBuffer 0) the size from
+// dwOffset; else the bytes copied, at most cjBuffer. GDI_ERROR without a font file or such a table, or
+// when dwOffset lies beyond the data.
+WINPLAT_API DWORD WINAPI GetFontData(HDC hdc, DWORD dwTable, DWORD dwOffset, PVOID pvBuffer, DWORD cjBuffer);
+// A bitmap of 1, 4, 8, 16, 24 or 32 bits a pixel in one plane; lpBits (rows of bmWidthBytes, even) may
+// be NULL.
+WINPLAT_API HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
+WINPLAT_API HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+// Entries from iStart, at most cEntries; with pPalEntries NULL the palette's number of entries.
+WINPLAT_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries);
+
+// Copies a font file (a host path) into the machine's fonts folder under its own file name.
+WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);

@@ -245,12 +245,19 @@ WINPLAT_API DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR
                                           LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData,
                                           LPDWORD pcbData);
 
-// Jobs: a document on an open printer handle. Its bytes go to the spool file
-// <root>/spool/<printer>/<job id>.spl (folder and file readable only by their owner). Level 1 only;
-// StartDocPrinterW returns the job id (0 on failure, ERROR_INVALID_PRINTER_STATE when a job is open).
+// Jobs: a document on an open printer handle. Level 1 only; StartDocPrinterW returns the job id (0 on
+// failure, ERROR_INVALID_PRINTER_STATE when a job is open). Its bytes go to
+// - pOutputFile when given: a Windows drive path ("C:\out\job.prn"), which lies under the machine root;
+// - else the file the printer's port names when the port is such a path; the port "FILE:" names no
+//   file and fails with ERROR_INVALID_PARAMETER without pOutputFile;
+// - else the spool file <root>/spool/<printer>/<job id>.spl.
+// A path that is not a drive path fails with ERROR_INVALID_NAME, one whose folder is missing with
+// ERROR_PATH_NOT_FOUND; ".." in it, a link on the way or a link or folder in the file's place with
+// ERROR_ACCESS_DENIED. A named file is written into a temporary file beside it and replaces the old
+// file only when EndDocPrinter succeeds. Files and spool folders are readable only by their owner.
 struct DOC_INFO_1W {
   LPWSTR pDocName;
-  LPWSTR pOutputFile;  // not supported: must be NULL
+  LPWSTR pOutputFile;  // NULL or empty: the port's file or the spool file
   LPWSTR pDatatype;
 };
 typedef DOC_INFO_1W* PDOC_INFO_1W;
@@ -258,16 +265,19 @@ typedef DOC_INFO_1W* LPDOC_INFO_1W;
 WINPLAT_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 WINPLAT_API BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
 WINPLAT_API BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
-// Appends to the job's spool file; *pcWritten is the count taken (it may be less than cbBuf).
+// Appends to the job's file; *pcWritten is the count taken (it may be less than cbBuf).
 WINPLAT_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+// Ends the job and puts its file in place. A job with a failed WritePrinter is not delivered: its file
+// is removed (an older output file stays) and the call fails with ERROR_WRITE_FAULT.
 WINPLAT_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
-// Ends the job and removes its spool file.
+// Ends the job and removes what it wrote (an older output file stays).
 WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 
 // Not Windows; for tests. From now on WritePrinter takes at most `bytes` more bytes in all (the call
 // that reaches the limit takes what is left), then fails with ERROR_WRITE_FAULT. (DWORD)-1 lifts it.
 WINPLAT_API void WINAPI PlatFailWritePrinterAfter(DWORD bytes);
-// The host path of a job's spool file (UTF-16); 0 when it does not fit, else its length.
+// The host path of a job's spool file (UTF-16; a job printed to a file has none); 0 when it does not
+// fit, else its length.
 WINPLAT_API DWORD WINAPI PlatGetSpoolFileName(LPCWSTR printerName, DWORD jobId, LPWSTR buffer, DWORD size);
 
 // A job of the printer as the spooler reports it. Levels 1 and 2; an unknown job id fails with

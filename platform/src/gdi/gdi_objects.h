@@ -9,7 +9,7 @@
 
 namespace plat::gdi {
 
-enum class ObjKind { Dc, Device, Surface, Palette };
+enum class ObjKind { Dc, Device, Surface, Palette, DisplayDc, Font, Bitmap, LogPalette };
 
 struct GdiObject {
   virtual ~GdiObject() = default;

@@ -6,6 +6,7 @@
 
 #include "../registry/hive.h"
 #include "../spooler/printer_store.h"
+#include "display_objects.h"
 #include "printer_dc.h"
 #include "win/spooler.h"
 
@@ -156,6 +157,7 @@ using namespace plat::gdi;
 
 WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm) {
   (void)pszPort;
+  if (pwszDriver && plat::reg::SameName(pwszDriver, u"DISPLAY")) return CreateDisplayDc();
   if ((pwszDriver && *pwszDriver && !plat::reg::SameName(pwszDriver, u"WINSPOOL")) || !pwszDevice || !*pwszDevice) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -206,6 +208,7 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
 }
 
 WINPLAT_API BOOL WINAPI DeleteDC(HDC hdc) {
+  if (DeleteDisplayDc(hdc)) return TRUE;
   auto dc = PrinterDcOf(hdc);
   if (!dc) return FALSE;
   BusyGuard guard(*dc);

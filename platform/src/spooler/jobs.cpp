@@ -1,15 +1,23 @@
-// Jobs on printer handles: StartDocPrinterW opens a spool file in the machine root, WritePrinter
-// appends to it, EndDocPrinter closes it and AbortPrinter removes it. Job state is kept per handle
-// object, so a closed handle's job is dropped with it.
+// Jobs on printer handles. StartDocPrinterW chooses where the job's bytes go: the file the caller
+// names (pOutputFile), else the file the printer's port names ("C:\out\job.prn"; the port "FILE:"
+// names none and needs pOutputFile), else a new spool file <root>/spool/<printer>/<id>.spl.
+// WritePrinter appends, EndDocPrinter delivers the job and AbortPrinter removes what it wrote.
+// A named file is written whole: into a temporary file beside it that EndDocPrinter renames over
+// it, so an existing file is replaced only by a finished job. A job with a failed write is never
+// delivered. Job state is kept per handle object, so a closed handle's job is dropped with it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <vector>
 
+#include "../kernel/kernel_internal.h"
 #include "internal.h"
 #include "printer_store.h"
 
@@ -19,12 +27,19 @@ namespace {
 
 struct Job {
   DWORD id = 0;
+  std::string root, folder;  // machine root and spool folder name its number belongs to
+  int dirFd = -1;            // the folder of the file being written
   int fd = -1;
-  std::string path;
+  std::string writing;       // name of that file in dirFd
+  std::string target;        // name it takes at the end; empty: written in place (a spool file)
+  bool failed = false;       // a write failed: the job is not delivered
   DWORD pages = 0;
   bool pageOpen = false;
   ~Job() {
     if (fd >= 0) close(fd);
+    // A file job dropped without EndDocPrinter leaves no temporary behind.
+    if (!target.empty() && !writing.empty() && dirFd >= 0) unlinkat(dirFd, writing.c_str(), 0);
+    if (dirFd >= 0) close(dirFd);
   }
 };
 
@@ -63,13 +78,180 @@ std::string SpoolFolder(std::u16string_view printerName) {
   return plat::MachineRoot() + "/spool/" + FolderOf(printerName);
 }
 
+std::string SpoolName(DWORD id) { return std::to_string(id) + ".spl"; }
+
 std::string SpoolFile(std::u16string_view printerName, DWORD id) {
-  return SpoolFolder(printerName) + "/" + std::to_string(id) + ".spl";
+  return SpoolFolder(printerName) + "/" + SpoolName(id);
 }
 
 std::shared_ptr<Job> JobOf(const std::shared_ptr<PrinterHandle>& h) {
   auto it = Jobs().find(h);
   return it == Jobs().end() ? nullptr : it->second;
+}
+
+int CreateExclusive(int dirFd, const std::string& name) {
+  return openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// The printer's spool folder, made when missing (readable only by its owner); -1 when it is not
+// a plain folder.
+int OpenSpoolFolder(const std::u16string& printerName) {
+  plat::MakeDirs(plat::MachineRoot() + "/spool");
+  const std::string folder = SpoolFolder(printerName);
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The port "FILE:" asks the application for the file; a port that is a drive path is the file.
+bool IsFileQueryPort(const std::u16string& port) {
+  if (port.size() != 5) return false;
+  for (size_t i = 0; i < 4; ++i)
+    if ((port[i] | 0x20) != u"file"[i]) return false;
+  return port[4] == u':';
+}
+
+bool IsDrivePath(std::u16string_view p) {
+  return p.size() >= 3 && ((p[0] | 0x20) >= u'a' && (p[0] | 0x20) <= u'z') && p[1] == u':' &&
+         (p[2] == u'\\' || p[2] == u'/');
+}
+
+// Opens the folder of an output file given as a Windows drive path under the machine root, and
+// names the file in it. Every folder on the way is opened without following links and ".." is
+// refused, so the file cannot lie outside the root; a file already there must be a plain file (a
+// link or a folder is never replaced). An error code, or ERROR_SUCCESS.
+DWORD OpenOutputFolder(std::u16string_view winPath, int& dirFd, std::string& name) {
+  dirFd = -1;
+  if (!IsDrivePath(winPath) || winPath.back() == u'\\' || winPath.back() == u'/') return ERROR_INVALID_NAME;
+  for (char16_t c : winPath.substr(3))
+    if (c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
+      return ERROR_INVALID_NAME;
+  const std::string drive = std::string("drive_") + static_cast<char>(winPath[0] | 0x20);
+  const std::string root = plat::MachineRoot();
+  const std::string host = plat::HostPath(winPath);
+  const std::string prefix = root + "/" + drive + "/";
+  if (host.compare(0, prefix.size(), prefix) != 0) return ERROR_INVALID_NAME;
+  std::vector<std::string> parts;
+  for (size_t at = prefix.size(); at <= host.size();) {
+    size_t end = host.find('/', at);
+    if (end == std::string::npos) end = host.size();
+    const std::string part = host.substr(at, end - at);
+    if (part == "..") return ERROR_ACCESS_DENIED;
+    if (!part.empty() && part != ".") parts.push_back(part);
+    at = end + 1;
+  }
+  if (parts.empty()) return ERROR_INVALID_NAME;
+  plat::MakeDirs(root + "/" + drive);  // a drive's top folder always exists
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ERROR_PATH_NOT_FOUND;
+  parts.insert(parts.begin(), drive);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const int next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int err = errno;
+      struct stat st;
+      const bool link = fstatat(fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      close(fd);
+      if (link || err == ELOOP) return ERROR_ACCESS_DENIED;
+      return err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    }
+    close(fd);
+    fd = next;
+  }
+  name = parts.back();
+  struct stat st;
+  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
+    close(fd);
+    return ERROR_ACCESS_DENIED;
+  }
+  dirFd = fd;
+  return ERROR_SUCCESS;
+}
+
+// Makes the job's temporary file beside its output file.
+DWORD CreateTemporary(Job& job) {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, ".~%016llx.spooling", static_cast<unsigned long long>(rng()));
+    job.fd = CreateExclusive(job.dirFd, name);
+    if (job.fd >= 0) {
+      job.writing = name;
+      return ERROR_SUCCESS;
+    }
+    if (errno != EEXIST) return plat::ErrorFromErrno(errno, job.target);
+  }
+  return ERROR_ACCESS_DENIED;
+}
+
+bool Held(const Job& job, DWORD id) {
+  for (const auto& entry : Jobs()) {
+    const Job& other = *entry.second;
+    if (other.id == id && other.root == job.root && other.folder == job.folder) return true;
+  }
+  return false;
+}
+
+// The next free number of the printer: no spool file has it and no open job holds it. A spool job
+// makes its file anew, never reusing one.
+DWORD Number(Job& job, int spoolDir) {
+  for (DWORD id = 1; id < 0x7FFFFFFF; ++id) {
+    if (Held(job, id)) continue;
+    const std::string name = SpoolName(id);
+    if (!job.target.empty()) {
+      struct stat st;
+      if (fstatat(spoolDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      if (errno != ENOENT) return ERROR_ACCESS_DENIED;
+    } else {
+      const int fd = CreateExclusive(spoolDir, name);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return ERROR_ACCESS_DENIED;
+      }
+      job.dirFd = dup(spoolDir);
+      if (job.dirFd < 0) {
+        close(fd);
+        unlinkat(spoolDir, name.c_str(), 0);
+        return ERROR_ACCESS_DENIED;
+      }
+      job.fd = fd;
+      job.writing = name;
+    }
+    job.id = id;
+    return ERROR_SUCCESS;
+  }
+  return ERROR_ACCESS_DENIED;
+}
+
+// Removes what the job wrote.
+void Discard(Job& job) {
+  if (job.fd >= 0) close(job.fd);
+  job.fd = -1;
+  if (!job.writing.empty()) unlinkat(job.dirFd, job.writing.c_str(), 0);
+  job.writing.clear();
+}
+
+// Puts the finished job in place: on disk, and for a named file renamed over the old one.
+bool Deliver(Job& job) {
+  if (job.failed) {
+    Discard(job);
+    return false;
+  }
+  const bool synced = fsync(job.fd) == 0 || errno == EINVAL;
+  const bool closed = close(job.fd) == 0;
+  job.fd = -1;
+  if (!synced || !closed) {
+    Discard(job);
+    return false;
+  }
+  if (!job.target.empty()) {
+    if (renameat(job.dirFd, job.writing.c_str(), job.dirFd, job.target.c_str()) != 0) {
+      Discard(job);
+      return false;
+    }
+    job.writing.clear();
+    fsync(job.dirFd);
+  }
+  return true;
 }
 
 }  // namespace
@@ -81,32 +263,33 @@ WINPLAT_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE p
   if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER);
   DOC_INFO_1W info;
   std::memcpy(&info, pDocInfo, sizeof info);
-  if (info.pOutputFile && *info.pOutputFile) return Fail(ERROR_NOT_SUPPORTED);
   PrinterRecord rec;
   LONG rc = ReadPrinter(h->keyName, rec);
   if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  std::u16string output;
+  if (info.pOutputFile && *info.pOutputFile) {
+    output.assign(info.pOutputFile, plat::WideLength(info.pOutputFile));
+  } else if (IsFileQueryPort(rec.port)) {
+    return Fail(ERROR_INVALID_PARAMETER);  // the port prints to a file, but no file was named
+  } else if (IsDrivePath(rec.port)) {
+    output = rec.port;
+  }
   std::unique_lock<std::mutex> lock(g_lock);
   Prune();
   if (JobOf(h)) return Fail(ERROR_INVALID_PRINTER_STATE);
-  const std::string folder = SpoolFolder(rec.name);
-  plat::MakeDirs(plat::MachineRoot() + "/spool");
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Fail(ERROR_ACCESS_DENIED);
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   auto job = std::make_shared<Job>();
-  // The next free number of the printer's folder; the file is made anew, never reused.
-  for (DWORD id = 1; id < 0x7FFFFFFF && job->fd < 0; ++id) {
-    const std::string path = SpoolFile(rec.name, id);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-      job->fd = fd;
-      job->id = id;
-      job->path = path;
-    } else if (errno != EEXIST) {
-      return Fail(ERROR_ACCESS_DENIED);
-    }
+  job->root = plat::MachineRoot();
+  job->folder = FolderOf(rec.name);
+  if (!output.empty()) {
+    DWORD err = OpenOutputFolder(output, job->dirFd, job->target);
+    if (err == ERROR_SUCCESS) err = CreateTemporary(*job);
+    if (err != ERROR_SUCCESS) return Fail(err);
   }
-  if (job->fd < 0) return Fail(ERROR_ACCESS_DENIED);
+  const int spoolDir = OpenSpoolFolder(rec.name);
+  if (spoolDir < 0) return Fail(ERROR_ACCESS_DENIED);
+  const DWORD err = Number(*job, spoolDir);
+  close(spoolDir);
+  if (err != ERROR_SUCCESS) return Fail(err);
   Jobs()[h] = job;
   lock.unlock();
   // The job's owner and document, as GetJobW reports them.
@@ -144,7 +327,10 @@ WINPLAT_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, 
   std::lock_guard<std::mutex> lock(g_lock);
   auto job = JobOf(h);
   if (!job) return Fail(ERROR_INVALID_PRINTER_STATE);
-  if (cbBuf && g_writeBudget == 0) return Fail(ERROR_WRITE_FAULT);
+  if (cbBuf && g_writeBudget == 0) {
+    job->failed = true;
+    return Fail(ERROR_WRITE_FAULT);
+  }
   const DWORD take = cbBuf < g_writeBudget ? cbBuf : g_writeBudget;
   const char* p = static_cast<const char*>(pBuf);
   DWORD done = 0;
@@ -153,6 +339,7 @@ WINPLAT_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, 
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *pcWritten = done;
+      job->failed = true;
       return Fail(ERROR_WRITE_FAULT);
     }
     done += static_cast<DWORD>(n);
@@ -168,7 +355,7 @@ WINPLAT_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   std::lock_guard<std::mutex> lock(g_lock);
   auto it = Jobs().find(h);
   if (it == Jobs().end()) return Fail(ERROR_INVALID_PRINTER_STATE);
-  const bool ok = fsync(it->second->fd) == 0 || errno == EINVAL;
+  const bool ok = Deliver(*it->second);
   Jobs().erase(it);
   return ok ? TRUE : Fail(ERROR_WRITE_FAULT);
 }
@@ -179,7 +366,7 @@ WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   std::lock_guard<std::mutex> lock(g_lock);
   auto it = Jobs().find(h);
   if (it == Jobs().end()) return Fail(ERROR_INVALID_PRINTER_STATE);
-  unlink(it->second->path.c_str());
+  Discard(*it->second);
   Jobs().erase(it);
   return TRUE;
 }

@@ -1,0 +1,79 @@
+// The library's built-in option lists that the pages show, their texts replaced from the model-data
+// file by item name: the N-up list (its options, values and English texts are the program's; the file
+// gives only texts).
+#include <cstring>
+#include <string>
+
+#include "dproc_internal.h"
+#include "proc_state.h"
+#include "zpd_reader.h"
+
+namespace {
+
+// The option-item marker of entries built by the library.
+constexpr WORD kItemMarker = 32515;
+// The text of an option item, behind its 48-byte head.
+constexpr DWORD kTextAt = 48;
+constexpr DWORD kTextChars = 48;
+
+struct NupName {
+    const char* name;
+    LONG value;
+    const char16_t* text;
+};
+constexpr NupName kNup[NUP_LIST_ENTRIES] = {
+    {"2up", 1, u"2up"},   {"4up", 2, u"4up"},   {"6up", 3, u"6up"},   {"9up", 4, u"9up"},
+    {"16up", 5, u"16up"}, {"2x2", 7, u"2 x 2"}, {"3x3", 8, u"3 x 3"}, {"4x4", 9, u"4 x 4"},
+};
+
+}  // namespace
+
+void CopyBuiltInNupList(NupOptionList& list) {
+    std::memset(list, 0, sizeof list);
+    for (DWORD i = 0; i < NUP_LIST_ENTRIES; ++i) {
+        NupOptionItem& e = list[i];
+        e.dwSize = sizeof(NupOptionItem);
+        std::strncpy(e.szName, kNup[i].name, sizeof e.szName - 1);
+        e.nValue = kNup[i].value;
+        e.wMarker = kItemMarker;
+        const size_t n = std::char_traits<char16_t>::length(kNup[i].text);
+        std::memcpy(e.szText, kNup[i].text, n * sizeof(WCHAR));
+    }
+}
+
+BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize) {
+    if (!file || !key || !list || entrySize < kTextAt + kTextChars * sizeof(WCHAR)) return FALSE;
+    const DWORD entry = ZpdFindRecord(file, key);
+    if (!entry) return FALSE;
+    ZpdListHeader header;
+    if (!ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &header)) return TRUE;
+    // The index table lies inside the file; a count beyond it is cut to what the file holds.
+    DWORD count = header.count;
+    if (header.indexTable >= file->imageSize) count = 0;
+    else if (count > (file->imageSize - header.indexTable) / 4) count = (file->imageSize - header.indexTable) / 4;
+    BYTE* entries = static_cast<BYTE*>(list);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD item = 0, nameAt = 0, textAt = 0;
+        if (!ZpdRead4(file, header.indexTable + 4 * i, &item) || !ZpdRead4(file, item, &nameAt) ||
+            !ZpdRead4(file, item + 8, &textAt))
+            continue;
+        CHAR name[ZPD_STRING_BUFFER];
+        if (!ZpdReadString(file, nameAt, name)) continue;
+        for (BYTE* e = entries; e[4]; e += entrySize) {
+            CHAR own[33] = {};
+            std::memcpy(own, e + 4, 32);
+            if (!SameTextNoCase(own, name)) continue;
+            // An empty or unreadable text leaves the entry's own; a long one is cut to the field.
+            WCHAR text[ZPD_STRING_BUFFER];
+            if (ZpdReadWideString(file, textAt, text)) {
+                WCHAR field[kTextChars] = {};
+                for (DWORD k = 0; k + 1 < kTextChars && text[k]; ++k) field[k] = text[k];
+                std::memcpy(e + kTextAt, field, sizeof field);
+            }
+            break;
+        }
+    }
+    return TRUE;
+}
+
+const NupOptionItem* SelectTextTable(const void* pageParam) { return pageParam ? ProcNupList() : nullptr; }

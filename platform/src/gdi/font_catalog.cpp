@@ -1,0 +1,262 @@
+// The machine's fonts: the TrueType files of C:\Windows\Fonts in the machine root, described from their
+// own tables (family and style names from 'name', weight and code pages from 'OS/2', metrics from
+// 'head', 'hhea' and 'post'). A file is outside input: every offset and length is checked against the
+// file before it is read. The list is kept until the folder's files change.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <tuple>
+
+#include "display_objects.h"
+#include "internal.h"
+
+namespace plat::gdi {
+namespace {
+
+// Tables beyond these sizes are not described from (a name table of a real font is a few kilobytes).
+constexpr uint32_t kMaxNameTable = 1u << 20;
+constexpr uint32_t kMaxTables = 512;
+
+uint16_t U16(const BYTE* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+int16_t S16(const BYTE* p) { return static_cast<int16_t>(U16(p)); }
+uint32_t U32(const BYTE* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+class FileReader {
+ public:
+  explicit FileReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat st;
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+  }
+  ~FileReader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  bool ok() const { return fd_ >= 0 && size_ > 0; }
+  uint64_t size() const { return size_; }
+
+  bool ReadInto(uint64_t offset, uint32_t count, void* out) const {
+    if (fd_ < 0 || offset > size_ || count > size_ - offset) return false;
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n = pread(fd_, static_cast<BYTE*>(out) + done, count - done, static_cast<off_t>(offset + done));
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool Read(uint64_t offset, uint32_t count, std::vector<BYTE>& out) const {
+    out.resize(count);
+    return ReadInto(offset, count, out.data());
+  }
+
+ private:
+  int fd_;
+  uint64_t size_ = 0;
+};
+
+struct TableRef {
+  uint32_t offset = 0, length = 0;
+};
+
+// The table directory of a single-font file (TrueType outlines, or OpenType with CFF outlines).
+bool ReadDirectory(const FileReader& file, std::vector<std::pair<uint32_t, TableRef>>& tables) {
+  std::vector<BYTE> head;
+  if (!file.Read(0, 12, head)) return false;
+  const uint32_t version = U32(head.data());
+  if (version != 0x00010000u && version != 0x74727565u /* 'true' */ && version != 0x4F54544Fu /* 'OTTO' */)
+    return false;
+  const uint16_t count = U16(head.data() + 4);
+  if (count == 0 || count > kMaxTables) return false;
+  std::vector<BYTE> dir;
+  if (!file.Read(12, 16u * count, dir)) return false;
+  for (uint16_t i = 0; i < count; ++i) {
+    const BYTE* e = dir.data() + 16 * i;
+    tables.push_back({U32(e), {U32(e + 8), U32(e + 12)}});
+  }
+  return true;
+}
+
+bool ReadTable(const FileReader& file, const std::vector<std::pair<uint32_t, TableRef>>& tables, const char* tag,
+               uint32_t minimum, std::vector<BYTE>& out) {
+  const uint32_t want = U32(reinterpret_cast<const BYTE*>(tag));
+  for (const auto& [t, ref] : tables)
+    if (t == want) return ref.length >= minimum && ref.length <= kMaxNameTable && file.Read(ref.offset, ref.length, out);
+  return false;
+}
+
+// A name of the Windows platform (UTF-16, big-endian): US English first, then the Unicode encodings.
+std::u16string NameOf(const std::vector<BYTE>& name, uint16_t id) {
+  if (name.size() < 6) return {};
+  const uint16_t count = U16(name.data() + 2), storage = U16(name.data() + 4);
+  int best = -1;
+  std::u16string text;
+  for (uint32_t i = 0; i < count && 6 + 12 * (i + 1) <= name.size(); ++i) {
+    const BYTE* r = name.data() + 6 + 12 * i;
+    const uint16_t platform = U16(r), encoding = U16(r + 2), language = U16(r + 4), nameId = U16(r + 6);
+    const uint32_t length = U16(r + 8), offset = U16(r + 10);
+    if (platform != 3 || nameId != id || length == 0 || (length & 1)) continue;
+    if (static_cast<uint64_t>(storage) + offset + length > name.size()) continue;
+    const int score = (language == 0x0409 ? 2 : 0) + (encoding == 1 || encoding == 10 ? 1 : 0);
+    if (score <= best) continue;
+    best = score;
+    text.clear();
+    const BYTE* s = name.data() + storage + offset;
+    for (uint32_t k = 0; k + 1 < length; k += 2) text.push_back(static_cast<char16_t>(U16(s + k)));
+  }
+  return text;
+}
+
+bool Describe(const std::string& path, FontFace& face) {
+  FileReader file(path);
+  std::vector<std::pair<uint32_t, TableRef>> tables;
+  if (!ReadDirectory(file, tables)) return false;
+  std::vector<BYTE> name, os2, head, hhea, post;
+  if (!ReadTable(file, tables, "name", 6, name)) return false;
+  face.path = path;
+  face.family = NameOf(name, 1);
+  if (face.family.empty()) return false;
+  face.style = NameOf(name, 2);
+  face.fullName = NameOf(name, 4);
+  if (face.fullName.empty()) face.fullName = face.family;
+
+  if (ReadTable(file, tables, "head", 54, head)) {
+    face.unitsPerEm = U16(head.data() + 18);
+    const uint16_t macStyle = U16(head.data() + 44);
+    face.bold = (macStyle & 1) != 0;
+    face.italic = (macStyle & 2) != 0;
+  }
+  if (ReadTable(file, tables, "hhea", 36, hhea)) {
+    face.ascent = S16(hhea.data() + 4);
+    face.descent = -S16(hhea.data() + 6);
+    face.lineGap = S16(hhea.data() + 8);
+    face.maxWidth = U16(hhea.data() + 10);
+  }
+  if (ReadTable(file, tables, "OS/2", 68, os2)) {
+    face.avgWidth = S16(os2.data() + 2);
+    face.weight = U16(os2.data() + 4);
+    const uint16_t selection = U16(os2.data() + 62);
+    face.italic = (selection & 1) != 0;
+    face.bold = (selection & 0x20) != 0;
+    for (int i = 0; i < 4; ++i) face.unicodeRanges[i] = U32(os2.data() + 42 + 4 * i);
+    face.firstChar = U16(os2.data() + 64);
+    face.lastChar = U16(os2.data() + 66);
+    if (os2.size() >= 78) {
+      face.ascent = U16(os2.data() + 74);   // usWinAscent
+      face.descent = U16(os2.data() + 76);  // usWinDescent
+    }
+    if (U16(os2.data()) >= 1 && os2.size() >= 86) {
+      face.codePages[0] = U32(os2.data() + 78);
+      face.codePages[1] = U32(os2.data() + 82);
+    }
+  } else {
+    face.weight = face.bold ? FW_BOLD : FW_NORMAL;
+  }
+  if (ReadTable(file, tables, "post", 16, post)) face.fixedPitch = U32(post.data() + 12) != 0;
+  if (face.unitsPerEm == 0) face.unitsPerEm = 2048;
+  return true;
+}
+
+// What the folder held when the list was made: names, sizes and change times of its files.
+struct Listing {
+  std::string folder;
+  std::vector<std::tuple<std::string, uint64_t, int64_t>> files;
+  bool operator==(const Listing& o) const { return folder == o.folder && files == o.files; }
+};
+
+Listing ListFolder(const std::string& folder) {
+  Listing listing{folder, {}};
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return listing;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    struct stat st;
+    const std::string path = folder + "/" + e->d_name;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    listing.files.emplace_back(e->d_name, static_cast<uint64_t>(st.st_size),
+                               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  }
+  closedir(dir);
+  std::sort(listing.files.begin(), listing.files.end());
+  return listing;
+}
+
+std::mutex g_lock;
+Listing* g_listing = nullptr;
+std::vector<FontFace>* g_faces = nullptr;
+
+}  // namespace
+
+std::string FontsFolder() { return HostPath(u"C:\\Windows\\Fonts"); }
+
+std::vector<FontFace> MachineFonts() {
+  Listing now = ListFolder(FontsFolder());
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (g_listing && *g_listing == now) return *g_faces;
+  std::vector<FontFace> faces;
+  for (const auto& file : now.files) {
+    FontFace face;
+    if (Describe(now.folder + "/" + std::get<0>(file), face)) faces.push_back(std::move(face));
+  }
+  // Kept for the process's life: fonts may be asked for while it exits.
+  if (!g_listing) {
+    g_listing = new Listing();
+    g_faces = new std::vector<FontFace>();
+  }
+  *g_listing = std::move(now);
+  *g_faces = faces;
+  return faces;
+}
+
+DWORD FontFileData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb) {
+  FileReader file(face.path);
+  if (!file.ok()) return GDI_ERROR;
+  uint64_t base = 0, length = file.size();
+  if (table != 0) {
+    std::vector<std::pair<uint32_t, TableRef>> tables;
+    if (!ReadDirectory(file, tables)) return GDI_ERROR;
+    const uint32_t want = U32(reinterpret_cast<const BYTE*>(&table));
+    const auto it = std::find_if(tables.begin(), tables.end(), [want](const auto& t) { return t.first == want; });
+    if (it == tables.end() || static_cast<uint64_t>(it->second.offset) + it->second.length > file.size())
+      return GDI_ERROR;
+    base = it->second.offset;
+    length = it->second.length;
+  }
+  if (length >= GDI_ERROR || offset > length) return GDI_ERROR;
+  const DWORD available = static_cast<DWORD>(length - offset);
+  if (!buffer || cb == 0) return available;
+  const DWORD count = std::min(cb, available);
+  return file.ReadInto(base + offset, count, buffer) ? count : GDI_ERROR;
+}
+
+}  // namespace plat::gdi
+
+WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
+  if (!sourcePath || !*sourcePath) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string source = plat::HostPath(sourcePath);
+  std::string bytes;
+  if (!plat::ReadWholeFile(source, bytes)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  const std::string folder = plat::gdi::FontsFolder();
+  const size_t slash = source.find_last_of('/');
+  const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+  if (name.empty() || !plat::MakeDirs(folder) || !plat::WriteFileAtomic(folder + "/" + name, bytes.data(), bytes.size())) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
