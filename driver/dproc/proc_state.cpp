@@ -142,6 +142,7 @@ void EnsureLoadedLocked(State& s) {
         const BOOL hasPaper = GetLocaleDefaultPaperName(s.ownModel, file, paper);
         s.installed = InstallBuiltInSettings(file, s.ownModel, TRUE, hasPaper ? paper : nullptr,
                                              GetModuleHandleW(u"ZELTOR_U.DLL"), FONT_LIBRARY_FILE_NAME) != FALSE;
+        ApplyBuiltInFinishingPositions(s.ownModel);
         s.deviceOptionTable = GetDeviceOptionTable();
     }
     ReadVendorName(file, s.vendor);

@@ -58,15 +58,6 @@ bool SameNoCase(const char* a, const char* b, size_t n) {
   return true;
 }
 
-LONG OverlayManager() {
-  const ModelData* model = Rdr_Model();
-  return model ? model->Overlay_DlgType : 0;
-}
-
-bool IsOverlayCapture(const OEMDEV* dm) {
-  const LONG kind = OverlayManager();
-  return (kind == 1 && dm->bCreateForm) || (kind == 2 && (dm->nOverlay_Switch_op == 1 || dm->nOverlay_Switch_op == 4));
-}
 
 WORD PageCopies(const OEMDEV* dm) { return dm->bCollate ? 1 : dm->nCopies; }
 
@@ -261,6 +252,20 @@ DWORD Rdr_PagesPerSide(RDR_PDEV* pdev) {
   return kind < 7 ? kPages[kind] : 0;
 }
 
+// The overlay rules of the hold decision, shared with the replay.
+BOOL Rdr_IsOverlayCapture(const OEMDEV* dm) {
+  const ModelData* model = Rdr_Model();
+  const LONG kind = model ? model->Overlay_DlgType : 0;
+  return (kind == 1 && dm->bCreateForm) || (kind == 2 && (dm->nOverlay_Switch_op == 1 || dm->nOverlay_Switch_op == 4));
+}
+
+BOOL Rdr_IsOverlayPrinted(const OEMDEV* dm) {
+  const ModelData* model = Rdr_Model();
+  const LONG kind = model ? model->Overlay_DlgType : 0;
+  return ((kind == 1 && dm->bOverlay) || (kind == 2 && dm->nOverlay_Switch_op == 2)) && dm->nFormListPos != -1 &&
+         !Rdr_IsOverlayCapture(dm);
+}
+
 int Rdr_FormatAnsi(char* buffer, size_t size, const char* format, ...) {
   if (!buffer || size == 0) return -1;
   va_list args;
@@ -452,10 +457,8 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
     *Rdr_Geometry(pdev, 2) = *Rdr_Geometry(pdev, 0);
   }
 
-  const LONG manager = OverlayManager();
-  const bool capture = IsOverlayCapture(dm);
-  const bool overlay = ((manager == 1 && dm->bOverlay) || (manager == 2 && dm->nOverlay_Switch_op == 2)) &&
-                       dm->nFormListPos != -1 && !capture;
+  const bool capture = Rdr_IsOverlayCapture(dm);
+  const bool overlay = Rdr_IsOverlayPrinted(dm);
   const bool poster = dm->bNup && (dm->nNup == 7 || dm->nNup == 8 || dm->nNup == 9);
   const bool fontsPerPage = dm->bStopBlankPaper || Rdr_IsBookletByDriver(pdev) || capture || overlay || poster;
   const bool blankRatio = model && model->ChkBlankRatio && dm->bChkBlankRatio;
@@ -579,7 +582,13 @@ BOOL Rdr_EndJob(RDR_PDEV* pdev) {
     } else if (!pdev->pJobStore || pdev->bStoreFailed) {
       complete = FALSE;
     } else {
-      complete = Rdr_StoreJobSegment(pdev, 2) && !pdev->bStoreFailed && Rdr_ReplayHeldJob(pdev);
+      complete = Rdr_StoreJobSegment(pdev, 2) && !pdev->bStoreFailed;
+      // A job captured as an overlay form goes to the form file, not to the printer.
+      if (complete && Rdr_IsOverlayCapture(Rdr_OemDev(pdev)))
+        complete = pdev->bDiscardOutput ||
+                   Rdr_WriteOverlayFile(pdev, pdev->nPageSegments ? pdev->pPageSegments : nullptr);
+      else if (complete)
+        complete = Rdr_ReplayHeldJob(pdev);
     }
   }
 
@@ -706,6 +715,7 @@ void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
   newPdev->pJobSegments = oldPdev->pJobSegments;
   newPdev->nJobSegments = oldPdev->nJobSegments;
   newPdev->bHeaderStored = oldPdev->bHeaderStored;
+  newPdev->imp = oldPdev->imp;
   newPdev->nCellScaleX = oldPdev->nCellScaleX;
   newPdev->nCellScaleY = oldPdev->nCellScaleY;
   newPdev->bOverlayDefined = oldPdev->bOverlayDefined;

@@ -471,6 +471,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   pdev->pPageSegments = pdev->pJobSegments = nullptr;
   if (pdev->hFormFile && pdev->hFormFile != INVALID_HANDLE_VALUE) CloseHandle(pdev->hFormFile);
   pdev->hFormFile = INVALID_HANDLE_VALUE;
+  Rdr_ClearDrawnAreas(pdev);
   // The record is unusable from here on, even through a stale pointer.
   pdev->wSignature = pdev->wSignature2 = 0;
   GlobalFree(pdev->pSelf);

@@ -33,15 +33,7 @@ RDR_WEAK void Rdr_PagePaperGeometry(RdrPaperGeometry* out, const OEMDEV*, BYTE) 
 
 RDR_WEAK LONG Rdr_ReductionPercent(RDR_PDEV*) { return 100; }
 
-RDR_WEAK LONG Rdr_BindingScale(RDR_PDEV*) { return 1000000; }
-
-RDR_WEAK BOOL Rdr_CopyProtectPageHook(RDR_PDEV*, int) { return FALSE; }
 
 // ---- services of the job control whose own files come later ----
 // Each is weak; the held-job replay and the page coverage replace them by defining the same names.
 #include "rdr_job.h"
-
-// The replay is not built yet: a held job cannot be put out, and says so.
-RDR_WEAK BOOL Rdr_ReplayHeldJob(RDR_PDEV*) { return FALSE; }
-
-RDR_WEAK void Rdr_PageCoverageRatio(RDR_PDEV*, void*) {}

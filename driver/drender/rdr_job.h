@@ -10,6 +10,8 @@
 
 struct GDIINFO;
 struct DEVINFO;
+struct CLIPOBJ;
+struct STROBJ;
 
 // ---- the record check ----
 // TRUE only for a record with both signatures and the record size of this build.
@@ -107,6 +109,10 @@ LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev);
 void Rdr_SelectSheetOverlay(RDR_PDEV* pdev);
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target);
 
+// Whether the job is captured as an overlay form, and whether an overlay is printed on it.
+BOOL Rdr_IsOverlayCapture(const OEMDEV* dm);
+BOOL Rdr_IsOverlayPrinted(const OEMDEV* dm);
+
 // ---- services of other areas of the rendering core ----
 // Opens or creates a path under the printing user's registry key; 0 or a Win32 error.
 LONG Rdr_OpenUserRegistryKey(DWORD reserved, BOOL create, LPCWSTR subKey, HKEY* key);
@@ -116,8 +122,56 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
 BOOL Rdr_ReadPrinterDevMode(HANDLE hPrinter, void* unused, void* buffer, DWORD size, DWORD item);
 // The replay of a held job in its final order (1 when the whole job went out).
 BOOL Rdr_ReplayHeldJob(RDR_PDEV* pdev);
-// Page coverage of the page just sent (into the current page record).
-void Rdr_PageCoverageRatio(RDR_PDEV* pdev, void* pso);
+// Its steps: runs of pages F to E - 1, a run of plain, N-up or poster pages, a booklet section, its
+// sides from records in side order, the booklet cover sheet, and the booklet order of records in
+// groups of four (0 when memory runs out).
+BOOL Rdr_ReplayPageGroups(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD n, DWORD F, DWORD E);
+BOOL Rdr_ReplayPageRun(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD first, DWORD end);
+BOOL Rdr_ReplayBookletSection(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD first, DWORD end);
+BOOL Rdr_ReplayBookletRun(RDR_PDEV* pdev, BYTE* buffer, WORD copies, const HeldPageRecord* records, DWORD count);
+BOOL Rdr_ReplayBookletCovers(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD n, LONG backMode, DWORD F, DWORD E,
+                             PageSettings* settingsOut);
+BOOL Rdr_OrderBookletQuads(HeldPageRecord* records, DWORD count, LONG bindingEdge, LONG order);
+// Registered overlay form index + 1 loaded into the store (reset first); 0 when it cannot be loaded
+//
+BOOL Rdr_LoadOverlayFile(RDR_PDEV* pdev, PageStore* store, LONG index);
+// ---- page coverage and drawn areas (page_coverage.cpp) ----
+// 1 when the page's drawn areas are recorded for the blank-ratio check.
+BOOL Rdr_CoverageRecording(RDR_PDEV* pdev);
+// Appends the rectangle to the page's drawn areas; 0 when recording is off, no rectangle is given or
+// memory is short (the list then keeps what it had).
+BOOL Rdr_RecordDrawnArea(RDR_PDEV* pdev, const RECTL* rect);
+// Records the clip bounds cut to the text's background (either alone when only one is given) for a
+// text that has visible characters and paints; 1 when a rectangle was recorded.
+BOOL Rdr_RecordTextArea(RDR_PDEV* pdev, BOOL bWide, BOOL bForce, BOOL bFullWidth, const void* text, DWORD count,
+                        const CLIPOBJ* pco, const STROBJ* pstro);
+// Frees the drawn-area list.
+void Rdr_ClearDrawnAreas(RDR_PDEV* pdev);
+// Page coverage of the page just sent (the record, else the one of the surface) into the last page
+// segment; empties the drawn-area list. 1 when there was nothing to measure or the bitmap was freed.
+BOOL Rdr_PageCoverageRatio(RDR_PDEV* pdev, void* pso);
+
+// ---- overlay form files (overlay_forms.cpp) ----
+#define RDR_FORM_HEADER_MAX 224      // a version-2 FormFileHeader; version 1 is 96 bytes
+// Reads until n bytes have come or a read gives none; 0 when a read fails.
+BOOL Rdr_ReadFully(HANDLE file, void* buffer, DWORD n, DWORD* count);
+// The driver name of the printer of that name (at most 259 characters); 0 when the spooler has none.
+BOOL Rdr_GetDriverNameOfPrinter(LPCWSTR printerName, WCHAR (&driver)[MAX_PATH]);
+// "Software\<vendor>\<driver>\<printer>" of the printer of that name.
+BOOL Rdr_UserKeyPath(LPCWSTR printerName, WCHAR (&path)[520]);
+// The path of registered form n (1-based, value "Form<n>"); 0 when it is missing or not a plain path
+// of a file on a drive.
+BOOL Rdr_ReadFormPath(HANDLE hPrinter, DWORD jobId, LPCWSTR printerName, DWORD n, WCHAR (&path)[MAX_PATH]);
+// The whole header of a form file into header (RDR_FORM_HEADER_MAX bytes, zero after a version-1
+// header); 1 when it is valid and complete.
+BOOL Rdr_ReadFormHeader(LPCWSTR path, BYTE* header);
+// The body after headerSize bytes into the store from offset 0.
+BOOL Rdr_LoadFormBody(LPCWSTR path, DWORD headerSize, PageStore* store);
+// The segment's bytes to the file at its position; the handle is closed in every case.
+BOOL Rdr_CopyStoreToFile(const PageSegment* segment, HANDLE file);
+// The captured job (the segment) as the body of the form file hFormFile, which it consumes; the file is
+// replaced whole, so a failed capture leaves it as it was. 0 when output is discarded or there is none.
+BOOL Rdr_WriteOverlayFile(RDR_PDEV* pdev, const PageSegment* segment);
 // RemoveFont for every downloaded soft font (rdr_soft_fonts.h).
 void Rdr_RemoveSoftFonts(RDR_PDEV* pdev);
 
@@ -148,3 +202,42 @@ void Rdr_PrintTabProcPost(RDR_PDEV* pdev);
 void Rdr_DrawTabTexts(RDR_PDEV* pdev, BOOL ownPage, const PageSettings* page, WORD copies, int kind, DWORD sheet);
 // Marks bTabPage when the per-page list has a tab text of that kind for the sheet; 1 when found.
 BOOL Rdr_MarkTabText(RDR_PDEV* pdev, int kind, DWORD sheet);
+
+// ---- imposition cells and sheet rules (imposition.cpp) ----
+// A row of the imposition layout table: pages per side, the sheet orientation for a portrait and a
+// landscape document, columns and rows when the sheet orientation byte is not 1, and when it is 1.
+struct RdrLayoutRow {
+    LONG nPages;
+    LONG nPortraitSheet;
+    LONG nLandscapeSheet;
+    LONG nColumns;
+    LONG nRows;
+    LONG nColumnsPortrait;
+    LONG nRowsPortrait;
+};
+static_assert(sizeof(RdrLayoutRow) == 28);
+BOOL Rdr_ComputeNupCells(RDR_PDEV* pdev, DevModeWork* work);
+BOOL Rdr_BeginLogicalPage(RDR_PDEV* pdev, DevModeWork* work, DWORD index);
+void Rdr_SetLogicalPageOrigin(RDR_PDEV* pdev, DWORD index);
+BOOL Rdr_BindingShift(RDR_PDEV* pdev, DevModeWork* work, LONG* x, LONG* y);
+BOOL Rdr_ImageShift(RDR_PDEV* pdev, DevModeWork* work, LONG* x, LONG* y);
+// The geometry of the output sheet for the settings turned to that orientation.
+void Rdr_SheetGeometry(PageGeometry* out, const DevModeWork* work, BYTE orientation);
+
+// ---- page frames, posters and page helpers (sheet_sides.cpp) ----
+const RdrLayoutRow* Rdr_ImpositionLayout(RDR_PDEV* pdev);
+BOOL Rdr_PageShift(RDR_PDEV* pdev, DWORD index, LONG* bindingX, LONG* bindingY, LONG* shiftX, LONG* shiftY);
+// size: width, height; margins: left, top, right, bottom; all 0.1 mm.
+BOOL Rdr_PaperDimensions(RDR_PDEV* pdev, LONG code, LONG (&size)[2], LONG (&margins)[4]);
+LONG Rdr_FitToPaperPercent(RDR_PDEV* pdev);
+LONG Rdr_FitPrintableScale(RDR_PDEV* pdev, LONG* x, LONG* y);
+BOOL Rdr_BindingCentring(RDR_PDEV* pdev, LONG* x, LONG* y);
+void Rdr_BookletCentring(RDR_PDEV* pdev, LONG* x, LONG* y);
+void Rdr_PlainPageFrame(RDR_PDEV* pdev, LONG* x, LONG* y, LONG* width, LONG* height);
+BOOL Rdr_ExecPosterTile(RDR_PDEV* pdev, DWORD page, LPCSTR stream, LONG tiles, LONG frameWidth, LONG frameHeight,
+                        LONG column, LONG row);
+BOOL Rdr_DrawPosterCutLine(RDR_PDEV* pdev, LONG x, LONG y, LONG width, LONG height);
+BOOL Rdr_PageFeedMatches(BOOL skip, BYTE orientation, const PageSettings* page);
+BYTE Rdr_MapBindingEdge(BYTE orientation, BOOL notFlag, BYTE edge);
+// nScale percent over the fit percent as a page scale in millionths (100 % when the fit is unknown).
+LONG Rdr_ZoomScale(LONG percent, LONG fit);

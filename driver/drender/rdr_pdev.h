@@ -217,6 +217,28 @@ struct XlEncoderState {
 };
 static_assert(sizeof(XlEncoderState) == RDR_BUILD(168, 128));
 
+// The cells of an imposed sheet and the values taken from the first logical page of a side.
+struct RdrImposition {
+    LONG CellOrigin[16][2];          // x, y of each cell's top left (dots)
+    LONG nCellWidth;
+    LONG nCellHeight;
+    LONG nCellImageW;                // scaled printable size of a logical page
+    LONG nCellImageH;
+    LONG nCellMarginX;               // centring offsets inside a cell
+    LONG nCellMarginY;
+    BYTE PlacementOrder[16];         // cell of each position on the side
+    BYTE nSheetOrientation;
+    BYTE bSheetRotate180;
+    BYTE nSheetBinding;
+    BYTE bSheetBinding;
+    SHORT nSheetBindingUp;
+    SHORT nSheetBindingDown;
+    BYTE bSheetImgShift;
+    BYTE nSheetBindingMode;
+    BYTE byReserved[2];
+};
+static_assert(sizeof(RdrImposition) == 180);
+
 struct SoftFontRecord;
 
 // The device record of one printer device context.
@@ -307,7 +329,13 @@ struct RDR_PDEV {
     BYTE abHalftoneTable[1024];
     DEVHTINFO HTInfo;
     BYTE abColorAdjustment[24];      // COLORADJUSTMENT
-    BYTE abReserved[RDR_BUILD(1812, 1544)];
+    BYTE abReserved[RDR_BUILD(1812, 1544) - 24 - sizeof(RdrImposition)];
+    RdrImposition imp;               // cells and sheet values of an imposed job
+    DWORD adwTabLast[2];             // tab number used last on each TabPaper set
+    DWORD dwCpTileWidth;             // copy-protect tile size (pixels); 0 until the pattern is built
+    DWORD dwCpTileHeight;
+    DWORD bCpPatternOff;             // the job control switched the copy-protect pattern off
+    DWORD dwCpReserved;
 
     // drawing state
     XlEncoderState xl;

@@ -44,7 +44,7 @@ constraints
   version "2.5.0.1"
   relation 1022
     first  feature=Staple
-    second feature=PaperSize item=Staple_Off
+    second feature=PaperSize item=StapleOFF
     name   feature=PaperSize item=EnvelopeDL op=1005
     name   feature=PaperSize item=Envelope10 op=1006
     values 0 1 1004 1017

@@ -572,15 +572,15 @@ const ListField kEveryList[] = {
 TEST_F(OptionLists, BuiltInFinishingPositions) {
     const std::string lists = R"(
 key Staple short_option
-  default Staple_Off
-  item name=Staple_Off value=0
+  default StapleOFF
+  item name=StapleOFF value=0
   item name=OneStapleLeftTop value=3
   item name=TwoStaplesLeft value=5
   item name=twostaplestop value=7
 end
 key HolePunch short_option
-  default Punch_Off
-  item name=Punch_Off value=0
+  default HolePunchOFF
+  item name=HolePunchOFF value=0
   item name=StreamHolesRight value=14
 end
 )";

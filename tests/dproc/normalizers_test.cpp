@@ -142,6 +142,68 @@ TEST_F(Normalizers, StapleAndPunchColumns) {
     EXPECT_EQ(V(oem().nPunchNum), 0);
 }
 
+// The library's own load of the driver folder's model data gives the default model's staple and
+// punch items their built-in positions: a position that does not suit the binding position turns
+// into the one that does, and every position it turns into is an item of the same list.
+TEST_F(Normalizers, DefaultModelPositionsByBinding) {
+    ProcResetState();
+    ProcSetModuleFolder(Wide(zt::BinDir() + "/").c_str());
+    const ModelData* real = ProcModel();
+    ASSERT_NE(real, nullptr);
+    const FinishingItem* staple = real->pStaple;  // the model record is packed: read its fields by value
+    const FinishingItem* punch = real->pHolePunch;
+    ASSERT_NE(staple, nullptr);
+    ASSERT_NE(punch, nullptr);
+    ASSERT_EQ(+real->BindingEdge, 0);
+
+    struct Case {
+        BYTE before, binding, after;
+    };
+    auto run = [&](BOOL (*normalize)(const ModelData*, OEMDEV*), BYTE OEMDEV::*field, const Case& c) {
+        oem().nOrientation = 1;
+        oem().nBinding = c.binding;
+        oem().*field = c.before;
+        EXPECT_EQ(normalize(real, &oem()), c.before != c.after) << int(c.before) << " at " << int(c.binding);
+        EXPECT_EQ(V(oem().*field), c.after) << int(c.before) << " at " << int(c.binding);
+    };
+    const Case staples[] = {
+        {3, 16, 4}, {3, 15, 3}, {3, 17, 3},  // one staple left top: the right top one on a right binding
+        {4, 15, 3},                          // one staple right top on a left binding
+        {5, 16, 6}, {5, 17, 7}, {5, 15, 5},  // two staples left
+        {6, 15, 5}, {6, 17, 7},              // two staples right
+        {7, 15, 5}, {7, 16, 6}, {7, 17, 7},  // two staples top
+        {8, 16, 8}, {0, 16, 0},              // the centre staple and off have no column
+    };
+    for (const Case& c : staples) run(NormalizeStaplePosition, &OEMDEV::nStapleMode, c);
+    const Case punches[] = {
+        {4, 16, 5}, {4, 17, 6}, {5, 15, 4},   // two holes
+        {9, 15, 7}, {9, 16, 8}, {8, 16, 8},   // three holes
+        {10, 17, 12}, {12, 16, 11},           // four holes
+        {0, 15, 0},
+    };
+    for (const Case& c : punches) run(NormalizePunchPosition, &OEMDEV::nPunchNum, c);
+
+    auto check = [](const FinishingItem* list, const char* what) {
+        size_t filled = 0;
+        for (const FinishingItem* r = list; r->szName[0]; ++r) {
+            const BYTE* row = reinterpret_cast<const BYTE*>(r);
+            for (size_t n = 0; n < 3; ++n) {
+                DWORD flag;
+                std::memcpy(&flag, row + 240 + 16 * n, sizeof flag);
+                if (!flag) continue;
+                ++filled;
+                const BYTE to = row[248 + 16 * n];
+                bool listed = false;
+                for (const FinishingItem* t = list; t->szName[0]; ++t) listed = listed || t->nValue == to;
+                EXPECT_TRUE(listed) << what << " " << r->szName << " turns into " << int(to) << ", not an item";
+            }
+        }
+        return filled;
+    };
+    EXPECT_EQ(check(staple, "staple"), 8u);
+    EXPECT_EQ(check(punch, "punch"), 18u);
+}
+
 // The sheet kind and the binding position the automatic binding stands for.
 TEST_F(Normalizers, SheetKindAndFeedDirection) {
     struct Case {

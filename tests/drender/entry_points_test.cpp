@@ -318,6 +318,8 @@ TEST_F(CoreRecord, HeldJobThatCannotBeReplayedFailsTheDocument) {
   EXPECT_EQ(pdev->bHoldJob, 1u);
   ASSERT_NE(pdev->pJobStore, nullptr);
   const std::u16string temp(pdev->pJobStore->szFileName);
+  ASSERT_GE(pdev->nJobSegments, 1u);
+  pdev->pJobSegments[0].dwLength = 0xFFFFFFFFu;  // the stored header cannot be read back
   SetLastError(0);
   EXPECT_FALSE(EndDoc());
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));

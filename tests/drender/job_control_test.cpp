@@ -790,3 +790,34 @@ TEST_F(SoftFontTest, AnOverlayIsPlacedOnlyOnceTheReplayDefinedIt) {
 }
 
 }  // namespace
+
+TEST_F(JobControl, AnOverlayCaptureGoesToTheFormFileNotThePrinter) {
+  Install();
+  RDR_PDEV* pdev = EnableForJob();
+  ASSERT_NE(pdev, nullptr);
+  Rdr_OemDev(pdev)->bCreateForm = 1;
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\forms", nullptr));
+  HANDLE form = CreateFileW(u"C:\\forms\\cap.zfo", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(form, INVALID_HANDLE_VALUE);
+  const char header[16] = "form header";
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(form, header, sizeof header, &written, nullptr));
+  pdev->hFormFile = form;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(StartPage());
+  pdev->xl.fPageMarks = XL_MARK_TEXT;
+  ASSERT_TRUE(SendPage());
+  EXPECT_TRUE(EndDoc());
+  EXPECT_EQ(pdev->hFormFile, INVALID_HANDLE_VALUE) << "the capture takes the handle";
+  EXPECT_EQ(Spooled(), "") << "a captured form is not printed";
+  HANDLE back = CreateFileW(u"C:\\forms\\cap.zfo", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(back, INVALID_HANDLE_VALUE);
+  char bytes[64] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(back, bytes, sizeof bytes, &got, nullptr));
+  CloseHandle(back);
+  EXPECT_GT(got, sizeof header) << "the page follows the header";
+  EXPECT_EQ(std::string(bytes), "form header");
+}

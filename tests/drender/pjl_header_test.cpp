@@ -652,4 +652,32 @@ TEST_F(PjlHeader, DefaultCommandFileGivesACompleteHeader) {
   }
 }
 
+// The default model with the default command file: the staple group finds the entry of the job's
+// staple item by the item's name, so a stapled job keeps its staple line.
+TEST_F(PjlHeader, DefaultModelStapledJobHasItsStapleLine) {
+  while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+  const std::string bin = zt::BinDir() + "/";
+  ASSERT_TRUE(Rdr_LoadModelDataFrom(std::u16string(bin.begin(), bin.end()).c_str()));
+  const std::string path = bin + "ZELTOR_M.ZPD";
+  ASSERT_TRUE(Pjl_LoadCommandFileFrom(pdev, std::u16string(path.begin(), path.end()).c_str()));
+  const struct {
+    BYTE staple, mode, punch, punchNum;
+    const char* line;
+  } cases[] = {
+      {1, 3, 0, 0, "@PJL SET QZSTAPLE=LEFT1POINT"},
+      {1, 8, 0, 0, "@PJL SET QZSTAPLE=CENTER"},
+      {1, 42, 0, 0, "@PJL SET QZSTAPLE=OFF"},  // a mode that no item has
+      {0, 0, 1, 5, "@PJL SET QZPUNCH=2"},
+  };
+  for (const auto& c : cases) {
+    std::memset(&dm(), 0, sizeof dm());
+    dm().nOrientation = 1, dm().nDuplex = 1, dm().nPaperSize = dm().nOutPaperSize = 9, dm().nDefaultSource = 7;
+    dm().bStaple = c.staple, dm().nStapleMode = c.mode, dm().bPunch = c.punch, dm().nPunchNum = c.punchNum;
+    ASSERT_TRUE(Pjl_ComposeJobHeader(pdev));
+    const zt::PjlJob job = zt::SplitPjl(Written());
+    const std::set<std::string> seen(job.lines.begin(), job.lines.end());
+    EXPECT_TRUE(seen.count(c.line)) << c.line;
+  }
+}
+
 }  // namespace

@@ -14,6 +14,9 @@ DECLARE_HANDLE(DHSURF);
 DECLARE_HANDLE(DHPDEV);
 DECLARE_HANDLE(HDEV);
 struct SURFOBJ;  // the records are in win/winddi.h
+struct CLIPOBJ;
+struct XLATEOBJ;
+struct BRUSHOBJ;
 
 // Maps a library file (a Windows or host path) for its resources only; no code of it runs. NULL when the
 // file cannot be mapped.
@@ -193,10 +196,11 @@ static_assert(sizeof(WCRUN) == 8);
 
 // A surface the driver draws itself (no bits): format BMF_1BPP ... BMF_32BPP, a size of at least 1 x 1.
 WINPLAT_API HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
-// A bitmap of BMF_8BPP, BMF_24BPP or BMF_32BPP. With pvBits the caller's memory holds the pixels, lWidth
-// bytes a scan line (at least the pixels' bytes); without, the engine allocates DWORD-aligned scan lines,
-// zero-filled unless BMF_NOZEROINIT. BMF_TOPDOWN puts scan line 0 first in memory, else last (pvScan0
-// is then the last line of memory and lDelta negative).
+// A bitmap of BMF_1BPP (the leftmost pixel in a byte's high bit), BMF_8BPP, BMF_24BPP or BMF_32BPP.
+// With pvBits the caller's memory holds the pixels, lWidth bytes a scan line (at least the pixels'
+// bytes); without, the engine allocates DWORD-aligned scan lines, zero-filled unless BMF_NOZEROINIT.
+// BMF_TOPDOWN puts scan line 0 first in memory, else last (pvScan0 is then the last line of memory and
+// lDelta negative).
 WINPLAT_API HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits);
 // Ties a surface to GDI's device: the surface's hdev and dhpdev become the device's and flHooks the
 // drawing calls the driver takes over.
@@ -211,6 +215,12 @@ WINPLAT_API BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
 // Fills the part of the rectangle that lies on the bitmap with the colour index iColor (in the bitmap's
 // format: a byte, three bytes low first, or a 32-bit value). FALSE for a device surface.
 WINPLAT_API BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
+// Fills of a bitmap only: no source or mask, and a ROP4 whose two halves are the same ROP3 0x00 (all
+// bits 0), 0xFF (all bits 1) or 0xF0 with a solid brush (its colour index). The fill is limited to the
+// bitmap and to a DC_RECT clip's bounds. Anything else fails with ERROR_NOT_SUPPORTED.
+WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                    XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
+                                    BRUSHOBJ* pbo, POINTL* pptlBrush, ULONG rop4);
 
 // iMode is one of PAL_INDEXED (cColors entries, 1 ... 65,536, from pulColors or zero), PAL_BITFIELDS
 // (the three masks), PAL_RGB, PAL_BGR, PAL_CMYK.

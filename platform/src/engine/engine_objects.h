@@ -24,7 +24,8 @@ struct SurfaceObject : GdiObject, std::enable_shared_from_this<SurfaceObject> {
   std::unique_ptr<BYTE[]> owned;  // pixels the engine allocated
   BYTE* scan0 = nullptr;          // null for a device surface
   LONG delta = 0;
-  ULONG bytesPerPixel = 0;
+  ULONG bytesPerPixel = 0;         // 0 for a 1-bit bitmap
+  ULONG bitsPerPixel = 0;
   SIZEL size{};
   FLONG hooks = 0;                // drawing calls the driver takes over (EngAssociateSurface)
   bool banding = false;           // EngMarkBandingSurface

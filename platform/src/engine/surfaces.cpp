@@ -34,6 +34,21 @@ T Fail(DWORD code, T value) {
   return value;
 }
 
+ULONG BitsPerPixel(ULONG format) {
+  switch (format) {
+    case BMF_1BPP:
+      return 1;
+    case BMF_8BPP:
+      return 8;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
 ULONG BytesPerPixel(ULONG format) {
   switch (format) {
     case BMF_8BPP:
@@ -93,9 +108,9 @@ WINPLAT_API HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULO
 }
 
 WINPLAT_API HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
-  const ULONG bpp = BytesPerPixel(iFormat);
-  if (!bpp || sizl.cx <= 0 || sizl.cy <= 0) return Fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
-  const unsigned long long pixels = static_cast<unsigned long long>(sizl.cx) * bpp;
+  const ULONG depth = BitsPerPixel(iFormat);
+  if (!depth || sizl.cx <= 0 || sizl.cy <= 0) return Fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
+  const unsigned long long pixels = (static_cast<unsigned long long>(sizl.cx) * depth + 7) / 8;
   unsigned long long stride;
   if (pvBits) {
     if (lWidth <= 0 || static_cast<unsigned long long>(lWidth) < pixels)
@@ -117,7 +132,8 @@ WINPLAT_API HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFor
   }
   const bool topDown = (fl & BMF_TOPDOWN) != 0;
   s->size = sizl;
-  s->bytesPerPixel = bpp;
+  s->bytesPerPixel = BytesPerPixel(iFormat);
+  s->bitsPerPixel = depth;
   s->delta = topDown ? static_cast<LONG>(stride) : -static_cast<LONG>(stride);
   s->scan0 = topDown ? bits : bits + (total - stride);
   s->so.sizlBitmap = sizl;
@@ -172,21 +188,58 @@ WINPLAT_API BOOL APIENTRY EngDeleteSurface(HSURF hsurf) {
   return RemoveObject(hsurf, ObjKind::Surface) ? TRUE : Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
 }
 
+namespace {
+
+// Fills the part of r that lies on the bitmap (and inside clip, when given) with the colour index.
+void FillRect(SurfaceObject& s, const RECTL& r, const RECTL* clip, ULONG iColor) {
+  LONG left = r.left > 0 ? r.left : 0;
+  LONG top = r.top > 0 ? r.top : 0;
+  LONG right = r.right < s.size.cx ? r.right : s.size.cx;
+  LONG bottom = r.bottom < s.size.cy ? r.bottom : s.size.cy;
+  if (clip) {
+    if (clip->left > left) left = clip->left;
+    if (clip->top > top) top = clip->top;
+    if (clip->right < right) right = clip->right;
+    if (clip->bottom < bottom) bottom = clip->bottom;
+  }
+  BYTE pixel[4];
+  for (ULONG i = 0; i < 4; ++i) pixel[i] = static_cast<BYTE>(iColor >> (8 * i));
+  for (LONG y = top; y < bottom; ++y) {
+    BYTE* row = s.scan0 + static_cast<ptrdiff_t>(y) * s.delta;
+    for (LONG x = left; x < right; ++x) {
+      if (s.bitsPerPixel == 1) {
+        // The leftmost pixel is the byte's high bit.
+        const BYTE bit = static_cast<BYTE>(0x80u >> (x & 7));
+        row[x >> 3] = (iColor & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+      } else {
+        std::memcpy(row + static_cast<size_t>(x) * s.bytesPerPixel, pixel, s.bytesPerPixel);
+      }
+    }
+  }
+  ++s.so.iUniq;
+}
+
+}  // namespace
+
 WINPLAT_API BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   auto s = SurfaceOf(pso);
   if (!s || !prcl) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   if (!s->scan0) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
-  const LONG left = prcl->left > 0 ? prcl->left : 0;
-  const LONG top = prcl->top > 0 ? prcl->top : 0;
-  const LONG right = prcl->right < s->size.cx ? prcl->right : s->size.cx;
-  const LONG bottom = prcl->bottom < s->size.cy ? prcl->bottom : s->size.cy;
-  BYTE pixel[4];
-  for (ULONG i = 0; i < 4; ++i) pixel[i] = static_cast<BYTE>(iColor >> (8 * i));
-  for (LONG y = top; y < bottom; ++y) {
-    BYTE* row = s->scan0 + static_cast<ptrdiff_t>(y) * s->delta;
-    for (LONG x = left; x < right; ++x)
-      std::memcpy(row + static_cast<size_t>(x) * s->bytesPerPixel, pixel, s->bytesPerPixel);
-  }
-  ++s->so.iUniq;
+  FillRect(*s, *prcl, nullptr, iColor);
+  return TRUE;
+}
+
+WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ*,
+                                    RECTL* prclTrg, POINTL*, POINTL*, BRUSHOBJ* pbo, POINTL*, ULONG rop4) {
+  auto s = SurfaceOf(psoTrg);
+  if (!s || !prclTrg) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  const ULONG rop3 = rop4 & 0xFF;
+  // Fills only: no source, no mask, a raster operation that reads neither.
+  const bool fill = rop3 == 0x00 || rop3 == 0xFF || (rop3 == 0xF0 && pbo && pbo->iSolidColor != 0xFFFFFFFFu);
+  if (!s->scan0 || psoSrc || psoMask || ((rop4 >> 8) & 0xFF) != rop3 || !fill ||
+      (pco && pco->iDComplexity != DC_TRIVIAL && pco->iDComplexity != DC_RECT))
+    return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  const ULONG color = rop3 == 0x00 ? 0 : rop3 == 0xFF ? 0xFFFFFFFFu : pbo->iSolidColor;
+  FillRect(*s, *prclTrg, pco && pco->iDComplexity == DC_RECT ? &pco->rclBounds : nullptr, color);
   return TRUE;
 }

@@ -128,6 +128,71 @@ bool Seek(FileObject& file, LONGLONG distance, DWORD method, LONGLONG& result) {
   return true;
 }
 
+// FILE_FLAG_OPEN_REPARSE_POINT: opens a host path without following a link anywhere on the way below the
+// machine root (below "/" for a path outside it, the working folder for a relative one); ".." is refused
+// and only a plain file is opened, so a path from outside input cannot be turned elsewhere. -1 with errno.
+int OpenNoFollow(const std::string& path, int flags, mode_t mode) {
+  const std::string root = MachineRoot();
+  const bool underRoot = !root.empty() && path.size() > root.size() && path[root.size()] == '/' &&
+                         path.compare(0, root.size(), root) == 0;
+  const bool absolute = !path.empty() && path[0] == '/';
+  const std::string base = underRoot ? root : std::string(1, absolute ? '/' : '.');
+  size_t at = underRoot ? root.size() + 1 : absolute ? 1 : 0;
+  std::vector<std::string> parts;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(at, end - at);
+    if (part == "..") {
+      errno = EACCES;
+      return -1;
+    }
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    at = end + 1;
+  }
+  if (parts.empty()) {
+    errno = EISDIR;
+    return -1;
+  }
+  auto linkOrFail = [](int dir, const std::string& name, int err) {
+    struct stat st;
+    const bool link = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    errno = link || err == ELOOP ? EACCES : err;
+    return -1;
+  };
+  int dir = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const int next = openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      linkOrFail(dir, parts[i], errno);
+      const int err = errno;
+      close(dir);
+      errno = err;
+      return -1;
+    }
+    close(dir);
+    dir = next;
+  }
+  // Not blocking, so that a pipe or device put in the file's place is refused rather than waited on.
+  int fd = openat(dir, parts.back().c_str(), flags | O_NOFOLLOW | O_NONBLOCK, mode);
+  if (fd < 0) linkOrFail(dir, parts.back(), errno);
+  const int err = errno;
+  close(dir);
+  if (fd < 0) {
+    errno = err;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 }  // namespace plat
 
@@ -172,8 +237,10 @@ WINPLAT_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess,
     default: break;
   }
   // A temporary file is its creator's alone.
-  int fd = open(path.c_str(), flags, (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0644);
-  if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0644;
+  const bool noFollow = (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+  int fd = noFollow ? OpenNoFollow(path, flags, mode) : open(path.c_str(), flags, mode);
+  if (fd < 0 && errno == EACCES && !wantRead && !wantWrite && !noFollow) fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) {
     DWORD error = ErrorFromErrno(errno, path);
     if (error == ERROR_FILE_EXISTS && dwCreationDisposition != CREATE_NEW) error = ERROR_ACCESS_DENIED;
@@ -212,6 +279,21 @@ WINPLAT_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess,
                    ? ERROR_ALREADY_EXISTS
                    : ERROR_SUCCESS);
   return h;
+}
+
+WINPLAT_API DWORD WINAPI GetFinalPathNameByHandleW(HANDLE hFile, LPWSTR lpszFilePath, DWORD cchFilePath, DWORD) {
+  auto file = GetFile(hFile);
+  if (!file) return 0;
+  if (file->path.empty()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const std::u16string path = FromUtf8(file->path);
+  const size_t n = path.size();
+  if (!lpszFilePath || cchFilePath <= n) return static_cast<DWORD>(n + 1);
+  for (size_t i = 0; i < n; ++i) lpszFilePath[i] = path[i];
+  lpszFilePath[n] = 0;
+  return static_cast<DWORD>(n);
 }
 
 WINPLAT_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,

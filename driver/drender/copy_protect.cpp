@@ -1,0 +1,401 @@
+// The copy-protect pattern: a text rendered into a one-bit bitmap, combined with the background and
+// colour masks of the device-dependent library, recorded once per job as the user stream "CP0" and
+// tiled over the printable area at page start or end.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "model_data.h"
+#include "model_lookups.h"
+#include "pclxl_writer.h"
+#include "rdr_helpers.h"
+#include "rdr_job.h"
+#include "rdr_output.h"
+#include "win/gdi.h"
+#include "win/memory.h"
+#include "win/modules.h"
+#include "win/resources.h"
+#include "win/strings.h"
+
+#include "rdr_screen_fonts.h"
+
+// A monochrome bitmap: its description and its bits (rows of bmWidthBytes, top row first), owned.
+struct RdrPatternBitmap {
+  BITMAP bm;
+  BYTE* pBits;
+};
+
+namespace {
+
+constexpr LONG kCopyProtectDriver = 256;
+constexpr LONG kMaxPatternSide = 8192;       // a tile larger than this is refused
+constexpr UINT kGgoBitmap = 1;
+constexpr DWORD kGetGlyphMissing = 1;         // GGI_MARK_NONEXISTING_GLYPHS
+constexpr BYTE kOpPushGS = 0x61;
+
+void FreeBitmap(RdrPatternBitmap* b) {
+  delete[] b->pBits;
+  b->pBits = nullptr;
+  std::memset(&b->bm, 0, sizeof b->bm);
+}
+
+// Built-in masks used in place of a colour mask that cannot be loaded.
+BYTE BuiltIn(int kind, LONG row, LONG col) {
+  if (kind == 1) {
+    static const BYTE a[16][2] = {{0x0F, 0xFF}, {0x0F, 0xFF}, {0x0F, 0xFF}, {0x0F, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
+                                  {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0x0F}, {0xFF, 0x0F}, {0xFF, 0x0F}, {0xFF, 0x0F},
+                                  {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}};
+    return a[row % 16][col % 2];
+  }
+  static const BYTE b[4] = {0x77, 0xFF, 0xDD, 0xFF};
+  return b[row % 4];
+}
+
+}  // namespace
+
+// ---- bitmaps ----
+
+DWORD Rdr_LoadPatternBitmap(HMODULE module, RdrPatternBitmap* out, WORD id) {
+  if (!module || !out) return 0;
+  std::memset(out, 0, sizeof *out);
+  HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  if (!res) return 0;
+  const DWORD size = SizeofResource(module, res);
+  const BYTE* dib = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
+  if (!dib || size < sizeof(BITMAPINFOHEADER)) return 0;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, dib, sizeof h);
+  // A monochrome, uncompressed bitmap of sane size only.
+  if (h.biSize < sizeof h || h.biSize > size || h.biBitCount != 1 || h.biPlanes != 1 || h.biCompression != BI_RGB ||
+      h.biWidth <= 0 || h.biWidth > kMaxPatternSide || h.biHeight == 0 || h.biHeight > kMaxPatternSide ||
+      h.biHeight < -kMaxPatternSide)
+    return 0;
+  const DWORD colours = h.biClrUsed ? h.biClrUsed : 2;
+  if (colours > 2) return 0;
+  const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  const DWORD srcStride = ((static_cast<DWORD>(h.biWidth) + 31) / 32) * 4;
+  const DWORD bitsAt = h.biSize + colours * 4;
+  if (bitsAt > size || static_cast<unsigned long long>(srcStride) * height > size - bitsAt) return 0;
+  // GetBitmapBits form: rows of an even number of bytes, top row first.
+  const DWORD stride = ((static_cast<DWORD>(h.biWidth) + 15) / 16) * 2;
+  const DWORD total = stride * static_cast<DWORD>(height);
+  BYTE* bits = new (std::nothrow) BYTE[total];
+  if (!bits) return 0;
+  for (LONG r = 0; r < height; ++r) {
+    const LONG src = h.biHeight < 0 ? r : height - 1 - r;
+    std::memcpy(bits + r * stride, dib + bitsAt + src * srcStride, stride);
+  }
+  out->bm.bmType = 0;
+  out->bm.bmWidth = h.biWidth;
+  out->bm.bmHeight = height;
+  out->bm.bmWidthBytes = static_cast<LONG>(stride);
+  out->bm.bmPlanes = 1;
+  out->bm.bmBitsPixel = 1;
+  out->bm.bmBits = bits;
+  out->pBits = bits;
+  return total;
+}
+
+void Rdr_OrPattern(RdrPatternBitmap* target, const RdrPatternBitmap* source, int kind) {
+  if (!target || !target->pBits) return;
+  const bool useSource = source && source->pBits && source->bm.bmHeight > 0 && source->bm.bmWidth >= 8;
+  for (LONG r = 0; r < target->bm.bmHeight; ++r) {
+    BYTE* row = target->pBits + r * target->bm.bmWidthBytes;
+    for (LONG c = 0; c < target->bm.bmWidthBytes; ++c) {
+      if (useSource) {
+        const LONG cols = source->bm.bmWidth / 8;
+        row[c] |= source->pBits[(r % source->bm.bmHeight) * source->bm.bmWidthBytes + c % cols];
+      } else {
+        row[c] |= BuiltIn(kind, r, c);
+      }
+    }
+  }
+}
+
+namespace {
+
+bool AllocBitmap(RdrPatternBitmap* b, LONG width, LONG height) {
+  const LONG stride = (width + 7) / 8;
+  b->pBits = new (std::nothrow) BYTE[static_cast<size_t>(stride) * height]();
+  if (!b->pBits) return false;
+  b->bm.bmWidth = width;
+  b->bm.bmHeight = height;
+  b->bm.bmWidthBytes = stride;
+  b->bm.bmPlanes = 1;
+  b->bm.bmBitsPixel = 1;
+  b->bm.bmBits = b->pBits;
+  return true;
+}
+
+LONG RoundUp(LONG v, LONG m) { return m > 0 ? (v + m - 1) / m * m : v; }
+
+// The pattern's text: the user's, or the model's stamp row of that number; "Copy Protect" when empty.
+void PatternText(const OEMDEV* dm, WCHAR (&text)[64]) {
+  std::memset(text, 0, sizeof text);
+  if (dm->nFixedStamp == 100) {
+    for (int i = 0; i < 31 && dm->szCPText[i]; ++i) text[i] = dm->szCPText[i];
+  } else if (const RdrStampText* rows = Rdr_StampTexts()) {
+    for (int r = 0; r < RDR_STAMP_ROWS && rows[r].szName[0]; ++r)
+      if (rows[r].nValue == dm->nFixedStamp) {
+        for (int i = 0; i < 48 && rows[r].szText[i]; ++i) text[i] = rows[r].szText[i];
+        break;
+      }
+  }
+  if (!text[0]) std::memcpy(text, u"Copy Protect", sizeof(u"Copy Protect"));
+}
+
+int TextLength(const WCHAR* t) {
+  int n = 0;
+  while (t[n]) ++n;
+  return n;
+}
+
+// A font of that face for the text, or null when it is no TrueType font or lacks a glyph of the text.
+HFONT PatternFont(const rdr_screen::FontApi* api, HDC hdc, const WCHAR* face, const OEMDEV* dm, const WCHAR* text) {
+  LOGFONTW lf{};
+  if (!face || !face[0] || !Rdr_FindTrueTypeFont(hdc, face, FALSE, &lf)) return nullptr;
+  const int points = dm->nPatternSize == 3 ? 78 : dm->nPatternSize != 0 ? 63 : 48;
+  lf.lfHeight = -MulDiv(points, dm->nResoV, 72);
+  lf.lfEscapement = lf.lfOrientation = dm->nAngle == 0 ? 450 : dm->nAngle == 2 ? -450 : 0;
+  HFONT font = api->createFontIndirectW(&lf);
+  if (!font) return nullptr;
+  HGDIOBJ old = api->selectObject(hdc, font);
+  const int n = TextLength(text);
+  WORD glyphs[64] = {};
+  const DWORD got = api->getGlyphIndicesW(hdc, text, n, glyphs, kGetGlyphMissing);
+  api->selectObject(hdc, old);
+  bool complete = got != GDI_ERROR;
+  for (int i = 0; complete && i < n; ++i)
+    if (glyphs[i] == 0xFFFF) complete = false;
+  if (!complete) {
+    api->deleteObject(font);
+    return nullptr;
+  }
+  return font;
+}
+
+}  // namespace
+
+BOOL Rdr_RenderCopyProtectText(RDR_PDEV* pdev, RdrPatternBitmap* text, RdrPatternBitmap* pattern) {
+  const rdr_screen::FontApi* api = Rdr_ScreenFontApi();
+  if (!api || !text || !pattern || pattern->bm.bmWidth <= 0 || pattern->bm.bmHeight <= 0) return FALSE;
+  const OEMDEV* dm = Rdr_OemDev(pdev);
+  WCHAR str[64];
+  PatternText(dm, str);
+  const int n = TextLength(str);
+  HDC hdc = api->getDC(nullptr);
+  if (!hdc) return FALSE;
+  BOOL ok = FALSE;
+  HFONT font = PatternFont(api, hdc, dm->szCPFontName, dm, str);
+  if (!font) font = PatternFont(api, hdc, Rdr_StampDefaultFont(), dm, str);
+  if (font) {
+    HGDIOBJ old = api->selectObject(hdc, font);
+    SIZE ext{};
+    TEXTMETRICW tm{};
+    api->getTextExtentPoint32W(hdc, str, n, &ext);
+    api->getTextMetricsW(hdc, &tm);
+    const LONG width = RoundUp(ext.cx + 2 * ext.cy, pattern->bm.bmWidth);
+    const LONG height = RoundUp(ext.cy, pattern->bm.bmHeight);
+    RdrPatternBitmap inverse{};
+    if (width > 0 && height > 0 && width <= kMaxPatternSide && height <= kMaxPatternSide &&
+        AllocBitmap(text, width, height) && AllocBitmap(&inverse, width, height)) {
+      static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+      LONG penX = ext.cy, penY = 0;
+      ok = TRUE;
+      for (int i = 0; i < n && ok; ++i) {
+        rdr_screen::GLYPHMETRICSX gm{};
+        const DWORD size = api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &gm, 0, nullptr, &identity);
+        if (size == GDI_ERROR) {
+          ok = FALSE;
+          break;
+        }
+        if (size > 0) {
+          std::unique_ptr<BYTE[]> g(new (std::nothrow) BYTE[size]);
+          if (!g || api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &gm, size, g.get(), &identity) == GDI_ERROR) {
+            ok = FALSE;
+            break;
+          }
+          const DWORD stride = (gm.gmBlackBoxX + 31) / 32 * 4;
+          const LONG gx = penX + gm.gmptGlyphOrigin.x, gy = penY + tm.tmAscent - gm.gmptGlyphOrigin.y;
+          for (UINT r = 0; r < gm.gmBlackBoxY && (r + 1) * stride <= size; ++r) {
+            const LONG y = gy + static_cast<LONG>(r);
+            if (y < 0 || y >= height) continue;
+            for (UINT c = 0; c < gm.gmBlackBoxX; ++c) {
+              const LONG x = gx + static_cast<LONG>(c);
+              if (x < 0 || x >= width) continue;
+              if (g[r * stride + c / 8] & (0x80 >> (c % 8)))
+                text->pBits[y * text->bm.bmWidthBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+            }
+          }
+        }
+        penX += gm.gmCellIncX;
+        penY += gm.gmCellIncY;
+      }
+      if (ok) {
+        for (LONG i = 0; i < text->bm.bmWidthBytes * height; ++i) inverse.pBits[i] = static_cast<BYTE>(~text->pBits[i]);
+        // The inverse takes the place of the pattern's description.
+        FreeBitmap(pattern);
+        *pattern = inverse;
+        inverse.pBits = nullptr;
+      } else {
+        FreeBitmap(text);
+      }
+    }
+    FreeBitmap(&inverse);
+    api->selectObject(hdc, old);
+    api->deleteObject(font);
+  }
+  api->releaseDC(nullptr, hdc);
+  return ok;
+}
+
+namespace {
+
+DWORD ColourOf(LONG setting) { return setting == 6 ? 0xFF00FFu : setting == 7 ? 0xFFFF00u : 0u; }
+
+// A colour mask: the chosen resource, then the other colour's, then the plain one.
+bool LoadMask(HMODULE lib, RdrPatternBitmap* out, LONG colour, WORD base) {
+  WORD order[3];
+  if (colour == 6) order[0] = base + 1, order[1] = base + 2, order[2] = base;
+  else if (colour == 7) order[0] = base + 2, order[1] = base + 1, order[2] = base;
+  else order[0] = base, order[1] = 0, order[2] = 0;
+  for (WORD id : order)
+    if (id && Rdr_LoadPatternBitmap(lib, out, id)) return true;
+  return false;
+}
+
+// The two-colour 1-bit image of the pattern as PCL XL image operators (rows padded to 4 bytes).
+bool WritePatternImage(RDR_PDEV* pdev, const RdrPatternBitmap* b, DWORD colour0, DWORD colour1) {
+  const BYTE palette[6] = {static_cast<BYTE>(colour0), static_cast<BYTE>(colour0 >> 8), static_cast<BYTE>(colour0 >> 16),
+                           static_cast<BYTE>(colour1), static_cast<BYTE>(colour1 >> 8), static_cast<BYTE>(colour1 >> 16)};
+  const LONG w = b->bm.bmWidth, h = b->bm.bmHeight;
+  const DWORD stride = (static_cast<DWORD>(w) + 31) / 32 * 4;
+  const RECT dest{0, 0, w, h};
+  bool ok = XL_SetColorSpace(pdev, 2, palette, 6) && XL_SetROP(pdev, 0x88) &&
+            XL_BeginImage(pdev, static_cast<WORD>(w), static_cast<WORD>(h), 1, 1, &dest);
+  const LONG block = static_cast<LONG>(RDR_STORE_CHUNK / stride) > 0 ? static_cast<LONG>(RDR_STORE_CHUNK / stride) : 1;
+  std::vector<BYTE> rows;
+  for (LONG y = 0; ok && y < h; y += block) {
+    const LONG n = y + block > h ? h - y : block;
+    rows.assign(stride * static_cast<DWORD>(n), 0);
+    for (LONG r = 0; r < n; ++r)
+      std::memcpy(rows.data() + r * stride, b->pBits + (y + r) * b->bm.bmWidthBytes, b->bm.bmWidthBytes);
+    ok = XL_ReadImage(pdev, rows.data(), static_cast<WORD>(y), static_cast<WORD>(n), static_cast<DWORD>(rows.size()), 0);
+  }
+  return ok && XL_EndImage(pdev);
+}
+
+}  // namespace
+
+BOOL Rdr_DrawCopyProtectPattern(RDR_PDEV* pdev, const OEMDEV* dm) {
+  WCHAR path[MAX_PATH] = {};
+  if (!Rdr_ModuleFolder(path) || lstrlenW(path) + 12 >= MAX_PATH) return FALSE;
+  lstrcatW(path, u"ZELTOR_D.DLL");
+  HMODULE lib = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!lib) return FALSE;
+  RdrPatternBitmap a{}, b{}, p{}, t{};
+  bool haveA = false, haveB = false;
+  if (dm->bCompositeMethod) {
+    haveA = LoadMask(lib, &a, dm->nCPE_CP_Color, 1001);
+    haveB = LoadMask(lib, &b, dm->nCPE_CP_Color, 1004);
+  }
+  const LONG back = dm->nBackPattern;
+  const WORD pid = back == 2 ? 1012 : back >= 3 && back <= 8 ? static_cast<WORD>(1010 + back) : 1011;
+  const bool haveP = Rdr_LoadPatternBitmap(lib, &p, pid) != 0;
+  FreeLibrary(lib);
+  BOOL ok = FALSE;
+  if (haveP && Rdr_RenderCopyProtectText(pdev, &t, &p)) {
+    // After the text, p holds the inverse N; the background is loaded again for the combination.
+    RdrPatternBitmap& n = p;
+    RdrPatternBitmap bg{};
+    HMODULE again = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const bool haveBg = again && Rdr_LoadPatternBitmap(again, &bg, pid) != 0;
+    if (again) FreeLibrary(again);
+    RdrPatternBitmap out{};
+    DWORD c0, c1;
+    if (haveBg && AllocBitmap(&out, t.bm.bmWidth, t.bm.bmHeight)) {
+      if (dm->bCompositeMethod) {
+        const RdrPatternBitmap* x = dm->nPattern == 1 ? (haveB ? &b : nullptr) : (haveA ? &a : nullptr);
+        const RdrPatternBitmap* y = dm->nPattern == 1 ? (haveA ? &a : nullptr) : (haveB ? &b : nullptr);
+        Rdr_OrPattern(&n, &bg, 0);
+        Rdr_OrPattern(&n, x, dm->nPattern == 1 ? 2 : 1);
+        Rdr_OrPattern(&bg, y, dm->nPattern == 1 ? 1 : 2);
+        const LONG cols = bg.bm.bmWidth / 8 > 0 ? bg.bm.bmWidth / 8 : 1;
+        for (LONG r = 0; r < out.bm.bmHeight; ++r)
+          for (LONG c = 0; c < out.bm.bmWidthBytes; ++c) {
+            const BYTE pb = bg.pBits[(r % bg.bm.bmHeight) * bg.bm.bmWidthBytes + c % cols];
+            const BYTE tb = t.pBits[r * t.bm.bmWidthBytes + c];
+            const BYTE nb = n.pBits[r * n.bm.bmWidthBytes + c];
+            out.pBits[r * out.bm.bmWidthBytes + c] = static_cast<BYTE>((pb | tb) & nb);
+          }
+        c0 = ColourOf(dm->nCPE_CP_Color);
+        c1 = 0xFFFFFF;
+      } else {
+        std::memcpy(out.pBits, t.pBits, static_cast<size_t>(t.bm.bmWidthBytes) * t.bm.bmHeight);
+        c0 = 0xFFFFFF;
+        c1 = ColourOf(dm->nCPE_SS_Color);
+      }
+      // Recorded into a store of its own, then defined as the user stream.
+      PageStore* store = Rdr_StoreCreate(0, RDR_STORE_MEMORY);
+      if (store) {
+        const DWORD keepHold = pdev->bHoldJob;
+        PageStore* keepStore = pdev->pPageStore;
+        pdev->bHoldJob = 1;
+        pdev->pPageStore = store;
+        const bool recorded = XL_SetPageScale(pdev, 1000000, 1000000) && WritePatternImage(pdev, &out, c0, c1);
+        pdev->bHoldJob = keepHold;
+        pdev->pPageStore = keepStore;
+        PageSegment seg;
+        Rdr_SegmentInit(&seg, 0, store, nullptr);
+        std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[RDR_STORE_CHUNK]);
+        if (recorded && buffer && Rdr_DefineOverlayStream(pdev, &seg, "CP0", buffer.get())) {
+          pdev->dwCpTileWidth = static_cast<DWORD>(out.bm.bmWidth);
+          pdev->dwCpTileHeight = static_cast<DWORD>(out.bm.bmHeight);
+          ok = TRUE;
+        }
+        Rdr_StoreFree(store);
+      }
+    }
+    FreeBitmap(&out);
+    FreeBitmap(&bg);
+  }
+  FreeBitmap(&a);
+  FreeBitmap(&b);
+  FreeBitmap(&p);
+  FreeBitmap(&t);
+  return ok;
+}
+
+BOOL Rdr_CopyProtectPageHook(RDR_PDEV* pdev, int phase) {
+  const ModelData* model = Rdr_Model();
+  OEMDEV* dm = Rdr_OemDev(pdev);
+  if (!model || model->CopyProtect != kCopyProtectDriver || !dm->bCopyProtect) return FALSE;
+  const int placement = dm->bCompositeMethod ? dm->nCPE_CP_Placement : dm->nCPE_SS_Placement;
+  if (phase != placement || pdev->bCpPatternOff) return FALSE;
+  if (pdev->dwCpTileWidth == 0 || pdev->dwCpTileHeight == 0) {
+    if (!Rdr_DrawCopyProtectPattern(pdev, dm) || pdev->dwCpTileWidth == 0 || pdev->dwCpTileHeight == 0) return FALSE;
+  }
+  RdrPaperGeometry g{};
+  Rdr_PagePaperGeometry(&g, dm, dm->nOrientation);
+  const LONG tw = static_cast<LONG>(pdev->dwCpTileWidth), th = static_cast<LONG>(pdev->dwCpTileHeight);
+  BOOL tiled = FALSE;
+  for (LONG y = g.marginTopPx; y < g.printableBottomPx; y += th) {
+    for (LONG x = g.marginLeftPx; x < g.printableRightPx; x += tw) {
+      Rdr_WriteBytes(pdev, &kOpPushGS, 1);
+      XL_SetPageDefaultCTM(pdev);
+      const SHORT kx = pdev->xl.ptPageOriginX, ky = pdev->xl.ptPageOriginY;
+      pdev->xl.ptPageOriginX = static_cast<SHORT>(x);
+      pdev->xl.ptPageOriginY = static_cast<SHORT>(y);
+      XL_SetPageOrigin(pdev);
+      pdev->xl.ptPageOriginX = kx;
+      pdev->xl.ptPageOriginY = ky;
+      const XlBox box{0, 0, static_cast<SHORT>(g.printableRightPx), static_cast<SHORT>(g.printableBottomPx)};
+      XL_SetClipRectangle(pdev, &box);
+      XL_ExecStream(pdev, "CP0");
+      XL_PopGS(pdev);
+      tiled = TRUE;
+    }
+  }
+  return tiled;
+}

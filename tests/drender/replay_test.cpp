@@ -1,0 +1,386 @@
+// The replay of held jobs through the document entry points: blank pages left out, booklet order,
+// the copies of every EndPage, overlay forms defined once and placed on every sheet, poster tiles,
+// cover pages of a job that is not a booklet, a store that cannot be read failing the document, and
+// the temporary file removed afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model_fixture.h"
+#include "model_lookups.h"
+#include "oemdev.h"
+#include "pclxl_decoder.h"
+#include "pclxl_writer.h"
+#include "rdr_job.h"
+#include "rdr_output.h"
+#include "test_root.h"
+#include "win/files.h"
+#include "win/kernel.h"
+#include "win/memory.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+#include "win/winddi.h"
+
+DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
+VOID APIENTRY DrvDisablePDEV(DHPDEV);
+extern "C" ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count);
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"ZELTOR REPLAY";
+constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
+constexpr uint8_t kBeginSession = 0x41, kBeginPage = 0x43, kEndPage = 0x44, kEndSession = 0x42, kSetCursor = 0x6B;
+constexpr uint8_t kBeginStream = 0x5B, kExecStream = 0x5E, kRemoveStream = 0x5F;
+constexpr uint8_t kPageCopies = 0x31, kPoint = 0x4C, kStreamName = 0x8B;
+
+// The test model with the overlay manager of kind 1 and front covers made by the driver.
+std::string ReplayModel() {
+  std::string source = zt::kTestModelSource;
+  const std::string head = "settings FeatureSetting\n";
+  source.replace(source.find(head), head.size(), head + "  Overlay_DlgType = SoftOverlay\n  FCoverPrint = Driver\n");
+  return source;
+}
+
+std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+template <typename F>
+F Fn(ULONG index) {
+  DRVFN table[32] = {};
+  QueryFunctionTblPtr(table, 32);
+  for (const DRVFN& f : table)
+    if (f.iFunc == index) return reinterpret_cast<F>(f.pfn);
+  return nullptr;
+}
+
+// The page numbers that the pages of a stream carry, as their SetCursor x (1000 + page).
+std::vector<int> PageMarks(const zt::XlStream& s) {
+  std::vector<int> out;
+  for (const zt::XlOperator& op : s.ops)
+    if (op.code == kSetCursor && op.Int(kPoint) >= 1000) out.push_back(static_cast<int>(op.Int(kPoint) - 1000));
+  return out;
+}
+
+class Replay : public zt::MachineTest {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = zt::FixtureFolder("replay");
+    ASSERT_TRUE(zt::CompileFixture(ReplayModel(), folder_ / "ZELTOR_D.ZPD"));
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+  void SetUp() override {
+    ASSERT_TRUE(Rdr_LoadModelDataFrom(zt::WideFolder(folder_).c_str()));
+    const std::string bin = zt::BinDir();
+    const std::u16string wide(bin.begin(), bin.end());
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, wide.c_str(), u"LPT1:", nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
+  }
+  void TearDown() override {
+    for (RDR_PDEV* pdev : enabled_) {
+      Rdr_FreeSurface(pdev);
+      DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+    }
+    if (job_) EndDocPrinter(printer_);
+    if (printer_) ClosePrinter(printer_);
+    while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+  }
+
+  // An enabled record with its output block and a spooler job of its own behind it.
+  RDR_PDEV* NewJob() {
+    if (job_) EndDocPrinter(printer_);
+    job_ = 0;
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV h = DrvEnablePDEV(nullptr, const_cast<LPWSTR>(u"LPT1:"), 0, nullptr, sizeof gdi,
+                             reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, nullptr, const_cast<LPWSTR>(kPrinter),
+                             printer_);
+    RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(h);
+    if (!pdev) return nullptr;
+    enabled_.push_back(pdev);
+    if (!Rdr_AllocOutputBlock(pdev)) return nullptr;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"replay"), nullptr, nullptr};
+    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev);
+    return job_ ? pdev : nullptr;
+  }
+
+  bool StartDoc() { return Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(&surface_, const_cast<LPWSTR>(u"doc"), job_); }
+  bool StartPage() { return Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(&surface_); }
+  bool SendPage() { return Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(&surface_); }
+  bool EndDoc() { return Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(&surface_, 0); }
+
+  // One document page carrying its number; an inked page marks itself as drawn on.
+  bool Page(RDR_PDEV* pdev, int number, bool inked = true) {
+    if (!StartPage()) return false;
+    XL_SetCursor(pdev, 1000 + number, 0);
+    if (inked) pdev->xl.fPageMarks = XL_MARK_RECTANGLE;
+    return SendPage();
+  }
+  bool Pages(RDR_PDEV* pdev, int count) {
+    for (int i = 0; i < count; ++i)
+      if (!Page(pdev, i)) return false;
+    return true;
+  }
+
+  std::string Spooled() const {
+    char16_t path[1024] = {};
+    if (!PlatGetSpoolFileName(kPrinter, job_, path, 1024)) return "";
+    std::ifstream in(Narrow(path), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  zt::XlStream SpooledOps() const {
+    const zt::XlStream s = zt::DecodeXl(Spooled());
+    EXPECT_TRUE(s.ok()) << s.error;
+    return s;
+  }
+
+  static std::filesystem::path folder_;
+  HANDLE printer_ = nullptr;
+  DWORD job_ = 0;
+  SURFOBJ surface_{};
+  std::vector<RDR_PDEV*> enabled_;
+};
+std::filesystem::path Replay::folder_;
+
+TEST_F(Replay, BlankPagesAreLeftOutAndTheTemporaryFileIsRemoved) {
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  Rdr_OemDev(pdev)->bStopBlankPaper = 1;
+  Rdr_OemDev(pdev)->nDuplex = 1;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page(pdev, 0));
+  ASSERT_NE(pdev->pJobStore, nullptr);
+  const std::u16string temp(pdev->pJobStore->szFileName);
+  ASSERT_TRUE(Page(pdev, 1, false));
+  ASSERT_TRUE(Page(pdev, 2));
+  ASSERT_TRUE(Page(pdev, 3, false));
+  ASSERT_TRUE(EndDoc());
+  EXPECT_EQ(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  const zt::XlStream s = SpooledOps();
+  ASSERT_FALSE(s.ops.empty());
+  EXPECT_EQ(s.ops.front().code, kBeginSession) << "the stored header comes first";
+  EXPECT_EQ(PageMarks(s), (std::vector<int>{0, 2}));
+  EXPECT_EQ(s.Count(kBeginPage), 2u);
+  EXPECT_EQ(s.Count(kEndPage), 2u);
+  EXPECT_EQ(s.ops.back().code, kEndSession) << "the stored trailer closes the stream";
+}
+
+TEST_F(Replay, ABookletIsPaddedAndWrittenInSheetOrder) {
+  struct Case {
+    BYTE order;
+    std::vector<int> marks;         // 6 pages padded to 8: the blank records 6 and 7 carry nothing
+  } cases[] = {
+      {1, {0, 1, 5, 2, 3, 4}},      // 7, 0, 1, 6, 5, 2, 3, 4
+      {2, {0, 1, 2, 5, 4, 3}},      // 0, 7, 6, 1, 2, 5, 4, 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "booklet order " << +c.order);
+    RDR_PDEV* pdev = NewJob();
+    ASSERT_NE(pdev, nullptr);
+    Rdr_OemDev(pdev)->nDuplex = 3;
+    Rdr_OemDev(pdev)->nBookletOrder = c.order;
+    ASSERT_TRUE(StartDoc());
+    ASSERT_TRUE(Pages(pdev, 6));
+    ASSERT_TRUE(pdev->bHoldJob);
+    ASSERT_TRUE(EndDoc());
+    const zt::XlStream s = SpooledOps();
+    EXPECT_EQ(PageMarks(s), c.marks);
+    EXPECT_EQ(s.Count(kBeginPage), 4u) << "two sheets, both sides";
+    EXPECT_EQ(s.Count(kEndPage), 4u);
+  }
+}
+
+TEST_F(Replay, ABookletCoverSheetTakesTheFrontCoverPages) {
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  OEMDEV& dm = *Rdr_OemDev(pdev);
+  dm.nDuplex = 3;
+  dm.nBookletOrder = 1;
+  dm.bFrontCover = 1;
+  dm.nFrontCoverMode = 3;  // pages 0 and 1 on the cover sheet, each beside a blank cell
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Pages(pdev, 5));
+  ASSERT_TRUE(EndDoc());
+  const zt::XlStream s = SpooledOps();
+  // Cover: blank, 0 | 1, blank. Body of pages 2 to 4 padded to 4: blank, 2 | 3, 4.
+  EXPECT_EQ(PageMarks(s), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(s.Count(kBeginPage), 4u) << "the cover sheet and one body sheet, both sides";
+  std::vector<size_t> marksPerSide;
+  for (const zt::XlOperator& op : s.ops) {
+    if (op.code == kBeginPage) marksPerSide.push_back(0);
+    if (op.code == kSetCursor && op.Int(kPoint) >= 1000 && !marksPerSide.empty()) ++marksPerSide.back();
+  }
+  EXPECT_EQ(marksPerSide, (std::vector<size_t>{1, 1, 1, 2}));
+}
+
+TEST_F(Replay, EveryEndPageCarriesTheCopiesOfTheJob) {
+  struct Case {
+    const char* what;
+    short dmCollate, dmCopies;
+    BYTE bCollate;
+    WORD nCopies;
+    int64_t pageCopies;
+  } cases[] = {
+      {"collated by the DEVMODE", 1, 3, 0, 3, 1},
+      {"collated by the settings", 0, 3, 1, 3, 1},
+      {"collated, but one copy asked of the application", 1, 1, 1, 3, 3},
+      {"not collated", 0, 3, 0, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RDR_PDEV* pdev = NewJob();
+    ASSERT_NE(pdev, nullptr);
+    OEMDEV& dm = *Rdr_OemDev(pdev);
+    dm.bStopBlankPaper = 1;
+    dm.bCollate = c.bCollate;
+    dm.nCopies = c.nCopies;
+    pdev->dmWork.DevMode.dmPublic.dmCollate = c.dmCollate;
+    pdev->dmWork.DevMode.dmPublic.dmCopies = c.dmCopies;
+    ASSERT_TRUE(StartDoc());
+    ASSERT_TRUE(Pages(pdev, 2));
+    ASSERT_TRUE(EndDoc());
+    const zt::XlStream s = SpooledOps();
+    ASSERT_EQ(s.Count(kEndPage), 2u);
+    for (const zt::XlOperator& op : s.ops)
+      if (op.code == kEndPage) {
+        EXPECT_EQ(op.Int(kPageCopies), c.pageCopies);
+      }
+  }
+}
+
+TEST_F(Replay, APosterPageBecomesAStreamPlacedOncePerTile) {
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  Rdr_OemDev(pdev)->bNup = 1;
+  Rdr_OemDev(pdev)->nNup = 7;  // 2 x 2 tiles
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Pages(pdev, 1));
+  ASSERT_TRUE(EndDoc());
+  const zt::XlStream s = SpooledOps();
+  ASSERT_EQ(s.Count(kBeginStream), 1u);
+  EXPECT_EQ(s.First(kBeginStream)->Text(kStreamName), "P1");
+  EXPECT_TRUE(PageMarks(s).empty()) << "the page lies inside the stream";
+  EXPECT_EQ(s.Count(kBeginPage), 4u);
+  EXPECT_EQ(s.Count(kExecStream), 4u);
+  ASSERT_EQ(s.Count(kRemoveStream), 1u);
+  EXPECT_EQ(s.First(kRemoveStream)->Text(kStreamName), "P1");
+}
+
+TEST_F(Replay, FrontCoverPagesOfAJobThatIsNoBookletAreStillPrinted) {
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  OEMDEV& dm = *Rdr_OemDev(pdev);
+  dm.bStopBlankPaper = 1;
+  dm.nDuplex = 2;
+  dm.bFrontCover = 1;
+  dm.nFrontCoverMode = 3;  // the first two pages are cover pages
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Pages(pdev, 4));
+  ASSERT_TRUE(EndDoc());
+  const zt::XlStream s = SpooledOps();
+  EXPECT_EQ(PageMarks(s), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(s.Count(kEndPage), 4u);
+}
+
+TEST_F(Replay, OverlayFormsAreDefinedOnceAndPlacedOnEverySheet) {
+  // Form 1 of the printer: a form file (header "ZFO1", version 1, 96 bytes) whose body is one operator.
+  const std::filesystem::path forms = std::filesystem::path(root_.path()) / "drive_c" / "forms";
+  std::filesystem::create_directories(forms);
+  {
+    std::string header(96, '\0');
+    std::memcpy(header.data(), "ZFO1", 4);
+    header[4] = 1;
+    header[6] = 96;
+    std::ofstream out(forms / "replay.zfo", std::ios::binary);
+    out << header << std::string("\x6B", 1);
+  }
+  WCHAR base[520];
+  ASSERT_TRUE(Rdr_UserKeyPath(kPrinter, base));
+  HKEY key = nullptr;
+  ASSERT_EQ(Rdr_OpenUserRegistryKey(0, TRUE, base, &key), ERROR_SUCCESS);
+  const std::u16string path = u"C:\\forms\\replay.zfo";
+  ASSERT_EQ(RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                           static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  OEMDEV& dm = *Rdr_OemDev(pdev);
+  dm.bOverlay = 1;
+  dm.bCreateForm = 0;
+  dm.nFormListPos = 0;
+  dm.nOverlay = 2;  // every side
+  dm.nFormLaying = 0;
+  dm.bEnable2p = 0;
+  dm.nDuplex = 2;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Pages(pdev, 3));
+  ASSERT_TRUE(pdev->bHoldJob);
+  ASSERT_TRUE(EndDoc());
+
+  const zt::XlStream s = SpooledOps();
+  ASSERT_EQ(s.Count(kBeginStream), 1u);
+  EXPECT_EQ(s.First(kBeginStream)->Text(kStreamName), "O0");
+  EXPECT_EQ(s.Count(kExecStream), 3u);
+  // The stream is defined before the first page, and every sheet places it after its BeginPage.
+  size_t sheets = 0;
+  bool defined = false;
+  for (size_t i = 0; i < s.ops.size(); ++i) {
+    if (s.ops[i].code == kBeginStream) defined = true;
+    if (s.ops[i].code == kBeginPage) {
+      EXPECT_TRUE(defined);
+      ++sheets;
+    }
+    if (s.ops[i].code == kExecStream) {
+      EXPECT_EQ(s.ops[i].Text(kStreamName), "O0");
+    }
+  }
+  EXPECT_EQ(sheets, 3u);
+}
+
+TEST_F(Replay, AStoreThatCannotBeReadFailsTheDocument) {
+  struct Case {
+    const char* what;
+    bool unreadable;                // every read of the file fails (else a record runs past its end)
+    std::vector<int> marks;         // the pages that went out before the replay stopped
+  } cases[] = {{"a record past the end of its store", false, {0}}, {"the file cannot be read", true, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RDR_PDEV* pdev = NewJob();
+    ASSERT_NE(pdev, nullptr);
+    Rdr_OemDev(pdev)->bStopBlankPaper = 1;
+    ASSERT_TRUE(StartDoc());
+    ASSERT_TRUE(Pages(pdev, 3));
+    ASSERT_EQ(pdev->nPageSegments, 3);
+    PageStore* store = pdev->pJobStore;
+    const std::u16string temp(store->szFileName);
+    if (c.unreadable) {
+      // The store's file behind a handle that may only write: the trailer is still stored, no read works.
+      CloseHandle(store->hFile);
+      store->hFile = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(store->hFile, INVALID_HANDLE_VALUE);
+    } else {
+      pdev->pPageSegments[1].dwLength = 0xFFFFFFFFu;
+    }
+    EXPECT_FALSE(EndDoc());
+    EXPECT_EQ(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+    const zt::XlStream s = zt::DecodeXl(Spooled());
+    EXPECT_EQ(PageMarks(s), c.marks) << "the replay stops where it cannot read";
+    EXPECT_EQ(s.Count(kEndSession), 0u) << "no trailer after a failed read";
+  }
+}
+
+}  // namespace
