@@ -21,6 +21,7 @@
 #include "model_lookups.h"
 #include "oemdev.h"
 #include "pclxl_decoder.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "rdr_soft_fonts.h"
@@ -820,4 +821,135 @@ TEST_F(JobControl, AnOverlayCaptureGoesToTheFormFileNotThePrinter) {
   CloseHandle(back);
   EXPECT_GT(got, sizeof header) << "the page follows the header";
   EXPECT_EQ(std::string(bytes), "form header");
+}
+
+// ---- services the encoder asks of the job control ----
+
+TEST_F(JobControl, PageServicesFollowTheWorkingSettings) {
+  auto work = std::make_unique<DevModeWork>();
+  const auto settingsOf = [&](SHORT paper, SHORT width, SHORT length, SHORT outPaper) -> const OEMDEV* {
+    std::memset(work.get(), 0, sizeof *work);
+    OEMDEV& dm = work->DevMode.OEMDev;
+    dm.nPaperSize = paper;
+    dm.sizPaper = {width, length};
+    dm.nOutPaperSize = outPaper;
+    dm.rcMargin = {10, 20, 30, 40};
+    dm.nResoH = dm.nResoV = 600;
+    return &dm;
+  };
+  const auto expected = [&](BYTE orientation) {
+    PageGeometry g;
+    BYTE scratch[16];
+    Rdr_PageGeometry(&g, scratch, work.get(), orientation);
+    return RdrPaperGeometry{g.nPaperWidth, g.nPaperHeight, g.nPrintableWidth, g.nPrintableHeight,
+                            g.nPaperWidthPx, g.nPaperHeightPx, g.nLeftPx + g.nPrintableWidthPx,
+                            g.nTopPx + g.nPrintableHeightPx, g.nLeftPx, g.nTopPx};
+  };
+
+  // The paper geometry is the page geometry's, with an output paper 357 that the model does not offer
+  // printing on the model's default paper (A4).
+  struct Case {
+    const char* what;
+    SHORT paper, width, length, outPaper;
+    BYTE orientation;
+    SHORT printedPaper, printedWidth, printedLength;
+  } cases[] = {
+      {"A4 portrait", 9, 2100, 2970, 356, 1, 9, 2100, 2970},
+      {"A4 landscape", 9, 2100, 2970, 356, 2, 9, 2100, 2970},
+      {"357 with an offered paper keeps it", 9, 2100, 2970, 357, 1, 9, 2100, 2970},
+      {"357 with A3, not offered: default paper", 8, 2970, 4200, 357, 1, 9, 2100, 2970},
+      {"357 with Letter, not offered, landscape: default paper", 1, 2159, 2794, 357, 2, 9, 2100, 2970},
+      {"357 with a user size keeps it", 512, 1500, 2500, 357, 1, 512, 1500, 2500},
+      {"357 with a form keeps it", 0x1003, 1800, 2600, 357, 1, 0x1003, 1800, 2600},
+      {"A3 without 357 keeps it", 8, 2970, 4200, 356, 1, 8, 2970, 4200},
+  };
+  for (const Case& c : cases) {
+    settingsOf(c.printedPaper, c.printedWidth, c.printedLength, c.outPaper);
+    const RdrPaperGeometry want = expected(c.orientation);
+    RdrPaperGeometry got;
+    std::memset(&got, 0xee, sizeof got);
+    Rdr_PagePaperGeometry(&got, settingsOf(c.paper, c.width, c.length, c.outPaper), c.orientation);
+    const LONG* g = &got.paperWidth;
+    const LONG* w = &want.paperWidth;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(g[i], w[i]) << c.what << ", value " << i;
+  }
+  RdrPaperGeometry portrait, landscape;
+  Rdr_PagePaperGeometry(&portrait, settingsOf(9, 2100, 2970, 356), 1);
+  Rdr_PagePaperGeometry(&landscape, settingsOf(9, 2100, 2970, 356), 2);
+  EXPECT_EQ(portrait.paperWidth, 2100);
+  EXPECT_EQ(portrait.paperLength, 2970);
+  EXPECT_EQ(landscape.paperWidth, 2970);
+  EXPECT_EQ(landscape.paperLengthPx, portrait.paperWidthPx);
+  EXPECT_EQ(portrait.paperWidthPx, 4960) << "A4 at 600 dpi";
+  EXPECT_GT(portrait.printableRightPx, portrait.marginLeftPx);
+  EXPECT_LE(portrait.printableRightPx, portrait.paperWidthPx);
+  RdrPaperGeometry none;
+  std::memset(&none, 0xee, sizeof none);
+  Rdr_PagePaperGeometry(&none, nullptr, 1);
+  EXPECT_EQ(none.paperWidth, 0) << "no settings, no geometry";
+  EXPECT_EQ(none.marginTopPx, 0);
+
+  // A held page is replayed with its saved settings applied to the working settings; the page's
+  // parameters then are exactly the saved ones, every member included.
+  RDR_PDEV* pdev = Manual();
+  OEMDEV& dm = *Rdr_OemDev(pdev);
+  dm.nPaperSize = 8;
+  dm.sizPaper = {2970, 4200};
+  dm.nOutPaperSize = 9;
+  dm.nMediaType = 3;
+  dm.nDefaultSource = 258;
+  dm.nOrientation = 2;
+  dm.nScale = 71;
+  dm.nBindingUp = 12;
+  dm.nDuplex = 2;
+  dm.bRotate180 = 1;
+  dm.bWmk = 1;
+  std::strcpy(dm.WmkInfo.szKey, "WM_007");
+  dm.nNumberingStartNum = 40;
+  dm.nPageStampStartNum = 9;
+  PageSettings saved;
+  std::memset(&saved, 0, sizeof saved);
+  Rdr_FillPageParams(pdev, &saved);
+  EXPECT_EQ(saved.nPaperSize, 8);
+  EXPECT_EQ(saved.nOrientation, 2);
+  EXPECT_EQ(saved.nDuplex, 2);
+  EXPECT_EQ(saved.nBindingUp, 12);
+  EXPECT_STREQ(saved.WmkInfo.szKey, "WM_007");
+  EXPECT_EQ(saved.nPageStampStartNum, 9);
+  FillCompiledOemDevDefaults(&dm);  // the job moved on to other settings
+  PageSettings later;
+  std::memset(&later, 0, sizeof later);
+  Rdr_FillPageParams(pdev, &later);
+  EXPECT_NE(std::memcmp(&later, &saved, 514), 0) << "the page's parameters follow the working settings";
+  Rdr_ApplyPageSettings(&dm, &saved);
+  PageSettings replayed;
+  std::memset(&replayed, 0, sizeof replayed);
+  Rdr_FillPageParams(pdev, &replayed);
+  EXPECT_EQ(std::memcmp(&replayed, &saved, 514), 0) << "the replayed page takes every saved member";
+
+  // The reduction: 100 % for a plain job; a 2-up job of A3 pages on A4 sheets fits A3 onto A4.
+  FillCompiledOemDevDefaults(&dm);
+  dm.nPaperSize = 8;
+  dm.sizPaper = {2970, 4200};
+  dm.nOutPaperSize = 9;
+  dm.bNup = 0;
+  EXPECT_EQ(Rdr_ReductionPercent(pdev), 100) << "plain job";
+  dm.bNup = 1;
+  dm.nNup = 2;
+  EXPECT_EQ(Rdr_ReductionPercent(pdev), 71) << "2-up, A3 onto A4";
+  dm.nOutPaperSize = 356;
+  EXPECT_EQ(Rdr_ReductionPercent(pdev), 100) << "2-up on the document's own paper";
+  EXPECT_EQ(Rdr_ReductionPercent(nullptr), 100);
+
+  // The binding test: the model's feed answer for the page, never for a booklet.
+  PageSettings page;
+  std::memset(&page, 0, sizeof page);
+  page.nPaperSize = 9;
+  page.nOutPaperSize = 356;
+  page.nBinding = 0;  // an edge the model binds on in either orientation
+  for (BYTE orientation : {BYTE{1}, BYTE{2}}) {
+    EXPECT_EQ(Rdr_BindingTest(FALSE, orientation, &page), 1) << "orientation " << int(orientation);
+    EXPECT_EQ(Rdr_BindingTest(TRUE, orientation, &page), 0) << "booklet, orientation " << int(orientation);
+  }
+  EXPECT_EQ(Rdr_BindingTest(FALSE, 1, nullptr), 0);
 }

@@ -104,8 +104,8 @@ TEST_F(BeginPageTest, FirstPageAttributesFromTheCommandFile) {
     bool vendorUnique;
   } cases[] = {
       {"A4 plain tray 1", Page(9, 356, 1, 257, 1, 1), 0, 0, 4, 0, 2, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
-      {"A3 landscape duplex", Page(8, 356, 3, 258, 2, 2), 0, 0, 5, 1, 2, nullptr, XL_ATTR_DUPLEX_PAGE_MODE, 1, false},
-      {"A3 full-bleed", Page(8, 356, 1, 258, 1, 2), 1, 0, 5, 0, 185, "Plain", XL_ATTR_DUPLEX_PAGE_MODE, 0, false},
+      {"A3 landscape duplex", Page(8, 356, 3, 258, 2, 2), 0, 0, 5, 1, 2, nullptr, XL_ATTR_DUPLEX_PAGE_MODE, 0, false},
+      {"A3 full-bleed", Page(8, 356, 1, 258, 1, 2), 1, 0, 5, 0, 185, "Plain", XL_ATTR_DUPLEX_PAGE_MODE, 1, false},
       {"Letter full-bleed name", Page(1, 356, 1, 257, 1, 1), 1, 0, 4, 0, 190, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
       {"Letter plain", Page(1, 356, 1, 257, 1, 1), 0, 0, 4, 0, 0, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
       {"user size 12", Page(9, 523, 1, 257, 1, 1), 0, 0, 4, 0, 142, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
