@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devoption.h"
+#include "document_fixture.h"
 #include "drender_fixture.h"
 #include "model_data.h"
 #include "model_fixture.h"
@@ -35,14 +36,10 @@
 #include "win/spooler.h"
 #include "win/winddi.h"
 
-DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
-VOID APIENTRY DrvDisablePDEV(DHPDEV);
-extern "C" ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count);
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"ZELTOR JOBS";
-constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 constexpr uint8_t kBeginPage = 0x43, kEndPage = 0x44, kEndSession = 0x42, kRemoveFont = 0x55;
 constexpr uint8_t kPageCopies = 0x31, kFontName = 0xA8;
 
@@ -76,14 +73,6 @@ end
 )";
 }
 
-template <typename F>
-F Fn(ULONG index) {
-  DRVFN table[32] = {};
-  QueryFunctionTblPtr(table, 32);
-  for (const DRVFN& f : table)
-    if (f.iFunc == index) return reinterpret_cast<F>(f.pfn);
-  return nullptr;
-}
 
 // A soft font of the list with that many glyph sets, as the font download leaves it.
 void AddSoftFont(RDR_PDEV* pdev, const char* name, WORD sets) {
@@ -106,14 +95,10 @@ std::string ReadAll(int fd) {
   return out;
 }
 
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) out += static_cast<char>(*text);
-  return out;
-}
 
-class JobControl : public zt::MachineTest {
+class JobControl : public zt::DocumentTest {
  protected:
+  JobControl() : DocumentTest(kPrinter) {}
   static void SetUpTestSuite() {
     folder_ = zt::FixtureFolder("jobctl");
     ASSERT_TRUE(zt::CompileFixture(JobModel(), folder_ / "ZELTOR_D.ZPD"));
@@ -121,43 +106,8 @@ class JobControl : public zt::MachineTest {
   static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
   void SetUp() override { ASSERT_TRUE(Rdr_LoadModelDataFrom(zt::WideFolder(folder_).c_str())); }
   void TearDown() override {
-    for (RDR_PDEV* pdev : enabled_) {
-      Rdr_FreeSurface(pdev);
-      DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
-    }
     for (RDR_PDEV* pdev : manual_) FreeManual(pdev);
-    if (job_) EndDocPrinter(printer_);
-    if (printer_) ClosePrinter(printer_);
-    while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
-  }
-
-  void Install() {
-    const std::string bin = zt::BinDir();
-    const std::u16string wide(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, wide.c_str(), u"LPT1:", nullptr));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
-  }
-
-  // An enabled record of the installed printer, disabled at the end of the test.
-  RDR_PDEV* Enable(DEVINFO* devInfo = nullptr) {
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    DHPDEV h = DrvEnablePDEV(nullptr, const_cast<LPWSTR>(u"LPT1:"), 0, nullptr, sizeof gdi,
-                             reinterpret_cast<ULONG*>(&gdi), sizeof dev, devInfo ? devInfo : &dev, nullptr,
-                             const_cast<LPWSTR>(kPrinter), printer_);
-    RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(h);
-    if (pdev) enabled_.push_back(pdev);
-    return pdev;
-  }
-
-  // An enabled record with its output block and a spooler job behind it; the entry points drive it.
-  RDR_PDEV* EnableForJob() {
-    RDR_PDEV* pdev = Enable();
-    if (!pdev || !Rdr_AllocOutputBlock(pdev)) return nullptr;
-    DOC_INFO_1W doc{const_cast<LPWSTR>(u"unit"), nullptr, nullptr};
-    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
-    surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev);
-    return job_ ? pdev : nullptr;
+    DocumentTest::TearDown();
   }
 
   // A record that only the job control sees: compiled default settings and a large output block whose
@@ -185,31 +135,9 @@ class JobControl : public zt::MachineTest {
     return zt::DecodeXl(std::vector<uint8_t>(pdev->pOutBlock + RDR_OUT_HEAD, pdev->pOutBlock + RDR_OUT_HEAD + pdev->cbOutFill));
   }
 
-  bool StartDoc() { return Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(&surface_, const_cast<LPWSTR>(u"doc"), job_); }
-  bool StartPage() { return Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(&surface_); }
-  bool SendPage() { return Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(&surface_); }
   bool Page() { return StartPage() && SendPage(); }
-  bool EndDoc(FLONG flags = 0) { return Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(&surface_, flags); }
-
-  std::string Spooled() const {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(kPrinter, job_, path, 1024)) return "";
-    std::ifstream in(Narrow(path), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  zt::XlStream SpooledOps() const {
-    const zt::XlStream s = zt::DecodeXl(Spooled());
-    EXPECT_TRUE(s.ok()) << s.error;
-    return s;
-  }
 
   static std::filesystem::path folder_;
-  HANDLE printer_ = nullptr;
-  DWORD job_ = 0;
-  SURFOBJ surface_{};
-  std::vector<RDR_PDEV*> enabled_;
   std::vector<RDR_PDEV*> manual_;
 };
 std::filesystem::path JobControl::folder_;
@@ -392,7 +320,7 @@ TEST_F(JobControl, AHeldJobDropsAFirstPageThatWasNeverSent) {
     ASSERT_NE(pdev->pJobStore, nullptr);
     // The job store's file is read through a descriptor of its own, which outlives its removal.
     const std::u16string temp(pdev->pJobStore->szFileName);
-    const int fd = open(Narrow(temp.c_str()).c_str(), O_RDONLY);
+    const int fd = open(zt::NarrowText(temp.c_str()).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     Rdr_WriteBytes(pdev, mark.data(), static_cast<DWORD>(mark.size()));
     pdev->xl.fPageMarks = XL_MARK_TEXT;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document_fixture.h"
 #include "model_fixture.h"
 #include "model_lookups.h"
 #include "oemdev.h"
@@ -27,14 +28,10 @@
 #include "win/spooler.h"
 #include "win/winddi.h"
 
-DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
-VOID APIENTRY DrvDisablePDEV(DHPDEV);
-extern "C" ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count);
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"ZELTOR REPLAY";
-constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 constexpr uint8_t kBeginSession = 0x41, kBeginPage = 0x43, kEndPage = 0x44, kEndSession = 0x42, kSetCursor = 0x6B;
 constexpr uint8_t kBeginStream = 0x5B, kExecStream = 0x5E, kRemoveStream = 0x5F;
 constexpr uint8_t kPageCopies = 0x31, kPoint = 0x4C, kStreamName = 0x8B;
@@ -47,20 +44,7 @@ std::string ReplayModel() {
   return source;
 }
 
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) out += static_cast<char>(*text);
-  return out;
-}
 
-template <typename F>
-F Fn(ULONG index) {
-  DRVFN table[32] = {};
-  QueryFunctionTblPtr(table, 32);
-  for (const DRVFN& f : table)
-    if (f.iFunc == index) return reinterpret_cast<F>(f.pfn);
-  return nullptr;
-}
 
 // The page numbers that the pages of a stream carry, as their SetCursor x (1000 + page).
 std::vector<int> PageMarks(const zt::XlStream& s) {
@@ -70,8 +54,9 @@ std::vector<int> PageMarks(const zt::XlStream& s) {
   return out;
 }
 
-class Replay : public zt::MachineTest {
+class Replay : public zt::DocumentTest {
  protected:
+  Replay() : DocumentTest(kPrinter) {}
   static void SetUpTestSuite() {
     folder_ = zt::FixtureFolder("replay");
     ASSERT_TRUE(zt::CompileFixture(ReplayModel(), folder_ / "ZELTOR_D.ZPD"));
@@ -79,44 +64,10 @@ class Replay : public zt::MachineTest {
   static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
   void SetUp() override {
     ASSERT_TRUE(Rdr_LoadModelDataFrom(zt::WideFolder(folder_).c_str()));
-    const std::string bin = zt::BinDir();
-    const std::u16string wide(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, wide.c_str(), u"LPT1:", nullptr));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
-  }
-  void TearDown() override {
-    for (RDR_PDEV* pdev : enabled_) {
-      Rdr_FreeSurface(pdev);
-      DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
-    }
-    if (job_) EndDocPrinter(printer_);
-    if (printer_) ClosePrinter(printer_);
-    while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+    Install();
   }
 
-  // An enabled record with its output block and a spooler job of its own behind it.
-  RDR_PDEV* NewJob() {
-    if (job_) EndDocPrinter(printer_);
-    job_ = 0;
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    DHPDEV h = DrvEnablePDEV(nullptr, const_cast<LPWSTR>(u"LPT1:"), 0, nullptr, sizeof gdi,
-                             reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, nullptr, const_cast<LPWSTR>(kPrinter),
-                             printer_);
-    RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(h);
-    if (!pdev) return nullptr;
-    enabled_.push_back(pdev);
-    if (!Rdr_AllocOutputBlock(pdev)) return nullptr;
-    DOC_INFO_1W doc{const_cast<LPWSTR>(u"replay"), nullptr, nullptr};
-    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
-    surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev);
-    return job_ ? pdev : nullptr;
-  }
-
-  bool StartDoc() { return Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(&surface_, const_cast<LPWSTR>(u"doc"), job_); }
-  bool StartPage() { return Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(&surface_); }
-  bool SendPage() { return Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(&surface_); }
-  bool EndDoc() { return Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(&surface_, 0); }
+  RDR_PDEV* NewJob() { return EnableForJob(); }
 
   // One document page carrying its number; an inked page marks itself as drawn on.
   bool Page(RDR_PDEV* pdev, int number, bool inked = true) {
@@ -131,25 +82,7 @@ class Replay : public zt::MachineTest {
     return true;
   }
 
-  std::string Spooled() const {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(kPrinter, job_, path, 1024)) return "";
-    std::ifstream in(Narrow(path), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  zt::XlStream SpooledOps() const {
-    const zt::XlStream s = zt::DecodeXl(Spooled());
-    EXPECT_TRUE(s.ok()) << s.error;
-    return s;
-  }
-
   static std::filesystem::path folder_;
-  HANDLE printer_ = nullptr;
-  DWORD job_ = 0;
-  SURFOBJ surface_{};
-  std::vector<RDR_PDEV*> enabled_;
 };
 std::filesystem::path Replay::folder_;
 

@@ -1,0 +1,112 @@
+// A printer installed for the rendering core of the build and documents driven through its entry
+// points as GDI drives them, with the spooled bytes read back. Each test suite compiles its own model.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model_lookups.h"
+#include "pclxl_decoder.h"
+#include "rdr_job.h"
+#include "rdr_output.h"
+#include "test_root.h"
+#include "win/spooler.h"
+#include "win/winddi.h"
+
+DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
+VOID APIENTRY DrvDisablePDEV(DHPDEV);
+extern "C" ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count);
+
+namespace zt {
+
+inline std::string NarrowText(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+// The entry point of the function table with that index.
+template <typename F>
+F DrvEntry(ULONG index) {
+  DRVFN table[32] = {};
+  QueryFunctionTblPtr(table, 32);
+  for (const DRVFN& f : table)
+    if (f.iFunc == index) return reinterpret_cast<F>(f.pfn);
+  return nullptr;
+}
+
+class DocumentTest : public MachineTest {
+ protected:
+  explicit DocumentTest(const char16_t* printer) : printerName_(printer) {}
+
+  void TearDown() override {
+    for (RDR_PDEV* pdev : enabled_) {
+      Rdr_FreeSurface(pdev);
+      DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+    }
+    if (job_) EndDocPrinter(printer_);
+    if (printer_) ClosePrinter(printer_);
+    while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+  }
+
+  void Install() {
+    const std::string bin = BinDir();
+    const std::u16string wide(bin.begin(), bin.end());
+    ASSERT_TRUE(PlatInstallPrinter(printerName_, u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_), &printer_, nullptr));
+  }
+
+  // An enabled record of the installed printer, disabled at the end of the test.
+  RDR_PDEV* Enable(DEVINFO* devInfo = nullptr) {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV h = DrvEnablePDEV(nullptr, const_cast<LPWSTR>(u"LPT1:"), 0, nullptr, sizeof gdi,
+                             reinterpret_cast<ULONG*>(&gdi), sizeof dev, devInfo ? devInfo : &dev, nullptr,
+                             const_cast<LPWSTR>(printerName_), printer_);
+    RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(h);
+    if (pdev) enabled_.push_back(pdev);
+    return pdev;
+  }
+
+  // An enabled record with its output block and a spooler job of its own behind it.
+  RDR_PDEV* EnableForJob() {
+    if (job_) EndDocPrinter(printer_);
+    job_ = 0;
+    RDR_PDEV* pdev = Enable();
+    if (!pdev || !Rdr_AllocOutputBlock(pdev)) return nullptr;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"unit"), nullptr, nullptr};
+    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev);
+    return job_ ? pdev : nullptr;
+  }
+
+  bool StartDoc() { return DrvEntry<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(&surface_, const_cast<LPWSTR>(u"doc"), job_); }
+  bool StartPage() { return DrvEntry<PFN_DrvStartPage>(INDEX_DrvStartPage)(&surface_); }
+  bool SendPage() { return DrvEntry<PFN_DrvSendPage>(INDEX_DrvSendPage)(&surface_); }
+  bool EndDoc(FLONG flags = 0) { return DrvEntry<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(&surface_, flags); }
+
+  std::string Spooled() const {
+    char16_t path[1024] = {};
+    if (!PlatGetSpoolFileName(printerName_, job_, path, 1024)) return "";
+    std::ifstream in(NarrowText(path), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  XlStream SpooledOps() const {
+    const XlStream s = DecodeXl(Spooled());
+    EXPECT_TRUE(s.ok()) << s.error;
+    return s;
+  }
+
+  const char16_t* printerName_;
+  HANDLE printer_ = nullptr;
+  DWORD job_ = 0;
+  SURFOBJ surface_{};
+  std::vector<RDR_PDEV*> enabled_;
+};
+
+}  // namespace zt
