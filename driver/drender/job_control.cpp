@@ -716,6 +716,11 @@ void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
   newPdev->nJobSegments = oldPdev->nJobSegments;
   newPdev->bHeaderStored = oldPdev->bHeaderStored;
   newPdev->imp = oldPdev->imp;
+  // The tab numbers and the copy-protect tile ("CP0", already defined in this stream) belong to the job.
+  std::memcpy(newPdev->adwTabLast, oldPdev->adwTabLast, sizeof newPdev->adwTabLast);
+  newPdev->dwCpTileWidth = oldPdev->dwCpTileWidth;
+  newPdev->dwCpTileHeight = oldPdev->dwCpTileHeight;
+  newPdev->bCpPatternOff = oldPdev->bCpPatternOff;
   newPdev->nCellScaleX = oldPdev->nCellScaleX;
   newPdev->nCellScaleY = oldPdev->nCellScaleY;
   newPdev->bOverlayDefined = oldPdev->bOverlayDefined;

@@ -466,7 +466,13 @@ TEST_F(JobControl, AHandedOverJobKeepsThePageMembersOfTheNewSettings) {
     n.bWmk = 1;
     std::memset(&n.WmkInfo, 0x5A, sizeof n.WmkInfo);
     Rdr_DevOption(oldPdev)->nEMFSpool = 3;
+    oldPdev->adwTabLast[1] = 3;
+    oldPdev->dwCpTileWidth = 64;
+    oldPdev->dwCpTileHeight = 32;
     Rdr_TransferJobState(oldPdev, newPdev);
+    EXPECT_EQ(newPdev->adwTabLast[1], 3u) << "the tab turn goes on";
+    EXPECT_EQ(newPdev->dwCpTileWidth, 64u) << "the tile already defined in the stream is not defined again";
+    EXPECT_EQ(newPdev->dwCpTileHeight, 32u);
     EXPECT_EQ(n.nCopies, inherit ? 4 : 1) << "job-level members follow the old record";
     EXPECT_EQ(n.nResoH, inherit ? 600 : 300);
     EXPECT_EQ(n.nPaperSize, 8) << "page-level members keep the new values";
