@@ -796,25 +796,6 @@ void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
 
 // ---- per-page media of the job (the journalling test of DEVINFO) ----
 
-BOOL Rdr_HasPerPageMediaName(const void* list, int) {
-  if (!list) return FALSE;
-  // The list head: the item count at 34 and the items at 38; the user media name at 800 of each item.
-  constexpr size_t kCountAt = 34, kItemsAt = 38, kItemSize = 1236, kNameAt = 800;
-  const BYTE* head = static_cast<const BYTE*>(list);
-  DWORD count;
-  const BYTE* items;
-  std::memcpy(&count, head + kCountAt, sizeof count);
-  std::memcpy(&items, head + kItemsAt, sizeof items);
-  if (!items) return FALSE;
-  if (count > 256) count = 256;  // the longest list the per-page settings keep
-  for (DWORD i = 0; i < count; ++i) {
-    WCHAR first;
-    std::memcpy(&first, items + i * kItemSize + kNameAt, sizeof first);
-    if (first != 0) return TRUE;
-  }
-  return FALSE;
-}
-
 namespace {
 
 // The text without its leading backslashes.
@@ -850,15 +831,10 @@ BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev) {
 }
 
 BOOL Rdr_IsPrinterKeyMissing(HANDLE hPrinter) {
-  DWORD need = 0;
-  GetPrinterW(hPrinter, 2, nullptr, 0, &need);
-  if (need < sizeof(PRINTER_INFO_2W)) return FALSE;
-  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
-  if (!info || !GetPrinterW(hPrinter, 2, info.get(), need, &need)) return FALSE;
-  LPCWSTR name = reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pPrinterName;
-  if (!name) return FALSE;
+  WCHAR name[520];
+  if (!Rdr_ReadPrinterInfoItem(hPrinter, name, sizeof name, 14) || !name[0]) return FALSE;
   std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
-  for (; *name; ++name) path += *name == u'\\' ? u',' : *name;
+  for (const WCHAR* c = name; *c; ++c) path += *c == u'\\' ? u',' : *c;
   HKEY key = nullptr;
   const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
   if (rc == ERROR_SUCCESS) {

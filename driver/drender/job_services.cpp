@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model_lookups.h"
+#include "page_members.h"
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 
@@ -12,43 +13,7 @@ void Rdr_FillPageParams(RDR_PDEV* pdev, XlPageParams* page) {
   if (!pdev || !page) return;
   // A held page's own settings are applied to the working settings before it is replayed, so the
   // working settings are the page's settings in both paths.
-  const OEMDEV* s = Rdr_OemDev(pdev);
-  page->nPaperSize = s->nPaperSize;
-  page->sizPaper = s->sizPaper;
-  page->nOutPaperSize = s->nOutPaperSize;
-  page->sizOutPaper = s->sizOutPaper;
-  page->nMediaType = s->nMediaType;
-  page->nDefaultSource = s->nDefaultSource;
-  page->nOrientation = s->nOrientation;
-  page->nScale = s->nScale;
-  page->nBinding = s->nBinding;
-  page->bBinding = s->bBinding;
-  page->nBindingUp = s->nBindingUp;
-  page->nBindingDown = s->nBindingDown;
-  page->bNup = s->bNup;
-  page->nNup = s->nNup;
-  page->nDuplex = s->nDuplex;
-  page->bRotate180 = s->bRotate180;
-  page->nPageLayout = s->nPageLayout;
-  page->bPageBorder = s->bPageBorder;
-  page->bImgShift = s->bImgShift;
-  page->bWmk = s->bWmk;
-  page->wWmkListPos = s->wWmkListPos;
-  std::memcpy(&page->WmkInfo, &s->WmkInfo, sizeof page->WmkInfo);
-  page->bHeadFooter = s->bHeadFooter;
-  page->bNumbering = s->bNumbering;
-  page->nNumberingType = s->nNumberingType;
-  page->nNumberingDensity = s->nNumberingDensity;
-  page->nNumberingColor = s->nNumberingColor;
-  page->nNumberingMode = s->nNumberingMode;
-  page->nNumberingStartNum = s->nNumberingStartNum;
-  page->bDateStamp = s->bDateStamp;
-  page->nDateStampType = s->nDateStampType;
-  page->nDateStampMode = s->nDateStampMode;
-  page->bPageStamp = s->bPageStamp;
-  page->nPageStampMode = s->nPageStampMode;
-  page->nPageStampStartPage = s->nPageStampStartPage;
-  page->nPageStampStartNum = s->nPageStampStartNum;
+  Rdr_CopyPageMembers(page, Rdr_OemDev(pdev));
   page->byTabPageMark = 0xFF;
 }
 

@@ -5,48 +5,14 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
+#include "page_members.h"
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_services.h"
 
 void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
   if (!s || !page) return;
-  s->nPaperSize = page->nPaperSize;
-  s->sizPaper = page->sizPaper;
-  s->nOutPaperSize = page->nOutPaperSize;
-  s->sizOutPaper = page->sizOutPaper;
-  s->nMediaType = page->nMediaType;
-  s->nDefaultSource = page->nDefaultSource;
-  s->nOrientation = page->nOrientation;
-  s->nScale = page->nScale;
-  s->nBinding = page->nBinding;
-  s->bBinding = page->bBinding;
-  s->nBindingUp = page->nBindingUp;
-  s->nBindingDown = page->nBindingDown;
-  s->bNup = page->bNup;
-  s->nNup = page->nNup;
-  s->nDuplex = page->nDuplex;
-  s->bRotate180 = page->bRotate180;
-  s->nPageLayout = page->nPageLayout;
-  s->bPageBorder = page->bPageBorder;
-  s->bImgShift = page->bImgShift;
-  s->bWmk = page->bWmk;
-  s->wWmkListPos = page->wWmkListPos;
-  std::memcpy(&s->WmkInfo, &page->WmkInfo, sizeof page->WmkInfo);
-  s->bHeadFooter = page->bHeadFooter;
-  s->bNumbering = page->bNumbering;
-  s->nNumberingType = page->nNumberingType;
-  s->nNumberingDensity = page->nNumberingDensity;
-  s->nNumberingColor = page->nNumberingColor;
-  s->nNumberingMode = page->nNumberingMode;
-  s->nNumberingStartNum = page->nNumberingStartNum;
-  s->bDateStamp = page->bDateStamp;
-  s->nDateStampType = page->nDateStampType;
-  s->nDateStampMode = page->nDateStampMode;
-  s->bPageStamp = page->bPageStamp;
-  s->nPageStampMode = page->nPageStampMode;
-  s->nPageStampStartPage = page->nPageStampStartPage;
-  s->nPageStampStartNum = page->nPageStampStartNum;
+  Rdr_CopyPageMembers(s, page);
 }
 
 void Rdr_TakePageSettings(RDR_PDEV* pdev, PageSettings* out) {

@@ -45,8 +45,6 @@ LONG Rdr_FindPaperByCode(LONG code);
 BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev);
 // 1 when the printer's key under the machine's print settings is not found.
 BOOL Rdr_IsPrinterKeyMissing(HANDLE hPrinter);
-// 1 when an item of the per-page list (a PerPageList block) carries a user media name.
-BOOL Rdr_HasPerPageMediaName(const void* list, int flag);
 
 
 // ---- job-state events, geometry ----

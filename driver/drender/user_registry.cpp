@@ -388,3 +388,22 @@ void Rdr_FreeInterSheetList(void* head) {
   delete[] static_cast<BYTE*>(head);
 }
 
+
+// Whether an item of a list read by Rdr_ReadInterSheetList names a user media.
+BOOL Rdr_HasPerPageMediaName(const void* list, int) {
+  if (!list) return FALSE;
+  constexpr DWORD kUserMediaNameAt = 800;
+  const BYTE* head = static_cast<const BYTE*>(list);
+  DWORD count;
+  const BYTE* items;
+  std::memcpy(&count, head + kListCountAt, sizeof count);
+  std::memcpy(&items, head + kListItemsAt, sizeof items);
+  if (!items) return FALSE;
+  if (count > kListItemsMax) count = kListItemsMax;
+  for (DWORD i = 0; i < count; ++i) {
+    WCHAR first;
+    std::memcpy(&first, items + static_cast<size_t>(i) * kListItemSize + kUserMediaNameAt, sizeof first);
+    if (first != 0) return TRUE;
+  }
+  return FALSE;
+}

@@ -92,3 +92,5 @@ DWORD Rdr_ReadPrivateWatermarks(LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver,
 // of another type or size is passed over) merged with the two lists. The number of entries.
 DWORD Rdr_ReadWatermarkOrder(LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, const RdrWatermarkList* shared,
                              const RdrWatermarkList* user, RdrWatermarkOrder* out);
+// 1 when an item of such a list carries a user media name.
+BOOL Rdr_HasPerPageMediaName(const void* list, int flag);
