@@ -57,7 +57,7 @@ TEST(PackBits, AnIndependentDecoderRestoresEveryRow) {
     }
     rows.push_back(row);
   }
-  const std::string input = zt::SourceDir() + "/tests/drender/packbits_decode.py";
+  const std::string input = zt::SourceDir() + "/tests/drender/pclxl/packbits_decode.py";
   char name[] = "/tmp/zeltor-packbits-XXXXXX";
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
