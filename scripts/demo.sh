@@ -6,6 +6,7 @@
 # the driver into build/demo.prn (./build/bin/zprint --script FILE prints a script's document).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target zpdinfo zeltor_data zprint drender rindfnt
 ./build/bin/zpdinfo --model build/bin/ZELTOR_D.ZPD

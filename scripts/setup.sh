@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+# As root it installs them with apt-get; otherwise it names them and the command to run.
+# A second run with everything present installs nothing.
+set -euo pipefail
+
+# One package a line.
+packages=(
+  cmake ninja-build g++ ccache python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  openssl
+  python3-pil
+  clang libclang-rt-14-dev
+  libjpeg62-turbo-dev
+  libfreetype-dev fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho
+  # run-time libraries of the independent PCL XL interpreter the render tests use
+  libfontconfig1 libfreetype6 libpng16-16 libexpat1 libbrotli1 zlib1g
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: missing packages: ${missing[*]}" >&2
+  echo "setup: install them with: sudo apt-get update && sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
