@@ -17,6 +17,8 @@ struct SURFOBJ;  // the records are in win/winddi.h
 struct CLIPOBJ;
 struct XLATEOBJ;
 struct BRUSHOBJ;
+struct COLORADJUSTMENT;
+struct TRIVERTEX;
 
 // Maps a library file (a Windows or host path) for its resources only; no code of it runs. NULL when the
 // file cannot be mapped.
@@ -215,12 +217,36 @@ WINPLAT_API BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
 // Fills the part of the rectangle that lies on the bitmap with the colour index iColor (in the bitmap's
 // format: a byte, three bytes low first, or a 32-bit value). FALSE for a device surface.
 WINPLAT_API BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
-// Fills of a bitmap only: no source or mask, and a ROP4 whose two halves are the same ROP3 0x00 (all
-// bits 0), 0xFF (all bits 1) or 0xF0 with a solid brush (its colour index). The fill is limited to the
-// bitmap and to a DC_RECT clip's bounds. Anything else fails with ERROR_NOT_SUPPORTED.
+// The engine's raster services on bitmap surfaces (a device surface fails with ERROR_NOT_SUPPORTED),
+// cut to the bitmap and the clip. Device colours are 0x00BBGGRR values on 24- and 32-bit bitmaps,
+// indexes below; the XLATEOBJ turns source pixels into them.
+// EngBitBlt: the ROP4's low byte is the ROP3 where the 1-bpp mask is 1, its high byte where it is 0 (a
+// ROP4 with two different halves needs a mask). The source (from pptlSrc) may be the target itself,
+// overlapping. FALSE with ERROR_INVALID_PARAMETER when the operation reads a source, mask or brush it
+// was not given (or one the engine did not make).
 WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                                     XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
                                     BRUSHOBJ* pbo, POINTL* pptlBrush, ULONG rop4);
+WINPLAT_API BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                      RECTL* prclDest, POINTL* pptlSrc);
+// prclSrc onto prclDest, mirrored along an axis where one of them runs backwards; iMode BLACKONWHITE,
+// WHITEONBLACK, COLORONCOLOR or HALFTONE (colours averaged; COLORONCOLOR on indexed targets). With a
+// mask (lined up with prclSrc from pptlMask), the source lands where the mask is 1.
+WINPLAT_API BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                        XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                                        RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
+// EngStretchBlt with a brush and a ROP4 (as EngBitBlt's; with a mask and equal halves the background
+// leaves the destination).
+WINPLAT_API BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                           XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
+                                           RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
+                                           BRUSHOBJ* pbo, DWORD rop4);
+// Rectangles (GRADIENT_FILL_RECT_H/V, pMesh GRADIENT_RECTs) or triangles (GRADIENT_TRIANGLE) with their
+// colours interpolated; pxlo turns the colours (0x00BBGGRR) into device colours. A mesh naming a vertex
+// past nVertex fails with ERROR_INVALID_PARAMETER.
+WINPLAT_API BOOL APIENTRY EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
+                                          ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents,
+                                          POINTL* pptlDitherOrg, ULONG ulMode);
 
 // iMode is one of PAL_INDEXED (cColors entries, 1 ... 65,536, from pulColors or zero), PAL_BITFIELDS
 // (the three masks), PAL_RGB, PAL_BGR, PAL_CMYK.

@@ -228,18 +228,3 @@ WINPLAT_API BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColo
   FillRect(*s, *prcl, nullptr, iColor);
   return TRUE;
 }
-
-WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ*,
-                                    RECTL* prclTrg, POINTL*, POINTL*, BRUSHOBJ* pbo, POINTL*, ULONG rop4) {
-  auto s = SurfaceOf(psoTrg);
-  if (!s || !prclTrg) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
-  const ULONG rop3 = rop4 & 0xFF;
-  // Fills only: no source, no mask, a raster operation that reads neither.
-  const bool fill = rop3 == 0x00 || rop3 == 0xFF || (rop3 == 0xF0 && pbo && pbo->iSolidColor != 0xFFFFFFFFu);
-  if (!s->scan0 || psoSrc || psoMask || ((rop4 >> 8) & 0xFF) != rop3 || !fill ||
-      (pco && pco->iDComplexity != DC_TRIVIAL && pco->iDComplexity != DC_RECT))
-    return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
-  const ULONG color = rop3 == 0x00 ? 0 : rop3 == 0xFF ? 0xFFFFFFFFu : pbo->iSolidColor;
-  FillRect(*s, *prclTrg, pco && pco->iDComplexity == DC_RECT ? &pco->rclBounds : nullptr, color);
-  return TRUE;
-}

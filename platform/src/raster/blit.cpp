@@ -51,8 +51,18 @@ Xlate Xlate::Table(std::vector<Pixel> table) {
   return x;
 }
 
+Xlate Xlate::Function(std::function<Pixel(Pixel)> map) {
+  Xlate x;
+  if (!map) return x;
+  x.mode_ = Mode::Function;
+  x.map_ = std::move(map);
+  return x;
+}
+
 Pixel Xlate::operator()(Pixel v) const {
   switch (mode_) {
+    case Mode::Function:
+      return map_(v);
     case Mode::Identity:
       return v;
     case Mode::Table:

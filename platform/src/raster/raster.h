@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,8 +77,8 @@ class Surface {
   // Indexed surfaces (1, 4, 8 bpp): the colour of each index. An empty palette reads as black/white at
   // 1 bpp and as a grey ramp otherwise.
   std::vector<Rgb> palette;
-  // 16- and 32-bit surfaces: the channel masks of a pixel value; all zero means 5-5-5 at 16 bits and
-  // 0x00RRGGBB at 32. 24-bit surfaces are always blue, green, red bytes.
+  // 16-, 24- and 32-bit surfaces: the channel masks of a pixel value; all zero means 5-5-5 at 16 bits
+  // and 0x00RRGGBB (bytes blue, green, red) at 24 and 32.
   uint32_t redMask = 0, greenMask = 0, blueMask = 0;
 
   // Colour of a pixel value, and the pixel value for a colour (the nearest palette entry on indexed
@@ -205,12 +206,15 @@ class Xlate {
   static Xlate Between(const Surface& src, const Surface& dst, Pixel mono0 = 0, Pixel mono1 = 1, Rgb monoBack = 0xFFFFFF);
   // Source values 0..n-1 to table entries (others to entry value % n).
   static Xlate Table(std::vector<Pixel> table);
+  // Each value through a function (for translations only the caller knows).
+  static Xlate Function(std::function<Pixel(Pixel)> map);
   Pixel operator()(Pixel value) const;
   bool identity() const { return mode_ == Mode::Identity; }
 
  private:
-  enum class Mode { Identity, Table, Color, ToMono };
+  enum class Mode { Identity, Table, Color, ToMono, Function };
   Mode mode_ = Mode::Identity;
+  std::function<Pixel(Pixel)> map_;
   std::vector<Pixel> table_;
   const Surface* src_ = nullptr;
   const Surface* dst_ = nullptr;

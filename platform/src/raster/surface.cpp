@@ -164,8 +164,6 @@ Rgb Surface::ToRgb(Pixel v) const {
       if (redMask | greenMask | blueMask)
         return MakeRgb(Channel(v, redMask), Channel(v, greenMask), Channel(v, blueMask));
       return MakeRgb(Channel(v, 0x7C00), Channel(v, 0x03E0), Channel(v, 0x001F));
-    case 24:
-      return MakeRgb(v >> 16, v >> 8, v);
     default:
       if (redMask | greenMask | blueMask)
         return MakeRgb(Channel(v, redMask), Channel(v, greenMask), Channel(v, blueMask));
@@ -199,8 +197,6 @@ Pixel Surface::FromRgb(Rgb c) const {
     case 16:
       if (redMask | greenMask | blueMask) return ToMask(r, redMask) | ToMask(g, greenMask) | ToMask(b, blueMask);
       return ToMask(r, 0x7C00) | ToMask(g, 0x03E0) | ToMask(b, 0x001F);
-    case 24:
-      return r << 16 | g << 8 | b;
     default:
       if (redMask | greenMask | blueMask) return ToMask(r, redMask) | ToMask(g, greenMask) | ToMask(b, blueMask);
       return r << 16 | g << 8 | b;

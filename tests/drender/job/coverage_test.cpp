@@ -248,9 +248,15 @@ TEST(CoverageBitmap, FillsSetAndClearBits) {
   ASSERT_TRUE(EngBitBlt(so, nullptr, nullptr, &clip, nullptr, &all, nullptr, nullptr, &brush, nullptr, 0x0000));
   EXPECT_EQ(bits[4], 0x00);
   EXPECT_EQ(bits[5], 0xC0);
-  // What it cannot do it refuses.
-  EXPECT_FALSE(EngBitBlt(so, so, nullptr, nullptr, nullptr, &all, nullptr, nullptr, &brush, nullptr, 0xCCCC));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  // A copy within the bitmap: row 1 onto row 0.
+  RECTL top{0, 0, 20, 1};
+  POINTL below{0, 1};
+  ASSERT_TRUE(EngBitBlt(so, so, nullptr, nullptr, nullptr, &top, &below, nullptr, nullptr, nullptr, 0xCCCC));
+  EXPECT_EQ(bits[0], bits[4]);
+  EXPECT_EQ(bits[1], 0xC0);
+  // What it cannot read it refuses: a source operation without a source, a brush GDI did not make.
+  EXPECT_FALSE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, &brush, nullptr, 0xCCCC));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   brush.iSolidColor = 0xFFFFFFFF;
   EXPECT_FALSE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, &brush, nullptr, 0xF0F0));
   EngUnlockSurface(so);
