@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ ccache python3
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl
-  python3-pil
+  python3-pil python3-fonttools
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev
   libpng-dev
