@@ -373,3 +373,5 @@ WINPLAT_API DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD 
 WINPLAT_API DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer,
                                           LPVOID pvBuffer, const MAT2* lpmat2);
 WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
+
+#include "win/gdi_screen.h"

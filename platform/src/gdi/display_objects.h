@@ -25,6 +25,12 @@ struct BitmapObject : GdiObject {
   LONG width = 0, height = 0, widthBytes = 0;
   WORD planes = 1, bitsPixel = 1;
   std::vector<BYTE> bits;
+  // Bitmaps made as DIBs (CreateDIBSection): their rows run bottom-up unless topDown said otherwise, and
+  // they keep their colour table and masks.
+  bool dib = false;
+  bool bottomUp = false;
+  std::vector<RGBQUAD> colors;
+  DWORD masks[3] = {0, 0, 0};
 };
 
 struct LogPaletteObject : GdiObject {

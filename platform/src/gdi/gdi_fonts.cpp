@@ -10,6 +10,7 @@
 
 #include "../strings/case_map.h"
 #include "display_objects.h"
+#include "screen_dc.h"
 
 namespace plat::gdi {
 namespace {
@@ -191,6 +192,7 @@ void ScaleOf(const DisplayDcObject::Mapping& m, double& sx, double& sy) {
 }  // namespace
 
 std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX, double* scaleY) {
+  if (ScreenDcOf(hdc)) return ScreenFont(hdc, scaleX, scaleY);
   std::lock_guard<std::mutex> lock(g_select);
   auto dc = GetAs<DisplayDcObject>(hdc);
   if (!dc || !dc->font) return nullptr;

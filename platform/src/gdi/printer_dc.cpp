@@ -8,6 +8,7 @@
 #include "../spooler/printer_store.h"
 #include "display_objects.h"
 #include "printer_dc.h"
+#include "screen_dc.h"
 #include "win/spooler.h"
 
 namespace plat::gdi {
@@ -209,6 +210,7 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
 
 WINPLAT_API BOOL WINAPI DeleteDC(HDC hdc) {
   if (DeleteDisplayDc(hdc)) return TRUE;
+  if (DeleteScreenDc(hdc)) return TRUE;
   auto dc = PrinterDcOf(hdc);
   if (!dc) return FALSE;
   BusyGuard guard(*dc);
@@ -280,6 +282,7 @@ WINPLAT_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInD
 }
 
 WINPLAT_API int WINAPI GetDeviceCaps(HDC hdc, int index) {
+  if (int value; ScreenDeviceCaps(hdc, index, value)) return value;
   auto dc = PrinterDcOf(hdc);
   if (!dc) return 0;
   const GDIINFO& g = dc->rec.device->gdiInfo;
