@@ -6,12 +6,14 @@
 #include <set>
 #include <string>
 
+#include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "model_fixture.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/memory.h"
+#include "win/user.h"
 #include "zpd_reader.h"
 
 namespace {
@@ -292,6 +294,25 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
                                            {POOL_CST_MESSAGE, 0},  {POOL_CST_MESSAGE, 643}, {POOL_TOOLCHIP, 340},
                                            {POOL_VIEWTIPS, 151},   {POOL_HINT, 307},     {POOL_HINT, 13}};
     for (const auto& [kind, n] : named) EXPECT_GT(GetPoolText(kind, n, text, 300), 0u) << kind << " " << n;
+
+    // The Basics page's table on a dialog: its caption and controls take the model's texts; a
+    // control the table does not name keeps its own.
+    HWND dlg = CreateWindowExW(0, WC_DIALOG, u"template", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    for (int id : {1001, 1020, 4242})
+        CreateWindowExW(0, u"Button", u"own", WS_CHILD, 0, 0, 10, 10, dlg,
+                        reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    EXPECT_TRUE(ReplaceDlgDispString(dlg, FindDispTable("Property_1")));
+    auto textOf = [](HWND w) {
+        WCHAR buffer[80] = {};
+        GetWindowTextW(w, buffer, 80);
+        return std::u16string(buffer);
+    };
+    EXPECT_EQ(textOf(dlg), u"Basics");
+    EXPECT_EQ(textOf(GetDlgItem(dlg, 1001)), u"Paper Size:");
+    EXPECT_EQ(textOf(GetDlgItem(dlg, 1020)), u"Portrait");
+    EXPECT_EQ(textOf(GetDlgItem(dlg, 4242)), u"own");
+    DestroyWindow(dlg);
+
     UnloadModelDataFile();
     FreeMessagePools();
     EXPECT_EQ(ProcModel(), nullptr);
