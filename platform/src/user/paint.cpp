@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "controls.h"
+#include "../gdi/display_objects.h"
+#include "../gdi/gdi_objects.h"
 #include "win/strings.h"
 
 using namespace user;
@@ -277,6 +279,15 @@ void ForgetPicture(HWND h) {
 
 }  // namespace user
 
+namespace {
+// A DC that measures like the screen but keeps no pixels.
+HDC DisplayDC() {
+  HDC hdc = plat::gdi::CreateDisplayDc();
+  if (auto dc = plat::gdi::GetAs<plat::gdi::DisplayDcObject>(hdc)) dc->fromGetDC = true;
+  return hdc;
+}
+}  // namespace
+
 WINPLAT_API BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
   if (!hWnd) return TRUE;  // the whole screen: nothing to do headless
   if (!FindOrFail(hWnd)) return FALSE;
@@ -362,6 +373,7 @@ WINPLAT_API HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     w->erase = false;
   }
   HDC dc = ClientDC(hWnd);
+  if (!dc) dc = DisplayDC();
   ps->hdc = dc;
   ps->rcPaint = update;
   if (dc && !IsRectEmpty(&update)) IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);
@@ -375,9 +387,10 @@ WINPLAT_API BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
 }
 
 WINPLAT_API HDC WINAPI GetDC(HWND hWnd) {
-  if (!hWnd) return nullptr;  // no screen DC headless
+  if (!hWnd) return DisplayDC();
   if (!FindOrFail(hWnd)) return nullptr;
-  return ClientDC(hWnd);
+  HDC dc = ClientDC(hWnd);
+  return dc ? dc : DisplayDC();
 }
 
 WINPLAT_API HDC WINAPI GetWindowDC(HWND hWnd) {
@@ -393,7 +406,11 @@ WINPLAT_API int WINAPI ReleaseDC(HWND, HDC hDC) {
   {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     auto it = DcOwners().find(hDC);
-    if (it == DcOwners().end()) return 0;
+    if (it == DcOwners().end()) {
+      auto dc = plat::gdi::GetAs<plat::gdi::DisplayDcObject>(hDC);
+      if (!dc || !dc->fromGetDC) return 0;
+      return plat::gdi::DeleteDisplayDc(hDC) ? 1 : 0;
+    }
     DcOwners().erase(it);
   }
   DeleteDC(hDC);
