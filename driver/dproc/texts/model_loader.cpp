@@ -13,6 +13,7 @@
 #include "model_data.h"
 #include "password_codec.h"
 #include "proc_state.h"
+#include "startup/standins.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
 #include "win/modules.h"
@@ -274,6 +275,7 @@ void StepPrinterBindingEdgeLists(ZpdFile* file) {
 }
 
 void StepPerPageTexts(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_PerPageSetting", FindDispTable("Dlg_PerPageSetting"));
     TableToTexts("Dlg_PerPageSetting", 1,
                  {"PPList_PrintTypeStart", "PPList_PrintTypeEnd", "PPView_PrintType", "PPView_TabPosition",
                   "PPView_PageNumber"});
@@ -293,7 +295,20 @@ void StepTabUseList(ZpdFile*) {
     }
 }
 
-void StepTabPaperTexts(ZpdFile*) { TableToTexts("Dlg_TabPaperSettings", 1, {"PPView_TabPositionNUM"}); }
+void StepTabPaperTexts(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_TabPaperSettings", FindDispTable("Dlg_TabPaperSettings"));
+    TableToTexts("Dlg_TabPaperSettings", 1, {"PPView_TabPositionNUM"});
+}
+
+void StepPerPageColumns(ZpdFile*) { AssignPerPageColumnLists(g_planModel); }
+
+void StepOverlayFormHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageOvlForm", FindDispTable("Dlg_ManageOvlForm")); }
+
+void StepProfileHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageProfile", FindDispTable("Dlg_ManageProfile")); }
+
+void StepMediaTypeHeadings(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_PaperSourceTraySetting", FindDispTable("Dlg_PaperSourceTraySetting"));
+}
 
 void StepCropMark(ZpdFile* file) {
     if (!g_planModel || g_planModel->CropMark != 1) return;
