@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "proc_state.h"
+#include "constraints/constraint_engine.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -107,7 +108,7 @@ void ProcessAttach(HINSTANCE module) {
     if (model) {
         g_workBanks = AllocFeatureWorkBuffers(model, g_constraintHeader.dwRecordCount) != FALSE;  // 12
         ConstraintFeatureTable = BuildConstraintFeatureTable();                                  // 13
-        SelectBindingEdgeFeature(model, ProcBuiltInOemDev());                                   // 14
+        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                   // 14
         BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));      // 15
     }
     ReadDriverDataVersion(module);                    // 16
@@ -124,7 +125,7 @@ void ProcessDetach() {
             if (h) GlobalFree(h);
             h = nullptr;
         }
-    // 3: the stop-icon slots hold no tool-tip windows until their dialogs create them.
+    DestroyStopIconToolTips();                        // 3
     if (g_workBanks) FreeFeatureWorkBuffers();        // 4
     g_workBanks = false;
     if (g_qrvxLockMade) {                             // 5

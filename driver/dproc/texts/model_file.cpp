@@ -10,6 +10,7 @@
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/standins.h"
+#include "constraints/constraint_engine.h"
 #include "ui_texts.h"
 #include "win/modules.h"
 #include "win/strings.h"
@@ -53,15 +54,17 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
         return;
     }
     LoadDataFileVersions(file);
+    LoadTextBoxRules(file, model);
     CHAR paper[32] = {};
     const BOOL hasPaper = GetLocaleDefaultPaperName(model, file, paper);
     const BOOL installed =
         InstallBuiltInSettings(file, model, TRUE, hasPaper ? paper : nullptr, module, FONT_LIBRARY_FILE_NAME);
-    SelectBindingEdgeFeature(model, GetBuiltInOemDev());
     ApplyBuiltInFinishingPositions(model);
     LoadTextsFromModelFile(file, model);
+    LoadTabTooltipTexts(file);
     LoadImportExportErrorTexts(file);
     LoadEncryptionConfig(file);
+    LoadMessageTexts(file);
     // The tab-paper default: the face of its texts by country, its paper from the model's list.
     WCHAR face[32] = {};
     lstrcpynW(face, model->Country == kCountryJapan ? u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF" : u"Arial", 32);
@@ -69,9 +72,13 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
     const TabPaper tab = BuildTabPaperDefault(model, GetBuiltInOemDev(), file);
     ZpdClose(file);
     ProcAdoptModel(model, installed, &tab, LoaderText("VendorName"));
+    // The engine reads the process's model data, which exists only from the hand-over on.
+    SelectBindingEdgeFeature(GetBuiltInOemDev());
 }
 
 void UnloadModelDataFile() {
+    FreeTextBoxRules();
+    FreeMessageTexts();
     ProcReleaseModel();
     FreeLoaderTables();
 }
