@@ -72,9 +72,6 @@ WINPLAT_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, 
                                  UINT usage);
 WINPLAT_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits,
                                  const BITMAPINFO* lpbmi, UINT ColorUse);
-// A module's RT_BITMAP resource as a bitmap (DIB-backed, its colour table kept).
-WINPLAT_API HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
-
 WINPLAT_API HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 // The number of entries mapped: the selected palette's size (screen DCs hold 32-bit pixels).
 WINPLAT_API UINT WINAPI RealizePalette(HDC hdc);

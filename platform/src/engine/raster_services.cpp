@@ -99,9 +99,7 @@ bool BrushOf(BRUSHOBJ* pbo, const POINTL* origin, const raster::Surface& dst, ra
     out.kind = raster::Brush::Kind::Null;
     return true;
   }
-  if (b->hatch <= 5) {
-    out = raster::HatchBrush(static_cast<int>(b->hatch), dst.FromRgb(b->hatchFore), dst.FromRgb(b->hatchBack), false);
-  } else if (b->pattern) {
+  if (b->pattern) {  // patterns and hatches: the pattern's pixels through the brush's colours
     View pattern;
     if (!ViewOf(b->pattern, pattern)) return false;
     const raster::Surface& p = pattern.pixels;

@@ -1,12 +1,11 @@
-// Bitmaps of screen drawing: compatible bitmaps, DIB sections, DIB transfers, bitmap resources, and
-// palettes selected into DCs.
+// Bitmaps of screen drawing: compatible bitmaps, DIB sections and DIB transfers, and palettes selected
+// into DCs.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "draw_objects.h"
 #include "screen_dc.h"
-#include "win/resources.h"
 
 namespace raster = plat::raster;
 using namespace plat::gdi;
@@ -69,20 +68,6 @@ void Paste(BitmapObject& b, const DibImage& dib, LONG top) {
     if (ty < 0 || ty >= b.height) continue;
     for (LONG x = 0; x < std::min(dib.width, b.width); ++x) target.Set(x, ty, target.FromRgb(dib.Pixel(x, y)));
   }
-}
-
-// A bitmap holding a DIB as it is (its depth, colour table and masks), rows top-down.
-std::shared_ptr<BitmapObject> FromDib(DibImage&& dib) {
-  auto b = std::make_shared<BitmapObject>();
-  b->width = dib.width;
-  b->height = dib.height;
-  b->widthBytes = dib.stride;
-  b->bitsPixel = dib.bitCount;
-  b->dib = true;
-  b->colors = std::move(dib.colors);
-  std::copy(dib.masks, dib.masks + 3, b->masks);
-  b->bits = std::move(dib.bits);
-  return b;
 }
 
 bool IsMonochrome(HDC hdc) {
@@ -240,33 +225,6 @@ WINPLAT_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih
     return Fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
   }
   return handle;
-}
-
-namespace plat::gdi {
-
-// A module's RT_BITMAP resource (a packed DIB) as a bitmap; null with an error.
-HBITMAP LoadBitmapResource(HINSTANCE module, LPCWSTR name) {
-  if (!module) return Fail<HBITMAP>(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
-  HRSRC found = FindResourceW(module, name, RT_BITMAP);
-  if (!found) return Fail<HBITMAP>(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
-  const DWORD size = SizeofResource(module, found);
-  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
-  if (!data || size < sizeof(BITMAPINFOHEADER)) return Fail<HBITMAP>(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
-  BITMAPINFOHEADER h;
-  std::memcpy(&h, data, sizeof h);
-  const size_t header = DibHeaderBytes(h, DIB_RGB_COLORS);
-  if (!header || header > size) return Fail<HBITMAP>(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
-  DibImage dib;
-  std::string why;
-  if (!ReadDib(reinterpret_cast<const BITMAPINFO*>(data), size, data + header, size - header, DIB_RGB_COLORS, dib, why))
-    return Fail<HBITMAP>(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
-  return HandleOf<HBITMAP>(AddObject(FromDib(std::move(dib))));
-}
-
-}  // namespace plat::gdi
-
-WINPLAT_API HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
-  return LoadBitmapResource(hInstance, lpBitmapName);
 }
 
 WINPLAT_API HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL) {

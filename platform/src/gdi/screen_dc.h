@@ -83,7 +83,5 @@ void StrokeFigures(Canvas& c, const std::vector<std::vector<DPoint>>& figures, b
 bool SourcePixels(HDC hdc, const Canvas& held, std::shared_ptr<ScreenDc>& dc, raster::Surface& pixels, POINT& origin);
 // A system colour (COLOR_*), from the window manager when it has them.
 COLORREF ScreenSystemColor(int index);
-// A module's RT_BITMAP resource as a bitmap (for LoadBitmapW and LoadImageW); null with an error.
-HBITMAP LoadBitmapResource(HINSTANCE module, LPCWSTR name);
 
 }  // namespace plat::gdi

@@ -333,11 +333,11 @@ bool HatchBits(int style, uint8_t rows[8]) {
     for (int x = 0; x < 8; ++x) {
       bool on = false;
       switch (style) {
-        case 0: on = y == 7; break;                 // HS_HORIZONTAL
-        case 1: on = x == 7; break;                 // HS_VERTICAL
+        case 0: on = y == 0; break;                 // HS_HORIZONTAL
+        case 1: on = x == 0; break;                 // HS_VERTICAL
         case 2: on = x == y; break;                 // HS_FDIAGONAL: down to the right
         case 3: on = x + y == 7; break;             // HS_BDIAGONAL: up to the right
-        case 4: on = x == 7 || y == 7; break;       // HS_CROSS
+        case 4: on = x == 0 || y == 0; break;       // HS_CROSS
         default: on = x == y || x + y == 7; break;  // HS_DIAGCROSS
       }
       if (on) bits |= static_cast<uint8_t>(0x80u >> x);

@@ -459,10 +459,11 @@ TEST(RasterBrush, HatchesAndTransparentBackgrounds) {
   const Brush hatch = HatchBrush(4, 0xFF0000, 0xFFFFFF, true);  // HS_CROSS, background left alone
   const Span all[] = {{0, 0, 16}, {7, 0, 16}, {3, 0, 16}};
   FillSpans(s, all, hatch, 0xF0, Clip());
-  EXPECT_EQ(s.Get(0, 7), 0xFF0000u);
-  EXPECT_EQ(s.Get(7, 0), 0xFF0000u);
-  EXPECT_EQ(s.Get(15, 3), 0xFF0000u);
+  EXPECT_EQ(s.Get(3, 0), 0xFF0000u);  // the lines on row 0 and column 0 of each 8 x 8 tile
+  EXPECT_EQ(s.Get(0, 3), 0xFF0000u);
+  EXPECT_EQ(s.Get(8, 3), 0xFF0000u);
   EXPECT_EQ(s.Get(3, 3), 0x555555u);
+  EXPECT_EQ(s.Get(3, 7), 0x555555u);
   uint8_t rows[8];
   ASSERT_TRUE(HatchBits(2, rows));  // HS_FDIAGONAL
   EXPECT_EQ(rows[0], 0x80);
@@ -509,6 +510,16 @@ TEST_F(RasterPng, WrittenAndReadBack) {
   EXPECT_EQ(back.Get(0, 0), 0xFF0000u);
   EXPECT_EQ(back.Get(4, 2), 0x0000FFu);
   EXPECT_EQ(back.Get(2, 1), 0xFFFFFFu);
+  // An independent reader sees the same picture.
+  const std::string script = "python3 -c \"from PIL import Image; im = Image.open('" + path +
+                             "'); print(im.size, im.mode, im.getpixel((0, 0)), im.getpixel((4, 2)))\"";
+  FILE* p = popen(script.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[200] = {};
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
+  pclose(p);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::string(line), "(5, 3) RGB (255, 0, 0) (0, 0, 255)\n");
   // Nothing is left beside it.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(root_.path())) files += e.path().extension() != "";
