@@ -5,20 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "dc_state.h"
 #include "gdi_objects.h"
 #include "win/gdi.h"
 
 namespace plat::gdi {
 
-struct FontObject : GdiObject {
+struct FontObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::Font;
   ObjKind kind() const override { return kKind; }
   LOGFONTW lf{};
-  bool stock = false;  // the display DC's default font: never deleted
-  int selected = 0;    // display DCs that hold it (under the selection lock)
 };
 
-struct BitmapObject : GdiObject {
+struct BitmapObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::Bitmap;
   ObjKind kind() const override { return kKind; }
   LONG width = 0, height = 0, widthBytes = 0;
@@ -26,17 +25,17 @@ struct BitmapObject : GdiObject {
   std::vector<BYTE> bits;
 };
 
-struct LogPaletteObject : GdiObject {
+struct LogPaletteObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::LogPalette;
   ObjKind kind() const override { return kKind; }
   std::vector<PALETTEENTRY> entries;
 };
 
-struct DisplayDcObject : GdiObject {
+// A DC without a surface: its state holds the selected font.
+struct DisplayDcObject : DcBase {
   static constexpr ObjKind kKind = ObjKind::DisplayDc;
   ObjKind kind() const override { return kKind; }
-  std::shared_ptr<FontObject> font;  // the selected font
-  HGDIOBJ fontHandle = nullptr;
+  DeviceGeometry Geometry() const override { return DeviceGeometry{1024, 768, 96, 96}; }
 };
 
 // The display DC of CreateDCW(u"DISPLAY", ...); DeleteDisplayDc is false when hdc is not one.
@@ -44,8 +43,6 @@ HDC CreateDisplayDc();
 bool DeleteDisplayDc(HDC hdc);
 // The font selected into a display DC (a copy of its LOGFONTW); false when hdc is not a display DC.
 bool SelectedFont(HDC hdc, LOGFONTW& lf);
-// Deletes a font unless a DC holds it; false for an unknown handle or a selected font.
-bool DeleteFontObject(HGDIOBJ h);
 
 // One face of the machine's font files, as its tables describe it. Metrics are in font units.
 struct FontFace {

@@ -1,6 +1,5 @@
-// The display DC and the font calls: creating fonts, selecting them into a display DC, enumerating the
-// machine's fonts and reading a selected font's file; and the object calls shared by fonts, bitmaps and
-// logical palettes (DeleteObject, GetObjectW).
+// The display DC and the font calls: creating fonts, enumerating the machine's fonts and reading a
+// selected font's file. Selecting, deleting and reading objects is in gdi_select.cpp.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +11,6 @@
 
 namespace plat::gdi {
 namespace {
-
-// Selections and deletions of fonts: a font that a DC holds is not deleted.
-std::mutex g_select;
 
 struct Stock {
   std::shared_ptr<FontObject> font;
@@ -148,37 +144,33 @@ const FontFace* MatchFace(const std::vector<FontFace>& faces, const LOGFONTW& lf
 
 HDC CreateDisplayDc() {
   auto dc = std::make_shared<DisplayDcObject>();
-  const Stock& stock = StockFont();
-  dc->font = stock.font;
-  dc->fontHandle = stock.handle;
   SetLastError(ERROR_SUCCESS);
   return HandleOf<HDC>(AddObject(dc));
 }
 
 bool DeleteDisplayDc(HDC hdc) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto object = RemoveObject(hdc, ObjKind::DisplayDc);
-  if (!object) return false;
-  auto dc = std::static_pointer_cast<DisplayDcObject>(object);
-  if (dc->font && !dc->font->stock) --dc->font->selected;
-  dc->font.reset();
-  return true;
+  std::shared_ptr<GdiObject> object;
+  {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    object = RemoveObject(hdc, ObjKind::DisplayDc);
+  }
+  return object != nullptr;
 }
 
 bool SelectedFont(HDC hdc, LOGFONTW& lf) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc || !dc->font) return false;
-  lf = dc->font->lf;
+  auto dc = DcOf(hdc);
+  if (!dc) return false;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  auto font = dc->state.font.as<FontObject>();
+  if (!font) return false;
+  lf = font->lf;
   return true;
 }
 
-bool DeleteFontObject(HGDIOBJ h) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto font = GetAs<FontObject>(h);
-  if (!font || font->selected > 0) return false;
-  if (!font->stock) RemoveObject(h, ObjKind::Font);
-  return true;
+// Every stock font is the default font for now.
+HGDIOBJ StockFontObject(int index) {
+  (void)index;
+  return StockFont().handle;
 }
 
 }  // namespace plat::gdi
@@ -194,59 +186,6 @@ WINPLAT_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   font->lf = *lplf;
   font->lf.lfFaceName[LF_FACESIZE - 1] = 0;
   return HandleOf<HFONT>(AddObject(font));
-}
-
-WINPLAT_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  auto font = GetAs<FontObject>(h);
-  if (!dc || !font) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  const HGDIOBJ previous = dc->fontHandle;
-  if (dc->font != font) {
-    if (!font->stock) ++font->selected;
-    if (dc->font && !dc->font->stock) --dc->font->selected;
-    dc->font = std::move(font);
-  }
-  dc->fontHandle = h;
-  return previous;
-}
-
-WINPLAT_API BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-  if (GetObject(ho, ObjKind::Font)) {
-    if (DeleteFontObject(ho)) return TRUE;
-    SetLastError(ERROR_BUSY);
-    return FALSE;
-  }
-  if (RemoveObject(ho, ObjKind::Bitmap) || RemoveObject(ho, ObjKind::LogPalette)) return TRUE;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
-
-WINPLAT_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
-  if (auto font = GetAs<FontObject>(h)) {
-    if (!pv) return sizeof(LOGFONTW);
-    if (c <= 0) return 0;
-    const int n = std::min<int>(c, sizeof(LOGFONTW));
-    std::memcpy(pv, &font->lf, static_cast<size_t>(n));
-    return n;
-  }
-  if (auto bitmap = GetAs<BitmapObject>(h)) {
-    if (!pv) return sizeof(BITMAP);
-    if (c < static_cast<int>(sizeof(BITMAP))) return 0;
-    BITMAP bm{};
-    bm.bmWidth = bitmap->width;
-    bm.bmHeight = bitmap->height;
-    bm.bmWidthBytes = bitmap->widthBytes;
-    bm.bmPlanes = bitmap->planes;
-    bm.bmBitsPixel = bitmap->bitsPixel;
-    std::memcpy(pv, &bm, sizeof bm);
-    return sizeof(BITMAP);
-  }
-  SetLastError(ERROR_INVALID_HANDLE);
-  return 0;
 }
 
 WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
