@@ -122,6 +122,13 @@ struct DeviceGeometry {
   LONG dpiX = 96, dpiY = 96;
 };
 
+// What the text calls keep of the font they realized last (the font code's own record behind it).
+struct TextCache {
+  std::shared_ptr<const void> realized;
+  LOGFONTW lf{};
+  double scaleX = 0, scaleY = 0;
+};
+
 struct DcBase : GdiObject {
   DcBase();
   DcState state;
@@ -130,6 +137,7 @@ struct DcBase : GdiObject {
   enum class PathState { None, Open, Closed };
   PathState pathState = PathState::None;
   DevicePath path;
+  TextCache text;
 
   virtual DeviceGeometry Geometry() const = 0;
   virtual bool AcceptsBitmap() const { return false; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../font/font_engine.h"
 #include "dc_state.h"
 #include "gdi_objects.h"
 #include "win/gdi.h"
@@ -31,36 +32,27 @@ struct LogPaletteObject : SelectableObject {
   std::vector<PALETTEENTRY> entries;
 };
 
-// A DC without a surface: its state holds the selected font.
+// A DC of the screen (96 dots per inch) without a surface of its own: its state (dc_state.h) holds the
+// selected font and the mapping that scales it.
 struct DisplayDcObject : DcBase {
   static constexpr ObjKind kKind = ObjKind::DisplayDc;
   ObjKind kind() const override { return kKind; }
   DeviceGeometry Geometry() const override { return DeviceGeometry{1024, 768, 96, 96}; }
+  bool fromGetDC = false;  // released by ReleaseDC
 };
 
 // The display DC of CreateDCW(u"DISPLAY", ...); DeleteDisplayDc is false when hdc is not one.
 HDC CreateDisplayDc();
 bool DeleteDisplayDc(HDC hdc);
-// The font selected into a display DC (a copy of its LOGFONTW); false when hdc is not a display DC.
+// The font selected into a DC (a copy of its LOGFONTW); false when hdc is no DC.
 bool SelectedFont(HDC hdc, LOGFONTW& lf);
+// The DC's selected font realized at its mapping, with the pixels a logical unit; null when hdc is no DC
+// or no font file can be had.
+std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX = nullptr, double* scaleY = nullptr);
 
-// One face of the machine's font files, as its tables describe it. Metrics are in font units.
-struct FontFace {
-  std::string path;  // host path of the file
-  std::u16string family, fullName, style;
-  bool italic = false, bold = false;
-  WORD weight = FW_NORMAL;
-  bool fixedPitch = false;
-  WORD unitsPerEm = 2048;
-  LONG ascent = 0, descent = 0, lineGap = 0, avgWidth = 0, maxWidth = 0;
-  WORD firstChar = 0x20, lastChar = 0xFFFF;
-  DWORD unicodeRanges[4] = {};
-  DWORD codePages[2] = {};
-};
+using FontFace = plat::font::Face;
 // The faces of the TrueType files in the machine's fonts folder, in file-name order.
 std::vector<FontFace> MachineFonts();
-// The host path of the machine's fonts folder.
-std::string FontsFolder();
 // GetFontData on a face's file.
 DWORD FontFileData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb);
 

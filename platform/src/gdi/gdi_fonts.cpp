@@ -1,6 +1,8 @@
-// The display DC and the font calls: creating fonts, enumerating the machine's fonts and reading a
-// selected font's file. Selecting, deleting and reading objects is in gdi_select.cpp.
+// The display DC and the font calls: creating fonts, realizing the font selected into a DC, enumerating
+// the machine's fonts and reading a selected font's file. Selecting, deleting and reading objects is in
+// gdi_select.cpp, SaveDC and the mapping calls in dc_state.cpp.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -149,12 +151,38 @@ HDC CreateDisplayDc() {
 }
 
 bool DeleteDisplayDc(HDC hdc) {
-  std::shared_ptr<GdiObject> object;
-  {
-    std::lock_guard<std::mutex> lock(SelectionMutex());
-    object = RemoveObject(hdc, ObjKind::DisplayDc);
-  }
+  std::shared_ptr<GdiObject> object;  // released after the lock: it drops its selections
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  object = RemoveObject(hdc, ObjKind::DisplayDc);
   return object != nullptr;
+}
+
+std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX, double* scaleY) {
+  auto dc = DcOf(hdc);
+  if (!dc) return nullptr;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  auto font = dc->state.font.as<FontObject>();
+  if (!font) return nullptr;
+  // Pixels a logical unit: the DC's own mapping (isotropic extents are already made equal).
+  const Matrix m = PageToDevice(dc->state);
+  const double sx = std::fabs(m.m11), sy = std::fabs(m.m22);
+  if (scaleX) *scaleX = sx;
+  if (scaleY) *scaleY = sy;
+  TextCache& cache = dc->text;
+  auto realized = std::static_pointer_cast<const font::Font>(cache.realized);
+  if (!realized || sx != cache.scaleX || sy != cache.scaleY || std::memcmp(&cache.lf, &font->lf, sizeof(LOGFONTW)) != 0) {
+    LOGFONTW lf = font->lf;
+    if (font->stock) {
+      lf.lfHeight = -16;  // "System" has no file: its stand-in face at the same size
+      lf.lfFaceName[0] = 0;
+    }
+    realized = font::Font::Realize(lf, sx, sy);
+    cache.realized = realized;
+    cache.lf = font->lf;
+    cache.scaleX = sx;
+    cache.scaleY = sy;
+  }
+  return realized;
 }
 
 bool SelectedFont(HDC hdc, LOGFONTW& lf) {
@@ -186,6 +214,19 @@ WINPLAT_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   font->lf = *lplf;
   font->lf.lfFaceName[LF_FACESIZE - 1] = 0;
   return HandleOf<HFONT>(AddObject(font));
+}
+
+WINPLAT_API HDC WINAPI GetDC(HWND hWnd) {
+  (void)hWnd;  // every window draws on the display: its DC measures like the screen's
+  HDC hdc = CreateDisplayDc();
+  if (auto dc = GetAs<DisplayDcObject>(hdc)) dc->fromGetDC = true;
+  return hdc;
+}
+
+WINPLAT_API int WINAPI ReleaseDC(HWND, HDC hDC) {
+  auto dc = GetAs<DisplayDcObject>(hDC);
+  if (!dc || !dc->fromGetDC) return 0;
+  return DeleteDisplayDc(hDC) ? 1 : 0;
 }
 
 WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
@@ -237,8 +278,17 @@ WINPLAT_API DWORD WINAPI GetFontData(HDC hdc, DWORD dwTable, DWORD dwOffset, PVO
     SetLastError(ERROR_INVALID_HANDLE);
     return GDI_ERROR;
   }
-  const std::vector<FontFace> faces = MachineFonts();
-  const FontFace* face = MatchFace(faces, lf);
+  const auto faces = plat::font::MachineFaces();
+  const FontFace* face = MatchFace(*faces, lf);
+  // A face the machine lacks reads as its named substitute (an unknown face without one has no file).
+  if (!face && lf.lfFaceName[0]) {
+    const std::u16string sub = plat::font::SubstituteFor(FaceField(lf.lfFaceName));
+    if (!sub.empty()) {
+      LOGFONTW as = lf;
+      CopyText(as.lfFaceName, LF_FACESIZE, sub);
+      face = MatchFace(*faces, as);
+    }
+  }
   if (!face) {
     SetLastError(ERROR_NOT_FOUND);
     return GDI_ERROR;
