@@ -37,6 +37,18 @@ void FillPixels(Canvas& c, const raster::Rect& device, const raster::Brush& brus
   raster::Blit(c.pixels, ToPixels(c, device), args, c.clip);
 }
 
+// A negative extent runs from its start point back, including it: x = 3, width -4 covers pixels 0 to 3.
+void Backwards(raster::Rect& r) {
+  if (r.right < r.left) {
+    ++r.left;
+    ++r.right;
+  }
+  if (r.bottom < r.top) {
+    ++r.top;
+    ++r.bottom;
+  }
+}
+
 struct Source {
   std::shared_ptr<ScreenDc> dc;
   raster::Surface pixels;
@@ -51,6 +63,7 @@ bool OpenSource(HDC hdc, const Canvas& c, int x, int y, int w, int h, Source& s)
   const DPoint a = m.Apply({double(x), double(y)}), z = m.Apply({double(x) + w, double(y) + h});
   s.rect = {static_cast<int32_t>(std::lround(a.x)) + s.origin.x, static_cast<int32_t>(std::lround(a.y)) + s.origin.y,
             static_cast<int32_t>(std::lround(z.x)) + s.origin.x, static_cast<int32_t>(std::lround(z.y)) + s.origin.y};
+  Backwards(s.rect);
   return true;
 }
 
@@ -84,8 +97,9 @@ BOOL StretchOrBlit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
   }
   const DPoint a = c.toDevice.Apply({double(xDest), double(yDest)});
   const DPoint z = c.toDevice.Apply({double(xDest) + wDest, double(yDest) + hDest});
-  const raster::Rect dst{static_cast<int32_t>(std::lround(a.x)) + c.origin.x, static_cast<int32_t>(std::lround(a.y)) + c.origin.y,
-                         static_cast<int32_t>(std::lround(z.x)) + c.origin.x, static_cast<int32_t>(std::lround(z.y)) + c.origin.y};
+  raster::Rect dst{static_cast<int32_t>(std::lround(a.x)) + c.origin.x, static_cast<int32_t>(std::lround(a.y)) + c.origin.y,
+                   static_cast<int32_t>(std::lround(z.x)) + c.origin.x, static_cast<int32_t>(std::lround(z.y)) + c.origin.y};
+  Backwards(dst);
   if (!c.pixels.Valid()) return TRUE;
   if (!raster::RopReadsSource(code)) {
     const raster::Rect ordered{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),

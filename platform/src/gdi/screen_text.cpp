@@ -74,12 +74,13 @@ void DrawGlyphs(Canvas& c, const Font& font, DPoint start, const Glyphs& g, cons
   const double lineY = std::max(1.0, tm.tmDescent / 2.0), thick = std::max(1.0, std::round(font.emHeight() / 14));
   for (size_t i = 0; i < g.ids.size(); ++i) {
     plat::font::GlyphBitmap bm;
-    if (font.Bitmap(g.ids[i], 2, nullptr, bm)) {
+    // Blanks come back without bits; a bitmap shorter than its box is not read past its end.
+    if (font.Bitmap(g.ids[i], 2, nullptr, bm) && bm.pitch * 8 >= bm.box.blackBoxX &&
+        static_cast<size_t>(bm.pitch) * bm.box.blackBoxY <= bm.bits.size() && !bm.bits.empty()) {
       const int x0 = static_cast<int>(std::lround(pen.x)) + c.origin.x + bm.box.origin.x;
       const int y0 = static_cast<int>(std::lround(pen.y)) + c.origin.y - bm.box.origin.y;
       for (UINT r = 0; r < bm.box.blackBoxY; ++r) {
         const BYTE* row = bm.bits.data() + static_cast<size_t>(r) * bm.pitch;
-        if (static_cast<size_t>(r + 1) * bm.pitch > bm.bits.size()) break;
         UINT col = 0;
         while (col < bm.box.blackBoxX) {
           if (!((row[col >> 3] >> (7 - (col & 7))) & 1)) {

@@ -510,8 +510,8 @@ TEST_F(RasterPng, WrittenAndReadBack) {
   EXPECT_EQ(back.Get(0, 0), 0xFF0000u);
   EXPECT_EQ(back.Get(4, 2), 0x0000FFu);
   EXPECT_EQ(back.Get(2, 1), 0xFFFFFFu);
-  // An independent reader sees the same picture.
-  const std::string script = "python3 -c \"from PIL import Image; im = Image.open('" + path +
+  // An independent reader (the system's Python with PIL) sees the same picture.
+  const std::string script = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
                              "'); print(im.size, im.mode, im.getpixel((0, 0)), im.getpixel((4, 2)))\"";
   FILE* p = popen(script.c_str(), "r");
   ASSERT_NE(p, nullptr);
