@@ -9,9 +9,10 @@ packages=(
   cmake ninja-build g++ ccache python3
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl
-  python3-pil
+  python3-pil python3-fonttools
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev
+  libpng-dev
   libfreetype-dev fonts-liberation2 fonts-urw-base35 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho
   # run-time libraries of the independent PCL XL interpreter the render tests use
   libfontconfig1 libfreetype6 libpng16-16 libexpat1 libbrotli1 zlib1g

@@ -113,12 +113,24 @@ WINPLAT_API int WINAPI GetDeviceCaps(HDC hdc, int index);
 #define OEM_CHARSET 255
 
 #define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_LIGHT 300
 #define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
 #define FW_BOLD 700
+#define FW_HEAVY 900
 
 #define DEFAULT_PITCH 0
 #define FIXED_PITCH 1
 #define VARIABLE_PITCH 2
+// Family kinds (high four bits of lfPitchAndFamily).
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
 
 // Font types handed to a FONTENUMPROCW.
 #define RASTER_FONTTYPE 0x0001
@@ -293,3 +305,76 @@ WINPLAT_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntr
 
 // Copies a font file (a host path) into the machine's fonts folder under its own file name.
 WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
+
+// ---- Text and glyphs on the display DC ----
+// GetDC(NULL) gives a display DC (ReleaseDC frees it). Its mapping mode scales the fonts selected into it:
+// MM_TEXT one pixel (96 dpi) a unit; MM_ANISOTROPIC and MM_ISOTROPIC viewport / window extents; the
+// metric and English modes their own units at 96 dpi. SaveDC / RestoreDC keep and bring back the font,
+// the mapping mode and the extents. Text measures are in logical units, glyph outlines and bitmaps in
+// device pixels. A font that names a face the machine lacks takes the face of its substitute
+// (FontSubstitutes under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion, then the built-in ones).
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
+struct MAT2 {
+  FIXED eM11;
+  FIXED eM12;
+  FIXED eM21;
+  FIXED eM22;
+};
+struct GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;
+  SHORT gmCellIncX;
+  SHORT gmCellIncY;
+};
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+static_assert(sizeof(MAT2) == 16 && sizeof(GLYPHMETRICS) == 20 && sizeof(ABC) == 12);
+
+// GetGlyphOutlineW formats.
+#define GGO_METRICS 0
+#define GGO_BITMAP 1
+#define GGO_NATIVE 2
+#define GGO_BEZIER 3
+#define GGO_GRAY2_BITMAP 4
+#define GGO_GRAY4_BITMAP 5
+#define GGO_GRAY8_BITMAP 6
+#define GGO_GLYPH_INDEX 0x0080
+#define GGO_UNHINTED 0x0100
+// GetGlyphIndicesW flag: missing glyphs as 0xFFFF.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+
+WINPLAT_API HDC WINAPI GetDC(HWND hWnd);
+WINPLAT_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
+WINPLAT_API int WINAPI SaveDC(HDC hdc);
+WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
+WINPLAT_API int WINAPI SetMapMode(HDC hdc, int iMode);
+WINPLAT_API int WINAPI GetMapMode(HDC hdc);
+WINPLAT_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, SIZE* lpsz);
+WINPLAT_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, SIZE* lpsz);
+WINPLAT_API BOOL WINAPI GetWindowExtEx(HDC hdc, SIZE* lpsize);
+WINPLAT_API BOOL WINAPI GetViewportExtEx(HDC hdc, SIZE* lpsize);
+WINPLAT_API BOOL WINAPI GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm);
+WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl);
+WINPLAT_API BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, int* lpBuffer);
+WINPLAT_API BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, ABC* lpABC);
+// Glyph indices of the characters; a missing glyph is 0, or 0xFFFF with GGI_MARK_NONEXISTING_GLYPHS.
+// GDI_ERROR for a bad DC.
+WINPLAT_API DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl);
+// GGO_METRICS, GGO_BITMAP (one bit a pixel, rows of whole DWORDs), GGO_GRAY2/4/8_BITMAP (a byte a pixel,
+// 0..4/16/64) and GGO_NATIVE (TTPOLYGONHEADER records, 16.16 pixels, y up); with GGO_GLYPH_INDEX uChar is
+// a glyph index. Without a buffer the size needed; GDI_ERROR on failure.
+WINPLAT_API DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer,
+                                          LPVOID pvBuffer, const MAT2* lpmat2);
+WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);

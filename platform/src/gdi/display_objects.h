@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../font/font_engine.h"
 #include "gdi_objects.h"
 #include "win/gdi.h"
 
@@ -37,6 +38,22 @@ struct DisplayDcObject : GdiObject {
   ObjKind kind() const override { return kKind; }
   std::shared_ptr<FontObject> font;  // the selected font
   HGDIOBJ fontHandle = nullptr;
+  // The mapping of logical units to pixels, and what SaveDC kept of it (with the font).
+  struct Mapping {
+    int mode = 1;  // MM_TEXT
+    SIZE window{1, 1}, viewport{1, 1};
+  } map;
+  struct Saved {
+    Mapping map;
+    std::shared_ptr<FontObject> font;
+    HGDIOBJ fontHandle;
+  };
+  std::vector<Saved> saved;
+  bool fromGetDC = false;  // released by ReleaseDC
+  // The selected font realized at the current mapping (rebuilt when either changes).
+  std::shared_ptr<const font::Font> realized;
+  LOGFONTW realizedFor{};
+  double realizedScaleX = 0, realizedScaleY = 0;
 };
 
 // The display DC of CreateDCW(u"DISPLAY", ...); DeleteDisplayDc is false when hdc is not one.
@@ -44,26 +61,15 @@ HDC CreateDisplayDc();
 bool DeleteDisplayDc(HDC hdc);
 // The font selected into a display DC (a copy of its LOGFONTW); false when hdc is not a display DC.
 bool SelectedFont(HDC hdc, LOGFONTW& lf);
+// The display DC's selected font realized at its mapping, with the pixels a logical unit; null when
+// hdc is not a display DC or no font file can be had.
+std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX = nullptr, double* scaleY = nullptr);
 // Deletes a font unless a DC holds it; false for an unknown handle or a selected font.
 bool DeleteFontObject(HGDIOBJ h);
 
-// One face of the machine's font files, as its tables describe it. Metrics are in font units.
-struct FontFace {
-  std::string path;  // host path of the file
-  std::u16string family, fullName, style;
-  bool italic = false, bold = false;
-  WORD weight = FW_NORMAL;
-  bool fixedPitch = false;
-  WORD unitsPerEm = 2048;
-  LONG ascent = 0, descent = 0, lineGap = 0, avgWidth = 0, maxWidth = 0;
-  WORD firstChar = 0x20, lastChar = 0xFFFF;
-  DWORD unicodeRanges[4] = {};
-  DWORD codePages[2] = {};
-};
+using FontFace = plat::font::Face;
 // The faces of the TrueType files in the machine's fonts folder, in file-name order.
 std::vector<FontFace> MachineFonts();
-// The host path of the machine's fonts folder.
-std::string FontsFolder();
 // GetFontData on a face's file.
 DWORD FontFileData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb);
 

@@ -12,10 +12,12 @@
 #include <mutex>
 #include <tuple>
 
+#include "../font/font_engine.h"
 #include "display_objects.h"
 #include "internal.h"
 
-namespace plat::gdi {
+namespace plat::font {
+using FontFace = Face;
 namespace {
 
 // Tables beyond these sizes are not described from (a name table of a real font is a few kilobytes).
@@ -68,17 +70,18 @@ struct TableRef {
   uint32_t offset = 0, length = 0;
 };
 
-// The table directory of a single-font file (TrueType outlines, or OpenType with CFF outlines).
-bool ReadDirectory(const FileReader& file, std::vector<std::pair<uint32_t, TableRef>>& tables) {
+// The table directory of one face (TrueType outlines, or OpenType with CFF outlines) at its offset in
+// the file (0, or a collection's face offset). Table offsets are from the start of the file.
+bool ReadDirectory(const FileReader& file, uint32_t at, std::vector<std::pair<uint32_t, TableRef>>& tables) {
   std::vector<BYTE> head;
-  if (!file.Read(0, 12, head)) return false;
+  if (!file.Read(at, 12, head)) return false;
   const uint32_t version = U32(head.data());
   if (version != 0x00010000u && version != 0x74727565u /* 'true' */ && version != 0x4F54544Fu /* 'OTTO' */)
     return false;
   const uint16_t count = U16(head.data() + 4);
   if (count == 0 || count > kMaxTables) return false;
   std::vector<BYTE> dir;
-  if (!file.Read(12, 16u * count, dir)) return false;
+  if (!file.Read(static_cast<uint64_t>(at) + 12, 16u * count, dir)) return false;
   for (uint16_t i = 0; i < count; ++i) {
     const BYTE* e = dir.data() + 16 * i;
     tables.push_back({U32(e), {U32(e + 8), U32(e + 12)}});
@@ -116,13 +119,26 @@ std::u16string NameOf(const std::vector<BYTE>& name, uint16_t id) {
   return text;
 }
 
-bool Describe(const std::string& path, FontFace& face) {
-  FileReader file(path);
+// The face offsets of a collection ("ttcf"); empty for a single-face file.
+std::vector<uint32_t> CollectionFaces(const FileReader& file) {
+  std::vector<BYTE> head;
+  std::vector<uint32_t> faces;
+  if (!file.Read(0, 12, head) || U32(head.data()) != 0x74746366u /* 'ttcf' */) return faces;
+  const uint32_t count = U32(head.data() + 8);
+  std::vector<BYTE> offsets;
+  if (count == 0 || count > kMaxTables || !file.Read(12, 4 * count, offsets)) return faces;
+  for (uint32_t i = 0; i < count; ++i) faces.push_back(U32(offsets.data() + 4 * i));
+  return faces;
+}
+
+bool Describe(const FileReader& file, const std::string& path, uint32_t at, FontFace& face) {
   std::vector<std::pair<uint32_t, TableRef>> tables;
-  if (!ReadDirectory(file, tables)) return false;
+  if (!ReadDirectory(file, at, tables)) return false;
   std::vector<BYTE> name, os2, head, hhea, post;
   if (!ReadTable(file, tables, "name", 6, name)) return false;
   face.path = path;
+  face.offset = at;
+  face.truetypeOutlines = std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t.first == 0x676C7966u; });
   face.family = NameOf(name, 1);
   if (face.family.empty()) return false;
   face.style = NameOf(name, 2);
@@ -131,19 +147,26 @@ bool Describe(const std::string& path, FontFace& face) {
 
   if (ReadTable(file, tables, "head", 54, head)) {
     face.unitsPerEm = U16(head.data() + 18);
+    face.xMin = S16(head.data() + 36);
+    face.yMin = S16(head.data() + 38);
+    face.xMax = S16(head.data() + 40);
+    face.yMax = S16(head.data() + 42);
     const uint16_t macStyle = U16(head.data() + 44);
     face.bold = (macStyle & 1) != 0;
     face.italic = (macStyle & 2) != 0;
   }
   if (ReadTable(file, tables, "hhea", 36, hhea)) {
-    face.ascent = S16(hhea.data() + 4);
-    face.descent = -S16(hhea.data() + 6);
+    face.ascent = face.hheaAscent = S16(hhea.data() + 4);
+    face.descent = face.hheaDescent = -S16(hhea.data() + 6);
     face.lineGap = S16(hhea.data() + 8);
     face.maxWidth = U16(hhea.data() + 10);
   }
   if (ReadTable(file, tables, "OS/2", 68, os2)) {
     face.avgWidth = S16(os2.data() + 2);
     face.weight = U16(os2.data() + 4);
+    face.strikeoutSize = S16(os2.data() + 26);
+    face.strikeoutPos = S16(os2.data() + 28);
+    std::memcpy(face.panose, os2.data() + 32, 10);
     const uint16_t selection = U16(os2.data() + 62);
     face.italic = (selection & 1) != 0;
     face.bold = (selection & 0x20) != 0;
@@ -161,7 +184,11 @@ bool Describe(const std::string& path, FontFace& face) {
   } else {
     face.weight = face.bold ? FW_BOLD : FW_NORMAL;
   }
-  if (ReadTable(file, tables, "post", 16, post)) face.fixedPitch = U32(post.data() + 12) != 0;
+  if (ReadTable(file, tables, "post", 16, post)) {
+    face.underlinePos = S16(post.data() + 8);
+    face.underlineSize = S16(post.data() + 10);
+    face.fixedPitch = U32(post.data() + 12) != 0;
+  }
   if (face.unitsPerEm == 0) face.unitsPerEm = 2048;
   return true;
 }
@@ -192,38 +219,49 @@ Listing ListFolder(const std::string& folder) {
 
 std::mutex g_lock;
 Listing* g_listing = nullptr;
-std::vector<FontFace>* g_faces = nullptr;
+std::shared_ptr<const std::vector<FontFace>> g_faces;
 
 }  // namespace
 
 std::string FontsFolder() { return HostPath(u"C:\\Windows\\Fonts"); }
 
-std::vector<FontFace> MachineFonts() {
+
+std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   Listing now = ListFolder(FontsFolder());
   std::lock_guard<std::mutex> lock(g_lock);
-  if (g_listing && *g_listing == now) return *g_faces;
+  if (g_listing && *g_listing == now && g_faces) return g_faces;
   std::vector<FontFace> faces;
-  for (const auto& file : now.files) {
-    FontFace face;
-    if (Describe(now.folder + "/" + std::get<0>(file), face)) faces.push_back(std::move(face));
+  for (const auto& entry : now.files) {
+    const std::string path = now.folder + "/" + std::get<0>(entry);
+    FileReader file(path);
+    if (!file.ok()) continue;
+    const std::vector<uint32_t> members = CollectionFaces(file);
+    if (members.empty()) {
+      FontFace face;
+      if (Describe(file, path, 0, face)) faces.push_back(std::move(face));
+      continue;
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      FontFace face;
+      face.index = static_cast<int>(i);
+      face.collection = true;
+      if (Describe(file, path, members[i], face)) faces.push_back(std::move(face));
+    }
   }
   // Kept for the process's life: fonts may be asked for while it exits.
-  if (!g_listing) {
-    g_listing = new Listing();
-    g_faces = new std::vector<FontFace>();
-  }
+  if (!g_listing) g_listing = new Listing();
   *g_listing = std::move(now);
-  *g_faces = faces;
-  return faces;
+  g_faces = std::make_shared<const std::vector<FontFace>>(std::move(faces));
+  return g_faces;
 }
 
-DWORD FontFileData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb) {
+DWORD FaceData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb) {
   FileReader file(face.path);
   if (!file.ok()) return GDI_ERROR;
   uint64_t base = 0, length = file.size();
   if (table != 0) {
     std::vector<std::pair<uint32_t, TableRef>> tables;
-    if (!ReadDirectory(file, tables)) return GDI_ERROR;
+    if (!ReadDirectory(file, face.offset, tables)) return GDI_ERROR;
     const uint32_t want = U32(reinterpret_cast<const BYTE*>(&table));
     const auto it = std::find_if(tables.begin(), tables.end(), [want](const auto& t) { return t.first == want; });
     if (it == tables.end() || static_cast<uint64_t>(it->second.offset) + it->second.length > file.size())
@@ -238,6 +276,13 @@ DWORD FontFileData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer
   return file.ReadInto(base + offset, count, buffer) ? count : GDI_ERROR;
 }
 
+}  // namespace plat::font
+
+namespace plat::gdi {
+std::vector<FontFace> MachineFonts() { return *font::MachineFaces(); }
+DWORD FontFileData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb) {
+  return font::FaceData(face, table, offset, buffer, cb);
+}
 }  // namespace plat::gdi
 
 WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
@@ -251,7 +296,7 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  const std::string folder = plat::gdi::FontsFolder();
+  const std::string folder = plat::font::FontsFolder();
   const size_t slash = source.find_last_of('/');
   const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
   if (name.empty() || !plat::MakeDirs(folder) || !plat::WriteFileAtomic(folder + "/" + name, bytes.data(), bytes.size())) {

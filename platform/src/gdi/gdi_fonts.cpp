@@ -2,6 +2,7 @@
 // machine's fonts and reading a selected font's file; and the object calls shared by fonts, bitmaps and
 // logical palettes (DeleteObject, GetObjectW).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -161,8 +162,57 @@ bool DeleteDisplayDc(HDC hdc) {
   if (!object) return false;
   auto dc = std::static_pointer_cast<DisplayDcObject>(object);
   if (dc->font && !dc->font->stock) --dc->font->selected;
+  for (auto& saved : dc->saved)
+    if (saved.font && !saved.font->stock) --saved.font->selected;
+  dc->saved.clear();
   dc->font.reset();
+  dc->realized.reset();
   return true;
+}
+
+namespace {
+// Pixels a logical unit under a mapping (the display has 96 pixels an inch).
+void ScaleOf(const DisplayDcObject::Mapping& m, double& sx, double& sy) {
+  switch (m.mode) {
+    case MM_LOMETRIC: sx = sy = 96.0 / 254.0; return;
+    case MM_HIMETRIC: sx = sy = 96.0 / 2540.0; return;
+    case MM_LOENGLISH: sx = sy = 96.0 / 100.0; return;
+    case MM_HIENGLISH: sx = sy = 96.0 / 1000.0; return;
+    case MM_TWIPS: sx = sy = 96.0 / 1440.0; return;
+    case MM_ISOTROPIC:
+    case MM_ANISOTROPIC:
+      sx = m.window.cx ? static_cast<double>(m.viewport.cx) / m.window.cx : 1.0;
+      sy = m.window.cy ? static_cast<double>(m.viewport.cy) / m.window.cy : 1.0;
+      if (m.mode == MM_ISOTROPIC) sx = sy = std::min(std::fabs(sx), std::fabs(sy));
+      return;
+    default: sx = sy = 1.0;
+  }
+}
+}  // namespace
+
+std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX, double* scaleY) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc || !dc->font) return nullptr;
+  double sx = 1, sy = 1;
+  ScaleOf(dc->map, sx, sy);
+  sx = std::fabs(sx);
+  sy = std::fabs(sy);
+  if (scaleX) *scaleX = sx;
+  if (scaleY) *scaleY = sy;
+  if (!dc->realized || sx != dc->realizedScaleX || sy != dc->realizedScaleY ||
+      std::memcmp(&dc->realizedFor, &dc->font->lf, sizeof(LOGFONTW)) != 0) {
+    LOGFONTW lf = dc->font->lf;
+    if (dc->font->stock) {
+      lf.lfHeight = -16;  // "System" has no file: its stand-in face at the same size
+      lf.lfFaceName[0] = 0;
+    }
+    dc->realized = font::Font::Realize(lf, sx, sy);
+    dc->realizedFor = dc->font->lf;
+    dc->realizedScaleX = sx;
+    dc->realizedScaleY = sy;
+  }
+  return dc->realized;
 }
 
 bool SelectedFont(HDC hdc, LOGFONTW& lf) {
@@ -249,6 +299,116 @@ WINPLAT_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
   return 0;
 }
 
+WINPLAT_API HDC WINAPI GetDC(HWND hWnd) {
+  (void)hWnd;  // every window draws on the display: its DC measures like the screen's
+  HDC hdc = CreateDisplayDc();
+  if (auto dc = GetAs<DisplayDcObject>(hdc)) dc->fromGetDC = true;
+  return hdc;
+}
+
+WINPLAT_API int WINAPI ReleaseDC(HWND, HDC hDC) {
+  auto dc = GetAs<DisplayDcObject>(hDC);
+  if (!dc || !dc->fromGetDC) return 0;
+  return DeleteDisplayDc(hDC) ? 1 : 0;
+}
+
+WINPLAT_API int WINAPI SaveDC(HDC hdc) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (dc->font && !dc->font->stock) ++dc->font->selected;  // a kept font is still held
+  dc->saved.push_back({dc->map, dc->font, dc->fontHandle});
+  return static_cast<int>(dc->saved.size());
+}
+
+WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const int depth = static_cast<int>(dc->saved.size());
+  const int level = nSavedDC < 0 ? depth + 1 + nSavedDC : nSavedDC;  // -1: the last saved
+  if (level < 1 || level > depth) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // The states above the level are dropped; the level's own becomes current.
+  while (static_cast<int>(dc->saved.size()) > level) {
+    auto& top = dc->saved.back();
+    if (top.font && !top.font->stock) --top.font->selected;
+    dc->saved.pop_back();
+  }
+  DisplayDcObject::Saved state = std::move(dc->saved.back());
+  dc->saved.pop_back();
+  if (dc->font && !dc->font->stock) --dc->font->selected;
+  dc->map = state.map;
+  dc->font = std::move(state.font);  // its hold moves from the saved copy to the DC
+  dc->fontHandle = state.fontHandle;
+  return TRUE;
+}
+
+WINPLAT_API int WINAPI SetMapMode(HDC hdc, int iMode) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc || iMode < MM_TEXT || iMode > MM_ANISOTROPIC) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const int previous = dc->map.mode;
+  dc->map.mode = iMode;
+  if (iMode != MM_ISOTROPIC && iMode != MM_ANISOTROPIC) dc->map.window = dc->map.viewport = SIZE{1, 1};
+  return previous;
+}
+
+WINPLAT_API int WINAPI GetMapMode(HDC hdc) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  return dc ? dc->map.mode : 0;
+}
+
+namespace {
+BOOL SetExtent(HDC hdc, int x, int y, SIZE* previous, bool window) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  SIZE& ext = window ? dc->map.window : dc->map.viewport;
+  if (previous) *previous = ext;
+  // Only the scaling modes take extents; a zero extent is refused.
+  if (dc->map.mode != MM_ISOTROPIC && dc->map.mode != MM_ANISOTROPIC) return TRUE;
+  if (x == 0 || y == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ext = SIZE{x, y};
+  return TRUE;
+}
+BOOL GetExtent(HDC hdc, SIZE* out, bool window) {
+  std::lock_guard<std::mutex> lock(g_select);
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc || !out) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *out = window ? dc->map.window : dc->map.viewport;
+  return TRUE;
+}
+}  // namespace
+
+WINPLAT_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, SIZE* lpsz) { return SetExtent(hdc, x, y, lpsz, true); }
+WINPLAT_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, SIZE* lpsz) {
+  return SetExtent(hdc, x, y, lpsz, false);
+}
+WINPLAT_API BOOL WINAPI GetWindowExtEx(HDC hdc, SIZE* lpsize) { return GetExtent(hdc, lpsize, true); }
+WINPLAT_API BOOL WINAPI GetViewportExtEx(HDC hdc, SIZE* lpsize) { return GetExtent(hdc, lpsize, false); }
+
 WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                            DWORD dwFlags) {
   (void)dwFlags;
@@ -298,8 +458,17 @@ WINPLAT_API DWORD WINAPI GetFontData(HDC hdc, DWORD dwTable, DWORD dwOffset, PVO
     SetLastError(ERROR_INVALID_HANDLE);
     return GDI_ERROR;
   }
-  const std::vector<FontFace> faces = MachineFonts();
-  const FontFace* face = MatchFace(faces, lf);
+  const auto faces = plat::font::MachineFaces();
+  const FontFace* face = MatchFace(*faces, lf);
+  // A face the machine lacks reads as its named substitute (an unknown face without one has no file).
+  if (!face && lf.lfFaceName[0]) {
+    const std::u16string sub = plat::font::SubstituteFor(FaceField(lf.lfFaceName));
+    if (!sub.empty()) {
+      LOGFONTW as = lf;
+      CopyText(as.lfFaceName, LF_FACESIZE, sub);
+      face = MatchFace(*faces, as);
+    }
+  }
   if (!face) {
     SetLastError(ERROR_NOT_FOUND);
     return GDI_ERROR;

@@ -1,0 +1,186 @@
+// Text measures and glyphs of the font selected into a display DC: metrics, extents, widths, glyph
+// indices and GetGlyphOutlineW. Measures come back in logical units (the DC's mapping), outlines and
+// bitmaps in device pixels, as GDI gives them.
+#include <cmath>
+#include <cstring>
+
+#include "../gdi/display_objects.h"
+#include "font_engine.h"
+
+using plat::font::Font;
+using plat::font::GlyphBitmap;
+using plat::font::GlyphBox;
+
+namespace {
+
+std::shared_ptr<const Font> FontOf(HDC hdc, double& sx, double& sy) {
+  auto font = plat::gdi::RealizedFont(hdc, &sx, &sy);
+  if (!font) SetLastError(ERROR_INVALID_HANDLE);
+  return font;
+}
+
+LONG ToLogical(LONG px, double scale) { return static_cast<LONG>(std::lround(px / scale)); }
+
+// A UTF-16 string's characters (a surrogate pair is one character).
+uint32_t NextChar(const WCHAR* s, int c, int& i) {
+  const uint32_t u = s[i++];
+  if (u >= 0xD800 && u <= 0xDBFF && i < c && s[i] >= 0xDC00 && s[i] <= 0xDFFF)
+    return 0x10000 + ((u - 0xD800) << 10) + (static_cast<uint32_t>(s[i++]) - 0xDC00);
+  return u;
+}
+
+}  // namespace
+
+WINPLAT_API BOOL WINAPI GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return FALSE;
+  if (!lptm) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  TEXTMETRICW tm = font->metrics();
+  tm.tmHeight = ToLogical(tm.tmHeight, sy);
+  tm.tmAscent = ToLogical(tm.tmAscent, sy);
+  tm.tmDescent = ToLogical(tm.tmDescent, sy);
+  tm.tmInternalLeading = ToLogical(tm.tmInternalLeading, sy);
+  tm.tmExternalLeading = ToLogical(tm.tmExternalLeading, sy);
+  tm.tmAveCharWidth = ToLogical(tm.tmAveCharWidth, sx);
+  tm.tmMaxCharWidth = ToLogical(tm.tmMaxCharWidth, sx);
+  *lptm = tm;
+  return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return FALSE;
+  if (c < 0 || !psizl || (c > 0 && !lpString)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  LONG width = 0;
+  for (int i = 0; i < c;) width += font->Advance(font->GlyphIndex(NextChar(lpString, c, i)));
+  psizl->cx = ToLogical(width, sx);
+  psizl->cy = ToLogical(font->metrics().tmHeight, sy);
+  return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, int* lpBuffer) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return FALSE;
+  if (!lpBuffer || iLast < iFirst || iLast - iFirst > 0x10FFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (UINT ch = iFirst; ch <= iLast; ++ch)
+    lpBuffer[ch - iFirst] = static_cast<int>(ToLogical(font->Advance(font->GlyphIndex(ch)), sx));
+  return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, ABC* lpABC) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return FALSE;
+  if (!lpABC || wLast < wFirst || wLast - wFirst > 0x10FFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (UINT ch = wFirst; ch <= wLast; ++ch) {
+    int a = 0, c = 0;
+    UINT b = 0;
+    if (!font->Abc(font->GlyphIndex(ch), a, b, c)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    ABC& out = lpABC[ch - wFirst];
+    out.abcA = static_cast<int>(ToLogical(a, sx));
+    out.abcB = static_cast<UINT>(ToLogical(static_cast<LONG>(b), sx));
+    out.abcC = static_cast<int>(ToLogical(c, sx));
+  }
+  return TRUE;
+}
+
+WINPLAT_API DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return GDI_ERROR;
+  if (c < 0 || (c > 0 && (!lpstr || !pgi))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  for (int i = 0; i < c; ++i) {
+    const UINT g = font->GlyphIndex(lpstr[i]);
+    pgi[i] = g ? static_cast<WORD>(g) : (fl & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+  }
+  return static_cast<DWORD>(c);
+}
+
+WINPLAT_API DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer,
+                                          LPVOID pvBuffer, const MAT2* lpmat2) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return GDI_ERROR;
+  if (!lpgm || !lpmat2) {  // both are required, as GDI requires them
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  const UINT format = fuFormat & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
+  const UINT glyph = (fuFormat & GGO_GLYPH_INDEX) ? uChar : font->GlyphIndex(uChar);
+  auto fill = [lpgm](const GlyphBox& box) {
+    lpgm->gmBlackBoxX = box.blackBoxX;
+    lpgm->gmBlackBoxY = box.blackBoxY;
+    lpgm->gmptGlyphOrigin = box.origin;
+    lpgm->gmCellIncX = box.cellIncX;
+    lpgm->gmCellIncY = box.cellIncY;
+  };
+  auto give = [&](const std::vector<BYTE>& bytes) -> DWORD {
+    if (!pvBuffer || cjBuffer == 0) return static_cast<DWORD>(bytes.size());
+    if (cjBuffer < bytes.size()) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return GDI_ERROR;
+    }
+    if (!bytes.empty()) std::memcpy(pvBuffer, bytes.data(), bytes.size());
+    return static_cast<DWORD>(bytes.size());
+  };
+  switch (format) {
+    case GGO_METRICS:
+    case GGO_NATIVE: {
+      std::vector<BYTE> native;
+      GlyphBox box;
+      if (!font->Outline(glyph, lpmat2, native, box)) break;
+      fill(box);
+      return format == GGO_METRICS ? 0 : give(native);
+    }
+    case GGO_BITMAP:
+    case GGO_GRAY2_BITMAP:
+    case GGO_GRAY4_BITMAP:
+    case GGO_GRAY8_BITMAP: {
+      const int levels = format == GGO_BITMAP ? 2 : format == GGO_GRAY2_BITMAP ? 5 : format == GGO_GRAY4_BITMAP ? 17 : 65;
+      GlyphBitmap bm;
+      if (!font->Bitmap(glyph, levels, lpmat2, bm)) break;
+      fill(bm.box);
+      return give(bm.bits);
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return GDI_ERROR;
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return GDI_ERROR;
+}
+
+WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return 0;
+  const std::u16string& family = font->face().family;
+  const int n = static_cast<int>(std::min<size_t>(family.size(), LF_FACESIZE - 1));
+  if (!lpName) return n + 1;
+  if (c <= 0) return 0;
+  const int k = std::min(n, c - 1);
+  std::memcpy(lpName, family.data(), static_cast<size_t>(k) * sizeof(WCHAR));
+  lpName[k] = 0;
+  return k + 1;
+}
