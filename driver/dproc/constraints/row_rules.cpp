@@ -116,20 +116,26 @@ bool ConcernsChange(const ConstraintDataEntry& e, LONG row) {
 // The target of a row is the feature of the changed control.
 bool TargetIsChanged(LONG target) {
     if (target < 0 || !g_pass.controlId) return false;
-    const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
-    return changed == target || ConstraintFeatureTable[target].nControlId == g_pass.controlId;
+    return FindControlFeature(g_pass.page, g_pass.controlId) == target;
 }
 
-// A refusing row applies when its target is the changed control, the row holds and the target
-// now has the refused item.
-bool RefusalApplies(LONG row, LONG target, LONG code) {
-    if (!TargetIsChanged(target)) return false;
-    BOOL holds = FALSE;
-    if (EvaluateRelationRow(row, FALSE, &holds) != ROW_EVALUATED || !holds) return false;
-    const LONG value = GetFeatureItemValue(target, code);
+bool IsUserOrCustomCode(LONG c) { return c == 256 || (c >= 512 && c <= 541) || (c & 0x1000); }
+
+// The stored value of the target equals the row item (user-paper items by the size class).
+bool StoredIsItem(LONG target, LONG code) {
     const ConstraintFeature& f = ConstraintFeatureTable[target];
-    if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || !f.pValue) return false;
-    return LoadFeatureValue(f.pValue, target) == value;
+    if (!f.pValue) return false;
+    const LONG stored = LoadFeatureValue(f.pValue, target);
+    if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
+        if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
+        const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : 3;
+        return SelectedPaperClass(target) == wanted;
+    }
+    const LONG value = GetFeatureItemValue(target, code);
+    if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST) return false;
+    if (stored == value) return true;
+    return (target == ConstraintIndices.PaperSize || target == ConstraintIndices.OutPaperSize) &&
+           IsUserOrCustomCode(stored) && IsUserOrCustomCode(value);
 }
 
 LONG RowCode(LONG row, LONG target) {
@@ -137,8 +143,6 @@ LONG RowCode(LONG row, LONG target) {
     if (!e) return ITEM_CODE_NOT_FOUND;
     return e->SecondText.szItem[0] ? ParseConstraintItemCode(e->SecondText.szItem, target) : ITEM_CODE_EMPTY;
 }
-
-bool g_refusalShown = false;
 
 }  // namespace
 
@@ -159,32 +163,36 @@ LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds) {
 }
 
 LONG BuildConstraintWarningText(WCHAR* text) {
-    g_refusalShown = false;
-    if (!text || !ConstraintFeatureTable) return 0;
+    if (!text || !ConstraintFeatureTable || g_pass.controlId == 1539) return 0;
     LONG seen[64], seenCount = 0, found = 0;
     const ConstraintGroup& g = ConstraintGroups[1];
     for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
         const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, r);
-        const LONG code = RowCode(r, target);
-        if (target < 0 || code == ITEM_CODE_NOT_FOUND || code == ITEM_CODE_EMPTY || !RefusalApplies(r, target, code)) continue;
-        ++found;
         const ConstraintDataEntry* e = DataRow(r);
-        for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a)
-            if (e->pPairs[a].nFirst == 1030)
+        if (!e || !TargetIsChanged(target)) continue;
+        BOOL holds = FALSE;
+        if (EvaluateRelationRow(r, FALSE, &holds) != ROW_EVALUATED || !holds) continue;
+        const LONG code = RowCode(r, target);
+        for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
+            if (e->pPairs[a].nFirst != 1030) continue;
+            found = 1;
+            if (code != ITEM_CODE_NOT_FOUND && code != ITEM_CODE_EMPTY && StoredIsItem(target, code))
                 AppendConstraintMessage(text, POOL_CST_MESSAGE, e->pPairs[a].nSecond, seen, &seenCount);
+        }
     }
     return found;
 }
 
 LONG ShowConstraintRefusal(LONG row, LONG code) {
     const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, row);
-    if (target < 0 || !RefusalApplies(row, target, code)) return 0;
-    // One box per pass with every collected warning.
-    if (!g_refusalShown && g_pass.messages) {
-        ExpandNewlineEscapes(g_pass.warning);
-        ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
-    }
-    g_refusalShown = true;
+    if (target < 0 || !g_pass.warning || !g_pass.warning[0]) return 0;
+    OptionItem* item = OptionItemAt(ConstraintFeatureTable[target].pItems, code);
+    if (!item || !ItemDisabled(item)) return 0;
+    const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
+    if (changed == 0xFFFF) return 0xFFFF;
+    if (changed != target || !StoredIsItem(target, code)) return 0;
+    ExpandNewlineEscapes(g_pass.warning);
+    ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
     return CONSTRAINT_REFUSED;
 }
 

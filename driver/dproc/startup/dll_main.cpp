@@ -8,7 +8,7 @@
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "proc_state.h"
-#include "startup/standins.h"
+#include "constraints/constraint_engine.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
@@ -107,7 +107,7 @@ void ProcessAttach(HINSTANCE module) {
     if (model) {
         g_workBanks = AllocFeatureWorkBuffers(model, g_constraintHeader.dwRecordCount) != FALSE;  // 12
         ConstraintFeatureTable = BuildConstraintFeatureTable();                                  // 13
-        SelectBindingEdgeFeature(model, ProcBuiltInOemDev());                                   // 14
+        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                   // 14
         BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));      // 15
     }
     ReadDriverDataVersion(module);                    // 16

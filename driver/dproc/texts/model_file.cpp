@@ -9,7 +9,7 @@
 #include "model_data.h"
 #include "password_codec.h"
 #include "proc_state.h"
-#include "startup/standins.h"
+#include "constraints/constraint_engine.h"
 #include "ui_texts.h"
 #include "win/modules.h"
 #include "win/strings.h"
@@ -57,7 +57,6 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
     const BOOL hasPaper = GetLocaleDefaultPaperName(model, file, paper);
     const BOOL installed =
         InstallBuiltInSettings(file, model, TRUE, hasPaper ? paper : nullptr, module, FONT_LIBRARY_FILE_NAME);
-    SelectBindingEdgeFeature(model, GetBuiltInOemDev());
     ApplyBuiltInFinishingPositions(model);
     LoadTextsFromModelFile(file, model);
     LoadImportExportErrorTexts(file);
@@ -69,6 +68,8 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
     const TabPaper tab = BuildTabPaperDefault(model, GetBuiltInOemDev(), file);
     ZpdClose(file);
     ProcAdoptModel(model, installed, &tab, LoaderText("VendorName"));
+    // The engine reads the process's model data, which exists only from the hand-over on.
+    SelectBindingEdgeFeature(GetBuiltInOemDev());
 }
 
 void UnloadModelDataFile() {
