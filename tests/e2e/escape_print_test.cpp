@@ -11,6 +11,7 @@
 
 #include "pclxl_decoder.h"
 #include "pjl_lines.h"
+#include "spool_render.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -42,10 +43,20 @@ class EscapePrint : public zt::MachineTest {
     info.lpszDocName = u"escapes";
     return StartDocW(dc_, &info);
   }
-  static std::string Spooled(int job) {
+  static std::string SpoolPath(int job) {
     char16_t path[1024] = {};
     if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) return "";
-    std::ifstream in(std::string(path, path + std::char_traits<char16_t>::length(path)), std::ios::binary);
+    return std::string(path, path + std::char_traits<char16_t>::length(path));
+  }
+  // The independent interpreter reads the job without a stream error.
+  static void ExpectRenders(int job, size_t pages) {
+    const zt::Rendered r = zt::RenderSpoolFile(SpoolPath(job), zt::ScratchDir("render"));
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(r.pages.size(), pages) << r.output;
+  }
+  static std::string Spooled(int job) {
+    std::ifstream in(SpoolPath(job), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -65,6 +76,7 @@ TEST_F(EscapePrint, JobIdentifierHandedOverBeforeTheFirstPageIsInTheHeader) {
   const zt::PjlJob pjl = zt::SplitPjl(Spooled(job));
   EXPECT_NE(std::find(pjl.lines.begin(), pjl.lines.end(), std::string("@PJL SET QZJOBID=\"") + id + "\""),
             pjl.lines.end());
+  ExpectRenders(job, 1);
 }
 
 TEST_F(EscapePrint, StandardCodesThroughBothEntries) {
@@ -116,6 +128,7 @@ TEST_F(EscapePrint, SectionIsDefinedAsAUserStreamOfThePage) {
   EXPECT_EQ(xl.Count(0x5D), 1u);  // EndStream
   EXPECT_EQ(xl.Count(0x61), 1u);  // PushGS before the section
   EXPECT_NE(pjl.body.find("TABPROC"), std::string::npos);
+  ExpectRenders(job, 1);
 }
 
 }  // namespace
