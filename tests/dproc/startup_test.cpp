@@ -340,6 +340,12 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
                                            {POOL_VIEWTIPS, 151},   {POOL_HINT, 307},     {POOL_HINT, 13}};
     for (const auto& [kind, n] : named) EXPECT_GT(GetPoolText(kind, n, text, 300), 0u) << kind << " " << n;
 
+    // Single texts that the loader takes from the tables and from keys of their own.
+    EXPECT_EQ(std::u16string(LoaderText("Copyright1")).substr(0, 9), u"Copyright");
+    EXPECT_EQ(std::u16string(LoaderText("PageNumPreview")), u"Page 1");
+    EXPECT_EQ(std::u16string(LoaderText("DriverVersionLabel")), u"Driver Version");
+    EXPECT_EQ(std::u16string(LoaderText("VendorName")), u"TAVREN HOLBEXA");
+
     // The Basics page's table on a dialog: its caption and controls take the model's texts; a
     // control the table does not name keeps its own.
     HWND dlg = CreateWindowExW(0, WC_DIALOG, u"template", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
