@@ -149,6 +149,14 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
              {{70000 * 16, 600 * 16}, {71000 * 16, 600 * 16}, {71000 * 16, 1600 * 16}});
   EXPECT_TRUE(DrvFillPath(so, &far, nullptr, &black, nullptr, kCopyPen, FP_WINDINGMODE));
 
+  // A gradient of two triangles: its image (painted by the test engine) clipped to their shape.
+  TRIVERTEX v[3] = {{1200, 6200, 0, 0, 0, 0}, {3000, 6200, 0, 0, 0, 0}, {2100, 6600, 0, 0, 0, 0}};
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  RECTL ext{1200, 6200, 3000, 6600};
+  POINTL dither{0, 0};
+  EXPECT_TRUE(DrvGradientFill(so, nullptr, nullptr, v, 3, &tri, 1, &ext, &dither, GRADIENT_FILL_TRIANGLE));
+  EXPECT_TRUE(DrvLineTo(so, nullptr, &black, 600, 6700, 700, 6700, nullptr, kCopyPen));  // after it: unclipped
+
   ASSERT_TRUE(SendPage());
   ASSERT_TRUE(EndDoc());
   const std::string report = Render("shapes");

@@ -227,6 +227,12 @@ TEST_F(DrawTest, TheDrawingGateLetsEveryCallSucceedSilently) {
   TestBrush black(0);
   LINEATTRS la = Cosmetic();
   TestClip clip(1, DC_RECT, RECTL{0, 0, 10, 10});
+  std::vector<uint8_t> pixels(4 * 4, 0);
+  SURFOBJ source{};
+  source.sizlBitmap = SIZEL{4, 4};
+  source.iBitmapFormat = BMF_8BPP;
+  source.pvBits = source.pvScan0 = pixels.data();
+  source.lDelta = 4;
   for (int gate = 0; gate < 2; ++gate) {
     pdev->bDiscardOutput = gate == 0;
     reinterpret_cast<LONG*>(pdev->abBandTable)[7] = gate == 0 ? 1 : 0;  // then: the band is not valid
@@ -237,6 +243,12 @@ TEST_F(DrawTest, TheDrawingGateLetsEveryCallSucceedSilently) {
     EXPECT_TRUE(DrvStrokeAndFillPath(&surface, &path, &clip, nullptr, &black, &la, &black, nullptr, kCopyPen,
                                      FP_ALTERNATEMODE));
     EXPECT_TRUE(DrvPaint(&surface, &clip, &black, nullptr, kCopyPen));
+    RECTL dest{0, 0, 4, 4}, from{0, 0, 4, 4};
+    POINTL at{0, 0};
+    EXPECT_TRUE(DrvBitBlt(&surface, &source, nullptr, &clip, nullptr, &dest, &at, nullptr, &black, nullptr, 0xCCCC));
+    EXPECT_TRUE(DrvBitBlt(&surface, nullptr, nullptr, &clip, nullptr, &dest, nullptr, nullptr, &black, nullptr, 0xF0F0));
+    EXPECT_TRUE(DrvCopyBits(&surface, &source, &clip, nullptr, &dest, &at));
+    EXPECT_TRUE(DrvStretchBlt(&surface, &source, nullptr, &clip, nullptr, nullptr, nullptr, &dest, &from, nullptr, 3));
     EXPECT_TRUE(Take().empty()) << gate;
     EXPECT_EQ(pdev->bDrawCalled, 1u);
   }

@@ -52,3 +52,24 @@ ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   return iColor;
 }
 }
+
+// Raster services that paint their whole target grey: enough to see what the driver sends afterwards.
+namespace {
+BOOL PaintGrey(SURFOBJ* d) {
+  if (!d || !d->pvScan0) return FALSE;
+  const LONG pitch = d->lDelta < 0 ? -d->lDelta : d->lDelta;
+  for (LONG y = 0; y < d->sizlBitmap.cy; ++y)
+    std::memset(static_cast<BYTE*>(d->pvScan0) + static_cast<ptrdiff_t>(y) * d->lDelta, 0x80, static_cast<size_t>(pitch));
+  return TRUE;
+}
+}  // namespace
+
+extern "C" {
+BOOL APIENTRY EngGradientFill(SURFOBJ* d, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG) {
+  return PaintGrey(d);
+}
+BOOL APIENTRY EngStretchBltROP(SURFOBJ* d, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                               RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+  return PaintGrey(d);
+}
+}
