@@ -197,10 +197,6 @@ BOOL Decline(RDR_PDEV* pdev, bool setsError = false) {
   return FALSE;
 }
 RDR_PDEV* Of(SURFOBJ* pso) { return Rdr_PdevOfSurface(pso); }
-RDR_PDEV* Of(DHPDEV dhpdev) {
-  RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(dhpdev);
-  return Rdr_CheckPdev(pdev) ? pdev : nullptr;
-}
 
 }  // namespace
 
@@ -225,7 +221,6 @@ BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECT
                          MIX) {
   return Decline(Of(pso));
 }
-ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) { return Decline(Of(dhpdev)); }
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* pso, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
   return Decline(Of(pso), true);
 }
@@ -243,23 +238,13 @@ BOOL APIENTRY DrvLineTo(SURFOBJ* pso, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LON
 BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
   return Decline(Of(pso));
 }
-PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
-  Decline(Of(dhpdev));
-  return nullptr;
-}
-PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
-  Decline(Of(dhpdev));
-  return nullptr;
-}
-LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-  Decline(Of(dhpdev));
-  return -1;  // FD_ERROR
-}
-VOID APIENTRY DrvDestroyFont(FONTOBJ*) {}
-LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*) {
-  Decline(Of(dhpdev));
-  return -1;  // FD_ERROR
-}
+// The font entry points (text/device_fonts.cpp).
+PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+PVOID APIENTRY DrvQueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
+LONG APIENTRY DrvQueryFontData(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG);
+VOID APIENTRY DrvDestroyFont(FONTOBJ*);
+LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*);
+ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*);
 ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) { return Decline(Of(pso), true); }
 
 // Entry points of the device record (their own file).
