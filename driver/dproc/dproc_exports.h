@@ -23,6 +23,10 @@ DRVEXPORT LONG WINAPI Prc_DeviceCapabilities(DEVMODEW* pDevMode, OEMDEV* pOemDev
                                              WORD capability, void* pOutput, HANDLE hPrinter);
 DRVEXPORT BOOL WINAPI ReplaceDlgDispString(HWND hDlg, const DispStringEntry* pTable);
 DRVEXPORT BOOL WINAPI ReplaceDlgDispStringCmnItem(HWND hDlg, const DispStringEntry* pTable);
+// One text of the model-data file beside hInstance's module: key, item name, a buffer of at least
+// 291 characters. 0 (buffer unchanged) for a missing file, key or item, or an empty text.
+DRVEXPORT BOOL WINAPI SetDispStringSingle(HINSTANCE hInstance, LPCSTR pszKey, LPCSTR pszItem, LPWSTR pszText);
+typedef BOOL(WINAPI* PFN_SetDispStringSingle)(HINSTANCE, LPCSTR, LPCSTR, LPWSTR);
 
 typedef WORD(WINAPI* PFN_Prc_GetDriverVersion)();
 typedef BOOL(WINAPI* PFN_Prc_ResetDocDMode)(DEVMODEW*, OEMDEV*, BOOL, LPCWSTR);

@@ -13,6 +13,7 @@
 #include "win/codepage.h"
 #include "win/modules.h"
 #include "win/strings.h"
+#include "texts/ui_texts.h"
 #include "zpd_reader.h"
 
 namespace {
@@ -66,35 +67,6 @@ struct OwnRecordsRelease {
     }
 } g_ownRecordsRelease;
 
-bool SameNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
-
-// The vendor key name of "RegistryKeySetting" (records of 288 bytes: name, then a 256-byte value).
-void ReadVendorName(ZpdFile* file, WCHAR (&vendor)[kVendorChars]) {
-    const DWORD entry = ZpdFindRecord(file, "RegistryKeySetting");
-    ZpdListHeader list;
-    if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list) || list.count > kMaxKeyItems) return;
-    for (DWORD i = 0; i < list.count; ++i) {
-        DWORD at = 0;
-        BYTE item[288];
-        if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || ZpdReadAt(file, item, sizeof item, at) != sizeof item)
-            return;
-        CHAR name[33] = {}, text[257] = {};
-        std::memcpy(name, item, 32);
-        std::memcpy(text, item + 32, 256);
-        if (!SameNoCase(name, "VendorName") || !text[0]) continue;
-        WCHAR wide[kVendorChars] = {};
-        if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kVendorChars) > 0) lstrcpynW(vendor, wide, kVendorChars);
-        return;
-    }
-}
-
 BOOL FolderOf(HMODULE module, WCHAR (&folder)[MAX_PATH]) {
     std::memset(folder, 0, sizeof folder);
     WCHAR path[MAX_PATH + 1] = {};
@@ -126,28 +98,12 @@ BOOL CompanionPath(State& s, LPCWSTR file, WCHAR (&path)[MAX_PATH]) {
     return TRUE;
 }
 
+// Nothing is loaded on demand: the start-up (or a test) hands the state over.
 void EnsureLoadedLocked(State& s) {
     if (s.loaded) return;
     s.loaded = true;
     lstrcpynW(s.vendor, kMakerName, kVendorChars);
     CopyBuiltInNupList(s.nup);
-    WCHAR path[MAX_PATH];
-    if (!CompanionPath(s, u"ZELTOR_D.ZPD", path)) return;
-    ZpdFile* file = ZpdOpen(path);
-    if (!file) return;
-    s.ownModel = LoadFeatureOptionLists(file);
-    s.model = s.ownModel;
-    if (s.ownModel) {
-        CHAR paper[32];
-        const BOOL hasPaper = GetLocaleDefaultPaperName(s.ownModel, file, paper);
-        s.installed = InstallBuiltInSettings(file, s.ownModel, TRUE, hasPaper ? paper : nullptr,
-                                             GetModuleHandleW(u"ZELTOR_U.DLL"), FONT_LIBRARY_FILE_NAME) != FALSE;
-        ApplyBuiltInFinishingPositions(s.ownModel);
-        s.deviceOptionTable = GetDeviceOptionTable();
-    }
-    ReadVendorName(file, s.vendor);
-    LoadOptionTexts(file, "Nup", s.nup, sizeof(NupOptionItem));
-    ZpdClose(file);
 }
 
 }  // namespace
@@ -188,6 +144,8 @@ LPCWSTR ProcVendorKeyName() {
 }
 
 const NupOptionItem* ProcNupList() {
+    // The start-up's list, with its texts from the model-data file, once the tables exist.
+    if (BYTE* list = FindBuiltInList("Nup")) return reinterpret_cast<const NupOptionItem*>(list);
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
     EnsureLoadedLocked(s);
@@ -224,29 +182,53 @@ BOOL ProcModuleFolder(WCHAR (&folder)[MAX_PATH]) {
 HMODULE ProcImageResourceModule() {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.imageTried) {
-        s.imageTried = true;
-        WCHAR path[MAX_PATH];
-        if (CompanionPath(s, u"ZELTOR_R.DLL", path)) s.image = LoadLibraryW(path);
-    }
     return s.image;
 }
 
 PFN_DDProc_DeviceCapabilities ProcDeviceCapsHook() {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.hookBound) {
-        s.hookBound = true;
-        WCHAR path[MAX_PATH];
-        if (CompanionPath(s, u"ZELTOR_D.DLL", path) && (s.ddproc = LoadLibraryW(path)) != nullptr) {
-            s.hook = reinterpret_cast<PFN_DDProc_DeviceCapabilities>(GetProcAddress(s.ddproc, "DDProc_DeviceCapabilities"));
-            if (!s.hook) {
-                FreeLibrary(s.ddproc);
-                s.ddproc = nullptr;
-            }
-        }
-    }
     return s.hook;
+}
+
+void ProcAdoptModel(ModelData* model, BOOL installedDefaults, const TabPaper* tab, LPCWSTR vendor) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.loaded = true;
+    s.ownModel = model;
+    s.model = model;
+    s.installed = installedDefaults != FALSE;
+    s.deviceOptionTable = model ? GetDeviceOptionTable() : nullptr;
+    s.builtInOemDev = nullptr;
+    s.builtInDevOption = nullptr;
+    lstrcpynW(s.vendor, vendor && vendor[0] ? vendor : kMakerName, kVendorChars);
+    CopyBuiltInNupList(s.nup);
+    if (tab) {
+        s.tab = *tab;
+        s.tabBuilt = true;
+    }
+}
+
+void ProcReleaseModel() {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.installed) ReleaseBuiltInSettings();
+    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+    s.installed = false;
+    s.ownModel = nullptr;
+    s.model = nullptr;
+    s.deviceOptionTable = nullptr;
+    s.loaded = false;
+    s.tabBuilt = false;
+}
+
+void ProcSetCompanions(HMODULE image, PFN_DDProc_DeviceCapabilities hook) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.image = image;
+    s.imageTried = true;
+    s.hook = hook;
+    s.hookBound = true;
 }
 
 void ProcSetRecords(const ProcStateRecords& records) {
@@ -288,8 +270,6 @@ void ProcResetState() {
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.installed) ReleaseBuiltInSettings();
     if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
-    if (s.ddproc) FreeLibrary(s.ddproc);
-    if (s.image) FreeLibrary(s.image);
     s.loaded = false;
     s.installed = false;
     s.model = nullptr;

@@ -1,7 +1,7 @@
 // What the library's services read from the process: the model data, the device-option table, the
 // built-in default records, the vendor key name, the message pools and the companion libraries. The
-// library's start-up fills these; a service that finds the model data missing loads it once from
-// "ZELTOR_D.ZPD" in the library's folder. Everything here is read-only for the services.
+// library's start-up fills these (without a model-data file the services find no model data).
+// Everything here is read-only for the services.
 #pragma once
 #include "win/types.h"
 #include "oemdev.h"
@@ -55,5 +55,11 @@ void ProcSetRecords(const ProcStateRecords& records);
 void ProcSetMessagePool(int kind, const WCHAR* pool);
 void ProcSetDeviceCapsHook(PFN_DDProc_DeviceCapabilities hook);
 void ProcSetModuleFolder(LPCWSTR folder);
+// The start-up's hand-over: the model data it loaded (owned from then on, freed by ProcReleaseModel,
+// with the built-in settings when installedDefaults), the tab-paper default and the vendor key name.
+void ProcAdoptModel(ModelData* model, BOOL installedDefaults, const TabPaper* tab, LPCWSTR vendor);
+void ProcReleaseModel();
+// The companions bound by the start-up (the image library and the device-dependent capability hook).
+void ProcSetCompanions(HMODULE image, PFN_DDProc_DeviceCapabilities hook);
 // Forgets everything set or loaded (what the library loaded itself is freed).
 void ProcResetState();

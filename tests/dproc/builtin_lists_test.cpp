@@ -1,6 +1,7 @@
 // The built-in N-up list with its texts from the model-data file, as the pages get it.
 #include "dproc_fixture.h"
 #include "sheet_session.h"
+#include "texts/ui_texts.h"
 #include "zpd_reader.h"
 
 namespace {
@@ -67,11 +68,12 @@ TEST_F(BuiltInLists, TextsFromTheDataFileByName) {
     // The library's own load of the model-data file takes the texts too.
     LoadModel(dt::ModelSource() + kNupTexts);
     ProcResetState();
-    ProcSetModuleFolder(folder_.c_str());
+    LoadModelDataFromPath((folder_ + u"ZELTOR_D.ZPD").c_str(), nullptr);
     const NupOptionItem* loaded = SelectTextTable(page_);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(TextOf(loaded[0]), u"Two pages");
     EXPECT_EQ(TextOf(loaded[2]), u"6up");
+    UnloadModelDataFile();
 }
 
 }  // namespace

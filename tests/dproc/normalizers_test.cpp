@@ -3,6 +3,7 @@
 // whole set run on a sheet's record or on another buffer.
 #include "dproc_fixture.h"
 #include "sheet_session.h"
+#include "texts/ui_texts.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(Normalizers, StapleAndPunchColumns) {
 // into the one that does, and every position it turns into is an item of the same list.
 TEST_F(Normalizers, DefaultModelPositionsByBinding) {
     ProcResetState();
-    ProcSetModuleFolder(Wide(zt::BinDir() + "/").c_str());
+    LoadModelDataFromPath(Wide(zt::BinDir() + "/ZELTOR_D.ZPD").c_str(), nullptr);
     const ModelData* real = ProcModel();
     ASSERT_NE(real, nullptr);
     const FinishingItem* staple = real->pStaple;  // the model record is packed: read its fields by value
@@ -202,6 +203,7 @@ TEST_F(Normalizers, DefaultModelPositionsByBinding) {
     };
     EXPECT_EQ(check(staple, "staple"), 8u);
     EXPECT_EQ(check(punch, "punch"), 18u);
+    UnloadModelDataFile();
 }
 
 // The sheet kind and the binding position the automatic binding stands for.

@@ -352,12 +352,21 @@ struct RDR_PDEV {
     DWORD bDrawCalled;               // a drawing call reached the page
     DWORD crBrushFore;               // colours of the brush realized last
     DWORD crBrushBack;
-    BYTE abDrawA[RDR_BUILD(38, 82)];
+    DWORD dwClipUniq;                // the clip object selected last: its iUniq, bounds and
+    RECTL rclClip;                   // iDComplexity, iFComplexity, iMode and fjOptions
+    BYTE bClipComplexity;
+    BYTE bClipFComplexity;
+    BYTE bClipMode;
+    BYTE bClipOptions;
+    DWORD bBrushChanged;             // the brush realized last differs from the one before it
+    BYTE abDrawA[RDR_BUILD(10, 54)];
     BYTE abCurPageRecord[sizeof(PageSegment)];
     BYTE abDrawB[RDR_BUILD(6, 2)];
     void* pDrawnAreas;               // RECT list of the blank-page check
     DWORD cDrawnAreas;
-    BYTE abDrawC[RDR_BUILD(52, 36)];
+    DWORD dwDrawC;
+    HMODULE hJpegModule;             // the JPEG encoder, loaded only while an image is encoded
+    BYTE abDrawC[RDR_BUILD(40, 28)];
     DWORD dwPageCx;
     DWORD dwPageCy;
     BYTE abDrawD[8];

@@ -6,6 +6,7 @@
 
 #include "model_lookups.h"
 #include "pclxl_internal.h"
+#include "rdr_draw.h"
 #include "rdr_helpers.h"
 
 using xl::Bytes;
@@ -752,6 +753,9 @@ void Rdr_ResetGraphicsState(RDR_PDEV* pdev) {
   delete[] s.pBlankPatterns;
   s.pBlankPatterns = nullptr;
   s.nBlankPatterns = 0;
+  // The clip in force is no longer the one selected last.
+  Rdr_ForgetClip(pdev);
+  Rdr_FreeClipCache(pdev);
 }
 
 void Rdr_PageEndReset(RDR_PDEV* pdev) {
@@ -775,4 +779,47 @@ void Rdr_FreeEncoderState(RDR_PDEV* pdev) {
   delete[] s.pBlankPatterns;
   s.pBlankPatterns = nullptr;
   s.nBlankPatterns = 0;
+}
+
+// ---- brush source and line ends ----
+
+BOOL XL_SetBrushSource(RDR_PDEV* pdev, const BYTE* color, WORD length) {
+  XlEncoderState& s = pdev->xl;
+  Bytes b;
+  if (length == 0) {
+    if (s.Brush.byKind == XL_BRUSH_NULL) return TRUE;
+    b.UByte(0, XL_ATTR_NULL_BRUSH);
+    b.Op(XLO_SET_BRUSH_SOURCE);
+    Rdr_SetBrushCache(pdev, XL_BRUSH_NULL, nullptr, 0);
+    s.Brush.bWhite = 0;
+    return b.Write(pdev);
+  }
+  if (!color || (length != 1 && length != 3)) return FALSE;
+  const BYTE kind = length == 1 ? XL_BRUSH_GRAY : XL_BRUSH_RGB;
+  if (Rdr_BrushCacheMatches(pdev, kind, color, length)) return TRUE;
+  BOOL ok;
+  if (length == 1) {
+    b.UByte(color[0], XL_ATTR_GRAY_LEVEL);
+    b.Op(XLO_SET_BRUSH_SOURCE);
+    ok = b.Write(pdev);
+  } else {
+    ok = xl::WriteUByteArrayAttr(pdev, color, 3, XL_ATTR_RGB_COLOR) && XL_WriteOperator(pdev, XLO_SET_BRUSH_SOURCE);
+  }
+  if (Rdr_SetBrushCache(pdev, kind, color, length))
+    s.Brush.bWhite = length == 1 ? color[0] == 255 : (color[0] == 255 && color[1] == 255 && color[2] == 255);
+  return ok;
+}
+
+BOOL XL_SetLineCap(RDR_PDEV* pdev, BYTE cap) {
+  Bytes b;
+  b.UByte(cap, XL_ATTR_LINE_CAP_STYLE);
+  b.Op(XLO_SET_LINE_CAP);
+  return b.Write(pdev);
+}
+
+BOOL XL_SetLineJoin(RDR_PDEV* pdev, BYTE join) {
+  Bytes b;
+  b.UByte(join, XL_ATTR_LINE_JOIN_STYLE);
+  b.Op(XLO_SET_LINE_JOIN);
+  return b.Write(pdev);
 }

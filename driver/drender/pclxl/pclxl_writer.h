@@ -113,6 +113,10 @@ BOOL XL_SetRasterOps(RDR_PDEV* pdev, BYTE rop3);    // pending transfer modes ba
 // ---- pen, brush, line ----
 BOOL XL_SetPenSource(RDR_PDEV* pdev, const BYTE* color, BOOL bNull);
 BOOL XL_SetPenWidth(RDR_PDEV* pdev, WORD width);
+// The brush source: length 0 the null brush, 1 a grey level, 3 an RGB colour; cached like the pen.
+BOOL XL_SetBrushSource(RDR_PDEV* pdev, const BYTE* color, WORD length);
+BOOL XL_SetLineCap(RDR_PDEV* pdev, BYTE cap);
+BOOL XL_SetLineJoin(RDR_PDEV* pdev, BYTE join);
 BOOL XL_SetFillMode(RDR_PDEV* pdev, BYTE mode);
 BOOL XL_SetLineDash(RDR_PDEV* pdev, const WORD* dashes, int count);   // count -1: solid
 BOOL XL_SetPenStyle(RDR_PDEV* pdev, DWORD style, const WORD* custom, int count);

@@ -1,0 +1,271 @@
+// The relation-row steps of the pass: evaluation of a row over the settings, the refusal and its
+// warning, the forced values with their confirmation, and the row actions that mark controls,
+// place stop icons and give hint values. The hand-written rules are stand-ins without effect.
+#include <cstring>
+#include <initializer_list>
+
+#include "constraint_data.h"
+#include "constraint_internal.h"
+#include "dproc_internal.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "proc_state.h"
+#include "win/user.h"
+
+ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
+    {100}, {101}, {102}, {103}, {104}, {105}, {106}, {107}, {108}, {109}, {110}, {130}, {137}, {156}, {157},
+    {161}, {164}, {187}, {190}, {196}, {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207}, {208}, {209},
+    {210}, {800}, {2124}, {2288}, {2297}, {2309}, {2531}, {2551}, {2555}, {3154}, {3155}, {3270}, {3356}, {3362},
+    {0},
+};
+
+namespace {
+
+constexpr LONG kStackDepth = 20;
+
+const ConstraintDataEntry* DataRow(LONG row) {
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+}
+
+bool Compare(LONG stored, LONG item, DWORD op) {
+    switch (op) {
+    case 1005: return stored == item;
+    case 1006: return stored != item;
+    case 1009: return stored < item;
+    case 1010: return stored > item;
+    case 1011: case 1012: return stored <= item;
+    case 1013: case 1014: return stored >= item;
+    default: return false;
+    }
+}
+
+// The size class of the selected paper of PaperSize or OutPaperSize.
+LONG SelectedPaperClass(LONG feature) {
+    const OEMDEV* o = g_pass.settings;
+    if (!o) return 0;
+    const ModelData* m = ProcModel();
+    const bool out = feature == ConstraintIndices.OutPaperSize;
+    const LONG code = out ? o->nOutPaperSize : o->nPaperSize;
+    if (code == 256)
+        return out ? ClassifyCustomPaperSize(m, o->sizOutUserDefPaperMM.cx, o->sizOutUserDefPaperMM.cy)
+                   : ClassifyCustomPaperSize(m, o->sizInUserDefPaperMM.cx, o->sizInUserDefPaperMM.cy);
+    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    LONG record[CUSTOM_PAPER_RECORD_WORDS];
+    if (w && ((code >= 512 && code <= 541) || (code & 0x1000)) &&
+        FindCustomPaperRecord(out ? w->OutCustom : w->InCustom, out ? w->nOutCustomCount : w->nInCustomCount, code, record))
+        return ClassifyCustomPaperSize(m, record[31], record[32]);
+    return 0;
+}
+
+bool IsFixedSecond(const ConstraintDataEntry& e) {
+    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    if (!w || w->Fixed.dwCount == 0 || e.dwKind != CONSTRAINT_KIND_FORCE) return false;
+    char name[33];
+    NarrowName(name, e.SecondText.szFeature);
+    return IsFixedFeature(&w->Fixed, name);
+}
+
+// 0xFFFF, 0xFFFE or 0/1.
+LONG EvaluateColumn(const ConstraintDataEntry& e, LONG row, LONG c) {
+    const LONG feature = GetConstraintRelationCell(row, c);
+    if (feature < 0 || feature >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
+    const ConstraintText& t = e.pNames[c];
+    const LONG code = t.szItem[0] ? ParseConstraintItemCode(t.szItem, feature) : ITEM_CODE_EMPTY;
+    if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
+        if (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize) return 0;
+        const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : 3;
+        return SelectedPaperClass(feature) == wanted ? 1 : 0;
+    }
+    if (code == ITEM_CODE_NOT_FOUND) return ITEM_CODE_NOT_FOUND;
+    const LONG value = GetFeatureItemValue(feature, code);
+    if (value == ITEM_VALUE_NO_LIST) return ITEM_VALUE_NO_LIST;
+    if (IsFixedSecond(e)) return 0;
+    const ConstraintFeature& f = ConstraintFeatureTable[feature];
+    if (!f.pValue) return 0;
+    return Compare(LoadFeatureValue(f.pValue, feature), value, t.dwOperator) ? 1 : 0;
+}
+
+bool EvaluateExpression(const ConstraintDataEntry& e, const LONG* results, LONG columns) {
+    LONG stack[kStackDepth];
+    LONG depth = 0;
+    for (LONG i = 0; i < e.nValueCount && e.pValues; ++i) {
+        const LONG token = e.pValues[i];
+        if (token == 1017) return depth > 0 && stack[depth - 1] != 0;
+        if (token == 1003 || token == 1004) {
+            if (depth < 2) return false;  // an operator without two values: the row does not hold
+            const LONG b = stack[--depth], a = stack[--depth];
+            stack[depth++] = token == 1003 ? (a && b) : (a || b);
+            continue;
+        }
+        if (token < 0 || token >= columns || depth >= kStackDepth) return false;
+        stack[depth++] = results[token];
+    }
+    return false;
+}
+
+bool ConcernsChange(const ConstraintDataEntry& e, LONG row) {
+    const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
+    if (changed == 0xFFFF) return false;
+    for (LONG c = 0; c < e.byNameCount; ++c) {
+        const LONG f = GetConstraintRelationCell(row, c);
+        if (f >= 0 && SameName32(ConstraintFeatureTable[f].szFeature, ConstraintFeatureTable[changed].szFeature)) return true;
+    }
+    return false;
+}
+
+// The target of a row is the feature of the changed control.
+bool TargetIsChanged(LONG target) {
+    if (target < 0 || !g_pass.controlId) return false;
+    return FindControlFeature(g_pass.page, g_pass.controlId) == target;
+}
+
+bool IsUserOrCustomCode(LONG c) { return c == 256 || (c >= 512 && c <= 541) || (c & 0x1000); }
+
+// The stored value of the target equals the row item (user-paper items by the size class).
+bool StoredIsItem(LONG target, LONG code) {
+    const ConstraintFeature& f = ConstraintFeatureTable[target];
+    if (!f.pValue) return false;
+    const LONG stored = LoadFeatureValue(f.pValue, target);
+    if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
+        if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
+        const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : 3;
+        return SelectedPaperClass(target) == wanted;
+    }
+    const LONG value = GetFeatureItemValue(target, code);
+    if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST) return false;
+    if (stored == value) return true;
+    return (target == ConstraintIndices.PaperSize || target == ConstraintIndices.OutPaperSize) &&
+           IsUserOrCustomCode(stored) && IsUserOrCustomCode(value);
+}
+
+LONG RowCode(LONG row, LONG target) {
+    const ConstraintDataEntry* e = DataRow(row);
+    if (!e) return ITEM_CODE_NOT_FOUND;
+    return e->SecondText.szItem[0] ? ParseConstraintItemCode(e->SecondText.szItem, target) : ITEM_CODE_EMPTY;
+}
+
+}  // namespace
+
+LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds) {
+    const ConstraintDataEntry* e = DataRow(row);
+    if (!e || !ConstraintFeatureTable) return ITEM_CODE_NOT_FOUND;
+    if (changeFilter && !ConcernsChange(*e, row)) return 111;
+    LONG results[256];
+    const LONG columns = e->byNameCount;
+    if (columns > 0 && !e->pNames) return ITEM_CODE_NOT_FOUND;
+    for (LONG c = 0; c < columns; ++c) {
+        const LONG r = EvaluateColumn(*e, row, c);
+        if (r == ITEM_CODE_NOT_FOUND || r == ITEM_VALUE_NO_LIST) return r;
+        results[c] = r;
+    }
+    if (holds) *holds = EvaluateExpression(*e, results, columns) ? TRUE : FALSE;
+    return ROW_EVALUATED;
+}
+
+LONG BuildConstraintWarningText(WCHAR* text) {
+    if (!text || !ConstraintFeatureTable || g_pass.controlId == 1539) return 0;
+    LONG seen[64], seenCount = 0, found = 0;
+    const ConstraintGroup& g = ConstraintGroups[1];
+    for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
+        const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, r);
+        const ConstraintDataEntry* e = DataRow(r);
+        if (!e || !TargetIsChanged(target)) continue;
+        BOOL holds = FALSE;
+        if (EvaluateRelationRow(r, FALSE, &holds) != ROW_EVALUATED || !holds) continue;
+        const LONG code = RowCode(r, target);
+        for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
+            if (e->pPairs[a].nFirst != 1030) continue;
+            found = 1;
+            if (code != ITEM_CODE_NOT_FOUND && code != ITEM_CODE_EMPTY && StoredIsItem(target, code))
+                AppendConstraintMessage(text, POOL_CST_MESSAGE, e->pPairs[a].nSecond, seen, &seenCount);
+        }
+    }
+    return found;
+}
+
+LONG ShowConstraintRefusal(LONG row, LONG code) {
+    const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, row);
+    if (target < 0 || !g_pass.warning || !g_pass.warning[0]) return 0;
+    OptionItem* item = OptionItemAt(ConstraintFeatureTable[target].pItems, code);
+    if (!item || !ItemDisabled(item)) return 0;
+    const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
+    if (changed == 0xFFFF) return 0xFFFF;
+    if (changed != target || !StoredIsItem(target, code)) return 0;
+    ExpandNewlineEscapes(g_pass.warning);
+    ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+    return CONSTRAINT_REFUSED;
+}
+
+void ComputeForcedRelationValues(WCHAR* change) {
+    if (!ConstraintFeatureTable) return;
+    LONG seen[64], seenCount = 0;
+    for (LONG group : {0, 3}) {
+        if (group == 3 && !g_pass.documentSheet) break;
+        const ConstraintGroup& g = ConstraintGroups[group];
+        for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
+            const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
+            if (target < 0 || ConstraintFeatureTable[target].nKind == CONTROL_COLUMN) continue;
+            const LONG code = RowCode(r, target);
+            if (code == ITEM_CODE_NOT_FOUND || (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER)) continue;
+            BOOL holds = FALSE;
+            if (EvaluateRelationRow(r, g_pass.changed, &holds) != ROW_EVALUATED || !holds) continue;
+            ConstraintFeature& f = ConstraintFeatureTable[target];
+            const LONG value = GetFeatureItemValue(target, code);
+            if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || !f.pValue ||
+                LoadFeatureValue(f.pValue, target) == value)
+                continue;
+            f.nPendingValue = value;
+            g_pass.forced[r] = 1;
+            const ConstraintDataEntry* e = DataRow(r);
+            for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a)
+                if (e->pPairs[a].nFirst == 1029)
+                    AppendConstraintMessage(change, POOL_CHG_MESSAGE, e->pPairs[a].nSecond, seen, &seenCount);
+        }
+    }
+}
+
+BOOL ConfirmConstraintChange(const WCHAR* change) {
+    WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
+    std::memcpy(text, change, CONSTRAINT_TEXT_CHARS_MAX * sizeof(WCHAR));
+    ExpandNewlineEscapes(text);
+    return ConstraintMessageBox(nullptr, text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void ApplyPendingFeatureValue(LONG feature) {
+    if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
+    ConstraintFeature& f = ConstraintFeatureTable[feature];
+    if (f.nPendingValue == -1) return;
+    StoreFeatureValue(feature, f.pValue, f.nPendingValue);
+    f.nPendingValue = -1;
+}
+
+void UpdateConstraintMarks() {
+    for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) {
+        ConstraintFeature& f = ConstraintFeatureTable[i];
+        if (!f.bMarked) continue;
+        f.bMarked = 0;
+        SetControlEnabled(g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr, true);
+    }
+}
+
+void RunRelationRowActions(LONG row, LONG target, LONG, BOOL* evaluated, BOOL* holds) {
+    *evaluated = EvaluateRelationRow(row, FALSE, holds) == ROW_EVALUATED;
+    const ConstraintDataEntry* e = DataRow(row);
+    if (!*evaluated || !*holds || !e || target < 0) return;
+    ConstraintFeature& f = ConstraintFeatureTable[target];
+    for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
+        const LONG code = e->pPairs[a].nFirst;
+        if (code == 1028) {
+            f.bMarked = 1;
+            SetControlEnabled(g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr, false);
+        } else if (code == 1031 && g_pass.stopCount < CONSTRAINT_STOP_SLOTS) {
+            g_pass.stops[g_pass.stopCount++] = {f.nControlId, e->pPairs[a].nSecond};
+        }
+    }
+}
+
+// The hand-written rules, the paper and finishing change rules and the stop-icon texts are the
+// next steps of the engine; until they are built these stand-ins report nothing.
+__attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
+__attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*) { return 0; }
+__attribute__((weak)) void BuildStopIconTips() {}

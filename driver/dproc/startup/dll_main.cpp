@@ -1,0 +1,209 @@
+// DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
+// loaded here once per process attach and released at the detach, in fixed orders. Attaching never
+// fails: a missing companion or data file leaves only its feature out.
+#include <cstring>
+
+#include "constraint_data.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "model_data.h"
+#include "proc_state.h"
+#include "constraints/constraint_engine.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "win/codepage.h"
+#include "win/memory.h"
+#include "win/modules.h"
+#include "win/strings.h"
+
+const char* const DDProcEntryNames[DDPROC_ENTRY_COUNT] = {
+    "DrawPrinterView", "MIB_IsAccessOK", "MIB_IsModelOK", "MIB_OptionRequest", "MIB_MrkSupRequest",
+    "MIB_OverlayRequest", "MIB_FreeOverlayInfo", "MIB_ProfileRequest", "MIB_FreeProfileInfo",
+    "GET_MrkSupItemList", "DrawLogoImage", "DrawLogoVersionTab", "DDProc_DeviceCapabilities", "DDProc_DlgProc",
+    "DDProc_FeatureNameItemTable", "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress",
+    "DDProc_InfinitePaperStatus", "DDProc_EntryPaperNameStatus", "DDProc_CheckStopEntryPaper",
+    "DDProc_CheckPPSSettingChangeCBTray", "DDProc_PaperProFileStatus", "DDProc_IsEnableBdcLib",
+    "DDProc_GetPrinterInfo_MIB2", "DDProc_GetPrinterStatus_USB", "DDProc_DeletePrinterStatus_USB",
+    "DDProc_IsSupportModel_USB", "DDProc_OptionRequest_USB", "DDProc_InputTrayStatus_USB",
+    "DDProc_Chk_ChangeMessage_Staple", "DDProc_Chk_ChangeMessage_Punch", "DDProc_Chk_AvailablePunch",
+    "DDProc_Chk_AvailableStaple", "DDProc_CheckStopPBCoverTray", "DDProc_lGetMaxCheckValue",
+    "DDProc_FBPostCardStatus", "DDProc_ColorConfigStatus",
+};
+
+const char* const QrvxEntryNames[QRVX_ENTRY_COUNT] = {
+    "QRVXConfigurationCheck", "QRVXAccessWarmUp", "QRVXAccessInit", "QRVXAccessEnd", "QRVXGetErrorDetail",
+    "QRVXGetAuthCapability", "QRVXLogin", "QRVXLogout", "QRVXGetDeviceInfo", "QRVXGetDeviceInfoDetail",
+    "QRVXGetPrinterEncryptionSetting", "QRVXGetDevicePermanentSetting", "QRVXGetFileInfo",
+    "QRVXGetMiddleServerSetting", "QRVXGetAbbrConfiguration", "QRVXGetAbbr",
+    "QRVXGetPrinterEncryptionSettingForDriver", "QRVXGetDevicePermanentSettingForDriver",
+    "QRVXGetFileInfoForDriver",
+};
+
+DWORD ConstraintPassState[15] = {};
+
+namespace {
+
+HMODULE g_self = nullptr, g_imageLib = nullptr, g_dialogLib = nullptr;
+CRITICAL_SECTION g_qrvxLock;
+bool g_qrvxLockMade = false;
+HMODULE g_qrvx = nullptr;
+FARPROC g_qrvxEntries[QRVX_ENTRY_COUNT] = {};
+HMODULE g_ddproc = nullptr;
+FARPROC g_ddEntries[DDPROC_ENTRY_COUNT] = {};
+HGLOBAL g_hintBlocks[CONSTRAINT_HINT_BLOCK_ROWS][2] = {};
+ConstraintDataHeader g_constraintHeader = {};
+bool g_workBanks = false;
+
+// This module's path with its last 12 characters (the length of "ZELTOR_U.DLL") replaced by name.
+BOOL CompanionBySuffix(LPCWSTR name, WCHAR (&path)[MAX_PATH + 1]) {
+    std::memset(path, 0, sizeof path);
+    const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
+    if (n < 12 || n >= MAX_PATH) return FALSE;
+    std::memcpy(path + n - 12, name, 12 * sizeof(WCHAR));
+    path[n] = 0;
+    return TRUE;
+}
+
+// Drive and folder of this module followed by name.
+BOOL CompanionInFolder(LPCWSTR name, WCHAR (&path)[MAX_PATH + 1]) {
+    std::memset(path, 0, sizeof path);
+    const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return FALSE;
+    int cut = -1;
+    for (DWORD i = 0; i < n; ++i)
+        if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
+    const DWORD length = static_cast<DWORD>(lstrlenW(name));
+    if (cut < 0 || static_cast<DWORD>(cut) + 1 + length >= MAX_PATH) return FALSE;
+    std::memcpy(path + cut + 1, name, (length + 1) * sizeof(WCHAR));
+    return TRUE;
+}
+
+HMODULE LoadCompanion(LPCWSTR name) {
+    WCHAR path[MAX_PATH + 1];
+    return CompanionInFolder(name, path) ? LoadLibraryW(path) : nullptr;
+}
+
+void ProcessAttach(HINSTANCE module) {
+    g_self = module;                                  // 1
+    g_imageLib = LoadCompanion(u"ZELTOR_R.DLL");      // 2
+    g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL");     // 3
+    InitializeCriticalSection(&g_qrvxLock);           // 4
+    g_qrvxLockMade = true;
+    LoadQRVXLibrary();                                // 5
+    AllocMessagePools();                              // 6
+    for (auto& row : g_hintBlocks) {                  // 7
+        row[0] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 400);
+        row[1] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 36);
+    }
+    std::memset(ConstraintPassState, 0, sizeof ConstraintPassState);  // 8
+    ClearDataVersions();
+    LoadModelDataFile(module);                        // 9
+    std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);   // 10
+    LoadConstraintDataFile(module, &g_constraintHeader);
+    BindDDProcLibrary(module);                        // 11
+    ProcSetCompanions(g_imageLib, reinterpret_cast<PFN_DDProc_DeviceCapabilities>(g_ddEntries[DD_DeviceCapabilities]));
+    const ModelData* model = ProcModel();
+    // Without model data there are no per-page slots and no constraint relations.
+    if (model) {
+        g_workBanks = AllocFeatureWorkBuffers(model, g_constraintHeader.dwRecordCount) != FALSE;  // 12
+        ConstraintFeatureTable = BuildConstraintFeatureTable();                                  // 13
+        SelectBindingEdgeFeature(ProcBuiltInOemDev());                                   // 14
+        BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));      // 15
+    }
+    ReadDriverDataVersion(module);                    // 16
+    ReadCommandDataVersion(module);
+    CHAR key[65] = {};                                // 17
+    std::memcpy(key, g_constraintHeader.szVersionKey, 64);
+    if (SameTextNoCase(key, "Ver_Cst")) SetConstraintDataVersion(g_constraintHeader.szVersionText);
+}
+
+void ProcessDetach() {
+    FreeMessagePools();                               // 1
+    for (auto& row : g_hintBlocks)                    // 2
+        for (HGLOBAL& h : row) {
+            if (h) GlobalFree(h);
+            h = nullptr;
+        }
+    // 3: the stop-icon slots hold no tool-tip windows until their dialogs create them.
+    if (g_workBanks) FreeFeatureWorkBuffers();        // 4
+    g_workBanks = false;
+    if (g_qrvxLockMade) {                             // 5
+        EnterCriticalSection(&g_qrvxLock);
+        if (g_qrvx) FreeLibrary(g_qrvx);
+        g_qrvx = nullptr;
+        std::memset(g_qrvxEntries, 0, sizeof g_qrvxEntries);
+        LeaveCriticalSection(&g_qrvxLock);
+        DeleteCriticalSection(&g_qrvxLock);
+        g_qrvxLockMade = false;
+    }
+    if (g_imageLib) FreeLibrary(g_imageLib);          // 6 (ZELTOR_S stays until the process unloads it)
+    g_imageLib = nullptr;
+    ProcSetCompanions(nullptr, nullptr);
+    FreeConstraintData(&g_constraintHeader);          // 7
+    FreeConstraintRelationTable();
+    UnloadModelDataFile();
+    FreeConstraintFeatureTable(ConstraintFeatureTable);  // 8
+    ConstraintFeatureTable = nullptr;
+    FreeImportExportErrorTexts();                     // 9
+    UnbindDDProcLibrary();                            // 10
+}
+
+}  // namespace
+
+HMODULE LoadQRVXLibrary() {
+    if (!g_qrvxLockMade) return nullptr;
+    EnterCriticalSection(&g_qrvxLock);
+    WCHAR path[MAX_PATH + 1];
+    HMODULE lib = CompanionBySuffix(u"ZELTOR_O.DLL", path) ? LoadLibraryW(path) : nullptr;
+    if (lib) {
+        FARPROC entries[QRVX_ENTRY_COUNT] = {};
+        bool all = true;
+        for (int i = 0; i < QRVX_ENTRY_COUNT && all; ++i) all = (entries[i] = GetProcAddress(lib, QrvxEntryNames[i])) != nullptr;
+        if (all) {
+            g_qrvx = lib;
+            std::memcpy(g_qrvxEntries, entries, sizeof entries);
+        } else {
+            FreeLibrary(lib);
+        }
+    }
+    LeaveCriticalSection(&g_qrvxLock);
+    return g_qrvx;
+}
+
+HMODULE QrvxLibrary() { return g_qrvx; }
+FARPROC QrvxEntryPoint(int entry) { return entry >= 0 && entry < QRVX_ENTRY_COUNT ? g_qrvxEntries[entry] : nullptr; }
+CRITICAL_SECTION* QrvxLockSection() { return g_qrvxLockMade ? &g_qrvxLock : nullptr; }
+HMODULE ProcOwnModule() { return g_self; }
+HMODULE ProcDialogResourceModule() { return g_dialogLib; }
+
+HGLOBAL ConstraintHintBlock(int row, BOOL second) {
+    return row >= 0 && row < CONSTRAINT_HINT_BLOCK_ROWS ? g_hintBlocks[row][second ? 1 : 0] : nullptr;
+}
+
+void BindDDProcLibrary(HMODULE module) {
+    if (g_ddproc) return;
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+    if (n < 12 || n >= MAX_PATH) return;
+    std::memcpy(path + n - 12, u"ZELTOR_D.DLL", 12 * sizeof(WCHAR));
+    HMODULE lib = LoadLibraryW(path);
+    if (!lib) return;
+    for (int i = 0; i < DDPROC_ENTRY_COUNT; ++i) g_ddEntries[i] = GetProcAddress(lib, DDProcEntryNames[i]);
+    g_ddproc = lib;
+}
+
+void UnbindDDProcLibrary() {
+    if (!g_ddproc) return;
+    FreeLibrary(g_ddproc);
+    g_ddproc = nullptr;
+    std::memset(g_ddEntries, 0, sizeof g_ddEntries);
+}
+
+FARPROC DDProcEntryPoint(int entry) { return entry >= 0 && entry < DDPROC_ENTRY_COUNT ? g_ddEntries[entry] : nullptr; }
+HMODULE DDProcModule() { return g_ddproc; }
+
+DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hModule, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) ProcessAttach(hModule);
+    else if (reason == DLL_PROCESS_DETACH) ProcessDetach();
+    return TRUE;
+}

@@ -1,0 +1,187 @@
+// The feature catalogue and the constraint feature table built from it and the model; the
+// relation table resolved from constraint data, its groups and its reads.
+#include "engine_fixture.h"
+
+namespace {
+
+using ce::EngineTest;
+using ce::W;
+
+TEST_F(EngineTest, CatalogueRowsByControlKind) {
+    LONG kinds[9] = {};
+    LONG rows = 0;
+    for (const UIFeatureRow* r = UIFeatureCatalogue; r->szFeature[0]; ++r, ++rows) {
+        ASSERT_GE(r->nKind, 1);
+        ASSERT_LE(r->nKind, 8);
+        ++kinds[r->nKind];
+        EXPECT_EQ(r->bOutsideBound, 0) << r->szFeature;
+        EXPECT_EQ(r->szOption[0] != 0, r->nKind == CONTROL_RADIO) << r->szFeature;
+    }
+    EXPECT_EQ(rows, UI_FEATURE_CATALOGUE_ROWS);
+    const LONG expected[9] = {0, 169, 5, 50, 82, 114, 58, 16, 1};
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(kinds[k], expected[k]) << "kind " << k;
+}
+
+TEST_F(EngineTest, TableHasOneItemPerRowAndOnePerDeviceOption) {
+    LONG options = 0;
+    for (const DeviceOptionRow* o = table_; o && o->szName[0]; ++o) ++options;
+    ASSERT_GT(options, 0);
+    // The default model drops the numbering features without the number setting, and NME_Color always.
+    LONG dropped = 0;
+    for (const UIFeatureRow* r = UIFeatureCatalogue; r->szFeature[0]; ++r) dropped += IsFeatureUnsupported(r) ? 1 : 0;
+    EXPECT_EQ(ConstraintFeatureCount, UI_FEATURE_CATALOGUE_ROWS - 1 + options - dropped);
+    EXPECT_EQ(Feature("NME_Color"), 0xFFFF);
+    // A device option becomes a feature of its own with its value list, shown on control 1081.
+    const LONG op = Feature("OpStaplerUnit");
+    ASSERT_NE(op, 0xFFFF);
+    EXPECT_EQ(ConstraintFeatureTable[op].bDeviceOption, 1);
+    EXPECT_EQ(ConstraintFeatureTable[op].nControlId, 1081);
+    EXPECT_EQ(ConstraintFeatureTable[op].pItems, table_[4 + 1].pValues);
+    EXPECT_EQ(ConstraintFeatureTable[op].nPendingValue, -1);
+}
+
+TEST_F(EngineTest, ItemListsComeFromTheModelOrTheProgram) {
+    struct Case {
+        const char* feature;
+        const char* item;
+        LONG value;
+    };
+    const Case cases[] = {
+        {"Orientation", "Landscape", 2},         {"DoubleSides", "Booklet", 3},
+        {"Nup_op", "4x4", 9},                    {"Staple_op", "TwoStaplesTop", 7},
+        {"PerPageStaple", "TwoStaplesTop", 7},   {"HolePunch_op", "ThreeHolesRight", 8},
+        {"MediaType_Tray3", "Envelope", 12},     {"PaperSize", "UserPaper", 256},
+        {"OutPaperSize", "OutTrayProfile", 359}, {"Staple", "StapleON", 1},
+        {"WM_Color", "WM_ColorSetting", -1},     {"CCD_DestProfMethod", "CCD_DestProfMethod_PTLink", 2},
+        {"FontSubstitute", "FontSubstituteOFF", 1}, {"ServerSetting", "Server20", 20},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ValueOf(c.feature, c.item), c.value) << c.feature << " " << c.item;
+    // Names compare without case; a missing feature or item gives none.
+    EXPECT_EQ(FindConstraintFeature(u"orientation", u"LANDSCAPE"), FindConstraintFeature(u"Orientation", u"Landscape"));
+    EXPECT_EQ(FindConstraintFeature(u"Orientation", u"Sideways"), nullptr);
+    EXPECT_EQ(FindConstraintFeature(u"NoSuchFeature", u"On"), nullptr);
+    EXPECT_EQ(Item("PaperSize").pItems, reinterpret_cast<OptionItem*>(model_->pPaperSize));
+}
+
+TEST_F(EngineTest, LookupsFindTheFirstOfSeveralItems) {
+    const LONG numbering = Feature("Numbering");
+    EXPECT_EQ(ConstraintFeatureTable[numbering].nControlId, 2338);
+    // Radio buttons: one item per button, the first found by name, each by its control.
+    EXPECT_EQ(Feature("Orientation"), FindConstraintFeatureByControl(1020));
+    EXPECT_EQ(Feature("Orientation") + 1, FindConstraintFeatureByControl(1023));
+    EXPECT_EQ(FindConstraintFeatureByControl(99999), -1);
+    EXPECT_EQ(FindRelationFeature(ConstraintFeatureTable, u"Orientation", u"Landscape"), Feature("Orientation") + 1);
+    EXPECT_EQ(FindRelationFeature(ConstraintFeatureTable, u"Orientation", nullptr), Feature("Orientation"));
+    EXPECT_EQ(FindRelationFeature(ConstraintFeatureTable, u"Nothing", nullptr), -1);
+    // Two identical per-page staple columns: the special index is the last.
+    EXPECT_EQ(ConstraintIndices.PerPageListStaple, Feature("PerPageListStaple") + 1);
+    EXPECT_EQ(ConstraintIndices.PaperSize, Feature("PaperSize"));
+    EXPECT_EQ(ConstraintIndices.BindingEdge, FindConstraintFeatureByControl(1046));
+    // The per-page columns are referenced; the page's own features are not.
+    EXPECT_EQ(Item("PerPageListPrintType").bReferenced, 1);
+    EXPECT_EQ(Item("Copies").bReferenced, 0);
+    // The model shows the date/time dialog of type 3: a relation lookup moves Numbering to 2629.
+    FindRelationFeature(ConstraintFeatureTable, u"Numbering", nullptr);
+    EXPECT_EQ(ConstraintFeatureTable[numbering].nControlId, 2629);
+    EXPECT_EQ(ConstraintFeatureTable[numbering].nLabelId, 2630);
+}
+
+TEST_F(EngineTest, ModelCapabilitiesDropFeaturesAndLabels) {
+    LoadModelBytes(ModelWith("HeaderFooterNumber = Number\nOHP_Interleave = Disable\nDateTimePageColor = Disable"));
+    EXPECT_NE(Feature("NME_Type"), 0xFFFF);
+    EXPECT_EQ(Feature("NME_Color"), 0xFFFF);
+    EXPECT_EQ(Feature("DPE_DateTimeColor"), 0xFFFF);
+    EXPECT_EQ(Item("OHPIntTray").nLabelId, 0);
+    EXPECT_NE(Item("PaperOption1").nLabelId, 0);
+}
+
+TEST_F(EngineTest, BindingEdgeVariantFollowsTheLayout) {
+    // Without four-way binding the item of control 1046 is the MFP variant with the model's list.
+    EXPECT_TRUE(WideIs(ConstraintFeatureTable[ConstraintIndices.BindingEdge].szFeature, "BindingEdge_MFP"));
+    EXPECT_EQ(ConstraintFeatureTable[ConstraintIndices.BindingEdge].pItems, model_->pBindingEdge_MFP);
+    LoadModelBytes(ModelWith("BindingEdge = 4Bind"));
+    OEMDEV o = builtInOemDev_;
+    o.bNup = 0;
+    o.nOrientation = 2;
+    ASSERT_TRUE(SelectBindingEdgeFeature(&o));
+    const ConstraintFeature& edge = ConstraintFeatureTable[ConstraintIndices.BindingEdge];
+    EXPECT_TRUE(WideIs(edge.szFeature, "BindingEdge_PRN_Landscape"));
+    std::vector<std::string> names;
+    for (const OptionItem* i = edge.pItems; i && i->szName[0]; ++i) names.push_back(i->szName);
+    EXPECT_EQ(names, (std::vector<std::string>{"LongEdgeTop", "LongEdgeBottom", "ShortEdgeLeft", "ShortEdgeRight"}));
+    EXPECT_EQ(FindRelationFeature(ConstraintFeatureTable, u"BindingEdge_PS", nullptr), ConstraintIndices.BindingEdge);
+    o.nOrientation = 1;
+    SelectBindingEdgeFeature(&o);
+    EXPECT_TRUE(WideIs(ConstraintFeatureTable[ConstraintIndices.BindingEdge].szFeature, "BindingEdge_PRN_Portrait"));
+    EXPECT_FALSE(SelectBindingEdgeFeature(nullptr));
+    EXPECT_FALSE(RenameBindingEdgeFeature("BindingEdge_Sideways"));
+}
+
+TEST_F(EngineTest, GroupsSpanTheRowsOfEachKind) {
+    const char* row = "    first  feature=Staple\n    values 1017\n  end\n";
+    LoadConstraints(std::string("  relation 1022\n") + row + "  relation 1022\n" + row + "  relation 1024\n" + row +
+                    "  relation 1025\n" + row);
+    ASSERT_EQ(ConstraintRelationCount, 4);
+    const ConstraintGroup expected[4] = {{1022, 0, 2}, {1023, 0, 0}, {1024, 2, 1}, {1025, 3, 1}};
+    for (int g = 0; g < 4; ++g) {
+        EXPECT_EQ(ConstraintGroups[g].nKind, expected[g].nKind);
+        EXPECT_EQ(ConstraintGroups[g].nFirst, expected[g].nFirst) << g;
+        EXPECT_EQ(ConstraintGroups[g].nCount, expected[g].nCount) << g;
+    }
+    // An unknown kind ends the grouping; the rows before keep their group.
+    ce::Bytes bytes = mt::Compile(std::string("constraints\n  relation 1022\n") + row + "  relation 1023\n" + row +
+                                  "  relation 1024\n" + row + "end\n");
+    mt::Put32(bytes, mt::Get32(bytes, 4) + sizeof(ConstraintFileRecord), 1099);
+    FreeConstraintData(&header_);
+    LoadConstraintBytes(bytes);
+    ASSERT_EQ(ConstraintRelationCount, 3);
+    EXPECT_EQ(ConstraintGroups[0].nCount, 1);
+    EXPECT_EQ(ConstraintGroups[2].nCount, 0);
+}
+
+TEST_F(EngineTest, RowsResolveColumnsTargetsAndUserPaper) {
+    LoadConstraints(R"(  relation 1023
+    first  feature=PaperSize
+    second feature=Staple_op item=UserPaper
+    name   feature=Staple_op item=TwoStaplesTop op=1005
+    name   feature=NoSuchFeature item=On op=1005
+    name   op=1005
+    values 0 1017
+  end
+  relation 1025
+    first  feature=Collate
+    second feature=MediaType item=Collate_On
+    name   feature=Copies item=2 op=1013
+    values 0 1017
+  end
+)");
+    EXPECT_EQ(GetConstraintRelationCell(0, 0), Feature("Staple_op"));
+    EXPECT_EQ(GetConstraintRelationCell(0, 1), -1);
+    EXPECT_EQ(GetConstraintRelationCell(0, 2), -1);
+    EXPECT_EQ(GetConstraintRelationCell(0, 3), -1);
+    EXPECT_EQ(GetConstraintRelationCell(2, 0), -1);
+    EXPECT_EQ(GetConstraintRelationCell(-1, 0), -1);
+    EXPECT_EQ(GetConstraintRelationFeature(ConstraintFeatureTable, FALSE, 0), Feature("PaperSize"));
+    EXPECT_EQ(GetConstraintRelationFeature(ConstraintFeatureTable, FALSE, 2), -1);
+    EXPECT_EQ(ConstraintRelationTable[0].nSecond, Feature("Staple_op"));
+    // A refusing row on PaperSize whose item is UserPaper speaks of user paper without such a column.
+    EXPECT_EQ(ConstraintRelationTable[0].bUserPaper, 1);
+    EXPECT_EQ(ConstraintRelationTable[1].bUserPaper, 0);
+    // A per-page row flags every feature it names.
+    EXPECT_EQ(Item("Collate").bReferenced, 1);
+    EXPECT_EQ(Item("Copies").bReferenced, 1);
+    EXPECT_EQ(Item("MediaType").bReferenced, 1);
+    // Document features are not device settings: a device sheet does not see the row.
+    BindFeatureValues(nullptr, 0, ConstraintFeatureTable, nullptr, &builtInDevOption_, nullptr, table_);
+    EXPECT_EQ(GetConstraintRelationFeature(ConstraintFeatureTable, TRUE, 0), -1);
+    EXPECT_EQ(Item("DisplayConstMsg").bDeviceSetting, 1);
+}
+
+TEST_F(EngineTest, NoRecordsNoTable) {
+    EXPECT_FALSE(BuildConstraintRelationTable(0));
+    EXPECT_EQ(ConstraintRelationTable, nullptr);
+    EXPECT_EQ(GetConstraintRelationFeature(ConstraintFeatureTable, FALSE, 0), -1);
+    EXPECT_EQ(GetConstraintRelationCell(0, 0), -1);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The engine's object services over the test objects of draw_fixture.h.
+#include <cstring>
+
+#include "draw_fixture.h"
+
+using zt::TestBrush;
+using zt::TestClip;
+using zt::TestPath;
+
+extern "C" {
+VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ* ppo) { static_cast<TestPath*>(ppo)->next = 0; }
+BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
+  TestPath* p = static_cast<TestPath*>(ppo);
+  *ppd = PATHDATA{};
+  if (p->next >= p->records.size()) return FALSE;
+  TestPath::Record& r = p->records[p->next++];
+  ppd->flags = r.flags;
+  ppd->count = static_cast<ULONG>(r.points.size());
+  ppd->pptfx = r.points.empty() ? nullptr : r.points.data();
+  return p->next < p->records.size();
+}
+VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* b) {
+  TestPath* p = static_cast<TestPath*>(ppo);
+  bool first = true;
+  *b = RECTFX{};
+  for (const TestPath::Record& r : p->records)
+    for (const POINTFIX& f : r.points) {
+      if (first || f.x < b->xLeft) b->xLeft = f.x;
+      if (first || f.y < b->yTop) b->yTop = f.y;
+      if (first || f.x > b->xRight) b->xRight = f.x;
+      if (first || f.y > b->yBottom) b->yBottom = f.y;
+      first = false;
+    }
+}
+PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) { return static_cast<TestClip*>(pco)->path; }
+VOID APIENTRY EngDeletePath(PATHOBJ* ppo) {
+  if (ppo) static_cast<TestPath*>(ppo)->deleted = true;
+}
+PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
+  TestBrush* b = static_cast<TestBrush*>(pbo);
+  b->memory.assign((cj + 7) / 8, 0);
+  return b->memory.data();
+}
+PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
+  TestBrush* b = static_cast<TestBrush*>(pbo);
+  if (!b->pvRbrush && !DrvRealizeBrush(pbo, b->target, b->pattern, nullptr, b->xlate, b->hatch)) return nullptr;
+  return b->pvRbrush;
+}
+ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
+  if (pxlo && pxlo->pulXlate && iColor < pxlo->cEntries) return pxlo->pulXlate[iColor];
+  if (pxlo && (pxlo->flXlate & 0x80000000u)) return (iColor & 0xFF00FF00u) | ((iColor & 0xFF) << 16) | ((iColor >> 16) & 0xFF);
+  return iColor;
+}
+}
