@@ -26,7 +26,6 @@ RDR_PENDING PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ*) { return nullptr; }
 RDR_PENDING VOID APIENTRY EngDeletePath(PATHOBJ*) {}
 RDR_PENDING PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ*, ULONG) { return nullptr; }
 RDR_PENDING PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) { return pbo ? pbo->pvRbrush : nullptr; }
-RDR_PENDING ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ*, XFORML*) { return GX_IDENTITY; }
 RDR_PENDING ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   if (pxlo && pxlo->pulXlate && iColor < pxlo->cEntries) return pxlo->pulXlate[iColor];
   return iColor;
