@@ -100,7 +100,8 @@ TEST_F(Attach, ExportsWithoutModelData) {
     auto merge = reinterpret_cast<PFN_Prc_MergeDMode>(bind("Prc_MergeDMode"));
     auto find = reinterpret_cast<PFN_FindOEMDevPtr>(bind("FindOEMDevPtr"));
     auto caps = reinterpret_cast<PFN_Prc_DeviceCapabilities>(bind("Prc_DeviceCapabilities"));
-    ASSERT_TRUE(version && resetDoc && resetDev && update && merge && find && caps);
+    auto resetOption = reinterpret_cast<PFN_Prc_ResetDevOption>(bind("Prc_ResetDevOption"));
+    ASSERT_TRUE(version && resetDoc && resetDev && update && merge && find && caps && resetOption);
 
     auto work = std::make_unique<DevModeWork>();
     std::memset(work.get(), 0, sizeof(DevModeWork));
@@ -112,6 +113,7 @@ TEST_F(Attach, ExportsWithoutModelData) {
     OEMDEV& oem = work->DevMode.OEMDev;
     const BOOL doc = resetDoc(&dm, &oem, FALSE, u"Office Printer");
     const BOOL dev = resetDev(&work->DevModeExt);
+    resetOption(&work->DevModeExt.DevOption);
     update(&dm, &oem, &work->DevModeExt, FALSE, u"Office Printer");
     DEVMODEW app = {};
     app.dmSize = sizeof(DEVMODEW);
@@ -124,6 +126,7 @@ TEST_F(Attach, ExportsWithoutModelData) {
     // nothing the model would offer.
     EXPECT_TRUE(doc);
     EXPECT_TRUE(dev);
+    EXPECT_EQ(version(), 0x0100);
     EXPECT_EQ(find(&dm), &oem);
     EXPECT_EQ(dm.dmCopies, 2);
     EXPECT_EQ(papers, 0);

@@ -13,6 +13,7 @@
 #include "model_data.h"
 #include "password_codec.h"
 #include "proc_state.h"
+#include "startup/standins.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
 #include "win/modules.h"
@@ -153,27 +154,7 @@ void PutEntry(BYTE* e, DWORD size, const CHAR* name, LONG value, const WCHAR* te
 
 // The value that a fixed set gives a name (the list's compiled options); false when it has none.
 bool ValueOf(const char* list, DWORD occurrence, const CHAR* name, LONG* value, DWORD compare = 0) {
-    // The compiled options stand in a fresh copy of the list; a private scratch list keeps the live
-    // one untouched.
-    DWORD size = 0, capacity = 0;
-    if (!FindBuiltInList(list, occurrence, &size, &capacity)) return false;
-    static thread_local BYTE scratch[64 * 144];
-    const DWORD room = static_cast<DWORD>(sizeof scratch / 144) - 1;
-    if (!CopyCompiledList(list, scratch, 144, room) && occurrence == 1) return false;
-    (void)capacity;
-    (void)size;
-    for (DWORD i = 0; scratch[static_cast<size_t>(i) * 144 + kNameAt]; ++i) {
-        const CHAR* own = reinterpret_cast<const CHAR*>(scratch + static_cast<size_t>(i) * 144 + kNameAt);
-        CHAR a[33] = {}, b[33] = {};
-        std::memcpy(a, own, 32);
-        CopyNameToField(b, compare ? (compare + 1 < 33 ? compare + 1 : 33) : 33, name);
-        if (compare) a[compare < 32 ? compare : 32] = 0;
-        if (SameName(a, b)) {
-            std::memcpy(value, scratch + static_cast<size_t>(i) * 144 + kValueAt, 4);
-            return true;
-        }
-    }
-    return false;
+    return CompiledOptionValue(list, occurrence, name, compare, value) != FALSE;
 }
 
 // A list rebuilt from the key's items in the file's order: names of the fixed set only (byName), or
@@ -263,7 +244,7 @@ BOOL ItemText(ZpdFile* file, const char* key, const char* itemName, WCHAR (&text
 // ---- the steps of the plan ----
 void StepPresetNames(ZpdFile*) { TableToTexts("Property_0", 1, {"EasySetDefaults", "EasySetUntitled"}); }
 
-void StepPrinterBindingEdgeLists(ZpdFile* file) {
+void LoadPrinterBindingEdgeLists(ZpdFile* file) {
     // Cleared first: without its key a list is empty.
     ClearList(List("BindingEdge_PRN_Portrait"));
     ClearList(List("BindingEdge_PRN_Landscape"));
@@ -274,6 +255,7 @@ void StepPrinterBindingEdgeLists(ZpdFile* file) {
 }
 
 void StepPerPageTexts(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_PerPageSetting", FindDispTable("Dlg_PerPageSetting"));
     TableToTexts("Dlg_PerPageSetting", 1,
                  {"PPList_PrintTypeStart", "PPList_PrintTypeEnd", "PPView_PrintType", "PPView_TabPosition",
                   "PPView_PageNumber"});
@@ -293,7 +275,20 @@ void StepTabUseList(ZpdFile*) {
     }
 }
 
-void StepTabPaperTexts(ZpdFile*) { TableToTexts("Dlg_TabPaperSettings", 1, {"PPView_TabPositionNUM"}); }
+void StepTabPaperTexts(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_TabPaperSettings", FindDispTable("Dlg_TabPaperSettings"));
+    TableToTexts("Dlg_TabPaperSettings", 1, {"PPView_TabPositionNUM"});
+}
+
+void StepPerPageColumns(ZpdFile*) { AssignPerPageColumnLists(g_planModel); }
+
+void StepOverlayFormHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageOvlForm", FindDispTable("Dlg_ManageOvlForm")); }
+
+void StepProfileHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageProfile", FindDispTable("Dlg_ManageProfile")); }
+
+void StepMediaTypeHeadings(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_PaperSourceTraySetting", FindDispTable("Dlg_PaperSourceTraySetting"));
+}
 
 void StepCropMark(ZpdFile* file) {
     if (!g_planModel || g_planModel->CropMark != 1) return;
@@ -435,7 +430,7 @@ void StepPageNumCoverList(ZpdFile* file) {
     if (type != 1) ListTexts(file, "DPE_PageNumSkipPages", "DPE_PageNumSkipPages", 1);
 }
 
-void StepPageNumPreviewText(ZpdFile* file) {
+void LoadPageNumPreviewText(ZpdFile* file) {
     WCHAR text[ZPD_STRING_BUFFER];
     if (ItemText(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", text)) SetText("PageNumPreview", text);
 }
@@ -515,7 +510,7 @@ void StepColorSettingList(ZpdFile* file) {
     BuildChosenList(file, "ColorSetting", List("ColorSetting"), "ColorSetting", 1, Pick::AnyName);
 }
 
-void StepPureBlackList(ZpdFile* file) {
+void LoadPureBlackList(ZpdFile* file) {
     if (!ZpdFindRecord(file, "ColAdj_PureBlack")) return;
     BuildChosenList(file, "ColAdj_PureBlack", List("ColAdj_PureBlack"), "ColAdj_PureBlack", 1, Pick::KnownNames, 3);
 }
@@ -584,7 +579,7 @@ void StepProfileLists(ZpdFile* file) {
 void StepDriverVersionLabel(ZpdFile*) {
     SetText("DriverVersionLabel", DispTableText(FindDispTable("Dlg_VersionInfo"), "Version_Driver")); }
 
-void StepVersionNotices(ZpdFile* file) {
+void LoadVersionNotices(ZpdFile* file) {
     for (const char* k : {"Copyright1", "Copyright2", "Copyright3"}) {
         WCHAR text[ZPD_STRING_BUFFER];
         if (ItemText(file, "Dlg_VersionInfo", k, text, 10)) SetText(k, text);
@@ -612,7 +607,7 @@ struct PlanRow {
 #define D(key, size) {Op::FromData, key, key, 1, size, nullptr},
 #define M(key) {Op::Model, key, nullptr, 0, 0, nullptr},
 #define R(key, factor) {Op::Range, key, nullptr, 0, 0, nullptr},
-#define S(step) {Op::Step, #step, nullptr, 0, 0, Step##step},
+#define S(step) {Op::Step, #step, nullptr, 0, 0, step},
 const PlanRow kPlan[] = {
 #include "load_plan.def"
 };
@@ -623,14 +618,23 @@ const PlanRow kPlan[] = {
 #undef R
 #undef S
 
+// The minimum (word 36) and maximum (word 40) of the key's range record; 0 when the key is absent.
+BOOL LoadNumericRange(ZpdFile* file, LPCSTR key, LONG* pMinimum, LONG* pMaximum) {
+    const DWORD entry = file && key ? ZpdFindRecord(file, key) : 0;
+    LONG words[2] = {};
+    if (!entry || !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 36, &words[0]) ||
+        !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 40, &words[1]))
+        return FALSE;
+    *pMinimum = words[0];
+    *pMaximum = words[1];
+    return TRUE;
+}
+
 void LoadRange(ZpdFile* file, const char* key) {
     for (RangeRow& r : g_ranges) {
         if (std::strcmp(r.key, key) != 0) continue;
-        const DWORD entry = ZpdFindRecord(file, key);
         LONG words[2] = {};
-        if (!entry || !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 36, &words[0]) ||
-            !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 40, &words[1]))
-            return;
+        if (!LoadNumericRange(file, key, &words[0], &words[1])) return;
         // Scaled in 64 bits and clamped: a limit the setting cannot hold never wraps.
         auto scale = [&](LONG v) {
             const long long s = static_cast<long long>(v) * r.factor;
@@ -643,34 +647,33 @@ void LoadRange(ZpdFile* file, const char* key) {
     }
 }
 
-// "ConsumSetting", "DLManagerSetting", "RegistryKeySetting": {count, -, offset} and 288-byte records.
+// "ConsumSetting", "DLManagerSetting", "RegistryKeySetting": the first item is a block {count, -,
+// offset} of 288-byte records {name char[32], value char[256]}.
 void ReadNamedValue(ZpdFile* file, const char* key, const char* name, CHAR (&value)[257]) {
-    ForEachKeyItem(file, key, [&](DWORD item, const CHAR*, DWORD) {
-        DWORD block[3] = {};
-        if (!ZpdRead4(file, item, &block[0]) || !ZpdRead4(file, item + 8, &block[2])) return false;
-        // The records lie inside the file: the count is cut to what it can hold.
-        const DWORD room = block[2] < file->imageSize ? (file->imageSize - block[2]) / 288 : 0;
-        const DWORD count = block[0] < room ? block[0] : room;
-        for (DWORD i = 0; i < count; ++i) {
-            BYTE rec[288];
-            if (ZpdReadAt(file, rec, sizeof rec, block[2] + 288 * i) != sizeof rec) break;
-            CHAR own[33] = {};
-            std::memcpy(own, rec, 32);
-            if (!SameName(own, name)) continue;
-            std::memcpy(value, rec + 32, 256);
-            value[256] = 0;
-            return false;
-        }
-        return false;
-    });
+    const DWORD item = FirstKeyItem(file, key);
+    DWORD count = 0, records = 0;
+    if (!item || !ZpdRead4(file, item, &count) || !ZpdRead4(file, item + 8, &records)) return;
+    // The records lie inside the file: the count is cut to what it can hold.
+    const DWORD room = records < file->imageSize ? (file->imageSize - records) / 288 : 0;
+    if (count > room) count = room;
+    for (DWORD i = 0; i < count; ++i) {
+        BYTE rec[288];
+        if (ZpdReadAt(file, rec, sizeof rec, records + 288 * i) != sizeof rec) return;
+        CHAR own[33] = {};
+        std::memcpy(own, rec, 32);
+        if (!SameName(own, name)) continue;
+        std::memcpy(value, rec + 32, 256);
+        value[256] = 0;
+        return;
+    }
 }
 
 void ReadSingleSettings(ZpdFile* file) {
-    ForEachKeyItem(file, "Marvu", [&](DWORD item, const CHAR*, DWORD) {
+    // "Marvu": byte 16 of the first item, a 20-byte record.
+    if (const DWORD item = FirstKeyItem(file, "Marvu")) {
         BYTE rec[20] = {};
         if (ZpdReadAt(file, rec, sizeof rec, item) == sizeof rec) g_marvu = rec[16];
-        return false;
-    });
+    }
     CHAR value[257] = {};
     ReadNamedValue(file, "ConsumSetting", "URL", value);
     if (value[0]) CopyNameToField(g_consumUrl, sizeof g_consumUrl, value);
@@ -685,11 +688,12 @@ void ReadSingleSettings(ZpdFile* file) {
     }
 }
 
-void LoadDestinationList(ZpdFile* file, DWORD kind) {
+// Kind 1, 2 or 4: the text, image or graphics destination list; 0 for another kind or an absent key.
+BOOL LoadDestinationList(ZpdFile* file, DWORD kind) {
     const char* key = kind == 1 ? "Text_Destination" : kind == 2 ? "Img_Destination" : kind == 4 ? "Graph_Destination" : nullptr;
-    if (!key || !ZpdFindRecord(file, key)) return;
+    if (!key || !ZpdFindRecord(file, key)) return FALSE;
     ListRef l = List(key);
-    if (!l.entries) return;
+    if (!l.entries) return FALSE;
     CHAR autoName[32] = {};
     std::memcpy(autoName, EntryAt(l, 0) + kNameAt, 31);
     WCHAR builtText[kTextChars] = {};
@@ -703,6 +707,7 @@ void LoadDestinationList(ZpdFile* file, DWORD kind) {
         PutEntry(EntryAt(l, i), l.size, autoName, 0, ReadItemText(file, item, text) ? text : builtText);
         return true;
     });
+    return TRUE;
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The library's process entry, its two exports, the table of graphics entry points, the check every
 // entry point makes of its device record, and the document and banding entry points that drive the
-// job and page control. Entry points whose drawing is not built yet check their record and decline.
+// job and page control. Entry points whose work is not built yet check their record and decline.
 #include <cstring>
 
 #include "model_lookups.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "rdr_sections.h"
 #include "win/errors.h"
 #include "win/modules.h"
 #include "win/winddi.h"
@@ -100,9 +101,7 @@ BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
   RDR_PDEV* pdev = Checked(pso);
   if (!pdev) return FALSE;
   if (docName) {
-    WCHAR* name = pdev->szDocName;
-    std::memset(name, 0, sizeof pdev->szDocName);
-    for (int i = 0; i < MAX_PATH - 1 && docName[i] && docName[i] != u'\n'; ++i) name[i] = docName[i];
+    Rdr_TakeDocumentName(pdev->szDocName, MAX_PATH, docName, MAX_PATH);
   }
   if (jobId != 0) pdev->dwJobId = jobId;
   pdev->dwStartDocJobId = jobId;
@@ -200,37 +199,25 @@ RDR_PDEV* Of(SURFOBJ* pso) { return Rdr_PdevOfSurface(pso); }
 
 }  // namespace
 
-BOOL APIENTRY DrvBitBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                        POINTL*, ROP4) {
-  return Decline(Of(pso));
-}
-BOOL APIENTRY DrvStretchBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                            RECTL*, POINTL*, ULONG) {
-  return Decline(Of(pso));
-}
-BOOL APIENTRY DrvCopyBits(SURFOBJ* pso, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) { return Decline(Of(pso)); }
-BOOL APIENTRY DrvGradientFill(SURFOBJ* pso, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
-                              ULONG) {
-  return Decline(Of(pso));
-}
-BOOL APIENTRY DrvStretchBltROP(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                               RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-  return Decline(Of(pso));
-}
-BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-                         MIX) {
-  return Decline(Of(pso));
-}
-// The font entry points (text/device_fonts.cpp).
+// Text (text/text_out.cpp) and the font entry points (text/device_fonts.cpp).
+BOOL APIENTRY DrvTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
 PVOID APIENTRY DrvQueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
 LONG APIENTRY DrvQueryFontData(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG);
 VOID APIENTRY DrvDestroyFont(FONTOBJ*);
 LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*);
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*);
-ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) { return Decline(Of(pso), true); }
+ULONG APIENTRY DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);  // escapes.cpp
 
 // Drawing entry points (draw/).
+BOOL APIENTRY DrvBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
+                        ROP4);
+BOOL APIENTRY DrvStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                            POINTL*, ULONG);
+BOOL APIENTRY DrvCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+BOOL APIENTRY DrvGradientFill(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG);
+BOOL APIENTRY DrvStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                               RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD);
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
 BOOL APIENTRY DrvPaint(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX);
 BOOL APIENTRY DrvFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);

@@ -994,6 +994,12 @@ WINPLAT_API DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ* pstro);
 // The glyph set of an 8-bit code page (0: the ANSI page): Unicode runs whose handles are the codes.
 // Freed with EngFreeMem.
 WINPLAT_API FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+// A text run drawn by the engine on a bitmap surface (1, 8, 24 or 32 bits a pixel): opaque and extra
+// rectangles and glyph bitmaps in the solid colours, within the clip's bounds. FALSE with
+// ERROR_NOT_SUPPORTED for a device surface.
+WINPLAT_API BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                     RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                     MIX mix);
 
 // Not Windows: the engine's objects as the DCs make them, for text calls (and tests). A device font
 // carries a copy of the driver's IFIMETRICS; a TrueType font is realized from the LOGFONTW, sized by
