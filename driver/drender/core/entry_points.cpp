@@ -183,21 +183,7 @@ BOOL APIENTRY DrvNextBand(SURFOBJ* pso, POINTL* origin) {
   return TRUE;
 }
 
-// ---- entry points whose drawing comes later: the record is checked, the call declined ----
-
-namespace {
-
-BOOL Decline(RDR_PDEV* pdev, bool setsError = false) {
-  if (!pdev) {
-    if (setsError) SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-RDR_PDEV* Of(SURFOBJ* pso) { return Rdr_PdevOfSurface(pso); }
-
-}  // namespace
+// ---- entry points of other files ----
 
 // Text (text/text_out.cpp) and the font entry points (text/device_fonts.cpp).
 BOOL APIENTRY DrvTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);

@@ -18,6 +18,8 @@
 #include "rdr_text.h"
 #include "win/codepage.h"
 #include "win/gdi.h"
+#include "win/memory.h"
+#include "win/strings.h"
 
 namespace {
 
