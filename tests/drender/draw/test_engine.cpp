@@ -48,7 +48,9 @@ PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
 }
 ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   if (pxlo && pxlo->pulXlate && iColor < pxlo->cEntries) return pxlo->pulXlate[iColor];
-  if (pxlo && (pxlo->flXlate & 0x80000000u)) return (iColor & 0xFF00FF00u) | ((iColor & 0xFF) << 16) | ((iColor >> 16) & 0xFF);
+  // Test kinds: 0x80000000 exchanges red and blue, 0x40000000 inverts the colour.
+  if (pxlo && (pxlo->flXlate & 0x80000000u)) return (iColor & 0x0000FF00u) | ((iColor & 0xFF) << 16) | ((iColor >> 16) & 0xFF);
+  if (pxlo && (pxlo->flXlate & 0x40000000u)) return ~iColor & 0xFFFFFFu;
   return iColor;
 }
 }
