@@ -2,6 +2,12 @@
 
 # Our own code: strict warnings, errors on warnings.
 set(ZELTOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12 at -O3 reports -Wrestrict inside std::string concatenation of its own headers, a false
+# positive fixed in GCC 13: off for that compiler at that level only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZELTOR_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 # Add every direct child of DIR that has a CMakeLists.txt, in name order.
 function(zeltor_add_subdirs dir)
@@ -73,6 +79,11 @@ function(zeltor_test name)
   target_link_libraries(${name} PRIVATE zeltor_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZELTOR_BIN=${ZELTOR_BIN_DIR}" LABELS "${T_LABELS}"
+    PROPERTIES ENVIRONMENT "ZELTOR_BIN=${ZELTOR_BIN_DIR}"
     DISCOVERY_TIMEOUT 60)
+  # Labels go on after discovery, from the list it leaves in <name>_TESTS: its PROPERTIES cannot
+  # carry a list of several labels.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

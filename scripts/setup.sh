@@ -18,9 +18,13 @@ packages=(
   libfontconfig1 libfreetype6 libpng16-16 libexpat1 libbrotli1 zlib1g
 )
 
+# One query for the whole list: the packages installed, one a line.
+# (dpkg-query fails when any of them is unknown to it: that one is missing then.)
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true; } |
+  awk '$1 == "ii" { sub(/:.*/, "", $2); print $2 }' | tr '\n' ' ') "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 

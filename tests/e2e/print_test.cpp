@@ -11,6 +11,7 @@
 
 #include "pclxl_decoder.h"
 #include "pjl_lines.h"
+#include "spool_render.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -94,6 +95,14 @@ class PrintPath : public zt::MachineTest {
     EXPECT_EQ(pjl.trailer, (std::vector<std::string>{"<UEL>", "@PJL EOJ", "<UEL>"}));
   }
 
+  // The independent interpreter reads the job without a stream error and renders every page.
+  void ExpectRenders(const std::string& path, size_t pages) {
+    const zt::Rendered r = zt::RenderSpoolFile(path, zt::ScratchDir("render"));
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(r.pages.size(), pages) << r.output;
+  }
+
   HDC dc_ = nullptr;
 };
 
@@ -103,6 +112,7 @@ TEST_F(PrintPath, ThreePageDocumentIsOneWholeJob) {
   ASSERT_GT(job, 0);
   EXPECT_TRUE(ended);
   ExpectWholeJob(Spooled(job), "Three pages", 3);
+  ExpectRenders(SpoolPath(job), 3);
 }
 
 TEST_F(PrintPath, DocumentNameCannotAddPjlCommands) {
@@ -113,6 +123,7 @@ TEST_F(PrintPath, DocumentNameCannotAddPjlCommands) {
   const std::string bytes = Spooled(job);
   ExpectWholeJob(bytes, "Plan B", 1);
   EXPECT_EQ(bytes.find("HOLD=ON"), std::string::npos);
+  ExpectRenders(SpoolPath(job), 1);
 }
 
 TEST_F(PrintPath, FailingSpoolerWriteStopsTheJobAndFailsIt) {
@@ -130,6 +141,7 @@ TEST_F(PrintPath, FailingSpoolerWriteStopsTheJobAndFailsIt) {
   ASSERT_GT(next, 0);
   EXPECT_TRUE(ended);
   ExpectWholeJob(Spooled(next), "after", 2);
+  ExpectRenders(SpoolPath(next), 2);
 }
 
 TEST_F(PrintPath, TwoDocumentsOnOneDcAreTwoJobs) {
@@ -141,6 +153,8 @@ TEST_F(PrintPath, TwoDocumentsOnOneDcAreTwoJobs) {
   EXPECT_TRUE(first && second);
   ExpectWholeJob(Spooled(a), "first", 2);
   ExpectWholeJob(Spooled(b), "second", 1);
+  ExpectRenders(SpoolPath(a), 2);
+  ExpectRenders(SpoolPath(b), 1);
 }
 
 TEST_F(PrintPath, OutputFileOfTheDocumentGetsTheWholeJob) {
@@ -165,6 +179,7 @@ TEST_F(PrintPath, OutputFileOfTheDocumentGetsTheWholeJob) {
   EXPECT_EQ(bytes.rfind("\x1B%-12345X@PJL", 0), 0u) << "the file starts with the PJL header";
   ExpectWholeJob(bytes, "to a file", 2);
   EXPECT_FALSE(fs::exists(SpoolPath(job))) << "nothing went to the spool folder";
+  ExpectRenders((folder / "doc.prn").string(), 2);
 }
 
 TEST_F(PrintPath, DocumentWithoutPagesSpoolsNothing) {

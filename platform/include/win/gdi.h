@@ -306,12 +306,14 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
 // to device pixels. Each call fails (0, FALSE or the error value the call names) with ERROR_INVALID_HANDLE
 // for a handle that is no DC and ERROR_INVALID_PARAMETER for a bad value.
 
+#ifndef RGB
 #define RGB(r, g, b) \
   (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
                          (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #define GetRValue(c) (static_cast<BYTE>((c) & 0xFF))
 #define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xFF))
 #define GetBValue(c) (static_cast<BYTE>(((c) >> 16) & 0xFF))
+#endif
 #define CLR_INVALID 0xFFFFFFFFu
 typedef FLOAT* PFLOAT;
 

@@ -1,0 +1,100 @@
+// zprint run as a user runs it: the demo document and script documents printed into spool files and
+// files of the machine root, each rendered by the independent interpreter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "spool_render.h"
+#include "test_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class Zprint : public zt::MachineTest {
+ protected:
+  zt::ProgramRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), (fs::path(zt::BinDir()) / "zprint").string());
+    return zt::RunProgram(args);
+  }
+};
+
+TEST_F(Zprint, DocumentsRenderThroughTheInterpreter) {
+  const fs::path scratch = zt::ScratchDir("zprint");
+  WriteAll(scratch / "two.txt", "name Two pages\npage\npage\n");
+  fs::create_directories(fs::path(root_.path()) / "drive_c" / "out");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    fs::path output;  // where the job lands
+    size_t pages;
+  };
+  const Case cases[] = {
+      {"demo document", {"--output", (scratch / "demo.prn").string()}, scratch / "demo.prn", 3},
+      {"script document", {"--script", (scratch / "two.txt").string(), "--output", (scratch / "two.prn").string()},
+       scratch / "two.prn", 2},
+      {"script to a file of the root", {"--script", (scratch / "two.txt").string(), "--to-file", "C:\\out\\z.prn"},
+       fs::path(root_.path()) / "drive_c" / "out" / "z.prn", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const zt::ProgramRun run = Run(c.args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("pages: " + std::to_string(c.pages) + "\n"), std::string::npos) << run.output;
+    ASSERT_FALSE(ReadAll(c.output).empty());
+    const zt::Rendered r = zt::RenderSpoolFile(c.output.string(), (scratch / "pages").string());
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(r.pages.size(), c.pages) << r.output;
+  }
+}
+
+// The verdict is worth something only if a broken stream fails it.
+TEST_F(Zprint, InterpreterVerdictCatchesABrokenStream) {
+  const fs::path scratch = zt::ScratchDir("broken");
+  const zt::ProgramRun run = Run({"--output", (scratch / "demo.prn").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string bytes = ReadAll(scratch / "demo.prn");
+  // A 32-bit real whose data type tag is turned into a byte tag: the attribute reads wrong from there on.
+  const std::string real = "\xf8\x2a\x75\xd5";
+  const size_t at = bytes.find(real);
+  ASSERT_NE(at, std::string::npos);
+  std::string wrongType = bytes;
+  wrongType[at + 3] = '\xc0';
+  // An unknown operator in place of the first BeginPage.
+  std::string unknownOperator = bytes;
+  const size_t page = bytes.find("\xf8\x34\x43");
+  ASSERT_NE(page, std::string::npos);
+  unknownOperator[page + 2] = '\x01';
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"wrong data type", wrongType}, {"unknown operator", unknownOperator}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(scratch / "bad.prn", c.bytes);
+    const zt::Rendered r = zt::RenderSpoolFile((scratch / "bad.prn").string(), (scratch / "pages").string());
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_FALSE(r.ok) << r.output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "spool_render.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "run_program.h"
+#include "test_root.h"
+
+namespace zt {
+
+namespace fs = std::filesystem;
+
+static std::string InterpreterCandidate() {
+  return (fs::path(SourceDir()) / ".." / "shared" / "tools" / "gpcl6").lexically_normal().string();
+}
+
+std::string InterpreterPath() {
+  const std::string path = InterpreterCandidate();
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int dpi, const std::string& device) {
+  Rendered r;
+  const std::string interpreter = InterpreterPath();
+  if (interpreter.empty()) {
+    r.output = "the PCL XL interpreter " + InterpreterCandidate() + " is absent: not rendered";
+    return r;
+  }
+  r.available = true;
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(outDir, ec))
+    if (e.path().filename().string().rfind("page-", 0) == 0) fs::remove(e.path(), ec);
+  const bool png = device.rfind("png", 0) == 0;
+  const std::string pattern = (fs::path(outDir) / (png ? "page-%d.png" : "page-%d.txt")).string();
+  const ProgramRun run = RunProgram({interpreter, "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=" + device,
+                                     "-r" + std::to_string(dpi), "-sOutputFile=" + pattern, path});
+  r.output = run.output;
+  std::string lower = run.output;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  r.ok = run.exitCode == 0 && lower.find("error") == std::string::npos;
+  if (run.exitCode != 0)
+    r.output += "\n(interpreter exit code " + std::to_string(run.exitCode) +
+                (run.signal ? ", signal " + std::to_string(run.signal) : std::string()) + ")";
+  for (int page = 1;; ++page) {
+    const fs::path file = fs::path(outDir) / ("page-" + std::to_string(page) + (png ? ".png" : ".txt"));
+    if (!fs::exists(file, ec)) break;
+    r.pages.push_back(file.string());
+  }
+  return r;
+}
+
+}  // namespace zt

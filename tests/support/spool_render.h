@@ -1,0 +1,30 @@
+// Renders a spool file (PJL + PCL XL) through the independent interpreter ../shared/tools/gpcl6 of
+// the project's root, the way a printer would read it. Our own decoder only shows that we agree with
+// ourselves; this one was written elsewhere. It keeps exit code 0 on stream errors, so the verdict
+// reads its output for "error".
+//
+//   const zt::Rendered r = zt::RenderSpoolFile(path, outDir);
+//   if (!r.available) GTEST_SKIP() << r.output;
+//   EXPECT_TRUE(r.ok) << r.output;            // r.pages: page-1.png, page-2.png, ... in order
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zt {
+
+struct Rendered {
+  bool available = false;          // the interpreter was found (else output says where it was looked for)
+  bool ok = false;                 // it ran to the end and reported no error
+  std::string output;              // what it printed (standard output and error)
+  std::vector<std::string> pages;  // the page files it wrote, in page order
+};
+
+// The interpreter's path, or "" where it is absent.
+std::string InterpreterPath();
+
+// Renders into outDir (created; earlier page files there are removed) as page-N.png for the png
+// devices ("pnggray", "png16m"), page-N.txt for the others ("bbox" and "ink_cov" report in output).
+Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int dpi = 50,
+                         const std::string& device = "pnggray");
+
+}  // namespace zt
