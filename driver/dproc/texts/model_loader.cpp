@@ -254,6 +254,23 @@ void LoadPrinterBindingEdgeLists(ZpdFile* file) {
                     1, Pick::KnownNames, 4);
 }
 
+// Each N-up order text also goes to the entry of the same name (case-sensitive) of the three order
+// lists of the sheet-side kinds.
+void StepNupOrderLists(ZpdFile*) {
+    const ListRef from = List("NupStyle", 1);
+    if (!from.entries) return;
+    for (DWORD occurrence = 2; occurrence <= 4; ++occurrence) {
+        const ListRef to = List("NupStyle", occurrence);
+        for (DWORD i = 0; to.entries && EntryAt(to, i)[kNameAt]; ++i)
+            for (DWORD k = 0; EntryAt(from, k)[kNameAt]; ++k)
+                if (std::strncmp(reinterpret_cast<const CHAR*>(EntryAt(to, i) + kNameAt),
+                                 reinterpret_cast<const CHAR*>(EntryAt(from, k) + kNameAt), 32) == 0) {
+                    std::memcpy(EntryAt(to, i) + kTextAt, EntryAt(from, k) + kTextAt, kTextChars * sizeof(WCHAR));
+                    break;
+                }
+    }
+}
+
 void StepPerPageTexts(ZpdFile*) {
     HandOnTextOnlyEntries("Dlg_PerPageSetting", FindDispTable("Dlg_PerPageSetting"));
     TableToTexts("Dlg_PerPageSetting", 1,
