@@ -8,6 +8,7 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
+#include "rdr_fonts.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "win/errors.h"
@@ -105,6 +106,7 @@ HANDLE LoadFontModule(HANDLE hPrinter) {
 
 // Everything Rdr_InitPdev acquired, and the record.
 void FreeRecord(RDR_PDEV* pdev) {
+  Rdr_FreeFontTable(pdev);
   if (pdev->hpalDefault) EngDeletePalette(static_cast<HPALETTE>(pdev->hpalDefault));
   if (pdev->hFontModule) EngFreeModule(pdev->hFontModule);
   GlobalFree(pdev);
@@ -395,6 +397,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG cPatterns,
   pdev->pdmWork = &pdev->dmWork;
   ok = ok && Rdr_SetupPdevPaper(pdev, pdev->pdmWork) &&
        Rdr_InitPdev(pdev, pdev->pdmWork, hPrinter, hdev, printerName, logAddress) &&
+       (Rdr_LoadDevFontTable(pdev), true) &&  // without a table no device font is offered; enabling goes on
        Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_ENABLE_PDEV);
   if (!ok) {
     Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_DISABLE_PDEV);
@@ -450,6 +453,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldDhpdev, DHPDEV newDhpdev) {
   std::memcpy(newPdev->MiddleServerLogin, oldPdev->MiddleServerLogin, sizeof newPdev->MiddleServerLogin);
   newPdev->bStreamOpen = oldPdev->bStreamOpen;
   newPdev->pPerPageList = oldPdev->pPerPageList;
+  oldPdev->pPerPageList = nullptr;  // the new record owns it now
   Rdr_RefreshUserValues(newPdev);
   return TRUE;
 }
@@ -458,6 +462,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   RDR_PDEV* pdev = CheckedPdev(dhpdev);
   if (!pdev) return;
   Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_DISABLE_PDEV);
+  Rdr_FreeFontTable(pdev);
   if (pdev->hpalDefault) EngDeletePalette(static_cast<HPALETTE>(pdev->hpalDefault));
   pdev->hpalDefault = nullptr;
   if (pdev->hFontModule) EngFreeModule(pdev->hFontModule);
@@ -465,7 +470,10 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   // A document that never ended leaves its held job behind: its stores (and temporary file) go now.
   if (pdev->pPageStore) Rdr_StoreFree(pdev->pPageStore);
   if (pdev->pJobStore) Rdr_StoreFree(pdev->pJobStore);
-  pdev->pPageStore = pdev->pJobStore = nullptr;
+  if (pdev->pSavedPageStore) Rdr_StoreFree(pdev->pSavedPageStore);
+  pdev->pPageStore = pdev->pJobStore = pdev->pSavedPageStore = nullptr;
+  if (pdev->pPerPageList) GlobalFree(pdev->pPerPageList);
+  pdev->pPerPageList = nullptr;
   Rdr_SegmentFree(pdev->pPageSegments);
   Rdr_SegmentFree(pdev->pJobSegments);
   pdev->pPageSegments = pdev->pJobSegments = nullptr;

@@ -181,7 +181,8 @@ WINPLAT_API BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* p
   Call c;
   if (!prclTrg) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   if (const DWORD e = Prepare(c, psoTrg, psoSrc, psoMask, pco, pxlo, pbo, pptlBrush, rop4)) return Fail<BOOL>(e, FALSE);
-  const raster::Rect target = Ordered(*prclTrg);
+  // A target turned inside out covers nothing (blits get well-ordered rectangles).
+  const raster::Rect target{prclTrg->left, prclTrg->top, prclTrg->right, prclTrg->bottom};
   if (c.args.src) {
     if (!pptlSrc) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
     c.args.srcOrigin = {pptlSrc->x, pptlSrc->y};

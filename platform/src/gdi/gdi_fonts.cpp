@@ -218,6 +218,8 @@ WINPLAT_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   return HandleOf<HFONT>(AddObject(font));
 }
 
+// GetDC and ReleaseDC are USER's (platform/src/user/paint.cpp): a window without a picture, and
+// GetDC(NULL), get a display DC from CreateDisplayDc marked fromGetDC.
 
 WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                            DWORD dwFlags) {
