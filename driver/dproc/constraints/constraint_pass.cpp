@@ -271,6 +271,74 @@ LONG IsCustomSizeClass3(const OEMDEV* o) {
     return 0;
 }
 
+namespace {
+
+bool IsCustomCode(LONG c) { return (c >= 512 && c <= 541) || (c & 0x1000); }
+
+bool Compare(LONG stored, LONG item, DWORD op) {
+    switch (op) {
+    case 1005: return stored == item;
+    case 1006: return stored != item;
+    case 1009: return stored < item;
+    case 1010: return stored > item;
+    case 1011: case 1012: return stored <= item;
+    case 1013: case 1014: return stored >= item;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+BOOL MatchUserPaperClass(BYTE* workArea, const ModelData* model, LPCWSTR feature, LONG code, const OEMDEV* o,
+                         LONG* outCustom) {
+    if (!feature || !o) return FALSE;
+    auto is = [feature](const char* name) {
+        for (size_t i = 0; i < 31; ++i) {
+            const WCHAR c = static_cast<unsigned char>(name[i]);
+            if (feature[i] != c) return false;
+            if (!c) return true;
+        }
+        return true;
+    };
+    const bool out = is("OutPaperSize");
+    if (!out && !is("PaperSize")) return FALSE;
+    const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : code == ITEM_CODE_USER_LARGE ? 3 : 0;
+    if (!wanted) return FALSE;
+    const LONG selected = out ? o->nOutPaperSize : o->nPaperSize;
+    LONG cls = 0;
+    if (selected == 256) {
+        cls = out ? ClassifyCustomPaperSize(model, o->sizOutUserDefPaperMM.cx, o->sizOutUserDefPaperMM.cy)
+                  : ClassifyCustomPaperSize(model, o->sizInUserDefPaperMM.cx, o->sizInUserDefPaperMM.cy);
+    } else if (IsCustomCode(selected)) {
+        const ConstraintWorkArea* w = WorkAreaFields(workArea);
+        LONG record[CUSTOM_PAPER_RECORD_WORDS];
+        if (w && FindCustomPaperRecord(out ? w->OutCustom : w->InCustom, out ? w->nOutCustomCount : w->nInCustomCount,
+                                       selected, record))
+            cls = ClassifyCustomPaperSize(model, record[31], record[32]);
+        if (outCustom) *outCustom = 1;
+    }
+    return cls == wanted ? TRUE : FALSE;
+}
+
+BOOL CompareCustomPaperDimension(const ConstraintFeature* table, LONG feature, LONG number, DWORD op) {
+    if (!table || feature < 0 || feature >= ConstraintFeatureCount || !g_pass.settings) return FALSE;
+    const WCHAR* name = table[feature].szFeature;
+    const bool width = WideIs(name, "UserPaper_Width") || WideIs(name, "OutUserPaper_Width");
+    const bool out = WideIs(name, "OutUserPaper_Width") || WideIs(name, "OutUserPaper_Length");
+    if (!width && !WideIs(name, "UserPaper_Length") && !WideIs(name, "OutUserPaper_Length")) return FALSE;
+    const LONG code = out ? g_pass.settings->nOutPaperSize : g_pass.settings->nPaperSize;
+    if (!IsCustomCode(code) || ConstraintIndices.PaperSize <= 0 || op < 1005 || op > 1014) return FALSE;
+    // The custom paper's row of the paper list.
+    for (const OptionItem* item = table[ConstraintIndices.PaperSize].pItems; item && item->szName[0];
+         item = NextOptionItem(item)) {
+        if (item->nValue != code || item->dwSize < sizeof(PaperSizeRecord)) continue;
+        const auto* paper = reinterpret_cast<const PaperSizeRecord*>(item);
+        const LONG dimension = width ? paper->nWidth : paper->nLength;
+        return dimension != 0 && Compare(dimension, number, op) ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
 void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
     const bool out = feature == ConstraintIndices.OutPaperSize;
@@ -309,9 +377,15 @@ void ClearPendingValues() {
 namespace {
 
 // The fixed pairs of the session, as UTF-16 names.
+// The work area of a page (the pass's own when the page has no context).
+BYTE* PageWorkArea(HWND page) {
+    const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
+    return param ? GetSessionWorkArea(reinterpret_cast<const void*>(param)) : g_pass.workArea;
+}
+
 template <typename F>
-void ForEachFixedPair(F&& f) {
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+void ForEachFixedPair(HWND page, F&& f) {
+    const ConstraintWorkArea* w = WorkAreaFields(PageWorkArea(page));
     if (!w || !ConstraintFeatureTable) return;
     const DWORD count = w->Fixed.dwCount < FIX_SETTING_MAX ? w->Fixed.dwCount : FIX_SETTING_MAX;
     for (DWORD p = 0; p < count; ++p) {
@@ -328,8 +402,8 @@ void ForEachFixedPair(F&& f) {
 
 }  // namespace
 
-void ApplyFixedSettings(HWND) {
-    ForEachFixedPair([](LONG feature, const WCHAR* item) {
+void ApplyFixedSettings(HWND page) {
+    ForEachFixedPair(page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
         const LONG value = GetFeatureItemValue(feature, code);
@@ -343,12 +417,11 @@ void ApplyFixedSettings(HWND) {
 namespace {
 
 void LockFixedSettings() {
-    ForEachFixedPair([](LONG feature, const WCHAR* item) {
+    ForEachFixedPair(g_pass.page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
-        ConstraintFeature& f = ConstraintFeatureTable[feature];
-        f.bMarked = 1;
-        SetControlEnabled(g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr, false);
+        ConstraintFeatureTable[feature].bMarked = 1;
+        SetFeatureControlEnable(g_pass.page, feature, code, false);
     });
 }
 
@@ -582,7 +655,7 @@ LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceShee
 
 LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void*, LONG noRepaint) {
     g_pass.scratch = nullptr;
-    g_pass.item = item < 0 ? -1 : item;
+    g_pass.item = -1;  // the item argument holds only while the pass runs
     const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
     if (!param) return CONSTRAINT_NOTHING;
     const void* context = reinterpret_cast<const void*>(param);
@@ -596,18 +669,20 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     const SheetSession* session = SessionOf(context);
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
-    if (!ConstraintFeatureTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
+    // Without the tables (attach failed) nothing is bound and no row is evaluated.
+    if (!ConstraintFeatureTable || !ConstraintRelationTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
+    g_pass.item = item < 0 ? -1 : item;
     g_pass.scratch = static_cast<ScratchSlot*>(GlobalAlloc(GPTR, kScratchSlots * sizeof(ScratchSlot)));
     BindFeatureValues(page, controlId, ConstraintFeatureTable, g_pass.settings, g_pass.devOption, g_pass.workArea,
                       ProcDeviceOptionTable());
     LONG result = CONSTRAINT_NOTHING;
     if (!bindOnly) {
         const BOOL messages = g_pass.devOption ? g_pass.devOption->nDisplayConstMsg != 0 : TRUE;
-        result = ConstraintRelationTable ? RunConstraintRules(page, toolTip, controlId, g_pass.deviceSheet, messages, noRepaint)
-                                         : CONSTRAINT_DONE;
+        result = RunConstraintRules(page, toolTip, controlId, g_pass.deviceSheet, messages, noRepaint);
     }
     if (g_pass.scratch) GlobalFree(g_pass.scratch);
     g_pass.scratch = nullptr;
+    g_pass.item = -1;
     return result;
 }
 

@@ -963,6 +963,55 @@ struct DOCEVENT_CREATEDCPRE {
   BOOL bIC;
 };
 
+// ---- Font, string and transform objects of the engine ----
+#define DDI_ERROR 0xFFFFFFFFu
+struct FONTINFO {
+  ULONG cjThis;
+  FLONG flCaps;
+  ULONG cGlyphsSupported;
+  ULONG cjMaxGlyph1;
+  ULONG cjMaxGlyph4;
+  ULONG cjMaxGlyph8;
+  ULONG cjMaxGlyph32;
+};
+static_assert(sizeof(FONTINFO) == 28);
+
+// The transform's matrix (GX_* kind of it); DDI_ERROR for an object the engine did not make.
+WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+// XF_LTOL, XF_INV_LTOL, XF_LTOFX (to 28.4) and XF_INV_FXTOL over POINTLs, rounded.
+WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+WINPLAT_API IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo);
+WINPLAT_API XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+// The whole file of a TrueType font (a collection's whole file), null for other fonts.
+WINPLAT_API PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+// One glyph's GLYPHDATA (FO_GLYPHBITS: with its GLYPHBITS, rows of whole bytes) in *ppvGlyph; the data
+// stays valid for the font object's life. Returns the glyphs given (1), 0 on failure.
+WINPLAT_API ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+WINPLAT_API VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi);
+WINPLAT_API VOID APIENTRY STROBJ_vEnumStart(STROBJ* pstro);
+WINPLAT_API BOOL APIENTRY STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
+WINPLAT_API DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ* pstro);
+// The glyph set of an 8-bit code page (0: the ANSI page): Unicode runs whose handles are the codes.
+// Freed with EngFreeMem.
+WINPLAT_API FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+// A text run drawn by the engine on a bitmap surface (1, 8, 24 or 32 bits a pixel): opaque and extra
+// rectangles and glyph bitmaps in the solid colours, within the clip's bounds. FALSE with
+// ERROR_NOT_SUPPORTED for a device surface.
+WINPLAT_API BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                     RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                     MIX mix);
+
+// Not Windows: the engine's objects as the DCs make them, for text calls (and tests). A device font
+// carries a copy of the driver's IFIMETRICS; a TrueType font is realized from the LOGFONTW, sized by
+// the notional-to-device transform when one is given (else by lfHeight in pixels, with the
+// escapement). The string's glyph positions and text are copied.
+WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IFIMETRICS* pifiDevice, ULONG iFace,
+                                                   ULONG iUniq, const XFORML* pxf);
+WINPLAT_API VOID APIENTRY PlatDeleteFontObject(FONTOBJ* pfo);
+WINPLAT_API STROBJ* APIENTRY PlatCreateStringObject(const WCHAR* text, ULONG count, const GLYPHPOS* positions,
+                                                    FLONG flAccel, DWORD codePage);
+WINPLAT_API VOID APIENTRY PlatDeleteStringObject(STROBJ* pstro);
+
 // ---- Layouts ----
 
 static_assert(sizeof(POINTFIX) == 8 && sizeof(RECTFX) == 16 && sizeof(POINTQF) == 16 && sizeof(POINTE) == 8);
@@ -1000,3 +1049,53 @@ static_assert(sizeof(BRUSHOBJ) == 12 && sizeof(XLATEOBJ) == 20 && sizeof(PATHDAT
 static_assert(sizeof(LINEATTRS) == 32 && sizeof(FONTOBJ) == 44 && sizeof(STROBJ) == 36 && sizeof(GLYPHPOS) == 16);
 static_assert(sizeof(FLOATOBJ) == 8 && sizeof(DOCEVENT_CREATEDCPRE) == 16);
 #endif
+
+// ---- Engine object services ----
+// Each takes the object GDI handed to the entry point; an object GDI did not make is refused (FALSE, 0
+// or NULL, ERROR_INVALID_PARAMETER) instead of being read.
+
+// PATHOBJ: records of points in 28.4 device coordinates. PATHOBJ_bEnum hands out the next record (a run
+// of lines, or of Béziers in groups of three, with PD_BEGINSUBPATH including the figure's start point)
+// and returns TRUE while more follow. The points stay valid until the path changes or goes.
+WINPLAT_API VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ* ppo);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+WINPLAT_API VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx);
+WINPLAT_API PATHOBJ* APIENTRY EngCreatePath(VOID);
+// Frees a path from EngCreatePath or CLIPOBJ_ppoGetPath; other paths are GDI's and are left alone.
+WINPLAT_API VOID APIENTRY EngDeletePath(PATHOBJ* ppo);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bPolyLineTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx);
+// cptfx is a multiple of 3: two control points and the end of each curve.
+WINPLAT_API BOOL APIENTRY PATHOBJ_bPolyBezierTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bCloseFigure(PATHOBJ* ppo);
+
+// CLIPOBJ: DC_TRIVIAL (nothing is cut: rclBounds is the surface), DC_RECT (the rectangle rclBounds) or
+// DC_COMPLEX (rectangles, or a path). iUniq is the same for the same clip, never 0 for DC_RECT or
+// DC_COMPLEX. cEnumStart returns the number of rectangles, or 0xFFFFFFFF when cLimit is non-zero and
+// smaller. bEnum fills an ENUMRECTS of cj bytes and returns TRUE while more follow. ppoGetPath gives the
+// clip's outline as a new path (free it with EngDeletePath).
+WINPLAT_API ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
+WINPLAT_API BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
+WINPLAT_API PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+
+// BRUSHOBJ: a solid brush has its colour in iSolidColor (0x00BBGGRR); others are realized by the driver's
+// DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush, into memory from BRUSHOBJ_pvAllocRbrush (zero-filled,
+// owned by the brush object, also stored in pvRbrush).
+WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+WINPLAT_API ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
+
+// XLATEOBJ: source colours to the device's (0x00BBGGRR). Indexed sources have a table (XO_TABLE,
+// pulXlate, cEntries); indexes past it give 0.
+WINPLAT_API ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+WINPLAT_API ULONG* APIENTRY XLATEOBJ_piVector(XLATEOBJ* pxlo);
+// The source (XO_SRCPALETTE) or destination (XO_DESTPALETTE) palette: with pPal NULL its size, else the
+// entries copied (at most cPal).
+WINPLAT_API ULONG APIENTRY XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal);
+
+// XFORMOBJ: the world-to-device transform of the call (device pixels).
+WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo);
+// XF_LTOL (POINTL to POINTL), XF_INV_LTOL, XF_LTOFX (POINTL to POINTFIX), XF_INV_FXTOL (POINTFIX to POINTL).
+WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+#define DDI_ERROR 0xFFFFFFFFu
