@@ -1,16 +1,20 @@
-// The engine services of draw_engine.h: looked up by name in the process once, with the behaviour of an
-// engine that lacks them where the process has none.
-#include <dlfcn.h>
-
+// The engine services of draw_engine.h: looked up by name once (in the host program, then in the
+// platform library), with the behaviour of an engine that lacks them where neither has them.
 #include "draw_engine.h"
 #include "win/errors.h"
+#include "win/modules.h"
 
 namespace {
 
-// A C function of the process by name, or null.
+// A C function by name: the host program's own (a test program's stand-ins), else the platform's; or
+// null.
 template <typename F>
 F Service(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+  FARPROC f = GetProcAddress(GetModuleHandleW(nullptr), name);
+  if (!f) {
+    if (HMODULE platform = GetModuleHandleW(u"libwinplat.so")) f = GetProcAddress(platform, name);
+  }
+  return reinterpret_cast<F>(f);
 }
 
 BOOL NotSupported() {

@@ -2,7 +2,11 @@
 // paths, clips, brushes and colour translations): what reaches the stream from real engine objects.
 #include "drender_fixture.h"
 #include "rdr_draw.h"
+#include "test_root.h"
+#include "win/modules.h"
 #include "win/plat_engine.h"
+
+extern "C" ULONG WINAPI QueryFunctionTblPtr(DRVFN* table, ULONG count);
 
 namespace {
 
@@ -140,6 +144,34 @@ TEST_F(EngineDraw, ADibOfBlueGreenRedBytesGoesAsRedGreenBlue) {
     EXPECT_EQ(std::vector<uint8_t>(d.begin() + 1, d.begin() + 4), (std::vector<uint8_t>{0x30, 0x20, 0x10}));
   }
   PlatDeleteXlate(xlate);
+}
+
+TEST_F(EngineDraw, TheBuiltLibraryFindsThePlatformsServices) {
+  // The library's own copy of the drawing code, called through its function table with this record.
+  const std::string bin = zt::BinDir() + "/ZELTOR_X.DLL";
+  HMODULE lib = LoadLibraryW(std::u16string(bin.begin(), bin.end()).c_str());
+  ASSERT_NE(lib, nullptr);
+  auto query = reinterpret_cast<decltype(&QueryFunctionTblPtr)>(GetProcAddress(lib, "QueryFunctionTblPtr"));
+  ASSERT_NE(query, nullptr);
+  DRVFN table[32] = {};
+  ASSERT_EQ(query(table, 32), 32u);
+  PFN_DrvFillPath fill = nullptr;
+  for (const DRVFN& f : table)
+    if (f.iFunc == INDEX_DrvFillPath) fill = reinterpret_cast<PFN_DrvFillPath>(f.pfn);
+  ASSERT_NE(fill, nullptr);
+  const POINTFIX pts[] = {Fix(10, 10), Fix(90, 10), Fix(50, 70)};
+  const BYTE types[] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  PATHOBJ* path = PlatCreatePath(pts, types, 3);
+  PLATBRUSHDESC desc{};
+  desc.kind = PLATBRUSH_SOLID;
+  BRUSHOBJ* brush = PlatCreateBrush(&desc);
+  ASSERT_TRUE(fill(&surface, path, nullptr, brush, nullptr, kCopyPen, FP_WINDINGMODE));
+  const zt::XlStream s = Ops();
+  EXPECT_EQ(s.Count(XL_OP_LINE_REL_PATH), 1u);
+  EXPECT_EQ(s.Count(XL_OP_CLOSE_SUB_PATH), 1u);
+  PlatDeleteBrush(brush);
+  EngDeletePath(path);
+  FreeLibrary(lib);
 }
 
 }  // namespace
