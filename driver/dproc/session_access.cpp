@@ -10,6 +10,7 @@
 #include "model_data.h"
 #include "proc_state.h"
 #include "sheet_session.h"
+#include "texts/ui_texts.h"
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -348,10 +349,12 @@ void FormatDlgItemRange(HWND hDlg, int id, DWORD first, DWORD second) {
 }
 
 BOOL ShowWarningBox(HWND hOwner, DWORD captionEntry, DWORD textEntry) {
+    // A pool set by a test stands in for the start-up's pool.
     const WCHAR* pool = ProcMessagePool(POOL_MESSAGE);
-    if (!pool || captionEntry >= MESSAGE_POOL_ENTRIES || textEntry >= MESSAGE_POOL_ENTRIES) return FALSE;
+    if (captionEntry >= MESSAGE_POOL_ENTRIES || textEntry >= MESSAGE_POOL_ENTRIES) return FALSE;
     // The pool keeps the file's texts; a backslash and "n" in them reads as a space and a line feed.
-    auto read = [&](DWORD entry, WCHAR (&out)[MESSAGE_POOL_CHARS + 1]) {
+    auto read = [&](DWORD entry, WCHAR (&out)[MESSAGE_POOL_CHARS + 1]) -> DWORD {
+        if (!pool) return GetPoolText(POOL_MESSAGE, entry, out, MESSAGE_POOL_CHARS + 1);
         const WCHAR* text = pool + static_cast<size_t>(entry) * MESSAGE_POOL_CHARS;
         DWORD n = 0;
         while (n < MESSAGE_POOL_CHARS && text[n]) ++n;

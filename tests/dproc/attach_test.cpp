@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+#include <memory>
+
 #include "dproc_exports.h"
+#include "settings_records.h"
 #include "test_root.h"
 #include "win/modules.h"
 
@@ -83,14 +87,50 @@ TEST_F(Attach, CompanionsAreHeldWhileAttached) {
     }
 }
 
-TEST_F(Attach, ExportsWithoutModelDataFailCleanly) {
+TEST_F(Attach, ExportsWithoutModelData) {
     const std::string dir = Folder({false, false, false, false, false, false});
     const std::u16string lib(dir.begin(), dir.end());
     HMODULE u = LoadLibraryW((lib + u"/ZELTOR_U.DLL").c_str());
     ASSERT_NE(u, nullptr);
-    auto caps = reinterpret_cast<PFN_Prc_DeviceCapabilities>(GetProcAddress(u, "Prc_DeviceCapabilities"));
-    ASSERT_NE(caps, nullptr);
-    EXPECT_LE(caps(nullptr, nullptr, nullptr, FALSE, 2 /* DC_PAPERS */, nullptr, nullptr), 0);
+    auto bind = [&](const char* name) { return GetProcAddress(u, name); };
+    auto version = reinterpret_cast<PFN_Prc_GetDriverVersion>(bind("Prc_GetDriverVersion"));
+    auto resetDoc = reinterpret_cast<PFN_Prc_ResetDocDMode>(bind("Prc_ResetDocDMode"));
+    auto resetDev = reinterpret_cast<PFN_Prc_ResetDevDMode>(bind("Prc_ResetDevDMode"));
+    auto update = reinterpret_cast<PFN_Prc_UpdateCmnDModeArea>(bind("Prc_UpdateCmnDModeArea"));
+    auto merge = reinterpret_cast<PFN_Prc_MergeDMode>(bind("Prc_MergeDMode"));
+    auto find = reinterpret_cast<PFN_FindOEMDevPtr>(bind("FindOEMDevPtr"));
+    auto caps = reinterpret_cast<PFN_Prc_DeviceCapabilities>(bind("Prc_DeviceCapabilities"));
+    auto resetOption = reinterpret_cast<PFN_Prc_ResetDevOption>(bind("Prc_ResetDevOption"));
+    ASSERT_TRUE(version && resetDoc && resetDev && update && merge && find && caps && resetOption);
+
+    auto work = std::make_unique<DevModeWork>();
+    std::memset(work.get(), 0, sizeof(DevModeWork));
+    DEVMODEW& dm = work->DevMode.dmPublic;
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmDriverVersion = version();
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmDriverExtra = DRIVERDEVMODE_EXTRA;
+    OEMDEV& oem = work->DevMode.OEMDev;
+    const BOOL doc = resetDoc(&dm, &oem, FALSE, u"Office Printer");
+    const BOOL dev = resetDev(&work->DevModeExt);
+    resetOption(&work->DevModeExt.DevOption);
+    update(&dm, &oem, &work->DevModeExt, FALSE, u"Office Printer");
+    DEVMODEW app = {};
+    app.dmSize = sizeof(DEVMODEW);
+    app.dmFields = DM_COPIES;
+    app.dmCopies = 2;
+    merge(&dm, &oem, FALSE, &app, u"Office Printer", &work->DevModeExt.DevOption);
+    const LONG papers = caps(&dm, &oem, &work->DevModeExt, FALSE, 2 /* DC_PAPERS */, nullptr, nullptr);
+    const LONG bins = caps(&dm, &oem, &work->DevModeExt, FALSE, 6 /* DC_BINS */, nullptr, nullptr);
+    // Without model data the settings come from the compiled defaults and the capabilities name
+    // nothing the model would offer.
+    EXPECT_TRUE(doc);
+    EXPECT_TRUE(dev);
+    EXPECT_EQ(version(), 0x0100);
+    EXPECT_EQ(find(&dm), &oem);
+    EXPECT_EQ(dm.dmCopies, 2);
+    EXPECT_EQ(papers, 0);
+    EXPECT_EQ(bins, -1);
     FreeLibrary(u);
 }
 

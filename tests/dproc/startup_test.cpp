@@ -6,12 +6,14 @@
 #include <set>
 #include <string>
 
+#include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "model_fixture.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/memory.h"
+#include "win/user.h"
 #include "zpd_reader.h"
 
 namespace {
@@ -228,6 +230,51 @@ end
     EXPECT_EQ(Entries("EdgeType_op"), (V{{"EdgeD", 2}, {"EdgeC", 1}, {"EdgeB", 0}}));
 }
 
+TEST_F(Loader, SingleSettingsAndProfilesByName) {
+    Run(R"(kind named_value 288
+  name  char[32]  @0
+  value char[256] @32
+end
+kind named_value_block 12
+  count   count(records)     @0
+  records array(named_value) @8
+end
+kind marvu_item 20
+  name str8 @0
+  flag u8   @16
+end
+settings RegistryKeySetting named_value_block
+  Other = "not this"
+  VendorName = "Example Vendor"
+end
+settings ConsumSetting named_value_block
+  URL = "https://example.invalid/supplies"
+end
+key Marvu marvu_item
+  item name=Marvu flag=1
+end
+key Img_RGBProf text
+  item name=Img_AdobeRGB1998 text="Adobe RGB"
+  item name=Img_Unknown text="?"
+  item name=Img_BlueAdjust text="Blue"
+end
+key RGBProf text
+  item name=First text="a"
+  item name=Second text="b"
+  item name=Third text="c"
+end
+)");
+    EXPECT_EQ(std::u16string(LoaderText("VendorName")), u"Example Vendor");
+    EXPECT_STREQ(LoaderAnsiText("ConsumURL"), "https://example.invalid/supplies");
+    EXPECT_STREQ(LoaderAnsiText("DLFileName"), "");
+    EXPECT_EQ(LoaderMarvuFlag(), 1);
+    using V = std::vector<std::pair<std::string, LONG>>;
+    // Values by name from the profile table, 0 for a name it lacks; the short list takes two items.
+    EXPECT_EQ(Entries("Img_RGBProf", 2), (V{{"Img_AdobeRGB1998", 128}, {"Img_Unknown", 0}, {"Img_BlueAdjust", 141}}));
+    EXPECT_EQ(Entries("Img_RGBProf", 1), (V{{"Img_AdobeRGB1998", 128}, {"Img_Unknown", 0}}));
+    EXPECT_EQ(Entries("RGBProf"), (V{{"First", 0}, {"Second", 1}}));  // by position, as many as it holds
+}
+
 TEST_F(Loader, TextsCutAtACharacterBoundary) {
     // 62 letters and a character outside the basic plane: its pair would end past the 63 units.
     const std::string text = std::string(62, 'a') + "\xF0\x9F\x98\x80";
@@ -292,6 +339,31 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
                                            {POOL_CST_MESSAGE, 0},  {POOL_CST_MESSAGE, 643}, {POOL_TOOLCHIP, 340},
                                            {POOL_VIEWTIPS, 151},   {POOL_HINT, 307},     {POOL_HINT, 13}};
     for (const auto& [kind, n] : named) EXPECT_GT(GetPoolText(kind, n, text, 300), 0u) << kind << " " << n;
+
+    // Single texts that the loader takes from the tables and from keys of their own.
+    EXPECT_EQ(std::u16string(LoaderText("Copyright1")).substr(0, 9), u"Copyright");
+    EXPECT_EQ(std::u16string(LoaderText("PageNumPreview")), u"Page 1");
+    EXPECT_EQ(std::u16string(LoaderText("DriverVersionLabel")), u"Driver Version");
+    EXPECT_EQ(std::u16string(LoaderText("VendorName")), u"TAVREN HOLBEXA");
+
+    // The Basics page's table on a dialog: its caption and controls take the model's texts; a
+    // control the table does not name keeps its own.
+    HWND dlg = CreateWindowExW(0, WC_DIALOG, u"template", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    for (int id : {1001, 1020, 4242})
+        CreateWindowExW(0, u"Button", u"own", WS_CHILD, 0, 0, 10, 10, dlg,
+                        reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    EXPECT_TRUE(ReplaceDlgDispString(dlg, FindDispTable("Property_1")));
+    auto textOf = [](HWND w) {
+        WCHAR buffer[80] = {};
+        GetWindowTextW(w, buffer, 80);
+        return std::u16string(buffer);
+    };
+    EXPECT_EQ(textOf(dlg), u"Basics");
+    EXPECT_EQ(textOf(GetDlgItem(dlg, 1001)), u"Paper Size:");
+    EXPECT_EQ(textOf(GetDlgItem(dlg, 1020)), u"Portrait");
+    EXPECT_EQ(textOf(GetDlgItem(dlg, 4242)), u"own");
+    DestroyWindow(dlg);
+
     UnloadModelDataFile();
     FreeMessagePools();
     EXPECT_EQ(ProcModel(), nullptr);

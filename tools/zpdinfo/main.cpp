@@ -3,11 +3,13 @@
 // or the texts of a chained text list.
 // zpdinfo --model FILE.ZPD: the model data the driver's loaders build from a model-data file.
 // zpdinfo --constraints FILE.ZPD: the header and relation records of a constraint data file.
+// zpdinfo --texts FILE.ZPD: the display texts, built-in lists and messages the UI library loads.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "model_report.h"
+#include "texts_report.h"
 #include "win/codepage.h"
 #include "zpd_reader.h"
 
@@ -90,8 +92,9 @@ void PrintTextChain(ZpdFile* file, DWORD first, DWORD count) {
 int main(int argc, char** argv) {
   const bool model = argc == 3 && std::strcmp(argv[1], "--model") == 0;
   const bool constraints = argc == 3 && std::strcmp(argv[1], "--constraints") == 0;
-  if (argc != 2 && !model && !constraints) {
-    std::fprintf(stderr, "usage: zpdinfo [--model | --constraints] FILE.ZPD\n");
+  const bool texts = argc == 3 && std::strcmp(argv[1], "--texts") == 0;
+  if (argc != 2 && !model && !constraints && !texts) {
+    std::fprintf(stderr, "usage: zpdinfo [--model | --constraints | --texts] FILE.ZPD\n");
     return 2;
   }
   const char* name = argv[argc - 1];
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
   std::u16string path(length > 0 ? static_cast<size_t>(length) : 1, u'\0');
   if (length > 0) MultiByteToWideChar(CP_UTF8, 0, name, -1, path.data(), length);
   if (constraints) return PrintConstraintReport(path.c_str(), name);
+  if (texts) return PrintTextsReport(path.c_str(), name);
   ZpdFile* file = ZpdOpen(path.c_str());
   if (file == nullptr) {
     std::fprintf(stderr, "zpdinfo: cannot open %s\n", name);

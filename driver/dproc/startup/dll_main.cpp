@@ -9,6 +9,7 @@
 #include "model_data.h"
 #include "proc_state.h"
 #include "constraints/constraint_engine.h"
+#include "startup/standins.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
@@ -124,7 +125,7 @@ void ProcessDetach() {
             if (h) GlobalFree(h);
             h = nullptr;
         }
-    // 3: the stop-icon slots hold no tool-tip windows until their dialogs create them.
+    DestroyStopIconToolTips();                        // 3
     if (g_workBanks) FreeFeatureWorkBuffers();        // 4
     g_workBanks = false;
     if (g_qrvxLockMade) {                             // 5

@@ -9,6 +9,7 @@
 #include "model_data.h"
 #include "password_codec.h"
 #include "proc_state.h"
+#include "startup/standins.h"
 #include "constraints/constraint_engine.h"
 #include "ui_texts.h"
 #include "win/modules.h"
@@ -53,14 +54,17 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
         return;
     }
     LoadDataFileVersions(file);
+    LoadTextBoxRules(file, model);
     CHAR paper[32] = {};
     const BOOL hasPaper = GetLocaleDefaultPaperName(model, file, paper);
     const BOOL installed =
         InstallBuiltInSettings(file, model, TRUE, hasPaper ? paper : nullptr, module, FONT_LIBRARY_FILE_NAME);
     ApplyBuiltInFinishingPositions(model);
     LoadTextsFromModelFile(file, model);
+    LoadTabTooltipTexts(file);
     LoadImportExportErrorTexts(file);
     LoadEncryptionConfig(file);
+    LoadMessageTexts(file);
     // The tab-paper default: the face of its texts by country, its paper from the model's list.
     WCHAR face[32] = {};
     lstrcpynW(face, model->Country == kCountryJapan ? u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF" : u"Arial", 32);
@@ -73,6 +77,8 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
 }
 
 void UnloadModelDataFile() {
+    FreeTextBoxRules();
+    FreeMessageTexts();
     ProcReleaseModel();
     FreeLoaderTables();
 }

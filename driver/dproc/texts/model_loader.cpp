@@ -13,6 +13,7 @@
 #include "model_data.h"
 #include "password_codec.h"
 #include "proc_state.h"
+#include "startup/standins.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
 #include "win/modules.h"
@@ -153,27 +154,7 @@ void PutEntry(BYTE* e, DWORD size, const CHAR* name, LONG value, const WCHAR* te
 
 // The value that a fixed set gives a name (the list's compiled options); false when it has none.
 bool ValueOf(const char* list, DWORD occurrence, const CHAR* name, LONG* value, DWORD compare = 0) {
-    // The compiled options stand in a fresh copy of the list; a private scratch list keeps the live
-    // one untouched.
-    DWORD size = 0, capacity = 0;
-    if (!FindBuiltInList(list, occurrence, &size, &capacity)) return false;
-    static thread_local BYTE scratch[64 * 144];
-    const DWORD room = static_cast<DWORD>(sizeof scratch / 144) - 1;
-    if (!CopyCompiledList(list, scratch, 144, room) && occurrence == 1) return false;
-    (void)capacity;
-    (void)size;
-    for (DWORD i = 0; scratch[static_cast<size_t>(i) * 144 + kNameAt]; ++i) {
-        const CHAR* own = reinterpret_cast<const CHAR*>(scratch + static_cast<size_t>(i) * 144 + kNameAt);
-        CHAR a[33] = {}, b[33] = {};
-        std::memcpy(a, own, 32);
-        CopyNameToField(b, compare ? (compare + 1 < 33 ? compare + 1 : 33) : 33, name);
-        if (compare) a[compare < 32 ? compare : 32] = 0;
-        if (SameName(a, b)) {
-            std::memcpy(value, scratch + static_cast<size_t>(i) * 144 + kValueAt, 4);
-            return true;
-        }
-    }
-    return false;
+    return CompiledOptionValue(list, occurrence, name, compare, value) != FALSE;
 }
 
 // A list rebuilt from the key's items in the file's order: names of the fixed set only (byName), or
@@ -274,6 +255,7 @@ void StepPrinterBindingEdgeLists(ZpdFile* file) {
 }
 
 void StepPerPageTexts(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_PerPageSetting", FindDispTable("Dlg_PerPageSetting"));
     TableToTexts("Dlg_PerPageSetting", 1,
                  {"PPList_PrintTypeStart", "PPList_PrintTypeEnd", "PPView_PrintType", "PPView_TabPosition",
                   "PPView_PageNumber"});
@@ -293,7 +275,20 @@ void StepTabUseList(ZpdFile*) {
     }
 }
 
-void StepTabPaperTexts(ZpdFile*) { TableToTexts("Dlg_TabPaperSettings", 1, {"PPView_TabPositionNUM"}); }
+void StepTabPaperTexts(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_TabPaperSettings", FindDispTable("Dlg_TabPaperSettings"));
+    TableToTexts("Dlg_TabPaperSettings", 1, {"PPView_TabPositionNUM"});
+}
+
+void StepPerPageColumns(ZpdFile*) { AssignPerPageColumnLists(g_planModel); }
+
+void StepOverlayFormHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageOvlForm", FindDispTable("Dlg_ManageOvlForm")); }
+
+void StepProfileHeadings(ZpdFile*) { HandOnTextOnlyEntries("Dlg_ManageProfile", FindDispTable("Dlg_ManageProfile")); }
+
+void StepMediaTypeHeadings(ZpdFile*) {
+    HandOnTextOnlyEntries("Dlg_PaperSourceTraySetting", FindDispTable("Dlg_PaperSourceTraySetting"));
+}
 
 void StepCropMark(ZpdFile* file) {
     if (!g_planModel || g_planModel->CropMark != 1) return;
@@ -643,34 +638,33 @@ void LoadRange(ZpdFile* file, const char* key) {
     }
 }
 
-// "ConsumSetting", "DLManagerSetting", "RegistryKeySetting": {count, -, offset} and 288-byte records.
+// "ConsumSetting", "DLManagerSetting", "RegistryKeySetting": the first item is a block {count, -,
+// offset} of 288-byte records {name char[32], value char[256]}.
 void ReadNamedValue(ZpdFile* file, const char* key, const char* name, CHAR (&value)[257]) {
-    ForEachKeyItem(file, key, [&](DWORD item, const CHAR*, DWORD) {
-        DWORD block[3] = {};
-        if (!ZpdRead4(file, item, &block[0]) || !ZpdRead4(file, item + 8, &block[2])) return false;
-        // The records lie inside the file: the count is cut to what it can hold.
-        const DWORD room = block[2] < file->imageSize ? (file->imageSize - block[2]) / 288 : 0;
-        const DWORD count = block[0] < room ? block[0] : room;
-        for (DWORD i = 0; i < count; ++i) {
-            BYTE rec[288];
-            if (ZpdReadAt(file, rec, sizeof rec, block[2] + 288 * i) != sizeof rec) break;
-            CHAR own[33] = {};
-            std::memcpy(own, rec, 32);
-            if (!SameName(own, name)) continue;
-            std::memcpy(value, rec + 32, 256);
-            value[256] = 0;
-            return false;
-        }
-        return false;
-    });
+    const DWORD item = FirstKeyItem(file, key);
+    DWORD count = 0, records = 0;
+    if (!item || !ZpdRead4(file, item, &count) || !ZpdRead4(file, item + 8, &records)) return;
+    // The records lie inside the file: the count is cut to what it can hold.
+    const DWORD room = records < file->imageSize ? (file->imageSize - records) / 288 : 0;
+    if (count > room) count = room;
+    for (DWORD i = 0; i < count; ++i) {
+        BYTE rec[288];
+        if (ZpdReadAt(file, rec, sizeof rec, records + 288 * i) != sizeof rec) return;
+        CHAR own[33] = {};
+        std::memcpy(own, rec, 32);
+        if (!SameName(own, name)) continue;
+        std::memcpy(value, rec + 32, 256);
+        value[256] = 0;
+        return;
+    }
 }
 
 void ReadSingleSettings(ZpdFile* file) {
-    ForEachKeyItem(file, "Marvu", [&](DWORD item, const CHAR*, DWORD) {
+    // "Marvu": byte 16 of the first item, a 20-byte record.
+    if (const DWORD item = FirstKeyItem(file, "Marvu")) {
         BYTE rec[20] = {};
         if (ZpdReadAt(file, rec, sizeof rec, item) == sizeof rec) g_marvu = rec[16];
-        return false;
-    });
+    }
     CHAR value[257] = {};
     ReadNamedValue(file, "ConsumSetting", "URL", value);
     if (value[0]) CopyNameToField(g_consumUrl, sizeof g_consumUrl, value);

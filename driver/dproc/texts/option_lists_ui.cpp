@@ -143,6 +143,21 @@ BOOL CopyCompiledList(LPCSTR fromName, BYTE* to, DWORD toEntrySize, DWORD toCapa
     return TRUE;
 }
 
+BOOL CompiledOptionValue(LPCSTR list, DWORD occurrence, const CHAR* name, DWORD compareChars, LONG* pValue) {
+    const ListIndex* l = list && name ? FindIndex(list, occurrence) : nullptr;
+    if (!l) return FALSE;
+    for (DWORD i = l->seed + 1; i < kSeedCount && !kSeeds[i].list; ++i) {
+        CHAR a[ZPD_STRING_BUFFER] = {}, b[ZPD_STRING_BUFFER] = {};
+        CopyNameToField(a, sizeof a, kSeeds[i].name);
+        CopyNameToField(b, sizeof b, name);
+        if (compareChars && compareChars < sizeof a) a[compareChars] = b[compareChars] = 0;
+        if (!SameName(a, b)) continue;
+        if (pValue) *pValue = kSeeds[i].value;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 DWORD CountListEntries(const BYTE* list, DWORD entrySize) {
     DWORD n = 0;
     if (!list || entrySize < kHeadSize) return 0;

@@ -34,6 +34,9 @@ DWORD BuiltInListCount();
 BYTE* BuiltInListAt(DWORD i, LPCSTR* pName, DWORD* pOccurrence, DWORD* pEntrySize);
 // The compiled contents of a list (name, value, text) for copying over another list.
 BOOL CopyCompiledList(LPCSTR fromName, BYTE* to, DWORD toEntrySize, DWORD toCapacity);
+// The value of the compiled option of that name (ignoring case; over the first compareChars
+// characters when not 0); 0 when the list has none.
+BOOL CompiledOptionValue(LPCSTR list, DWORD occurrence, const CHAR* name, DWORD compareChars, LONG* pValue);
 // Keeps only the options that the key names, in its order (see the loader's rules).
 BOOL LoadOptionListFromData(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize, BOOL onlyWhenFlagged);
 // The number of entries before the end entry (empty name).

@@ -428,7 +428,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       std::memcpy(row, src, unpadded);
     }
 
-    // Marks: each row as what it now is (indexed rows with their palette, direct rows as 24-bit).
+    // Marks: indexed rows with their palette, direct rows read as pixels of their own depth.
     const bool needPage = testPageMark && !(pdev->xl.fPageMarks & XL_MARK_IMAGE);
     const bool needCoverage = testCoverage && !coverageMark;
     if (needPage || needCoverage) {
@@ -439,7 +439,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       else if (indexed)
         mark = Rdr_RowHasMarks(pdev, row, padded, 8, unpadded * 8);
       else
-        mark = Rdr_RowHasMarks(pdev, row, padded, 24, w * 24);
+        mark = Rdr_RowHasMarks(pdev, src, padded, srcBits, w * srcBits);
       if (mark && needPage) pdev->xl.fPageMarks |= XL_MARK_IMAGE;
       if (mark) coverageMark = true;
     }

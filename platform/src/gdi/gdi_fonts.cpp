@@ -299,18 +299,8 @@ WINPLAT_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
   return 0;
 }
 
-WINPLAT_API HDC WINAPI GetDC(HWND hWnd) {
-  (void)hWnd;  // every window draws on the display: its DC measures like the screen's
-  HDC hdc = CreateDisplayDc();
-  if (auto dc = GetAs<DisplayDcObject>(hdc)) dc->fromGetDC = true;
-  return hdc;
-}
-
-WINPLAT_API int WINAPI ReleaseDC(HWND, HDC hDC) {
-  auto dc = GetAs<DisplayDcObject>(hDC);
-  if (!dc || !dc->fromGetDC) return 0;
-  return DeleteDisplayDc(hDC) ? 1 : 0;
-}
+// GetDC and ReleaseDC are USER's (platform/src/user/paint.cpp): a window without a picture, and
+// GetDC(NULL), get a display DC from CreateDisplayDc marked fromGetDC.
 
 WINPLAT_API int WINAPI SaveDC(HDC hdc) {
   std::lock_guard<std::mutex> lock(g_select);

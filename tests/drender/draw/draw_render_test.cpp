@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 #include "document_fixture.h"
 #include "draw_fixture.h"
@@ -49,11 +53,39 @@ class DrawRender : public zt::DocumentTest {
   }
   HMODULE module_ = nullptr;
 
+  // The spool file rendered at 100 dpi in colour: the picture (RGB rows) and the interpreter's report.
+  std::vector<uint8_t> RenderPicture(const std::string& name, int& width, int& height, std::string& report) {
+    const std::string dir = zt::ScratchDir("draw-render");
+    const std::string prn = dir + "/" + name + ".prn", ppm = dir + "/" + name + ".ppm";
+    std::ofstream(prn, std::ios::binary) << Spooled();
+    if (const char* keep = std::getenv("ZELTOR_KEEP_RENDERS"))
+      std::filesystem::copy_file(prn, std::string(keep) + "/" + name + ".prn", std::filesystem::copy_options::overwrite_existing);
+    report = Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r100 -o " + ppm + " " + prn + " 2>&1");
+    std::ifstream in(ppm, std::ios::binary);
+    // The header: magic, width, height, maximum, with comment lines between.
+    auto token = [&in]() {
+      std::string t;
+      while (in >> t && t[0] == '#') std::getline(in, t);
+      return t;
+    };
+    const std::string magic = token();
+    width = std::atoi(token().c_str());
+    height = std::atoi(token().c_str());
+    token();
+    in.get();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    if (magic != "P6" || !in) pixels.clear();
+    return pixels;
+  }
+
   // The spool file rendered at 50 dpi by the bbox device: the interpreter's report.
   std::string Render(const std::string& name) {
     const std::string dir = zt::ScratchDir("draw-render");
     const std::string prn = dir + "/" + name + ".prn";
     std::ofstream(prn, std::ios::binary) << Spooled();
+    if (const char* keep = std::getenv("ZELTOR_KEEP_RENDERS"))
+      std::filesystem::copy_file(prn, std::string(keep) + "/" + name + ".prn", std::filesystem::copy_options::overwrite_existing);
     Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=pnggray -r50 -o " + dir + "/" + name + "-%d.png " + prn +
         " 2>&1");
     return Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=bbox -r600 " + prn + " 2>&1");
@@ -130,6 +162,125 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
   EXPECT_NEAR(x1 - x0, (4200 - 600) * 72 / 600, 3);
   EXPECT_GE(x0, 72);
   EXPECT_LE(x0, 72 + 20);
+}
+
+// A picture as libjpeg decodes it (RGB rows); empty when it is not a JPEG file.
+std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& file, int& width, int& height) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  err.error_exit = [](j_common_ptr) { throw std::runtime_error("jpeg"); };
+  std::vector<uint8_t> out;
+  try {
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    width = static_cast<int>(d.output_width);
+    height = static_cast<int>(d.output_height);
+    out.resize(static_cast<size_t>(width) * height * 3);
+    while (d.output_scanline < d.output_height) {
+      JSAMPROW row = out.data() + static_cast<size_t>(d.output_scanline) * width * 3;
+      jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+  } catch (...) {
+    out.clear();
+  }
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+TEST_F(DrawRender, AnImageRendersTheSameWithEachCompression) {
+  // A 24-bit bottom-up picture (bytes red, green, blue as the device takes them): smooth ramps and a
+  // few flat boxes.
+  const LONG w = 160, h = 96;
+  const LONG pitch = (w * 24 + 31) / 32 * 4;
+  std::vector<uint8_t> bits(static_cast<size_t>(pitch) * h);
+  auto px = [&](LONG x, LONG y) { return bits.data() + static_cast<size_t>(h - 1 - y) * pitch + x * 3; };
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      uint8_t* p = px(x, y);
+      const bool box = (x / 40 + y / 32) % 2 == 0;
+      p[0] = box ? 200 : static_cast<uint8_t>(x * 255 / w);
+      p[1] = box ? 40 : static_cast<uint8_t>(y * 255 / h);
+      p[2] = box ? 90 : 128;
+    }
+  SURFOBJ src{};
+  src.sizlBitmap = SIZEL{w, h};
+  src.iBitmapFormat = BMF_24BPP;
+  src.iType = STYPE_BITMAP;
+  src.pvBits = bits.data();
+  src.lDelta = -pitch;
+  src.pvScan0 = bits.data() + static_cast<size_t>(pitch) * (h - 1);
+
+  struct Mode { LONG resolved; int64_t sent; const char* name; } modes[] = {
+      {1, 1, "runlength"}, {3, 3, "deltarow"}, {2, 2, "jpeg"}};
+  std::vector<std::vector<uint8_t>> pictures;
+  int pw = 0, ph = 0;
+  for (const Mode& m : modes) {
+    RDR_PDEV* pdev = EnableForJob();
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_TRUE(StartDoc());
+    ASSERT_TRUE(StartPage());
+    reinterpret_cast<LONG*>(pdev->abBandTable)[7] = 1;
+    Rdr_OemDev(pdev)->nCompressMode = 5;
+    Rdr_OemDev(pdev)->nColorMode = 0;  // colour
+    pdev->nImageCompression = m.resolved;
+    pdev->nJpegQuality = 90;
+    pdev->nJpegSampling = 2;
+    RECTL dest{600, 600, 600 + 2 * w * 6, 600 + 2 * h * 6};
+    RECTL from{0, 0, w, h};
+    EXPECT_TRUE(DrvStretchBlt(&surface_, &src, nullptr, nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr, 3));
+    ASSERT_TRUE(SendPage());
+    ASSERT_TRUE(EndDoc());
+    const std::string spooled = Spooled();
+    const size_t head = spooled.find(") HP-PCL XL"), to = spooled.rfind("\x1b%-12345X@PJL EOJ");
+    ASSERT_NE(head, std::string::npos);
+    const zt::XlStream s = zt::DecodeXl(spooled.substr(head, to == std::string::npos ? std::string::npos : to - head));
+    EXPECT_TRUE(s.ok()) << s.error;
+    const zt::XlOperator* read = s.First(XL_OP_READ_IMAGE);
+    ASSERT_NE(read, nullptr) << m.name;
+    // Run-length rows that do not shrink go uncompressed within the same image.
+    for (const zt::XlOperator& op : s.ops)
+      if (op.code == XL_OP_READ_IMAGE) {
+        const int64_t mode = op.Int(XL_ATTR_COMPRESS_MODE);
+        EXPECT_TRUE(mode == m.sent || (m.sent == 1 && mode == 0)) << m.name << " sent mode " << mode;
+      }
+    if (m.sent == 2) {
+      // The image data is a JPEG file of the source picture.
+      int jw = 0, jh = 0;
+      const std::vector<uint8_t> decoded = DecodeJpeg(read->data, jw, jh);
+      ASSERT_EQ(jw, w);
+      ASSERT_EQ(jh, h);
+      double se = 0;
+      for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const double d = double(decoded[(static_cast<size_t>(y) * w + x) * 3 + c]) - px(x, y)[c];
+            se += d * d;
+          }
+      const double psnr = 10 * std::log10(255.0 * 255.0 / (se / (w * h * 3.0)));
+      EXPECT_GT(psnr, 32.0);
+    }
+    std::string report;
+    pictures.push_back(RenderPicture(m.name, pw, ph, report));
+    EXPECT_EQ(report.find("rror"), std::string::npos) << m.name << ": " << report;
+    ASSERT_FALSE(pictures.back().empty()) << m.name;
+  }
+  // Run-length and delta row give the same pixels; JPEG comes close. The image is where it was put.
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  double diff = 0;
+  size_t inked = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i) {
+    diff += std::abs(int(pictures[0][i]) - int(pictures[2][i]));
+    inked += pictures[0][i] != 255;
+  }
+  EXPECT_LT(diff / pictures[0].size(), 2.0);
+  // At 100 dpi the image covers about 53 x 32 pixels of colour.
+  EXPECT_GT(inked, 3000u);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// Weak stand-ins for the dialog framework's loads and the per-page dialogs' tables: without them the
+// start-up loads no tool-tip texts, text-box rules or numbered messages, and hands on no headings.
+#include "startup/standins.h"
+
+__attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}
+__attribute__((weak)) void LoadTextBoxRules(ZpdFile*, const ModelData*) {}
+__attribute__((weak)) void FreeTextBoxRules() {}
+__attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
+__attribute__((weak)) void FreeMessageTexts() {}
+__attribute__((weak)) void DestroyStopIconToolTips() {}
+__attribute__((weak)) void HandOnTextOnlyEntries(LPCSTR, const DispStringEntry*) {}
+__attribute__((weak)) void AssignPerPageColumnLists(const ModelData*) {}

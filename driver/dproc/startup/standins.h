@@ -1,0 +1,24 @@
+// What the start-up and the model loader hand to the dialog framework and the per-page dialogs. Until
+// their own definitions are linked in, startup/standins.cpp gives weak ones that do nothing.
+#pragma once
+#include "win/types.h"
+
+struct ZpdFile;
+struct ModelData;
+struct DispStringEntry;
+
+// The texts of the tab tool tips, the input rules of the text boxes and the numbered message texts,
+// read from the open model-data file; their release at detach.
+void LoadTabTooltipTexts(ZpdFile* file);
+void LoadTextBoxRules(ZpdFile* file, const ModelData* model);
+void FreeTextBoxRules();
+BOOL LoadMessageTexts(ZpdFile* file);
+void FreeMessageTexts();
+// Destroys the tool-tip window of every stop-icon slot that holds one.
+void DestroyStopIconToolTips();
+// The entries of a table that no control shows, handed on by key to the headings of the lists that
+// the page or dialog shows (the per-page list, the tab-paper preview, the overlay forms, the
+// profiles, the media types).
+void HandOnTextOnlyEntries(LPCSTR table, const DispStringEntry* entries);
+// The model's option lists for the columns of the per-page list.
+void AssignPerPageColumnLists(const ModelData* model);

@@ -1,0 +1,497 @@
+// The bitmap entry points: blits (source-free raster operations as brush rectangles, the slide
+// background of the presentation application, images), copies, stretches with mirroring, stretches with
+// a raster operation, and gradients; the common stretch body with its reductions and grey conversion.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "draw_engine.h"
+#include "model_data.h"
+#include "model_lookups.h"
+#include "rdr_draw.h"
+#include "rdr_job.h"
+#include "rdr_services.h"
+
+#ifndef COLORONCOLOR
+#define COLORONCOLOR 3
+#endif
+#ifndef HALFTONE
+#define HALFTONE 4
+#endif
+
+namespace {
+
+DWORD BitsOf(ULONG format) {
+  switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
+
+// A temporary top-down bitmap in memory of our own.
+struct TempBitmap {
+  std::vector<BYTE> bits;
+  SURFOBJ so{};
+  bool Make(LONG cx, LONG cy, ULONG format) {
+    const DWORD bpp = BitsOf(format);
+    if (!bpp || cx <= 0 || cy <= 0 || cx > 0xFFFF || cy > 0xFFFF) return false;
+    const size_t pitch = (static_cast<size_t>(cx) * bpp + 31) / 32 * 4;
+    try {
+      bits.assign(pitch * static_cast<size_t>(cy), 0);
+    } catch (...) {
+      return false;
+    }
+    so = SURFOBJ{};
+    so.sizlBitmap = SIZEL{cx, cy};
+    so.cjBits = static_cast<ULONG>(bits.size());
+    so.pvBits = so.pvScan0 = bits.data();
+    so.lDelta = static_cast<LONG>(pitch);
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    so.fjBitmap = BMF_TOPDOWN;
+    return true;
+  }
+};
+
+DWORD PixelAt(const SURFOBJ* so, DWORD bpp, LONG x, LONG y) {
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
+  switch (bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default: {
+      DWORD v = 0;
+      std::memcpy(&v, row + static_cast<size_t>(x) * (bpp / 8), bpp / 8);
+      return v;
+    }
+  }
+}
+
+void SetPixel(SURFOBJ* so, DWORD bpp, LONG x, LONG y, DWORD v) {
+  BYTE* row = static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
+  switch (bpp) {
+    case 1: {
+      const BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
+      row[x >> 3] = static_cast<BYTE>(v ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+      break;
+    }
+    case 4:
+      row[x >> 1] = static_cast<BYTE>((x & 1) ? ((row[x >> 1] & 0xF0) | (v & 0x0F)) : ((row[x >> 1] & 0x0F) | (v << 4)));
+      break;
+    default:
+      std::memcpy(row + static_cast<size_t>(x) * (bpp / 8), &v, bpp / 8);
+      break;
+  }
+}
+
+// The region (origin, size) of the source stretched onto the whole target, colour on colour: each
+// target pixel takes the source pixel it falls on.
+void NearestStretch(const SURFOBJ* src, POINTL origin, SIZEL size, SURFOBJ* dst) {
+  const DWORD bpp = BitsOf(src->iBitmapFormat);
+  const LONG w = dst->sizlBitmap.cx, h = dst->sizlBitmap.cy;
+  for (LONG y = 0; y < h; ++y) {
+    const LONG sy = origin.y + static_cast<LONG>(static_cast<int64_t>(y) * size.cy / h);
+    for (LONG x = 0; x < w; ++x) {
+      const LONG sx = origin.x + static_cast<LONG>(static_cast<int64_t>(x) * size.cx / w);
+      SetPixel(dst, bpp, x, y, PixelAt(src, bpp, sx, sy));
+    }
+  }
+}
+
+bool SourceFree(BYTE rop3) { return ((rop3 >> 2) & 0x33) == (rop3 & 0x33); }
+
+RECTL Ordered(const RECTL& r) {
+  return RECTL{r.left < r.right ? r.left : r.right, r.top < r.bottom ? r.top : r.bottom,
+               r.left < r.right ? r.right : r.left, r.top < r.bottom ? r.bottom : r.top};
+}
+
+// The grey bitmap of a 16-, 24- or 32-bit source, print black when asked for.
+bool ToGray(RDR_PDEV* pdev, SURFOBJ* src, SIZEL size, POINTL origin, XLATEOBJ* pxlo, bool printBlack,
+            TempBitmap& gray) {
+  if (!gray.Make(src->sizlBitmap.cx, src->sizlBitmap.cy, BMF_8BPP)) return false;
+  return printBlack ? Rdr_BitmapToPrintBlack(pdev, src, size, origin, pxlo, &gray.so) != 0
+                    : Rdr_BitmapToGray(pdev, src, size, origin, pxlo, &gray.so) != 0;
+}
+
+bool IsDirect(const SURFOBJ* so) {
+  return so->iBitmapFormat == BMF_16BPP || so->iBitmapFormat == BMF_24BPP || so->iBitmapFormat == BMF_32BPP;
+}
+
+bool SourceUsable(const SURFOBJ* so) {
+  return so && so->pvScan0 && BitsOf(so->iBitmapFormat) && so->sizlBitmap.cx > 0 && so->sizlBitmap.cy > 0;
+}
+
+bool PrintBlackAsked(RDR_PDEV* pdev) {
+  const OEMDEV* dm = Rdr_OemDev(pdev);
+  return dm->bPrintBlack && dm->nPrintBlack == 1 && !pdev->xl.bDriverDrawing;
+}
+
+bool HostIsPresentation(const OEMDEV* dm) {
+  static const char kName[] = "POWERPNT.EXE";
+  for (int i = 0; i < 15; ++i) {
+    char16_t c = dm->szHostModule[i];
+    const char want = i < 12 ? kName[i] : 0;
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != static_cast<char16_t>(want)) return false;
+    if (want == 0) return true;
+  }
+  return true;
+}
+
+RDR_PDEV* PdevOf(SURFOBJ* pso) {
+  RDR_PDEV* pdev = pso ? reinterpret_cast<RDR_PDEV*>(pso->dhpdev) : nullptr;
+  return Rdr_CheckPdev(pdev) ? pdev : nullptr;
+}
+
+}  // namespace
+
+SIZEL Rdr_PreReducedSize(RDR_PDEV* pdev, SIZEL size) {
+  if (Rdr_OemDev(pdev)->nCompressMode != 5 || pdev->nImageCompression != 2 || size.cx < 1024 || size.cy < 1024)
+    return size;
+  if (size.cx >= 2048 || size.cy >= 2048) return SIZEL{size.cx / 2, size.cy / 2};
+  if (size.cx >= size.cy) return SIZEL{1024, static_cast<LONG>(static_cast<int64_t>(size.cy) * 1024 / size.cx)};
+  return SIZEL{static_cast<LONG>(static_cast<int64_t>(size.cx) * 1024 / size.cy), 1024};
+}
+
+BYTE* Rdr_MirrorBitmap(const SURFOBJ* pso, DWORD flags) {
+  if (!pso || !pso->pvScan0 || !(flags & 3)) return nullptr;
+  const DWORD bpp = BitsOf(pso->iBitmapFormat);
+  if (!bpp) return nullptr;
+  const LONG w = pso->sizlBitmap.cx, h = pso->sizlBitmap.cy;
+  const size_t pitch = static_cast<size_t>(pso->lDelta < 0 ? -pso->lDelta : pso->lDelta);
+  if (w <= 0 || h <= 0 || pitch < (static_cast<size_t>(w) * bpp + 7) / 8) return nullptr;
+  BYTE* out = new (std::nothrow) BYTE[pitch * static_cast<size_t>(h)]();
+  if (!out) return nullptr;
+  // The result is bottom-up: its first row in memory is the picture's last (the first when mirrored
+  // top to bottom).
+  for (LONG r = 0; r < h; ++r) {
+    const LONG y = (flags & 1) ? r : h - 1 - r;
+    const BYTE* src = static_cast<const BYTE*>(pso->pvScan0) + static_cast<ptrdiff_t>(y) * pso->lDelta;
+    BYTE* dst = out + static_cast<size_t>(r) * pitch;
+    if (!(flags & 2)) {
+      std::memcpy(dst, src, pitch);
+      continue;
+    }
+    SURFOBJ row{};
+    row.pvScan0 = const_cast<BYTE*>(src);
+    SURFOBJ to{};
+    to.pvScan0 = dst;
+    for (LONG x = 0; x < w; ++x) SetPixel(&to, bpp, w - 1 - x, 0, PixelAt(&row, bpp, x, 0));
+  }
+  return out;
+}
+
+BOOL Rdr_StretchImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* src, SIZEL size, POINTL origin, RECTL* dest,
+                      XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* htOrigin, BRUSHOBJ* pbo, ROP4 rop4,
+                      BOOL keepClip, BOOL gradient) {
+  if (!keepClip && !Rdr_SelectClip(pdev, pco, nullptr)) return FALSE;
+  Rdr_SelectBrush(pdev, pbo, nullptr, 0);
+  XL_SetROP(pdev, 0, static_cast<BYTE>(rop4));
+  Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
+  XL_SetFillMode(pdev, 0);
+  if (!SourceUsable(src) || !dest) return FALSE;
+
+  const OEMDEV* dm = Rdr_OemDev(pdev);
+  bool printBlack = PrintBlackAsked(pdev);
+  if (gradient) printBlack = dm->bPrintBlack && !pdev->xl.bDriverDrawing && !Rdr_IsOverlayCapture(dm) &&
+                             !Rdr_IsOverlayPrinted(dm);
+
+  // An image reduced by the printer is sent as it is; only a large JPEG image is reduced here first.
+  SURFOBJ* chosen = src;
+  TempBitmap reduced;
+  const SIZEL target = Rdr_PreReducedSize(pdev, size);
+  if (target.cx != size.cx || target.cy != size.cy) {
+    if (!reduced.Make(target.cx, target.cy, src->iBitmapFormat)) return FALSE;
+    RECTL to{0, 0, target.cx, target.cy};
+    RECTL from{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+    if (!EngStretchBlt(&reduced.so, src, nullptr, nullptr, nullptr, pca, htOrigin, &to, &from, nullptr, COLORONCOLOR))
+      NearestStretch(src, origin, size, &reduced.so);
+    chosen = &reduced.so;
+    size = target;
+    origin = POINTL{0, 0};
+  }
+
+  TempBitmap gray;
+  if (Rdr_IsGrayOutput(pdev) && IsDirect(chosen)) {
+    if (!ToGray(pdev, chosen, size, origin, pxlo, printBlack, gray)) return TRUE;
+    chosen = &gray.so;
+    pxlo = nullptr;
+  }
+  Rdr_WriteImage(pdev, pco, chosen, size, origin, dest, pxlo, FALSE, gradient);
+  return TRUE;
+}
+
+// ---- DrvBitBlt ----
+
+namespace {
+
+BOOL BitBltImage(RDR_PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc,
+                 BRUSHOBJ* pbo, ROP4 rop4) {
+  if (!Rdr_SelectClip(pdev, pco, nullptr)) return FALSE;
+  Rdr_BrushPaints(pdev, pbo);
+  const BYTE rop3 = static_cast<BYTE>(rop4);
+  const bool free = SourceFree(rop3);
+  Rdr_SelectBrush(pdev, pbo, nullptr, free && prclTrg && PrintBlackAsked(pdev) ? 1 : 0);
+  XL_SetROP(pdev, 0, rop3);
+  XL_SetFillMode(pdev, 0);
+  if (free) {
+    if (!prclTrg) return TRUE;
+    Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
+    const RECTL r = Ordered(*prclTrg);
+    const XlBox box{Rdr_ClampToDevice(r.left), Rdr_ClampToDevice(r.top), Rdr_ClampToDevice(r.right),
+                    Rdr_ClampToDevice(r.bottom)};
+    XL_Rectangle(pdev, &box);
+    if (Rdr_CoverageRecording(pdev) && Rdr_WillPaint(pdev)) {
+      RECTL area = r;
+      if (!pco || Rdr_IntersectRect(&area, r, pco->rclBounds)) Rdr_RecordArea(pdev, &area);
+    }
+    return TRUE;
+  }
+  if (!prclTrg || !SourceUsable(psoSrc)) return TRUE;
+  const RECTL r = Ordered(*prclTrg);
+  const SIZEL size{r.right - r.left, r.bottom - r.top};
+  const POINTL origin = pptlSrc ? *pptlSrc : POINTL{0, 0};
+  if (!Rdr_IsGrayOutput(pdev) || !IsDirect(psoSrc)) {
+    Rdr_WriteImage(pdev, pco, psoSrc, size, origin, &r, pxlo, TRUE, FALSE);
+    return TRUE;
+  }
+  TempBitmap gray;
+  if (!gray.Make(psoSrc->sizlBitmap.cx, psoSrc->sizlBitmap.cy, BMF_8BPP)) return FALSE;
+  const BOOL converted = PrintBlackAsked(pdev) ? Rdr_BitmapToPrintBlack(pdev, psoSrc, size, origin, pxlo, &gray.so)
+                                               : Rdr_BitmapToGray(pdev, psoSrc, size, origin, pxlo, &gray.so);
+  if (converted) Rdr_WriteImage(pdev, pco, &gray.so, size, origin, &r, nullptr, TRUE, FALSE);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                        ROP4 rop4) {
+  RDR_PDEV* pdev = PdevOf(psoTrg);
+  if (!pdev) return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  if (!pdev->bDrawCalled) {
+    pdev->bDrawCalled = 1;
+    // The white background the presentation application paints first on each slide.
+    const OEMDEV* dm = Rdr_OemDev(pdev);
+    const BYTE rop3 = static_cast<BYTE>(rop4);
+    if (dm->bPPTRmvWhiteBkg && HostIsPresentation(dm) && dm->dwHostVersion != 12 && pbo &&
+        pbo->iSolidColor != 0xFFFFFFFF &&
+        ((rop3 == 0x0F && pbo->iSolidColor == 0x000000) || (rop3 == 0xF0 && pbo->iSolidColor == 0xFFFFFF) ||
+         rop3 == 0xFF))
+      return TRUE;
+  }
+  if (!Rdr_DrawGateOpen(pdev)) return TRUE;
+  return BitBltImage(pdev, psoSrc, pco, pxlo, prclTrg, pptlSrc, pbo, rop4);
+}
+
+// ---- DrvCopyBits ----
+
+BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                          POINTL* pptlSrc) {
+  if (!psoDest || !psoSrc) return FALSE;
+  if (psoSrc->iType != STYPE_BITMAP) {
+    // Reading from the device surface gives white.
+    const ULONG white = pxlo ? XLATEOBJ_iXlate(pxlo, 0xFFFFFF) : 0xFFFFFF;
+    return EngEraseSurface(psoDest, prclDest, white);
+  }
+  if (psoDest->iType == STYPE_BITMAP) return FALSE;
+  RDR_PDEV* pdev = PdevOf(psoDest);
+  if (!pdev) return EngCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+  pdev->bDrawCalled = 1;
+  if (!Rdr_DrawGateOpen(pdev)) return TRUE;
+  if (!prclDest || !pptlSrc) return TRUE;
+  RECTL dest = Ordered(*prclDest);
+  const int64_t destArea = static_cast<int64_t>(dest.right - dest.left) * (dest.bottom - dest.top);
+  const int64_t srcArea = static_cast<int64_t>(psoSrc->sizlBitmap.cx) * psoSrc->sizlBitmap.cy;
+  const SIZEL size = destArea == srcArea ? psoSrc->sizlBitmap : SIZEL{dest.right - dest.left, dest.bottom - dest.top};
+  return Rdr_StretchImage(pdev, pco, psoSrc, size, *pptlSrc, &dest, pxlo, nullptr, nullptr, nullptr, 0xCCCC, FALSE,
+                          FALSE);
+}
+
+// ---- DrvStretchBlt and DrvStretchBltROP ----
+
+namespace {
+
+// The source mirrored for a destination given right to left or bottom to top.
+struct Mirrored {
+  BYTE* bits = nullptr;
+  SURFOBJ so{};
+  ~Mirrored() { delete[] bits; }
+};
+
+void Mirror(SURFOBJ*& src, RECTL& dest, RECTL& srcRect, Mirrored& m, bool allowVertical) {
+  DWORD flags = 0;
+  if (dest.right < dest.left) {
+    std::swap(dest.left, dest.right);
+    flags |= 2;
+  }
+  if (dest.bottom < dest.top) {
+    std::swap(dest.top, dest.bottom);
+    if (allowVertical) flags |= 1;
+  }
+  if (!flags || !SourceUsable(src)) return;
+  m.bits = Rdr_MirrorBitmap(src, flags);
+  if (!m.bits) return;  // sent as GDI gave it
+  const LONG w = src->sizlBitmap.cx, h = src->sizlBitmap.cy;
+  const LONG pitch = src->lDelta < 0 ? -src->lDelta : src->lDelta;
+  m.so = *src;
+  m.so.pvBits = m.bits;
+  m.so.lDelta = -pitch;
+  m.so.pvScan0 = m.bits + static_cast<size_t>(h - 1) * static_cast<size_t>(pitch);
+  m.so.iType = STYPE_BITMAP;
+  m.so.fjBitmap = 0;
+  if (flags & 2) {
+    const LONG l = srcRect.left;
+    srcRect.left = w - srcRect.right;
+    srcRect.right = w - l;
+  }
+  if (flags & 1) {
+    const LONG t = srcRect.top;
+    srcRect.top = h - srcRect.bottom;
+    srcRect.bottom = h - t;
+  }
+  src = &m.so;
+}
+
+POINTL* BandAdjusted(RDR_PDEV* pdev, POINTL* in, POINTL& out) {
+  if (!in) return nullptr;
+  out = *in;
+  if (out.x >= 0 && out.y >= 0) {
+    out.x -= pdev->ptlBandOrg.x;
+    out.y -= pdev->ptlBandOrg.y;
+  }
+  return &out;
+}
+
+BOOL Stretch(RDR_PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* htOrg,
+             RECTL* prclDest, RECTL* prclSrc, BRUSHOBJ* pbo, ROP4 rop4, bool skipOneRowFlip) {
+  if (!prclDest || !prclSrc) return TRUE;
+  RECTL dest = *prclDest, srcRect = *prclSrc;
+  SURFOBJ* src = psoSrc;
+  Mirrored m;
+  const bool oneRow = srcRect.bottom - srcRect.top == 1;
+  Mirror(src, dest, srcRect, m, !(skipOneRowFlip && oneRow));
+  const SIZEL size{srcRect.right - srcRect.left, srcRect.bottom - srcRect.top};
+  return Rdr_StretchImage(pdev, pco, src, size, POINTL{srcRect.left, srcRect.top}, &dest, pxlo, pca, htOrg, pbo, rop4,
+                          FALSE, FALSE);
+}
+
+}  // namespace
+
+BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                            POINTL* pptlMask, ULONG iMode) {
+  RDR_PDEV* pdev = PdevOf(psoDest);
+  if (!pdev)
+    return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+  pdev->bDrawCalled = 1;
+  if (!Rdr_DrawGateOpen(pdev)) return TRUE;
+  return Stretch(pdev, psoSrc, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, nullptr, 0xCCCC, false);
+}
+
+BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                               POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+  RDR_PDEV* pdev = PdevOf(psoDest);
+  if (!pdev)
+    return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                            pbo, rop4);
+  pdev->bDrawCalled = 1;
+  if (!Rdr_DrawGateOpen(pdev)) return TRUE;
+  if (psoMask && prclDest && prclSrc) {
+    const RECTL dest = Ordered(*prclDest);
+    TempBitmap temp;
+    if (temp.Make(dest.right - dest.left, dest.bottom - dest.top, BMF_24BPP)) {
+      RECTL moved{0, 0, dest.right - dest.left, dest.bottom - dest.top};
+      RECTL bounds{};
+      if (pco) {
+        bounds = pco->rclBounds;
+        pco->rclBounds.left -= dest.left;
+        pco->rclBounds.right -= dest.left;
+        pco->rclBounds.top -= dest.top;
+        pco->rclBounds.bottom -= dest.top;
+      }
+      POINTL ht;
+      const BOOL drawn = EngStretchBltROP(&temp.so, psoSrc, psoMask, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht),
+                                          &moved, prclSrc, pptlMask, HALFTONE, pbo, rop4);
+      if (pco) pco->rclBounds = bounds;
+      if (drawn) {
+        RECTL target = dest;
+        Rdr_StretchImage(pdev, pco, &temp.so, temp.so.sizlBitmap, POINTL{0, 0}, &target, pxlo, nullptr, nullptr,
+                         nullptr, 0xCCCC, FALSE, FALSE);
+      }
+      return drawn;
+    }
+  }
+  return Stretch(pdev, psoSrc, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pbo, rop4, true);
+}
+
+// ---- DrvGradientFill ----
+
+BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
+                              PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
+  RDR_PDEV* pdev = PdevOf(psoDest);
+  if (!pdev || !pptlDitherOrg)
+    return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
+  pdev->bDrawCalled = 1;
+  if (!Rdr_DrawGateOpen(pdev)) return TRUE;
+  if (!prclExtents || !pVertex || !pMesh) return FALSE;
+  const RECTL ext = *prclExtents;
+  TempBitmap temp;
+  if (!temp.Make(ext.right - ext.left, ext.bottom - ext.top, BMF_32BPP)) return FALSE;
+  std::memset(temp.bits.data(), 0xFF, temp.bits.size());
+  // The gradient drawn into the bitmap, everything moved by the extents' top-left.
+  std::vector<TRIVERTEX> moved(pVertex, pVertex + nVertex);
+  for (TRIVERTEX& v : moved) {
+    v.x -= ext.left;
+    v.y -= ext.top;
+  }
+  RECTL movedExt{0, 0, ext.right - ext.left, ext.bottom - ext.top};
+  RECTL bounds{};
+  if (pco) {
+    bounds = pco->rclBounds;
+    pco->rclBounds = RECTL{bounds.left - ext.left, bounds.top - ext.top, bounds.right - ext.left, bounds.bottom - ext.top};
+  }
+  POINTL dither;
+  const BOOL drawn = EngGradientFill(&temp.so, pco, pxlo, moved.data(), nVertex, pMesh, nMesh, &movedExt,
+                                     BandAdjusted(pdev, pptlDitherOrg, dither), ulMode);
+  if (pco) pco->rclBounds = bounds;
+  if (!drawn) return FALSE;
+
+  // The gradient's shape as the clip.
+  XL_SetClipToPage(pdev);
+  XL_SetClipMode(pdev, 1);
+  XL_NewPath(pdev);
+  auto vertexPoint = [&](ULONG i) {
+    return i < nVertex ? XlPoint{Rdr_ClampToDevice(pVertex[i].x), Rdr_ClampToDevice(pVertex[i].y)} : XlPoint{0, 0};
+  };
+  if (ulMode == GRADIENT_FILL_TRIANGLE) {
+    const GRADIENT_TRIANGLE* t = static_cast<const GRADIENT_TRIANGLE*>(pMesh);
+    for (ULONG i = 0; i < nMesh; ++i) {
+      const XlPoint a = vertexPoint(t[i].Vertex1);
+      XL_SetCursor(pdev, a.x, a.y);
+      const XlPoint rest[2] = {vertexPoint(t[i].Vertex2), vertexPoint(t[i].Vertex3)};
+      XL_LinePath(pdev, 2, rest);
+      XL_CloseSubPath(pdev);
+    }
+  } else {
+    const GRADIENT_RECT* r = static_cast<const GRADIENT_RECT*>(pMesh);
+    for (ULONG i = 0; i < nMesh; ++i) {
+      const XlPoint a = vertexPoint(r[i].UpperLeft), b = vertexPoint(r[i].LowerRight);
+      const XlBox box{a.x, a.y, b.x, b.y};
+      XL_RectanglePath(pdev, &box);
+    }
+  }
+  XL_SetClipReplace(pdev, 0);
+  Rdr_FreeClipCache(pdev);
+  RECTL target = ext;
+  Rdr_StretchImage(pdev, nullptr, &temp.so, temp.so.sizlBitmap, POINTL{0, 0}, &target, pxlo, nullptr, nullptr, nullptr,
+                   0xCCCC, TRUE, TRUE);
+  Rdr_ForgetClip(pdev);
+  return drawn;
+}

@@ -1,0 +1,115 @@
+// The screen drawing calls the controls paint with. They are the GDI's; until a build has them, the weak
+// fallbacks in screen_gdi.cpp draw nothing, so window state and messages work without pixels.
+#pragma once
+#include "win/gdi.h"
+#include "win/user.h"
+
+#ifndef TRANSPARENT
+#define TRANSPARENT 1
+#define OPAQUE 2
+#endif
+#ifndef DT_LEFT
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_EDITCONTROL 0x00002000
+#define DT_PATH_ELLIPSIS 0x00004000
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_WORD_ELLIPSIS 0x00040000
+#endif
+#ifndef BDR_RAISEDOUTER
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+#endif
+#ifndef DFC_BUTTON
+#define DFC_CAPTION 1
+#define DFC_MENU 2
+#define DFC_SCROLL 3
+#define DFC_BUTTON 4
+#define DFCS_CAPTIONCLOSE 0x0000
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_SCROLLCOMBOBOX 0x0005
+#define DFCS_BUTTONCHECK 0x0000
+#define DFCS_BUTTONRADIO 0x0004
+#define DFCS_BUTTON3STATE 0x0008
+#define DFCS_BUTTONPUSH 0x0010
+#define DFCS_INACTIVE 0x0100
+#define DFCS_PUSHED 0x0200
+#define DFCS_CHECKED 0x0400
+#define DFCS_FLAT 0x4000
+#endif
+#ifndef WHITE_BRUSH
+#define WHITE_BRUSH 0
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define DEFAULT_GUI_FONT 17
+#define SYSTEM_FONT 13
+#endif
+#ifndef PS_SOLID
+#define PS_SOLID 0
+#define PS_DOT 2
+#endif
+
+WINPLAT_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINPLAT_API HGDIOBJ WINAPI GetStockObject(int i);
+WINPLAT_API HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
+WINPLAT_API int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINPLAT_API int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINPLAT_API BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
+WINPLAT_API BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
+WINPLAT_API BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
+WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+WINPLAT_API COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
+WINPLAT_API COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
+WINPLAT_API int WINAPI SetBkMode(HDC hdc, int mode);
+WINPLAT_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+WINPLAT_API BOOL WINAPI GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm);
+WINPLAT_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI LineTo(HDC hdc, int x, int y);
+WINPLAT_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
+WINPLAT_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+WINPLAT_API int WINAPI SaveDC(HDC hdc);
+WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
+WINPLAT_API int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+WINPLAT_API BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc);
+WINPLAT_API HDC WINAPI CreateCompatibleDC(HDC hdc);
+WINPLAT_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                   int ySrc, int wSrc, int hSrc, DWORD rop);
+
+namespace user {
+// A DC drawing into 0x00RRGGBB pixels (top row first, stride in pixels); NULL when the build has no
+// screen GDI. Deleted with DeleteDC.
+HDC SurfaceDC(uint32_t* pixels, int width, int height, int stride);
+}  // namespace user
