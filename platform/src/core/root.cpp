@@ -90,7 +90,7 @@ std::string MachineRoot() {
     why = Distrust(what, false, true, true, false);
   }
   if (why.empty()) return root;
-  TellOnce("refusing the machine root " + root + (what == root ? std::string() : ": " + what) + " " + why +
+  TellOnce("refusing the machine root " + root + ": " + (what == root ? std::string("it") : what) + " " + why +
        (given ? " (set by ZELTOR_ROOT)" : ""));
   return kRefusedRoot;
 }
