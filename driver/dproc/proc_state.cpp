@@ -20,8 +20,6 @@ namespace {
 
 constexpr WCHAR kMakerName[] = u"TAVREN HOLBEXA";
 constexpr DWORD kVendorChars = 256;
-// Items of a key that a service reads one by one; more than this is a damaged file.
-constexpr DWORD kMaxKeyItems = 4096;
 
 struct State {
     std::mutex lock;

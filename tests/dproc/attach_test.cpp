@@ -14,6 +14,7 @@
 #include "settings_records.h"
 #include "test_root.h"
 #include "win/modules.h"
+#include "win/user.h"
 
 namespace {
 
@@ -85,6 +86,39 @@ TEST_F(Attach, CompanionsAreHeldWhileAttached) {
             }
         }
     }
+}
+
+// As the user-interface core titles its pages: one text a control, read straight from the file.
+TEST_F(Attach, SingleTextsOnADialogsControls) {
+    const std::string dir = Folder({false, false, false, false, false, true});
+    const std::u16string lib(dir.begin(), dir.end());
+    HMODULE u = LoadLibraryW((lib + u"/ZELTOR_U.DLL").c_str());
+    ASSERT_NE(u, nullptr);
+    auto single = reinterpret_cast<PFN_SetDispStringSingle>(GetProcAddress(u, "SetDispStringSingle"));
+    ASSERT_NE(single, nullptr);
+    HWND dlg = CreateWindowExW(0, WC_DIALOG, u"Template", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    const struct {
+        int id;
+        const char* key;
+        const char* item;
+        const char16_t* want;
+    } controls[] = {
+        {200, "Property_1", "Prop_Basic", u"Basics"},
+        {201, "Property_2", "prop_layout", u"Layout"},
+        {202, "Property_12", "Prop_Finisher", u"Finishing"},
+        {203, "Property_3", "Prop_NoSuchTitle", u"own title"},  // the page keeps its own title
+    };
+    for (const auto& c : controls) {
+        HWND item = CreateWindowExW(0, u"Static", u"own title", WS_CHILD, 0, 0, 10, 10, dlg,
+                                    reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(c.id)), nullptr, nullptr);
+        WCHAR text[300] = {};
+        if (single(u, c.key, c.item, text)) SetWindowTextW(item, text);
+        WCHAR shown[300] = {};
+        GetWindowTextW(GetDlgItem(dlg, c.id), shown, 300);
+        EXPECT_EQ(std::u16string(shown), c.want) << c.item;
+    }
+    DestroyWindow(dlg);
+    FreeLibrary(u);
 }
 
 TEST_F(Attach, ExportsWithoutModelData) {

@@ -340,6 +340,14 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
                                            {POOL_VIEWTIPS, 151},   {POOL_HINT, 307},     {POOL_HINT, 13}};
     for (const auto& [kind, n] : named) EXPECT_GT(GetPoolText(kind, n, text, 300), 0u) << kind << " " << n;
 
+    // The page-order texts also reach the order lists of the three sheet-side kinds.
+    DWORD size = 0;
+    BYTE* across = FindBuiltInList("NupStyle", 4, &size);
+    ASSERT_NE(across, nullptr);
+    EXPECT_EQ(Name(across + 2 * size), "UpperRight_Rows");
+    EXPECT_EQ(Text(across + 2 * size), u"Upper Right, Across");
+    EXPECT_EQ(Text(FindBuiltInList("NupStyle", 2) + size), u"Right to Left");
+
     // Single texts that the loader takes from the tables and from keys of their own.
     EXPECT_EQ(std::u16string(LoaderText("Copyright1")).substr(0, 9), u"Copyright");
     EXPECT_EQ(std::u16string(LoaderText("PageNumPreview")), u"Page 1");

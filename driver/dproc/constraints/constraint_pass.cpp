@@ -184,7 +184,7 @@ LONG ParseConstraintItemCode(LPCWSTR text, LONG feature) {
     const ConstraintFeature& f = ConstraintFeatureTable[feature];
     if (f.nKind == CONTROL_EDIT) {
         WCHAR copy[33] = {};
-        std::memcpy(copy, text, 32 * sizeof(WCHAR));
+        for (size_t i = 0; i < 32 && text[i]; ++i) copy[i] = text[i];
         return ParseDecimalText(copy);
     }
     if (WideIs(text, "DefaultPaper")) return ITEM_CODE_DEFAULT_PAPER;

@@ -281,9 +281,12 @@ bool SameName32NoCase(const WCHAR* a, const WCHAR* b) {
 }
 
 bool WideIs(const WCHAR* a, const char* b) {
-    WCHAR w[32];
-    WidenName(w, b);
-    return SameName32(a, w);
+    for (size_t i = 0; i < 32; ++i) {
+        const WCHAR c = i < 31 ? static_cast<unsigned char>(b[i]) : 0;
+        if (a[i] != c) return false;
+        if (!c) return true;
+    }
+    return true;
 }
 
 OptionItem* FindBuiltinOptionList(LPCSTR key) {

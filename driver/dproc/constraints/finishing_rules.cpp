@@ -7,6 +7,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -81,9 +82,21 @@ bool Matches(const FinishingRule& r, const OEMDEV* o, BYTE on, bool withMode, BY
            (!withMode || r.mode == mode);
 }
 
-// The device-dependent library's answers; without it every mode is available.
-__attribute__((weak)) LONG DDProc_Chk_AvailableStaple(const OEMDEV*, LONG) { return 1; }
-__attribute__((weak)) LONG DDProc_Chk_AvailablePunch(const OEMDEV*, LONG) { return 1; }
+// The device-dependent library's answers: non-zero when the model's rows apply to the current
+// paper. Without the library or its export the rows apply.
+typedef LONG(WINAPI* PFN_ChkAvailableStaple)(const void* sheet, LONG controlId, LONG unused, LONG workValue);
+typedef LONG(WINAPI* PFN_ChkAvailablePunch)(const void* sheet, LONG, LONG, LONG, LONG controlId,
+                                            const DeviceOptionRow* options);
+
+LONG AvailableStaple(const OEMDEV* o, LONG controlId) {
+    auto f = reinterpret_cast<PFN_ChkAvailableStaple>(DDProcEntryPoint(DD_Chk_AvailableStaple));
+    return f ? f(o, controlId, 0, 0) : 1;
+}
+
+LONG AvailablePunch(const OEMDEV* o, LONG controlId) {
+    auto f = reinterpret_cast<PFN_ChkAvailablePunch>(DDProcEntryPoint(DD_Chk_AvailablePunch));
+    return f ? f(o, 0, 0, 0, controlId, ProcDeviceOptionTable()) : 1;
+}
 
 LONG CheckModeRule(const ModelData* model, LONG mode, LONG direction, LONG* replacement, const OEMDEV* o, LONG controlId,
                    bool punch) {
@@ -105,7 +118,7 @@ LONG CheckModeRule(const ModelData* model, LONG mode, LONG direction, LONG* repl
             return 411;
         }
     }
-    if (!(punch ? DDProc_Chk_AvailablePunch(o, controlId) : DDProc_Chk_AvailableStaple(o, controlId))) return 0;
+    if (!(punch ? AvailablePunch(o, controlId) : AvailableStaple(o, controlId))) return 0;
     const FinishingItem* row = FindFinishingRow(punch ? model->pHolePunch : model->pStaple, mode);
     DirectionGroup g;
     if (!row || !GroupOf(row, direction, &g) || !g.applies) return 0;
@@ -126,6 +139,9 @@ BOOL FindRuleRow(const FinishingRule* table, const OEMDEV* o, BYTE on, BYTE mode
 }
 
 }  // namespace
+
+// The start-up binds the device-dependent library; without it (tests) no entry point is bound.
+__attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
 
 LONG GetStapleTableValue(const ModelData* model, LONG key, LONG direction) {
     const FinishingItem* row = model ? FindFinishingRow(model->pStaple, key) : nullptr;

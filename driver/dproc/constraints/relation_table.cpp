@@ -2,6 +2,9 @@
 // four kind groups; and the value binding that points every feature at its field for one pass.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "constraint_data.h"
 #include "constraint_internal.h"
@@ -127,6 +130,12 @@ LONG GetConstraintRelationFeature(const ConstraintFeature* table, BOOL deviceOnl
     return target;
 }
 
+bool HasSelectColor2(const ModelData* m) {
+    for (const OptionItem* item = m ? m->pSelectColor : nullptr; item && item->szName[0]; item = NextOptionItem(item))
+        if (SameTextNoCase(item->szName, "2Color")) return true;
+    return false;
+}
+
 // ---- binding ----
 
 namespace {
@@ -145,9 +154,14 @@ constexpr OemBinding kOemBindings[] = {
 
 // The offset of an OEMDEV field by its settings-text key; -1 when the table has no such field.
 LONG FieldOffset(const char* key) {
-    for (const SettingsField& f : kOemDevFields)
-        if (f.count == 1 && std::strcmp(f.pszName, key) == 0) return f.offset;
-    return -1;
+    static const std::unordered_map<std::string_view, LONG> offsets = [] {
+        std::unordered_map<std::string_view, LONG> m;
+        for (const SettingsField& f : kOemDevFields)
+            if (f.count == 1) m.emplace(f.pszName, f.offset);
+        return m;
+    }();
+    const auto it = offsets.find(key);
+    return it == offsets.end() ? -1 : it->second;
 }
 
 struct ResolvedBinding {
@@ -217,6 +231,23 @@ LONG MediaRowOf(const ModelData* m, const OEMDEV* o, LONG mediaMode) {
     }
     return -2;
 }
+
+// The features whose field depends on the model or the settings (bound by BindConditional).
+constexpr const char* kConditionalFeatures[] = {
+    "BindShift_Back", "BindShift_Front", "BindingEdge_MFP", "BindingEdge_PRN_Landscape", "BindingEdge_PRN_Portrait",
+    "CPE_CP_Color", "CPE_DistributionNumber", "CP_Angle", "CP_Pattern", "CP_PatternSize", "CSE_CP_Color",
+    "CSE_CP_Density", "CSE_CP_Effect", "CSE_CP_Placement", "CSE_DistributionNumber", "CSE_TextAngle",
+    "ColAdj_Black", "ColAdj_Brightness", "ColAdj_ColorMatchType", "ColAdj_Contrast", "ColAdj_Cyan",
+    "ColAdj_DestinationProf", "ColAdj_Magenta", "ColAdj_PureBlack", "ColAdj_RGBProf", "ColAdj_Saturation",
+    "ColAdj_Screen", "ColAdj_Smoothing", "ColAdj_Yellow", "DevOvlBackSelDensity", "DevOvlSurfaceSelDensity",
+    "ExpenseCode", "Graph_Destination", "Graph_RGBProf", "ImgShiftMFP_BackH", "ImgShiftMFP_BackI",
+    "ImgShiftMFP_BackO", "ImgShiftMFP_BackV", "ImgShiftMFP_FrontH", "ImgShiftMFP_FrontI", "ImgShiftMFP_FrontO",
+    "ImgShiftMFP_FrontV", "Img_Destination", "Img_RGBProf", "MediaColor", "MediaPrePunched", "MediaType",
+    "MediaType_LCT", "MediaType_Manual", "MediaType_Tray1", "MediaType_Tray2", "MediaType_Tray3", "MediaType_Tray4",
+    "MediaType_WeightUnitDoc", "MediaWeight", "Numbering", "PIBInsertPage", "PIBackCover", "PIBackCover_op",
+    "PIFInsertPage", "PIFrontCover", "PIFrontCover_op", "SelectColor", "SelectColor_RB", "Text_Destination",
+    "Text_RGBProf", "TreeDomainName", "TwoColors",
+};
 
 void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const ModelData* m, HWND page, LONG controlId,
                      LONG mediaMode) {
@@ -374,13 +405,44 @@ void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const Mo
     }
 }
 
-}  // namespace
 
-bool HasSelectColor2(const ModelData* m) {
-    for (const OptionItem* item = m ? m->pSelectColor : nullptr; item && item->szName[0]; item = NextOptionItem(item))
-        if (SameTextNoCase(item->szName, "2Color")) return true;
-    return false;
+// What binds each item of a table: the name comparisons are made once per table.
+struct BindPlan {
+    SHORT oem = -1;                  // index into kOemBindings
+    SHORT dev = -1;                  // index into kDevBindings
+    bool flagOnly = false;
+    bool conditional = false;
+    bool paper = false;              // Paper_Width, Paper_Length
+};
+
+const BindPlan* PlanOf(const ConstraintFeature* table) {
+    static std::vector<BindPlan> plan;
+    static const ConstraintFeature* planned = nullptr;
+    static LONG plannedCount = -1;
+    if (planned == table && plannedCount == ConstraintFeatureCount && !plan.empty()) return plan.data();
+    LONG count = 0;
+    while (table[count].szFeature[0]) ++count;
+    plan.assign(static_cast<size_t>(count) + 1, BindPlan());
+    for (LONG i = 0; i < count; ++i) {
+        char f[33];
+        NarrowName(f, table[i].szFeature);
+        BindPlan& p = plan[i];
+        for (size_t b = 0; b < sizeof kOemBindings / sizeof kOemBindings[0]; ++b)
+            if (SameTextNoCase(f, kOemBindings[b].feature)) p.oem = static_cast<SHORT>(b);
+        for (size_t b = 0; b < sizeof kDevBindings / sizeof kDevBindings[0]; ++b)
+            if (SameTextNoCase(f, kDevBindings[b].feature)) p.dev = static_cast<SHORT>(b);
+        for (const char* name : kDeviceFlagOnly) p.flagOnly = p.flagOnly || SameTextNoCase(f, name);
+        // The binding-edge item is renamed between passes: always conditional.
+        p.conditional = table[i].nControlId == 1046;
+        for (const char* name : kConditionalFeatures) p.conditional = p.conditional || SameTextNoCase(f, name);
+        p.paper = SameTextNoCase(f, "Paper_Width") || SameTextNoCase(f, "Paper_Length");
+    }
+    planned = table;
+    plannedCount = ConstraintFeatureCount;
+    return plan.data();
 }
+
+}  // namespace
 
 void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMDEV* o, DEVOPTION* d, BYTE* workArea,
                        const DeviceOptionRow* deviceOptions) {
@@ -389,16 +451,17 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
     for (LONG i = 0; table[i].szFeature[0]; ++i) table[i].pValue = nullptr;
     if (m && m->BindingEdge && o) SelectBindingEdgeFeature(o);
     const ResolvedBinding* resolved = ResolvedOemBindings();
+    const BindPlan* plan = PlanOf(table);
     const ConstraintWorkArea* fields = workArea ? WorkAreaFields(workArea) : nullptr;
     const LONG mediaMode = fields ? fields->nMediaDialogMode : 0;
     for (LONG i = 0; table[i].szFeature[0]; ++i) {
         ConstraintFeature& item = table[i];
-        char f[33];
-        NarrowName(f, item.szFeature);
+        const BindPlan& p = plan[i];
+        char f[33] = {};
+        if (p.conditional || item.bDeviceOption || p.paper) NarrowName(f, item.szFeature);
         if (o && !item.bOutsideBound) {
-            for (size_t b = 0; b < sizeof kOemBindings / sizeof kOemBindings[0]; ++b)
-                if (SameTextNoCase(f, kOemBindings[b].feature)) Bind(item, o, resolved[b].offset, resolved[b].kind);
-            BindConditional(item, f, o, m, page, controlId, mediaMode);
+            if (p.oem >= 0) Bind(item, o, resolved[p.oem].offset, resolved[p.oem].kind);
+            if (p.conditional) BindConditional(item, f, o, m, page, controlId, mediaMode);
         }
         if (d) {
             if (item.bDeviceOption) {
@@ -413,14 +476,11 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
                     break;
                 }
             } else if (!item.bOutsideBound) {
-                for (const DevBinding& b : kDevBindings)
-                    if (SameTextNoCase(f, b.feature)) Bind(item, d, b.offset, b.kind), item.bDeviceSetting = 1;
-                for (const char* name : kDeviceFlagOnly)
-                    if (SameTextNoCase(f, name)) item.bDeviceSetting = 1;
+                if (p.dev >= 0) Bind(item, d, kDevBindings[p.dev].offset, kDevBindings[p.dev].kind), item.bDeviceSetting = 1;
+                if (p.flagOnly) item.bDeviceSetting = 1;
             }
         }
-        if (fields && !item.bOutsideBound && controlId && page && GetDlgItem(page, 1547) &&
-            (SameTextNoCase(f, "Paper_Width") || SameTextNoCase(f, "Paper_Length"))) {
+        if (fields && p.paper && !item.bOutsideBound && controlId && page && GetDlgItem(page, 1547)) {
             // The custom paper entry remembered for the list: its width and length words.
             Bind(item, const_cast<LONG*>(fields->InCustom), SameTextNoCase(f, "Paper_Width") ? 31 * 4 : 32 * 4,
                  VALUE_KIND_I32);

@@ -16,9 +16,6 @@ constexpr DWORD kHintLongNumber = 307, kToolChipLongNumber = 340;
 HGLOBAL g_pools[POOL_COUNT] = {};
 HGLOBAL g_hintLong = nullptr, g_toolChipLong = nullptr;
 
-const char* const kPoolKeys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
-                                           "ToolChipStr", "ViewTipsStr", "HintStr"};
-
 // The number that begins at the first digit of an item name (0 without digits); numbers too large
 // for a pool come back as the pool size, which has no entry.
 DWORD EntryNumber(const CHAR* name) {

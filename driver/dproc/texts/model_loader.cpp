@@ -244,7 +244,7 @@ BOOL ItemText(ZpdFile* file, const char* key, const char* itemName, WCHAR (&text
 // ---- the steps of the plan ----
 void StepPresetNames(ZpdFile*) { TableToTexts("Property_0", 1, {"EasySetDefaults", "EasySetUntitled"}); }
 
-void StepPrinterBindingEdgeLists(ZpdFile* file) {
+void LoadPrinterBindingEdgeLists(ZpdFile* file) {
     // Cleared first: without its key a list is empty.
     ClearList(List("BindingEdge_PRN_Portrait"));
     ClearList(List("BindingEdge_PRN_Landscape"));
@@ -252,6 +252,23 @@ void StepPrinterBindingEdgeLists(ZpdFile* file) {
                     Pick::KnownNames, 4);
     BuildChosenList(file, "BindingEdge_PRN_Landscape", List("BindingEdge_PRN_Landscape"), "BindingEdge_PRN_Landscape",
                     1, Pick::KnownNames, 4);
+}
+
+// Each N-up order text also goes to the entry of the same name (case-sensitive) of the three order
+// lists of the sheet-side kinds.
+void StepNupOrderLists(ZpdFile*) {
+    const ListRef from = List("NupStyle", 1);
+    if (!from.entries) return;
+    for (DWORD occurrence = 2; occurrence <= 4; ++occurrence) {
+        const ListRef to = List("NupStyle", occurrence);
+        for (DWORD i = 0; to.entries && EntryAt(to, i)[kNameAt]; ++i)
+            for (DWORD k = 0; EntryAt(from, k)[kNameAt]; ++k)
+                if (std::strncmp(reinterpret_cast<const CHAR*>(EntryAt(to, i) + kNameAt),
+                                 reinterpret_cast<const CHAR*>(EntryAt(from, k) + kNameAt), 32) == 0) {
+                    std::memcpy(EntryAt(to, i) + kTextAt, EntryAt(from, k) + kTextAt, kTextChars * sizeof(WCHAR));
+                    break;
+                }
+    }
 }
 
 void StepPerPageTexts(ZpdFile*) {
@@ -430,7 +447,7 @@ void StepPageNumCoverList(ZpdFile* file) {
     if (type != 1) ListTexts(file, "DPE_PageNumSkipPages", "DPE_PageNumSkipPages", 1);
 }
 
-void StepPageNumPreviewText(ZpdFile* file) {
+void LoadPageNumPreviewText(ZpdFile* file) {
     WCHAR text[ZPD_STRING_BUFFER];
     if (ItemText(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", text)) SetText("PageNumPreview", text);
 }
@@ -510,7 +527,7 @@ void StepColorSettingList(ZpdFile* file) {
     BuildChosenList(file, "ColorSetting", List("ColorSetting"), "ColorSetting", 1, Pick::AnyName);
 }
 
-void StepPureBlackList(ZpdFile* file) {
+void LoadPureBlackList(ZpdFile* file) {
     if (!ZpdFindRecord(file, "ColAdj_PureBlack")) return;
     BuildChosenList(file, "ColAdj_PureBlack", List("ColAdj_PureBlack"), "ColAdj_PureBlack", 1, Pick::KnownNames, 3);
 }
@@ -579,7 +596,7 @@ void StepProfileLists(ZpdFile* file) {
 void StepDriverVersionLabel(ZpdFile*) {
     SetText("DriverVersionLabel", DispTableText(FindDispTable("Dlg_VersionInfo"), "Version_Driver")); }
 
-void StepVersionNotices(ZpdFile* file) {
+void LoadVersionNotices(ZpdFile* file) {
     for (const char* k : {"Copyright1", "Copyright2", "Copyright3"}) {
         WCHAR text[ZPD_STRING_BUFFER];
         if (ItemText(file, "Dlg_VersionInfo", k, text, 10)) SetText(k, text);
@@ -607,7 +624,7 @@ struct PlanRow {
 #define D(key, size) {Op::FromData, key, key, 1, size, nullptr},
 #define M(key) {Op::Model, key, nullptr, 0, 0, nullptr},
 #define R(key, factor) {Op::Range, key, nullptr, 0, 0, nullptr},
-#define S(step) {Op::Step, #step, nullptr, 0, 0, Step##step},
+#define S(step) {Op::Step, #step, nullptr, 0, 0, step},
 const PlanRow kPlan[] = {
 #include "load_plan.def"
 };
@@ -618,14 +635,23 @@ const PlanRow kPlan[] = {
 #undef R
 #undef S
 
+// The minimum (word 36) and maximum (word 40) of the key's range record; 0 when the key is absent.
+BOOL LoadNumericRange(ZpdFile* file, LPCSTR key, LONG* pMinimum, LONG* pMaximum) {
+    const DWORD entry = file && key ? ZpdFindRecord(file, key) : 0;
+    LONG words[2] = {};
+    if (!entry || !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 36, &words[0]) ||
+        !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 40, &words[1]))
+        return FALSE;
+    *pMinimum = words[0];
+    *pMaximum = words[1];
+    return TRUE;
+}
+
 void LoadRange(ZpdFile* file, const char* key) {
     for (RangeRow& r : g_ranges) {
         if (std::strcmp(r.key, key) != 0) continue;
-        const DWORD entry = ZpdFindRecord(file, key);
         LONG words[2] = {};
-        if (!entry || !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 36, &words[0]) ||
-            !ZpdRead4(file, entry + ZPD_RANGE_DELTA + 40, &words[1]))
-            return;
+        if (!LoadNumericRange(file, key, &words[0], &words[1])) return;
         // Scaled in 64 bits and clamped: a limit the setting cannot hold never wraps.
         auto scale = [&](LONG v) {
             const long long s = static_cast<long long>(v) * r.factor;
@@ -679,11 +705,12 @@ void ReadSingleSettings(ZpdFile* file) {
     }
 }
 
-void LoadDestinationList(ZpdFile* file, DWORD kind) {
+// Kind 1, 2 or 4: the text, image or graphics destination list; 0 for another kind or an absent key.
+BOOL LoadDestinationList(ZpdFile* file, DWORD kind) {
     const char* key = kind == 1 ? "Text_Destination" : kind == 2 ? "Img_Destination" : kind == 4 ? "Graph_Destination" : nullptr;
-    if (!key || !ZpdFindRecord(file, key)) return;
+    if (!key || !ZpdFindRecord(file, key)) return FALSE;
     ListRef l = List(key);
-    if (!l.entries) return;
+    if (!l.entries) return FALSE;
     CHAR autoName[32] = {};
     std::memcpy(autoName, EntryAt(l, 0) + kNameAt, 31);
     WCHAR builtText[kTextChars] = {};
@@ -697,6 +724,7 @@ void LoadDestinationList(ZpdFile* file, DWORD kind) {
         PutEntry(EntryAt(l, i), l.size, autoName, 0, ReadItemText(file, item, text) ? text : builtText);
         return true;
     });
+    return TRUE;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model_lookups.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "rdr_sections.h"
 #include "win/errors.h"
 #include "win/modules.h"
 #include "win/winddi.h"
@@ -100,9 +101,7 @@ BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
   RDR_PDEV* pdev = Checked(pso);
   if (!pdev) return FALSE;
   if (docName) {
-    WCHAR* name = pdev->szDocName;
-    std::memset(name, 0, sizeof pdev->szDocName);
-    for (int i = 0; i < MAX_PATH - 1 && docName[i] && docName[i] != u'\n'; ++i) name[i] = docName[i];
+    Rdr_TakeDocumentName(pdev->szDocName, MAX_PATH, docName, MAX_PATH);
   }
   if (jobId != 0) pdev->dwJobId = jobId;
   pdev->dwStartDocJobId = jobId;
@@ -226,7 +225,7 @@ LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLY
   Decline(Of(dhpdev));
   return -1;  // FD_ERROR
 }
-ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) { return Decline(Of(pso), true); }
+ULONG APIENTRY DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);  // escapes.cpp
 
 // Drawing entry points (draw/).
 BOOL APIENTRY DrvBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,

@@ -450,6 +450,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldDhpdev, DHPDEV newDhpdev) {
   std::memcpy(newPdev->MiddleServerLogin, oldPdev->MiddleServerLogin, sizeof newPdev->MiddleServerLogin);
   newPdev->bStreamOpen = oldPdev->bStreamOpen;
   newPdev->pPerPageList = oldPdev->pPerPageList;
+  oldPdev->pPerPageList = nullptr;  // the new record owns it now
   Rdr_RefreshUserValues(newPdev);
   return TRUE;
 }
@@ -465,7 +466,10 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   // A document that never ended leaves its held job behind: its stores (and temporary file) go now.
   if (pdev->pPageStore) Rdr_StoreFree(pdev->pPageStore);
   if (pdev->pJobStore) Rdr_StoreFree(pdev->pJobStore);
-  pdev->pPageStore = pdev->pJobStore = nullptr;
+  if (pdev->pSavedPageStore) Rdr_StoreFree(pdev->pSavedPageStore);
+  pdev->pPageStore = pdev->pJobStore = pdev->pSavedPageStore = nullptr;
+  if (pdev->pPerPageList) GlobalFree(pdev->pPerPageList);
+  pdev->pPerPageList = nullptr;
   Rdr_SegmentFree(pdev->pPageSegments);
   Rdr_SegmentFree(pdev->pJobSegments);
   pdev->pPageSegments = pdev->pJobSegments = nullptr;

@@ -402,7 +402,12 @@ struct RDR_PDEV {
     WORD nPageSegments;
     BYTE abJobE[18];
     DWORD nSideCount;                // printed sides so far
-    BYTE abJobF[32];
+    DWORD nSavedSideCount;           // kept while a section or separate sheet is drawn
+    DWORD bSavedHoldJob;
+    PageStore* pSavedPageStore;      // while capturing: the store output went to; after a captured
+                                     // separate sheet: that sheet, until the next page emits it
+    DWORD bCapturing;                // a section or separate sheet is being captured
+    BYTE abJobF[32 - 12 - sizeof(void*)];
     DWORD dwJobId;
     DWORD dwJobIdSecond;             // used when dwJobId is 0
     DWORD dwPerPageItemFlag;         // the current page is a per-page item
@@ -410,7 +415,7 @@ struct RDR_PDEV {
     void* pPerPageList;              // the job's PerPageList (escape 0x2000a)
     void* pPerPageListInUse;
     DWORD nPerPageItem;              // current per-page item index
-    DWORD bTabSection;               // the user-interface core's tab-drawing section is open
+    DWORD bTabSheet;                 // a separate tab sheet is being drawn (escape 0x20002)
     DWORD bTabPage;
     DWORD bTabProcReady;
     DWORD bTabProcPost;

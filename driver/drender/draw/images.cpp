@@ -138,7 +138,7 @@ bool JpegHasMarks(const JpegEncodeParams& p) {
 }
 
 BOOL EncodeJpegImage(RDR_PDEV* pdev, SURFOBJ* pso, POINTL origin, SIZEL size, DWORD bits, const RECTL* dest,
-                     DWORD flags, LONG quality, LONG sampling, CLIPOBJ* pco) {
+                     XLATEOBJ* pxlo, DWORD flags, LONG quality, LONG sampling, CLIPOBJ* pco) {
   WCHAR path[MAX_PATH];
   if (!Rdr_ModuleFolder(path)) return FALSE;
   size_t n = 0;
@@ -155,8 +155,13 @@ BOOL EncodeJpegImage(RDR_PDEV* pdev, SURFOBJ* pso, POINTL origin, SIZEL size, DW
   JpegEncodeParams p{};
   if (encode) {
     const bool whole = origin.x == 0 && origin.y == 0 && size.cx == pso->sizlBitmap.cx && size.cy == pso->sizlBitmap.cy;
+    // The encoder can only exchange red and blue itself: pixels that need any other translation are
+    // translated into 24-bit rows first.
+    const DWORD srcBits = bits;
+    const bool translate = srcBits >= 24 && (flags & 2) && !(flags & 4) && !(flags & 8);
+    if (translate) bits = 24;
     const DWORD rowLength = (bits * static_cast<DWORD>(size.cx) + 31) / 32 * 4;
-    if (whole && pso->lDelta < 0) {
+    if (whole && pso->lDelta < 0 && !translate) {
       const DWORD pitch = static_cast<DWORD>(-pso->lDelta);
       p.pInput = RowOf(pso, size.cy - 1);  // the lowest address holds the bottom row
       p.cbInput = pitch * static_cast<DWORD>(size.cy);
@@ -165,9 +170,12 @@ BOOL EncodeJpegImage(RDR_PDEV* pdev, SURFOBJ* pso, POINTL origin, SIZEL size, DW
       copy = new (std::nothrow) BYTE[static_cast<size_t>(rowLength) * size.cy];
       if (copy) {
         const size_t bytes = (static_cast<size_t>(bits) * size.cx + 7) / 8;
-        for (LONG y = 0; y < size.cy; ++y)
-          std::memcpy(copy + static_cast<size_t>(size.cy - 1 - y) * rowLength,
-                      RowOf(pso, origin.y + y) + static_cast<size_t>(origin.x) * (bits / 8), bytes);
+        for (LONG y = 0; y < size.cy; ++y) {
+          const BYTE* src = RowOf(pso, origin.y + y) + static_cast<size_t>(origin.x) * (srcBits / 8);
+          BYTE* dst = copy + static_cast<size_t>(size.cy - 1 - y) * rowLength;
+          if (translate) Rdr_RowToRgb(src, dst, pxlo, 2, srcBits, static_cast<DWORD>(size.cx));
+          else std::memcpy(dst, src, bytes);
+        }
         p.pInput = copy;
         p.cbInput = rowLength * static_cast<DWORD>(size.cy);
         p.lPitch = static_cast<LONG>(rowLength);
@@ -179,7 +187,7 @@ BOOL EncodeJpegImage(RDR_PDEV* pdev, SURFOBJ* pso, POINTL origin, SIZEL size, DW
       p.wBitsPerPixel = static_cast<WORD>(bits);
       p.bQuality = static_cast<BYTE>(quality < 0 || quality > 255 ? 0 : quality);
       p.bSampling = static_cast<BYTE>(sampling);
-      p.bChannelOrder = (bits == 16 || (flags & 4)) ? 1 : 0;
+      p.bChannelOrder = (bits == 16 || (!translate && (flags & 4))) ? 1 : 0;
       const OEMDEV* dm = Rdr_OemDev(pdev);
       if (dm->bStopBlankPaper && !(pdev->xl.fPageMarks & XL_MARK_IMAGE) && JpegHasMarks(p))
         pdev->xl.fPageMarks |= XL_MARK_IMAGE;
@@ -382,7 +390,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   if (!indexed && mode == 2) {
     if (dm->nCompressMode == 5 || pso->lDelta < 0) {
       XL_SetCursor(pdev, px, py);
-      if (EncodeJpegImage(pdev, pso, origin, size, srcBits, dest, flags, pdev->nJpegQuality, pdev->nJpegSampling, pco))
+      if (EncodeJpegImage(pdev, pso, origin, size, srcBits, dest, pxlo, flags, pdev->nJpegQuality, pdev->nJpegSampling, pco))
         return TRUE;
     }
   }

@@ -739,7 +739,7 @@ void Rdr_TransferJobState(RDR_PDEV* oldPdev, RDR_PDEV* newPdev) {
   newPdev->bDiscardOutput = oldPdev->bDiscardOutput;
   newPdev->bCancelHeldJob = oldPdev->bCancelHeldJob;
   newPdev->dwTabParam = oldPdev->dwTabParam;
-  newPdev->bTabSection = oldPdev->bTabSection;
+  newPdev->bTabSheet = oldPdev->bTabSheet;
   newPdev->bTabPage = oldPdev->bTabPage;
   newPdev->bTabProcReady = oldPdev->bTabProcReady;
   newPdev->bTabProcPost = oldPdev->bTabProcPost;

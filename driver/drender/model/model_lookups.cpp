@@ -1,6 +1,7 @@
 // The rendering core's own copy of the model data (one per process, held by a reference count) and the
 // lookups over it that the encoder, the settings merge and the producers ask.
 #include "model_lookups.h"
+#include "zpd_named_values.h"
 #include "pjl_emit.h"
 #include "pjl_encryption.h"
 #include "pjl_values.h"
@@ -122,23 +123,12 @@ RdrDeviceOption* LoadDeviceOptions(ZpdFile* file, const ModelData* model) {
 
 void LoadVendorName(ZpdFile* file) {
   lstrcpynW(g_vendor, u"TAVREN HOLBEXA", 128);
-  const DWORD entry = ZpdFindRecord(file, "RegistryKeySetting");
-  ZpdListHeader list;
-  if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &list) || list.count > kMaxListItems) return;
-  for (DWORD i = 0; i < list.count; ++i) {
-    DWORD at;
-    BYTE item[288];
-    if (!ZpdRead4(file, list.indexTable + 4 * i, &at) || !ZpdReadBytes(file, at, sizeof item, item)) return;
-    CHAR name[33] = {}, text[257] = {};
-    std::memcpy(name, item, 32);
-    std::memcpy(text, item + 32, 256);
-    if (!SameNoCase(name, "VendorName") || !text[0]) continue;
-    WCHAR wide[128] = {};
-    if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 128) > 0 || wide[0]) {
-      wide[127] = 0;
-      lstrcpynW(g_vendor, wide, 128);
-    }
-    return;
+  CHAR text[257] = {};
+  if (!ZpdReadNamedValue(file, "RegistryKeySetting", "VendorName", text) || !text[0]) return;
+  WCHAR wide[128] = {};
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 128) > 0 || wide[0]) {
+    wide[127] = 0;
+    lstrcpynW(g_vendor, wide, 128);
   }
 }
 

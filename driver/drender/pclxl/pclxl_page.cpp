@@ -107,8 +107,8 @@ bool TabPaperEntry(RDR_PDEV* pdev, const XlPageParams* page, LONG& code, const c
       const LONG p = WideNumber(item);
       const LONG kind = ReadAt<LONG>(item, kItemPrintTypeAt);
       const bool secondText = ReadAt<WORD>(item, kItemTabTextAt) != 0;
-      if ((p == s + 1 && kind != 0 && kind != 4) || (p == s && pdev->bTabSection && kind == 0 && secondText) ||
-          (p == s + 1 && pdev->bTabSection && kind == 4 && secondText))
+      if ((p == s + 1 && kind != 0 && kind != 4) || (p == s && pdev->bTabSheet && kind == 0 && secondText) ||
+          (p == s + 1 && pdev->bTabSheet && kind == 4 && secondText))
         n = tab;
     }
   }

@@ -9,6 +9,7 @@
 #include "devoption.h"
 #include "model_lookups.h"
 #include "oemdev.h"
+#include "private_devmode.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -19,39 +20,8 @@ constexpr DWORD kOemDevOffset = offsetof(DriverDevMode, OEMDev);
 constexpr DWORD kMarkerOffset = offsetof(DriverDevMode, dwMarker);
 constexpr DWORD kMarkerBytes = 8;  // the marker and the word that travels with it
 constexpr BYTE kSecurePrint = 3;
-constexpr char kModelCode[] = "TL8810";
-constexpr char kPdlName[] = "PCLXL";
 
 typedef BOOL(WINAPI* ResetSelfDModeProc)(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
-
-void ChunkName(DWORD n, WCHAR (&name)[20]) {
-  char text[20];
-  std::snprintf(text, sizeof text, "Private DevMode%02u", static_cast<unsigned>(n));
-  for (size_t i = 0; i < sizeof text; ++i) name[i] = static_cast<unsigned char>(text[i]);
-}
-
-DWORD ChunkSize(DWORD n) { return n < RDR_PRIVATE_CHUNKS ? RDR_PRIVATE_CHUNK : DEVMODEEXT_SIZE - 7 * RDR_PRIVATE_CHUNK; }
-
-// The printer's own DEVMODE (PRINTER_INFO_2) into the zero-filled DriverDevMode, at most its size
-// and at most what the DEVMODE says it holds.
-BOOL ReadPrinterDevMode(HANDLE hPrinter, DriverDevMode* out) {
-  std::memset(out, 0, sizeof *out);
-  DWORD need = 0;
-  GetPrinterW(hPrinter, 2, nullptr, 0, &need);
-  if (need < sizeof(PRINTER_INFO_2W)) return FALSE;
-  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[need]);
-  if (!info || !GetPrinterW(hPrinter, 2, info.get(), need, &need)) return FALSE;
-  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pDevMode;
-  if (dm == nullptr) return FALSE;
-  const BYTE* end = info.get() + need;
-  const BYTE* start = reinterpret_cast<const BYTE*>(dm);
-  if (start < info.get() || start + sizeof(DEVMODEW) > end) return FALSE;
-  DWORD size = static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra;
-  if (size > sizeof *out) size = sizeof *out;
-  if (size > static_cast<DWORD>(end - start)) size = static_cast<DWORD>(end - start);
-  std::memcpy(out, dm, size);
-  return TRUE;
-}
 
 // Defaults when the user-interface core cannot make them: the compiled images of the settings.
 void CompiledDefaults(DevModeWork* work) {
@@ -91,40 +61,14 @@ bool WideEmpty(const void* text) {
 
 DWORD Rdr_DevModeSum(const OEMDEV* settings) { return settings ? OEMDevChecksum(settings) : 0; }
 
-BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm) {
-  if (dm == nullptr) return FALSE;
-  if (dm->dmSpecVersion != 0x0401 || dm->dmSize != sizeof(DEVMODEW) || dm->dmDriverExtra != DRIVERDEVMODE_EXTRA)
-    return FALSE;
-  const DriverDevMode* d = reinterpret_cast<const DriverDevMode*>(dm);
-  if (d->dwMarker != DRIVERDEVMODE_MARKER) return FALSE;
-  const OEMDEV& s = d->OEMDev;
-  if (s.dwRecordSize != sizeof(OEMDEV)) return FALSE;
-  if (strncmp(s.szModelCode, kModelCode, sizeof s.szModelCode) != 0) return FALSE;
-  if (strncmp(s.szPdlName, kPdlName, sizeof s.szPdlName) != 0) return FALSE;
-  return s.dwCheckSum == OEMDevChecksum(&s);
-}
+BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm) { return IsDriverDevModeLayout(dm); }
 
 BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName) {
   if (work == nullptr) return FALSE;
   std::memset(work, 0, sizeof *work);
-  if (ReadPrinterDevMode(hPrinter, &work->DevMode) && Rdr_IsDriverDevMode(&work->DevMode.dmPublic)) {
-    BYTE* ext = reinterpret_cast<BYTE*>(&work->DevModeExt);
-    DWORD total = 0, remaining = DEVMODEEXT_SIZE;
-    bool all = true;
-    for (DWORD n = 1; n <= RDR_PRIVATE_CHUNKS; ++n) {
-      WCHAR name[20];
-      ChunkName(n, name);
-      DWORD room = remaining < RDR_PRIVATE_CHUNK ? remaining : RDR_PRIVATE_CHUNK;
-      DWORD type = 0, got = 0;
-      if (GetPrinterDataW(hPrinter, name, &type, ext + (DEVMODEEXT_SIZE - remaining), room, &got) != ERROR_SUCCESS) {
-        all = false;
-        break;
-      }
-      total += got;
-      remaining -= room;
-    }
-    if (all && total == DEVMODEEXT_SIZE) return TRUE;
-  }
+  if (ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && Rdr_IsDriverDevMode(&work->DevMode.dmPublic) &&
+      ReadPrivateDevModeChunks(hPrinter, &work->DevModeExt))
+    return TRUE;
   // Fresh defaults: the user-interface core's own, else the compiled images.
   std::memset(work, 0, sizeof *work);
   if (!ResetThroughUiCore(work, hPrinter, printerName)) CompiledDefaults(work);
@@ -134,16 +78,7 @@ BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerN
 }
 
 BOOL Rdr_WritePrivateDevMode(const DevModeWork* work, HANDLE hPrinter, LPCWSTR) {
-  if (work == nullptr) return FALSE;
-  const BYTE* ext = reinterpret_cast<const BYTE*>(&work->DevModeExt);
-  for (DWORD n = 1; n <= RDR_PRIVATE_CHUNKS; ++n) {
-    WCHAR name[20];
-    ChunkName(n, name);
-    if (SetPrinterDataW(hPrinter, name, REG_BINARY, const_cast<BYTE*>(ext + (n - 1) * RDR_PRIVATE_CHUNK),
-                        ChunkSize(n)) != ERROR_SUCCESS)
-      return FALSE;
-  }
-  return TRUE;
+  return work != nullptr && WritePrivateDevModeChunks(hPrinter, &work->DevModeExt);
 }
 
 BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LPCWSTR printerName, DWORD flags) {

@@ -9,7 +9,7 @@
 
 #include "win/user.h"
 
-namespace automation {
+namespace automation __attribute__((visibility("default"))) {
 
 // ---- Finding ----------------------------------------------------------------------------------------
 // A top-level window by title and/or class (either may be null; case-blind); visible ones first.

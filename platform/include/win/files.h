@@ -155,6 +155,13 @@ WINPLAT_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 WINPLAT_API BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 WINPLAT_API BOOL WINAPI SetEndOfFile(HANDLE hFile);
 WINPLAT_API BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+// What a file handle is open on: FILE_TYPE_DISK for a regular file, FILE_TYPE_PIPE, FILE_TYPE_CHAR;
+// FILE_TYPE_UNKNOWN (with ERROR_INVALID_HANDLE) for a handle that is not a file.
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+WINPLAT_API DWORD WINAPI GetFileType(HANDLE hFile);
 // Closes a handle of any kind: file, event, thread, token, find...
 WINPLAT_API BOOL WINAPI CloseHandle(HANDLE hObject);
 

@@ -76,6 +76,11 @@ WINPLAT_API int WINAPI AbortDoc(HDC hdc);
 // DrvEscape of the DC's device record: its result; 0 when the core has no DrvEscape, -1 for bad
 // arguments. May be called from inside DrvDocumentEvent.
 WINPLAT_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+// The old form: QUERYESCSUPPORT and SETCOPYCOUNT reach the driver as through ExtEscape (the output, when
+// given, is as large as the code's answer: 4 bytes); other codes give 0.
+#define QUERYESCSUPPORT 8
+#define SETCOPYCOUNT 17
+WINPLAT_API int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 // Answers from the GDIINFO the rendering core filled; 0 for an unknown index or DC.
 WINPLAT_API int WINAPI GetDeviceCaps(HDC hdc, int index);
 

@@ -448,3 +448,15 @@ WINPLAT_API BOOL WINAPI CloseHandle(HANDLE hObject) {
   SetLastError(saved);  // success leaves the last error alone
   return TRUE;
 }
+
+WINPLAT_API DWORD WINAPI GetFileType(HANDLE hFile) {
+  auto file = GetFile(hFile);
+  if (!file) return FILE_TYPE_UNKNOWN;
+  struct stat st {};
+  if (fstat(file->fd, &st) != 0) return FILE_TYPE_UNKNOWN;
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_UNKNOWN;
+}

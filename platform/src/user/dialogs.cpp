@@ -52,7 +52,11 @@ LRESULT DlgCode(HWND h, MSG* m) {
   return SendMessageW(h, WM_GETDLGCODE, m ? m->wParam : 0, reinterpret_cast<LPARAM>(m));
 }
 
-bool CanTakeFocus(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
+// The control's own state decides, so a dialog not yet shown still has its tab order.
+bool CanTakeFocus(HWND h) {
+  const DWORD style = Style(h);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 // The controls of a dialog in tab order: children in z-order, entering WS_EX_CONTROLPARENT containers.
 void Controls(HWND parent, std::vector<HWND>& out) {

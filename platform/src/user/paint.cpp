@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls.h"
+#include "raster.h"
 #include "../gdi/display_objects.h"
 #include "../gdi/gdi_objects.h"
 #include "win/strings.h"
@@ -14,8 +15,11 @@ namespace {
 
 struct Picture {
   int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
+  std::shared_ptr<plat::raster::Surface> surface;  // 32-bit, 0x00RRGGBB
 };
+
+// A COLORREF (0x00BBGGRR) as a pixel (0x00RRGGBB).
+uint32_t Px(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 std::map<HWND, Picture>& Pictures() {
   static auto* m = new std::map<HWND, Picture>();
@@ -61,10 +65,11 @@ Picture& PictureOf(HWND root) {
   GetWindowRect(root, &r);
   Picture& p = Pictures()[root];
   const int w = std::max<LONG>(1, r.right - r.left), h = std::max<LONG>(1, r.bottom - r.top);
-  if (p.width != w || p.height != h) {
+  if (p.width != w || p.height != h || !p.surface) {
     p.width = w;
     p.height = h;
-    p.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+    p.surface = std::make_shared<plat::raster::Surface>(plat::raster::Surface::Create(w, h, 32));
+    if (p.surface->Valid()) p.surface->Fill(Px(GetSysColor(COLOR_BTNFACE)));
   }
   return p;
 }
@@ -74,16 +79,12 @@ HDC MakeDC(HWND h, const RECT& area, POINT origin) {
   HWND root = GetAncestor(h, GA_ROOT);
   if (!root) return nullptr;
   Picture& p = PictureOf(root);
+  if (!p.surface->Valid()) return nullptr;
   RECT bounds{0, 0, p.width, p.height};
   RECT v = VisibleInRoot(h, root, area);
   IntersectRect(&v, &v, &bounds);
-  if (IsRectEmpty(&v)) v = RECT{std::clamp<LONG>(area.left, 0, p.width - 1), std::clamp<LONG>(area.top, 0, p.height - 1), 0, 0},
-                        v.right = v.left + 1, v.bottom = v.top + 1;
-  uint32_t* start = p.pixels.data() + static_cast<size_t>(v.top) * static_cast<size_t>(p.width) + static_cast<size_t>(v.left);
-  HDC dc = SurfaceDC(start, v.right - v.left, v.bottom - v.top, p.width);
+  HDC dc = SurfaceDC(p.surface, origin, v);
   if (!dc) return nullptr;
-  if (origin.x != v.left || origin.y != v.top) SetViewportOrgEx(dc, origin.x - v.left, origin.y - v.top, nullptr);
-  if (IsRectEmpty(&area) || (v.right - v.left == 1 && IsRectEmpty(&area))) IntersectClipRect(dc, 0, 0, 0, 0);
   std::lock_guard<std::recursive_mutex> guard(Lock());
   DcOwners()[dc] = h;
   return dc;
@@ -250,7 +251,8 @@ bool Capture(HWND h, std::vector<uint32_t>& pixels, int& width, int& height) {
     }
   }
   Picture& p = PictureOf(root);
-  std::fill(p.pixels.begin(), p.pixels.end(), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+  if (!p.surface->Valid()) return false;
+  p.surface->Fill(Px(GetSysColor(COLOR_BTNFACE)));
   InvalidateTree(h);
   PaintTree(h);
   for (HWND a : shown) {
@@ -264,11 +266,11 @@ bool Capture(HWND h, std::vector<uint32_t>& pixels, int& width, int& height) {
   width = r.right - r.left;
   height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return false;
-  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Px(GetSysColor(COLOR_BTNFACE)));
   for (int y = v.top; y < v.bottom; ++y)
     for (int x = v.left; x < v.right; ++x)
       pixels[static_cast<size_t>(y - r.top) * static_cast<size_t>(width) + static_cast<size_t>(x - r.left)] =
-          p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)];
+          p.surface->Get(x, y) & 0xFFFFFF;
   return true;
 }
 

@@ -54,12 +54,6 @@ WEAK BOOL WINAPI BitBlt(HDC, int, int, int, int, HDC, int, int, DWORD) { return 
 WEAK BOOL WINAPI StretchBlt(HDC, int, int, int, int, HDC, int, int, int, int, DWORD) { return FALSE; }
 
 namespace user {
-__attribute__((weak)) HDC SurfaceDC(uint32_t*, int, int, int) { return nullptr; }
+__attribute__((weak)) HDC SurfaceDC(std::shared_ptr<plat::raster::Surface>, POINT, const RECT&) { return nullptr; }
 }  // namespace user
 
-namespace user {
-__attribute__((weak)) bool WritePicture(const std::vector<uint32_t>&, int, int, const std::string&, std::string* error) {
-  if (error) *error = "this build has no PNG writer";
-  return false;
-}
-}  // namespace user

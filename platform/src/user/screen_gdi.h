@@ -108,8 +108,14 @@ WINPLAT_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc
 WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                                    int ySrc, int wSrc, int hSrc, DWORD rop);
 
+#include <memory>
+
+namespace plat::raster {
+class Surface;
+}
+
 namespace user {
-// A DC drawing into 0x00RRGGBB pixels (top row first, stride in pixels); NULL when the build has no
-// screen GDI. Deleted with DeleteDC.
-HDC SurfaceDC(uint32_t* pixels, int width, int height, int stride);
+// A DC whose device point (0, 0) lies at `origin` of the 32-bit surface and that never draws outside
+// `clip` (surface coordinates); NULL when the build has no screen GDI. Deleted with DeleteDC.
+HDC SurfaceDC(std::shared_ptr<plat::raster::Surface> surface, POINT origin, const RECT& clip);
 }  // namespace user

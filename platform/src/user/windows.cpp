@@ -487,7 +487,7 @@ WINPLAT_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LP
       w->rect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
       RecomputeInset(*w);
       h = w->handle;
-      if (parent)
+      if (parent && (dwStyle & WS_CHILD))
         parent->children.push_back(h);
       else
         T().topLevel.insert(T().topLevel.begin(), h);

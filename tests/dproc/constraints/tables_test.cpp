@@ -98,7 +98,8 @@ TEST_F(EngineTest, ModelCapabilitiesDropFeaturesAndLabels) {
 TEST_F(EngineTest, BindingEdgeVariantFollowsTheLayout) {
     // Without four-way binding the item of control 1046 is the MFP variant with the model's list.
     EXPECT_TRUE(WideIs(ConstraintFeatureTable[ConstraintIndices.BindingEdge].szFeature, "BindingEdge_MFP"));
-    EXPECT_EQ(ConstraintFeatureTable[ConstraintIndices.BindingEdge].pItems, model_->pBindingEdge_MFP);
+    OptionItem* const mfp = model_->pBindingEdge_MFP;
+    EXPECT_EQ(ConstraintFeatureTable[ConstraintIndices.BindingEdge].pItems, mfp);
     LoadModelBytes(ModelWith("BindingEdge = 4Bind"));
     OEMDEV o = builtInOemDev_;
     o.bNup = 0;

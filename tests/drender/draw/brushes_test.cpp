@@ -87,6 +87,27 @@ TEST_F(DrawTest, HatchBrushesDownloadTheirRows) {
   }
 }
 
+TEST_F(DrawTest, HatchesOverAKeptBackgroundPaintTransparently) {
+  TestPath p = Square();
+  TestBrush hatch = Hatch(2, 0, 0xFFFFFF, 55);
+  TestBrush solid(0x00FF00);
+  struct Case { BRUSHOBJ* brush; MIX mix; bool transparent; } cases[] = {
+      {&hatch, 0x0B0D, true},    // background R2_NOP: the gaps keep what is below
+      {&hatch, 0x0D0D, false},   // both copy: opaque
+      {&solid, 0x0B0D, false},   // not a hatch
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(DrvFillPath(&surface, &p, nullptr, c.brush, nullptr, c.mix, FP_WINDINGMODE));
+    const std::vector<std::string> n = Ops().Names();
+    const auto paint = std::find(n.begin(), n.end(), "PaintPath");
+    ASSERT_NE(paint, n.end());
+    const bool before = std::find(n.begin(), paint, "SetPaintTxMode") != paint;
+    const bool after = std::find(paint, n.end(), "SetPaintTxMode") != n.end();
+    EXPECT_EQ(before, c.transparent) << std::hex << c.mix;
+    EXPECT_EQ(after, c.transparent) << std::hex << c.mix;
+  }
+}
+
 TEST_F(DrawTest, APatternBrushUsesItsOwnIdentifier) {
   // Two brushes realized one after the other; the first one selected must not take the second's id.
   TestBrush a = Hatch(0, 0, 0xFFFFFF, 101), b = Hatch(1, 0, 0xFFFFFF, 202);

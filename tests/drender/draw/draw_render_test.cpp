@@ -149,6 +149,14 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
              {{70000 * 16, 600 * 16}, {71000 * 16, 600 * 16}, {71000 * 16, 1600 * 16}});
   EXPECT_TRUE(DrvFillPath(so, &far, nullptr, &black, nullptr, kCopyPen, FP_WINDINGMODE));
 
+  // A gradient of two triangles: its image (painted by the test engine) clipped to their shape.
+  TRIVERTEX v[3] = {{1200, 6200, 0, 0, 0, 0}, {3000, 6200, 0, 0, 0, 0}, {2100, 6600, 0, 0, 0, 0}};
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  RECTL ext{1200, 6200, 3000, 6600};
+  POINTL dither{0, 0};
+  EXPECT_TRUE(DrvGradientFill(so, nullptr, nullptr, v, 3, &tri, 1, &ext, &dither, GRADIENT_FILL_TRIANGLE));
+  EXPECT_TRUE(DrvLineTo(so, nullptr, &black, 600, 6700, 700, 6700, nullptr, kCopyPen));  // after it: unclipped
+
   ASSERT_TRUE(SendPage());
   ASSERT_TRUE(EndDoc());
   const std::string report = Render("shapes");
@@ -281,6 +289,63 @@ TEST_F(DrawRender, AnImageRendersTheSameWithEachCompression) {
   EXPECT_LT(diff / pictures[0].size(), 2.0);
   // At 100 dpi the image covers about 53 x 32 pixels of colour.
   EXPECT_GT(inked, 3000u);
+}
+
+TEST_F(DrawRender, JpegColoursFollowTheColourTranslation) {
+  // A record of its own whose stream stays in a memory store; the encoder comes from the driver folder.
+  auto pdev = std::make_unique<RDR_PDEV>();
+  pdev->wSignature = pdev->wSignature2 = RDR_PDEV_SIGNATURE;
+  pdev->dwSize = sizeof(RDR_PDEV);
+  pdev->pdmWork = &pdev->dmWork;
+  PageStore* store = Rdr_StoreCreate(0, RDR_STORE_MEMORY);
+  ASSERT_NE(store, nullptr);
+  pdev->bHoldJob = 1;
+  pdev->pPageStore = store;
+  Rdr_PageEndReset(pdev.get());
+  Rdr_OemDev(pdev.get())->nCompressMode = 5;
+  pdev->nImageCompression = 2;
+  pdev->nJpegQuality = 95;
+  pdev->nJpegSampling = 2;
+
+  // 16 x 16 pixels of one colour: in memory blue, green, red (a DIB) with a translation that exchanges
+  // red and blue, red, green, blue without one, or the inverse colour with a translation that inverts.
+  struct Case { FLONG kind; uint8_t b0, b1, b2; } cases[] = {
+      {0x80000000u, 30, 60, 220}, {0, 220, 60, 30}, {0x40000000u, 35, 195, 225}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bits(16 * 48);
+    for (size_t i = 0; i < bits.size(); i += 3) {
+      bits[i] = c.b0;
+      bits[i + 1] = c.b1;
+      bits[i + 2] = c.b2;
+    }
+    SURFOBJ src{};
+    src.sizlBitmap = SIZEL{16, 16};
+    src.iBitmapFormat = BMF_24BPP;
+    src.pvBits = src.pvScan0 = bits.data();
+    src.lDelta = 48;
+    XLATEOBJ swap{};
+    swap.flXlate = c.kind;  // the test engine's translations
+    const RECTL dest{0, 0, 16, 16};
+    ASSERT_TRUE(Rdr_WriteImage(pdev.get(), nullptr, &src, src.sizlBitmap, POINTL{0, 0}, &dest, c.kind ? &swap : nullptr,
+                               FALSE, FALSE));
+    std::vector<uint8_t> out(store->cbEnd);
+    DWORD got = 0;
+    Rdr_StoreRead(store, 0, out.data(), store->cbEnd, &got);
+    Rdr_StoreClose(store, TRUE);
+    const zt::XlStream s = zt::DecodeXl(out);
+    const zt::XlOperator* read = s.First(XL_OP_READ_IMAGE);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Int(XL_ATTR_COMPRESS_MODE), 2);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgb = DecodeJpeg(read->data, w, h);
+    ASSERT_EQ(w, 16);
+    EXPECT_NEAR(rgb[0], 220, 4) << std::hex << c.kind;
+    EXPECT_NEAR(rgb[1], 60, 4);
+    EXPECT_NEAR(rgb[2], 30, 4);
+    Rdr_ResetGraphicsState(pdev.get());
+  }
+  Rdr_FreeEncoderState(pdev.get());
+  Rdr_StoreFree(store);
 }
 
 }  // namespace

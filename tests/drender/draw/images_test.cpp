@@ -472,4 +472,57 @@ TEST_F(ImageTest, CopyingFromTheDeviceGivesWhite) {
   EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_WIDTH), 8);
 }
 
+TEST_F(ImageTest, AGradientIsItsImageClippedToItsShape) {
+  TRIVERTEX v[4] = {{100, 100, 0, 0, 0, 0}, {300, 100, 0xFF00, 0, 0, 0}, {300, 250, 0, 0xFF00, 0, 0}, {100, 250, 0, 0, 0xFF00, 0}};
+  GRADIENT_TRIANGLE tri[2] = {{0, 1, 2}, {0, 2, 3}};
+  GRADIENT_RECT rect[1] = {{0, 2}};
+  RECTL ext{100, 100, 300, 250};
+  POINTL dither{0, 0};
+  pdev->nImageCompression = 1;
+  struct Case { ULONG mode; PVOID mesh; ULONG n; std::vector<std::string> clip; } cases[] = {
+      {GRADIENT_FILL_TRIANGLE, tri, 2,
+       {"NewPath", "SetCursor", "LinePath", "CloseSubPath", "SetCursor", "LinePath", "CloseSubPath", "SetClipReplace"}},
+      {GRADIENT_FILL_RECT_H, rect, 1, {"NewPath", "RectanglePath", "SetClipReplace"}},
+  };
+  for (const Case& c : cases) {
+    Rdr_ResetGraphicsState(pdev);
+    ASSERT_TRUE(DrvGradientFill(&surface, nullptr, nullptr, v, 4, c.mesh, c.n, &ext, &dither, c.mode));
+    const zt::XlStream s = Ops();
+    const std::vector<std::string> n = s.Names();
+    const auto at = std::find(n.begin(), n.end(), "NewPath");
+    ASSERT_NE(at, n.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(c.clip.size())), c.clip);
+    const zt::XlOperator* clipMode = s.First(XL_OP_SET_CLIP_MODE);
+    ASSERT_NE(clipMode, nullptr);
+    EXPECT_EQ(clipMode->Int(XL_ATTR_CLIP_MODE), 1);
+    EXPECT_EQ(s.Count(XL_OP_BEGIN_IMAGE), 1u);
+    const zt::XlOperator* begin = s.First(XL_OP_BEGIN_IMAGE);
+    EXPECT_EQ(begin->Find(XL_ATTR_DESTINATION_SIZE)->value.ints, (std::vector<int64_t>{200, 150}));
+    EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_WIDTH), 200);
+    // The next call selects its own clip again.
+    EXPECT_EQ(pdev->dwClipUniq, 0u);
+  }
+  // Without a dither origin the engine draws it (here: refused on a surface without bits), the driver
+  // sends nothing.
+  EXPECT_FALSE(DrvGradientFill(&surface, nullptr, nullptr, v, 4, tri, 2, &ext, nullptr, GRADIENT_FILL_TRIANGLE));
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ImageTest, AStretchWithAMaskIsRenderedFirst) {
+  Bitmap src(10, 10, BMF_24BPP), mask(10, 10, BMF_1BPP);
+  RECTL dest{50, 60, 70, 90}, from{0, 0, 10, 10};
+  POINTL maskAt{0, 0};
+  pdev->nImageCompression = 1;
+  ASSERT_TRUE(DrvStretchBltROP(&surface, &src.so, &mask.so, nullptr, nullptr, nullptr, nullptr, &dest, &from, &maskAt,
+                               4, nullptr, 0xAACC));
+  const zt::XlStream s = Ops();
+  const zt::XlOperator* begin = s.First(XL_OP_BEGIN_IMAGE);
+  ASSERT_NE(begin, nullptr);
+  EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_WIDTH), 20);
+  EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_HEIGHT), 30);
+  const auto rows = ImageRows(s, 60, 60);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows[7][11], 0x80);  // what the engine rendered, not the source's white
+}
+
 }  // namespace

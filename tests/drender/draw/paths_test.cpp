@@ -85,6 +85,35 @@ TEST_F(DrawTest, RelativePointsKeepEightBitsUpTo127) {
   }
 }
 
+TEST_F(DrawTest, TheUiCoresOwnDrawingUsesAbsolutePoints) {
+  pdev->xl.bDriverDrawing = 1;
+  TestPath path;
+  path.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH, {{100, 100}, {200, 150}, {300, 100}})
+      .Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_BEZIERS, {{0, 0}, {10, 20}, {30, 20}, {40, 0}});
+  TestBrush black(0);
+  LINEATTRS la = Cosmetic();
+  ASSERT_TRUE(DrvStrokePath(&surface, &path, nullptr, nullptr, &black, nullptr, &la, kCopyPen));
+  const zt::XlStream s = Ops();
+  EXPECT_EQ(s.Count(XL_OP_LINE_REL_PATH) + s.Count(XL_OP_BEZIER_REL_PATH), 0u);
+  const zt::XlOperator* line = s.First(XL_OP_LINE_PATH);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Int(XL_ATTR_NUMBER_OF_POINTS), 2);
+  ASSERT_EQ(line->data.size(), 8u);
+  EXPECT_EQ(line->data[4] | (line->data[5] << 8), 300);
+  const zt::XlOperator* bezier = s.First(XL_OP_BEZIER_PATH);
+  ASSERT_NE(bezier, nullptr);
+  EXPECT_EQ(bezier->Int(XL_ATTR_NUMBER_OF_POINTS), 3);
+  // It marks no page for the blank-page check.
+  dm().bStopBlankPaper = 1;
+  pdev->xl.fPageMarks = 0;
+  ASSERT_TRUE(DrvStrokePath(&surface, &path, nullptr, nullptr, &black, nullptr, &la, kCopyPen));
+  EXPECT_EQ(pdev->xl.fPageMarks, 0u);
+  pdev->xl.bDriverDrawing = 0;
+  ASSERT_TRUE(DrvStrokePath(&surface, &path, nullptr, nullptr, &black, nullptr, &la, kCopyPen));
+  EXPECT_NE(pdev->xl.fPageMarks & XL_MARK_PAINTPATH, 0u);
+  Take();
+}
+
 TEST_F(DrawTest, RelativeBezierPointsStartFromEachSegmentsEnd) {
   XlPoint pts[] = {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {200, 0}};
   EXPECT_EQ(Rdr_RelBezierPoints(pts, XlPoint{0, 0}, 6), 3);
@@ -227,6 +256,12 @@ TEST_F(DrawTest, TheDrawingGateLetsEveryCallSucceedSilently) {
   TestBrush black(0);
   LINEATTRS la = Cosmetic();
   TestClip clip(1, DC_RECT, RECTL{0, 0, 10, 10});
+  std::vector<uint8_t> pixels(4 * 4, 0);
+  SURFOBJ source{};
+  source.sizlBitmap = SIZEL{4, 4};
+  source.iBitmapFormat = BMF_8BPP;
+  source.pvBits = source.pvScan0 = pixels.data();
+  source.lDelta = 4;
   for (int gate = 0; gate < 2; ++gate) {
     pdev->bDiscardOutput = gate == 0;
     reinterpret_cast<LONG*>(pdev->abBandTable)[7] = gate == 0 ? 1 : 0;  // then: the band is not valid
@@ -237,6 +272,12 @@ TEST_F(DrawTest, TheDrawingGateLetsEveryCallSucceedSilently) {
     EXPECT_TRUE(DrvStrokeAndFillPath(&surface, &path, &clip, nullptr, &black, &la, &black, nullptr, kCopyPen,
                                      FP_ALTERNATEMODE));
     EXPECT_TRUE(DrvPaint(&surface, &clip, &black, nullptr, kCopyPen));
+    RECTL dest{0, 0, 4, 4}, from{0, 0, 4, 4};
+    POINTL at{0, 0};
+    EXPECT_TRUE(DrvBitBlt(&surface, &source, nullptr, &clip, nullptr, &dest, &at, nullptr, &black, nullptr, 0xCCCC));
+    EXPECT_TRUE(DrvBitBlt(&surface, nullptr, nullptr, &clip, nullptr, &dest, nullptr, nullptr, &black, nullptr, 0xF0F0));
+    EXPECT_TRUE(DrvCopyBits(&surface, &source, &clip, nullptr, &dest, &at));
+    EXPECT_TRUE(DrvStretchBlt(&surface, &source, nullptr, &clip, nullptr, nullptr, nullptr, &dest, &from, nullptr, 3));
     EXPECT_TRUE(Take().empty()) << gate;
     EXPECT_EQ(pdev->bDrawCalled, 1u);
   }

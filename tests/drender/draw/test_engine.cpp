@@ -48,7 +48,30 @@ PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
 }
 ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   if (pxlo && pxlo->pulXlate && iColor < pxlo->cEntries) return pxlo->pulXlate[iColor];
-  if (pxlo && (pxlo->flXlate & 0x80000000u)) return (iColor & 0xFF00FF00u) | ((iColor & 0xFF) << 16) | ((iColor >> 16) & 0xFF);
+  // Test kinds: 0x80000000 exchanges red and blue, 0x40000000 inverts the colour.
+  if (pxlo && (pxlo->flXlate & 0x80000000u)) return (iColor & 0x0000FF00u) | ((iColor & 0xFF) << 16) | ((iColor >> 16) & 0xFF);
+  if (pxlo && (pxlo->flXlate & 0x40000000u)) return ~iColor & 0xFFFFFFu;
   return iColor;
+}
+}
+
+// Raster services that paint their whole target grey: enough to see what the driver sends afterwards.
+namespace {
+BOOL PaintGrey(SURFOBJ* d) {
+  if (!d || !d->pvScan0) return FALSE;
+  const LONG pitch = d->lDelta < 0 ? -d->lDelta : d->lDelta;
+  for (LONG y = 0; y < d->sizlBitmap.cy; ++y)
+    std::memset(static_cast<BYTE*>(d->pvScan0) + static_cast<ptrdiff_t>(y) * d->lDelta, 0x80, static_cast<size_t>(pitch));
+  return TRUE;
+}
+}  // namespace
+
+extern "C" {
+BOOL APIENTRY EngGradientFill(SURFOBJ* d, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG) {
+  return PaintGrey(d);
+}
+BOOL APIENTRY EngStretchBltROP(SURFOBJ* d, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                               RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+  return PaintGrey(d);
 }
 }

@@ -18,12 +18,16 @@
 namespace {
 
 const char* const kExtra = R"(
-kind registry_item 288
-  name char[32] @0
-  text char[256] @32
+kind registry_value 288
+  name  char[32]  @0
+  value char[256] @32
 end
-key RegistryKeySetting registry_item
-  item name=VendorName text="NORDA PRINT"
+kind registry_block 12
+  count   count(records)      @0
+  records array(registry_value) @8
+end
+settings RegistryKeySetting registry_block
+  VendorName = "NORDA PRINT"
 end
 key DeviceOption text
   item name=OpMachine

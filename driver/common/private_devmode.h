@@ -1,0 +1,23 @@
+// The driver DEVMODE as every library tells it from a foreign one, and the printer-wide block DEVMODEEXT
+// as the printer keeps it: eight printer-data values "Private DevMode01" to "Private DevMode08" of
+// 1,024 bytes each (the last 932).
+#pragma once
+#include "settings_records.h"
+
+#define PRIVATE_DEVMODE_CHUNK 1024
+#define PRIVATE_DEVMODE_CHUNKS 8
+
+// The layout tests of a driver DEVMODE: spec version 0x0401, sizes 220 and 11,348, the marker word,
+// OEMDEV's own size, model code "TL8810", page-description language "PCLXL" and the checksum.
+// (The user-interface core also compares dmDriverVersion with the library's version.)
+BOOL IsDriverDevModeLayout(const DEVMODEW* dm);
+// "Private DevModeNN" of chunk n (1 to 8) and its size.
+void PrivateDevModeChunkName(DWORD n, WCHAR (&name)[20]);
+DWORD PrivateDevModeChunkSize(DWORD n);
+// Reads the eight values into ext in order; TRUE only when all read and their sizes add up to 8,100.
+BOOL ReadPrivateDevModeChunks(HANDLE hPrinter, DEVMODEEXT* ext);
+// Writes them in order; FALSE at the first failed write (the values before it stay written).
+BOOL WritePrivateDevModeChunks(HANDLE hPrinter, const DEVMODEEXT* ext);
+// The printer's own DEVMODE (PRINTER_INFO_2) into out, zero-filled first and cut to out's size; FALSE
+// when the printer has none.
+BOOL ReadPrinterDriverDevMode(HANDLE hPrinter, DriverDevMode* out);

@@ -1,0 +1,134 @@
+// The user-interface core's escapes as it sends them, through ExtEscape on a printer DC into the real
+// rendering core: values handed over at print time reach the PJL header, a cancelled job writes nothing
+// more, and a captured section is defined as a user stream of the job.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pclxl_decoder.h"
+#include "pjl_lines.h"
+#include "spool_render.h"
+#include "test_root.h"
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
+constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
+
+class EscapePrint : public zt::MachineTest {
+ protected:
+  void SetUp() override {
+    const std::string bin = zt::BinDir();
+    const std::u16string folder(bin.begin(), bin.end());
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr));
+    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (dc_) DeleteDC(dc_);
+  }
+  int Esc(int code, const void* in = nullptr, int cbIn = 0, void* out = nullptr, int cbOut = 0) {
+    return ExtEscape(dc_, code, cbIn, static_cast<LPCSTR>(in), cbOut, static_cast<LPSTR>(out));
+  }
+  int Start() {
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = u"escapes";
+    return StartDocW(dc_, &info);
+  }
+  static std::string SpoolPath(int job) {
+    char16_t path[1024] = {};
+    if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) return "";
+    return std::string(path, path + std::char_traits<char16_t>::length(path));
+  }
+  // The independent interpreter reads the job without a stream error.
+  static void ExpectRenders(int job, size_t pages) {
+    const zt::Rendered r = zt::RenderSpoolFile(SpoolPath(job), zt::ScratchDir("render"));
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(r.pages.size(), pages) << r.output;
+  }
+  static std::string Spooled(int job) {
+    std::ifstream in(SpoolPath(job), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  HDC dc_ = nullptr;
+};
+
+TEST_F(EscapePrint, JobIdentifierHandedOverBeforeTheFirstPageIsInTheHeader) {
+  const int job = Start();
+  ASSERT_GT(job, 0);
+  const char id[27] = "ACDE48001122-20261217-0001";
+  EXPECT_EQ(Esc(0x30007, id, sizeof id), 1);
+  EXPECT_EQ(Esc(0x30007, id, 5), 0);  // short: refused
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_GT(EndPage(dc_), 0);
+  ASSERT_GT(EndDoc(dc_), 0);
+  const zt::PjlJob pjl = zt::SplitPjl(Spooled(job));
+  EXPECT_NE(std::find(pjl.lines.begin(), pjl.lines.end(), std::string("@PJL SET QZJOBID=\"") + id + "\""),
+            pjl.lines.end());
+  ExpectRenders(job, 1);
+}
+
+TEST_F(EscapePrint, StandardCodesThroughBothEntries) {
+  DWORD code = SETCOPYCOUNT;
+  EXPECT_EQ(Esc(QUERYESCSUPPORT, &code, 4), 1);
+  code = 0x10001;
+  EXPECT_EQ(Esc(QUERYESCSUPPORT, &code, 4), 0);
+  DWORD copies = 4, now = 0;
+  EXPECT_EQ(Escape(dc_, SETCOPYCOUNT, 4, reinterpret_cast<LPCSTR>(&copies), &now), 1);
+  EXPECT_EQ(now, 4u);
+  EXPECT_EQ(Escape(dc_, 0x40002, 0, nullptr, nullptr), 0);  // private codes only through ExtEscape
+}
+
+TEST_F(EscapePrint, CancelledJobWritesNothingMore) {
+  const int job = Start();
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_EQ(Esc(0x40002), 1);
+  DWORD discarded = 0;
+  EXPECT_EQ(Esc(0x40003, nullptr, 0, &discarded, 4), 1);
+  EXPECT_EQ(discarded, 1u);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GT(StartPage(dc_), 0);
+    ASSERT_GT(EndPage(dc_), 0);
+  }
+  EndDoc(dc_);
+  const std::string bytes = Spooled(job);
+  EXPECT_EQ(bytes.find("@PJL EOJ"), std::string::npos);  // no trailer after the cancel
+  const zt::PjlJob pjl = zt::SplitPjl(bytes);
+  const zt::XlStream xl = zt::DecodeXl(pjl.body);
+  EXPECT_LE(xl.Count(0x43), 1u);  // at most the page sent before it
+}
+
+TEST_F(EscapePrint, SectionIsDefinedAsAUserStreamOfThePage) {
+  const int job = Start();
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc_), 0);
+  const char one = 1;
+  EXPECT_EQ(Esc(0x30004, &one, 1), 1);
+  EXPECT_EQ(Esc(0x30002), 1);  // drawn inside the section: captured
+  EXPECT_EQ(Esc(0x30005, "TABPROC", 8), 1);
+  ASSERT_GT(EndPage(dc_), 0);
+  ASSERT_GT(EndDoc(dc_), 0);
+  const zt::PjlJob pjl = zt::SplitPjl(Spooled(job));
+  const zt::XlStream xl = zt::DecodeXl(pjl.body);
+  ASSERT_TRUE(xl.ok()) << xl.error;
+  EXPECT_EQ(xl.Count(0x5B), 1u);  // BeginStream
+  EXPECT_EQ(xl.Count(0x5D), 1u);  // EndStream
+  EXPECT_EQ(xl.Count(0x61), 1u);  // PushGS before the section
+  EXPECT_NE(pjl.body.find("TABPROC"), std::string::npos);
+  ExpectRenders(job, 1);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// zui: shows the dialog templates of a driver library as a person would see them. `show` opens one
+// template as a modeless dialog (its procedure only accepts WM_INITDIALOG), lists each control with its
+// id, class, text and rectangle in dialog client pixels, and saves the dialog with its controls as a PNG
+// picture; `list` names the library's dialog templates.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "win/automation.h"
+#include "win/codepage.h"
+#include "win/modules.h"
+#include "win/resources.h"
+#include "win/user.h"
+
+namespace {
+
+std::u16string Wide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::u16string out(n > 0 ? n : 0, u'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::u16string& s) {
+  if (s.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void Usage(std::ostream& out) {
+  out << "usage: zui show --module FILE --dialog ID [--png FILE]\n"
+         "       zui list --module FILE\n"
+         "  FILE is a driver library (a bare name is looked for beside zui); ID is a template's\n"
+         "  number or name. show lists the controls (id, class, text, rectangle in dialog pixels)\n"
+         "  and with --png saves the dialog as a picture. Exit codes: 0 done, 1 failed, 2 bad usage.\n";
+}
+
+HMODULE Load(const std::string& module) {
+  std::u16string path = Wide(module);
+  if (module.find('/') == std::string::npos && module.find('\\') == std::string::npos) {
+    WCHAR self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::u16string dir(self);
+    const size_t slash = dir.find_last_of(u"/\\");
+    if (slash != std::u16string::npos) path = dir.substr(0, slash + 1) + path;
+  }
+  return LoadLibraryW(path.c_str());
+}
+
+INT_PTR CALLBACK Accept(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+BOOL CALLBACK Name(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR) {
+  if (IS_INTRESOURCE(name))
+    std::cout << reinterpret_cast<ULONG_PTR>(name) << "\n";
+  else
+    std::cout << Narrow(name) << "\n";
+  return TRUE;
+}
+
+std::string Escape(const std::u16string& text) {
+  std::string out;
+  for (char c : Narrow(text)) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    if (c == '\r') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command, module, dialog, png;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      Usage(std::cout);
+      return 0;
+    }
+    if (a == "--module") {
+      if (!value(module)) return Usage(std::cerr), 2;
+    } else if (a == "--dialog") {
+      if (!value(dialog)) return Usage(std::cerr), 2;
+    } else if (a == "--png") {
+      if (!value(png)) return Usage(std::cerr), 2;
+    } else if (command.empty() && (a == "show" || a == "list")) {
+      command = a;
+    } else {
+      std::cerr << "zui: unknown argument " << a << "\n";
+      Usage(std::cerr);
+      return 2;
+    }
+  }
+  if (command.empty() || module.empty() || (command == "show" && dialog.empty())) {
+    Usage(std::cerr);
+    return 2;
+  }
+  HMODULE lib = Load(module);
+  if (!lib) {
+    std::cerr << "zui: cannot load " << module << " (error " << GetLastError() << ")\n";
+    return 1;
+  }
+  if (command == "list") {
+    if (!EnumResourceNamesW(lib, RT_DIALOG, Name, 0)) {
+      std::cerr << "zui: " << module << " has no dialog templates\n";
+      return 1;
+    }
+    return 0;
+  }
+  const bool numeric = dialog.find_first_not_of("0123456789") == std::string::npos && dialog.size() < 6;
+  const std::u16string name = Wide(dialog);
+  LPCWSTR id = numeric ? MAKEINTRESOURCEW(std::stoi(dialog)) : name.c_str();
+  // A page template (WS_CHILD) opens inside a host window of its own.
+  HWND host = nullptr;
+  if (HRSRC res = FindResourceW(lib, id, RT_DIALOG)) {
+    const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(lib, res)));
+    const DWORD size = SizeofResource(lib, res);
+    DWORD style = 0;
+    if (bytes && size >= 16) {
+      const bool extended = bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
+      std::memcpy(&style, bytes + (extended ? 12 : 0), sizeof style);
+    }
+    if (style & WS_CHILD)
+      host = CreateWindowExW(WS_EX_CONTROLPARENT, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                             nullptr, lib, nullptr);
+  }
+  HWND dlg = CreateDialogParamW(lib, id, host, Accept, 0);
+  if (!dlg) {
+    std::cerr << "zui: cannot open dialog " << dialog << " of " << module << " (error " << GetLastError() << ")\n";
+    return 1;
+  }
+  ShowWindow(dlg, SW_SHOWNORMAL);
+  RECT client{};
+  GetClientRect(dlg, &client);
+  std::cout << "dialog " << dialog << " \"" << Escape(automation::TextOf(dlg)) << "\" " << client.right << "x"
+            << client.bottom << "\n";
+  for (const auto& c : automation::ListControls(dlg)) {
+    std::cout << std::string(static_cast<size_t>(c.depth) * 2, ' ') << c.id << " " << Narrow(c.className) << " \""
+              << Escape(c.text) << "\" " << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+              << c.rect.bottom << "\n";
+  }
+  int status = 0;
+  if (!png.empty()) {
+    std::string error;
+    if (!automation::SavePng(dlg, png, &error)) {
+      std::cerr << "zui: cannot save " << png << ": " << error << "\n";
+      status = 1;
+    }
+  }
+  DestroyWindow(dlg);
+  if (host) DestroyWindow(host);
+  return status;
+}
