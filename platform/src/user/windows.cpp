@@ -743,8 +743,8 @@ WINPLAT_API LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dw
       Window* w = Find(hWnd);
       if (!w) return 0;
       if (nIndex == GWL_STYLE) {
-        // The child bit and visibility are not changed through the style long.
-        w->style = (ss.styleNew & ~(WS_CHILD | WS_VISIBLE)) | (w->style & (WS_CHILD | WS_VISIBLE));
+        // The child bit stays: a window does not move between the tree and the top level this way.
+        w->style = (ss.styleNew & ~static_cast<DWORD>(WS_CHILD)) | (w->style & WS_CHILD);
       } else {
         w->exStyle = ss.styleNew;
       }
