@@ -94,8 +94,7 @@ HFONT DialogFont(const DialogTemplate& t, bool& owns, int& baseX, int& baseY) {
     lf.lfWeight = t.weight ? t.weight : 400;
     lf.lfItalic = t.italic;
     lf.lfCharSet = t.charset;
-    std::u16string face = t.face;
-    if (face.empty() || face == u"MS Shell Dlg" || face == u"MS Shell Dlg 2") face = u"Tahoma";
+    std::u16string face = t.face.empty() ? u"MS Shell Dlg" : t.face;
     const size_t n = std::min<size_t>(face.size(), 31);
     std::copy(face.begin(), face.begin() + static_cast<ptrdiff_t>(n), lf.lfFaceName);
     HFONT f = CreateFontIndirectW(&lf);
