@@ -167,6 +167,12 @@ BOOL IsConstraintPaperControl(HWND page, LONG controlId);
 void ApplyFixedSettings(HWND page);
 BOOL SetFeatureLockFlag(LPCWSTR feature, LPCWSTR item, BOOL lock);
 BOOL AreUserPaperCodes(LONG feature, LONG a, LONG b);
+// 1 when the selected paper of PaperSize or OutPaperSize is of the size class of the code; a custom
+// paper sets *outCustom.
+BOOL MatchUserPaperClass(BYTE* workArea, const ModelData* model, LPCWSTR feature, LONG code, const OEMDEV* settings,
+                         LONG* outCustom);
+// A user-paper dimension feature against the selected custom paper's side, by a relation operator.
+BOOL CompareCustomPaperDimension(const ConstraintFeature* table, LONG feature, LONG number, DWORD op);
 LONG IsCustomSizeClass3(const OEMDEV* settings);
 BOOL RefreshNoRepaintControl(HWND page, LONG controlId);
 void ExpandNewlineEscapes(LPWSTR text);

@@ -19,6 +19,9 @@ bool WideIs(const WCHAR* a, const char* b);
 LONG PageDialogId(HWND page);
 void SetControlEnabled(HWND control, bool enabled);
 bool IsControlEnabled(HWND control);
+// Enables or disables the controls of a feature (its control and related controls); for a radio
+// feature and an item code, the button of that item.
+void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable);
 
 // The engine's fields of the page work area, at its end: the pages set them, the pass reads them.
 struct ConstraintWorkArea {

@@ -271,6 +271,74 @@ LONG IsCustomSizeClass3(const OEMDEV* o) {
     return 0;
 }
 
+namespace {
+
+bool IsCustomCode(LONG c) { return (c >= 512 && c <= 541) || (c & 0x1000); }
+
+bool Compare(LONG stored, LONG item, DWORD op) {
+    switch (op) {
+    case 1005: return stored == item;
+    case 1006: return stored != item;
+    case 1009: return stored < item;
+    case 1010: return stored > item;
+    case 1011: case 1012: return stored <= item;
+    case 1013: case 1014: return stored >= item;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+BOOL MatchUserPaperClass(BYTE* workArea, const ModelData* model, LPCWSTR feature, LONG code, const OEMDEV* o,
+                         LONG* outCustom) {
+    if (!feature || !o) return FALSE;
+    auto is = [feature](const char* name) {
+        for (size_t i = 0; i < 31; ++i) {
+            const WCHAR c = static_cast<unsigned char>(name[i]);
+            if (feature[i] != c) return false;
+            if (!c) return true;
+        }
+        return true;
+    };
+    const bool out = is("OutPaperSize");
+    if (!out && !is("PaperSize")) return FALSE;
+    const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : code == ITEM_CODE_USER_LARGE ? 3 : 0;
+    if (!wanted) return FALSE;
+    const LONG selected = out ? o->nOutPaperSize : o->nPaperSize;
+    LONG cls = 0;
+    if (selected == 256) {
+        cls = out ? ClassifyCustomPaperSize(model, o->sizOutUserDefPaperMM.cx, o->sizOutUserDefPaperMM.cy)
+                  : ClassifyCustomPaperSize(model, o->sizInUserDefPaperMM.cx, o->sizInUserDefPaperMM.cy);
+    } else if (IsCustomCode(selected)) {
+        const ConstraintWorkArea* w = WorkAreaFields(workArea);
+        LONG record[CUSTOM_PAPER_RECORD_WORDS];
+        if (w && FindCustomPaperRecord(out ? w->OutCustom : w->InCustom, out ? w->nOutCustomCount : w->nInCustomCount,
+                                       selected, record))
+            cls = ClassifyCustomPaperSize(model, record[31], record[32]);
+        if (outCustom) *outCustom = 1;
+    }
+    return cls == wanted ? TRUE : FALSE;
+}
+
+BOOL CompareCustomPaperDimension(const ConstraintFeature* table, LONG feature, LONG number, DWORD op) {
+    if (!table || feature < 0 || feature >= ConstraintFeatureCount || !g_pass.settings) return FALSE;
+    const WCHAR* name = table[feature].szFeature;
+    const bool width = WideIs(name, "UserPaper_Width") || WideIs(name, "OutUserPaper_Width");
+    const bool out = WideIs(name, "OutUserPaper_Width") || WideIs(name, "OutUserPaper_Length");
+    if (!width && !WideIs(name, "UserPaper_Length") && !WideIs(name, "OutUserPaper_Length")) return FALSE;
+    const LONG code = out ? g_pass.settings->nOutPaperSize : g_pass.settings->nPaperSize;
+    if (!IsCustomCode(code) || ConstraintIndices.PaperSize <= 0 || op < 1005 || op > 1014) return FALSE;
+    // The custom paper's row of the paper list.
+    for (const OptionItem* item = table[ConstraintIndices.PaperSize].pItems; item && item->szName[0];
+         item = NextOptionItem(item)) {
+        if (item->nValue != code || item->dwSize < sizeof(PaperSizeRecord)) continue;
+        const auto* paper = reinterpret_cast<const PaperSizeRecord*>(item);
+        const LONG dimension = width ? paper->nWidth : paper->nLength;
+        return dimension != 0 && Compare(dimension, number, op) ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
 void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
     const bool out = feature == ConstraintIndices.OutPaperSize;
@@ -346,9 +414,8 @@ void LockFixedSettings() {
     ForEachFixedPair([](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
-        ConstraintFeature& f = ConstraintFeatureTable[feature];
-        f.bMarked = 1;
-        SetControlEnabled(g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr, false);
+        ConstraintFeatureTable[feature].bMarked = 1;
+        SetFeatureControlEnable(g_pass.page, feature, code, false);
     });
 }
 
@@ -582,7 +649,7 @@ LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceShee
 
 LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void*, LONG noRepaint) {
     g_pass.scratch = nullptr;
-    g_pass.item = item < 0 ? -1 : item;
+    g_pass.item = -1;  // the item argument holds only while the pass runs
     const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
     if (!param) return CONSTRAINT_NOTHING;
     const void* context = reinterpret_cast<const void*>(param);
@@ -597,6 +664,7 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
     if (!ConstraintFeatureTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
+    g_pass.item = item < 0 ? -1 : item;
     g_pass.scratch = static_cast<ScratchSlot*>(GlobalAlloc(GPTR, kScratchSlots * sizeof(ScratchSlot)));
     BindFeatureValues(page, controlId, ConstraintFeatureTable, g_pass.settings, g_pass.devOption, g_pass.workArea,
                       ProcDeviceOptionTable());
@@ -608,6 +676,7 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     }
     if (g_pass.scratch) GlobalFree(g_pass.scratch);
     g_pass.scratch = nullptr;
+    g_pass.item = -1;
     return result;
 }
 

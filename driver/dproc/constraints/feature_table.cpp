@@ -490,6 +490,23 @@ LONG PageDialogId(HWND page) { return page ? static_cast<LONG>(GetWindowLongPtrW
 LONG FindControlFeature(HWND page, LONG controlId) {
     ConstraintFeature* t = ConstraintFeatureTable;
     if (!t) return 0xFFFF;
+    // A pass for an item of the device-option list: the feature of the device option of that number.
+    if (g_pass.item >= 0 && g_pass.perPageAttribute == -2) {
+        const DeviceOptionRow* options = ProcDeviceOptionTable();
+        const DeviceOptionRow* chosen = options && options->szName[0] ? options : nullptr;
+        for (const DeviceOptionRow* o = options; o && o->szName[0]; ++o)
+            if (o->nNumber == g_pass.item) {
+                chosen = o;
+                break;
+            }
+        if (chosen) {
+            WCHAR name[32];
+            char narrow[33] = {};
+            std::memcpy(narrow, chosen->szName, 32);
+            WidenName(name, narrow);
+            return FindFeatureIndexByName(name);
+        }
+    }
     const LONG dialog = PageDialogId(page);
     for (LONG i = 0; t[i].szFeature[0]; ++i) {
         if (t[i].nControlId != controlId) continue;
@@ -531,4 +548,37 @@ LONG EnableByConstraint(HWND page, LONG dialogId, LONG controlId, const Constrai
     if (IsControlRestricted(dialogId, controlId, table)) return 0;
     if (control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) SetControlEnabled(control, true);
     return 1;
+}
+
+namespace {
+
+void EnableEntry(HWND page, const ConstraintFeature& f, bool enable) {
+    if (!page) return;
+    if (f.nControlId > 0) SetControlEnabled(GetDlgItem(page, f.nControlId), enable);
+    for (LONG id : f.RelatedIds) {
+        if (!id) break;
+        SetControlEnabled(GetDlgItem(page, id), enable);
+    }
+}
+
+}  // namespace
+
+void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable) {
+    ConstraintFeature* t = ConstraintFeatureTable;
+    if (!t || feature < 0 || feature >= ConstraintFeatureCount) return;
+    const ConstraintFeature& f = t[feature];
+    const bool special = code < 0 || (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER) || code >= ITEM_VALUE_NONE;
+    const OptionItem* item = special ? nullptr : OptionItemAt(f.pItems, code);
+    if (f.nKind != CONTROL_RADIO || !item) {
+        EnableEntry(page, f, enable);
+        return;
+    }
+    // A radio button item: the button that stands for it, whichever entry of the feature that is.
+    WCHAR name[32];
+    char narrow[33] = {};
+    std::memcpy(narrow, item->szName, 32);
+    WidenName(name, narrow);
+    for (LONG j = 0; j < ConstraintFeatureCount; ++j)
+        if (t[j].nKind == CONTROL_RADIO && SameName32(t[j].szFeature, f.szFeature) && SameName32NoCase(t[j].szOption, name))
+            EnableEntry(page, t[j], enable);
 }

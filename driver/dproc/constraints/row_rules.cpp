@@ -39,22 +39,13 @@ bool Compare(LONG stored, LONG item, DWORD op) {
     }
 }
 
-// The size class of the selected paper of PaperSize or OutPaperSize.
-LONG SelectedPaperClass(LONG feature) {
-    const OEMDEV* o = g_pass.settings;
-    if (!o) return 0;
-    const ModelData* m = ProcModel();
-    const bool out = feature == ConstraintIndices.OutPaperSize;
-    const LONG code = out ? o->nOutPaperSize : o->nPaperSize;
-    if (code == 256)
-        return out ? ClassifyCustomPaperSize(m, o->sizOutUserDefPaperMM.cx, o->sizOutUserDefPaperMM.cy)
-                   : ClassifyCustomPaperSize(m, o->sizInUserDefPaperMM.cx, o->sizInUserDefPaperMM.cy);
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    LONG record[CUSTOM_PAPER_RECORD_WORDS];
-    if (w && ((code >= 512 && code <= 541) || (code & 0x1000)) &&
-        FindCustomPaperRecord(out ? w->OutCustom : w->InCustom, out ? w->nOutCustomCount : w->nInCustomCount, code, record))
-        return ClassifyCustomPaperSize(m, record[31], record[32]);
-    return 0;
+// The size class of the selected paper of PaperSize or OutPaperSize matches the code.
+bool SelectedPaperMatches(LONG feature, LONG code, bool customNever) {
+    LONG custom = 0;
+    if (!MatchUserPaperClass(g_pass.workArea, ProcModel(), ConstraintFeatureTable[feature].szFeature, code, g_pass.settings,
+                             &custom))
+        return false;
+    return !(customNever && custom);
 }
 
 bool IsFixedSecond(const ConstraintDataEntry& e) {
@@ -65,18 +56,20 @@ bool IsFixedSecond(const ConstraintDataEntry& e) {
     return IsFixedFeature(&w->Fixed, name);
 }
 
-// 0xFFFF, 0xFFFE or 0/1.
-LONG EvaluateColumn(const ConstraintDataEntry& e, LONG row, LONG c) {
+// 0xFFFF, 0xFFFE or 0/1. In user-paper mode a custom paper never matches a size class; the second
+// pass compares the dimension columns with the selected custom paper.
+LONG EvaluateColumn(const ConstraintDataEntry& e, LONG row, LONG c, bool userPaperMode, bool secondPass) {
     const LONG feature = GetConstraintRelationCell(row, c);
     if (feature < 0 || feature >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
     const ConstraintText& t = e.pNames[c];
     const LONG code = t.szItem[0] ? ParseConstraintItemCode(t.szItem, feature) : ITEM_CODE_EMPTY;
     if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
         if (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize) return 0;
-        const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : 3;
-        return SelectedPaperClass(feature) == wanted ? 1 : 0;
+        return SelectedPaperMatches(feature, code, userPaperMode) ? 1 : 0;
     }
     if (code == ITEM_CODE_NOT_FOUND) return ITEM_CODE_NOT_FOUND;
+    if (secondPass && IsUserPaperFeatureName(ConstraintFeatureTable[feature].szFeature))
+        return CompareCustomPaperDimension(ConstraintFeatureTable, feature, code, t.dwOperator);
     const LONG value = GetFeatureItemValue(feature, code);
     if (value == ITEM_VALUE_NO_LIST) return ITEM_VALUE_NO_LIST;
     if (IsFixedSecond(e)) return 0;
@@ -128,8 +121,7 @@ bool StoredIsItem(LONG target, LONG code) {
     const LONG stored = LoadFeatureValue(f.pValue, target);
     if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
         if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
-        const LONG wanted = code == ITEM_CODE_USER ? 1 : code == ITEM_CODE_USER_LONG ? 2 : 3;
-        return SelectedPaperClass(target) == wanted;
+        return SelectedPaperMatches(target, code, false);
     }
     const LONG value = GetFeatureItemValue(target, code);
     if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST) return false;
@@ -153,12 +145,21 @@ LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds) {
     LONG results[256];
     const LONG columns = e->byNameCount;
     if (columns > 0 && !e->pNames) return ITEM_CODE_NOT_FOUND;
-    for (LONG c = 0; c < columns; ++c) {
-        const LONG r = EvaluateColumn(*e, row, c);
-        if (r == ITEM_CODE_NOT_FOUND || r == ITEM_VALUE_NO_LIST) return r;
-        results[c] = r;
+    // User-paper mode: the session's custom papers are in the paper lists and the row speaks of
+    // user paper (never for a per-page item).
+    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    const bool userPaperMode = g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded &&
+                               ConstraintRelationTable[row].bUserPaper;
+    bool result = false;
+    for (int pass = 0; pass < (userPaperMode ? 2 : 1) && !result; ++pass) {
+        for (LONG c = 0; c < columns; ++c) {
+            const LONG r = EvaluateColumn(*e, row, c, userPaperMode && pass == 0, pass == 1);
+            if (r == ITEM_CODE_NOT_FOUND || r == ITEM_VALUE_NO_LIST) return r;
+            results[c] = r;
+        }
+        result = EvaluateExpression(*e, results, columns);
     }
-    if (holds) *holds = EvaluateExpression(*e, results, columns) ? TRUE : FALSE;
+    if (holds) *holds = result ? TRUE : FALSE;
     return ROW_EVALUATED;
 }
 
@@ -244,11 +245,11 @@ void UpdateConstraintMarks() {
         ConstraintFeature& f = ConstraintFeatureTable[i];
         if (!f.bMarked) continue;
         f.bMarked = 0;
-        SetControlEnabled(g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr, true);
+        SetFeatureControlEnable(g_pass.page, i, ITEM_CODE_EMPTY, true);
     }
 }
 
-void RunRelationRowActions(LONG row, LONG target, LONG, BOOL* evaluated, BOOL* holds) {
+void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated, BOOL* holds) {
     *evaluated = EvaluateRelationRow(row, FALSE, holds) == ROW_EVALUATED;
     const ConstraintDataEntry* e = DataRow(row);
     if (!*evaluated || !*holds || !e || target < 0) return;
@@ -257,7 +258,7 @@ void RunRelationRowActions(LONG row, LONG target, LONG, BOOL* evaluated, BOOL* h
         const LONG code = e->pPairs[a].nFirst;
         if (code == 1028) {
             f.bMarked = 1;
-            SetControlEnabled(g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr, false);
+            SetFeatureControlEnable(g_pass.page, target, itemCode, false);
         } else if (code == 1031 && g_pass.stopCount < CONSTRAINT_STOP_SLOTS) {
             g_pass.stops[g_pass.stopCount++] = {f.nControlId, e->pPairs[a].nSecond};
         }

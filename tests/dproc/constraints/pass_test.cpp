@@ -208,6 +208,21 @@ TEST_F(EngineTest, FixedSettingsAreForcedAndLocked) {
     EXPECT_FALSE(Enabled(1047));
 }
 
+TEST_F(EngineTest, AFixedRadioItemLocksItsButton) {
+    LoadDefaultConstraints();
+    OpenPage(kBasics, {1020, 1023, 1063});
+    ConstraintWorkArea* w = WorkAreaFields(workArea());
+    w->Fixed.dwCount = 1;
+    std::strcpy(w->Fixed.szFeature[0], "Orientation");
+    std::strcpy(w->Fixed.szFeature[0] + 32, "Landscape");
+    oem().nOrientation = 1;
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_EQ(oem().nOrientation, 2);
+    EXPECT_FALSE(Enabled(1023));
+    EXPECT_TRUE(Enabled(1020));
+    EXPECT_FALSE(Enabled(1063));  // the related control goes with the button
+}
+
 TEST_F(EngineTest, LockFlagsOfItems) {
     EXPECT_TRUE(SetFeatureLockFlag(u"Ovl_Pages", u"Ovl_EvenPage", TRUE));
     EXPECT_EQ(ItemDisabled(FindConstraintFeature(u"Ovl_Pages", u"Ovl_EvenPage")), 1);
@@ -337,6 +352,60 @@ TEST_F(EvaluationTest, UserPaperClassesAndDimensions) {
         ASSERT_EQ(Evaluate(row, &holds), ROW_EVALUATED);
         EXPECT_EQ(holds != FALSE, c.holds) << c.paper << " " << c.width << " x " << c.length;
     }
+}
+
+TEST_F(EvaluationTest, CustomPapersTakeASecondPassOverTheirOwnSize) {
+    LoadDefaultConstraints();
+    LONG row = -1;
+    for (LONG r = 0; r < ConstraintRelationCount; ++r)
+        if (ConstraintRelationTable[r].bUserPaper && ConstraintData.pRows[r].dwKind == CONSTRAINT_KIND_REFUSE) row = r;
+    ASSERT_GE(row, 0);
+    // A custom paper 0x1001 of 100 x 200 mm in the paper list and in the session's custom papers.
+    PaperSizeRecord* paper = model_->pPaperSize;
+    while (paper->szName[0] && paper->nValue != 70) ++paper;
+    ASSERT_TRUE(paper->szName[0]);
+    paper->nValue = 0x1001;
+    paper->nWidth = 1000;
+    paper->nLength = 2000;
+    OpenPage(kFinish, {1026});
+    ConstraintWorkArea* w = WorkAreaFields(workArea());
+    w->nInCustomCount = 1;
+    w->InCustom[30] = 0x1001;
+    w->InCustom[31] = 1000;
+    w->InCustom[32] = 2000;
+    oem().nPaperSize = 0x1001;
+    oem().sizInUserDefPaperMM.cx = 2100;
+    oem().sizInUserDefPaperMM.cy = 2970;
+    struct Case {
+        LONG loaded;
+        bool holds;
+    };
+    // Without the custom papers in the lists the dimension columns read the user size (A4 here);
+    // with them, the second pass reads the custom paper's own width.
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        w->bCustomPapersLoaded = c.loaded;
+        Bind();
+        BOOL holds = 2;
+        ASSERT_EQ(Evaluate(row, &holds), ROW_EVALUATED);
+        EXPECT_EQ(holds != FALSE, c.holds) << "custom papers loaded " << c.loaded;
+    }
+    const LONG width = Feature("UserPaper_Width"), length = Feature("UserPaper_Length");
+    EXPECT_TRUE(CompareCustomPaperDimension(ConstraintFeatureTable, width, 1000, 1011));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, width, 1000, 1009));
+    EXPECT_TRUE(CompareCustomPaperDimension(ConstraintFeatureTable, length, 1999, 1010));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, length, 2000, 1007));
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, Feature("Copies"), 1, 1005));
+    oem().nPaperSize = 256;
+    EXPECT_FALSE(CompareCustomPaperDimension(ConstraintFeatureTable, width, 1000, 1011));
+    LONG custom = 0;
+    oem().sizInUserDefPaperMM.cx = 1000;
+    EXPECT_TRUE(MatchUserPaperClass(workArea(), model_.get(), u"PaperSize", ITEM_CODE_USER, &oem(), &custom));
+    EXPECT_EQ(custom, 0);
+    oem().nPaperSize = 0x1001;
+    EXPECT_TRUE(MatchUserPaperClass(workArea(), model_.get(), u"PaperSize", ITEM_CODE_USER, &oem(), &custom));
+    EXPECT_EQ(custom, 1);
+    EXPECT_FALSE(MatchUserPaperClass(workArea(), model_.get(), u"PaperSize", ITEM_CODE_USER_LARGE, &oem(), &custom));
+    EXPECT_FALSE(MatchUserPaperClass(workArea(), model_.get(), u"Copies", ITEM_CODE_USER, &oem(), &custom));
 }
 
 TEST_F(EvaluationTest, EveryRowOfTheDefaultDataEvaluates) {

@@ -167,9 +167,12 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
   const size_t at = report.find("%%BoundingBox:");
   ASSERT_NE(at, std::string::npos) << report;
   ASSERT_EQ(std::sscanf(report.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << report;
-  EXPECT_NEAR(x1 - x0, (4200 - 600) * 72 / 600, 3);
-  EXPECT_GE(x0, 72);
-  EXPECT_LE(x0, 72 + 20);
+  // Device units are the record's resolution, whatever defaults the printer starts from.
+  const int dpi = static_cast<int>(pdev->dmWork.DevMode.OEMDev.nResoH);
+  const int left = static_cast<int>(Rdr_Geometry(pdev, 0)->nLeftPx);
+  ASSERT_GT(dpi, 0);
+  EXPECT_NEAR(x1 - x0, (4200 - 600) * 72 / dpi, 3);
+  EXPECT_NEAR(x0, (600 + left) * 72 / dpi, 2);
 }
 
 // A picture as libjpeg decodes it (RGB rows); empty when it is not a JPEG file.
