@@ -221,7 +221,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* bytes, size_t size, HWND
     }
     const int left = MulDiv(item.x, baseX, 4), top = MulDiv(item.y, baseY, 8);
     const int right = MulDiv(item.x + item.cx, baseX, 4), bottom = MulDiv(item.y + item.cy, baseY, 8);
-    HWND c = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), title.c_str(), item.style | WS_CHILD,
+    // Dialogs have the 3-D look: a plain border becomes a sunken client edge.
+    DWORD itemStyle = item.style | WS_CHILD, itemEx = item.exStyle | WS_EX_NOPARENTNOTIFY;
+    if (itemStyle & WS_BORDER) {
+      itemStyle &= ~static_cast<DWORD>(WS_BORDER);
+      itemEx |= WS_EX_CLIENTEDGE;
+    }
+    HWND c = CreateWindowExW(itemEx, cls.c_str(), title.c_str(), itemStyle,
                              left, top, right - left, bottom - top, dlg,
                              reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), instance,
                              const_cast<BYTE*>(item.data));
