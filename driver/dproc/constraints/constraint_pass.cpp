@@ -473,6 +473,16 @@ struct PassBuffers {
     }
 };
 
+// The controls whose change the paper and finishing rules look at, besides the paper controls.
+bool IsPaperFinishingControl(LONG id) {
+    static constexpr LONG kControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1086, 1092, 1094, 1138, 1149, 1159,
+                                         1164, 1208, 1222, 1227, 1228, 1230, 1311, 1316, 1610, 1779, 1833, 2189, 2190,
+                                         2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
+    for (LONG c : kControls)
+        if (c == id) return true;
+    return false;
+}
+
 LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOOL messages, BOOL changed) {
     g_pass.changed = changed;
     g_pass.messages = messages;
@@ -539,7 +549,8 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         ApplyFixedSettings(page);
     }
     ComputeForcedRelationValues(g_pass.change);
-    if (changed && IsConstraintPaperControl(page, controlId)) CheckPaperFinishingChanges(g_pass.change);
+    if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
+        CheckPaperFinishingChanges(g_pass.change);
     if (changed && g_pass.change[0]) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
