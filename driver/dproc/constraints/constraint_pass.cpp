@@ -368,7 +368,18 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     }
 }
 
-BOOL RefreshNoRepaintControl(HWND page, LONG controlId) { return page && GetDlgItem(page, controlId) ? TRUE : FALSE; }
+BOOL RefreshNoRepaintControl(HWND page, LONG controlId) {
+    HWND control = page ? GetDlgItem(page, controlId) : nullptr;
+    if (!control) return FALSE;
+    // The page's repaint skips the control's rectangle; the control repaints itself.
+    RECT rc;
+    if (GetWindowRect(control, &rc)) {
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        ValidateRect(page, &rc);
+    }
+    InvalidateRect(control, nullptr, FALSE);
+    return TRUE;
+}
 
 void ClearPendingValues() {
     for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) ConstraintFeatureTable[i].nPendingValue = -1;
@@ -541,7 +552,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         }
         if (hand) {
             ExpandNewlineEscapes(g_pass.warning);
-            ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+            ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
             return CONSTRAINT_REFUSED;
         }
     }
@@ -650,12 +661,14 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     CheckHandRules(nullptr);
     LockFixedSettings();
     BuildStopIconTips();
+    InvalidateRect(page, nullptr, FALSE);
     ClearPendingValues();
     return result;
 }
 
 LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceSheet, BOOL messages, LONG noRepaint) {
     const BOOL changed = controlId != 0;
+    if (changed) InvalidateRect(page, nullptr, FALSE);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
     const LONG result = ApplyConstraintRules(page, toolTip, controlId, deviceSheet, messages, changed);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
