@@ -1,6 +1,7 @@
 // Printer device contexts: creating one on an installed printer (its rendering core through the parent
 // module stand-in, its configuration library's document events), resetting its DEVMODE, deleting it, and
 // the queries and escapes that go to its device record.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,17 @@ void LoadUiCore(DcObject& dc, const std::u16string& path) {
 
 }  // namespace
 
+DeviceGeometry DcObject::Geometry() const {
+  DeviceGeometry g;
+  if (!rec.device) return g;
+  const GDIINFO& info = rec.device->gdiInfo;
+  g.width = std::max<LONG>(1, static_cast<LONG>(info.ulHorzRes));
+  g.height = std::max<LONG>(1, static_cast<LONG>(info.ulVertRes));
+  g.dpiX = std::max<LONG>(1, static_cast<LONG>(info.ulLogPixelsX));
+  g.dpiY = std::max<LONG>(1, static_cast<LONG>(info.ulLogPixelsY));
+  return g;
+}
+
 std::shared_ptr<DcObject> PrinterDcOf(HDC hdc) {
   auto dc = GetAs<DcObject>(hdc);
   if (!dc) SetLastError(ERROR_INVALID_HANDLE);
@@ -185,6 +197,8 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
   if (!pdm && info.pDevMode && !plat::spool::CopyDevMode(info.pDevMode, devMode)) devMode.clear();
   devMode = DriverDevMode(devMode);
 
+  // Only a folder nobody else can write may give us code to run.
+  if (!plat::spool::DriverFolderTrusted(h)) return Refuse(*dc, ERROR_ACCESS_DENIED);
   LoadUiCore(*dc, Text(files.pConfigFile));
   std::u16string driverName = pwszDriver && *pwszDriver ? std::u16string(pwszDriver) : std::u16string(u"WINSPOOL");
   std::string preDevMode = devMode;
