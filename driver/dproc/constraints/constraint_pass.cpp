@@ -368,7 +368,18 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     }
 }
 
-BOOL RefreshNoRepaintControl(HWND page, LONG controlId) { return page && GetDlgItem(page, controlId) ? TRUE : FALSE; }
+BOOL RefreshNoRepaintControl(HWND page, LONG controlId) {
+    HWND control = page ? GetDlgItem(page, controlId) : nullptr;
+    if (!control) return FALSE;
+    // The page's repaint skips the control's rectangle; the control repaints itself.
+    RECT rc;
+    if (GetWindowRect(control, &rc)) {
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        ValidateRect(page, &rc);
+    }
+    InvalidateRect(control, nullptr, FALSE);
+    return TRUE;
+}
 
 void ClearPendingValues() {
     for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) ConstraintFeatureTable[i].nPendingValue = -1;
@@ -377,9 +388,15 @@ void ClearPendingValues() {
 namespace {
 
 // The fixed pairs of the session, as UTF-16 names.
+// The work area of a page (the pass's own when the page has no context).
+BYTE* PageWorkArea(HWND page) {
+    const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
+    return param ? GetSessionWorkArea(reinterpret_cast<const void*>(param)) : g_pass.workArea;
+}
+
 template <typename F>
-void ForEachFixedPair(F&& f) {
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+void ForEachFixedPair(HWND page, F&& f) {
+    const ConstraintWorkArea* w = WorkAreaFields(PageWorkArea(page));
     if (!w || !ConstraintFeatureTable) return;
     const DWORD count = w->Fixed.dwCount < FIX_SETTING_MAX ? w->Fixed.dwCount : FIX_SETTING_MAX;
     for (DWORD p = 0; p < count; ++p) {
@@ -396,8 +413,8 @@ void ForEachFixedPair(F&& f) {
 
 }  // namespace
 
-void ApplyFixedSettings(HWND) {
-    ForEachFixedPair([](LONG feature, const WCHAR* item) {
+void ApplyFixedSettings(HWND page) {
+    ForEachFixedPair(page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
         const LONG value = GetFeatureItemValue(feature, code);
@@ -411,7 +428,7 @@ void ApplyFixedSettings(HWND) {
 namespace {
 
 void LockFixedSettings() {
-    ForEachFixedPair([](LONG feature, const WCHAR* item) {
+    ForEachFixedPair(g_pass.page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
         ConstraintFeatureTable[feature].bMarked = 1;
@@ -466,6 +483,16 @@ struct PassBuffers {
         g_pass.warning = g_pass.change = nullptr;
     }
 };
+
+// The controls whose change the paper and finishing rules look at, besides the paper controls.
+bool IsPaperFinishingControl(LONG id) {
+    static constexpr LONG kControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1086, 1092, 1094, 1138, 1149, 1159,
+                                         1164, 1208, 1222, 1227, 1228, 1230, 1311, 1316, 1610, 1779, 1833, 2189, 2190,
+                                         2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
+    for (LONG c : kControls)
+        if (c == id) return true;
+    return false;
+}
 
 LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOOL messages, BOOL changed) {
     g_pass.changed = changed;
@@ -525,7 +552,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         }
         if (hand) {
             ExpandNewlineEscapes(g_pass.warning);
-            ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+            ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
             return CONSTRAINT_REFUSED;
         }
     }
@@ -533,7 +560,8 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         ApplyFixedSettings(page);
     }
     ComputeForcedRelationValues(g_pass.change);
-    if (changed && IsConstraintPaperControl(page, controlId)) CheckPaperFinishingChanges(g_pass.change);
+    if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
+        CheckPaperFinishingChanges(g_pass.change);
     if (changed && g_pass.change[0]) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
@@ -633,12 +661,14 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     CheckHandRules(nullptr);
     LockFixedSettings();
     BuildStopIconTips();
+    InvalidateRect(page, nullptr, FALSE);
     ClearPendingValues();
     return result;
 }
 
 LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceSheet, BOOL messages, LONG noRepaint) {
     const BOOL changed = controlId != 0;
+    if (changed) InvalidateRect(page, nullptr, FALSE);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
     const LONG result = ApplyConstraintRules(page, toolTip, controlId, deviceSheet, messages, changed);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
@@ -663,7 +693,8 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     const SheetSession* session = SessionOf(context);
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
-    if (!ConstraintFeatureTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
+    // Without the tables (attach failed) nothing is bound and no row is evaluated.
+    if (!ConstraintFeatureTable || !ConstraintRelationTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
     g_pass.item = item < 0 ? -1 : item;
     g_pass.scratch = static_cast<ScratchSlot*>(GlobalAlloc(GPTR, kScratchSlots * sizeof(ScratchSlot)));
     BindFeatureValues(page, controlId, ConstraintFeatureTable, g_pass.settings, g_pass.devOption, g_pass.workArea,
@@ -671,8 +702,7 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     LONG result = CONSTRAINT_NOTHING;
     if (!bindOnly) {
         const BOOL messages = g_pass.devOption ? g_pass.devOption->nDisplayConstMsg != 0 : TRUE;
-        result = ConstraintRelationTable ? RunConstraintRules(page, toolTip, controlId, g_pass.deviceSheet, messages, noRepaint)
-                                         : CONSTRAINT_DONE;
+        result = RunConstraintRules(page, toolTip, controlId, g_pass.deviceSheet, messages, noRepaint);
     }
     if (g_pass.scratch) GlobalFree(g_pass.scratch);
     g_pass.scratch = nullptr;
