@@ -24,7 +24,9 @@ bool IsControlEnabled(HWND control);
 void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable);
 
 // The engine's fields of the page work area, at its end: the pages set them, the pass reads them.
+#define CONSTRAINT_EDIT_FLAG 0x80    // an edit box shows a forced value
 struct ConstraintWorkArea {
+    DWORD dwFlags;
     LONG bCustomPapersLoaded;        // the session's custom papers are in the paper item lists
     LONG bPerPageCheck;              // the per-page lists need a check on the next refresh
     LONG nMediaDialogMode;           // shared with the paper-setting popups

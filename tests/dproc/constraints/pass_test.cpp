@@ -152,6 +152,32 @@ TEST_F(ForcedValueTest, ADeviceSheetLeavesDocumentSettingsAlone) {
     EXPECT_EQ(oem().nDuplex, 2);
 }
 
+TEST_F(ForcedValueTest, ForcedValuesShowInTheirControls) {
+    OpenPage(kLayout, {});
+    // A combo box of the duplex items (their option rows as item data) and the N-up check box.
+    HWND duplex = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 50, 80, page_,
+                                  reinterpret_cast<HMENU>(3533), nullptr, nullptr);
+    for (const char16_t* name : {u"Duplex", u"Simplex", u"Booklet"}) {
+        const LRESULT i = SendMessageW(duplex, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        SendMessageW(duplex, CB_SETITEMDATA, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(FindConstraintFeature(u"DoubleSides", name)));
+    }
+    SendMessageW(duplex, CB_SETCURSEL, 0, 0);
+    HWND nup = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 50, 10, page_,
+                               reinterpret_cast<HMENU>(1779), nullptr, nullptr);
+    SendMessageW(nup, BM_SETCHECK, BST_CHECKED, 0);
+    oem().nDefaultSource = 7;
+    oem().nDuplex = 2;
+    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    oem().bLayout = 1;
+    oem().bNup = 1;
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_EQ(oem().nDuplex, 1);
+    EXPECT_EQ(oem().bNup, 0);
+    EXPECT_EQ(automation::StateOf(duplex).selection, 1);
+    EXPECT_EQ(automation::StateOf(nup).check, static_cast<UINT>(BST_UNCHECKED));
+}
+
 TEST_F(EngineTest, WithoutRelationsNothingIsBoundOrChecked) {
     OpenPage(kFinish, {1047});
     EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 1047, -1, nullptr), CONSTRAINT_NOTHING);

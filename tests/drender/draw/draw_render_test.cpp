@@ -149,6 +149,29 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
              {{70000 * 16, 600 * 16}, {71000 * 16, 600 * 16}, {71000 * 16, 1600 * 16}});
   EXPECT_TRUE(DrvFillPath(so, &far, nullptr, &black, nullptr, kCopyPen, FP_WINDINGMODE));
 
+  // A pattern brush: an 8-bit 16 x 16 bitmap of four colours in quarters, downloaded delta-row coded.
+  std::vector<uint8_t> patternBits(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) patternBits[y * 16 + x] = static_cast<uint8_t>((y / 8) * 2 + x / 8);
+  SURFOBJ patternSurface{};
+  patternSurface.sizlBitmap = SIZEL{16, 16};
+  patternSurface.iBitmapFormat = BMF_8BPP;
+  patternSurface.pvBits = patternSurface.pvScan0 = patternBits.data();
+  patternSurface.lDelta = 16;
+  patternSurface.iUniq = 31;
+  std::vector<ULONG> patternColors{0x000000, 0xFFFFFF, 0x808080, 0x404040};
+  XLATEOBJ patternXlate{};
+  patternXlate.flXlate = XO_TABLE;
+  patternXlate.cEntries = 4;
+  patternXlate.pulXlate = patternColors.data();
+  TestBrush pattern(0xFFFFFFFF);
+  pattern.target = so;
+  pattern.pattern = &patternSurface;
+  pattern.xlate = &patternXlate;
+  TestPath patterned;
+  patterned.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{3000, 3000}, {4200, 3000}, {4200, 3900}, {3000, 3900}});
+  EXPECT_TRUE(DrvFillPath(so, &patterned, nullptr, &pattern, nullptr, kCopyPen, FP_WINDINGMODE));
+
   // A gradient of two triangles: its image (painted by the test engine) clipped to their shape.
   TRIVERTEX v[3] = {{1200, 6200, 0, 0, 0, 0}, {3000, 6200, 0, 0, 0, 0}, {2100, 6600, 0, 0, 0, 0}};
   GRADIENT_TRIANGLE tri{0, 1, 2};
