@@ -342,3 +342,26 @@ void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated
 __attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
 __attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*) { return 0; }
 __attribute__((weak)) void BuildStopIconTips() {}
+
+BOOL ConfirmPerPageChange() {
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    if (!w) return FALSE;
+    WCHAR text[CONSTRAINT_TEXT_CHARS_MAX] = {};
+    size_t n = 0;
+    auto add = [&](const WCHAR* part) {
+        for (size_t i = 0; part && part[i] && i < MESSAGE_POOL_CHARS && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++i)
+            text[n++] = part[i];
+    };
+    add(PoolText(POOL_CHG_MESSAGE, 147));
+    if (!(n >= 2 && text[n - 2] == u'\\' && text[n - 1] == u'n')) add(u"\n");
+    const LONG count = w->nPerPageMessages < 0 ? 0 : w->nPerPageMessages > 16 ? 16 : w->nPerPageMessages;
+    for (LONG m = 0; m < count && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++m) {
+        add(PoolText(POOL_CHG_MESSAGE, w->PerPageMessages[m]));
+        add(u"\n");
+    }
+    ExpandNewlineEscapes(text);
+    if (ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return TRUE;
+    w->bPerPageDeclined = 1;
+    return FALSE;
+}

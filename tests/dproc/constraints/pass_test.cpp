@@ -186,6 +186,40 @@ TEST_F(EngineTest, WithoutRelationsNothingIsBoundOrChecked) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
+    LoadDefaultConstraints();
+    struct Case {
+        int answer;
+        LONG result;
+        BYTE staple;
+        LONG declined;
+    };
+    for (const Case& c : {Case{IDNO, CONSTRAINT_PERPAGE_DECLINED, 1, 1}, Case{IDYES, CONSTRAINT_PERPAGE_CONFIRMED, 0, 0}}) {
+        g_boxes.clear();
+        g_answers = {c.answer};
+        OpenPage(137, {1539});
+        ConstraintWorkArea* w = WorkAreaFields(workArea());
+        w->bPerPageEntries = w->bPerPageEntryForced = w->bPerPageChangePending = 1;
+        w->nPerPageMessages = 1;
+        w->PerPageMessages[0] = 163;
+        oem().bStaple = 1;
+        // The per-page rows left the document's staple switch pending.
+        ConstraintFeatureTable[Feature("Staple")].nPendingValue = 0;
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), c.result);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(Text(g_boxes[0]), "Chg 147\nChg 163\n");
+        EXPECT_EQ(g_boxes[0].caption, u"Chg 0");
+        EXPECT_EQ(oem().bStaple, c.staple);
+        EXPECT_EQ(w->bPerPageDeclined, c.declined);
+        ConstraintFeatureTable[Feature("Staple")].nPendingValue = -1;
+    }
+    // Without a pending per-page change the list control runs an ordinary pass.
+    g_boxes.clear();
+    OpenPage(137, {1539});
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(EngineTest, MarksDisableTheTargetWhileTheRowHolds) {
     LoadDefaultConstraints();
     OpenPage(kLayout, {1779, 1296});
