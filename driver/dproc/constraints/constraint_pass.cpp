@@ -368,7 +368,18 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     }
 }
 
-BOOL RefreshNoRepaintControl(HWND page, LONG controlId) { return page && GetDlgItem(page, controlId) ? TRUE : FALSE; }
+BOOL RefreshNoRepaintControl(HWND page, LONG controlId) {
+    HWND control = page ? GetDlgItem(page, controlId) : nullptr;
+    if (!control) return FALSE;
+    // The page's repaint skips the control's rectangle; the control repaints itself.
+    RECT rc;
+    if (GetWindowRect(control, &rc)) {
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        ValidateRect(page, &rc);
+    }
+    InvalidateRect(control, nullptr, FALSE);
+    return TRUE;
+}
 
 void ClearPendingValues() {
     for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) ConstraintFeatureTable[i].nPendingValue = -1;
@@ -541,12 +552,26 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         }
         if (hand) {
             ExpandNewlineEscapes(g_pass.warning);
-            ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+            ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
             return CONSTRAINT_REFUSED;
         }
     }
     if (refresh) {
         ApplyFixedSettings(page);
+    }
+    // A per-page change on the document sheet's per-page list waits for the user's answer.
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    if (g_pass.documentSheet && controlId == 1539 && GetDlgItem(page, 1539) && w && w->bPerPageEntries &&
+        w->bPerPageEntryForced && w->bPerPageChangePending) {
+        if (!ConfirmPerPageChange()) return CONSTRAINT_PERPAGE_DECLINED;
+        ForGroupRows(3, [&](LONG r) {
+            const LONG target = GetConstraintRelationFeature(t, FALSE, r);
+            if (target < 0 || t[target].nKind == CONTROL_COLUMN || t[target].nPendingValue == -1) return;
+            StoreFeatureValue(target, t[target].pValue, t[target].nPendingValue);
+            t[target].nPendingValue = -1;
+        });
+        w->bPerPageChangePending = 0;
+        result = CONSTRAINT_PERPAGE_CONFIRMED;
     }
     ComputeForcedRelationValues(g_pass.change);
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
@@ -650,12 +675,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     CheckHandRules(nullptr);
     LockFixedSettings();
     BuildStopIconTips();
-    ClearPendingValues();
+    InvalidateRect(page, nullptr, FALSE);
     return result;
 }
 
 LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceSheet, BOOL messages, LONG noRepaint) {
     const BOOL changed = controlId != 0;
+    if (changed) InvalidateRect(page, nullptr, FALSE);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
     const LONG result = ApplyConstraintRules(page, toolTip, controlId, deviceSheet, messages, changed);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
