@@ -418,16 +418,3 @@ WINPLAT_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
   if (auto screen = ScreenDcOf(hdc)) dc->dpi = screen->dpi;
   return HandleOf<HDC>(AddObject(dc));
 }
-
-namespace user {
-// The window manager's DC over its window pixels (0x00RRGGBB, top row first, stride in pixels).
-HDC SurfaceDC(uint32_t* pixels, int width, int height, int stride) {
-  if (!pixels || width <= 0 || height <= 0 || stride < width) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  auto surface = std::make_shared<raster::Surface>(
-      raster::Surface::View(pixels, width, height, 32, static_cast<ptrdiff_t>(stride) * 4));
-  return CreateSurfaceDc(std::move(surface), POINT{0, 0}, RECT{0, 0, width, height});
-}
-}  // namespace user
