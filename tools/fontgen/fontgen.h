@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fontgen {
@@ -38,5 +39,9 @@ bool BuildMember(const Group& g, Style style, const std::vector<std::string>& fo
 
 // The glyph set of code page 932 in this build's FD_GLYPHSET layout, with its counts.
 bool BuildGlyphSet(std::vector<uint8_t>& out, uint32_t& glyphs, uint32_t& runs, std::string& error);
+
+// The complement of the glyph set: the ranges of code units the double-byte fonts do not print, in
+// ascending order, the last ending at 0xFFFF.
+bool BuildRepertoire(std::vector<std::pair<uint16_t, uint16_t>>& excluded, std::string& error);
 
 }  // namespace fontgen

@@ -33,7 +33,8 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
-bool BuildGlyphSet(std::vector<uint8_t>& out, uint32_t& glyphs, uint32_t& runs, std::string& error) {
+namespace {
+std::set<char16_t> DecodedSet() {
   std::set<char16_t> set;
   for (int b = 0; b < 0x100; ++b) {
     if (IsLead(b)) continue;
@@ -50,6 +51,28 @@ bool BuildGlyphSet(std::vector<uint8_t>& out, uint32_t& glyphs, uint32_t& runs, 
       if (c && Printable(c)) set.insert(c);
     }
   }
+  return set;
+}
+}  // namespace
+
+bool BuildRepertoire(std::vector<std::pair<uint16_t, uint16_t>>& excluded, std::string& error) {
+  const std::set<char16_t> set = DecodedSet();
+  if (set.empty()) {
+    error = "code page 932 decodes nothing";
+    return false;
+  }
+  excluded.clear();
+  uint32_t next = 0;  // the first code unit not yet covered
+  for (char16_t c : set) {
+    if (c > next) excluded.push_back({static_cast<uint16_t>(next), static_cast<uint16_t>(c - 1)});
+    next = static_cast<uint32_t>(c) + 1;
+  }
+  if (next <= 0xFFFF) excluded.push_back({static_cast<uint16_t>(next), 0xFFFF});
+  return true;
+}
+
+bool BuildGlyphSet(std::vector<uint8_t>& out, uint32_t& glyphs, uint32_t& runs, std::string& error) {
+  const std::set<char16_t> set = DecodedSet();
   if (set.empty()) {
     error = "code page 932 decodes nothing";
     return false;

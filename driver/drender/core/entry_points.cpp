@@ -183,48 +183,16 @@ BOOL APIENTRY DrvNextBand(SURFOBJ* pso, POINTL* origin) {
   return TRUE;
 }
 
-// ---- entry points whose drawing comes later: the record is checked, the call declined ----
+// ---- entry points of other files ----
 
-namespace {
-
-BOOL Decline(RDR_PDEV* pdev, bool setsError = false) {
-  if (!pdev) {
-    if (setsError) SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-RDR_PDEV* Of(SURFOBJ* pso) { return Rdr_PdevOfSurface(pso); }
-RDR_PDEV* Of(DHPDEV dhpdev) {
-  RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(dhpdev);
-  return Rdr_CheckPdev(pdev) ? pdev : nullptr;
-}
-
-}  // namespace
-
-BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-                         MIX) {
-  return Decline(Of(pso));
-}
-ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) { return Decline(Of(dhpdev)); }
-PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
-  Decline(Of(dhpdev));
-  return nullptr;
-}
-PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
-  Decline(Of(dhpdev));
-  return nullptr;
-}
-LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-  Decline(Of(dhpdev));
-  return -1;  // FD_ERROR
-}
-VOID APIENTRY DrvDestroyFont(FONTOBJ*) {}
-LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*) {
-  Decline(Of(dhpdev));
-  return -1;  // FD_ERROR
-}
+// Text (text/text_out.cpp) and the font entry points (text/device_fonts.cpp).
+BOOL APIENTRY DrvTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+PVOID APIENTRY DrvQueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
+LONG APIENTRY DrvQueryFontData(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG);
+VOID APIENTRY DrvDestroyFont(FONTOBJ*);
+LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*);
+ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*);
 ULONG APIENTRY DrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);  // escapes.cpp
 
 // Drawing entry points (draw/).

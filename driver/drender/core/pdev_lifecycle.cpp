@@ -8,6 +8,7 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
+#include "rdr_fonts.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "win/errors.h"
@@ -105,6 +106,7 @@ HANDLE LoadFontModule(HANDLE hPrinter) {
 
 // Everything Rdr_InitPdev acquired, and the record.
 void FreeRecord(RDR_PDEV* pdev) {
+  Rdr_FreeFontTable(pdev);
   if (pdev->hpalDefault) EngDeletePalette(static_cast<HPALETTE>(pdev->hpalDefault));
   if (pdev->hFontModule) EngFreeModule(pdev->hFontModule);
   GlobalFree(pdev);
@@ -395,6 +397,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG cPatterns,
   pdev->pdmWork = &pdev->dmWork;
   ok = ok && Rdr_SetupPdevPaper(pdev, pdev->pdmWork) &&
        Rdr_InitPdev(pdev, pdev->pdmWork, hPrinter, hdev, printerName, logAddress) &&
+       (Rdr_LoadDevFontTable(pdev), true) &&  // without a table no device font is offered; enabling goes on
        Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_ENABLE_PDEV);
   if (!ok) {
     Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_DISABLE_PDEV);
@@ -459,6 +462,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   RDR_PDEV* pdev = CheckedPdev(dhpdev);
   if (!pdev) return;
   Rdr_JobStateEvent(pdev, pdev->pdmWork, RDR_EVENT_DISABLE_PDEV);
+  Rdr_FreeFontTable(pdev);
   if (pdev->hpalDefault) EngDeletePalette(static_cast<HPALETTE>(pdev->hpalDefault));
   pdev->hpalDefault = nullptr;
   if (pdev->hFontModule) EngFreeModule(pdev->hFontModule);

@@ -57,10 +57,6 @@ RDR_PENDING PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
   RDR_FORWARD(BRUSHOBJ_pvGetRbrush, pbo)
   return pbo ? pbo->pvRbrush : nullptr;
 }
-RDR_PENDING ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
-  RDR_FORWARD(XFORMOBJ_iGetXform, pxo, pxform)
-  return GX_IDENTITY;
-}
 RDR_PENDING ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   RDR_FORWARD(XLATEOBJ_iXlate, pxlo, iColor)
   if (pxlo && pxlo->pulXlate && iColor < pxlo->cEntries) return pxlo->pulXlate[iColor];

@@ -963,6 +963,55 @@ struct DOCEVENT_CREATEDCPRE {
   BOOL bIC;
 };
 
+// ---- Font, string and transform objects of the engine ----
+#define DDI_ERROR 0xFFFFFFFFu
+struct FONTINFO {
+  ULONG cjThis;
+  FLONG flCaps;
+  ULONG cGlyphsSupported;
+  ULONG cjMaxGlyph1;
+  ULONG cjMaxGlyph4;
+  ULONG cjMaxGlyph8;
+  ULONG cjMaxGlyph32;
+};
+static_assert(sizeof(FONTINFO) == 28);
+
+// The transform's matrix (GX_* kind of it); DDI_ERROR for an object the engine did not make.
+WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+// XF_LTOL, XF_INV_LTOL, XF_LTOFX (to 28.4) and XF_INV_FXTOL over POINTLs, rounded.
+WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+WINPLAT_API IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo);
+WINPLAT_API XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+// The whole file of a TrueType font (a collection's whole file), null for other fonts.
+WINPLAT_API PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+// One glyph's GLYPHDATA (FO_GLYPHBITS: with its GLYPHBITS, rows of whole bytes) in *ppvGlyph; the data
+// stays valid for the font object's life. Returns the glyphs given (1), 0 on failure.
+WINPLAT_API ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+WINPLAT_API VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi);
+WINPLAT_API VOID APIENTRY STROBJ_vEnumStart(STROBJ* pstro);
+WINPLAT_API BOOL APIENTRY STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
+WINPLAT_API DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ* pstro);
+// The glyph set of an 8-bit code page (0: the ANSI page): Unicode runs whose handles are the codes.
+// Freed with EngFreeMem.
+WINPLAT_API FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+// A text run drawn by the engine on a bitmap surface (1, 8, 24 or 32 bits a pixel): opaque and extra
+// rectangles and glyph bitmaps in the solid colours, within the clip's bounds. FALSE with
+// ERROR_NOT_SUPPORTED for a device surface.
+WINPLAT_API BOOL APIENTRY EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                     RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                     MIX mix);
+
+// Not Windows: the engine's objects as the DCs make them, for text calls (and tests). A device font
+// carries a copy of the driver's IFIMETRICS; a TrueType font is realized from the LOGFONTW, sized by
+// the notional-to-device transform when one is given (else by lfHeight in pixels, with the
+// escapement). The string's glyph positions and text are copied.
+WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IFIMETRICS* pifiDevice, ULONG iFace,
+                                                   ULONG iUniq, const XFORML* pxf);
+WINPLAT_API VOID APIENTRY PlatDeleteFontObject(FONTOBJ* pfo);
+WINPLAT_API STROBJ* APIENTRY PlatCreateStringObject(const WCHAR* text, ULONG count, const GLYPHPOS* positions,
+                                                    FLONG flAccel, DWORD codePage);
+WINPLAT_API VOID APIENTRY PlatDeleteStringObject(STROBJ* pstro);
+
 // ---- Layouts ----
 
 static_assert(sizeof(POINTFIX) == 8 && sizeof(RECTFX) == 16 && sizeof(POINTQF) == 16 && sizeof(POINTE) == 8);
