@@ -558,7 +558,7 @@ TEST_F(Engine, BitmapsRefuseWhatTheyCannotHold) {
   } cases[] = {
       {"no pixels", {0, 4}, 0, BMF_24BPP, nullptr},
       {"negative height", {4, -1}, 0, BMF_24BPP, nullptr},
-      {"a format not offered", {4, 4}, 0, BMF_4BPP, nullptr},
+      {"a format not offered", {4, 4}, 0, BMF_8RLE, nullptr},
       {"caller's scan lines too short", {4, 4}, 11, BMF_24BPP, bits},
       {"more than 2 GB", {0x10000, 0x10000}, 0, BMF_32BPP, nullptr},
   };

@@ -196,7 +196,8 @@ static_assert(sizeof(WCRUN) == 8);
 
 // A surface the driver draws itself (no bits): format BMF_1BPP ... BMF_32BPP, a size of at least 1 x 1.
 WINPLAT_API HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
-// A bitmap of BMF_1BPP (the leftmost pixel in a byte's high bit), BMF_8BPP, BMF_24BPP or BMF_32BPP.
+// A bitmap of BMF_1BPP (the leftmost pixel in a byte's high bit), BMF_4BPP (the leftmost in the high
+// half), BMF_8BPP, BMF_16BPP, BMF_24BPP or BMF_32BPP.
 // With pvBits the caller's memory holds the pixels, lWidth bytes a scan line (at least the pixels'
 // bytes); without, the engine allocates DWORD-aligned scan lines, zero-filled unless BMF_NOZEROINIT.
 // BMF_TOPDOWN puts scan line 0 first in memory, else last (pvScan0 is then the last line of memory and

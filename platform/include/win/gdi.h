@@ -306,13 +306,22 @@ WINPLAT_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntr
 // Copies a font file (a host path) into the machine's fonts folder under its own file name.
 WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
 
-// ---- Text and glyphs on the display DC ----
-// GetDC(NULL) gives a display DC (ReleaseDC frees it). Its mapping mode scales the fonts selected into it:
-// MM_TEXT one pixel (96 dpi) a unit; MM_ANISOTROPIC and MM_ISOTROPIC viewport / window extents; the
-// metric and English modes their own units at 96 dpi. SaveDC / RestoreDC keep and bring back the font,
-// the mapping mode and the extents. Text measures are in logical units, glyph outlines and bitmaps in
-// device pixels. A font that names a face the machine lacks takes the face of its substitute
-// (FontSubstitutes under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion, then the built-in ones).
+// ---- Drawing state of every DC ----
+// Logical coordinates go through the world transform (GM_ADVANCED only) and the window-to-viewport mapping
+// to device pixels. Each call fails (0, FALSE or the error value the call names) with ERROR_INVALID_HANDLE
+// for a handle that is no DC and ERROR_INVALID_PARAMETER for a bad value.
+
+#ifndef RGB
+#define RGB(r, g, b) \
+  (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
+                         (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+#define GetRValue(c) (static_cast<BYTE>((c) & 0xFF))
+#define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xFF))
+#define GetBValue(c) (static_cast<BYTE>(((c) >> 16) & 0xFF))
+#endif
+#define CLR_INVALID 0xFFFFFFFFu
+typedef FLOAT* PFLOAT;
+
 #define MM_TEXT 1
 #define MM_LOMETRIC 2
 #define MM_HIMETRIC 3
@@ -322,6 +331,300 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
 #define MM_ISOTROPIC 7
 #define MM_ANISOTROPIC 8
 
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+
+struct XFORM {
+  FLOAT eM11;
+  FLOAT eM12;
+  FLOAT eM21;
+  FLOAT eM22;
+  FLOAT eDx;
+  FLOAT eDy;
+};
+typedef XFORM* LPXFORM;
+static_assert(sizeof(XFORM) == 24);
+
+// Binary raster operations (SetROP2).
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+#define ALTERNATE 1
+#define WINDING 2
+
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+
+// SetStretchBltMode.
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+
+// SetTextAlign.
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+#define TA_RTLREADING 256
+
+WINPLAT_API int WINAPI SetMapMode(HDC hdc, int iMode);  // the previous mode, 0 on failure
+WINPLAT_API int WINAPI GetMapMode(HDC hdc);
+WINPLAT_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+WINPLAT_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+WINPLAT_API BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz);
+WINPLAT_API BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz);
+WINPLAT_API BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize);
+WINPLAT_API BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize);
+WINPLAT_API BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint);
+WINPLAT_API BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint);
+WINPLAT_API int WINAPI SetGraphicsMode(HDC hdc, int iMode);
+WINPLAT_API int WINAPI GetGraphicsMode(HDC hdc);
+// Only in GM_ADVANCED; a matrix that cannot be inverted is refused.
+WINPLAT_API BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* lpxf);
+WINPLAT_API BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* lpxf, DWORD mode);
+WINPLAT_API BOOL WINAPI GetWorldTransform(HDC hdc, LPXFORM lpxf);
+WINPLAT_API BOOL WINAPI CombineTransform(LPXFORM lpxfOut, const XFORM* lpxf1, const XFORM* lpxf2);
+WINPLAT_API BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c);
+WINPLAT_API BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c);
+// SaveDC returns the new depth (1 for the first save), 0 on failure. RestoreDC takes a depth (> 0) or a
+// count back from the top (< 0); FALSE for a level that was never saved.
+WINPLAT_API int WINAPI SaveDC(HDC hdc);
+WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
+WINPLAT_API BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt);
+WINPLAT_API int WINAPI SetROP2(HDC hdc, int rop2);
+WINPLAT_API int WINAPI GetROP2(HDC hdc);
+WINPLAT_API int WINAPI SetPolyFillMode(HDC hdc, int mode);
+WINPLAT_API int WINAPI GetPolyFillMode(HDC hdc);
+WINPLAT_API int WINAPI SetBkMode(HDC hdc, int mode);
+WINPLAT_API int WINAPI GetBkMode(HDC hdc);
+WINPLAT_API COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);  // CLR_INVALID on failure
+WINPLAT_API COLORREF WINAPI GetBkColor(HDC hdc);
+WINPLAT_API COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
+WINPLAT_API COLORREF WINAPI GetTextColor(HDC hdc);
+WINPLAT_API UINT WINAPI SetTextAlign(HDC hdc, UINT align);  // GDI_ERROR on failure
+WINPLAT_API UINT WINAPI GetTextAlign(HDC hdc);
+WINPLAT_API BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, PFLOAT old);
+WINPLAT_API BOOL WINAPI GetMiterLimit(HDC hdc, PFLOAT plimit);
+WINPLAT_API int WINAPI SetArcDirection(HDC hdc, int dir);
+WINPLAT_API int WINAPI GetArcDirection(HDC hdc);
+WINPLAT_API int WINAPI SetStretchBltMode(HDC hdc, int mode);
+WINPLAT_API int WINAPI GetStretchBltMode(HDC hdc);
+WINPLAT_API BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt);
+WINPLAT_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+
+// ---- Pens, brushes, stock objects ----
+
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
+#define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
+
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_DIBPATTERN 5
+#define BS_DIBPATTERNPT 6
+#define BS_PATTERN8X8 7
+#define BS_DIBPATTERN8X8 8
+
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+
+struct LOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;  // x is the width; y is not used
+  COLORREF lopnColor;
+};
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+};
+// As GetObjectW writes it: elpNumEntries style entries in elpStyleEntry (one at least).
+struct EXTLOGPEN {
+  DWORD elpPenStyle;
+  DWORD elpWidth;
+  UINT elpBrushStyle;
+  COLORREF elpColor;
+  ULONG_PTR elpHatch;
+  DWORD elpNumEntries;
+  DWORD elpStyleEntry[1];
+};
+#if UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(LOGPEN) == 16 && sizeof(LOGBRUSH) == 16 && sizeof(EXTLOGPEN) == 32);
+#else
+static_assert(sizeof(LOGPEN) == 16 && sizeof(LOGBRUSH) == 12 && sizeof(EXTLOGPEN) == 28);
+#endif
+
+// Stock objects.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define DEFAULT_PALETTE 15
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+#define DC_BRUSH 18
+#define DC_PEN 19
+
+// GetObjectType / GetCurrentObject kinds.
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_METADC 4
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_METAFILE 9
+#define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
+#define OBJ_ENHMETADC 12
+#define OBJ_ENHMETAFILE 13
+
+// A width of 0 is one device pixel (cosmetic). PS_USERSTYLE, PS_ALTERNATE and the cap and join flags
+// belong to ExtCreatePen only.
+WINPLAT_API HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
+WINPLAT_API HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen);
+// Cosmetic pens are one pixel wide and solid-coloured (BS_SOLID); geometric pens take any brush style
+// but BS_HOLLOW for their colour and, with PS_USERSTYLE, 1 to 16 dash and gap lengths (not all 0).
+WINPLAT_API HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
+                                     const DWORD* pstyle);
+WINPLAT_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINPLAT_API HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
+// The bitmap's pixels are copied: the brush keeps its pattern when the bitmap goes.
+WINPLAT_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
+// lpPackedDIB is a BITMAPINFO with its colour table followed by the bits; iUsage DIB_RGB_COLORS or
+// DIB_PAL_COLORS. The header, table and bits are checked against what they say; JPEG and PNG refused.
+WINPLAT_API HBRUSH WINAPI CreateDIBPatternBrushPt(const void* lpPackedDIB, UINT iUsage);
+WINPLAT_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush);
+WINPLAT_API HGDIOBJ WINAPI GetStockObject(int i);
+WINPLAT_API HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type);
+WINPLAT_API DWORD WINAPI GetObjectType(HGDIOBJ h);
+
+// ---- Regions and the clip ----
+// Regions are in device pixels; a rectangle holds left/top and excludes right/bottom.
+
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_ERROR ERROR
+
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+
+WINPLAT_API HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);
+WINPLAT_API HRGN WINAPI CreateRectRgnIndirect(const RECT* lprect);
+// The interior of the polygon (closed automatically) by the fill mode ALTERNATE or WINDING.
+WINPLAT_API HRGN WINAPI CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode);
+WINPLAT_API HRGN WINAPI CreatePolyPolygonRgn(const POINT* pptl, const INT* pc, int cPoly, int iMode);
+// hrgnDst must exist; it may be one of the sources. The result's kind, ERROR on failure.
+WINPLAT_API int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
+WINPLAT_API BOOL WINAPI SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom);
+WINPLAT_API int WINAPI OffsetRgn(HRGN hrgn, int x, int y);
+WINPLAT_API int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc);
+WINPLAT_API BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y);
+WINPLAT_API BOOL WINAPI RectInRegion(HRGN hrgn, const RECT* lprect);
+WINPLAT_API BOOL WINAPI EqualRgn(HRGN hrgn1, HRGN hrgn2);
+
+// The DC's clip. SelectClipRgn copies the region (NULL removes the clip); ExtSelectClipRgn combines it
+// with the current clip (the whole surface when there is none). IntersectClipRect and ExcludeClipRect
+// take logical coordinates. Each returns the clip's kind, ERROR on failure.
+WINPLAT_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);
+WINPLAT_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
+WINPLAT_API int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+WINPLAT_API int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+WINPLAT_API int WINAPI OffsetClipRgn(HDC hdc, int x, int y);
+// The clip's bounds in logical coordinates (the surface when there is no clip).
+WINPLAT_API int WINAPI GetClipBox(HDC hdc, LPRECT lprect);
+// 1 and a copy of the clip in hrgn, 0 when the DC has none, -1 on failure.
+WINPLAT_API int WINAPI GetClipRgn(HDC hdc, HRGN hrgn);
+
+// Point kinds of paths (GetPath, PolyDraw and the engine's path builder).
+#define PT_CLOSEFIGURE 0x01
+#define PT_LINETO 0x02
+#define PT_BEZIERTO 0x04
+#define PT_MOVETO 0x06
+
+// ---- Text and glyphs on the display DC ----
+// GetDC(NULL) gives a display DC (ReleaseDC frees it). Its mapping mode scales the fonts selected into it:
+// MM_TEXT one pixel (96 dpi) a unit; MM_ANISOTROPIC and MM_ISOTROPIC viewport / window extents; the
+// metric and English modes their own units at 96 dpi. SaveDC / RestoreDC keep and bring back the font,
+// the mapping mode and the extents. Text measures are in logical units, glyph outlines and bitmaps in
+// device pixels. A font that names a face the machine lacks takes the face of its substitute
+// (FontSubstitutes under HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion, then the built-in ones).
 struct MAT2 {
   FIXED eM11;
   FIXED eM12;
@@ -357,14 +660,6 @@ static_assert(sizeof(MAT2) == 16 && sizeof(GLYPHMETRICS) == 20 && sizeof(ABC) ==
 
 WINPLAT_API HDC WINAPI GetDC(HWND hWnd);
 WINPLAT_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
-WINPLAT_API int WINAPI SaveDC(HDC hdc);
-WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
-WINPLAT_API int WINAPI SetMapMode(HDC hdc, int iMode);
-WINPLAT_API int WINAPI GetMapMode(HDC hdc);
-WINPLAT_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, SIZE* lpsz);
-WINPLAT_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, SIZE* lpsz);
-WINPLAT_API BOOL WINAPI GetWindowExtEx(HDC hdc, SIZE* lpsize);
-WINPLAT_API BOOL WINAPI GetViewportExtEx(HDC hdc, SIZE* lpsize);
 WINPLAT_API BOOL WINAPI GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm);
 WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl);
 WINPLAT_API BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, int* lpBuffer);

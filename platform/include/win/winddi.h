@@ -1049,3 +1049,53 @@ static_assert(sizeof(BRUSHOBJ) == 12 && sizeof(XLATEOBJ) == 20 && sizeof(PATHDAT
 static_assert(sizeof(LINEATTRS) == 32 && sizeof(FONTOBJ) == 44 && sizeof(STROBJ) == 36 && sizeof(GLYPHPOS) == 16);
 static_assert(sizeof(FLOATOBJ) == 8 && sizeof(DOCEVENT_CREATEDCPRE) == 16);
 #endif
+
+// ---- Engine object services ----
+// Each takes the object GDI handed to the entry point; an object GDI did not make is refused (FALSE, 0
+// or NULL, ERROR_INVALID_PARAMETER) instead of being read.
+
+// PATHOBJ: records of points in 28.4 device coordinates. PATHOBJ_bEnum hands out the next record (a run
+// of lines, or of Béziers in groups of three, with PD_BEGINSUBPATH including the figure's start point)
+// and returns TRUE while more follow. The points stay valid until the path changes or goes.
+WINPLAT_API VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ* ppo);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+WINPLAT_API VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx);
+WINPLAT_API PATHOBJ* APIENTRY EngCreatePath(VOID);
+// Frees a path from EngCreatePath or CLIPOBJ_ppoGetPath; other paths are GDI's and are left alone.
+WINPLAT_API VOID APIENTRY EngDeletePath(PATHOBJ* ppo);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bPolyLineTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx);
+// cptfx is a multiple of 3: two control points and the end of each curve.
+WINPLAT_API BOOL APIENTRY PATHOBJ_bPolyBezierTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx);
+WINPLAT_API BOOL APIENTRY PATHOBJ_bCloseFigure(PATHOBJ* ppo);
+
+// CLIPOBJ: DC_TRIVIAL (nothing is cut: rclBounds is the surface), DC_RECT (the rectangle rclBounds) or
+// DC_COMPLEX (rectangles, or a path). iUniq is the same for the same clip, never 0 for DC_RECT or
+// DC_COMPLEX. cEnumStart returns the number of rectangles, or 0xFFFFFFFF when cLimit is non-zero and
+// smaller. bEnum fills an ENUMRECTS of cj bytes and returns TRUE while more follow. ppoGetPath gives the
+// clip's outline as a new path (free it with EngDeletePath).
+WINPLAT_API ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
+WINPLAT_API BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
+WINPLAT_API PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+
+// BRUSHOBJ: a solid brush has its colour in iSolidColor (0x00BBGGRR); others are realized by the driver's
+// DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush, into memory from BRUSHOBJ_pvAllocRbrush (zero-filled,
+// owned by the brush object, also stored in pvRbrush).
+WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+WINPLAT_API ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
+
+// XLATEOBJ: source colours to the device's (0x00BBGGRR). Indexed sources have a table (XO_TABLE,
+// pulXlate, cEntries); indexes past it give 0.
+WINPLAT_API ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+WINPLAT_API ULONG* APIENTRY XLATEOBJ_piVector(XLATEOBJ* pxlo);
+// The source (XO_SRCPALETTE) or destination (XO_DESTPALETTE) palette: with pPal NULL its size, else the
+// entries copied (at most cPal).
+WINPLAT_API ULONG APIENTRY XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal);
+
+// XFORMOBJ: the world-to-device transform of the call (device pixels).
+WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo);
+// XF_LTOL (POINTL to POINTL), XF_INV_LTOL, XF_LTOFX (POINTL to POINTFIX), XF_INV_FXTOL (POINTFIX to POINTL).
+WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+#define DDI_ERROR 0xFFFFFFFFu

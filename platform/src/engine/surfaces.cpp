@@ -38,8 +38,12 @@ ULONG BitsPerPixel(ULONG format) {
   switch (format) {
     case BMF_1BPP:
       return 1;
+    case BMF_4BPP:
+      return 4;
     case BMF_8BPP:
       return 8;
+    case BMF_16BPP:
+      return 16;
     case BMF_24BPP:
       return 24;
     case BMF_32BPP:
@@ -53,6 +57,8 @@ ULONG BytesPerPixel(ULONG format) {
   switch (format) {
     case BMF_8BPP:
       return 1;
+    case BMF_16BPP:
+      return 2;
     case BMF_24BPP:
       return 3;
     case BMF_32BPP:
@@ -211,6 +217,10 @@ void FillRect(SurfaceObject& s, const RECTL& r, const RECTL* clip, ULONG iColor)
         // The leftmost pixel is the byte's high bit.
         const BYTE bit = static_cast<BYTE>(0x80u >> (x & 7));
         row[x >> 3] = (iColor & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+      } else if (s.bitsPerPixel == 4) {
+        // The leftmost pixel is the byte's high half.
+        const int shift = (x & 1) ? 0 : 4;
+        row[x >> 1] = static_cast<BYTE>((row[x >> 1] & ~(0xF << shift)) | ((iColor & 0xF) << shift));
       } else {
         std::memcpy(row + static_cast<size_t>(x) * s.bytesPerPixel, pixel, s.bytesPerPixel);
       }

@@ -6,20 +6,19 @@
 #include <vector>
 
 #include "../font/font_engine.h"
+#include "dc_state.h"
 #include "gdi_objects.h"
 #include "win/gdi.h"
 
 namespace plat::gdi {
 
-struct FontObject : GdiObject {
+struct FontObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::Font;
   ObjKind kind() const override { return kKind; }
   LOGFONTW lf{};
-  bool stock = false;  // the display DC's default font: never deleted
-  int selected = 0;    // display DCs that hold it (under the selection lock)
 };
 
-struct BitmapObject : GdiObject {
+struct BitmapObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::Bitmap;
   ObjKind kind() const override { return kKind; }
   LONG width = 0, height = 0, widthBytes = 0;
@@ -27,45 +26,29 @@ struct BitmapObject : GdiObject {
   std::vector<BYTE> bits;
 };
 
-struct LogPaletteObject : GdiObject {
+struct LogPaletteObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::LogPalette;
   ObjKind kind() const override { return kKind; }
   std::vector<PALETTEENTRY> entries;
 };
 
-struct DisplayDcObject : GdiObject {
+// A DC of the screen (96 dots per inch) without a surface of its own: its state (dc_state.h) holds the
+// selected font and the mapping that scales it.
+struct DisplayDcObject : DcBase {
   static constexpr ObjKind kKind = ObjKind::DisplayDc;
   ObjKind kind() const override { return kKind; }
-  std::shared_ptr<FontObject> font;  // the selected font
-  HGDIOBJ fontHandle = nullptr;
-  // The mapping of logical units to pixels, and what SaveDC kept of it (with the font).
-  struct Mapping {
-    int mode = 1;  // MM_TEXT
-    SIZE window{1, 1}, viewport{1, 1};
-  } map;
-  struct Saved {
-    Mapping map;
-    std::shared_ptr<FontObject> font;
-    HGDIOBJ fontHandle;
-  };
-  std::vector<Saved> saved;
+  DeviceGeometry Geometry() const override { return DeviceGeometry{1024, 768, 96, 96}; }
   bool fromGetDC = false;  // released by ReleaseDC
-  // The selected font realized at the current mapping (rebuilt when either changes).
-  std::shared_ptr<const font::Font> realized;
-  LOGFONTW realizedFor{};
-  double realizedScaleX = 0, realizedScaleY = 0;
 };
 
 // The display DC of CreateDCW(u"DISPLAY", ...); DeleteDisplayDc is false when hdc is not one.
 HDC CreateDisplayDc();
 bool DeleteDisplayDc(HDC hdc);
-// The font selected into a display DC (a copy of its LOGFONTW); false when hdc is not a display DC.
+// The font selected into a DC (a copy of its LOGFONTW); false when hdc is no DC.
 bool SelectedFont(HDC hdc, LOGFONTW& lf);
-// The display DC's selected font realized at its mapping, with the pixels a logical unit; null when
-// hdc is not a display DC or no font file can be had.
+// The DC's selected font realized at its mapping, with the pixels a logical unit; null when hdc is no DC
+// or no font file can be had.
 std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX = nullptr, double* scaleY = nullptr);
-// Deletes a font unless a DC holds it; false for an unknown handle or a selected font.
-bool DeleteFontObject(HGDIOBJ h);
 
 using FontFace = plat::font::Face;
 // The faces of the TrueType files in the machine's fonts folder, in file-name order.

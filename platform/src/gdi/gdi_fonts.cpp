@@ -1,6 +1,6 @@
-// The display DC and the font calls: creating fonts, selecting them into a display DC, enumerating the
-// machine's fonts and reading a selected font's file; and the object calls shared by fonts, bitmaps and
-// logical palettes (DeleteObject, GetObjectW).
+// The display DC and the font calls: creating fonts, realizing the font selected into a DC, enumerating
+// the machine's fonts and reading a selected font's file. Selecting, deleting and reading objects is in
+// gdi_select.cpp, SaveDC and the mapping calls in dc_state.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,9 +13,6 @@
 
 namespace plat::gdi {
 namespace {
-
-// Selections and deletions of fonts: a font that a DC holds is not deleted.
-std::mutex g_select;
 
 struct Stock {
   std::shared_ptr<FontObject> font;
@@ -149,86 +146,59 @@ const FontFace* MatchFace(const std::vector<FontFace>& faces, const LOGFONTW& lf
 
 HDC CreateDisplayDc() {
   auto dc = std::make_shared<DisplayDcObject>();
-  const Stock& stock = StockFont();
-  dc->font = stock.font;
-  dc->fontHandle = stock.handle;
   SetLastError(ERROR_SUCCESS);
   return HandleOf<HDC>(AddObject(dc));
 }
 
 bool DeleteDisplayDc(HDC hdc) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto object = RemoveObject(hdc, ObjKind::DisplayDc);
-  if (!object) return false;
-  auto dc = std::static_pointer_cast<DisplayDcObject>(object);
-  if (dc->font && !dc->font->stock) --dc->font->selected;
-  for (auto& saved : dc->saved)
-    if (saved.font && !saved.font->stock) --saved.font->selected;
-  dc->saved.clear();
-  dc->font.reset();
-  dc->realized.reset();
-  return true;
+  std::shared_ptr<GdiObject> object;  // released after the lock: it drops its selections
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  object = RemoveObject(hdc, ObjKind::DisplayDc);
+  return object != nullptr;
 }
-
-namespace {
-// Pixels a logical unit under a mapping (the display has 96 pixels an inch).
-void ScaleOf(const DisplayDcObject::Mapping& m, double& sx, double& sy) {
-  switch (m.mode) {
-    case MM_LOMETRIC: sx = sy = 96.0 / 254.0; return;
-    case MM_HIMETRIC: sx = sy = 96.0 / 2540.0; return;
-    case MM_LOENGLISH: sx = sy = 96.0 / 100.0; return;
-    case MM_HIENGLISH: sx = sy = 96.0 / 1000.0; return;
-    case MM_TWIPS: sx = sy = 96.0 / 1440.0; return;
-    case MM_ISOTROPIC:
-    case MM_ANISOTROPIC:
-      sx = m.window.cx ? static_cast<double>(m.viewport.cx) / m.window.cx : 1.0;
-      sy = m.window.cy ? static_cast<double>(m.viewport.cy) / m.window.cy : 1.0;
-      if (m.mode == MM_ISOTROPIC) sx = sy = std::min(std::fabs(sx), std::fabs(sy));
-      return;
-    default: sx = sy = 1.0;
-  }
-}
-}  // namespace
 
 std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX, double* scaleY) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc || !dc->font) return nullptr;
-  double sx = 1, sy = 1;
-  ScaleOf(dc->map, sx, sy);
-  sx = std::fabs(sx);
-  sy = std::fabs(sy);
+  auto dc = DcOf(hdc);
+  if (!dc) return nullptr;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  auto font = dc->state.font.as<FontObject>();
+  if (!font) return nullptr;
+  // Pixels a logical unit: the DC's own mapping (isotropic extents are already made equal).
+  const Matrix m = PageToDevice(dc->state);
+  const double sx = std::fabs(m.m11), sy = std::fabs(m.m22);
   if (scaleX) *scaleX = sx;
   if (scaleY) *scaleY = sy;
-  if (!dc->realized || sx != dc->realizedScaleX || sy != dc->realizedScaleY ||
-      std::memcmp(&dc->realizedFor, &dc->font->lf, sizeof(LOGFONTW)) != 0) {
-    LOGFONTW lf = dc->font->lf;
-    if (dc->font->stock) {
+  TextCache& cache = dc->text;
+  auto realized = std::static_pointer_cast<const font::Font>(cache.realized);
+  if (!realized || sx != cache.scaleX || sy != cache.scaleY || std::memcmp(&cache.lf, &font->lf, sizeof(LOGFONTW)) != 0) {
+    LOGFONTW lf = font->lf;
+    if (font->stock) {
       lf.lfHeight = -16;  // "System" has no file: its stand-in face at the same size
       lf.lfFaceName[0] = 0;
     }
-    dc->realized = font::Font::Realize(lf, sx, sy);
-    dc->realizedFor = dc->font->lf;
-    dc->realizedScaleX = sx;
-    dc->realizedScaleY = sy;
+    realized = font::Font::Realize(lf, sx, sy);
+    cache.realized = realized;
+    cache.lf = font->lf;
+    cache.scaleX = sx;
+    cache.scaleY = sy;
   }
-  return dc->realized;
+  return realized;
 }
 
 bool SelectedFont(HDC hdc, LOGFONTW& lf) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc || !dc->font) return false;
-  lf = dc->font->lf;
+  auto dc = DcOf(hdc);
+  if (!dc) return false;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  auto font = dc->state.font.as<FontObject>();
+  if (!font) return false;
+  lf = font->lf;
   return true;
 }
 
-bool DeleteFontObject(HGDIOBJ h) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto font = GetAs<FontObject>(h);
-  if (!font || font->selected > 0) return false;
-  if (!font->stock) RemoveObject(h, ObjKind::Font);
-  return true;
+// Every stock font is the default font for now.
+HGDIOBJ StockFontObject(int index) {
+  (void)index;
+  return StockFont().handle;
 }
 
 }  // namespace plat::gdi
@@ -246,158 +216,8 @@ WINPLAT_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   return HandleOf<HFONT>(AddObject(font));
 }
 
-WINPLAT_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  auto font = GetAs<FontObject>(h);
-  if (!dc || !font) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  const HGDIOBJ previous = dc->fontHandle;
-  if (dc->font != font) {
-    if (!font->stock) ++font->selected;
-    if (dc->font && !dc->font->stock) --dc->font->selected;
-    dc->font = std::move(font);
-  }
-  dc->fontHandle = h;
-  return previous;
-}
-
-WINPLAT_API BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-  if (GetObject(ho, ObjKind::Font)) {
-    if (DeleteFontObject(ho)) return TRUE;
-    SetLastError(ERROR_BUSY);
-    return FALSE;
-  }
-  if (RemoveObject(ho, ObjKind::Bitmap) || RemoveObject(ho, ObjKind::LogPalette)) return TRUE;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
-
-WINPLAT_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
-  if (auto font = GetAs<FontObject>(h)) {
-    if (!pv) return sizeof(LOGFONTW);
-    if (c <= 0) return 0;
-    const int n = std::min<int>(c, sizeof(LOGFONTW));
-    std::memcpy(pv, &font->lf, static_cast<size_t>(n));
-    return n;
-  }
-  if (auto bitmap = GetAs<BitmapObject>(h)) {
-    if (!pv) return sizeof(BITMAP);
-    if (c < static_cast<int>(sizeof(BITMAP))) return 0;
-    BITMAP bm{};
-    bm.bmWidth = bitmap->width;
-    bm.bmHeight = bitmap->height;
-    bm.bmWidthBytes = bitmap->widthBytes;
-    bm.bmPlanes = bitmap->planes;
-    bm.bmBitsPixel = bitmap->bitsPixel;
-    std::memcpy(pv, &bm, sizeof bm);
-    return sizeof(BITMAP);
-  }
-  SetLastError(ERROR_INVALID_HANDLE);
-  return 0;
-}
-
 // GetDC and ReleaseDC are USER's (platform/src/user/paint.cpp): a window without a picture, and
 // GetDC(NULL), get a display DC from CreateDisplayDc marked fromGetDC.
-
-WINPLAT_API int WINAPI SaveDC(HDC hdc) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  if (dc->font && !dc->font->stock) ++dc->font->selected;  // a kept font is still held
-  dc->saved.push_back({dc->map, dc->font, dc->fontHandle});
-  return static_cast<int>(dc->saved.size());
-}
-
-WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  const int depth = static_cast<int>(dc->saved.size());
-  const int level = nSavedDC < 0 ? depth + 1 + nSavedDC : nSavedDC;  // -1: the last saved
-  if (level < 1 || level > depth) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  // The states above the level are dropped; the level's own becomes current.
-  while (static_cast<int>(dc->saved.size()) > level) {
-    auto& top = dc->saved.back();
-    if (top.font && !top.font->stock) --top.font->selected;
-    dc->saved.pop_back();
-  }
-  DisplayDcObject::Saved state = std::move(dc->saved.back());
-  dc->saved.pop_back();
-  if (dc->font && !dc->font->stock) --dc->font->selected;
-  dc->map = state.map;
-  dc->font = std::move(state.font);  // its hold moves from the saved copy to the DC
-  dc->fontHandle = state.fontHandle;
-  return TRUE;
-}
-
-WINPLAT_API int WINAPI SetMapMode(HDC hdc, int iMode) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc || iMode < MM_TEXT || iMode > MM_ANISOTROPIC) {
-    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  const int previous = dc->map.mode;
-  dc->map.mode = iMode;
-  if (iMode != MM_ISOTROPIC && iMode != MM_ANISOTROPIC) dc->map.window = dc->map.viewport = SIZE{1, 1};
-  return previous;
-}
-
-WINPLAT_API int WINAPI GetMapMode(HDC hdc) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  return dc ? dc->map.mode : 0;
-}
-
-namespace {
-BOOL SetExtent(HDC hdc, int x, int y, SIZE* previous, bool window) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  SIZE& ext = window ? dc->map.window : dc->map.viewport;
-  if (previous) *previous = ext;
-  // Only the scaling modes take extents; a zero extent is refused.
-  if (dc->map.mode != MM_ISOTROPIC && dc->map.mode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  ext = SIZE{x, y};
-  return TRUE;
-}
-BOOL GetExtent(HDC hdc, SIZE* out, bool window) {
-  std::lock_guard<std::mutex> lock(g_select);
-  auto dc = GetAs<DisplayDcObject>(hdc);
-  if (!dc || !out) {
-    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  *out = window ? dc->map.window : dc->map.viewport;
-  return TRUE;
-}
-}  // namespace
-
-WINPLAT_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, SIZE* lpsz) { return SetExtent(hdc, x, y, lpsz, true); }
-WINPLAT_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, SIZE* lpsz) {
-  return SetExtent(hdc, x, y, lpsz, false);
-}
-WINPLAT_API BOOL WINAPI GetWindowExtEx(HDC hdc, SIZE* lpsize) { return GetExtent(hdc, lpsize, true); }
-WINPLAT_API BOOL WINAPI GetViewportExtEx(HDC hdc, SIZE* lpsize) { return GetExtent(hdc, lpsize, false); }
 
 WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
                                            DWORD dwFlags) {

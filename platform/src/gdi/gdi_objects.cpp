@@ -31,6 +31,12 @@ std::shared_ptr<GdiObject> GetObject(const void* handle, ObjKind kind) {
   return it->second;
 }
 
+std::shared_ptr<GdiObject> GetAnyObject(const void* handle) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
+  return it == Table().end() ? nullptr : it->second;
+}
+
 std::shared_ptr<GdiObject> RemoveObject(const void* handle, ObjKind kind) {
   std::shared_ptr<GdiObject> object;
   {

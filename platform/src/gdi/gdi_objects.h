@@ -9,7 +9,7 @@
 
 namespace plat::gdi {
 
-enum class ObjKind { Dc, Device, Surface, Palette, DisplayDc, Font, Bitmap, LogPalette };
+enum class ObjKind { Dc, Device, Surface, Palette, DisplayDc, Font, Bitmap, LogPalette, Pen, Brush, Region, EnhMetaFile, MemoryDc, WindowDc };
 
 struct GdiObject {
   virtual ~GdiObject() = default;
@@ -20,6 +20,8 @@ struct GdiObject {
 uintptr_t AddObject(std::shared_ptr<GdiObject> object);
 // The object behind a handle when it is of the given kind, else null.
 std::shared_ptr<GdiObject> GetObject(const void* handle, ObjKind kind);
+// The object behind a handle whatever its kind, else null.
+std::shared_ptr<GdiObject> GetAnyObject(const void* handle);
 // Removes the handle; returns its object (null when unknown or of another kind).
 std::shared_ptr<GdiObject> RemoveObject(const void* handle, ObjKind kind);
 

@@ -1,6 +1,7 @@
 // Printer device contexts: creating one on an installed printer (its rendering core through the parent
 // module stand-in, its configuration library's document events), resetting its DEVMODE, deleting it, and
 // the queries and escapes that go to its device record.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +140,17 @@ void LoadUiCore(DcObject& dc, const std::u16string& path) {
 }
 
 }  // namespace
+
+DeviceGeometry DcObject::Geometry() const {
+  DeviceGeometry g;
+  if (!rec.device) return g;
+  const GDIINFO& info = rec.device->gdiInfo;
+  g.width = std::max<LONG>(1, static_cast<LONG>(info.ulHorzRes));
+  g.height = std::max<LONG>(1, static_cast<LONG>(info.ulVertRes));
+  g.dpiX = std::max<LONG>(1, static_cast<LONG>(info.ulLogPixelsX));
+  g.dpiY = std::max<LONG>(1, static_cast<LONG>(info.ulLogPixelsY));
+  return g;
+}
 
 std::shared_ptr<DcObject> PrinterDcOf(HDC hdc) {
   auto dc = GetAs<DcObject>(hdc);

@@ -4,12 +4,13 @@
 // GDI's DeviceObject (HDEV) with the driver's DHPDEV, GDIINFO and DEVINFO, and the surface the driver
 // enabled, locked for the DC's life so that its SURFOBJ can be handed to every entry point. Drawing calls
 // route through `core` when the surface hooks them (`SurfaceObject::hooks`), else to the engine on a
-// bitmap surface; their state (selected objects, position, transform, clip) belongs in this record too.
+// bitmap surface. Their state (selected objects, position, transform, clip) is the DcBase's.
 #pragma once
 #include <memory>
 #include <string>
 
 #include "../engine/engine_objects.h"
+#include "dc_state.h"
 #include "gdi_objects.h"
 #include "parent_module.h"
 #include "win/gdi.h"
@@ -25,9 +26,11 @@ struct DeviceRecord {
   SURFOBJ* pso = nullptr;  // locked while the record is the DC's
 };
 
-struct DcObject : GdiObject {
+struct DcObject : DcBase {
   static constexpr ObjKind kKind = ObjKind::Dc;
   ObjKind kind() const override { return kKind; }
+  // The printable area in device pixels at the device's resolution.
+  DeviceGeometry Geometry() const override;
 
   HDC self = nullptr;
   HANDLE hPrinter = nullptr;  // the DC's own handle on the printer, handed to both libraries
