@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "model_data.h"
+#include "oemdev.h"
 #include "model_fixture.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
@@ -273,6 +274,88 @@ end
     EXPECT_EQ(Entries("Img_RGBProf", 2), (V{{"Img_AdobeRGB1998", 128}, {"Img_Unknown", 0}, {"Img_BlueAdjust", 141}}));
     EXPECT_EQ(Entries("Img_RGBProf", 1), (V{{"Img_AdobeRGB1998", 128}, {"Img_Unknown", 0}}));
     EXPECT_EQ(Entries("RGBProf"), (V{{"First", 0}, {"Second", 1}}));  // by position, as many as it holds
+}
+
+TEST_F(Loader, DriverCopyProtectWatermarksAndDestinations) {
+    mt::File file = Open(mt::Compile(R"zpd(settings FeatureSetting
+  CopyProtect = Driver
+  Dlg_ColorSetting = TYPE3
+end
+kind watermark_item 80
+  name       str8 @0
+  title      wstr @20
+  text       wstr @32
+  font       wstr @44
+  style      s32  @48
+  size       s32  @52
+  angle      s32  @60
+  x          s32  @64
+  y          s32  @68
+  frame      s32  @72
+  background u8   @76
+  first_page u8   @77
+  multiple   u8   @78
+end
+key CPDE_String text
+  item name=CPDE_String3 text="Three"
+  item name=CPDE_Custom text="Own text"
+end
+key Dlg_CopyProtectDrvEdit text
+  item name=CPDE_Effect text="Effect"
+end
+key WM_Font text
+  default F2
+  item name=F1 text="Arial"
+  item name=F2 text="Courier New"
+end
+key Watermark watermark_item
+  default WM_None
+  item name=WM_None title="(none)"
+  item name=WM_A title="Alpha" text="ALPHA" font="Arial" style=3 size=50 angle=30 x=10 y=20 frame=2 background=1 first_page=1
+end
+key Text_Destination text
+  item name=Text_DestAuto text="Automatic"
+  item name=Other text="ignored"
+end
+)zpd"));
+    ASSERT_NE(file, nullptr);
+    mt::Model model(LoadFeatureOptionLists(file.get()));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->CopyProtect, 256);
+    LoadTextsFromModelFile(file.get(), model.get());
+
+    using V = std::vector<std::pair<std::string, LONG>>;
+    // The driver-mode lists replace the copy-protect lists; the file then chooses the strings.
+    EXPECT_EQ(Entries("CPE_String"), (V{{"CPDE_String3", 3}, {"CPDE_Custom", 100}}));
+    EXPECT_EQ(Entries("CPE_TextSize"), (V{{"CPDE_TextSize_Small", 0}, {"CPDE_TextSize_Normal", 1}, {"CPDE_TextSize_Large", 3}}));
+    EXPECT_EQ(Entries("CPE_CP_Color").front().first, "CPDE_Black");
+    const DispStringEntry* edit = FindDispTable("Dlg_CopyProtectEdit");
+    EXPECT_STREQ(edit[0].szKey, "Dlg_CopyProtectDrvEdit");
+    EXPECT_EQ(std::u16string(DispTableText(edit, "CPDE_Effect")), u"Effect");
+    // The watermark list, its "<None>" label, the fonts and the template.
+    const WatermarkRecord& w = BuiltInWatermarkList()[0];
+    EXPECT_STREQ(w.szKey, "WM_A");
+    EXPECT_EQ(std::u16string(w.szWmkTitle), u"Alpha");
+    EXPECT_EQ(std::u16string(w.szWmkStr), u"ALPHA");
+    EXPECT_EQ(w.nStyle, 3);
+    EXPECT_EQ(w.wSize, 50);
+    EXPECT_EQ(w.nAngle, 30);
+    EXPECT_EQ(w.ptWmkPos.x, 10);
+    EXPECT_EQ(w.ptWmkPos.y, 20);
+    EXPECT_EQ(w.wFrame, 2);
+    EXPECT_EQ(w.bBkGrnd, 1);
+    EXPECT_EQ(w.bFstPg, 1);
+    EXPECT_EQ(BuiltInWatermarkList()[1].szKey[0], 0);
+    EXPECT_EQ(std::u16string(LoaderText("WatermarkNone")), u"(none)");
+    EXPECT_EQ(std::u16string(WatermarkFontList()[1]), u"Courier New");
+    EXPECT_EQ(std::u16string(NewWatermarkTemplate()->szFontName), u"Courier New");
+    EXPECT_EQ(std::u16string(LoaderText("CopyProtectFont")), u"Courier New");
+    // Colour dialog type 3: the destination list holds the automatic item at its position.
+    DWORD size = 0;
+    BYTE* dest = FindBuiltInList("Text_Destination", 1, &size);
+    EXPECT_EQ(Name(dest), "Text_DestAuto");
+    EXPECT_EQ(Text(dest), u"Automatic");
+    EXPECT_EQ(dest[size + 4], 0);
 }
 
 TEST_F(Loader, TextsCutAtACharacterBoundary) {

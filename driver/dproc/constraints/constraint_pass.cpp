@@ -377,9 +377,15 @@ void ClearPendingValues() {
 namespace {
 
 // The fixed pairs of the session, as UTF-16 names.
+// The work area of a page (the pass's own when the page has no context).
+BYTE* PageWorkArea(HWND page) {
+    const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
+    return param ? GetSessionWorkArea(reinterpret_cast<const void*>(param)) : g_pass.workArea;
+}
+
 template <typename F>
-void ForEachFixedPair(F&& f) {
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+void ForEachFixedPair(HWND page, F&& f) {
+    const ConstraintWorkArea* w = WorkAreaFields(PageWorkArea(page));
     if (!w || !ConstraintFeatureTable) return;
     const DWORD count = w->Fixed.dwCount < FIX_SETTING_MAX ? w->Fixed.dwCount : FIX_SETTING_MAX;
     for (DWORD p = 0; p < count; ++p) {
@@ -396,8 +402,8 @@ void ForEachFixedPair(F&& f) {
 
 }  // namespace
 
-void ApplyFixedSettings(HWND) {
-    ForEachFixedPair([](LONG feature, const WCHAR* item) {
+void ApplyFixedSettings(HWND page) {
+    ForEachFixedPair(page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
         const LONG value = GetFeatureItemValue(feature, code);
@@ -411,7 +417,7 @@ void ApplyFixedSettings(HWND) {
 namespace {
 
 void LockFixedSettings() {
-    ForEachFixedPair([](LONG feature, const WCHAR* item) {
+    ForEachFixedPair(g_pass.page, [](LONG feature, const WCHAR* item) {
         const LONG code = item[0] ? ParseConstraintItemCode(item, feature) : ITEM_CODE_EMPTY;
         if (code == ITEM_CODE_NOT_FOUND) return;
         ConstraintFeatureTable[feature].bMarked = 1;
@@ -663,7 +669,8 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     const SheetSession* session = SessionOf(context);
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
-    if (!ConstraintFeatureTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
+    // Without the tables (attach failed) nothing is bound and no row is evaluated.
+    if (!ConstraintFeatureTable || !ConstraintRelationTable) return bindOnly ? CONSTRAINT_NOTHING : CONSTRAINT_DONE;
     g_pass.item = item < 0 ? -1 : item;
     g_pass.scratch = static_cast<ScratchSlot*>(GlobalAlloc(GPTR, kScratchSlots * sizeof(ScratchSlot)));
     BindFeatureValues(page, controlId, ConstraintFeatureTable, g_pass.settings, g_pass.devOption, g_pass.workArea,
@@ -671,8 +678,7 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     LONG result = CONSTRAINT_NOTHING;
     if (!bindOnly) {
         const BOOL messages = g_pass.devOption ? g_pass.devOption->nDisplayConstMsg != 0 : TRUE;
-        result = ConstraintRelationTable ? RunConstraintRules(page, toolTip, controlId, g_pass.deviceSheet, messages, noRepaint)
-                                         : CONSTRAINT_DONE;
+        result = RunConstraintRules(page, toolTip, controlId, g_pass.deviceSheet, messages, noRepaint);
     }
     if (g_pass.scratch) GlobalFree(g_pass.scratch);
     g_pass.scratch = nullptr;

@@ -143,6 +143,23 @@ TEST_F(ForcedValueTest, ARefreshForcesWithoutAsking) {
     EXPECT_EQ(oem().nDuplex, 1);
 }
 
+TEST_F(ForcedValueTest, ADeviceSheetLeavesDocumentSettingsAlone) {
+    OpenPage(kBasics, {1003}, SHEET_MODE_DEVICE);
+    oem().nDuplex = 2;
+    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(oem().nDuplex, 2);
+}
+
+TEST_F(EngineTest, WithoutRelationsNothingIsBoundOrChecked) {
+    OpenPage(kFinish, {1047});
+    EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 1047, -1, nullptr), CONSTRAINT_NOTHING);
+    EXPECT_EQ(Item("Staple_op").pValue, nullptr);
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1047, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(EngineTest, MarksDisableTheTargetWhileTheRowHolds) {
     LoadDefaultConstraints();
     OpenPage(kLayout, {1779, 1296});
