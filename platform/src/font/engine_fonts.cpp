@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "../engine/draw_engine.h"
 #include "font_engine.h"
 #include "internal.h"
 #include "win/codepage.h"
@@ -15,13 +16,18 @@
 
 namespace {
 
-constexpr ULONG kXformTag = 0x4D524658;  // "XFRM"
 constexpr uint32_t kFontTag = 0x544E4F46;  // "FONT"
 constexpr uint32_t kStrTag = 0x52525453;   // "STRR"
 
+// A font's notional-to-device transform: the engine's transform record, so that the one set of
+// XFORMOBJ services answers for it as for every other transform the engine hands out.
 struct EngXform {
-  XFORMOBJ xo{kXformTag};
+  plat::gdi::EngineXform engine;
   XFORML m{1, 0, 0, 1, 0, 0};
+  void Set(const XFORML& x) {
+    m = x;
+    engine.m = plat::gdi::Matrix{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
+  }
 };
 
 struct EngFont {
@@ -50,9 +56,6 @@ EngFont* FontOf(FONTOBJ* pfo) {
   if (!pfo || !pfo->pvProducer) return nullptr;
   auto* f = static_cast<EngFont*>(pfo->pvProducer);
   return f->tag == kFontTag && &f->fo == pfo ? f : nullptr;
-}
-EngXform* XformOf(XFORMOBJ* pxo) {
-  return pxo && pxo->ulReserved == kXformTag ? reinterpret_cast<EngXform*>(pxo) : nullptr;
 }
 EngStr* StrOf(STROBJ* pso) {
   if (!pso) return nullptr;
@@ -123,43 +126,6 @@ std::vector<BYTE> IfiOf(const plat::font::Font& font) {
 
 }  // namespace
 
-// ---- transforms ----
-
-WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
-  EngXform* x = XformOf(pxo);
-  if (!x) return DDI_ERROR;
-  if (pxform) *pxform = x->m;
-  const XFORML& m = x->m;
-  if (m.eM12 != 0 || m.eM21 != 0) return GX_GENERAL;
-  if (m.eM11 != 1 || m.eM22 != 1) return GX_SCALE;
-  return (m.eDx != 0 || m.eDy != 0) ? GX_OFFSET : GX_IDENTITY;
-}
-
-WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
-  EngXform* x = XformOf(pxo);
-  if (!x || (cPoints && (!pvIn || !pvOut)) || iMode > XF_INV_FXTOL) return FALSE;
-  const XFORML& m = x->m;
-  const double det = static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21;
-  if ((iMode == XF_INV_LTOL || iMode == XF_INV_FXTOL) && det == 0) return FALSE;
-  for (ULONG i = 0; i < cPoints; ++i) {
-    const POINTL in = static_cast<const POINTL*>(pvIn)[i];
-    double px = in.x, py = in.y;
-    if (iMode == XF_INV_FXTOL) px /= 16.0, py /= 16.0;
-    double ox, oy;
-    if (iMode == XF_LTOL || iMode == XF_LTOFX) {
-      ox = px * m.eM11 + py * m.eM21 + m.eDx;
-      oy = px * m.eM12 + py * m.eM22 + m.eDy;
-    } else {
-      const double dx = px - m.eDx, dy = py - m.eDy;
-      ox = (dx * m.eM22 - dy * m.eM21) / det;
-      oy = (dy * m.eM11 - dx * m.eM12) / det;
-    }
-    if (iMode == XF_LTOFX) ox *= 16.0, oy *= 16.0;
-    static_cast<POINTL*>(pvOut)[i] = {static_cast<LONG>(std::lround(ox)), static_cast<LONG>(std::lround(oy))};
-  }
-  return TRUE;
-}
-
 // ---- font objects ----
 
 WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IFIMETRICS* pifiDevice, ULONG iFace,
@@ -173,7 +139,7 @@ WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IF
   f->fo.pvProducer = f;
   f->fo.iUniq = iUniq;
   f->fo.iFace = iFace;
-  if (pxf) f->xform.m = *pxf;
+  if (pxf) f->xform.Set(*pxf);
   if (pifiDevice) {
     const ULONG cj = std::max<ULONG>(pifiDevice->cjThis, sizeof(IFIMETRICS));
     f->ifi.assign(reinterpret_cast<const BYTE*>(pifiDevice), reinterpret_cast<const BYTE*>(pifiDevice) + cj);
@@ -200,8 +166,8 @@ WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IF
     if (!pxf) {
       const double s = f->font->emHeight() / upem;
       const double a = lf.lfEscapement * 3.14159265358979323846 / 1800.0;
-      f->xform.m = {static_cast<FLOATL>(s * std::cos(a)), static_cast<FLOATL>(-s * std::sin(a)),
-                    static_cast<FLOATL>(s * std::sin(a)), static_cast<FLOATL>(s * std::cos(a)), 0, 0};
+      f->xform.Set(XFORML{static_cast<FLOATL>(s * std::cos(a)), static_cast<FLOATL>(-s * std::sin(a)),
+                          static_cast<FLOATL>(s * std::sin(a)), static_cast<FLOATL>(s * std::cos(a)), 0, 0});
     }
     f->fo.flFontType = FO_TYPE_TRUETYPE | (f->font->synthBold() ? FO_SIM_BOLD : 0) |
                        (f->font->synthItalic() ? FO_SIM_ITALIC : 0);
@@ -221,7 +187,7 @@ WINPLAT_API IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo) {
 
 WINPLAT_API XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
   EngFont* f = FontOf(pfo);
-  return f ? &f->xform.xo : nullptr;
+  return f ? &f->xform.engine.xo : nullptr;
 }
 
 WINPLAT_API PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
