@@ -3,6 +3,9 @@
 // printer DC into the spooler's file (or, with --to-file, into that file of the machine root through
 // the document's output name), copies the job to --output when asked, and reports the pages printed,
 // the bytes spooled and the job name the PJL header carries.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "script.h"
 #include "win/codepage.h"
 #include "win/errors.h"
@@ -90,6 +94,65 @@ bool UsePrintPort() {
   return ok;
 }
 
+// The installed printer's driver folder (a host path), or "" when it cannot be read.
+std::string InstalledFolder() {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr)) return {};
+  DWORD needed = 0;
+  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  std::string folder;
+  if (needed > 0 && GetPrinterDriverW(h, nullptr, 2, buf.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buf.data());
+    if (info->pDriverPath) {
+      folder = Narrow(info->pDriverPath);
+      for (char& c : folder)
+        if (c == '\\') c = '/';
+      const size_t slash = folder.find_last_of('/');
+      folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    }
+  }
+  ClosePrinter(h);
+  return folder;
+}
+
+// A file named on the command line: a whole regular file, else why not.
+bool ReadInput(const std::string& path, std::string& out, std::string& why) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (!in || !(text << in.rdbuf()) || in.bad()) {
+    why = "cannot be read";
+    return false;
+  }
+  out = text.str();
+  return true;
+}
+
+// Where --output may go: a regular file or a new name, in an existing folder; else why not.
+bool OutputPlace(const std::string& path, std::string& why) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+    return false;
+  }
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    why = "is not in an existing folder";
+    return false;
+  }
+  return true;
+}
+
 // A whole file named by a Windows path.
 bool ReadWindowsFile(const std::u16string& path, std::string& out) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -120,17 +183,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string why;
+  if (!outputPath.empty() && !OutputPlace(outputPath, why)) {
+    std::cerr << "zprint: --output " << outputPath << " " << why << "\n";
+    return 2;
+  }
   zprint::Document doc = zprint::DemoDocument();
   if (!scriptPath.empty()) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-      std::cerr << "zprint: cannot read " << scriptPath << "\n";
-      return 1;
+    std::string text;
+    if (!ReadInput(scriptPath, text, why)) {
+      std::cerr << "zprint: --script " << scriptPath << ": " << why << "\n";
+      return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!zprint::ParseScript(text.str(), &doc, &error)) {
+    if (!zprint::ParseScript(text, &doc, &error)) {
       std::cerr << "zprint: " << scriptPath << ": " << error << "\n";
       return 1;
     }
@@ -140,9 +206,18 @@ int main(int argc, char** argv) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return Fail("cannot find the driver folder");
   const std::u16string folder = Wide(self.parent_path().string());
-  if (!PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), kPort, nullptr) &&
-      (GetLastError() != ERROR_PRINTER_ALREADY_EXISTS || !UsePrintPort()))
-    return Fail("cannot install the printer");
+  if (!PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), kPort, nullptr)) {
+    if (GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) return Fail("cannot install the printer");
+    // An installed printer is reused only with this driver folder: its libraries are what we run.
+    const std::string installed = InstalledFolder();
+    if (installed != self.parent_path().string()) {
+      std::cerr << "zprint: printer \"" << Narrow(kPrinter) << "\" of this machine root points at the driver folder "
+                << (installed.empty() ? "(unreadable)" : installed) << ", not at this one ("
+                << self.parent_path().string() << "): not used; use another ZELTOR_ROOT or remove the printer\n";
+      return 1;
+    }
+    if (!UsePrintPort()) return Fail("cannot install the printer");
+  }
 
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
   if (!dc) return Fail("cannot create the printer DC");
@@ -190,10 +265,10 @@ int main(int argc, char** argv) {
     data = bytes.str();
   }
   if (!outputPath.empty()) {
-    std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) {
-      std::cerr << "zprint: cannot write " << outputPath << "\n";
+    // A new file beside it and a rename: the target is the old file or the whole job, never half of it.
+    std::string error;
+    if (!ztool::WriteFileAtomic(outputPath, data.data(), data.size(), &error)) {
+      std::cerr << "zprint: cannot write " << outputPath << ": " << error << "\n";
       return 1;
     }
   }

@@ -193,7 +193,7 @@ LONG ShowConstraintRefusal(LONG row, LONG code) {
     if (changed == 0xFFFF) return 0xFFFF;
     if (changed != target || !StoredIsItem(target, code)) return 0;
     ExpandNewlineEscapes(g_pass.warning);
-    ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+    ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
     return CONSTRAINT_REFUSED;
 }
 
@@ -229,7 +229,7 @@ BOOL ConfirmConstraintChange(const WCHAR* change) {
     WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
     std::memcpy(text, change, CONSTRAINT_TEXT_CHARS_MAX * sizeof(WCHAR));
     ExpandNewlineEscapes(text);
-    return ConstraintMessageBox(nullptr, text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void ApplyPendingFeatureValue(LONG feature) {

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
+#include <string>
 
 #include "rdr_output.h"
 #include "win/files.h"
@@ -17,6 +20,39 @@ bool Seek(HANDLE file, DWORD offset) {
   LARGE_INTEGER at;
   at.QuadPart = offset;
   return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// Once a process and folder, removes the page stores of killed jobs from the temporary folder: every
+// "kp*.tmp" there that no live job holds (DeleteFileW refuses those).
+void SweepAbandonedStores(const WCHAR* storeName) {
+  WCHAR pattern[MAX_PATH + 8] = {};
+  DWORD folder = 0;
+  for (DWORD i = 0; storeName[i] && i < MAX_PATH; ++i)
+    if (storeName[i] == u'\\' || storeName[i] == u'/') folder = i + 1;
+  static std::mutex lock;
+  static std::set<std::u16string> swept;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!swept.insert(std::u16string(storeName, folder)).second) return;
+  }
+  std::memcpy(pattern, storeName, folder * sizeof(WCHAR));
+  const char16_t tail[] = u"kp*.tmp";
+  std::memcpy(pattern + folder, tail, sizeof tail);
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(pattern, &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    WCHAR path[MAX_PATH * 2] = {};
+    std::memcpy(path, pattern, folder * sizeof(WCHAR));
+    DWORD n = 0;
+    while (found.cFileName[n] && folder + n + 1 < MAX_PATH * 2) {
+      path[folder + n] = found.cFileName[n];
+      ++n;
+    }
+    DeleteFileW(path);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
 }
 
 }  // namespace
@@ -43,9 +79,14 @@ PageStore* Rdr_StoreCreate(DWORD jobId, WORD kind) {
       return nullptr;
     }
     // The name is predictable from the job: the file is made anew (never an existing file or a link to
-    // one) and only its owner may read it.
+    // one) and only its owner may read it. A file of that name that nobody holds open is what a killed
+    // job left: it goes, and the store is made anew; a live job's store refuses to go.
+    SweepAbandonedStores(store->szFileName);
     store->hFile = CreateFileW(store->szFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (store->hFile == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileW(store->szFileName))
+      store->hFile = CreateFileW(store->szFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (store->hFile == INVALID_HANDLE_VALUE) {
       delete store;
       return nullptr;

@@ -276,7 +276,8 @@ WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // Not Windows; for tests. From now on WritePrinter takes at most `bytes` more bytes in all (the call
 // that reaches the limit takes what is left), then fails with ERROR_WRITE_FAULT. (DWORD)-1 lifts it.
 WINPLAT_API void WINAPI PlatFailWritePrinterAfter(DWORD bytes);
-// The host path of a job's spool file (UTF-16; a job printed to a file has none); 0 when it does not
+// The host path of a job's spool file (UTF-16; a job printed to a file has none; while this process
+// writes the job, the file under its temporary name, renamed to this one at the end); 0 when it does not
 // fit, else its length.
 WINPLAT_API DWORD WINAPI PlatGetSpoolFileName(LPCWSTR printerName, DWORD jobId, LPWSTR buffer, DWORD size);
 

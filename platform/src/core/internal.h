@@ -12,9 +12,22 @@ std::string ToUtf8(const WCHAR* text);  // null -> ""
 std::u16string FromUtf8(std::string_view text);
 size_t WideLength(const WCHAR* text);  // null -> 0
 
-// The folder that holds the machine's state: $ZELTOR_ROOT, else a per-user folder under /tmp.
-// Read on every call so tests can switch roots between cases.
+// The folder that holds the machine's state: $ZELTOR_ROOT, else the user's own data folder
+// ($XDG_DATA_HOME/zeltor or ~/.local/share/zeltor), made owner-only when missing. Read on every call so
+// tests can switch roots between cases. A root (or its registry/ or spool/) that another user owns or
+// that group or others can write is refused, said once on stderr: the path returned then lies under
+// a file, so nothing there can be read or made, and MachineRootUsable() tells it.
 std::string MachineRoot();
+bool MachineRootUsable(const std::string& root);
+
+// Why a folder (or a file) may not be trusted with this user's state or code, or "" when it may: it
+// must be this user's (or root's, when rootMayOwn) and nobody else may write it. Links are followed.
+std::string WhyNotTrusted(const std::string& path, bool folder, bool rootMayOwn);
+// Says it on stderr ("zeltor: ..."), once per process.
+void TellOnce(const std::string& message);
+
+// True when no process of that number runs any more (the owner of a leftover file is gone).
+bool ProcessGone(long pid);
 
 // Maps a Windows-style path to the host: "\\" becomes "/", "X:\..." lies under <root>/drive_x/,
 // an absolute host path stays as it is, a relative one stays relative.

@@ -1,20 +1,103 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "internal.h"
 
 namespace plat {
+namespace {
+
+// A refused root sends every path under a file, where nothing can be found or made.
+constexpr char kRefusedRoot[] = "/dev/null/zeltor-root-refused";
+
+// The user's own data folder: $XDG_DATA_HOME/zeltor, else ~/.local/share/zeltor; "" without a home.
+std::string DefaultRoot() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/zeltor";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') home = h;
+  if (home.empty())
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home = pw->pw_dir;
+  return home.empty() ? std::string() : home + "/.local/share/zeltor";
+}
+
+// Creates the folder and its missing parents, owner-only.
+void MakePrivateDirs(const std::string& dir) {
+  struct stat st;
+  if (dir.empty() || stat(dir.c_str(), &st) == 0) return;
+  const size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) MakePrivateDirs(dir.substr(0, slash));
+  mkdir(dir.c_str(), 0700);
+}
+
+// Why the path may not be trusted, or "": it must be this user's (or root's, when rootMayOwn) and
+// nobody else may write it. Another user's folder, or one anybody can write, could hand us their
+// registry, and with it the driver folder whose libraries we load.
+std::string Distrust(const std::string& path, bool followLink, bool mayBeAbsent, bool wantFolder, bool rootMayOwn) {
+  struct stat st;
+  if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
+    return errno == ENOENT && mayBeAbsent ? std::string() : "cannot be opened";
+  if (S_ISLNK(st.st_mode)) return "is a link";
+  if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return wantFolder ? "is not a folder" : "is not a file";
+  if (st.st_uid != geteuid() && !(rootMayOwn && st.st_uid == 0))
+    return "is owned by uid " + std::to_string(st.st_uid) + ", not by this user (uid " + std::to_string(geteuid()) +
+           ")";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string("is writable by group or others (mode ") + mode + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+void TellOnce(const std::string& message) {
+  static std::mutex lock;
+  static auto* told = new std::set<std::string>();
+  std::lock_guard<std::mutex> hold(lock);
+  if (told->insert(message).second) std::fprintf(stderr, "zeltor: %s\n", message.c_str());
+}
+
+std::string WhyNotTrusted(const std::string& path, bool folder, bool rootMayOwn) {
+  return Distrust(path, true, false, folder, rootMayOwn);
+}
 
 std::string MachineRoot() {
   const char* env = std::getenv("ZELTOR_ROOT");
-  if (env && *env) return env;
-  return "/tmp/zeltor-root-" + std::to_string(static_cast<unsigned>(getuid()));
+  const bool given = env && *env;
+  const std::string root = given ? std::string(env) : DefaultRoot();
+  if (root.empty()) {
+    TellOnce("no machine root: ZELTOR_ROOT is not set and this user has no home folder");
+    return kRefusedRoot;
+  }
+  MakePrivateDirs(root);
+  std::string why = Distrust(root, true, false, true, false);
+  std::string what = root;
+  for (const char* sub : {"/registry", "/spool"}) {
+    if (!why.empty()) break;
+    what = root + sub;
+    why = Distrust(what, false, true, true, false);
+  }
+  if (why.empty()) return root;
+  TellOnce("refusing the machine root " + root + ": " + (what == root ? std::string("it") : what) + " " + why +
+       (given ? " (set by ZELTOR_ROOT)" : ""));
+  return kRefusedRoot;
 }
+
+bool MachineRootUsable(const std::string& root) { return root != kRefusedRoot; }
+
+bool ProcessGone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 std::string HostPath(std::u16string_view winPath) {
   std::string p = ToUtf8(winPath);

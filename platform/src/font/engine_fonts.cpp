@@ -19,16 +19,9 @@ namespace {
 constexpr uint32_t kFontTag = 0x544E4F46;  // "FONT"
 constexpr uint32_t kStrTag = 0x52525453;   // "STRR"
 
-// A font's notional-to-device transform: the engine's transform record, so that the one set of
-// XFORMOBJ services answers for it as for every other transform the engine hands out.
-struct EngXform {
-  plat::gdi::EngineXform engine;
-  XFORML m{1, 0, 0, 1, 0, 0};
-  void Set(const XFORML& x) {
-    m = x;
-    engine.m = plat::gdi::Matrix{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
-  }
-};
+// The font's notional-to-device transform is an engine transform object (XFORMOBJ_* serve it).
+using EngXform = plat::gdi::EngineXform;
+plat::gdi::Matrix MatrixOf(const XFORML& x) { return {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
 
 struct EngFont {
   FONTOBJ fo{};
@@ -139,19 +132,19 @@ WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IF
   f->fo.pvProducer = f;
   f->fo.iUniq = iUniq;
   f->fo.iFace = iFace;
-  if (pxf) f->xform.Set(*pxf);
+  if (pxf) f->xform.m = MatrixOf(*pxf);
   if (pifiDevice) {
     const ULONG cj = std::max<ULONG>(pifiDevice->cjThis, sizeof(IFIMETRICS));
     f->ifi.assign(reinterpret_cast<const BYTE*>(pifiDevice), reinterpret_cast<const BYTE*>(pifiDevice) + cj);
     f->fo.flFontType = FO_TYPE_DEVICE;
   } else {
     // The notional-to-device transform gives the size: the em's pixels on each axis.
-    const XFORML& m = f->xform.m;
+    const plat::gdi::Matrix& m = f->xform.m;
     LOGFONTW lf = *plf;
     const auto faces = plat::font::MachineFaces();
     const plat::font::Face* face = plat::font::MapFont(*faces, lf);
     const double upem = face && face->unitsPerEm ? face->unitsPerEm : 2048;
-    const double sy = std::hypot(m.eM21, m.eM22) * upem, sx = std::hypot(m.eM11, m.eM12) * upem;
+    const double sy = std::hypot(m.m21, m.m22) * upem, sx = std::hypot(m.m11, m.m12) * upem;
     if (pxf) {
       lf.lfHeight = -static_cast<LONG>(std::lround(sy));
       lf.lfWidth = 0;
@@ -166,8 +159,7 @@ WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IF
     if (!pxf) {
       const double s = f->font->emHeight() / upem;
       const double a = lf.lfEscapement * 3.14159265358979323846 / 1800.0;
-      f->xform.Set(XFORML{static_cast<FLOATL>(s * std::cos(a)), static_cast<FLOATL>(-s * std::sin(a)),
-                          static_cast<FLOATL>(s * std::sin(a)), static_cast<FLOATL>(s * std::cos(a)), 0, 0});
+      f->xform.m = plat::gdi::Matrix{s * std::cos(a), -s * std::sin(a), s * std::sin(a), s * std::cos(a), 0, 0};
     }
     f->fo.flFontType = FO_TYPE_TRUETYPE | (f->font->synthBold() ? FO_SIM_BOLD : 0) |
                        (f->font->synthItalic() ? FO_SIM_ITALIC : 0);
@@ -187,7 +179,7 @@ WINPLAT_API IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo) {
 
 WINPLAT_API XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
   EngFont* f = FontOf(pfo);
-  return f ? &f->xform.engine.xo : nullptr;
+  return f ? &f->xform.xo : nullptr;
 }
 
 WINPLAT_API PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {

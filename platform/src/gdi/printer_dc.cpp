@@ -197,6 +197,8 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
   if (!pdm && info.pDevMode && !plat::spool::CopyDevMode(info.pDevMode, devMode)) devMode.clear();
   devMode = DriverDevMode(devMode);
 
+  // Only a folder nobody else can write may give us code to run.
+  if (!plat::spool::DriverFolderTrusted(h)) return Refuse(*dc, ERROR_ACCESS_DENIED);
   LoadUiCore(*dc, Text(files.pConfigFile));
   std::u16string driverName = pwszDriver && *pwszDriver ? std::u16string(pwszDriver) : std::u16string(u"WINSPOOL");
   std::string preDevMode = devMode;

@@ -1,6 +1,7 @@
 // Whole-file and folder operations, temporary files, folder listing and full paths.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +173,13 @@ WINPLAT_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return Fail(ErrorFromErrno(errno, path));
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  // A temporary file still open without FILE_SHARE_DELETE (its lock held, see CreateFileW) stays.
+  if (S_ISREG(st.st_mode)) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool busy = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) close(fd);
+    if (busy) return Fail(ERROR_SHARING_VIOLATION);
+  }
   if (unlink(path.c_str()) != 0) return Fail(ErrorFromErrno(errno, path));
   return TRUE;
 }

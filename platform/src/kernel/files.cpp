@@ -1,5 +1,6 @@
 // File handles over host file descriptors.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,6 +275,10 @@ WINPLAT_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess,
     return INVALID_HANDLE_VALUE;
   }
   file->deleteOnClose = deleteOnClose;
+  // A temporary file its creator does not let others delete stays locked while open, so that another
+  // process's DeleteFileW refuses it while it lives and takes it once its creator is gone.
+  if (created && (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) && !(dwShareMode & FILE_SHARE_DELETE))
+    flock(fd, LOCK_EX | LOCK_NB);
   HANDLE h = AddHandle(file);
   SetLastError(existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
                    ? ERROR_ALREADY_EXISTS

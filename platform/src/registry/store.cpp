@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "../security/identity.h"
 #include "hive.h"
@@ -32,6 +34,38 @@ std::map<std::string, Cached>& Cache() {
 
 std::string RegistryDir() { return MachineRoot() + "/registry"; }
 
+// Removes the hive writes a killed process left in dir ("<hive>.new-<pid>-<n>"), once its process is gone.
+void SweepWrites(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    const size_t at = name.find(".new-");
+    if (at == std::string::npos) continue;
+    const char* digits = name.c_str() + at + 5;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-') continue;
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && ProcessGone(pid))
+      unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
+// Checks the machine root before any hive of it is touched, and at a process's first look at a root
+// clears what killed writers left there. Called with g_lock held.
+bool RootReady() {
+  const std::string root = MachineRoot();
+  if (!MachineRootUsable(root)) return false;
+  static auto* swept = new std::set<std::string>();
+  if (swept->insert(root).second) {
+    SweepWrites(root + "/registry");
+    SweepWrites(root + "/registry/users");
+  }
+  return true;
+}
+
 std::string HivePath(const HiveRef& ref) {
   if (ref.machine) return RegistryDir() + "/machine.hive";
   return RegistryDir() + "/users/" + ToUtf8(Fold(ref.user)) + ".hive";
@@ -46,7 +80,7 @@ class FileLock {
  public:
   FileLock() {
     std::string dir = RegistryDir();
-    MakeDirs(dir);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
     fd_ = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ >= 0)
       while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -107,6 +141,7 @@ LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
 
 LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const Hive&)>& fn) {
   std::lock_guard<std::mutex> lock(g_lock);
+  if (!RootReady()) return ERROR_ACCESS_DENIED;
   try {
     Hive* hive = nullptr;
     LONG rc = Load(ref, mustExist, hive);
@@ -147,6 +182,7 @@ LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hi
 LONG WriteHive(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
   if (!ref.machine && !ValidUserHiveName(ref.user)) return ERROR_ACCESS_DENIED;
   std::lock_guard<std::mutex> lock(g_lock);
+  if (!RootReady()) return ERROR_ACCESS_DENIED;
   try {
     return WriteLocked(ref, mustExist, fn);
   } catch (const std::bad_alloc&) {
@@ -165,6 +201,7 @@ std::vector<std::u16string> ListUserHives() {
   {
     std::lock_guard<std::mutex> lock(g_lock);
     std::string dir = RegistryDir() + "/users";
+    if (!RootReady()) return {};
     if (DIR* d = opendir(dir.c_str())) {
       while (dirent* e = readdir(d)) {
         std::string file = e->d_name;

@@ -1,4 +1,6 @@
-// The printer's driver record and the machine's driver directory.
+// The printer's driver record, the machine's driver directory, and whether a driver folder may be loaded.
+#include <sys/stat.h>
+
 #include "../security/identity.h"
 #include "internal.h"
 #include "printer_store.h"
@@ -29,6 +31,31 @@ BOOL Fail(DWORD code) {
 bool OurEnvironment(LPCWSTR env) { return !env || !*env || plat::reg::SameName(env, kEnvironment); }
 
 }  // namespace
+
+bool plat::spool::DriverFolderTrusted(HANDLE hPrinter) {
+  auto h = PrinterOf(hPrinter);
+  if (!h) return false;
+  PrinterRecord r;
+  const LONG rc = ReadPrinter(h->keyName, r);
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return false;
+  }
+  const std::string folder = plat::ToUtf8(r.folder);
+  std::string what = folder;
+  std::string why =
+      folder.empty() || folder[0] != '/' ? "is not an absolute path" : plat::WhyNotTrusted(folder, true, true);
+  for (const char* file : {"/ZELTOR_X.DLL", "/ZELTOR_C.DLL"}) {
+    if (!why.empty()) break;
+    what = folder + file;
+    struct stat st;
+    if (lstat(what.c_str(), &st) == 0) why = plat::WhyNotTrusted(what, false, true);
+  }
+  if (why.empty()) return true;
+  plat::TellOnce("refusing the driver folder of printer \"" + plat::ToUtf8(r.name) + "\": " + what + " " + why);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
 
 WINPLAT_API BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                           DWORD cbBuf, LPDWORD pcbNeeded) {

@@ -2,15 +2,23 @@
 // names (pOutputFile), else the file the printer's port names ("C:\out\job.prn"; the port "FILE:"
 // names none and needs pOutputFile), else a new spool file <root>/spool/<printer>/<id>.spl.
 // WritePrinter appends, EndDocPrinter delivers the job and AbortPrinter removes what it wrote.
-// A named file is written whole: into a temporary file beside it that EndDocPrinter renames over
-// it, so an existing file is replaced only by a finished job. A job with a failed write is never
-// delivered. Job state is kept per handle object, so a closed handle's job is dropped with it.
+// Every job is written whole: into a temporary file that EndDocPrinter renames to its name, so a
+// file of that name is always a finished job and an existing file is replaced only by one. A spool
+// job is written as <id>.spooling, locked by its writer for as long as it writes, so a job whose
+// process was killed is told from one being written (and removed by the next job of the printer); a
+// named file's temporary beside it (".~<pid>-<n>.spooling") is removed by a later job in that folder
+// once its process is gone. A job with a failed write is never delivered. Job state is kept per
+// handle object, so a closed handle's job is dropped with it.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,14 +39,15 @@ struct Job {
   int dirFd = -1;            // the folder of the file being written
   int fd = -1;
   std::string writing;       // name of that file in dirFd
-  std::string target;        // name it takes at the end; empty: written in place (a spool file)
+  std::string target;        // name it takes at the end
+  bool spool = false;        // a spool file (else a named file)
   bool failed = false;       // a write failed: the job is not delivered
   DWORD pages = 0;
   bool pageOpen = false;
   ~Job() {
     if (fd >= 0) close(fd);
-    // A file job dropped without EndDocPrinter leaves no temporary behind.
-    if (!target.empty() && !writing.empty() && dirFd >= 0) unlinkat(dirFd, writing.c_str(), 0);
+    // A job dropped without EndDocPrinter leaves no temporary behind.
+    if (!writing.empty() && dirFd >= 0) unlinkat(dirFd, writing.c_str(), 0);
     if (dirFd >= 0) close(dirFd);
   }
 };
@@ -79,6 +88,85 @@ std::string SpoolFolder(std::u16string_view printerName) {
 }
 
 std::string SpoolName(DWORD id) { return std::to_string(id) + ".spl"; }
+std::string SpoolingName(DWORD id) { return std::to_string(id) + ".spooling"; }
+constexpr char kSpoolingSuffix[] = ".spooling";
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The file of a job being written, opened without following a link; -1 when absent.
+int OpenWritten(int dirFd, const std::string& name) {
+  return openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// True when nobody holds the lock of the open spooling file: its writer is gone.
+bool Abandoned(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  flock(fd, LOCK_UN);
+  return true;
+}
+
+// Removes the spooling files of killed jobs from the printer's spool folder (its lock held).
+void SweepSpoolFolder(int spoolDir) {
+  const int dup = openat(spoolDir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = dup >= 0 ? fdopendir(dup) : nullptr;
+  if (!d) {
+    if (dup >= 0) close(dup);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!EndsWith(name, kSpoolingSuffix)) continue;
+    const int fd = OpenWritten(spoolDir, name);
+    if (fd < 0) continue;
+    if (Abandoned(fd)) unlinkat(spoolDir, name.c_str(), 0);
+    close(fd);
+  }
+  closedir(d);
+}
+
+// Removes temporaries ".~<pid>-<n>.spooling" that killed processes left in an output file's folder.
+void SweepOutputFolder(int dirFd) {
+  const int dup = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = dup >= 0 ? fdopendir(dup) : nullptr;
+  if (!d) {
+    if (dup >= 0) close(dup);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.rfind(".~", 0) != 0 || !EndsWith(name, kSpoolingSuffix)) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + 2, &end, 10);
+    if (end == name.c_str() + 2 || *end != '-') continue;
+    struct stat st;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && plat::ProcessGone(pid))
+      unlinkat(dirFd, name.c_str(), 0);
+  }
+  closedir(d);
+}
+
+// Holds the lock of a printer's spool folder: numbering and sweeping are one process at a time.
+class FolderLock {
+ public:
+  explicit FolderLock(int dirFd) {
+    fd_ = openat(dirFd, ".lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 std::string SpoolFile(std::u16string_view printerName, DWORD id) {
   return SpoolFolder(printerName) + "/" + SpoolName(id);
@@ -96,7 +184,9 @@ int CreateExclusive(int dirFd, const std::string& name) {
 // The printer's spool folder, made when missing (readable only by its owner); -1 when it is not
 // a plain folder.
 int OpenSpoolFolder(const std::u16string& printerName) {
-  plat::MakeDirs(plat::MachineRoot() + "/spool");
+  const std::string root = plat::MachineRoot();
+  if (!plat::MachineRootUsable(root)) return -1;
+  if (mkdir((root + "/spool").c_str(), 0700) != 0 && errno != EEXIST) return -1;
   const std::string folder = SpoolFolder(printerName);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -171,8 +261,9 @@ DWORD OpenOutputFolder(std::u16string_view winPath, int& dirFd, std::string& nam
 DWORD CreateTemporary(Job& job) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, ".~%016llx.spooling", static_cast<unsigned long long>(rng()));
+    char name[64];
+    std::snprintf(name, sizeof name, ".~%ld-%012llx.spooling", static_cast<long>(getpid()),
+                  static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
     job.fd = CreateExclusive(job.dirFd, name);
     if (job.fd >= 0) {
       job.writing = name;
@@ -191,20 +282,27 @@ bool Held(const Job& job, DWORD id) {
   return false;
 }
 
-// The next free number of the printer: no spool file has it and no open job holds it. A spool job
-// makes its file anew, never reusing one.
+// The next free number of the printer: no spool file or spooling file has it and no open job holds
+// it. A spool job makes its file anew, never reusing one, and locks it while it writes.
 DWORD Number(Job& job, int spoolDir) {
+  FolderLock lock(spoolDir);
+  if (!lock.ok()) return ERROR_ACCESS_DENIED;
+  SweepSpoolFolder(spoolDir);
   for (DWORD id = 1; id < 0x7FFFFFFF; ++id) {
     if (Held(job, id)) continue;
-    const std::string name = SpoolName(id);
-    if (!job.target.empty()) {
-      struct stat st;
-      if (fstatat(spoolDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
-      if (errno != ENOENT) return ERROR_ACCESS_DENIED;
-    } else {
+    struct stat st;
+    if (fstatat(spoolDir, SpoolName(id).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    if (errno != ENOENT) return ERROR_ACCESS_DENIED;
+    const std::string name = SpoolingName(id);
+    if (job.spool) {
       const int fd = CreateExclusive(spoolDir, name);
       if (fd < 0) {
         if (errno == EEXIST) continue;
+        return ERROR_ACCESS_DENIED;
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        unlinkat(spoolDir, name.c_str(), 0);
         return ERROR_ACCESS_DENIED;
       }
       job.dirFd = dup(spoolDir);
@@ -215,6 +313,9 @@ DWORD Number(Job& job, int spoolDir) {
       }
       job.fd = fd;
       job.writing = name;
+      job.target = SpoolName(id);
+    } else if (fstatat(spoolDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      continue;
     }
     job.id = id;
     return ERROR_SUCCESS;
@@ -243,14 +344,12 @@ bool Deliver(Job& job) {
     Discard(job);
     return false;
   }
-  if (!job.target.empty()) {
-    if (renameat(job.dirFd, job.writing.c_str(), job.dirFd, job.target.c_str()) != 0) {
-      Discard(job);
-      return false;
-    }
-    job.writing.clear();
-    fsync(job.dirFd);
+  if (renameat(job.dirFd, job.writing.c_str(), job.dirFd, job.target.c_str()) != 0) {
+    Discard(job);
+    return false;
   }
+  job.writing.clear();
+  fsync(job.dirFd);
   return true;
 }
 
@@ -280,9 +379,13 @@ WINPLAT_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE p
   auto job = std::make_shared<Job>();
   job->root = plat::MachineRoot();
   job->folder = FolderOf(rec.name);
+  job->spool = output.empty();
   if (!output.empty()) {
     DWORD err = OpenOutputFolder(output, job->dirFd, job->target);
-    if (err == ERROR_SUCCESS) err = CreateTemporary(*job);
+    if (err == ERROR_SUCCESS) {
+      SweepOutputFolder(job->dirFd);
+      err = CreateTemporary(*job);
+    }
     if (err != ERROR_SUCCESS) return Fail(err);
   }
   const int spoolDir = OpenSpoolFolder(rec.name);
@@ -376,12 +479,40 @@ WINPLAT_API void WINAPI PlatFailWritePrinterAfter(DWORD bytes) {
   g_writeBudget = bytes;
 }
 
+bool plat::spool::JobFile(std::u16string_view printerName, DWORD id, struct stat& st, bool& spooling) {
+  spooling = false;
+  if (id == 0) return false;
+  const std::string folder = SpoolFolder(printerName);
+  if (lstat((folder + "/" + SpoolName(id)).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return false;
+  const int fd = OpenWritten(dir, SpoolingName(id));
+  close(dir);
+  if (fd < 0) return false;
+  // A writer holds the lock: the job is being written. Without one it is a killed job's remains.
+  spooling = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_SH | LOCK_NB) != 0;
+  close(fd);
+  return spooling;
+}
+
 WINPLAT_API DWORD WINAPI PlatGetSpoolFileName(LPCWSTR printerName, DWORD jobId, LPWSTR buffer, DWORD size) {
   if (!printerName || !buffer) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const std::u16string path = plat::FromUtf8(SpoolFile(printerName, jobId));
+  // A job this process is writing is still under its spooling name.
+  std::string file = SpoolFile(printerName, jobId);
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const std::string root = plat::MachineRoot(), folder = FolderOf(printerName);
+    for (const auto& entry : Jobs()) {
+      const Job& job = *entry.second;
+      if (!entry.first.expired() && job.spool && job.id == jobId && job.root == root && job.folder == folder &&
+          !job.writing.empty())
+        file = SpoolFolder(printerName) + "/" + job.writing;
+    }
+  }
+  const std::u16string path = plat::FromUtf8(file);
   if (path.size() + 1 > size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

@@ -1,6 +1,6 @@
 // What the spooler tells about a job (GetJobW): the job's owner, document and submission time as noted
 // when it started, with the printer's own names and the spool file's size. A job is known while it has
-// a note or a spool file.
+// a note or a spool file; a job being written is reported as spooling, a killed job's remains not at all.
 #include <sys/stat.h>
 
 #include <map>
@@ -40,11 +40,9 @@ BOOL Fail(DWORD code) {
   return FALSE;
 }
 
-// The job's spool file; false when there is none.
-bool SpoolFile(const std::u16string& printerName, DWORD id, struct stat& st) {
-  WCHAR path[MAX_PATH * 4];
-  if (id == 0 || PlatGetSpoolFileName(printerName.c_str(), id, path, MAX_PATH * 4) == 0) return false;
-  return lstat(plat::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// The job's spool file, finished or being written; false when there is none.
+bool SpoolFile(const std::u16string& printerName, DWORD id, struct stat& st, bool& spooling) {
+  return JobFile(printerName, id, st, spooling);
 }
 
 bool SameFile(const JobNote& note, bool spooled, const struct stat& st) {
@@ -69,7 +67,8 @@ WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocum
   if (pDocument) note.document.assign(pDocument, plat::WideLength(pDocument));
   GetSystemTime(&note.submitted);
   struct stat st;
-  note.spooled = SpoolFile(rec.name, JobId, st);
+  bool spooling = false;
+  note.spooled = SpoolFile(rec.name, JobId, st, spooling);
   if (note.spooled) note.device = st.st_dev, note.inode = st.st_ino;
   std::lock_guard<std::mutex> hold(g_lock);
   Notes()[{plat::MachineRoot(), {h->keyName, JobId}}] = std::move(note);
@@ -86,7 +85,8 @@ WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   LONG rc = ReadPrinter(h->keyName, rec);
   if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
   struct stat st;
-  const bool spooled = SpoolFile(rec.name, JobId, st);
+  bool spooling = false;
+  const bool spooled = SpoolFile(rec.name, JobId, st, spooling);
   const DWORD size = !spooled ? 0 : st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<DWORD>(st.st_size);
   JobNote note;
   bool noted = false;
@@ -105,7 +105,7 @@ WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   if (!noted && !spooled) return Fail(ERROR_INVALID_PARAMETER);
   const std::u16string machine = u"\\\\" + plat::sec::ComputerName();
   const std::u16string datatype = rec.datatype.empty() ? std::u16string(u"RAW") : rec.datatype;
-  const DWORD status = spooled ? JOB_STATUS_SPOOLING : 0;
+  const DWORD status = spooling ? JOB_STATUS_SPOOLING : 0;
   if (Level == 1) {
     return PackRecord<JOB_INFO_1W>(pJob, cbBuf, pcbNeeded, [&](Packer& p, JOB_INFO_1W& j) {
       j.JobId = JobId;

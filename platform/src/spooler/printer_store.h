@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "../registry/hive.h"
 #include "win/registry.h"
@@ -71,6 +72,15 @@ std::u16string KeyNameOf(std::u16string_view printerName);
 bool CopyDevMode(const DEVMODEW* dm, std::string& out);
 // A stored DEVMODE that its own sizes describe exactly.
 bool ValidDevMode(const std::string& bytes);
+
+// True when the printer's driver folder may be loaded from: a folder this user or root owns that
+// nobody else can write, as are the rendering and configuration libraries in it. Else false with
+// ERROR_ACCESS_DENIED (and the reason told on stderr once).
+bool DriverFolderTrusted(HANDLE hPrinter);
+
+// The file of a printer's job: its finished spool file, or the one being written (spooling set).
+// False when there is neither (a killed job's remains count as neither).
+bool JobFile(std::u16string_view printerName, DWORD id, struct stat& st, bool& spooling);
 
 // Reads a printer; ERROR_INVALID_PRINTER_NAME when it is not installed.
 LONG ReadPrinter(std::u16string_view keyName, PrinterRecord& out);

@@ -158,14 +158,38 @@ TEST_F(FileStoreTest, TheTemporaryFileIsPrivateExclusiveAndRemoved) {
   Rdr_StoreFree(s);
   EXPECT_NE(stat(path.c_str(), &st), 0) << "closing removes the file";
 
-  // A link planted under the predictable name is not followed.
+  // A link planted under the predictable name is not followed: the link goes, the store is a new file.
   const std::string victim = zt::ScratchDir("victim") + "/target";
   { FILE* f = fopen(victim.c_str(), "w"); fputs("keep", f); fclose(f); }
   ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
-  EXPECT_EQ(Rdr_StoreCreate(0xABCDEF, RDR_STORE_FILE), nullptr);
+  PageStore* fresh = Rdr_StoreCreate(0xABCDEF, RDR_STORE_FILE);
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_size, 0);
   ASSERT_EQ(stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 4) << "the link's target is untouched";
-  unlink(path.c_str());
+  Rdr_StoreFree(fresh);
+}
+
+// What a killed job left under the store's name (a file nobody holds) never stops a later job of
+// that number, and its content is never taken over.
+TEST_F(FileStoreTest, AStaleFileOfADeadJobGivesWayToTheNewStore) {
+  WCHAR name[MAX_PATH];
+  ASSERT_TRUE(Rdr_StoreTempName(0x42, name));
+  const std::string path = HostOf(name);
+  { FILE* f = fopen(path.c_str(), "w"); fputs("stale pages", f); fclose(f); }
+  // Another number's leftover goes at the first store of the process too.
+  const std::string other = path.substr(0, path.size() - 12) + "kp000099.tmp";
+  { FILE* f = fopen(other.c_str(), "w"); fputs("stale", f); fclose(f); }
+  PageStore* s = Rdr_StoreCreate(0x42, RDR_STORE_FILE);
+  ASSERT_NE(s, nullptr);
+  struct stat st;
+  EXPECT_NE(stat(other.c_str(), &st), 0);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  Rdr_StoreFree(s);
 }
 
 }  // namespace
