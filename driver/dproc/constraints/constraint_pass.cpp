@@ -559,6 +559,20 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     if (refresh) {
         ApplyFixedSettings(page);
     }
+    // A per-page change on the document sheet's per-page list waits for the user's answer.
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    if (g_pass.documentSheet && controlId == 1539 && GetDlgItem(page, 1539) && w && w->bPerPageEntries &&
+        w->bPerPageEntryForced && w->bPerPageChangePending) {
+        if (!ConfirmPerPageChange()) return CONSTRAINT_PERPAGE_DECLINED;
+        ForGroupRows(3, [&](LONG r) {
+            const LONG target = GetConstraintRelationFeature(t, FALSE, r);
+            if (target < 0 || t[target].nKind == CONTROL_COLUMN || t[target].nPendingValue == -1) return;
+            StoreFeatureValue(target, t[target].pValue, t[target].nPendingValue);
+            t[target].nPendingValue = -1;
+        });
+        w->bPerPageChangePending = 0;
+        result = CONSTRAINT_PERPAGE_CONFIRMED;
+    }
     ComputeForcedRelationValues(g_pass.change);
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
         CheckPaperFinishingChanges(g_pass.change);
@@ -662,7 +676,6 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     LockFixedSettings();
     BuildStopIconTips();
     InvalidateRect(page, nullptr, FALSE);
-    ClearPendingValues();
     return result;
 }
 

@@ -306,11 +306,12 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   const int go = Prologue(pdev, kCapPaths, pco);
   if (go != 1) return go == 2;
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pbo), 0);
-  if (tx) XL_SetPaintTxMode(pdev, 1);
   Rdr_SelectBrush(pdev, nullptr, nullptr, 0);
   XL_SetROP(pdev, 0, RopOf(mix, 0));
   Rdr_RealizePen(pdev, plineattrs, pbo, pxo, 0);
   XL_SetFillMode(pdev, 0);
+  // After the ROP, which sets a pending transfer mode back to opaque.
+  if (tx) XL_SetPaintTxMode(pdev, 1);
   XL_NewPath(pdev);
   Rdr_ConvertPath(pdev, ppo, 0);
   BOOL ok = XL_PaintPath(pdev);
@@ -324,7 +325,6 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   const int go = Prologue(pdev, kCapPaths, pco);
   if (go != 1) return go == 2;
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pbo), 0);
-  if (tx) XL_SetPaintTxMode(pdev, 1);
   Rdr_BrushPaints(pdev, pbo);
   Rdr_SelectBrush(pdev, pbo, nullptr, 1);
   BYTE rop = RopOf(mix, 0);
@@ -334,6 +334,7 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   XL_SetROP(pdev, 0, rop);
   Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
   XL_SetFillMode(pdev, (flOptions & FP_ALTERNATEMODE) ? 1 : 0);
+  if (tx) XL_SetPaintTxMode(pdev, 1);
   XL_NewPath(pdev);
   Rdr_ConvertPath(pdev, ppo, 0);
   BOOL ok = XL_PaintPath(pdev);
@@ -354,7 +355,6 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
     return rdr_engine::EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mix, flOptions);
   Rdr_SelectClip(pdev, pco, nullptr);
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pboStroke), Rdr_BrushKind(pboFill));
-  if (tx) XL_SetPaintTxMode(pdev, 1);
   Rdr_BrushPaints(pdev, pboStroke);
   Rdr_RealizePen(pdev, plineattrs, pboStroke, pxo, 0);
   Rdr_BrushPaints(pdev, pboFill);
@@ -362,6 +362,7 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
   XL_SetROP(pdev, 0, RopOf(mix, 0));
   Rdr_RealizePen(pdev, plineattrs, pboStroke, pxo, 1);
   XL_SetFillMode(pdev, (flOptions & FP_ALTERNATEMODE) ? 1 : 0);
+  if (tx) XL_SetPaintTxMode(pdev, 1);
   XL_NewPath(pdev);
   Rdr_ConvertPath(pdev, ppo, 0);
   BOOL ok = XL_PaintPath(pdev);
