@@ -5,6 +5,7 @@
 
 #include "udc_devmode.h"
 #include "udc_module.h"
+#include "udc_user_store.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/kernel.h"
@@ -134,6 +135,8 @@ DRVEXPORT BOOL WINAPI _UduPrinterEventInitialize(LPCWSTR printerName) {
   DevModeWork* work = static_cast<DevModeWork*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(DevModeWork)));
   if (work) {
     UdcResetDevModeWork(work, printer, printerName);
+    // The installing user's saved credentials; values the user never saved keep the defaults.
+    UduReadUserSettings(printer, UdcVendorName(), &work->DevMode.OEMDev, UdcModel(), &work->DevModeExt.DevOption);
     OEMDevStoreChecksum(&work->DevMode.OEMDev);
     if (!UdcWritePrivateDevMode(work, printer, printerName)) ok = false;
     GlobalFree(work);

@@ -189,36 +189,42 @@ TEST_F(DeviceFonts, TableFromTheLibrary) {
     ASSERT_NE(m, nullptr);
     const DevFontEntry* e = Rdr_DevFont(pdev, c.face - 1);
     EXPECT_EQ(m->jWinCharSet, c.charset);
-    EXPECT_EQ(e->wSymbolSet, c.symbolSet);
+    // The entry is packed: its fields are read by value.
+    const WORD symbolSet = e->wSymbolSet, cbWidths = e->cbWidths;
+    const WORD* widths = e->pWidths;
+    const FD_GLYPHSET* glyphSet = e->pGlyphSet;
+    EXPECT_EQ(symbolSet, c.symbolSet);
     EXPECT_NE(m->fsSelection, 0);
     EXPECT_EQ(m->fsType, 2);
-    EXPECT_EQ(e->pWidths != nullptr, c.widths);
-    EXPECT_EQ(e->cbWidths != 0, c.widths);
+    EXPECT_EQ(widths != nullptr, c.widths);
+    EXPECT_EQ(cbWidths != 0, c.widths);
     EXPECT_EQ(m->panose.bWeight, m->usWinWeight / 100 + 1);
     EXPECT_EQ(strnlen(e->szXLFontName, 17), 16u);
     if (c.charset == 128) {
       EXPECT_EQ(m->flInfo, 0x10482038u);
-      ASSERT_NE(e->pGlyphSet, nullptr);
-      EXPECT_EQ(e->pGlyphSet->cGlyphsSupported, 7484u);
-      EXPECT_EQ(e->pGlyphSet->cRuns, 4247u);
-      EXPECT_EQ(e->pGlyphSet->flAccel, GS_UNICODE_HANDLES);
-      const WCRUN& last = e->pGlyphSet->awcrun[e->pGlyphSet->cRuns - 1];
+      ASSERT_NE(glyphSet, nullptr);
+      EXPECT_EQ(glyphSet->cGlyphsSupported, 7484u);
+      EXPECT_EQ(glyphSet->cRuns, 4247u);
+      EXPECT_EQ(glyphSet->flAccel, GS_UNICODE_HANDLES);
+      const WCRUN& last = glyphSet->awcrun[glyphSet->cRuns - 1];
       EXPECT_EQ(last.phg[last.cGlyphs - 1], 0xFFE5u);
     } else {
       EXPECT_EQ(m->flInfo, c.fixed ? 0x483038u : 0x82038u);
-      ASSERT_NE(e->pGlyphSet, nullptr);
-      EXPECT_EQ(e->pGlyphSet->cGlyphsSupported, 256u);
+      ASSERT_NE(glyphSet, nullptr);
+      EXPECT_EQ(glyphSet->cGlyphsSupported, 256u);
     }
     if (c.charset == 2) {
       for (char16_t ch : Family(m)) EXPECT_LT(ch, 0x1000) << "a symbol name is plain";
     }
-    EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_GLYPHSET, &id), e->pGlyphSet);
+    EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_GLYPHSET, &id), static_cast<const void*>(glyphSet));
     EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_KERNPAIRS, &id), nullptr);
   }
   // Bold members the printer makes from the regular design.
-  EXPECT_TRUE(Rdr_DevFont(pdev, 113)->bEmboldened);  // Mincho bold
-  EXPECT_FALSE(Rdr_DevFont(pdev, 112)->bEmboldened);
-  EXPECT_TRUE(Rdr_DevFont(pdev, 114)->bSlanted);
+  const BYTE bold = Rdr_DevFont(pdev, 113)->bEmboldened, notBold = Rdr_DevFont(pdev, 112)->bEmboldened,
+             slanted = Rdr_DevFont(pdev, 114)->bSlanted;
+  EXPECT_TRUE(bold);  // Mincho bold
+  EXPECT_FALSE(notBold);
+  EXPECT_TRUE(slanted);
   EXPECT_EQ(DrvGetGlyphMode(dh(), nullptr), static_cast<ULONG>(FO_GLYPHBITS));
   EXPECT_EQ(DrvQueryTrueTypeOutline(dh(), nullptr, 0, FALSE, nullptr, 0, nullptr), 0);
   EXPECT_EQ(DrvQueryFont(nullptr, 0, 1, &id), nullptr);
@@ -257,7 +263,9 @@ TEST_F(DeviceFonts, GlyphMetricsThroughTheTransform) {
   EXPECT_EQ(gd.fxD, ((16 * e->pWidths[m->chDefaultChar]) + 8) & ~15);
   ASSERT_EQ(DrvQueryFontData(dh(), times, QFD_GLYPHANDBITMAP, 300, &gd, nullptr, 0), 0);
   EXPECT_EQ(gd.fxD, ((16 * m->fwdAveCharWidth) + 8) & ~15);
-  EXPECT_EQ(e->xfLast[0], 1.0f);
+  FLOATL last[6];
+  std::memcpy(last, e->xfLast, sizeof last);
+  EXPECT_EQ(last[0], 1.0f);
 
   // A fixed-pitch Japanese font: every glyph measures its maximum increment.
   FONTOBJ* gothic = Realize(121, 0.5f);

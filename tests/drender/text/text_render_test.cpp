@@ -94,7 +94,7 @@ class TextRender : public zt::DocumentTest {
       for (size_t i = 0; i < text.size(); ++i) pos[i].hg = idx[i];
       XFORML xf{};
       XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(f), &xf);
-      angle = std::atan2(xf.eM12, xf.eM11);
+      angle = std::atan2(-xf.eM12, xf.eM11);
     }
     double px = x, py = y;
     for (size_t i = 0; i < text.size(); ++i) {
