@@ -220,6 +220,37 @@ TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
+    LoadConstraints(R"(  relation 1022
+    first  feature=Staple
+    second feature=OpStaplerUnit item=StapleOFF
+    name   feature=OpStaplerUnit item=DisOpStaplerUnit op=1005
+    values 0 1017
+    pair   1029 164
+  end
+)");
+    LONG stapler = -1, hdd = -1, position = 0;
+    for (const DeviceOptionRow* o = table_; o->szName[0]; ++o, ++position) {
+        if (std::strcmp(o->szName, "OpStaplerUnit") == 0) stapler = position;
+        if (std::strcmp(o->szName, "OpHDD") == 0) hdd = position;
+    }
+    ASSERT_GE(stapler, 0);
+    ASSERT_GE(hdd, 0);
+    struct Case {
+        LONG item;
+        BYTE staple;
+    };
+    // The change of the stapler's value concerns the row; that of another option does not.
+    for (const Case& c : {Case{table_[hdd].nNumber, 1}, Case{table_[stapler].nNumber, 0}}) {
+        OpenPage(156, {1081});
+        devOption().nOptionValue[stapler] = 1;  // DisOpStaplerUnit
+        oem().bStaple = 1;
+        g_answers = {IDYES};
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1081, c.item, nullptr), CONSTRAINT_DONE);
+        EXPECT_EQ(oem().bStaple, c.staple) << "item " << c.item;
+    }
+}
+
 TEST_F(EngineTest, MarksDisableTheTargetWhileTheRowHolds) {
     LoadDefaultConstraints();
     OpenPage(kLayout, {1779, 1296});
