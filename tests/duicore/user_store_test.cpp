@@ -122,16 +122,16 @@ TEST_F(UserStore, SavedValuesReachTheBlockAndTheOemDevStillEncoded) {
   const OEMDEV& o = dm.OEMDev;
   EXPECT_EQ(o.bRecipientUser, 2);
   EXPECT_EQ(Wide(o.szRecipientUserName, 81), u"Mira Oduya");
-  EXPECT_EQ(o.nRecipientPasswordLen, static_cast<SHORT>(userLen));
+  EXPECT_EQ(+o.nRecipientPasswordLen, static_cast<int>(userLen));
   EXPECT_EQ(std::memcmp(o.byRecipientPassword, userPass, userLen), 0);
-  EXPECT_EQ(o.nServerSetting, 2);
+  EXPECT_EQ(+o.nServerSetting, 2);
   EXPECT_EQ(Wide(o.szDepartmentName, 13), u"Sales");
   EXPECT_EQ(std::memcmp(o.byDepartmentPassword, deptPass, deptLen), 0);
   EXPECT_EQ(Wide(o.szSecurePrintId, 17), u"mira");
-  EXPECT_EQ(o.nSecPasswordLen, static_cast<SHORT>(secureLen));
+  EXPECT_EQ(+o.nSecPasswordLen, static_cast<int>(secureLen));
   EXPECT_EQ(std::memcmp(o.bySecPassword, securePass, secureLen), 0);
-  EXPECT_EQ(o.nCopyProtectPasswordLen, static_cast<SHORT>(copyLen));
-  EXPECT_EQ(o.nOutputMethod, 5);
+  EXPECT_EQ(+o.nCopyProtectPasswordLen, static_cast<int>(copyLen));
+  EXPECT_EQ(+o.nOutputMethod, 5);
   EXPECT_EQ(Wide(o.szBoxFileName, 31), u"Quarterly");
   EXPECT_EQ(Wide(o.szBoxNum, 17), u"0012");
   EXPECT_EQ(o.bHDDSave, 1);
@@ -148,7 +148,7 @@ TEST_F(UserStore, SavedValuesReachTheBlockAndTheOemDevStillEncoded) {
   UduInitUserAuthSettings(&copy);
   UduUserAuthSettingsFromOEMDev(&copy, &o);
   EXPECT_EQ(std::memcmp(copy.byUserPass, block.byUserPass, sizeof block.byUserPass), 0);
-  EXPECT_EQ(copy.nUserPassLen, block.nUserPassLen);
+  EXPECT_EQ(+copy.nUserPassLen, +block.nUserPassLen);
   EXPECT_EQ(Wide(copy.szUserName, 81), u"Mira Oduya");
 
   // No password is held in the clear: the plain text is nowhere in the record, and decodes on purpose.
@@ -170,8 +170,8 @@ TEST_F(UserStore, MissingOrMisfitValuesLeaveTheDefaults) {
   EXPECT_FALSE(UduReadUserSettings(printer_, kVendor, &dm.OEMDev, nullptr, &option));
   EXPECT_EQ(dm.OEMDev.bHDDSave, 1);          // kept from the DEVMODE
   EXPECT_EQ(dm.OEMDev.bPopupDocNameDlg, 1);
-  EXPECT_EQ(dm.OEMDev.nServerSetting, 1);    // the block's default
-  EXPECT_EQ(dm.OEMDev.nOutputMethod, 4);     // output method not preserved per user
+  EXPECT_EQ(+dm.OEMDev.nServerSetting, 1);    // the block's default
+  EXPECT_EQ(+dm.OEMDev.nOutputMethod, 4);     // output method not preserved per user
   // A user name longer than its field counts as missing and leaves the field.
   PutText(u"\\Authentication", u"UserName", std::u16string(100, u'x'));
   UserAuthSettings block;
@@ -226,7 +226,7 @@ TEST_F(UserStore, PerPageListsAndPageRanges) {
   for (const Case& c : cases) {
     PerPageList* read = UduReadInterSheetList(kVendor, u"\\\\Office Printer", u"ZELTOR TL8810", 2, c.filter);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->dwCount, c.count) << c.filter;
+    EXPECT_EQ(+read->dwCount, c.count) << c.filter;
     EXPECT_EQ(Wide(read->szName, 17), u"Chapters");
     UduFreeInterSheetList(read);
   }
@@ -255,7 +255,7 @@ TEST_F(UserStore, PerPageListsAndPageRanges) {
   // A list never saved is an empty head.
   read = UduReadInterSheetList(kVendor, kPrinter, u"ZELTOR TL8810", 9, TRUE);
   ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->dwCount, 0u);
+  EXPECT_EQ(+read->dwCount, 0u);
   UduFreeInterSheetList(read);
 }
 

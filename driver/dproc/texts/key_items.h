@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "win/types.h"
+#include "zpd_named_values.h"
 #include "zpd_reader.h"
 
 // The key's item offsets in index order, with each item's name; false from f stops. The count is
@@ -31,15 +32,7 @@ BOOL ForEachKeyItem(ZpdFile* file, LPCSTR key, F&& f, DWORD* pCount = nullptr) {
 
 // The offset of the key's first item (records without a name: blocks); 0 when the key is absent
 // or has no items.
-inline DWORD FirstKeyItem(ZpdFile* file, LPCSTR key) {
-    const DWORD entry = file && key ? ZpdFindRecord(file, key) : 0;
-    ZpdListHeader header;
-    DWORD item = 0;
-    if (!entry || !ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &header) || header.count == 0 ||
-        !ZpdRead4(file, header.indexTable, &item))
-        return 0;
-    return item;
-}
+inline DWORD FirstKeyItem(ZpdFile* file, LPCSTR key) { return ZpdFirstKeyItem(file, key); }
 
 // The UTF-16 text of an item (its offset at item + 8); 0 for an empty or unreadable text.
 inline BOOL ReadItemText(ZpdFile* file, DWORD item, WCHAR (&text)[ZPD_STRING_BUFFER]) {

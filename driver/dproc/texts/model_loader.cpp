@@ -667,22 +667,7 @@ void LoadRange(ZpdFile* file, const char* key) {
 // "ConsumSetting", "DLManagerSetting", "RegistryKeySetting": the first item is a block {count, -,
 // offset} of 288-byte records {name char[32], value char[256]}.
 void ReadNamedValue(ZpdFile* file, const char* key, const char* name, CHAR (&value)[257]) {
-    const DWORD item = FirstKeyItem(file, key);
-    DWORD count = 0, records = 0;
-    if (!item || !ZpdRead4(file, item, &count) || !ZpdRead4(file, item + 8, &records)) return;
-    // The records lie inside the file: the count is cut to what it can hold.
-    const DWORD room = records < file->imageSize ? (file->imageSize - records) / 288 : 0;
-    if (count > room) count = room;
-    for (DWORD i = 0; i < count; ++i) {
-        BYTE rec[288];
-        if (ZpdReadAt(file, rec, sizeof rec, records + 288 * i) != sizeof rec) return;
-        CHAR own[33] = {};
-        std::memcpy(own, rec, 32);
-        if (!SameName(own, name)) continue;
-        std::memcpy(value, rec + 32, 256);
-        value[256] = 0;
-        return;
-    }
+    ZpdReadNamedValue(file, key, name, value);
 }
 
 void ReadSingleSettings(ZpdFile* file) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "udc_devmode.h"
+#include "udc_address.h"
 #include "udc_module.h"
 #include "udc_user_store.h"
 #include "win/errors.h"
@@ -117,6 +118,8 @@ BOOL UduSetPrinterInitialized(LPCWSTR printerName, BOOL flag) {
 DRVEXPORT BOOL WINAPI _UduPrinterEventInitialize(LPCWSTR printerName) {
   bool ok = true;
   const bool haveProcs = UduLoadProcLibrary() != nullptr;
+  // The device address from the port; a printer without one (a local port) is no failed step.
+  UduStorePrinterAddress(printerName);
   if (haveProcs) {
     if (auto marks = reinterpret_cast<PrinterNameProc>(UduProc("Prc_RegDefWMarkW"))) marks(printerName);
     if (auto presets = reinterpret_cast<PrinterNameProc>(UduProc("SetEasySetPreset"))) presets(printerName);
