@@ -325,4 +325,37 @@ TEST_F(Msgs, PropertiesTreeAndGeometry) {
   EXPECT_EQ(GetWindow(top, GW_CHILD), b);
 }
 
+TEST_F(Msgs, PaintingFollowsTheUpdateRegion) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE);
+  HWND child = Make(WS_CHILD | WS_VISIBLE, top, 3);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);  // paint what creation left
+  RECT r{};
+  EXPECT_FALSE(GetUpdateRect(top, &r, FALSE));
+  const RECT part{5, 6, 20, 30};
+  InvalidateRect(top, &part, TRUE);
+  ASSERT_TRUE(GetUpdateRect(top, &r, FALSE));
+  EXPECT_TRUE(EqualRect(&r, &part));
+  // The queue offers WM_PAINT for it; dispatching paints once and validates.
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_EQ(m.hwnd, top);
+  Log().clear();
+  EXPECT_TRUE(UpdateWindow(top));
+  EXPECT_EQ(Messages({WM_PAINT, WM_ERASEBKGND}, top), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  EXPECT_FALSE(GetUpdateRect(top, nullptr, FALSE));
+  Log().clear();
+  UpdateWindow(top);
+  EXPECT_TRUE(Messages({WM_PAINT}, top).empty());
+  InvalidateRect(child, nullptr, FALSE);
+  ValidateRect(child, nullptr);
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  // Scrolling the client moves the children with it.
+  RECT before{}, after{};
+  GetWindowRect(child, &before);
+  ScrollWindowEx(top, 0, -15, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+  GetWindowRect(child, &after);
+  EXPECT_EQ(after.top, before.top - 15);
+  EXPECT_TRUE(GetUpdateRect(top, nullptr, FALSE));
+}
+
 }  // namespace

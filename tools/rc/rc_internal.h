@@ -14,6 +14,20 @@
 
 namespace zrc {
 
+// Bounds on hostile input: nesting of expressions and macros, sizes of the files read and of the
+// resources made. Far above any real script.
+inline constexpr int kMaxExprDepth = 256;
+inline constexpr size_t kMaxMacroDepth = 256;
+inline constexpr long long kMaxSourceFile = 4ll << 20;
+inline constexpr long long kMaxResourceFile = 16ll << 20;
+inline constexpr size_t kMaxResources = 64u << 20;
+
+// A file a script names: relative and without "..", so it lies inside the folders searched.
+bool IsTreePath(const std::string& name);
+// The text of a script or an included file; false with the reason (the file is not a regular
+// file, too large, unreadable, or not text: its content is never quoted).
+bool ReadSource(const std::string& path, std::string& text, std::string& why);
+
 // A located failure; caught at the compiler's entry points and turned into "file:line: message".
 struct CompileError : std::runtime_error {
   CompileError(std::string where, const std::string& message)

@@ -133,6 +133,12 @@ bool Parser::StartsExpr() const {
 
 Value Parser::Unary() {
   const Token& t = Next();
+  // Each '(' and unary operator goes one call deeper: a bound keeps hostile nesting off the stack.
+  struct Depth {
+    int& d;
+    ~Depth() { --d; }
+  } depth{++exprDepth_};
+  if (exprDepth_ > kMaxExprDepth) Fail(t, "expression nested too deeply");
   if (t.kind == Token::Number) return {t.value, t.isLong};
   if (t.kind == Token::Ident) {
     auto v = BuiltinConstant(t.text);
@@ -297,17 +303,15 @@ std::vector<uint8_t> Parser::ReadFile(const Token& nameToken) {
   std::string name = ToUtf8(nameToken.str);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) Fail(nameToken, "empty file name");
+  if (!IsTreePath(name)) Fail(nameToken, "file '" + name + "' must be a relative path inside the source tree");
   std::vector<std::string> candidates;
-  if (name[0] == '/') {
-    candidates.push_back(name);
-  } else {
-    candidates.push_back(pp_.DirOf(nameToken) + name);
-    for (const std::string& d : options_.includeDirs) candidates.push_back(d.empty() || d.back() == '/' ? d + name : d + "/" + name);
-  }
+  candidates.push_back(pp_.DirOf(nameToken) + name);
+  for (const std::string& d : options_.includeDirs) candidates.push_back(d.empty() || d.back() == '/' ? d + name : d + "/" + name);
   for (const std::string& path : candidates) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_size > (256 << 20)) Fail(nameToken, "file '" + name + "' is too large for a resource");
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) Fail(nameToken, "file '" + name + "' is not a regular file");
+    if (st.st_size > kMaxResourceFile) Fail(nameToken, "file '" + name + "' is too large for a resource");
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) Fail(nameToken, "cannot read file '" + path + "'");
@@ -324,6 +328,8 @@ void Parser::Add(ResName type, ResName name, uint16_t language, std::vector<uint
     if (SameName(r.type, type) && SameName(r.name, name) && r.language == language)
       Fail(at, "duplicate resource: type " + Describe(type) + ", name " + Describe(name) + ", language " +
                    std::to_string(language) + " (first at " + r.where + ")");
+  total_ += data.size();
+  if (total_ > kMaxResources) Fail(at, "the resources exceed " + std::to_string(kMaxResources >> 20) + " MiB");
   Resource r;
   r.type = std::move(type);
   r.name = std::move(name);
@@ -734,14 +740,12 @@ bool CompileText(std::string_view text, const std::string& fileName, const Optio
 }
 
 bool CompileFile(const std::string& path, const Options& options, Result& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the script";
+  std::string text, why;
+  if (!ReadSource(path, text, why)) {
+    error = path + ": " + (why == "cannot be opened" ? std::string("cannot open the script") : why);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return CompileText(ss.str(), path, options, out, error);
+  return CompileText(text, path, options, out, error);
 }
 
 }  // namespace zrc

@@ -76,6 +76,8 @@ class Parser {
   std::vector<Token>& t_;
   const Options& options_;
   size_t i_ = 0;
+  int exprDepth_ = 0;
+  size_t total_ = 0;   // bytes of the resources made so far  // open parentheses and unary operators of the expression being read
   uint16_t language_;
   uint16_t nextImageId_ = 1;
   Result result_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -298,6 +299,52 @@ std::string Preprocessor::DirOf(const Token& t) const {
 
 bool Preprocessor::Active() const { return conds_.empty() || conds_.back().active; }
 
+bool IsTreePath(const std::string& name) {
+  std::string n = name;
+  std::replace(n.begin(), n.end(), '\\', '/');
+  if (n.empty() || n[0] == '/' || (n.size() >= 2 && n[1] == ':')) return false;
+  for (size_t at = 0; at <= n.size();) {
+    size_t end = n.find('/', at);
+    if (end == std::string::npos) end = n.size();
+    if (n.compare(at, end - at, "..") == 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+bool ReadSource(const std::string& path, std::string& text, std::string& why) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    why = "cannot be opened";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "is a folder, not a resource script" : "is not a regular file";
+    return false;
+  }
+  if (st.st_size > kMaxSourceFile) {
+    why = "is too large for a resource script";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  if (!in || !(ss << in.rdbuf()) || in.bad()) {
+    why = "cannot be read";
+    return false;
+  }
+  text = ss.str();
+  if (text.size() > static_cast<size_t>(kMaxSourceFile)) {
+    why = "is too large for a resource script";
+    return false;
+  }
+  // A NUL byte is no part of any text: say so rather than quote what is there.
+  if (text.find('\0') != std::string::npos) {
+    why = "is not a resource script";
+    return false;
+  }
+  return true;
+}
+
 void Preprocessor::Run(std::string_view text, const std::string& fileName) {
   files_.push_back(fileName);
   ProcessFile(text, 0, 0);
@@ -315,7 +362,6 @@ std::optional<std::string> Preprocessor::FindInclude(const std::string& name, bo
   };
   std::string n = name;
   std::replace(n.begin(), n.end(), '\\', '/');
-  if (!n.empty() && n[0] == '/') return exists(n) ? std::optional<std::string>(n) : std::nullopt;
   if (quoted) {
     Token t;
     t.file = fromFile;
@@ -359,6 +405,7 @@ void Preprocessor::Expand(const std::vector<Token>& line, std::vector<Token>& ou
   for (const Token& t : line) {
     auto it = t.kind == Token::Ident ? macros_.find(t.text) : macros_.end();
     if (it != macros_.end() && !active.count(t.text)) {
+      if (active.size() >= kMaxMacroDepth) throw CompileError(Where(site), "macros nested too deeply");
       active.insert(t.text);
       size_t before = out.size();
       Expand(it->second.body, out, active, site);
@@ -382,7 +429,7 @@ struct IfEval {
   std::string where;
   const Token& Peek() const { return t[i]; }
   bool IsP(const char* p) const { return i < t.size() && t[i].kind == Token::Punct && t[i].text == p; }
-  int64_t Primary() {
+  int64_t PrimaryBody() {
     if (i >= t.size()) throw CompileError(where, "incomplete #if expression");
     const Token& k = t[i];
     if (k.kind == Token::Number) {
@@ -403,9 +450,25 @@ struct IfEval {
     }
     if (IsP("!")) { ++i; return !Primary(); }
     if (IsP("~")) { ++i; return ~Primary(); }
-    if (IsP("-")) { ++i; return -Primary(); }
+    if (IsP("-")) {
+      ++i;
+      const int64_t v = Primary();
+      if (v == INT64_MIN) throw CompileError(where, "arithmetic overflow in #if");
+      return -v;
+    }
     if (IsP("+")) { ++i; return Primary(); }
     throw CompileError(where, "bad #if expression");
+  }
+  // Each nesting ('(' or a unary operator) and each operator level is one call deeper.
+  struct Depth {
+    int& d;
+    ~Depth() { --d; }
+  };
+  int depth = 0;
+  int64_t Primary() {
+    Depth guard{++depth};
+    if (depth > kMaxExprDepth) throw CompileError(where, "#if expression nested too deeply");
+    return PrimaryBody();
   }
   static int Prec(const std::string& op) {
     static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},
@@ -415,7 +478,12 @@ struct IfEval {
     auto it = p.find(op);
     return it == p.end() ? -1 : it->second;
   }
+  void Overflow(bool happened) const {
+    if (happened) throw CompileError(where, "arithmetic overflow in #if");
+  }
   int64_t Expr(int minPrec) {
+    Depth guard{++depth};
+    if (depth > kMaxExprDepth) throw CompileError(where, "#if expression nested too deeply");
     int64_t lhs = Primary();
     while (i < t.size() && t[i].kind == Token::Punct) {
       std::string op = t[i].text;
@@ -434,13 +502,14 @@ struct IfEval {
       else if (op == ">") lhs = lhs > rhs;
       else if (op == "<=") lhs = lhs <= rhs;
       else if (op == ">=") lhs = lhs >= rhs;
-      else if (op == "<<") lhs = rhs >= 0 && rhs < 63 ? lhs << rhs : 0;
+      else if (op == "<<") lhs = rhs >= 0 && rhs < 63 ? static_cast<int64_t>(static_cast<uint64_t>(lhs) << rhs) : 0;
       else if (op == ">>") lhs = rhs >= 0 && rhs < 63 ? lhs >> rhs : 0;
-      else if (op == "+") lhs += rhs;
-      else if (op == "-") lhs -= rhs;
-      else if (op == "*") lhs *= rhs;
+      else if (op == "+") Overflow(__builtin_add_overflow(lhs, rhs, &lhs));
+      else if (op == "-") Overflow(__builtin_sub_overflow(lhs, rhs, &lhs));
+      else if (op == "*") Overflow(__builtin_mul_overflow(lhs, rhs, &lhs));
       else {
         if (rhs == 0) throw CompileError(where, "division by zero in #if");
+        Overflow(lhs == INT64_MIN && rhs == -1);
         lhs = op == "/" ? lhs / rhs : lhs % rhs;
       }
     }
@@ -541,6 +610,7 @@ void Preprocessor::Directive(std::vector<Token>& line, int fileIndex, int depth)
       throw CompileError(where, "#include needs \"file\" or <file>");
     bool quoted = line[2].text[0] == '"';
     std::string name = line[2].text.substr(1);
+    if (!IsTreePath(name)) throw CompileError(where, "include file '" + name + "' must be a relative path inside the source tree");
     auto path = FindInclude(name, quoted, fileIndex);
     if (!path) {
       std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
@@ -548,12 +618,9 @@ void Preprocessor::Directive(std::vector<Token>& line, int fileIndex, int depth)
       throw CompileError(where, "cannot find include file '" + name + "'");
     }
     if (depth + 1 >= kMaxIncludeDepth) throw CompileError(where, "includes nested too deeply");
-    std::ifstream in(*path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in) throw CompileError(where, "cannot read include file '" + *path + "'");
+    std::string text, why;
+    if (!ReadSource(*path, text, why)) throw CompileError(where, "include file '" + name + "' " + why);
     files_.push_back(*path);
-    std::string text = ss.str();
     ProcessFile(text, static_cast<int>(files_.size() - 1), depth + 1);
     return;
   }

@@ -73,6 +73,11 @@ constexpr uint32_t kEntrySize = 52 + 12;
 constexpr uint32_t kRangeSize = 48;
 constexpr uint32_t kMaxKindSize = 1u << 20;
 constexpr int kMaxIncludeDepth = 16;
+// Bounds on hostile sources, far above any real one: nesting of values, the size of an included
+// file and of the data file made.
+constexpr int kMaxValueDepth = 64;
+constexpr uintmax_t kMaxSourceFile = 4u << 20;
+constexpr uint64_t kMaxOutput = 64u << 20;
 
 struct Loc {
   const std::string* file = nullptr;
@@ -194,9 +199,13 @@ bool ParseInteger(std::string_view s, int64_t& value) {
 
 class Compiler {
  public:
-  bool Run(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out, std::string& error) {
+  bool Run(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out, std::string& error,
+           bool trustedSource) {
+    trusted_ = trustedSource;
     std::error_code ec;
     including_.push_back(std::filesystem::weakly_canonical(fileName, ec).string());
+    // Includes stay inside the folder of the file compiled.
+    tree_ = std::filesystem::weakly_canonical(std::filesystem::absolute(fileName, ec).parent_path(), ec);
     const bool ok = ParseText(kBuiltInKinds, "<built-in>", 0) && ParseText(source, fileName, 0) && Emit();
     if (!ok) {
       error = error_;
@@ -333,6 +342,14 @@ class Compiler {
     return statements;
   }
 
+  // The words a statement starts with (the first statement of a file tells a source from other text).
+  static bool IsStatementWord(const Token& t) {
+    if (t.kind != Tok::Word) return false;
+    for (const char* w : {"include", "header", "kind", "key", "settings", "section", "constraints"})
+      if (t.text == w) return true;
+    return false;
+  }
+
   static bool IsWord(const Statement& s, size_t i, std::string_view word) {
     return i < s.size() && s[i].kind == Tok::Word && s[i].text == word;
   }
@@ -340,9 +357,13 @@ class Compiler {
   bool ParseText(std::string_view text, const std::string& fileName, int depth) {
     files_.push_back(fileName);
     const std::string* file = &files_.back();
+    // Whatever else the file holds is never quoted back.
+    if (text.find('\0') != std::string_view::npos) return Fail(Loc{file, 1}, "not a data source");
     std::vector<Token> tokens;
     if (!Lex(text, file, tokens)) return false;
     const std::vector<Statement> statements = Split(tokens);
+    if ((reading_ || !trusted_) && !statements.empty() && !IsStatementWord(statements[0][0]))
+      return Fail(statements[0][0].loc, "not a data source (it does not start with a statement)");
     for (size_t i = 0; i < statements.size(); ++i) {
       const Statement& s = statements[i];
       const Token& head = s[0];
@@ -372,19 +393,47 @@ class Compiler {
     return true;
   }
 
+  static bool IsRelative(const std::string& name) {
+    return !name.empty() && name[0] != '/' && name[0] != '\\' && !(name.size() >= 2 && name[1] == ':');
+  }
+
   bool Include(const Token& name, const std::string& fromFile, int depth) {
     if (depth >= kMaxIncludeDepth) return Fail(name.loc, "includes nested too deeply");
     namespace fs = std::filesystem;
+    // A source given as text by its caller names its own includes (a tree of their own); every file
+    // read names only relative paths that stay inside the source tree.
+    const bool callersOwn = trusted_ && depth == 0;
+    if (!callersOwn && !IsRelative(name.text))
+      return Fail(name.loc, "include '" + name.text + "' must be a relative path inside the source tree");
     const fs::path path = fs::path(fromFile).parent_path() / fs::path(name.text);
     std::error_code ec;
-    const std::string key = fs::weakly_canonical(path, ec).string();
+    const fs::path canonical = fs::weakly_canonical(path, ec);
+    const std::string key = canonical.string();
+    const fs::path outerTree = tree_;
+    const auto rel = canonical.lexically_relative(tree_);
+    if (ec || rel.empty() || *rel.begin() == "..") {
+      if (!callersOwn)
+        return Fail(name.loc, "include '" + name.text + "' must be a relative path inside the source tree");
+      tree_ = canonical.parent_path();  // the caller's include elsewhere is a tree of its own
+    }
+    struct Restore {
+      fs::path& tree;
+      fs::path old;
+      ~Restore() { tree = old; }
+    } restore{tree_, outerTree};
     if (std::find(including_.begin(), including_.end(), key) != including_.end())
       return Fail(name.loc, "file '" + name.text + "' includes itself");
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return Fail(name.loc, "cannot read '" + path.string() + "'");
+    if (fs::is_directory(st)) return Fail(name.loc, "'" + name.text + "' is a folder, not a data source");
+    if (!fs::is_regular_file(st)) return Fail(name.loc, "'" + name.text + "' is not a regular file");
+    if (fs::file_size(path, ec) > kMaxSourceFile) return Fail(name.loc, "'" + name.text + "' is too large for a data source");
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(name.loc, "cannot read '" + path.string() + "'");
     std::ostringstream content;
     content << in.rdbuf();
     including_.push_back(key);
+    reading_ = true;
     const bool ok = ParseText(content.str(), path.string(), depth + 1);
     including_.pop_back();
     return ok;
@@ -517,7 +566,7 @@ class Compiler {
   }
 
   // ---- keys ----
-  bool ParseAssignments(const Statement& s, size_t& j, Tok close, std::vector<Assignment>& out) {
+  bool ParseAssignments(const Statement& s, size_t& j, Tok close, std::vector<Assignment>& out, int depth = 0) {
     while (j < s.size() && s[j].kind != close) {
       if (s[j].kind != Tok::Word) return Fail(s[j].loc, "expected field=value, found '" + s[j].text + "'");
       Assignment a;
@@ -526,7 +575,7 @@ class Compiler {
       if (j + 1 >= s.size() || s[j + 1].kind != Tok::Equals)
         return Fail(a.loc, "expected '=' after '" + a.name + "'");
       j += 2;
-      if (!ParseValue(s, j, a.value)) return false;
+      if (!ParseValue(s, j, a.value, depth)) return false;
       for (const Assignment& other : out)
         if (other.name == a.name) return Fail(a.loc, "field '" + a.name + "' set twice");
       out.push_back(std::move(a));
@@ -534,8 +583,9 @@ class Compiler {
     return true;
   }
 
-  bool ParseValue(const Statement& s, size_t& j, Value& v) {
+  bool ParseValue(const Statement& s, size_t& j, Value& v, int depth = 0) {
     if (j >= s.size()) return Fail(s.back().loc, "missing value");
+    if (depth > kMaxValueDepth) return Fail(s[j].loc, "values nested too deeply");
     const Token& t = s[j];
     v.loc = t.loc;
     switch (t.kind) {
@@ -550,7 +600,7 @@ class Compiler {
         ++j;
         while (j < s.size() && s[j].kind != Tok::RBracket) {
           Value item;
-          if (!ParseValue(s, j, item)) return false;
+          if (!ParseValue(s, j, item, depth + 1)) return false;
           v.items.push_back(std::move(item));
         }
         ++j;  // the lexer saw it closed
@@ -558,7 +608,7 @@ class Compiler {
       case Tok::LBrace:
         v.kind = Value::Record;
         ++j;
-        if (!ParseAssignments(s, j, Tok::RBrace, v.fields)) return false;
+        if (!ParseAssignments(s, j, Tok::RBrace, v.fields, depth + 1)) return false;
         ++j;
         return true;
       default:
@@ -781,7 +831,8 @@ class Compiler {
       buf_.push_back(0);
       buf_.push_back(0);
     }
-    if (buf_.size() > 0xFFFFFFFFull) return Fail(keys_.empty() ? Loc{} : keys_.back().loc, "data file over 4 GiB");
+    if (buf_.size() > kMaxOutput)
+      return Fail(keys_.empty() ? Loc{} : keys_.back().loc, "the data file would exceed " + std::to_string(kMaxOutput >> 20) + " MiB");
     for (const Fix& fix : fixes_) Put(fix.pos, fix.wide ? offsets16[fix.id] : offsets8[fix.id], 4);
     return true;
   }
@@ -792,7 +843,7 @@ class Compiler {
 
   bool Alloc(uint64_t size, const Loc& loc, uint32_t& pos) {
     while (buf_.size() % 4) buf_.push_back(0);
-    if (buf_.size() + size > 0xFFFFFFFFull) return Fail(loc, "data file over 4 GiB");
+    if (buf_.size() + size > kMaxOutput) return Fail(loc, "the data file would exceed " + std::to_string(kMaxOutput >> 20) + " MiB");
     pos = static_cast<uint32_t>(buf_.size());
     buf_.resize(buf_.size() + size, 0);
     return true;
@@ -1333,6 +1384,9 @@ class Compiler {
   std::string error_;
   std::deque<std::string> files_;  // stable addresses for Loc
   std::vector<std::string> including_;
+  std::filesystem::path tree_;  // the folder includes must stay in
+  bool trusted_ = true;         // the top-level text is the caller's own
+  bool reading_ = false;        // a file is being read (an include)
   std::map<std::string, std::unique_ptr<Kind>> kinds_;
   std::vector<Key> keys_;
   Constraints constraints_;
@@ -1348,7 +1402,7 @@ class Compiler {
 }  // namespace
 
 bool CompileZpd(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out,
-                std::string& error) {
+                std::string& error, bool trustedSource) {
   Compiler compiler;
-  return compiler.Run(source, fileName, out, error);
+  return compiler.Run(source, fileName, out, error, trustedSource);
 }

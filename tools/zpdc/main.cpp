@@ -33,6 +33,16 @@ int main(int argc, char** argv) {
   }
   if (output.empty() || source.empty()) return Usage();
 
+  struct stat st;
+  if (stat(source.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "%s: %s\n", source.c_str(),
+                 S_ISDIR(st.st_mode) ? "is a folder, not a data source" : "is not a regular file");
+    return 1;
+  }
+  if (stat(source.c_str(), &st) == 0 && st.st_size > (4 << 20)) {
+    std::fprintf(stderr, "%s: is too large for a data source\n", source.c_str());
+    return 1;
+  }
   std::ifstream in(source, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "%s: cannot read: %s\n", source.c_str(), std::strerror(errno));
@@ -43,7 +53,7 @@ int main(int argc, char** argv) {
 
   std::vector<uint8_t> data;
   std::string error;
-  if (!CompileZpd(text.str(), source, data, error)) {
+  if (!CompileZpd(text.str(), source, data, error, false)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

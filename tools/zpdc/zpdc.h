@@ -9,5 +9,9 @@
 // Compiles source, read from fileName (named in messages; includes are found beside it).
 // On success out holds the whole file; on failure error holds "file:line: message" and out is
 // left empty. The same source always gives the same bytes.
+// Every file read must be a regular file of bounded size that starts as a source does, and names
+// only relative includes that stay inside the source tree (the folder of fileName). A trusted source
+// (text a caller composed) may name its own includes anywhere; the program and the fuzz targets
+// compile what they read as untrusted.
 bool CompileZpd(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out,
-                std::string& error);
+                std::string& error, bool trustedSource = true);

@@ -87,6 +87,27 @@ void PrintTextChain(ZpdFile* file, DWORD first, DWORD count) {
   }
 }
 
+// Why the file is not a keyed data file (bad header, directory outside the file, a key entry that
+// does not fit, no keys), or "".
+std::string Damage(ZpdFile* file) {
+  ZpdFileHeader header = {};
+  if (ZpdReadAt(file, &header, sizeof(header), 0) != sizeof(header)) return "too short for its header";
+  if (header.directoryEnd > file->imageSize)
+    return "its directory ends at " + std::to_string(header.directoryEnd) + ", past the file's " +
+           std::to_string(file->imageSize) + " bytes";
+  if (header.directoryEnd < ZPD_FIRST_KEY_OFFSET + sizeof(ZpdKeyEntry)) return "it has no keys";
+  unsigned keys = 0;
+  for (DWORD offset = ZPD_FIRST_KEY_OFFSET; offset < header.directoryEnd;) {
+    ZpdKeyEntry entry = {};
+    if (offset > header.directoryEnd - sizeof(entry) || ZpdReadAt(file, &entry, sizeof(entry), offset) != sizeof(entry))
+      return "the key entry at " + std::to_string(offset) + " does not fit in its directory";
+    ++keys;
+    if (entry.next <= offset) break;
+    offset = entry.next;
+  }
+  return keys == 0 ? "it has no keys" : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +127,13 @@ int main(int argc, char** argv) {
   ZpdFile* file = ZpdOpen(path.c_str());
   if (file == nullptr) {
     std::fprintf(stderr, "zpdinfo: cannot open %s\n", name);
+    return 1;
+  }
+  // Garbage is said to be garbage, never listed as an empty data file.
+  const std::string damage = Damage(file);
+  if (!damage.empty()) {
+    std::fprintf(stderr, "zpdinfo: %s is not a data file: %s\n", name, damage.c_str());
+    ZpdClose(file);
     return 1;
   }
   if (model) {

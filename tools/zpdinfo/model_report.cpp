@@ -109,6 +109,14 @@ int PrintModelReport(ZpdFile* file, const char* name) {
     std::fprintf(stderr, "zpdinfo: no model data from %s\n", name);
     return 1;
   }
+  // A data file none of whose keys is a model list is some other data file.
+  bool anyList = false;
+  for (const ListInfo& info : kLists) anyList = anyList || ListPointer(model, info.offset) != nullptr;
+  if (!anyList) {
+    std::fprintf(stderr, "zpdinfo: %s holds no model data: none of its keys is an option list\n", name);
+    FreeFeatureOptionLists(model);
+    return 1;
+  }
   std::printf("%s: model data of %u bytes\n", name, static_cast<unsigned>(sizeof(ModelData)));
   std::printf("device: %d ppm, printable width %d, %s, PDL %u.%u, cipher %s, country %d, paper figures %s\n",
               model->PrintRatePPM, model->PrintableWidth, model->ColorDevice ? "colour" : "monochrome",

@@ -24,7 +24,9 @@ bool IsControlEnabled(HWND control);
 void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable);
 
 // The engine's fields of the page work area, at its end: the pages set them, the pass reads them.
+#define CONSTRAINT_EDIT_FLAG 0x80    // an edit box shows a forced value
 struct ConstraintWorkArea {
+    DWORD dwFlags;
     LONG bCustomPapersLoaded;        // the session's custom papers are in the paper item lists
     LONG bPerPageCheck;              // the per-page lists need a check on the next refresh
     LONG nMediaDialogMode;           // shared with the paper-setting popups
@@ -33,6 +35,13 @@ struct ConstraintWorkArea {
     LONG InCustom[8 * CUSTOM_PAPER_RECORD_WORDS];   // the session's input custom papers
     LONG OutCustom[8 * CUSTOM_PAPER_RECORD_WORDS];  // ... and output custom papers
     FixSetting Fixed;                // copy of the printer's "DD-FixSetting": {feature 32, item 32} pairs
+    // The per-page list being edited: its current entry, as the per-page dialog keeps it.
+    LONG bPerPageEntries;            // the current list has entries
+    LONG bPerPageEntryForced;        // its current entry carries the forced flag
+    LONG bPerPageChangePending;      // a per-page change waits for the user's answer
+    LONG bPerPageDeclined;           // set when the user declined it
+    LONG nPerPageMessages;           // ChgMessageStr numbers of the current entry's changes
+    LONG PerPageMessages[16];
 };
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
@@ -107,3 +116,4 @@ LONG CheckPaperFinishingChanges(WCHAR* change);
 void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
+BOOL ConfirmPerPageChange();

@@ -368,7 +368,18 @@ void MarkUserPaperItems(HWND, LONG feature, LONG code, LONG value) {
     }
 }
 
-BOOL RefreshNoRepaintControl(HWND page, LONG controlId) { return page && GetDlgItem(page, controlId) ? TRUE : FALSE; }
+BOOL RefreshNoRepaintControl(HWND page, LONG controlId) {
+    HWND control = page ? GetDlgItem(page, controlId) : nullptr;
+    if (!control) return FALSE;
+    // The page's repaint skips the control's rectangle; the control repaints itself.
+    RECT rc;
+    if (GetWindowRect(control, &rc)) {
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        ValidateRect(page, &rc);
+    }
+    InvalidateRect(control, nullptr, FALSE);
+    return TRUE;
+}
 
 void ClearPendingValues() {
     for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) ConstraintFeatureTable[i].nPendingValue = -1;
@@ -473,6 +484,16 @@ struct PassBuffers {
     }
 };
 
+// The controls whose change the paper and finishing rules look at, besides the paper controls.
+bool IsPaperFinishingControl(LONG id) {
+    static constexpr LONG kControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1086, 1092, 1094, 1138, 1149, 1159,
+                                         1164, 1208, 1222, 1227, 1228, 1230, 1311, 1316, 1610, 1779, 1833, 2189, 2190,
+                                         2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
+    for (LONG c : kControls)
+        if (c == id) return true;
+    return false;
+}
+
 LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOOL messages, BOOL changed) {
     g_pass.changed = changed;
     g_pass.messages = messages;
@@ -531,15 +552,30 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         }
         if (hand) {
             ExpandNewlineEscapes(g_pass.warning);
-            ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+            ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
             return CONSTRAINT_REFUSED;
         }
     }
     if (refresh) {
         ApplyFixedSettings(page);
     }
+    // A per-page change on the document sheet's per-page list waits for the user's answer.
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    if (g_pass.documentSheet && controlId == 1539 && GetDlgItem(page, 1539) && w && w->bPerPageEntries &&
+        w->bPerPageEntryForced && w->bPerPageChangePending) {
+        if (!ConfirmPerPageChange()) return CONSTRAINT_PERPAGE_DECLINED;
+        ForGroupRows(3, [&](LONG r) {
+            const LONG target = GetConstraintRelationFeature(t, FALSE, r);
+            if (target < 0 || t[target].nKind == CONTROL_COLUMN || t[target].nPendingValue == -1) return;
+            StoreFeatureValue(target, t[target].pValue, t[target].nPendingValue);
+            t[target].nPendingValue = -1;
+        });
+        w->bPerPageChangePending = 0;
+        result = CONSTRAINT_PERPAGE_CONFIRMED;
+    }
     ComputeForcedRelationValues(g_pass.change);
-    if (changed && IsConstraintPaperControl(page, controlId)) CheckPaperFinishingChanges(g_pass.change);
+    if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
+        CheckPaperFinishingChanges(g_pass.change);
     if (changed && g_pass.change[0]) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
@@ -639,12 +675,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     CheckHandRules(nullptr);
     LockFixedSettings();
     BuildStopIconTips();
-    ClearPendingValues();
+    InvalidateRect(page, nullptr, FALSE);
     return result;
 }
 
 LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceSheet, BOOL messages, LONG noRepaint) {
     const BOOL changed = controlId != 0;
+    if (changed) InvalidateRect(page, nullptr, FALSE);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
     const LONG result = ApplyConstraintRules(page, toolTip, controlId, deviceSheet, messages, changed);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);

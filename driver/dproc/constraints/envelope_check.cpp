@@ -30,7 +30,7 @@ void ShowMessage(LONG number) {
         for (size_t i = 0; digits[i] && i < 15; ++i) fallback[i] = static_cast<unsigned char>(digits[i]);
         text = fallback;
     }
-    ConstraintMessageBox(nullptr, text, PoolText(POOL_MESSAGE, 8), MB_OK | MB_ICONINFORMATION);
+    ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_MESSAGE, 8), MB_OK | MB_ICONINFORMATION);
 }
 
 bool OutsideEnvelopeRange(LONG width, LONG length) {

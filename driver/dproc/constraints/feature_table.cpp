@@ -532,12 +532,11 @@ LONG IsControlRestricted(LONG dialogId, LONG controlId, const ConstraintFeature*
 }
 
 void SetControlEnabled(HWND control, bool enabled) {
-    if (!control) return;
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
-    SetWindowLongW(control, GWL_STYLE, enabled ? (style & ~WS_DISABLED) : (style | WS_DISABLED));
+    // A control is enabled only while it is visible.
+    if (control && (!enabled || IsWindowVisible(control))) EnableWindow(control, enabled ? TRUE : FALSE);
 }
 
-bool IsControlEnabled(HWND control) { return control && !(GetWindowLongW(control, GWL_STYLE) & WS_DISABLED); }
+bool IsControlEnabled(HWND control) { return control && IsWindowEnabled(control); }
 
 LONG EnableByConstraint(HWND page, LONG dialogId, LONG controlId, const ConstraintFeature* table, BOOL check) {
     HWND control = page ? GetDlgItem(page, controlId) : nullptr;
@@ -546,7 +545,7 @@ LONG EnableByConstraint(HWND page, LONG dialogId, LONG controlId, const Constrai
         return 0;
     }
     if (IsControlRestricted(dialogId, controlId, table)) return 0;
-    if (control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE)) SetControlEnabled(control, true);
+    SetControlEnabled(control, true);
     return 1;
 }
 

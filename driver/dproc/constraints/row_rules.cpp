@@ -1,6 +1,7 @@
 // The relation-row steps of the pass: evaluation of a row over the settings, the refusal and its
 // warning, the forced values with their confirmation, and the row actions that mark controls,
 // place stop icons and give hint values. The hand-written rules are stand-ins without effect.
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -193,7 +194,7 @@ LONG ShowConstraintRefusal(LONG row, LONG code) {
     if (changed == 0xFFFF) return 0xFFFF;
     if (changed != target || !StoredIsItem(target, code)) return 0;
     ExpandNewlineEscapes(g_pass.warning);
-    ConstraintMessageBox(nullptr, g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
+    ConstraintMessageBox(GetActiveWindow(), g_pass.warning, PoolText(POOL_CST_MESSAGE, 0), MB_OK | MB_ICONWARNING);
     return CONSTRAINT_REFUSED;
 }
 
@@ -229,14 +230,85 @@ BOOL ConfirmConstraintChange(const WCHAR* change) {
     WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
     std::memcpy(text, change, CONSTRAINT_TEXT_CHARS_MAX * sizeof(WCHAR));
     ExpandNewlineEscapes(text);
-    return ConstraintMessageBox(nullptr, text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
+
+namespace {
+
+// The combo box item whose data is the option row of the feature's list that carries the value.
+LRESULT ComboItemOf(HWND combo, const ConstraintFeature& f, LONG value) {
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        for (const OptionItem* item = f.pItems; item && item->szName[0]; item = NextOptionItem(item))
+            if (reinterpret_cast<LRESULT>(item) == data && item->nValue == value) return i;
+    }
+    return -1;
+}
+
+// Shows a forced value in the feature's control by its kind.
+void ShowForcedValue(LONG feature, LONG value) {
+    const ConstraintFeature& f = ConstraintFeatureTable[feature];
+    HWND control = g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr;
+    if (!control || g_pass.item >= 0) return;
+    switch (f.nKind) {
+    case CONTROL_COMBO: {
+        const LRESULT i = ComboItemOf(control, f, value);
+        if (i >= 0) SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        break;
+    }
+    case CONTROL_LIST: {
+        const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            if (SendMessageW(control, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) {
+                SendMessageW(control, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                break;
+            }
+        break;
+    }
+    case CONTROL_RADIO:
+        // Every button of the feature: checked when its item carries the value.
+        for (LONG j = 0; j < ConstraintFeatureCount; ++j) {
+            const ConstraintFeature& b = ConstraintFeatureTable[j];
+            if (b.nKind != CONTROL_RADIO || !SameName32(b.szFeature, f.szFeature)) continue;
+            for (const OptionItem* item = b.pItems; item && item->szName[0]; item = NextOptionItem(item)) {
+                WCHAR name[32];
+                char narrow[33] = {};
+                std::memcpy(narrow, item->szName, 32);
+                WidenName(name, narrow);
+                if (!SameName32NoCase(b.szOption, name)) continue;
+                if (HWND button = GetDlgItem(g_pass.page, b.nControlId))
+                    SendMessageW(button, BM_SETCHECK, item->nValue == value ? BST_CHECKED : BST_UNCHECKED, 0);
+                break;
+            }
+        }
+        break;
+    case CONTROL_EDIT:
+        if (ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea)) w->dwFlags |= CONSTRAINT_EDIT_FLAG;
+        if (!WideIs(f.szFeature, "Paper_Width") && !WideIs(f.szFeature, "Paper_Length")) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(value));
+            WCHAR text[16] = {};
+            for (size_t i = 0; digits[i] && i < 15; ++i) text[i] = static_cast<unsigned char>(digits[i]);
+            SetWindowTextW(control, text);
+        }
+        break;
+    case CONTROL_CHECK:
+        SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
 
 void ApplyPendingFeatureValue(LONG feature) {
     if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
     ConstraintFeature& f = ConstraintFeatureTable[feature];
     if (f.nPendingValue == -1) return;
     StoreFeatureValue(feature, f.pValue, f.nPendingValue);
+    ShowForcedValue(feature, f.nPendingValue);
     f.nPendingValue = -1;
 }
 
@@ -270,3 +342,26 @@ void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated
 __attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
 __attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*) { return 0; }
 __attribute__((weak)) void BuildStopIconTips() {}
+
+BOOL ConfirmPerPageChange() {
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    if (!w) return FALSE;
+    WCHAR text[CONSTRAINT_TEXT_CHARS_MAX] = {};
+    size_t n = 0;
+    auto add = [&](const WCHAR* part) {
+        for (size_t i = 0; part && part[i] && i < MESSAGE_POOL_CHARS && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++i)
+            text[n++] = part[i];
+    };
+    add(PoolText(POOL_CHG_MESSAGE, 147));
+    if (!(n >= 2 && text[n - 2] == u'\\' && text[n - 1] == u'n')) add(u"\n");
+    const LONG count = w->nPerPageMessages < 0 ? 0 : w->nPerPageMessages > 16 ? 16 : w->nPerPageMessages;
+    for (LONG m = 0; m < count && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++m) {
+        add(PoolText(POOL_CHG_MESSAGE, w->PerPageMessages[m]));
+        add(u"\n");
+    }
+    ExpandNewlineEscapes(text);
+    if (ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return TRUE;
+    w->bPerPageDeclined = 1;
+    return FALSE;
+}

@@ -208,7 +208,7 @@ BOOL Rdr_StretchImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* src, SIZEL size, PO
     if (!reduced.Make(target.cx, target.cy, src->iBitmapFormat)) return FALSE;
     RECTL to{0, 0, target.cx, target.cy};
     RECTL from{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
-    if (!EngStretchBlt(&reduced.so, src, nullptr, nullptr, nullptr, pca, htOrigin, &to, &from, nullptr, COLORONCOLOR))
+    if (!rdr_engine::EngStretchBlt(&reduced.so, src, nullptr, nullptr, nullptr, pca, htOrigin, &to, &from, nullptr, COLORONCOLOR))
       NearestStretch(src, origin, size, &reduced.so);
     chosen = &reduced.so;
     size = target;
@@ -296,12 +296,12 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
   if (!psoDest || !psoSrc) return FALSE;
   if (psoSrc->iType != STYPE_BITMAP) {
     // Reading from the device surface gives white.
-    const ULONG white = pxlo ? XLATEOBJ_iXlate(pxlo, 0xFFFFFF) : 0xFFFFFF;
+    const ULONG white = pxlo ? rdr_engine::XLATEOBJ_iXlate(pxlo, 0xFFFFFF) : 0xFFFFFF;
     return EngEraseSurface(psoDest, prclDest, white);
   }
   if (psoDest->iType == STYPE_BITMAP) return FALSE;
   RDR_PDEV* pdev = PdevOf(psoDest);
-  if (!pdev) return EngCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+  if (!pdev) return rdr_engine::EngCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
   pdev->bDrawCalled = 1;
   if (!Rdr_DrawGateOpen(pdev)) return TRUE;
   if (!prclDest || !pptlSrc) return TRUE;
@@ -388,7 +388,7 @@ BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
                             POINTL* pptlMask, ULONG iMode) {
   RDR_PDEV* pdev = PdevOf(psoDest);
   if (!pdev)
-    return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    return rdr_engine::EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
   pdev->bDrawCalled = 1;
   if (!Rdr_DrawGateOpen(pdev)) return TRUE;
   return Stretch(pdev, psoSrc, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, nullptr, 0xCCCC, false);
@@ -399,7 +399,7 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
                                POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   RDR_PDEV* pdev = PdevOf(psoDest);
   if (!pdev)
-    return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+    return rdr_engine::EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
                             pbo, rop4);
   pdev->bDrawCalled = 1;
   if (!Rdr_DrawGateOpen(pdev)) return TRUE;
@@ -417,7 +417,7 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
         pco->rclBounds.bottom -= dest.top;
       }
       POINTL ht;
-      const BOOL drawn = EngStretchBltROP(&temp.so, psoSrc, psoMask, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht),
+      const BOOL drawn = rdr_engine::EngStretchBltROP(&temp.so, psoSrc, psoMask, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht),
                                           &moved, prclSrc, pptlMask, HALFTONE, pbo, rop4);
       if (pco) pco->rclBounds = bounds;
       if (drawn) {
@@ -437,7 +437,7 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
                               PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
   RDR_PDEV* pdev = PdevOf(psoDest);
   if (!pdev || !pptlDitherOrg)
-    return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
+    return rdr_engine::EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
   pdev->bDrawCalled = 1;
   if (!Rdr_DrawGateOpen(pdev)) return TRUE;
   if (!prclExtents || !pVertex || !pMesh) return FALSE;
@@ -458,7 +458,7 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
     pco->rclBounds = RECTL{bounds.left - ext.left, bounds.top - ext.top, bounds.right - ext.left, bounds.bottom - ext.top};
   }
   POINTL dither;
-  const BOOL drawn = EngGradientFill(&temp.so, pco, pxlo, moved.data(), nVertex, pMesh, nMesh, &movedExt,
+  const BOOL drawn = rdr_engine::EngGradientFill(&temp.so, pco, pxlo, moved.data(), nVertex, pMesh, nMesh, &movedExt,
                                      BandAdjusted(pdev, pptlDitherOrg, dither), ulMode);
   if (pco) pco->rclBounds = bounds;
   if (!drawn) return FALSE;

@@ -37,7 +37,7 @@ SHORT PatternId(const SURFOBJ* pattern) {
 
 void* AllocBrush(BRUSHOBJ* pbo, size_t size) {
   if (size > 0x7FFFFFFF) return nullptr;
-  return BRUSHOBJ_pvAllocRbrush(pbo, static_cast<ULONG>(size));
+  return rdr_engine::BRUSHOBJ_pvAllocRbrush(pbo, static_cast<ULONG>(size));
 }
 
 BYTE GrayForPrint(RDR_PDEV* pdev, DWORD color, int mode) { return Rdr_PrintBlackGray(pdev, Rdr_GrayOf(color), mode); }
@@ -327,7 +327,7 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPat
         for (LONG x = 0; x < cx; ++x) {
           DWORD px = 0;
           std::memcpy(&px, src + x * srcBytes, srcBytes);
-          const DWORD t = pxlo ? XLATEOBJ_iXlate(pxlo, px) : px;
+          const DWORD t = pxlo ? rdr_engine::XLATEOBJ_iXlate(pxlo, px) : px;
           dst[3 * x] = static_cast<BYTE>(t);
           dst[3 * x + 1] = static_cast<BYTE>(t >> 8);
           dst[3 * x + 2] = static_cast<BYTE>(t >> 16);
@@ -360,7 +360,7 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPat
 
 RdrRealizedBrush* Rdr_RealizedBrushOf(BRUSHOBJ* pbo) {
   if (!pbo || pbo->iSolidColor != 0xFFFFFFFF) return nullptr;
-  void* rb = pbo->pvRbrush ? pbo->pvRbrush : BRUSHOBJ_pvGetRbrush(pbo);
+  void* rb = pbo->pvRbrush ? pbo->pvRbrush : rdr_engine::BRUSHOBJ_pvGetRbrush(pbo);
   return static_cast<RdrRealizedBrush*>(rb);
 }
 

@@ -1,33 +1,33 @@
-// The engine services the drawing code calls on GDI's objects: path enumeration, the clip's path, the
-// realized-brush store, transforms and colour translation, and the raster services the bitmap entry
-// points hand work back to. Declared with the engine's own signatures.
+// The engine services the drawing code calls on GDI's objects (path enumeration, the clip's path, the
+// realized-brush store, transforms, colour translation) and the raster services the bitmap entry points
+// hand work back to. The drawing code reaches them through this namespace: each call goes to the
+// service of the process (the platform's) and, where the process has none, behaves as an engine
+// without it would (an empty path, no realized brush, identity translation, a raster service failing
+// with ERROR_NOT_SUPPORTED).
 #pragma once
 #include "win/engine.h"
 #include "win/winddi.h"
 
-extern "C" {
-WINPLAT_API VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ* ppo);
-WINPLAT_API BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
-WINPLAT_API VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
-WINPLAT_API PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
-WINPLAT_API VOID APIENTRY EngDeletePath(PATHOBJ* ppo);
-WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
-WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
-WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
-WINPLAT_API ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
-WINPLAT_API BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
-                                               BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
-                                               POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
-WINPLAT_API BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                                      RECTL* prclDest, POINTL* pptlSrc);
-WINPLAT_API BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                        XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
-                                        RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
-WINPLAT_API BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                           XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
-                                           RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
-                                           BRUSHOBJ* pbo, DWORD rop4);
-WINPLAT_API BOOL APIENTRY EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
-                                          ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents,
-                                          POINTL* pptlDitherOrg, ULONG ulMode);
-}
+namespace rdr_engine {
+VOID PATHOBJ_vEnumStart(PATHOBJ* ppo);
+BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+VOID PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+VOID EngDeletePath(PATHOBJ* ppo);
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                          FLONG flOptions);
+BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
+BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode);
+BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                      ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
+BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
+                     ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode);
+}  // namespace rdr_engine

@@ -30,7 +30,7 @@ DWORD BitsOf(ULONG format) {
 
 bool HasTable(const XLATEOBJ* pxlo) { return pxlo && pxlo->pulXlate && pxlo->cEntries > 0; }
 
-DWORD Translate(XLATEOBJ* pxlo, DWORD v) { return pxlo ? XLATEOBJ_iXlate(pxlo, v) : v; }
+DWORD Translate(XLATEOBJ* pxlo, DWORD v) { return pxlo ? rdr_engine::XLATEOBJ_iXlate(pxlo, v) : v; }
 
 BYTE GrayOfRgb(DWORD t) {
   return static_cast<BYTE>(((t & 0xFF) * 30 + ((t >> 8) & 0xFF) * 59 + ((t >> 16) & 0xFF) * 11) / 100);
@@ -101,7 +101,7 @@ BOOL GrayConvert(RDR_PDEV*, SURFOBJ* src, SIZEL size, POINTL origin, XLATEOBJ* p
         case 8: g = palette[row[sx]]; break;
         case 16: {
           const DWORD p = row[2 * sx] | (row[2 * sx + 1] << 8);
-          const DWORD t = pxlo ? XLATEOBJ_iXlate(pxlo, p)
+          const DWORD t = pxlo ? rdr_engine::XLATEOBJ_iXlate(pxlo, p)
                                : (((p & 0x1F) << 3) | (((p >> 5) & 0x1F) << 11) | (((p >> 10) & 0x1F) << 19));
           g = GrayOfRgb(t);
           break;
@@ -262,8 +262,8 @@ DWORD Rdr_RowCopyMode(XLATEOBJ* pxlo, DWORD bits, BOOL gradient) {
   if (!pxlo || bits < 16) return 0;
   if (bits == 32 && gradient) return 10;
   if (bits == 24 || bits == 32) {
-    const DWORD r = XLATEOBJ_iXlate(pxlo, 0x0000FF), g = XLATEOBJ_iXlate(pxlo, 0x00FF00),
-                b = XLATEOBJ_iXlate(pxlo, 0xFF0000), a = XLATEOBJ_iXlate(pxlo, 0xFF000000);
+    const DWORD r = rdr_engine::XLATEOBJ_iXlate(pxlo, 0x0000FF), g = rdr_engine::XLATEOBJ_iXlate(pxlo, 0x00FF00),
+                b = rdr_engine::XLATEOBJ_iXlate(pxlo, 0xFF0000), a = rdr_engine::XLATEOBJ_iXlate(pxlo, 0xFF000000);
     if (r == 0x0000FF && g == 0x00FF00 && b == 0xFF0000 && a == 0) return bits == 24 ? 0 : 8;
     if (r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF && a == 0) return 6;
     return 2;
@@ -286,7 +286,7 @@ void Rdr_RowToRgb(const BYTE* src, BYTE* dst, XLATEOBJ* pxlo, DWORD flags, DWORD
     if (bits == 16) {
       const DWORD p = src[2 * i] | (src[2 * i + 1] << 8);
       if (pxlo) {
-        const DWORD t = XLATEOBJ_iXlate(pxlo, p);
+        const DWORD t = rdr_engine::XLATEOBJ_iXlate(pxlo, p);
         dst[0] = static_cast<BYTE>(t);
         dst[1] = static_cast<BYTE>(t >> 8);
         dst[2] = static_cast<BYTE>(t >> 16);

@@ -57,7 +57,7 @@ BOOL PenPaintsNothing(RDR_PDEV* pdev) { return pdev->xl.Pen.byKind == XL_PEN_NUL
 void RecordPathArea(RDR_PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco) {
   if (!Rdr_CoverageRecording(pdev)) return;
   RECTFX b{};
-  PATHOBJ_vGetBounds(ppo, &b);
+  rdr_engine::PATHOBJ_vGetBounds(ppo, &b);
   RECTL area{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) >> 4, (b.yBottom + 15) >> 4};
   if (pco && !Rdr_IntersectRect(&area, area, pco->rclBounds)) return;
   Rdr_RecordArea(pdev, &area);
@@ -206,10 +206,10 @@ BYTE Rdr_RelBezierPoints(XlPoint* points, XlPoint start, DWORD count) {
 BOOL Rdr_ConvertPath(RDR_PDEV* pdev, PATHOBJ* ppo, int mode) {
   if (!ppo) return TRUE;
   std::vector<PathRecord> records;
-  PATHOBJ_vEnumStart(ppo);
+  rdr_engine::PATHOBJ_vEnumStart(ppo);
   for (BOOL more = TRUE; more;) {
     PATHDATA pd{};
-    more = PATHOBJ_bEnum(ppo, &pd);
+    more = rdr_engine::PATHOBJ_bEnum(ppo, &pd);
     if (pd.count == 0 || !pd.pptfx || pd.count > 0x0FFFFFFF) continue;
     const SIZE_T size = static_cast<SIZE_T>(pd.count) * sizeof(POINTFIX);
     BYTE* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
@@ -306,11 +306,12 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   const int go = Prologue(pdev, kCapPaths, pco);
   if (go != 1) return go == 2;
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pbo), 0);
-  if (tx) XL_SetPaintTxMode(pdev, 1);
   Rdr_SelectBrush(pdev, nullptr, nullptr, 0);
   XL_SetROP(pdev, 0, RopOf(mix, 0));
   Rdr_RealizePen(pdev, plineattrs, pbo, pxo, 0);
   XL_SetFillMode(pdev, 0);
+  // After the ROP, which sets a pending transfer mode back to opaque.
+  if (tx) XL_SetPaintTxMode(pdev, 1);
   XL_NewPath(pdev);
   Rdr_ConvertPath(pdev, ppo, 0);
   BOOL ok = XL_PaintPath(pdev);
@@ -324,7 +325,6 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   const int go = Prologue(pdev, kCapPaths, pco);
   if (go != 1) return go == 2;
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pbo), 0);
-  if (tx) XL_SetPaintTxMode(pdev, 1);
   Rdr_BrushPaints(pdev, pbo);
   Rdr_SelectBrush(pdev, pbo, nullptr, 1);
   BYTE rop = RopOf(mix, 0);
@@ -334,6 +334,7 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   XL_SetROP(pdev, 0, rop);
   Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
   XL_SetFillMode(pdev, (flOptions & FP_ALTERNATEMODE) ? 1 : 0);
+  if (tx) XL_SetPaintTxMode(pdev, 1);
   XL_NewPath(pdev);
   Rdr_ConvertPath(pdev, ppo, 0);
   BOOL ok = XL_PaintPath(pdev);
@@ -347,14 +348,13 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
                                    FLONG flOptions) {
   RDR_PDEV* pdev = PdevOf(pso);
   if (!Rdr_CheckPdev(pdev))
-    return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mix, flOptions);
+    return rdr_engine::EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mix, flOptions);
   pdev->bDrawCalled = 1;
   if (!Rdr_DrawGateOpen(pdev)) return TRUE;
   if (!(pdev->flCapsC & kCapPaths))
-    return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mix, flOptions);
+    return rdr_engine::EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mix, flOptions);
   Rdr_SelectClip(pdev, pco, nullptr);
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pboStroke), Rdr_BrushKind(pboFill));
-  if (tx) XL_SetPaintTxMode(pdev, 1);
   Rdr_BrushPaints(pdev, pboStroke);
   Rdr_RealizePen(pdev, plineattrs, pboStroke, pxo, 0);
   Rdr_BrushPaints(pdev, pboFill);
@@ -362,6 +362,7 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
   XL_SetROP(pdev, 0, RopOf(mix, 0));
   Rdr_RealizePen(pdev, plineattrs, pboStroke, pxo, 1);
   XL_SetFillMode(pdev, (flOptions & FP_ALTERNATEMODE) ? 1 : 0);
+  if (tx) XL_SetPaintTxMode(pdev, 1);
   XL_NewPath(pdev);
   Rdr_ConvertPath(pdev, ppo, 0);
   BOOL ok = XL_PaintPath(pdev);

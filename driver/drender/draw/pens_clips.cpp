@@ -46,7 +46,7 @@ BOOL Rdr_PenFromLineAttrs(RDR_PDEV* pdev, const LINEATTRS* la, XFORMOBJ* pxo, Rd
     const float w = la->elWidth.e;
     width = std::isfinite(w) && std::fabs(w) < 1e9f ? static_cast<LONG>(w) : 0;
     XFORML m{};
-    if (pxo && XFORMOBJ_iGetXform(pxo, &m) == GX_SCALE && std::isfinite(m.eM11) && std::fabs(m.eM11) < 65536.0f) {
+    if (pxo && rdr_engine::XFORMOBJ_iGetXform(pxo, &m) == GX_SCALE && std::isfinite(m.eM11) && std::fabs(m.eM11) < 65536.0f) {
       const LONG scale = static_cast<LONG>(m.eM11 * 256.0f);
       width = static_cast<LONG>(static_cast<int64_t>(width) * scale / 256);
     }
@@ -169,10 +169,10 @@ BOOL Rdr_SelectClip(RDR_PDEV* pdev, CLIPOBJ* pco, void*) {
       return TRUE;
     }
     case DC_COMPLEX: {
-      PATHOBJ* ppo = CLIPOBJ_ppoGetPath(pco);
+      PATHOBJ* ppo = rdr_engine::CLIPOBJ_ppoGetPath(pco);
       if (!ppo) return ClipToPage(pdev), TRUE;
       Rdr_ConvertPath(pdev, ppo, 1);
-      EngDeletePath(ppo);
+      rdr_engine::EngDeletePath(ppo);
       return TRUE;
     }
     default:

@@ -552,7 +552,8 @@ DWORD Rdr_DownloadBitmapGlyph(RDR_PDEV* pdev, GLYPHPOS* pos, FONTOBJ* pfo, LPCST
     b.wWidth = static_cast<WORD>(32 * words);
     b.wHeight = static_cast<WORD>(cy);
     b.wSourceWidth = static_cast<WORD>(((cx + 7) / 8) * 8);
-    XL_DownloadChar(pdev, name, gb->aj, ((cx + 7) / 8) * cy, code, nullptr, &b, TRUE);
+    // The rows as GDI keeps them (whole bytes); the writer pads each to whole 32-bit words.
+    XL_DownloadChar(pdev, name, gb->aj, size, code, nullptr, &b, TRUE);
     return size;
 }
 

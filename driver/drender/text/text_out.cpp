@@ -23,16 +23,23 @@
 
 namespace {
 
-// 1,000 x sin and cos of tenths of a degree, cut to integers; only magnitudes are used.
+// 1,000 x sin and cos of tenths of a degree, cut to integers; only magnitudes are used. The table has
+// 999 for the sine of 90 degrees (and 1,000 for the other quarter turns), as the printer's firmware
+// tables were made.
 struct SinCos {
     SHORT sinT[3601];
     SHORT cosT[3601];
     SinCos() {
         for (int k = 0; k <= 3600; ++k) {
             const double a = k * 3.14159265358979323846 / 1800.0;
-            sinT[k] = static_cast<SHORT>(std::abs(static_cast<int>(1000.0 * std::sin(a) + (std::sin(a) >= 0 ? 1e-9 : -1e-9))));
-            cosT[k] = static_cast<SHORT>(std::abs(static_cast<int>(1000.0 * std::cos(a) + (std::cos(a) >= 0 ? 1e-9 : -1e-9))));
+            auto cut = [](double v) {
+                const double m = std::fabs(1000.0 * v);
+                return static_cast<SHORT>(static_cast<int>(m + 1e-7));
+            };
+            sinT[k] = cut(std::sin(a));
+            cosT[k] = cut(std::cos(a));
         }
+        sinT[900] = 999;
     }
 };
 const SinCos& Tables() {

@@ -963,8 +963,7 @@ struct DOCEVENT_CREATEDCPRE {
   BOOL bIC;
 };
 
-// ---- Font, string and transform objects of the engine ----
-#define DDI_ERROR 0xFFFFFFFFu
+// ---- Font and string objects of the engine ----
 struct FONTINFO {
   ULONG cjThis;
   FLONG flCaps;
@@ -976,10 +975,6 @@ struct FONTINFO {
 };
 static_assert(sizeof(FONTINFO) == 28);
 
-// The transform's matrix (GX_* kind of it); DDI_ERROR for an object the engine did not make.
-WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
-// XF_LTOL, XF_INV_LTOL, XF_LTOFX (to 28.4) and XF_INV_FXTOL over POINTLs, rounded.
-WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
 WINPLAT_API IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo);
 WINPLAT_API XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // The whole file of a TrueType font (a collection's whole file), null for other fonts.

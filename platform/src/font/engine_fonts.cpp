@@ -159,6 +159,7 @@ WINPLAT_API FONTOBJ* APIENTRY PlatCreateFontObject(const LOGFONTW* plf, const IF
     if (!pxf) {
       const double s = f->font->emHeight() / upem;
       const double a = lf.lfEscapement * 3.14159265358979323846 / 1800.0;
+      // An escapement turns the baseline counter-clockwise on the page (device y runs down).
       f->xform.m = plat::gdi::Matrix{s * std::cos(a), -s * std::sin(a), s * std::sin(a), s * std::cos(a), 0, 0};
     }
     f->fo.flFontType = FO_TYPE_TRUETYPE | (f->font->synthBold() ? FO_SIM_BOLD : 0) |

@@ -147,8 +147,7 @@ void Paint(HWND h) {
     return;
   }
   if (k == BS_GROUPBOX) {
-    RECT r = client;
-    FillRect(dc, &r, brush);
+    // A group box is see-through: the controls inside it show; only its frame and title are drawn.
     const int line = LineHeight(FontOf(h));
     RECT frame{0, line / 2, client.right, client.bottom};
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);

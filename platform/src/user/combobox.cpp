@@ -181,6 +181,12 @@ UINT MapMessage(UINT msg) {
 
 void Create(HWND h, Combo& c, const CREATESTRUCTW& cs) {
   const DWORD style = Style(h);
+  {
+    // The scroll bars a template gives the combo box are its list's.
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (Window* w = Find(h)) w->style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+  }
+  SetFrame(h);
   c.droppedHeight = cs.cy;
   HFONT parentFont = nullptr;
   if (OwnerDraw(h)) {
@@ -201,7 +207,7 @@ void Create(HWND h, Combo& c, const CREATESTRUCTW& cs) {
     c.edit = CreateWindowExW(0, u"Edit", u"", es, 0, 0, 10, 10, h,
                              reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kEditId)), inst, nullptr);
   }
-  DWORD ls = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
+  DWORD ls = WS_BORDER | (style & WS_HSCROLL) | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
   if (style & CBS_OWNERDRAWFIXED) ls |= LBS_OWNERDRAWFIXED;
   if (style & CBS_OWNERDRAWVARIABLE) ls |= LBS_OWNERDRAWVARIABLE;
   if (style & CBS_SORT) ls |= LBS_SORT;

@@ -94,8 +94,7 @@ HFONT DialogFont(const DialogTemplate& t, bool& owns, int& baseX, int& baseY) {
     lf.lfWeight = t.weight ? t.weight : 400;
     lf.lfItalic = t.italic;
     lf.lfCharSet = t.charset;
-    std::u16string face = t.face;
-    if (face.empty() || face == u"MS Shell Dlg" || face == u"MS Shell Dlg 2") face = u"Tahoma";
+    std::u16string face = t.face.empty() ? u"MS Shell Dlg" : t.face;
     const size_t n = std::min<size_t>(face.size(), 31);
     std::copy(face.begin(), face.begin() + static_cast<ptrdiff_t>(n), lf.lfFaceName);
     HFONT f = CreateFontIndirectW(&lf);
@@ -222,7 +221,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* bytes, size_t size, HWND
     }
     const int left = MulDiv(item.x, baseX, 4), top = MulDiv(item.y, baseY, 8);
     const int right = MulDiv(item.x + item.cx, baseX, 4), bottom = MulDiv(item.y + item.cy, baseY, 8);
-    HWND c = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), title.c_str(), item.style | WS_CHILD,
+    // Dialogs have the 3-D look: a plain border becomes a sunken client edge.
+    DWORD itemStyle = item.style | WS_CHILD, itemEx = item.exStyle | WS_EX_NOPARENTNOTIFY;
+    if (itemStyle & WS_BORDER) {
+      itemStyle &= ~static_cast<DWORD>(WS_BORDER);
+      itemEx |= WS_EX_CLIENTEDGE;
+    }
+    HWND c = CreateWindowExW(itemEx, cls.c_str(), title.c_str(), itemStyle,
                              left, top, right - left, bottom - top, dlg,
                              reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), instance,
                              const_cast<BYTE*>(item.data));

@@ -23,6 +23,7 @@
 #include "proc_state.h"
 #include "settings_records.h"
 #include "sheet_session.h"
+#include "win/automation.h"
 #include "win/user.h"
 #include "zpd_reader.h"
 
@@ -55,7 +56,12 @@ protected:
     void SetUp() override {
         g_boxes.clear();
         g_answers.clear();
-        SetConstraintMessageBox(ScriptedBox);
+        // The boxes go through the platform's message boxes, answered by its automation.
+        automation::ClearAnswers();
+        for (int i = 0; i < 16; ++i)
+            automation::AnswerNextMessageBox([](const std::u16string& text, const std::u16string& caption, UINT type) {
+                return ScriptedBox(nullptr, text.c_str(), caption.c_str(), type);
+            });
         // Numbered texts: entry n of each pool reads "<pool> n"; entry 1 is the lead line.
         for (int pool = 0; pool < POOL_COUNT; ++pool) {
             pools_[pool].assign(static_cast<size_t>(MESSAGE_POOL_ENTRIES) * MESSAGE_POOL_CHARS, 0);
@@ -75,7 +81,7 @@ protected:
         ProcResetState();
         FreeDeviceOptionTable(table_);
         table_ = nullptr;
-        SetConstraintMessageBox(nullptr);
+        automation::ClearAnswers();
         ConstraintMarkedItems().Clear();
     }
 
@@ -181,7 +187,7 @@ protected:
     OEMDEV& oem() { return work_->DevMode.OEMDev; }
     DEVOPTION& devOption() { return work_->DevModeExt.DevOption; }
     BYTE* workArea() { return session_->PageContext; }
-    bool Enabled(LONG id) { return !(GetWindowLongW(GetDlgItem(page_, id), GWL_STYLE) & WS_DISABLED); }
+    bool Enabled(LONG id) { return automation::StateOf(GetDlgItem(page_, id)).enabled; }
 
     LONG Feature(const char* name) { return FindFeatureIndexByName(W(name).c_str()); }
     const ConstraintFeature& Item(const char* name) { return ConstraintFeatureTable[Feature(name)]; }

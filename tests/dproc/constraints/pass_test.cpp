@@ -152,12 +152,103 @@ TEST_F(ForcedValueTest, ADeviceSheetLeavesDocumentSettingsAlone) {
     EXPECT_EQ(oem().nDuplex, 2);
 }
 
+TEST_F(ForcedValueTest, ForcedValuesShowInTheirControls) {
+    OpenPage(kLayout, {});
+    // A combo box of the duplex items (their option rows as item data) and the N-up check box.
+    HWND duplex = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 50, 80, page_,
+                                  reinterpret_cast<HMENU>(3533), nullptr, nullptr);
+    for (const char16_t* name : {u"Duplex", u"Simplex", u"Booklet"}) {
+        const LRESULT i = SendMessageW(duplex, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        SendMessageW(duplex, CB_SETITEMDATA, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(FindConstraintFeature(u"DoubleSides", name)));
+    }
+    SendMessageW(duplex, CB_SETCURSEL, 0, 0);
+    HWND nup = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 50, 10, page_,
+                               reinterpret_cast<HMENU>(1779), nullptr, nullptr);
+    SendMessageW(nup, BM_SETCHECK, BST_CHECKED, 0);
+    oem().nDefaultSource = 7;
+    oem().nDuplex = 2;
+    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    oem().bLayout = 1;
+    oem().bNup = 1;
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_EQ(oem().nDuplex, 1);
+    EXPECT_EQ(oem().bNup, 0);
+    EXPECT_EQ(automation::StateOf(duplex).selection, 1);
+    EXPECT_EQ(automation::StateOf(nup).check, static_cast<UINT>(BST_UNCHECKED));
+}
+
 TEST_F(EngineTest, WithoutRelationsNothingIsBoundOrChecked) {
     OpenPage(kFinish, {1047});
     EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 1047, -1, nullptr), CONSTRAINT_NOTHING);
     EXPECT_EQ(Item("Staple_op").pValue, nullptr);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1047, -1, nullptr), CONSTRAINT_DONE);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
+    LoadDefaultConstraints();
+    struct Case {
+        int answer;
+        LONG result;
+        BYTE staple;
+        LONG declined;
+    };
+    for (const Case& c : {Case{IDNO, CONSTRAINT_PERPAGE_DECLINED, 1, 1}, Case{IDYES, CONSTRAINT_PERPAGE_CONFIRMED, 0, 0}}) {
+        g_boxes.clear();
+        g_answers = {c.answer};
+        OpenPage(137, {1539});
+        ConstraintWorkArea* w = WorkAreaFields(workArea());
+        w->bPerPageEntries = w->bPerPageEntryForced = w->bPerPageChangePending = 1;
+        w->nPerPageMessages = 1;
+        w->PerPageMessages[0] = 163;
+        oem().bStaple = 1;
+        // The per-page rows left the document's staple switch pending.
+        ConstraintFeatureTable[Feature("Staple")].nPendingValue = 0;
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), c.result);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(Text(g_boxes[0]), "Chg 147\nChg 163\n");
+        EXPECT_EQ(g_boxes[0].caption, u"Chg 0");
+        EXPECT_EQ(oem().bStaple, c.staple);
+        EXPECT_EQ(w->bPerPageDeclined, c.declined);
+        ConstraintFeatureTable[Feature("Staple")].nPendingValue = -1;
+    }
+    // Without a pending per-page change the list control runs an ordinary pass.
+    g_boxes.clear();
+    OpenPage(137, {1539});
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
+    LoadConstraints(R"(  relation 1022
+    first  feature=Staple
+    second feature=OpStaplerUnit item=StapleOFF
+    name   feature=OpStaplerUnit item=DisOpStaplerUnit op=1005
+    values 0 1017
+    pair   1029 164
+  end
+)");
+    LONG stapler = -1, hdd = -1, position = 0;
+    for (const DeviceOptionRow* o = table_; o->szName[0]; ++o, ++position) {
+        if (std::strcmp(o->szName, "OpStaplerUnit") == 0) stapler = position;
+        if (std::strcmp(o->szName, "OpHDD") == 0) hdd = position;
+    }
+    ASSERT_GE(stapler, 0);
+    ASSERT_GE(hdd, 0);
+    struct Case {
+        LONG item;
+        BYTE staple;
+    };
+    // The change of the stapler's value concerns the row; that of another option does not.
+    for (const Case& c : {Case{table_[hdd].nNumber, 1}, Case{table_[stapler].nNumber, 0}}) {
+        OpenPage(156, {1081});
+        devOption().nOptionValue[stapler] = 1;  // DisOpStaplerUnit
+        oem().bStaple = 1;
+        g_answers = {IDYES};
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1081, c.item, nullptr), CONSTRAINT_DONE);
+        EXPECT_EQ(oem().bStaple, c.staple) << "item " << c.item;
+    }
 }
 
 TEST_F(EngineTest, MarksDisableTheTargetWhileTheRowHolds) {

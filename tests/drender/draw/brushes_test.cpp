@@ -98,13 +98,20 @@ TEST_F(DrawTest, HatchesOverAKeptBackgroundPaintTransparently) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(DrvFillPath(&surface, &p, nullptr, c.brush, nullptr, c.mix, FP_WINDINGMODE));
-    const std::vector<std::string> n = Ops().Names();
-    const auto paint = std::find(n.begin(), n.end(), "PaintPath");
-    ASSERT_NE(paint, n.end());
-    const bool before = std::find(n.begin(), paint, "SetPaintTxMode") != paint;
-    const bool after = std::find(paint, n.end(), "SetPaintTxMode") != n.end();
-    EXPECT_EQ(before, c.transparent) << std::hex << c.mix;
-    EXPECT_EQ(after, c.transparent) << std::hex << c.mix;
+    // The transfer mode in force when the path is painted, and after it.
+    const zt::XlStream s = Ops();
+    int64_t atPaint = 0, atEnd = 0;
+    bool painted = false;
+    for (const zt::XlOperator& op : s.ops) {
+      if (op.code == XL_OP_SET_PAINT_TX_MODE) (painted ? atEnd : atPaint) = op.Int(XL_ATTR_TX_MODE);
+      if (op.code == XL_OP_PAINT_PATH) {
+        painted = true;
+        atEnd = atPaint;
+      }
+    }
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(atPaint, c.transparent ? 1 : 0) << std::hex << c.mix;
+    EXPECT_EQ(atEnd, 0) << std::hex << c.mix;
   }
 }
 

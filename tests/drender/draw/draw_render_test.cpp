@@ -149,6 +149,29 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
              {{70000 * 16, 600 * 16}, {71000 * 16, 600 * 16}, {71000 * 16, 1600 * 16}});
   EXPECT_TRUE(DrvFillPath(so, &far, nullptr, &black, nullptr, kCopyPen, FP_WINDINGMODE));
 
+  // A pattern brush: an 8-bit 16 x 16 bitmap of four colours in quarters, downloaded delta-row coded.
+  std::vector<uint8_t> patternBits(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) patternBits[y * 16 + x] = static_cast<uint8_t>((y / 8) * 2 + x / 8);
+  SURFOBJ patternSurface{};
+  patternSurface.sizlBitmap = SIZEL{16, 16};
+  patternSurface.iBitmapFormat = BMF_8BPP;
+  patternSurface.pvBits = patternSurface.pvScan0 = patternBits.data();
+  patternSurface.lDelta = 16;
+  patternSurface.iUniq = 31;
+  std::vector<ULONG> patternColors{0x000000, 0xFFFFFF, 0x808080, 0x404040};
+  XLATEOBJ patternXlate{};
+  patternXlate.flXlate = XO_TABLE;
+  patternXlate.cEntries = 4;
+  patternXlate.pulXlate = patternColors.data();
+  TestBrush pattern(0xFFFFFFFF);
+  pattern.target = so;
+  pattern.pattern = &patternSurface;
+  pattern.xlate = &patternXlate;
+  TestPath patterned;
+  patterned.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{3000, 3000}, {4200, 3000}, {4200, 3900}, {3000, 3900}});
+  EXPECT_TRUE(DrvFillPath(so, &patterned, nullptr, &pattern, nullptr, kCopyPen, FP_WINDINGMODE));
+
   // A gradient of two triangles: its image (painted by the test engine) clipped to their shape.
   TRIVERTEX v[3] = {{1200, 6200, 0, 0, 0, 0}, {3000, 6200, 0, 0, 0, 0}, {2100, 6600, 0, 0, 0, 0}};
   GRADIENT_TRIANGLE tri{0, 1, 2};
@@ -292,6 +315,63 @@ TEST_F(DrawRender, AnImageRendersTheSameWithEachCompression) {
   EXPECT_LT(diff / pictures[0].size(), 2.0);
   // At 100 dpi the image covers about 53 x 32 pixels of colour.
   EXPECT_GT(inked, 3000u);
+}
+
+TEST_F(DrawRender, ColoursStayRightAcrossColourSpaceChanges) {
+  // A green fill, an indexed red image (its palette changes the colour space) and a green fill again
+  // (its brush source cached, not written again): each must print in its own colour.
+  RDR_PDEV* pdev = EnableForJob();
+  ASSERT_NE(pdev, nullptr);
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(StartPage());
+  reinterpret_cast<LONG*>(pdev->abBandTable)[7] = 1;
+  Rdr_OemDev(pdev)->nColorMode = 0;
+  pdev->nImageCompression = 1;
+  const int dpi = static_cast<int>(pdev->dmWork.DevMode.OEMDev.nResoH);
+  const LONG u = dpi / 4;  // a quarter inch
+  auto square = [&](LONG x, LONG y) {
+    TestPath p;
+    p.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{x, y}, {x + 2 * u, y}, {x + 2 * u, y + 2 * u}, {x, y + 2 * u}});
+    return p;
+  };
+  TestBrush green(0x00C000);
+  TestPath first = square(4 * u, 4 * u);
+  EXPECT_TRUE(DrvFillPath(&surface_, &first, nullptr, &green, nullptr, kCopyPen, FP_WINDINGMODE));
+  std::vector<uint8_t> pixels(16 * 16, 1);
+  SURFOBJ image{};
+  image.sizlBitmap = SIZEL{16, 16};
+  image.iBitmapFormat = BMF_8BPP;
+  image.iType = STYPE_BITMAP;
+  image.pvBits = image.pvScan0 = pixels.data();
+  image.lDelta = 16;
+  std::vector<ULONG> colors(256, 0xFFFFFF);
+  colors[1] = 0x0000FF;  // red
+  XLATEOBJ xlate{};
+  xlate.flXlate = XO_TABLE;
+  xlate.cEntries = 256;
+  xlate.pulXlate = colors.data();
+  RECTL dest{8 * u, 4 * u, 10 * u, 6 * u};
+  POINTL at{0, 0};
+  EXPECT_TRUE(DrvBitBlt(&surface_, &image, nullptr, nullptr, &xlate, &dest, &at, nullptr, nullptr, nullptr, 0xCCCC));
+  TestPath second = square(12 * u, 4 * u);
+  EXPECT_TRUE(DrvFillPath(&surface_, &second, nullptr, &green, nullptr, kCopyPen, FP_WINDINGMODE));
+  ASSERT_TRUE(SendPage());
+  ASSERT_TRUE(EndDoc());
+  int w = 0, h = 0;
+  std::string report;
+  const std::vector<uint8_t> page = RenderPicture("colours", w, h, report);
+  EXPECT_EQ(report.find("rror"), std::string::npos) << report;
+  ASSERT_FALSE(page.empty());
+  const int left = static_cast<int>(Rdr_Geometry(pdev, 0)->nLeftPx), top = static_cast<int>(Rdr_Geometry(pdev, 0)->nTopPx);
+  // The centre of each shape in the 100-dpi picture.
+  auto colour = [&](LONG x, LONG y) {
+    const int px = static_cast<int>((x + left) * 100 / dpi), py = static_cast<int>((y + top) * 100 / dpi);
+    const uint8_t* c = page.data() + (static_cast<size_t>(py) * w + px) * 3;
+    return std::vector<int>{c[0], c[1], c[2]};
+  };
+  EXPECT_EQ(colour(5 * u, 5 * u), (std::vector<int>{0, 192, 0}));
+  EXPECT_EQ(colour(9 * u, 5 * u), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(colour(13 * u, 5 * u), (std::vector<int>{0, 192, 0}));
 }
 
 TEST_F(DrawRender, JpegColoursFollowTheColourTranslation) {

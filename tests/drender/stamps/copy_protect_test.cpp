@@ -1,11 +1,14 @@
 // The copy-protect pattern: mask combination, bitmap loading and the page hook's conditions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "drender_fixture.h"
 #include "rdr_helpers.h"
+#include "test_root.h"
 #include "win/gdi.h"
 
 struct RdrPatternBitmap {
@@ -14,6 +17,7 @@ struct RdrPatternBitmap {
 };
 void Rdr_OrPattern(RdrPatternBitmap* target, const RdrPatternBitmap* source, int kind);
 DWORD Rdr_LoadPatternBitmap(HMODULE module, RdrPatternBitmap* out, WORD id);
+BOOL Rdr_RenderCopyProtectText(RDR_PDEV* pdev, RdrPatternBitmap* text, RdrPatternBitmap* pattern);
 
 namespace {
 
@@ -64,3 +68,40 @@ TEST_F(CopyProtectHook, WithoutTheDriverModeNothingIsTiled) {
 }
 
 }  // namespace
+
+// With the machine's fonts the pattern text is rendered from its glyph bitmaps: the text bitmap has ink,
+// its width is the extent plus two heights rounded up to the background's width, and the pattern's
+// description becomes the inverse of the text.
+TEST_F(CopyProtectHook, TextRendersFromTheGlyphBitmaps) {
+  const char font[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  std::FILE* probe = std::fopen(font, "rb");
+  if (!probe) GTEST_SKIP() << font << " is not installed";
+  std::fclose(probe);
+  zt::ScopedRoot root;
+  const std::string path(font);
+  ASSERT_TRUE(PlatInstallFont(std::u16string(path.begin(), path.end()).c_str()));
+  dm().nFixedStamp = 100;
+  std::memcpy(dm().szCPText, u"AB", 6);
+  std::memcpy(dm().szCPFontName, u"Liberation Sans", 32);
+  dm().nPatternSize = 0;
+  dm().nAngle = 1;  // upright
+  dm().nResoV = 600;
+  RdrPatternBitmap pattern{};
+  pattern.bm.bmWidth = 16;
+  pattern.bm.bmHeight = 16;
+  pattern.bm.bmWidthBytes = 2;
+  pattern.pBits = new BYTE[32]();
+  RdrPatternBitmap text{};
+  ASSERT_TRUE(Rdr_RenderCopyProtectText(pdev, &text, &pattern));
+  EXPECT_EQ(text.bm.bmWidth % 16, 0);
+  EXPECT_EQ(text.bm.bmHeight % 16, 0);
+  EXPECT_GT(text.bm.bmHeight, 0);
+  size_t ink = 0;
+  for (LONG i = 0; i < text.bm.bmWidthBytes * text.bm.bmHeight; ++i) {
+    ink += static_cast<size_t>(__builtin_popcount(text.pBits[i]));
+    EXPECT_EQ(pattern.pBits[i], static_cast<BYTE>(~text.pBits[i]));
+  }
+  EXPECT_GT(ink, 1000u) << "48-point A and B at 600 dpi";
+  delete[] text.pBits;
+  delete[] pattern.pBits;
+}

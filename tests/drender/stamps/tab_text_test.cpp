@@ -2,12 +2,15 @@
 // for them, the layout arithmetic and the glyph outlines written as paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "drender_fixture.h"
 #include "pclxl_tags.h"
 #include "rdr_job.h"
+#include "test_root.h"
+#include "win/gdi.h"
 
 struct RdrTabPaper {
   LONG nPaperSize;
@@ -174,3 +177,33 @@ TEST_F(TabPages, OutlineRecordsBeyondTheDataAreRefused) {
 }
 
 }  // namespace
+
+// With the machine's fonts, the tab text's characters become their glyph outlines: a face that the
+// machine lacks ("Arial") is drawn in its substitute.
+TEST_F(TabPages, TabTextDrawsTheGlyphsOfItsFont) {
+  const char font[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  std::FILE* probe = std::fopen(font, "rb");
+  if (!probe) GTEST_SKIP() << font << " is not installed";
+  std::fclose(probe);
+  zt::ScopedRoot root;
+  const std::string path(font);
+  ASSERT_TRUE(PlatInstallFont(std::u16string(path.begin(), path.end()).c_str()));
+  ListBuilder b;
+  b.Set(1, RdrTabPaper{9, {2100, 2970}, 120, 3, 10, 10, 2, 0});
+  b.Item(u"1", 4, 1, u"AB");
+  BYTE* item = b.items.data();
+  std::memcpy(item + 712, u"Arial", 12);
+  const DWORD points = 12, orient = 1;
+  std::memcpy(item + 780, &points, 4);
+  std::memcpy(item + 700, &orient, 4);
+  pdev->pPerPageList = b.Finish();
+  XlPageParams page{};
+  page.nOrientation = 1;
+  Rdr_PrintTabPages(pdev, TRUE, &page, 1, 4, 1);
+  zt::XlStream s = Ops();
+  EXPECT_EQ(s.Count(XL_OP_BEGIN_PAGE), 1u);
+  EXPECT_EQ(s.Count(XL_OP_PAINT_PATH), 2u) << "one path a character";
+  EXPECT_GT(s.Count(XL_OP_BEZIER_REL_PATH), 0u);
+  EXPECT_GT(s.Count(XL_OP_LINE_REL_PATH), 0u);
+  pdev->pPerPageList = nullptr;
+}

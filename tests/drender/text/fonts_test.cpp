@@ -17,6 +17,7 @@
 #include "drender_fixture.h"
 #include "rdr_fonts.h"
 #include "rdr_soft_fonts.h"
+#include "rdr_text.h"
 #include "test_root.h"
 #include "win/gdi.h"
 #include "win/memory.h"
@@ -188,36 +189,42 @@ TEST_F(DeviceFonts, TableFromTheLibrary) {
     ASSERT_NE(m, nullptr);
     const DevFontEntry* e = Rdr_DevFont(pdev, c.face - 1);
     EXPECT_EQ(m->jWinCharSet, c.charset);
-    EXPECT_EQ(e->wSymbolSet, c.symbolSet);
+    // The entry is packed: its fields are read by value.
+    const WORD symbolSet = e->wSymbolSet, cbWidths = e->cbWidths;
+    const WORD* widths = e->pWidths;
+    const FD_GLYPHSET* glyphSet = e->pGlyphSet;
+    EXPECT_EQ(symbolSet, c.symbolSet);
     EXPECT_NE(m->fsSelection, 0);
     EXPECT_EQ(m->fsType, 2);
-    EXPECT_EQ(e->pWidths != nullptr, c.widths);
-    EXPECT_EQ(e->cbWidths != 0, c.widths);
+    EXPECT_EQ(widths != nullptr, c.widths);
+    EXPECT_EQ(cbWidths != 0, c.widths);
     EXPECT_EQ(m->panose.bWeight, m->usWinWeight / 100 + 1);
     EXPECT_EQ(strnlen(e->szXLFontName, 17), 16u);
     if (c.charset == 128) {
       EXPECT_EQ(m->flInfo, 0x10482038u);
-      ASSERT_NE(e->pGlyphSet, nullptr);
-      EXPECT_EQ(e->pGlyphSet->cGlyphsSupported, 7484u);
-      EXPECT_EQ(e->pGlyphSet->cRuns, 4247u);
-      EXPECT_EQ(e->pGlyphSet->flAccel, GS_UNICODE_HANDLES);
-      const WCRUN& last = e->pGlyphSet->awcrun[e->pGlyphSet->cRuns - 1];
+      ASSERT_NE(glyphSet, nullptr);
+      EXPECT_EQ(glyphSet->cGlyphsSupported, 7484u);
+      EXPECT_EQ(glyphSet->cRuns, 4247u);
+      EXPECT_EQ(glyphSet->flAccel, GS_UNICODE_HANDLES);
+      const WCRUN& last = glyphSet->awcrun[glyphSet->cRuns - 1];
       EXPECT_EQ(last.phg[last.cGlyphs - 1], 0xFFE5u);
     } else {
       EXPECT_EQ(m->flInfo, c.fixed ? 0x483038u : 0x82038u);
-      ASSERT_NE(e->pGlyphSet, nullptr);
-      EXPECT_EQ(e->pGlyphSet->cGlyphsSupported, 256u);
+      ASSERT_NE(glyphSet, nullptr);
+      EXPECT_EQ(glyphSet->cGlyphsSupported, 256u);
     }
     if (c.charset == 2) {
       for (char16_t ch : Family(m)) EXPECT_LT(ch, 0x1000) << "a symbol name is plain";
     }
-    EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_GLYPHSET, &id), e->pGlyphSet);
+    EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_GLYPHSET, &id), static_cast<const void*>(glyphSet));
     EXPECT_EQ(DrvQueryFontTree(dh(), 0, c.face, QFT_KERNPAIRS, &id), nullptr);
   }
   // Bold members the printer makes from the regular design.
-  EXPECT_TRUE(Rdr_DevFont(pdev, 113)->bEmboldened);  // Mincho bold
-  EXPECT_FALSE(Rdr_DevFont(pdev, 112)->bEmboldened);
-  EXPECT_TRUE(Rdr_DevFont(pdev, 114)->bSlanted);
+  const BYTE bold = Rdr_DevFont(pdev, 113)->bEmboldened, notBold = Rdr_DevFont(pdev, 112)->bEmboldened,
+             slanted = Rdr_DevFont(pdev, 114)->bSlanted;
+  EXPECT_TRUE(bold);  // Mincho bold
+  EXPECT_FALSE(notBold);
+  EXPECT_TRUE(slanted);
   EXPECT_EQ(DrvGetGlyphMode(dh(), nullptr), static_cast<ULONG>(FO_GLYPHBITS));
   EXPECT_EQ(DrvQueryTrueTypeOutline(dh(), nullptr, 0, FALSE, nullptr, 0, nullptr), 0);
   EXPECT_EQ(DrvQueryFont(nullptr, 0, 1, &id), nullptr);
@@ -256,7 +263,9 @@ TEST_F(DeviceFonts, GlyphMetricsThroughTheTransform) {
   EXPECT_EQ(gd.fxD, ((16 * e->pWidths[m->chDefaultChar]) + 8) & ~15);
   ASSERT_EQ(DrvQueryFontData(dh(), times, QFD_GLYPHANDBITMAP, 300, &gd, nullptr, 0), 0);
   EXPECT_EQ(gd.fxD, ((16 * m->fwdAveCharWidth) + 8) & ~15);
-  EXPECT_EQ(e->xfLast[0], 1.0f);
+  FLOATL last[6];
+  std::memcpy(last, e->xfLast, sizeof last);
+  EXPECT_EQ(last[0], 1.0f);
 
   // A fixed-pitch Japanese font: every glyph measures its maximum increment.
   FONTOBJ* gothic = Realize(121, 0.5f);
@@ -622,3 +631,184 @@ TEST_F(SoftFonts, CollectionFaceByFamily) {
 }
 
 }  // namespace
+
+// ---- text output ----
+
+class TextOut : public DeviceFonts {
+ protected:
+  void SetUp() override {
+    DeviceFonts::SetUp();
+    if (HasFatalFailure()) return;
+    pdev->dwFontMemorySize = 0;
+    ASSERT_TRUE(Rdr_NewSoftFontList(pdev));
+  }
+  void TearDown() override {
+    for (STROBJ* s : strings_) PlatDeleteStringObject(s);
+    Rdr_FreeSoftFontList(pdev);
+    DeviceFonts::TearDown();
+  }
+  STROBJ* Str(const std::u16string& text, DWORD codePage, FLONG accel = 0, LONG step = 50) {
+    std::vector<GLYPHPOS> pos(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      pos[i].hg = text[i];
+      pos[i].ptl = {static_cast<LONG>(100 + step * i), 300};
+    }
+    STROBJ* s = PlatCreateStringObject(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<ULONG>(text.size()),
+                                       pos.data(), accel, codePage);
+    strings_.push_back(s);
+    return s;
+  }
+  // A device-font realization as GDI gives it (FO_TYPE_DEVICE).
+  FONTOBJ* DeviceRun(ULONG face, float scale) {
+    FONTOBJ* f = Realize(face, scale);
+    return f;
+  }
+  std::vector<STROBJ*> strings_;
+};
+
+TEST_F(TextOut, AngleFromTheTransform) {
+  struct Case {
+    float m11, m12, m21, m22;
+    LONG angle;
+  } cases[] = {
+      {1, 0, 0, 1, 0},        {-1, 0, 0, -1, 180},   {0, 1, -1, 0, 270},  {0, -1, 1, 0, 90},
+      {0.866f, 0.5f, -0.5f, 0.866f, 330},  // 30 degrees counter-clockwise on the page
+      {0.866f, -0.5f, 0.5f, 0.866f, 30},
+  };
+  for (const Case& c : cases) {
+    const XFORML xf{c.m11, c.m12, c.m21, c.m22, 0, 0};
+    FONTOBJ* f = PlatCreateFontObject(nullptr, Rdr_DevFont(pdev, 4)->pIfi, 5, 1, &xf);
+    fonts_.push_back(f);
+    if (c.m11 != 0 && c.m12 != 0) {
+      EXPECT_EQ(Rdr_TextAngle(f, FONTOBJ_pxoGetXform(f), 1000), c.angle) << c.m11 << " " << c.m12;
+    }
+    // The whole run: the angle written before the font.
+    Rdr_DrawText(pdev, Str(u"AB", 1252), f, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+    const zt::XlStream s = Ops();
+    const zt::XlOperator* angle = nullptr;
+    for (const auto& op : s.ops)
+      if (op.code == 0x64) angle = &op;
+    if (c.angle == 0 && !angle) continue;  // 0 is the state after a reset: nothing to write
+    ASSERT_NE(angle, nullptr) << c.angle;
+    EXPECT_EQ(angle->Int(0xA1), c.angle);
+  }
+}
+
+TEST_F(TextOut, SpacingFromPositionsOrFromAdvances) {
+  FONTOBJ* f = Realize(5, 0.05f);
+  // Positions: differences of the glyph positions, the last glyph 0.
+  SHORT* sp = Rdr_TextSpacing(pdev, f, Str(u"ABC", 1252, 0, 37), Str(u"ABC", 1252, 0, 37)->pgp, 0, TRUE);
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(sp[0], 37);
+  EXPECT_EQ(sp[1], 37);
+  EXPECT_EQ(sp[2], 0);
+  EXPECT_EQ(sp[3], 0);
+  GlobalFree(sp);
+  // All three accelerators: the advances split by the angle (90 degrees: all along -y).
+  const FLONG all = SO_ZERO_BEARINGS | SO_CHAR_INC_EQUAL_BM_BASE | SO_MAXEXT_EQUAL_BM_SIDE;
+  STROBJ* s = Str(u"AB", 1252, all, 999);
+  GLYPHDATA gd{};
+  ASSERT_EQ(DrvQueryFontData(dh(), f, QFD_GLYPHANDBITMAP, 'A', &gd, nullptr, 0), 0);
+  sp = Rdr_TextSpacing(pdev, f, s, s->pgp, 90, TRUE);
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(sp[0], 0);
+  EXPECT_EQ(sp[2], -(999 * (gd.fxD / 16) / 1000));
+  GlobalFree(sp);
+  sp = Rdr_TextSpacing(pdev, f, s, s->pgp, 0, TRUE);
+  EXPECT_EQ(sp[0], gd.fxD / 16);  // cos 0 is kept as 1,000, sin 90 as 999
+  GlobalFree(sp);
+}
+
+TEST_F(TextOut, DeviceFontCodesAndSubstitution) {
+  // A Japanese device font: ASCII and half-width katakana go as bytes, one kanji makes the run 16-bit.
+  FONTOBJ* gothic = Realize(121, 0.05f);
+  struct Case {
+    std::u16string text;
+    bool wide;
+  } runs[] = {{u"AB\uFF71", false}, {u"A\u4E00", true}};
+  for (const Case& c : runs) {
+    Rdr_DrawText(pdev, Str(c.text, 932), gothic, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+    const zt::XlStream s = Ops();
+    const zt::XlOperator* text = s.First(0xA8);
+    ASSERT_NE(text, nullptr);
+    const zt::XlAttr* data = text->Find(0xAB);  // TextData
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->value.tag == 0xC9, c.wide) << "uint16 array for a wide run";
+    if (c.wide) {
+      EXPECT_EQ(data->value.ints[1], 0x88EA) << "U+4E00 is 0x88EA in code page 932";
+    }
+  }
+  // Substitution of a TrueType face by the row whose key is the byte sum of its family.
+  LOGFONTW lf{};
+  std::memcpy(lf.lfFaceName, u"DejaVu Sans", 22);
+  (void)lf;
+  auto sum = [](const char* s) {
+    LONG k = 0;
+    for (; *s; ++s) k += static_cast<BYTE>(*s);
+    return k;
+  };
+  dm().nTTFont = 0;
+  dm().SubFontEntryNum = 1;
+  dm().SubTTFontNameNumber[0] = sum("Abc");
+  dm().bySubPrnFontIndex[0] = 2;  // CG Times
+  std::memset(dm().SubTTFontName[0], 0, sizeof dm().SubTTFontName[0]);
+  std::strcpy(dm().SubTTFontName[0], "Abc");
+  // A TrueType realization whose family is "Abc" (the metrics of the CG Times resource, renamed).
+  const IFIMETRICS* m = Rdr_DevFont(pdev, 4)->pIfi;
+  auto trueTypeNamed = [&](const char16_t* family, bool bold) {
+    std::vector<BYTE> ifi(m->cjThis + 64, 0);
+    std::memcpy(ifi.data(), m, m->cjThis);
+    auto* r = reinterpret_cast<IFIMETRICS*>(ifi.data());
+    r->dpwszFamilyName = static_cast<PTRDIFF>(m->cjThis);
+    std::memcpy(ifi.data() + m->cjThis, family, std::char_traits<char16_t>::length(family) * 2);
+    r->cjThis = static_cast<ULONG>(ifi.size());
+    r->fsSelection = bold ? FM_SEL_BOLD : FM_SEL_REGULAR;
+    const XFORML xf{0.05f, 0, 0, 0.05f, 0, 0};
+    FONTOBJ* f = PlatCreateFontObject(nullptr, r, 0, 77, &xf);
+    f->flFontType = FO_TYPE_TRUETYPE;
+    fonts_.push_back(f);
+    return f;
+  };
+  struct Sub {
+    const char16_t* family;
+    bool bold;
+    std::u16string text;
+    DWORD codePage;
+    const char* font;  // the SetFont name wanted, empty: a soft font
+  } subs[] = {
+      {u"Abc", false, u"Hi", 1252, "CG Times        "},
+      {u"Abc", true, u"Hi", 1252, "CG Times      Bd"},   // bold: entry 4n - 3 + 1
+      {u"Acb", false, u"Hi", 1252, ""},                  // same byte sum, another face: not replaced
+      {u"Abc", false, u"H\u0101", 0, ""},                // a character above 0xFF outside code page 1252
+      {u"Abc", false, u"H\u0101", 1252, "CG Times        "},
+  };
+  for (const Sub& c : subs) {
+    SCOPED_TRACE(std::string(c.font));
+    FONTOBJ* f = trueTypeNamed(c.family, c.bold);
+    Rdr_DrawText(pdev, Str(c.text, c.codePage), f, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+    const zt::XlStream s = Ops();
+    const zt::XlOperator* set = s.First(0x6F);
+    ASSERT_NE(set, nullptr);
+    if (*c.font) {
+      EXPECT_EQ(set->Text(XL_ATTR_FONT_NAME), c.font);
+    } else {
+      EXPECT_EQ(set->Text(XL_ATTR_FONT_NAME).substr(0, 2), "BP");
+    }
+    pdev->dwCurFontId = 0;
+  }
+}
+
+TEST_F(TextOut, DiscardedOutputAndUnknownFonts) {
+  FONTOBJ* f = Realize(5, 0.05f);
+  // A raster font (neither TrueType, PostScript nor device): nothing.
+  f->flFontType = FO_TYPE_RASTER;
+  EXPECT_TRUE(Rdr_DrawText(pdev, Str(u"A", 1252), f, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D));
+  EXPECT_EQ(Ops().Count(0xA8), 0u);
+  // A single glyph carries no spacing.
+  f->flFontType = FO_TYPE_DEVICE;
+  Rdr_DrawText(pdev, Str(u"A", 1252), f, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+  const zt::XlStream s = Ops();
+  const zt::XlOperator* text = s.First(0xA8);
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->Has(0xAF));  // XSpacingData
+}

@@ -1,0 +1,62 @@
+// zui run as a person runs it: a template of the dialog library listed and pictured, and the errors of
+// bad usage, a missing library and a missing template.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "test_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Zui : public zt::MachineTest {
+ protected:
+  zt::ProgramRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), (fs::path(zt::BinDir()) / "zui").string());
+    return zt::RunProgram(args);
+  }
+};
+
+TEST_F(Zui, ShowsATemplateOfTheDialogLibrary) {
+  const fs::path png = fs::path(zt::ScratchDir("zui")) / "mytab.png";
+  const auto run = Run({"show", "--module", "ZELTOR_S.DLL", "--dialog", "800", "--png", png.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // 252 x 218 dialog units of an 8-point font; the group box 7,7 to 245,211.
+  EXPECT_NE(run.output.find("dialog 800 \"My Tab\" 378x354"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("-1 Button \"\" 11,11,368,343"), std::string::npos) << run.output;
+  std::ifstream in(png, std::ios::binary);
+  char signature[8] = {};
+  in.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  const auto list = Run({"list", "--module", "ZELTOR_S.DLL"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_NE(list.output.find("800"), std::string::npos);
+}
+
+TEST_F(Zui, ReportsWhatItCannotDo) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{}, 2, "usage"},
+      {{"show", "--module", "ZELTOR_S.DLL"}, 2, "usage"},
+      {{"show", "--dialog"}, 2, "usage"},
+      {{"frobnicate"}, 2, "unknown argument"},
+      {{"show", "--module", "NOSUCH.DLL", "--dialog", "1"}, 1, "cannot load"},
+      {{"show", "--module", "ZELTOR_S.DLL", "--dialog", "4711"}, 1, "cannot open dialog 4711"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Run(c.args);
+    EXPECT_EQ(run.exitCode, c.code) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(Run({"--help"}).exitCode, 0);
+}
+
+}  // namespace
