@@ -179,6 +179,34 @@ TEST_F(UiCore, DeviceCapabilitiesAndQueries) {
   EXPECT_TRUE(queryEx(&info));
 }
 
+TEST_F(UiCore, PrinterEventsAndUpgrade) {
+  typedef BOOL(WINAPI * EventProc)(LPWSTR, INT, DWORD, LPARAM);
+  typedef BOOL(WINAPI * UpgradeProc)(DWORD, LPBYTE);
+  auto event = Bind<EventProc>("DrvPrinterEvent");
+  auto upgrade = Bind<UpgradeProc>("DrvUpgradePrinter");
+  for (int unknown : {4, 7, 99}) {
+    SetLastError(0);
+    EXPECT_FALSE(event(Name(), unknown, 0, 0)) << unknown;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  for (int quiet : {1, 2, 5, 6}) EXPECT_TRUE(event(Name(), quiet, 0, 0)) << quiet;
+  // Initialisation gives the printer its first settings and marks it done.
+  EXPECT_TRUE(event(Name(), 3, 0, 0));
+  DWORD value = 0, type = 0, got = 0;
+  EXPECT_EQ(GetPrinterDataW(printer_, const_cast<LPWSTR>(u"InitializeData"), &type, reinterpret_cast<BYTE*>(&value),
+                            4, &got),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(value, 1u);
+  DEVMODEEXT ext;
+  EXPECT_TRUE(ReadPrivateDevModeChunks(printer_, &ext));  // the printer-wide defaults are stored
+  BYTE info[16] = {};
+  EXPECT_TRUE(upgrade(1, info));
+  SetLastError(0);
+  EXPECT_FALSE(upgrade(2, info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(upgrade(1, nullptr));
+}
+
 // Random, truncated, oversized and mutated DEVMODEs, driver and foreign: no crash, no read past the
 // caller's buffer (sized exactly, checked under the sanitizers), a valid driver DEVMODE every time.
 TEST_F(UiCore, CorruptedDevModesGiveValidOnesOrClearFailures) {

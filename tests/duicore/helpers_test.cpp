@@ -3,8 +3,20 @@
 
 #include <string>
 
+#include "test_root.h"
 #include "udc_module.h"
+#include "win/errors.h"
+#include "win/files.h"
 #include "win/kernel.h"
+#include "win/modules.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+
+#include <filesystem>
+#include <fstream>
+
+BOOL UduInstallDrvAPIIF(HMODULE module, LPCWSTR fileName);
+BOOL UduIsPrinterInitialized(LPCWSTR printerName);
 
 namespace {
 
@@ -53,6 +65,66 @@ TEST(UdcHelpers, DecimalParse) {
   EXPECT_EQ(UduParseDecimal(u"x1"), 0);
   EXPECT_EQ(UduParseDecimal(nullptr), 0);
   EXPECT_EQ(UduParseDecimal(u"99999999999"), 0x7FFFFFFF);  // clamped, never wrapped
+}
+
+class UdcFiles : public zt::MachineTest {};
+
+// The driver-interface library is copied into the system folder only when it is strictly newer, only
+// from a regular file, and never onto a link.
+TEST_F(UdcFiles, DriverInterfaceLibraryCopy) {
+  WCHAR exe[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+  std::u16string folder(exe);
+  folder = folder.substr(0, folder.find_last_of(u"\\/") + 1);
+  const std::u16string source = folder + u"ZT_APIIF.DLL";
+  HANDLE f = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD wrote = 0;
+  WriteFile(f, "new", 3, &wrote, nullptr);
+  CloseHandle(f);
+  CreateDirectoryW(u"C:\\Windows", nullptr);
+  CreateDirectoryW(u"C:\\Windows\\System32", nullptr);
+  const std::u16string target = u"C:\\Windows\\System32\\ZT_APIIF.DLL";
+  EXPECT_TRUE(UduInstallDrvAPIIF(nullptr, u"ZT_APIIF.DLL"));  // no target yet: copied
+  EXPECT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The copy is as new as the source: not copied again, the target keeps what it has.
+  f = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  WriteFile(f, "mine", 4, &wrote, nullptr);
+  CloseHandle(f);
+  EXPECT_TRUE(UduInstallDrvAPIIF(nullptr, u"ZT_APIIF.DLL"));
+  f = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char bytes[8] = {};
+  DWORD got = 0;
+  ReadFile(f, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(f);
+  EXPECT_EQ(std::string(bytes, got), "mine");
+  // A link where the file goes is refused.
+  DeleteFileW(target.c_str());
+  const std::string hostTarget = root_.path() + "/drive_c/Windows/System32/ZT_APIIF.DLL";
+  std::error_code ec;
+  std::filesystem::create_symlink("/etc/hostname", hostTarget, ec);
+  if (!ec) {
+    EXPECT_FALSE(UduInstallDrvAPIIF(nullptr, u"ZT_APIIF.DLL"));
+  }
+  EXPECT_FALSE(UduInstallDrvAPIIF(nullptr, u"NO_SUCH.DLL"));
+  DeleteFileW(source.c_str());
+}
+
+TEST_F(UdcFiles, InitializeDataIsCreatedAsZeroWhenMissing) {
+  const std::string bin = zt::BinDir();
+  const std::u16string folder(bin.begin(), bin.end());
+  ASSERT_TRUE(PlatInstallPrinter(u"Fresh", u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
+  EXPECT_FALSE(UduIsPrinterInitialized(u"Fresh"));  // created 0
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Fresh"), &printer, nullptr));
+  DWORD value = 7, type = 0, got = 0;
+  EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"InitializeData"), &type, reinterpret_cast<BYTE*>(&value),
+                            4, &got),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(value, 0u);
+  ClosePrinter(printer);
+  EXPECT_TRUE(UduIsPrinterInitialized(u"No Such Printer"));  // cannot be opened: counts as done
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
 
 // ---- the pass ----
 // Exported for the device-dependent library.
-extern "C" LONG WINAPI DoConstraints(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item,
-                                     void* reserved);
+DRVEXPORT LONG WINAPI DoConstraints(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void* reserved);
+typedef LONG(WINAPI* PFN_DoConstraints)(BOOL, HWND, HWND, WORD, LONG, void*);
 LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void* reserved,
                        LONG noRepaintControl);
 LONG ParseConstraintItemCode(LPCWSTR text, LONG feature);
@@ -232,7 +232,9 @@ BOOL GetOutputPaperSize(const ConstraintSheet* sheet, LONG* width, LONG* length)
 BOOL IsOutputPaperLargerRule(const ConstraintSheet* sheet);
 
 // ---- envelope fusing unit ----
-extern "C" LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* settings, LONG mode);
+// Exported for the user-interface core, which binds it by name at the start of a job.
+DRVEXPORT LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* settings, LONG mode);
+typedef LONG(WINAPI* PFN_CheckEnvelopeFusingUnitDepend)(const DEVOPTION*, const OEMDEV*, LONG);
 
 // ---- seams ----
 // Every message box of the engine goes through this (the platform's MessageBoxW by default).

@@ -723,6 +723,6 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     return result;
 }
 
-extern "C" LONG WINAPI DoConstraints(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void* reserved) {
+DRVEXPORT LONG WINAPI DoConstraints(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void* reserved) {
     return DoConstraintsCore(bindOnly, page, toolTip, controlId, item, reserved, 0);
 }

@@ -39,7 +39,7 @@ bool OutsideEnvelopeRange(LONG width, LONG length) {
 
 }  // namespace
 
-extern "C" LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* o, LONG mode) {
+DRVEXPORT LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* o, LONG mode) {
     if (!o) return 1;
     const ModelData* m = ProcModel();
     const LONG autoTray = TrayCode("InTrayAuto", 7);

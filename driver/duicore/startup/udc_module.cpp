@@ -3,6 +3,8 @@
 // the module lock; and the utilities the other files share.
 #include "udc_module.h"
 
+#include "password_codec.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -143,6 +145,7 @@ BOOL UduLoadDataFile() {
     ZpdClose(file);
     return FALSE;
   }
+  LoadEncryptionConfig(file);
   // The key's own value where the model has it, else 1.
   g_excelDefault = ZpdFindRecord(file, "ExcelJobCtrl") ? (g_model->ExcelJobCtrl ? 1 : 0) : 1;
   CHAR text[257] = {};

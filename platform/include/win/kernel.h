@@ -54,6 +54,9 @@ static_assert(sizeof(OSVERSIONINFOW) == 276 && sizeof(OSVERSIONINFOEXW) == 284);
 // Fills either record, chosen by dwOSVersionInfoSize. Reports 6.1 build 7601 (platform 2) unless a
 // test has set another version.
 WINPLAT_API BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
+// The system folder, C:\Windows\System32 (a drive path inside the machine root): its length in
+// characters, or the size needed (with the terminator) when the buffer is too small.
+WINPLAT_API UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
 // For tests and host tools: the version GetVersionExW reports from now on (platform stays NT).
 WINPLAT_API void WINAPI PlatSetVersion(DWORD major, DWORD minor, DWORD build);
 

@@ -231,7 +231,10 @@ WINPLAT_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
     SetLastError(ErrorFromErrno(errno, path));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(st);
+  // A symbolic link is reported as the reparse point it is, with its target's other attributes.
+  struct stat link;
+  const DWORD reparse = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+  return AttributesOf(st) | reparse;
 }
 
 WINPLAT_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {

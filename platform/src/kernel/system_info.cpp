@@ -197,3 +197,11 @@ WINPLAT_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCDat
   std::copy(value, value + needed, lpLCData);
   return needed;
 }
+
+WINPLAT_API UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  static constexpr char16_t kSystem[] = u"C:\\Windows\\System32";
+  constexpr UINT chars = sizeof kSystem / sizeof kSystem[0];
+  if (!lpBuffer || uSize < chars) return chars;
+  for (UINT i = 0; i < chars; ++i) lpBuffer[i] = kSystem[i];
+  return chars - 1;
+}

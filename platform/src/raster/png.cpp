@@ -101,6 +101,8 @@ bool ReadRows(FILE* f, std::vector<png_byte>& pixels, png_uint_32& width, png_ui
   if (!r.png) return false;
   r.info = png_create_info_struct(r.png);
   if (!r.info) return false;
+  // Declared before the jump point, so that an error inside libpng still frees it.
+  std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_init_io(r.png, f);
   png_set_user_limits(r.png, 32768, 32768);
@@ -118,7 +120,7 @@ bool ReadRows(FILE* f, std::vector<png_byte>& pixels, png_uint_32& width, png_ui
   png_read_update_info(r.png, r.info);
   if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(width) * 4) return false;
   pixels.resize(static_cast<size_t>(width) * height * 4);
-  std::vector<png_bytep> rows(height);
+  rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * width * 4;
   png_read_image(r.png, rows.data());
   png_read_end(r.png, nullptr);

@@ -12,6 +12,11 @@
 using namespace plat::spool;
 namespace reg = plat::reg;
 
+// Transceive handles of ports and monitors (ports.cpp).
+namespace plat::spool {
+bool OpenTransceive(std::u16string_view name, HANDLE* out, BOOL* result);
+}
+
 namespace {
 
 constexpr DWORD kMaximumAllowed = 0x02000000u;
@@ -136,6 +141,7 @@ WINPLAT_API BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LP
   if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
   *phPrinter = nullptr;
   if (!pPrinterName || !*pPrinterName) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (BOOL opened = FALSE; OpenTransceive(Text(pPrinterName), phPrinter, &opened)) return opened;
   auto handle = std::make_shared<PrinterHandle>();
   handle->keyName = KeyNameOf(Text(pPrinterName));
   PrinterRecord rec;

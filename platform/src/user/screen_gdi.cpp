@@ -53,7 +53,5 @@ WEAK HDC WINAPI CreateCompatibleDC(HDC) { return nullptr; }
 WEAK BOOL WINAPI BitBlt(HDC, int, int, int, int, HDC, int, int, DWORD) { return FALSE; }
 WEAK BOOL WINAPI StretchBlt(HDC, int, int, int, int, HDC, int, int, int, int, DWORD) { return FALSE; }
 
-namespace user {
-__attribute__((weak)) HDC SurfaceDC(std::shared_ptr<plat::raster::Surface>, POINT, const RECT&) { return nullptr; }
-}  // namespace user
+
 
