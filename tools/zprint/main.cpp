@@ -67,9 +67,13 @@ std::string PjlJobName(const std::string& bytes) {
 }
 
 void Usage() {
-  std::cout << "usage: zprint [--script FILE] [--output FILE] [--to-file WINDOWS-PATH]\n"
+  std::cout << "usage: zprint [--script FILE | --emf FILE...] [--output FILE] [--to-file WINDOWS-PATH]\n"
                "  prints the built-in three-page demo document, or the script's document\n"
-               "  (lines: \"name <text>\", \"page\", \"# comment\"), through the driver in this folder.\n"
+               "  (lines: \"name <text>\", \"page\", \"# comment\", and after a page the drawing lines\n"
+               "  \"pen WIDTH #RRGGBB|none\", \"brush #RRGGBB|none\", \"hatch STYLE #RRGGBB\", \"line X1 Y1 X2 Y2\",\n"
+               "  \"rectangle|ellipse|clip L T R B\", \"noclip\", \"polygon X Y X Y X Y...\",\n"
+               "  \"bezier X0 Y0 X1 Y1 X2 Y2 X3 Y3...\" in device pixels), through the driver in this folder.\n"
+               "  --emf prints each metafile as one page, its frame on the whole physical page.\n"
                "  --to-file prints into that file of the machine root (e.g. C:\\out\\demo.prn) instead of\n"
                "  the spool folder.\n";
 }
@@ -170,9 +174,17 @@ bool ReadWindowsFile(const std::u16string& path, std::string& out) {
 
 int main(int argc, char** argv) {
   std::string scriptPath, outputPath, toFile;
+  std::vector<std::string> metafiles;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--script" || arg == "--output" || arg == "--to-file") && i + 1 < argc) {
+    if (arg == "--emf" && i + 1 < argc) {
+      // Every file up to the next option, each one page.
+      while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) metafiles.push_back(argv[++i]);
+      if (metafiles.empty()) {
+        Usage();
+        return 2;
+      }
+    } else if ((arg == "--script" || arg == "--output" || arg == "--to-file") && i + 1 < argc) {
       (arg == "--script" ? scriptPath : arg == "--output" ? outputPath : toFile) = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       Usage();
@@ -200,6 +212,24 @@ int main(int argc, char** argv) {
       std::cerr << "zprint: " << scriptPath << ": " << error << "\n";
       return 1;
     }
+  }
+
+  if (!metafiles.empty()) {
+    if (!scriptPath.empty()) {
+      std::cerr << "zprint: --emf and --script name two documents: give one\n";
+      return 2;
+    }
+    doc.pages.clear();
+    for (const std::string& path : metafiles) {
+      if (!zprint::CheckMetafile(path, &why)) {
+        std::cerr << "zprint: --emf " << path << ": " << why << "\n";
+        return 2;
+      }
+      zprint::Page page;
+      page.metafile = path;
+      doc.pages.push_back(page);
+    }
+    doc.name = std::filesystem::path(metafiles.front()).filename().string();
   }
 
   std::error_code ec;
@@ -235,7 +265,18 @@ int main(int argc, char** argv) {
   int pages = 0;
   bool ok = true;
   for (size_t i = 0; i < doc.pages.size() && ok; ++i) {
-    ok = StartPage(dc) > 0 && EndPage(dc) > 0;
+    std::string drawError;
+    unsigned skipped = 0;
+    const zprint::Page& page = doc.pages[i];
+    ok = StartPage(dc) > 0;
+    if (ok && !page.metafile.empty()) {
+      ok = zprint::DrawMetafile(dc, page.metafile, &skipped, &drawError);
+      if (skipped) std::cout << "page " << (i + 1) << ": " << skipped << " records not played (text and bitmaps)\n";
+    } else if (ok) {
+      ok = zprint::DrawLines(dc, page.drawing, &drawError);
+    }
+    if (!drawError.empty()) std::cerr << "zprint: page " << (i + 1) << ": " << drawError << "\n";
+    ok = EndPage(dc) > 0 && ok;
     if (ok) ++pages;
   }
   if (!ok) {

@@ -32,6 +32,12 @@ bool ParseScript(const std::string& text, Document* doc, std::string* error) {
       out.pages.emplace_back();
     } else if (word == "name" && !rest.empty()) {
       out.name = rest;
+    } else if (!out.pages.empty() && word != "page" && word != "name") {
+      std::string why;
+      if (!ParseDrawing(word, rest, out.pages.back().drawing, &why)) {
+        *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+      }
     } else {
       *error = "line " + std::to_string(number) + ": cannot read \"" + line.substr(start) + "\"";
       return false;

@@ -1,12 +1,18 @@
 // The document zprint prints: its name and its pages, from the built-in demo or from a small text
-// script ("name <text>", "page", "#" comments; one command a line).
+// script ("name <text>", "page", "#" comments, and the drawing lines of page_drawing.h after a "page";
+// one command a line).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "page_drawing.h"
+
 namespace zprint {
 
-struct Page {};
+struct Page {
+  std::vector<Drawing> drawing;  // the script's drawing lines
+  std::string metafile;          // a metafile drawn over the whole page
+};
 
 struct Document {
   std::string name;

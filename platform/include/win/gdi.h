@@ -612,6 +612,57 @@ WINPLAT_API int WINAPI GetClipBox(HDC hdc, LPRECT lprect);
 // 1 and a copy of the clip in hrgn, 0 when the DC has none, -1 on failure.
 WINPLAT_API int WINAPI GetClipRgn(HDC hdc, HRGN hrgn);
 
+// ---- Lines, shapes and paths ----
+// Coordinates are logical. Curves become Béziers as GDI builds them; in GM_COMPATIBLE the box shapes
+// leave out their right and bottom edges. Inside BeginPath ... EndPath the calls add figures to the path
+// instead of drawing. Bad point counts fail with ERROR_INVALID_PARAMETER.
+#ifndef ERROR_CAN_NOT_COMPLETE
+#define ERROR_CAN_NOT_COMPLETE 1003L
+#endif
+WINPLAT_API BOOL WINAPI LineTo(HDC hdc, int x, int y);
+WINPLAT_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);
+WINPLAT_API BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt);
+WINPLAT_API BOOL WINAPI PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz);
+WINPLAT_API BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
+WINPLAT_API BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
+// cpt is 1 + 3n; PolyBezierTo takes 3n points from the current position.
+WINPLAT_API BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
+WINPLAT_API BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt);
+WINPLAT_API BOOL WINAPI PolyDraw(HDC hdc, const POINT* apt, const BYTE* aj, int cpt);
+WINPLAT_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
+WINPLAT_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+WINPLAT_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// Arcs of the box's ellipse from the radial through (xs, ys) to the one through (xe, ye), in the DC's
+// arc direction.
+WINPLAT_API BOOL WINAPI Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
+WINPLAT_API BOOL WINAPI ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
+WINPLAT_API BOOL WINAPI Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
+WINPLAT_API BOOL WINAPI Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
+// Fills with a brush (the selected one for PatBlt), cut to the clip. PatBlt takes the raster operations
+// that read no source (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS ...).
+WINPLAT_API int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINPLAT_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+WINPLAT_API BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr);
+WINPLAT_API BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn);
+#define PATCOPY 0x00F00021u
+#define PATINVERT 0x005A0049u
+#define DSTINVERT 0x00550009u
+#define BLACKNESS 0x00000042u
+#define WHITENESS 0x00FF0062u
+
+WINPLAT_API BOOL WINAPI BeginPath(HDC hdc);
+WINPLAT_API BOOL WINAPI EndPath(HDC hdc);
+WINPLAT_API BOOL WINAPI AbortPath(HDC hdc);
+WINPLAT_API BOOL WINAPI CloseFigure(HDC hdc);
+// Each uses up the path finished by EndPath (ERROR_CAN_NOT_COMPLETE without one).
+WINPLAT_API BOOL WINAPI FillPath(HDC hdc);
+WINPLAT_API BOOL WINAPI StrokePath(HDC hdc);
+WINPLAT_API BOOL WINAPI StrokeAndFillPath(HDC hdc);
+WINPLAT_API BOOL WINAPI FlattenPath(HDC hdc);
+// The path's inside (by the polygon fill mode) combined with the clip by mode (RGN_AND ... RGN_COPY).
+WINPLAT_API BOOL WINAPI SelectClipPath(HDC hdc, int mode);
+WINPLAT_API HRGN WINAPI PathToRegion(HDC hdc);
+
 // Point kinds of paths (GetPath, PolyDraw and the engine's path builder).
 #define PT_CLOSEFIGURE 0x01
 #define PT_LINETO 0x02
@@ -673,5 +724,67 @@ WINPLAT_API DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD 
 WINPLAT_API DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer,
                                           LPVOID pvBuffer, const MAT2* lpmat2);
 WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
+
+// ---- Enhanced metafiles ----
+// A metafile is checked whole when it is read: its header, and every record's size against the file
+// (a multiple of 4, at least 8 bytes, inside the file), ending with EMR_EOF; a damaged file is refused
+// with ERROR_INVALID_DATA. Records are checked again, field by field, when they are played.
+DECLARE_HANDLE(HENHMETAFILE);
+
+#define ENHMETA_SIGNATURE 0x464D4520u
+#define EMR_HEADER 1
+#define EMR_EOF 14
+#define EMR_GDICOMMENT 70
+
+struct ENHMETAHEADER {
+  DWORD iType;
+  DWORD nSize;
+  RECTL rclBounds;  // device units of the reference device, inclusive
+  RECTL rclFrame;   // hundredths of a millimetre, inclusive
+  DWORD dSignature;
+  DWORD nVersion;
+  DWORD nBytes;
+  DWORD nRecords;
+  WORD nHandles;
+  WORD sReserved;
+  DWORD nDescription;
+  DWORD offDescription;
+  DWORD nPalEntries;
+  SIZEL szlDevice;
+  SIZEL szlMillimeters;
+  DWORD cbPixelFormat;
+  DWORD offPixelFormat;
+  DWORD bOpenGL;
+  SIZEL szlMicrometers;
+};
+static_assert(sizeof(ENHMETAHEADER) == 108 && offsetof(ENHMETAHEADER, szlDevice) == 72);
+struct ENHMETARECORD {
+  DWORD iType;
+  DWORD nSize;
+  DWORD dParm[1];
+};
+struct HANDLETABLE {
+  HGDIOBJ objectHandle[1];
+};
+typedef int(CALLBACK* ENHMFENUMPROC)(HDC hdc, HANDLETABLE* lpht, const ENHMETARECORD* lpmr, int nHandles,
+                                     LPARAM data);
+
+WINPLAT_API HENHMETAFILE WINAPI GetEnhMetaFileW(LPCWSTR lpName);
+WINPLAT_API HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE* pb);
+// With lpEnhMetaHeader NULL the header's size; else at most nSize bytes of it (0 when nSize is smaller
+// than the 88 bytes every header has).
+WINPLAT_API UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, ENHMETAHEADER* lpEnhMetaHeader);
+WINPLAT_API UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
+WINPLAT_API BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
+// Plays the records onto the DC, the picture frame on the logical rectangle; the DC's state is the same
+// afterwards. FALSE (ERROR_INVALID_DATA) when a record was damaged: the others are still played.
+WINPLAT_API BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
+// Calls the procedure for each record (it may play it with PlayEnhMetaFileRecord); a result of 0 stops.
+WINPLAT_API BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param,
+                                        const RECT* lpRect);
+WINPLAT_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* pht, const ENHMETARECORD* pmr, UINT cht);
+// Not a Windows interface: what the last play of the metafile did, in records (played, and skipped
+// because this platform does not play their kind yet: text and bitmaps).
+WINPLAT_API BOOL WINAPI PlatEnhMetaFilePlayCounts(HENHMETAFILE hmf, UINT* played, UINT* skipped);
 
 #include "win/gdi_screen.h"

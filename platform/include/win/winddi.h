@@ -1094,3 +1094,20 @@ WINPLAT_API ULONG APIENTRY XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XF
 // XF_LTOL (POINTL to POINTL), XF_INV_LTOL, XF_LTOFX (POINTL to POINTFIX), XF_INV_FXTOL (POINTFIX to POINTL).
 WINPLAT_API BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
 #define DDI_ERROR 0xFFFFFFFFu
+
+// ---- The engine's own drawing on bitmap surfaces ----
+// What GDI does itself where a driver does not hook a call or declines it: the path filled (by
+// FP_ALTERNATEMODE or FP_WINDINGMODE), stroked (cosmetic one-pixel lines, or geometric ones of the width
+// the transform gives), or the clip's area painted, with the brush through the mix's foreground binary
+// raster operation. Colours are 0x00BBGGRR. FALSE with ERROR_NOT_SUPPORTED on a device surface (it has
+// no pixels), ERROR_INVALID_PARAMETER for objects the engine did not make.
+WINPLAT_API BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                                        POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+WINPLAT_API BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                                      MIX mix, FLONG flOptions);
+WINPLAT_API BOOL APIENTRY EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                               BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                               POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+WINPLAT_API BOOL APIENTRY EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2,
+                                    RECTL* prclBounds, MIX mix);
+WINPLAT_API BOOL APIENTRY EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix);

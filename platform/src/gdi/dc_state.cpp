@@ -151,7 +151,7 @@ Matrix PageToDevice(const DcState& s) {
   m.m22 = sy;
   m.dx = s.viewportOrg.x - s.windowOrg.x * sx;
   m.dy = s.viewportOrg.y - s.windowOrg.y * sy;
-  return m;
+  return s.outer.IsIdentity() ? m : m.Then(s.outer);
 }
 
 Matrix WorldToDevice(const DcState& s) {

@@ -112,6 +112,8 @@ struct DcState {
   int arcDirection = AD_COUNTERCLOCKWISE;
   POINT brushOrg{0, 0};
   Selection pen, brush, font, bitmap, palette;
+  // Device units of a metafile being played to the DC's own (identity otherwise): after the page mapping.
+  Matrix outer;
   std::shared_ptr<const Region> clip;  // device pixels; null: no clip
   ULONG clipUniq = 0;                   // changes whenever the clip does; 0 without a clip
 };
@@ -141,6 +143,13 @@ struct DcBase : GdiObject {
 
   virtual DeviceGeometry Geometry() const = 0;
   virtual bool AcceptsBitmap() const { return false; }
+  // Draws a finished shape in device coordinates: its inside with the selected brush (closed figures),
+  // its outline with the selected pen, through the state's mixes and clip. Called under the selection
+  // lock. A kind that does not draw refuses (ERROR_NOT_SUPPORTED).
+  virtual bool DrawShape(const DevicePath& path, bool fill, bool stroke);
+  // Paints the device area (already cut to the clip) with a brush (the selected one when null) through
+  // a binary mix. Called under the selection lock.
+  virtual bool PaintArea(const Region& area, const std::shared_ptr<SelectableObject>& brush, int rop2);
   // After SelectObject changed a slot (pen, brush, font or bitmap), under the selection lock.
   virtual void Selected(ObjKind kind) { (void)kind; }
 };

@@ -2,6 +2,7 @@
 #include "draw_objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "display_objects.h"
@@ -24,6 +25,11 @@ BYTE Channel(DWORD pixel, DWORD mask) {
 }
 
 }  // namespace
+
+BrushObject::BrushObject() {
+  static std::atomic<ULONG> next{0};
+  uniq = next++ % 0x7FFF + 1;
+}
 
 size_t DibHeaderBytes(const BITMAPINFOHEADER& h, UINT usage) {
   size_t bytes = h.biSize;

@@ -51,6 +51,8 @@ struct PenObject : SelectableObject {
 struct BrushObject : SelectableObject {
   static constexpr ObjKind kKind = ObjKind::Brush;
   ObjKind kind() const override { return kKind; }
+  BrushObject();
+  ULONG uniq;  // the pattern surface's iUniq: the same brush, the same number (1 ... 0x7FFF)
   UINT style = BS_SOLID;
   COLORREF color = 0;
   ULONG hatch = 0;

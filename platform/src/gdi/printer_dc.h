@@ -31,6 +31,9 @@ struct DcObject : DcBase {
   ObjKind kind() const override { return kKind; }
   // The printable area in device pixels at the device's resolution.
   DeviceGeometry Geometry() const override;
+  // Shapes and fills become engine objects for the core's hooked entry points (printer_draw.cpp).
+  bool DrawShape(const DevicePath& path, bool fill, bool stroke) override;
+  bool PaintArea(const Region& area, const std::shared_ptr<SelectableObject>& brush, int rop2) override;
 
   HDC self = nullptr;
   HANDLE hPrinter = nullptr;  // the DC's own handle on the printer, handed to both libraries

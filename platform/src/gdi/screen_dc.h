@@ -39,6 +39,15 @@ bool SaveSurfacePng(const raster::Surface& surface, const std::string& path, std
 
 // The screen DC behind a handle, or null (no error set).
 std::shared_ptr<ScreenDc> ScreenDcOf(HDC hdc);
+// The shapes of screen DCs; the exported calls of the same names hand screen DCs to these.
+BOOL ScreenPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+BOOL ScreenLineTo(HDC hdc, int x, int y);
+BOOL ScreenPolyline(HDC hdc, const POINT* apt, int cpt);
+BOOL ScreenPolygon(HDC hdc, const POINT* apt, int cpt);
+BOOL ScreenRectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL ScreenEllipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL ScreenRoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+int ScreenFillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 // Frees a memory or surface DC; false when hdc is neither.
 bool DeleteScreenDc(HDC hdc);
 // GetDeviceCaps of a screen DC; false when hdc is not one.

@@ -216,7 +216,7 @@ WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest,
   return StretchOrBlit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, true);
 }
 
-WINPLAT_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+BOOL plat::gdi::ScreenPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   if (raster::RopReadsSource(static_cast<uint8_t>((rop >> 16) & 0xFF))) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   return StretchOrBlit(hdc, x, y, w, h, nullptr, 0, 0, w, h, rop, false);
 }
@@ -236,7 +236,7 @@ WINPLAT_API BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yorigin
              : Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
 }
 
-WINPLAT_API BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+BOOL plat::gdi::ScreenLineTo(HDC hdc, int x, int y) {
   Canvas c;
   if (!OpenCanvas(hdc, c)) return FALSE;
   const POINT from = c.state().position;
@@ -246,7 +246,7 @@ WINPLAT_API BOOL WINAPI LineTo(HDC hdc, int x, int y) {
   return TRUE;
 }
 
-WINPLAT_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+BOOL plat::gdi::ScreenPolyline(HDC hdc, const POINT* apt, int cpt) {
   if (!apt || cpt < 2) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   Canvas c;
   if (!OpenCanvas(hdc, c)) return FALSE;
@@ -254,7 +254,7 @@ WINPLAT_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
   return TRUE;
 }
 
-WINPLAT_API BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
+BOOL plat::gdi::ScreenPolygon(HDC hdc, const POINT* apt, int cpt) {
   if (!apt || cpt < 2) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   Canvas c;
   if (!OpenCanvas(hdc, c)) return FALSE;
@@ -264,17 +264,17 @@ WINPLAT_API BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
   return TRUE;
 }
 
-WINPLAT_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+BOOL plat::gdi::ScreenRectangle(HDC hdc, int left, int top, int right, int bottom) {
   return BoxShape(hdc, left, top, right, bottom,
                   [](const Canvas&, double l, double t, double r, double b) { return Box(l, t, r, b); });
 }
 
-WINPLAT_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+BOOL plat::gdi::ScreenEllipse(HDC hdc, int left, int top, int right, int bottom) {
   return BoxShape(hdc, left, top, right, bottom,
                   [](const Canvas&, double l, double t, double r, double b) { return EllipseFigure(l, t, r, b); });
 }
 
-WINPLAT_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+BOOL plat::gdi::ScreenRoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
   return BoxShape(hdc, left, top, right, bottom, [width, height](const Canvas& c, double l, double t, double r, double b) {
     const double rx = std::min(std::fabs(width * c.toDevice.m11), r - l) / 2;
     const double ry = std::min(std::fabs(height * c.toDevice.m22), b - t) / 2;
@@ -282,7 +282,7 @@ WINPLAT_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bot
   });
 }
 
-WINPLAT_API int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+int plat::gdi::ScreenFillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   if (!lprc || !hbr) return Fail<int>(ERROR_INVALID_PARAMETER, 0);
   Canvas c;
   if (!OpenCanvas(hDC, c)) return 0;

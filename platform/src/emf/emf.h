@@ -1,0 +1,25 @@
+// Enhanced metafiles behind HENHMETAFILE: the file's bytes, checked record by record when they come in.
+// Not part of the Windows surface.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "../gdi/gdi_objects.h"
+#include "win/gdi.h"
+
+namespace plat::emf {
+
+struct MetaFileObject : gdi::GdiObject {
+  static constexpr gdi::ObjKind kKind = gdi::ObjKind::EnhMetaFile;
+  gdi::ObjKind kind() const override { return kKind; }
+  std::vector<BYTE> bytes;  // up to and with the EOF record
+  ENHMETAHEADER header{};   // zero past the header's own size
+  std::vector<size_t> records;  // offset of each record
+  UINT played = 0, skipped = 0;  // of the last play
+};
+
+// Checks a metafile's bytes (header, every record's size and place, the EOF record) and makes the
+// object; false with a message saying what is wrong.
+bool Parse(const BYTE* data, size_t size, MetaFileObject& out, std::string& why);
+
+}  // namespace plat::emf

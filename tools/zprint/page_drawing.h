@@ -1,0 +1,28 @@
+// What zprint draws on a page: a metafile's picture over the whole physical page, or the drawing lines
+// of a script ("pen", "brush", "line", "rectangle", "ellipse", "polygon", "bezier", "clip", "noclip"), in
+// device pixels of the printable area.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "win/gdi.h"
+
+namespace zprint {
+
+struct Drawing {
+  std::string command;
+  std::vector<LONG> numbers;
+  bool none = false;  // "brush none", "pen none"
+};
+
+// One drawing line of a script into the page's list; false with a message for a line it cannot read.
+bool ParseDrawing(const std::string& word, const std::string& rest, std::vector<Drawing>& out, std::string* error);
+// Draws the lines on the open page; false with a message when a call fails.
+bool DrawLines(HDC dc, const std::vector<Drawing>& lines, std::string* error);
+// Plays the metafile with its frame on the whole physical page; false with a message when the file
+// cannot be read or a record is damaged. skipped counts the records not played yet (text, bitmaps).
+bool DrawMetafile(HDC dc, const std::string& path, unsigned* skipped, std::string* error);
+// Reads the metafile's header only: false with a message when it is no metafile.
+bool CheckMetafile(const std::string& path, std::string* error);
+
+}  // namespace zprint
