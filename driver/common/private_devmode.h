@@ -7,7 +7,7 @@
 #define PRIVATE_DEVMODE_CHUNK 1024
 #define PRIVATE_DEVMODE_CHUNKS 8
 
-// The layout tests of a driver DEVMODE: spec version 0x0401, sizes 220 and 11,348, the marker word,
+// The layout tests of a driver DEVMODE: dmSpecVersion 0x0401, sizes 220 and 11,348, the marker word,
 // OEMDEV's own size, model code "TL8810", page-description language "PCLXL" and the checksum.
 // (The user-interface core also compares dmDriverVersion with the library's version.)
 BOOL IsDriverDevModeLayout(const DEVMODEW* dm);
