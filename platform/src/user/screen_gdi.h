@@ -1,7 +1,7 @@
-// The screen drawing calls the controls paint with. They are the GDI's; until a build has them, the weak
-// fallbacks in screen_gdi.cpp draw nothing, so window state and messages work without pixels.
+// The screen drawing the controls paint with (the platform's screen GDI) and the surface DC of a window.
 #pragma once
 #include "win/gdi.h"
+#include "win/gdi_screen.h"
 #include "win/user.h"
 
 #ifndef TRANSPARENT
@@ -78,35 +78,6 @@
 #define PS_SOLID 0
 #define PS_DOT 2
 #endif
-
-WINPLAT_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
-WINPLAT_API HGDIOBJ WINAPI GetStockObject(int i);
-WINPLAT_API HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
-WINPLAT_API int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-WINPLAT_API int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-WINPLAT_API BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
-WINPLAT_API BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
-WINPLAT_API BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
-WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
-WINPLAT_API COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
-WINPLAT_API COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
-WINPLAT_API int WINAPI SetBkMode(HDC hdc, int mode);
-WINPLAT_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
-WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
-WINPLAT_API BOOL WINAPI GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm);
-WINPLAT_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
-WINPLAT_API BOOL WINAPI LineTo(HDC hdc, int x, int y);
-WINPLAT_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
-WINPLAT_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
-WINPLAT_API int WINAPI SaveDC(HDC hdc);
-WINPLAT_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
-WINPLAT_API int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
-WINPLAT_API BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
-WINPLAT_API BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc);
-WINPLAT_API HDC WINAPI CreateCompatibleDC(HDC hdc);
-WINPLAT_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
-WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
-                                   int ySrc, int wSrc, int hSrc, DWORD rop);
 
 #include <memory>
 
