@@ -3,6 +3,7 @@
 // the module lock; and the utilities the other files share.
 #include "udc_module.h"
 
+#include "device_options.h"
 #include "password_codec.h"
 
 #include <cstring>
@@ -25,6 +26,7 @@ namespace {
 HMODULE g_module = nullptr;
 HMODULE g_proc = nullptr;
 ModelData* g_model = nullptr;
+DeviceOptionRow* g_options = nullptr;
 WCHAR g_vendor[256] = u"TAVREN HOLBEXA";
 LONG g_excelDefault = 1;
 UdcAppList g_modelApps = {};
@@ -74,6 +76,8 @@ std::unique_ptr<BYTE[]> PrinterLevel(HANDLE hPrinter, DWORD level) {
 
 HMODULE UdcModule() { return g_module; }
 const ModelData* UdcModel() { return g_model; }
+ModelData* UdcEditableModel() { return g_model; }
+const DeviceOptionRow* UdcDeviceOptions() { return g_options; }
 LPCWSTR UdcVendorName() { return g_vendor; }
 LONG UdcExcelJobCtrlDefault() { return g_excelDefault; }
 CRITICAL_SECTION* UdcModuleLock() { return g_lockMade ? &g_lock : nullptr; }
@@ -138,6 +142,14 @@ void UdcParseAppList(const WCHAR* text, UdcAppList& out) {
 BOOL UduLoadDataFile() {
   WCHAR path[MAX_PATH];
   if (!UduCompanionPath(u"ZELTOR_D.ZPD", path)) return FALSE;
+  return UduLoadDataFileFrom(path);
+}
+
+BOOL UduLoadDataFileFrom(LPCWSTR path) {
+  if (g_options) FreeDeviceOptionTable(g_options);
+  g_options = nullptr;
+  if (g_model) FreeFeatureOptionLists(g_model);
+  g_model = nullptr;
   ZpdFile* file = ZpdOpen(path);
   if (!file) return FALSE;
   g_model = LoadFeatureOptionLists(file);
@@ -146,6 +158,7 @@ BOOL UduLoadDataFile() {
     return FALSE;
   }
   LoadEncryptionConfig(file);
+  g_options = BuildDeviceOptionTable(file, g_model, nullptr);
   // The key's own value where the model has it, else 1.
   g_excelDefault = ZpdFindRecord(file, "ExcelJobCtrl") ? (g_model->ExcelJobCtrl ? 1 : 0) : 1;
   CHAR text[257] = {};
@@ -165,6 +178,8 @@ BOOL UduLoadDataFile() {
 }
 
 void UduFreeModuleState() {
+  if (g_options) FreeDeviceOptionTable(g_options);
+  g_options = nullptr;
   if (g_model) FreeFeatureOptionLists(g_model);
   g_model = nullptr;
   if (g_proc) FreeLibrary(g_proc);

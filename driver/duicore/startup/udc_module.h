@@ -20,11 +20,18 @@ enum UduBound {
 FARPROC UduBoundProc(UduBound which);
 void UduBindBidiProcs();
 BOOL UduLoadDataFile();
+// The same from a named model-data file (the UI core's tests load the driver folder's).
+BOOL UduLoadDataFileFrom(LPCWSTR path);
 void UduFreeModuleState();
 
 // The module state.
 HMODULE UdcModule();
 const ModelData* UdcModel();
+// The same record for a test that changes a model feature.
+ModelData* UdcEditableModel();
+// The model's device-option table (every installed option with its values), or null.
+struct DeviceOptionRow;
+const DeviceOptionRow* UdcDeviceOptions();
 LPCWSTR UdcVendorName();
 LONG UdcExcelJobCtrlDefault();
 CRITICAL_SECTION* UdcModuleLock();

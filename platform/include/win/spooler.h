@@ -337,6 +337,12 @@ static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104
 static_assert(sizeof(JOB_INFO_1W) == 64 && offsetof(JOB_INFO_1W, Status) == 28 && offsetof(JOB_INFO_1W, Submitted) == 48);
 static_assert(sizeof(JOB_INFO_2W) == 104 && offsetof(JOB_INFO_2W, Status) == 52 && offsetof(JOB_INFO_2W, Submitted) == 80);
 #endif
+// Level 0 with JOB_CONTROL_CANCEL or JOB_CONTROL_DELETE: a job of the printer being written is
+// cancelled (its writer's EndDocPrinter fails with ERROR_PRINT_CANCELLED and nothing is delivered); an
+// unknown job id fails with ERROR_INVALID_PARAMETER.
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_DELETE 5
+WINPLAT_API BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // Not Windows; for the host tools and tests. Notes the job's document name (NULL: none) with the calling
 // (or impersonated) user as its owner and the time, as the spooler does when a job starts.

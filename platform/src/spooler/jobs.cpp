@@ -42,6 +42,7 @@ struct Job {
   std::string target;        // name it takes at the end
   bool spool = false;        // a spool file (else a named file)
   bool failed = false;       // a write failed: the job is not delivered
+  bool cancelled = false;    // SetJobW cancelled it
   DWORD pages = 0;
   bool pageOpen = false;
   ~Job() {
@@ -458,9 +459,10 @@ WINPLAT_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   std::lock_guard<std::mutex> lock(g_lock);
   auto it = Jobs().find(h);
   if (it == Jobs().end()) return Fail(ERROR_INVALID_PRINTER_STATE);
+  const bool cancelled = it->second->cancelled;
   const bool ok = Deliver(*it->second);
   Jobs().erase(it);
-  return ok ? TRUE : Fail(ERROR_WRITE_FAULT);
+  return ok ? TRUE : Fail(cancelled ? ERROR_PRINT_CANCELLED : ERROR_WRITE_FAULT);
 }
 
 WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
@@ -472,6 +474,28 @@ WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   Discard(*it->second);
   Jobs().erase(it);
   return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+  auto h = PrinterOf(hPrinter);
+  if (!h) return FALSE;
+  if (Level != 0 || pJob) return Fail(ERROR_INVALID_LEVEL);
+  if (Command != JOB_CONTROL_CANCEL && Command != JOB_CONTROL_DELETE) return Fail(ERROR_INVALID_PARAMETER);
+  PrinterRecord rec;
+  const LONG rc = ReadPrinter(h->keyName, rec);
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  const std::string folder = FolderOf(rec.name);
+  std::lock_guard<std::mutex> lock(g_lock);
+  Prune();
+  for (auto& entry : Jobs()) {
+    Job& job = *entry.second;
+    if (job.id != JobId || job.folder != folder) continue;
+    // The writer goes on writing into nothing: a cancelled job is never delivered.
+    job.failed = true;
+    job.cancelled = true;
+    return TRUE;
+  }
+  return Fail(ERROR_INVALID_PARAMETER);
 }
 
 WINPLAT_API void WINAPI PlatFailWritePrinterAfter(DWORD bytes) {
