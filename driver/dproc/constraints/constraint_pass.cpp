@@ -14,6 +14,7 @@
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ui_sink.h"
 
 ConstraintPass g_pass;
 
@@ -37,8 +38,12 @@ static_assert(sizeof(ScratchSlot) == 80 && kScratchSlots * sizeof(ScratchSlot) =
 
 void SetConstraintMessageBox(PFN_ConstraintMessageBox box) { g_messageBox = box; }
 
-int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+int PlatformConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     return g_messageBox ? g_messageBox(owner, text, caption, type) : MessageBoxW(owner, text, caption, type);
+}
+
+int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return ConstraintUi().MessageBox(owner, text, caption, type);
 }
 
 MarkedItemList::~MarkedItemList() { Clear(); }

@@ -22,22 +22,8 @@ ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
 
 namespace {
 
-constexpr LONG kStackDepth = 20;
-
 const ConstraintDataEntry* DataRow(LONG row) {
     return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
-}
-
-bool Compare(LONG stored, LONG item, DWORD op) {
-    switch (op) {
-    case 1005: return stored == item;
-    case 1006: return stored != item;
-    case 1009: return stored < item;
-    case 1010: return stored > item;
-    case 1011: case 1012: return stored <= item;
-    case 1013: case 1014: return stored >= item;
-    default: return false;
-    }
 }
 
 // The size class of the selected paper of PaperSize or OutPaperSize matches the code.
@@ -47,64 +33,6 @@ bool SelectedPaperMatches(LONG feature, LONG code, bool customNever) {
                              &custom))
         return false;
     return !(customNever && custom);
-}
-
-bool IsFixedSecond(const ConstraintDataEntry& e) {
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    if (!w || w->Fixed.dwCount == 0 || e.dwKind != CONSTRAINT_KIND_FORCE) return false;
-    char name[33];
-    NarrowName(name, e.SecondText.szFeature);
-    return IsFixedFeature(&w->Fixed, name);
-}
-
-// 0xFFFF, 0xFFFE or 0/1. In user-paper mode a custom paper never matches a size class; the second
-// pass compares the dimension columns with the selected custom paper.
-LONG EvaluateColumn(const ConstraintDataEntry& e, LONG row, LONG c, bool userPaperMode, bool secondPass) {
-    const LONG feature = GetConstraintRelationCell(row, c);
-    if (feature < 0 || feature >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
-    const ConstraintText& t = e.pNames[c];
-    const LONG code = t.szItem[0] ? ParseConstraintItemCode(t.szItem, feature) : ITEM_CODE_EMPTY;
-    if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
-        if (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize) return 0;
-        return SelectedPaperMatches(feature, code, userPaperMode) ? 1 : 0;
-    }
-    if (code == ITEM_CODE_NOT_FOUND) return ITEM_CODE_NOT_FOUND;
-    if (secondPass && IsUserPaperFeatureName(ConstraintFeatureTable[feature].szFeature))
-        return CompareCustomPaperDimension(ConstraintFeatureTable, feature, code, t.dwOperator);
-    const LONG value = GetFeatureItemValue(feature, code);
-    if (value == ITEM_VALUE_NO_LIST) return ITEM_VALUE_NO_LIST;
-    if (IsFixedSecond(e)) return 0;
-    const ConstraintFeature& f = ConstraintFeatureTable[feature];
-    if (!f.pValue) return 0;
-    return Compare(LoadFeatureValue(f.pValue, feature), value, t.dwOperator) ? 1 : 0;
-}
-
-bool EvaluateExpression(const ConstraintDataEntry& e, const LONG* results, LONG columns) {
-    LONG stack[kStackDepth];
-    LONG depth = 0;
-    for (LONG i = 0; i < e.nValueCount && e.pValues; ++i) {
-        const LONG token = e.pValues[i];
-        if (token == 1017) return depth > 0 && stack[depth - 1] != 0;
-        if (token == 1003 || token == 1004) {
-            if (depth < 2) return false;  // an operator without two values: the row does not hold
-            const LONG b = stack[--depth], a = stack[--depth];
-            stack[depth++] = token == 1003 ? (a && b) : (a || b);
-            continue;
-        }
-        if (token < 0 || token >= columns || depth >= kStackDepth) return false;
-        stack[depth++] = results[token];
-    }
-    return false;
-}
-
-bool ConcernsChange(const ConstraintDataEntry& e, LONG row) {
-    const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
-    if (changed == 0xFFFF) return false;
-    for (LONG c = 0; c < e.byNameCount; ++c) {
-        const LONG f = GetConstraintRelationCell(row, c);
-        if (f >= 0 && SameName32(ConstraintFeatureTable[f].szFeature, ConstraintFeatureTable[changed].szFeature)) return true;
-    }
-    return false;
 }
 
 // The target of a row is the feature of the changed control.
@@ -138,31 +66,6 @@ LONG RowCode(LONG row, LONG target) {
 }
 
 }  // namespace
-
-LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds) {
-    const ConstraintDataEntry* e = DataRow(row);
-    if (!e || !ConstraintFeatureTable) return ITEM_CODE_NOT_FOUND;
-    if (changeFilter && !ConcernsChange(*e, row)) return 111;
-    LONG results[256];
-    const LONG columns = e->byNameCount;
-    if (columns > 0 && !e->pNames) return ITEM_CODE_NOT_FOUND;
-    // User-paper mode: the session's custom papers are in the paper lists and the row speaks of
-    // user paper (never for a per-page item).
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    const bool userPaperMode = g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded &&
-                               ConstraintRelationTable[row].bUserPaper;
-    bool result = false;
-    for (int pass = 0; pass < (userPaperMode ? 2 : 1) && !result; ++pass) {
-        for (LONG c = 0; c < columns; ++c) {
-            const LONG r = EvaluateColumn(*e, row, c, userPaperMode && pass == 0, pass == 1);
-            if (r == ITEM_CODE_NOT_FOUND || r == ITEM_VALUE_NO_LIST) return r;
-            results[c] = r;
-        }
-        result = EvaluateExpression(*e, results, columns);
-    }
-    if (holds) *holds = result ? TRUE : FALSE;
-    return ROW_EVALUATED;
-}
 
 LONG BuildConstraintWarningText(WCHAR* text) {
     if (!text || !ConstraintFeatureTable || g_pass.controlId == 1539) return 0;
