@@ -177,7 +177,7 @@ bool HasSelectColor2(const ModelData* model);
 // rows themselves; the hand-written rules have no effect until they are built.
 LONG BuildConstraintWarningText(WCHAR* text);
 LONG ShowConstraintRefusal(LONG row, LONG code);
-void ComputeForcedRelationValues(WCHAR* change);
+LONG ComputeForcedRelationValues(WCHAR* change);
 BOOL ConfirmConstraintChange(const WCHAR* change);
 void ApplyPendingFeatureValue(LONG feature);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
@@ -188,3 +188,25 @@ void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
 BOOL ConfirmPerPageChange();
+
+// ---- per-page lists ----
+// The per-page dialog's row insertion (its column texts); the engine suspends drawing around it.
+typedef void (*PFN_InsertPerPageListItem)(HWND listView, LONG row, BYTE* entry);
+void SetPerPageListRowInserter(PFN_InsertPerPageListItem insert);
+void* BindPerPageColumn(HWND page, LONG feature, BYTE* entry, LONG* kind, BOOL* bound);
+void BindPerPageColumns(HWND page, LONG controlId, ConstraintFeature* table, BYTE* entry);
+BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report);
+BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, BOOL* listFlag, LONG entryIndex,
+                       LONG listIndex, BOOL report, BOOL* stapleForced);
+BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, BOOL dialogOpen, BOOL* listFlag,
+                             LONG entryIndex, LONG listIndex, BOOL report);
+BOOL PerPageListChanged(LONG list);
+void ShowPerPageChangedInfo();
+BOOL RefreshPerPageListRow(HWND page, LONG row);
+BOOL CheckPerPageTabRule();
+BOOL IsPerPageTrayConflict();
+BOOL GetPerPagePaperRule(LONG size, LONG* message);
+LONG GetPerPageTrayConflicts();
+BOOL GetPaperCodeClass(LONG code, LONG* cls);
+LONG GetPostInserterLimit(HWND page, void* reserved, LONG type, const BYTE* entry, LONG* message, LONG* value);
+BOOL IsHolePunchEffective(const void* context);
