@@ -7,6 +7,13 @@
 namespace comctl {
 
 LRESULT CALLBACK ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK UpDownProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TrackBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+
+// What automation's MoveTo does with these classes: as a person pressing the arrows or dragging.
+bool MoveUpDown(HWND h, int position);
+bool MoveTrackBar(HWND h, int position);
 
 // Registers the classes of the common controls (called with the system classes).
 void RegisterClasses();

@@ -1,11 +1,17 @@
 // InitCommonControls(Ex), the class table of the common controls and their shared helpers.
 #include "comctl_internal.h"
+#include "win/automation.h"
 
 namespace comctl {
 
 void RegisterClasses() {
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   user::RegisterSystemClass(TOOLTIPS_CLASSW, ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, 0, arrow, nullptr);
+  user::RegisterSystemClass(UPDOWN_CLASSW, UpDownProc, CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
+  user::RegisterSystemClass(TRACKBAR_CLASSW, TrackBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
+  user::RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
+  automation::RegisterMover(UPDOWN_CLASSW, MoveUpDown);
+  automation::RegisterMover(TRACKBAR_CLASSW, MoveTrackBar);
 }
 
 LRESULT Notify(HWND control, UINT code, NMHDR& hdr, HWND to) {
