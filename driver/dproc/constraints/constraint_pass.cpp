@@ -14,6 +14,7 @@
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ui_sink.h"
 
 ConstraintPass g_pass;
 
@@ -37,8 +38,12 @@ static_assert(sizeof(ScratchSlot) == 80 && kScratchSlots * sizeof(ScratchSlot) =
 
 void SetConstraintMessageBox(PFN_ConstraintMessageBox box) { g_messageBox = box; }
 
-int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+int PlatformConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     return g_messageBox ? g_messageBox(owner, text, caption, type) : MessageBoxW(owner, text, caption, type);
+}
+
+int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return ConstraintUi().MessageBox(owner, text, caption, type);
 }
 
 MarkedItemList::~MarkedItemList() { Clear(); }
@@ -588,7 +593,24 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             const LONG target = GetConstraintRelationFeature(t, group == 0 ? deviceSheet : FALSE, r);
             if (target < 0) return;
             if (t[target].nKind == CONTROL_COLUMN) {
-                // Per-page column targets are written by the per-page list rules.
+                // A forced per-page column goes into the entry being edited and back into its list.
+                BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
+                if (g_pass.forced[r] && t[target].nPendingValue != -1 && edited && controlId == 1610 &&
+                    GetDlgItem(page, 1539)) {
+                    LONG kind = 0;
+                    BOOL bound = FALSE;
+                    if (void* field = BindPerPageColumn(page, target, edited, &kind, &bound); bound) {
+                        t[target].pValue = field;
+                        StoreFeatureValue(target, field, t[target].nPendingValue);
+                        PerPageList* list = w->PerPage.nCurrentList >= 0 && w->PerPage.nCurrentList < PER_PAGE_LISTS
+                                                ? w->PerPage.pDialogLists[w->PerPage.nCurrentList]
+                                                : nullptr;
+                        const LONG index = w->PerPage.nEditedIndex - 1;
+                        if (list && list->pEntries && index >= 0 && static_cast<DWORD>(index) < list->dwCount)
+                            std::memcpy(list->pEntries + static_cast<size_t>(index) * PER_PAGE_ENTRY_SIZE, edited,
+                                        PER_PAGE_ENTRY_SIZE);
+                    }
+                }
                 t[target].nPendingValue = -1;
                 g_pass.forced[r] = 0;
                 return;
@@ -598,6 +620,8 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
         });
     }
+    if (g_pass.documentSheet && (changed || (w && w->bPerPageCheck)))
+        if (CheckPerPageLists(page, controlId, changed) && changed) ShowPerPageChangedInfo();
     UpdateConstraintMarks();
     for (ConstraintHintRow* h = ConstraintHintTable; h->nDialogId; ++h) h->bInUse = 0, h->nCount = 0;
     for (LONG group : {0, 3}) {

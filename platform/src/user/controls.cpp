@@ -5,6 +5,10 @@
 
 #include "win/strings.h"
 
+namespace comctl {
+void RegisterClasses();  // the common controls, beside the system classes
+}
+
 namespace user {
 
 LRESULT CALLBACK DialogClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefDlgProcW(h, msg, wp, lp); }
@@ -27,6 +31,7 @@ void EnsureSystemClasses() {
                         nullptr);
     RegisterTabControlClass();
     (void)brush;
+    comctl::RegisterClasses();
   });
 }
 
