@@ -437,3 +437,51 @@ static_assert(sizeof(NMCUSTOMDRAW) == 80 && sizeof(NMLVCUSTOMDRAW) == 136);
 static_assert(sizeof(TTTOOLINFOW) == 48 && sizeof(NMTTDISPINFOW) == 188 && sizeof(NMUPDOWN) == 20);
 static_assert(sizeof(NMCUSTOMDRAW) == 48 && sizeof(NMLVCUSTOMDRAW) == 104);
 #endif
+
+// ---- Image lists ------------------------------------------------------------------------------------
+// Images of one size kept with their masks; a bad list handle or index fails (FALSE, -1 or NULL).
+DECLARE_HANDLE(HIMAGELIST);
+#define ILC_MASK 0x00000001
+#define ILC_COLOR 0x00000000
+#define ILC_COLORDDB 0x000000FE
+#define ILC_COLOR4 0x00000004
+#define ILC_COLOR8 0x00000008
+#define ILC_COLOR16 0x00000010
+#define ILC_COLOR24 0x00000018
+#define ILC_COLOR32 0x00000020
+#define ILD_NORMAL 0x00000000
+#define ILD_TRANSPARENT 0x00000001
+#define ILD_BLEND25 0x00000002
+#define ILD_FOCUS ILD_BLEND25
+#define ILD_BLEND50 0x00000004
+#define ILD_SELECTED ILD_BLEND50
+#define ILD_BLEND ILD_BLEND50
+#define ILD_MASK 0x00000010
+#define ILD_IMAGE 0x00000020
+
+WINPLAT_API HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
+WINPLAT_API BOOL WINAPI ImageList_Destroy(HIMAGELIST himl);
+WINPLAT_API int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
+// Adds the images the bitmap holds side by side (its width in steps of the image width); with a mask
+// bitmap, its set (white) pixels are transparent. The index of the first, or -1.
+WINPLAT_API int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
+// The same, the pixels of crMask transparent. The caller's bitmap is left as it was.
+WINPLAT_API int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask);
+// Replaces image i with the icon (scaled to the image size), or adds it when i is -1.
+WINPLAT_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon);
+#define ImageList_AddIcon(himl, hicon) ImageList_ReplaceIcon(himl, -1, hicon)
+WINPLAT_API BOOL WINAPI ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask);
+// Removes image i, or every image when i is -1.
+WINPLAT_API BOOL WINAPI ImageList_Remove(HIMAGELIST himl, int i);
+#define ImageList_RemoveAll(himl) ImageList_Remove(himl, -1)
+WINPLAT_API COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
+WINPLAT_API COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST himl);
+WINPLAT_API BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
+WINPLAT_API BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
+// dx, dy: the part drawn (0: the whole image); rgbBk: CLR_DEFAULT the list's background, CLR_NONE none;
+// rgbFg: the colour ILD_BLEND25 / ILD_BLEND50 blend with (CLR_DEFAULT the highlight colour).
+WINPLAT_API BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy,
+                                         COLORREF rgbBk, COLORREF rgbFg, UINT fStyle);
+// A list made from a bitmap resource: images of cx and the bitmap's height; crMask CLR_NONE for none.
+WINPLAT_API HIMAGELIST WINAPI ImageList_LoadImageW(HINSTANCE hi, LPCWSTR lpbmp, int cx, int cGrow, COLORREF crMask,
+                                                   UINT uType, UINT uFlags);
