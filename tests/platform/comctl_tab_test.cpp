@@ -188,10 +188,23 @@ TEST_F(Tabs, KeepsTheToolTipWindowAndImageListItIsGiven) {
   HWND tips = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, owner_, nullptr, nullptr, nullptr);
   Send(TCM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tips));
   EXPECT_EQ(reinterpret_cast<HWND>(Send(TCM_GETTOOLTIPS)), tips);
-  auto* images = reinterpret_cast<HIMAGELIST>(static_cast<ULONG_PTR>(0x1234));
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ASSERT_TRUE(images);
   EXPECT_EQ(Send(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)), 0);
   EXPECT_EQ(reinterpret_cast<HIMAGELIST>(Send(TCM_GETIMAGELIST)), images);
+
+  // An item with an image is wider by the image and a gap.
+  Insert(0, u"Paper", 0);
+  RECT plain{}, withImage{};
+  Send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&plain));
+  TCITEMW item{};
+  item.mask = TCIF_IMAGE;
+  item.iImage = 0;
+  Send(TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  Send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&withImage));
+  EXPECT_GT(withImage.right - withImage.left, plain.right - plain.left + 16);
   Send(TCM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(images);
   DestroyWindow(tips);
 }
 

@@ -337,9 +337,6 @@ struct PBRANGE {
 };
 
 // ---- Tab control ------------------------------------------------------------------------------------
-struct _IMAGELIST;
-typedef struct _IMAGELIST* HIMAGELIST;
-
 #define WC_TABCONTROLW u"SysTabControl32"
 
 #define TCS_SCROLLOPPOSITE 0x0001u

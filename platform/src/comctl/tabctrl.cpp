@@ -3,7 +3,6 @@
 // the owner attaches.
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "../user/controls.h"
 #include "win/commctrl.h"
@@ -36,24 +35,9 @@ struct Tab : Control {
 
 constexpr int kRaise = 2;  // the selected tab stands this much higher and wider
 
-// The image list's icon size, when the image-list code is there (it is looked up, not linked, so the
-// tab control does not depend on the order the common controls arrive in).
-typedef BOOL(WINAPI* IconSizeFn)(HIMAGELIST, int*, int*);
-typedef BOOL(WINAPI* DrawImageFn)(HIMAGELIST, int, HDC, int, int, UINT);
-template <class F>
-F Lookup(const char* name) {
-  void* p = dlsym(RTLD_DEFAULT, name);
-  F f = nullptr;
-  static_assert(sizeof f == sizeof p);
-  std::memcpy(&f, &p, sizeof p);
-  return f;
-}
-
 bool ImageSize(const Tab& t, int& cx, int& cy) {
   cx = cy = 0;
-  if (!t.images) return false;
-  static IconSizeFn size = Lookup<IconSizeFn>("ImageList_GetIconSize");
-  return size && size(t.images, &cx, &cy) && cx > 0 && cy > 0;
+  return t.images && ImageList_GetIconSize(t.images, &cx, &cy) && cx > 0 && cy > 0;
 }
 
 void Layout(HWND h, Tab& t) {
@@ -182,8 +166,7 @@ void PaintTab(HDC dc, HWND h, const Tab& t, size_t i, RECT r, bool selected, boo
   RECT text = r;
   int icx = 0, icy = 0;
   if (item.image >= 0 && ImageSize(t, icx, icy)) {
-    static DrawImageFn draw = Lookup<DrawImageFn>("ImageList_Draw");
-    if (draw) draw(t.images, item.image, dc, r.left + t.padX, r.top + (r.bottom - r.top - icy) / 2, 0x0001);
+    ImageList_Draw(t.images, item.image, dc, r.left + t.padX, r.top + (r.bottom - r.top - icy) / 2, ILD_TRANSPARENT);
     text.left += icx + t.padX;
   }
   SetBkMode(dc, TRANSPARENT);
