@@ -581,8 +581,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         result = CONSTRAINT_PERPAGE_CONFIRMED;
     }
     ComputeForcedRelationValues(g_pass.change);
+    ForcedValueEntry* paperList = nullptr;
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
-        CheckPaperFinishingChanges(g_pass.change);
+        CheckPaperFinishingChanges(g_pass.change, &paperList);
+    struct ListGuard {
+        ForcedValueEntry*& list;
+        ~ListGuard() { FreeConstraintForcedList(list); }
+    } paperGuard{paperList};
     if (changed && g_pass.change[0]) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
@@ -622,6 +627,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
         });
     }
+    if (paperList) ApplyConstraintForcedList(page, controlId, paperList);
+    ForcedValueEntry* programList = nullptr;
+    BOOL programApplied = FALSE;
+    BuildConstraintForcedList(page, controlId, &programList, g_pass.change, CONSTRAINT_TEXT_CHARS_MAX, messages,
+                              &programApplied);
+    if (programApplied) ApplyConstraintForcedList(page, controlId, programList);
+    FreeConstraintForcedList(programList);
     if (g_pass.documentSheet && (changed || (w && w->bPerPageCheck)))
         if (CheckPerPageLists(page, controlId, changed) && changed) ShowPerPageChangedInfo();
     UpdateConstraintMarks();
