@@ -6,6 +6,7 @@
 #include "sheet_session.h"
 
 struct PerPageList;
+struct ForcedValueEntry;
 
 // Item walks over option lists of any row size; null at a row too short to step over.
 const OptionItem* NextOptionItem(const OptionItem* item);
@@ -85,6 +86,17 @@ struct ConstraintWorkArea {
     LONG PerPageMessages[16];
     LONG bDefaultPaperDialog;        // the Default Paper Setting dialog is open
     ConstraintPerPageState PerPage;
+    // What the dialogs keep that the stop-icon rules read.
+    LONG nPublicWatermarks;
+    LONG nPrivateWatermarks;
+    LONG bWatermarkSharing;          // the sharing check box of the watermark popup
+    LONG bExcelJobCtrl;
+    WCHAR szDeviceAddress[64];       // empty when no address is known
+    // The printer-resident screens (image Dot2, Line1, Line2, Stochastic, then text and graphics):
+    // -2 marks one the device does not offer.
+    LONG bResidentScreensLoaded;
+    LONG ScreenAvailability[8];
+    BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
 };
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
@@ -100,12 +112,18 @@ struct ConstraintHintRow {
 };
 extern ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1];
 
-// Stop-icon slots filled by the row actions (control id, icon kind, tip text).
-#define CONSTRAINT_STOP_SLOTS 64
-struct ConstraintStopSlot {
-    LONG nControlId;
-    LONG nMessage;
+
+// Facts about the printer and the system, taken at the start of each pass.
+struct ConstraintPassFacts {
+    BOOL admin = FALSE;              // the user may administer the printer
+    BOOL connection = FALSE;         // a connection to another computer's printer
+    BOOL newOS = FALSE;              // Windows NT above 5
+    BOOL coreSheet = FALSE;          // the page belongs to a property sheet of the user-interface core
+    BOOL rawOnly = FALSE;            // the printer spools raw only
+    BOOL mono = FALSE;               // the driver's name ends with "Mono"
 };
+// Tests fix the facts; null goes back to asking the printer and the system.
+void OverrideConstraintPassFacts(const ConstraintPassFacts* facts);
 
 // The state of the running pass.
 struct ConstraintPass {
@@ -128,8 +146,7 @@ struct ConstraintPass {
     LONG* markValue = nullptr;
     WCHAR* warning = nullptr;        // 1,024 characters each
     WCHAR* change = nullptr;
-    ConstraintStopSlot stops[CONSTRAINT_STOP_SLOTS] = {};
-    LONG stopCount = 0;
+    ConstraintPassFacts facts;
     BOOL perPageCheck = FALSE;       // a per-page list check evaluates the rows
     BOOL trayMismatch = FALSE;       // the edited tray is not the default source
 };
@@ -183,11 +200,41 @@ void ApplyPendingFeatureValue(LONG feature);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
 void UpdateConstraintMarks();
 LONG CheckHandRules(WCHAR* text);
-LONG CheckPaperFinishingChanges(WCHAR* change);
+// The paper and finishing change rules: messages into the change text, and a forced-value list
+// (freed by the pass) when they force controls.
+LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list);
 void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
 BOOL ConfirmPerPageChange();
+
+// ---- stop icons and tips ----
+struct StopIconSlotRef;
+// Appends a line to a bounded text: CR LF before it unless the text is empty, cut at the size.
+void AppendHintLine(WCHAR* text, size_t size, const WCHAR* line);
+// Appends a message to a stop icon's tip; with a lead entry the first message of the slot follows
+// the lead line directly.
+void AddStopIconLine(const StopIconSlotRef& slot, const WCHAR* message, LONG lead);
+void FreeConstraintItemTips();
+// Read by the Cover page: the OHP interleave check box may be used.
+extern LONG OhpInterleaveEnabled;
+// The hand-written stop-icon rules, run at the end of BuildStopIconTips.
+void AddStopIconRuleTexts(HWND page);
+
+// ---- forced control values ----
+// One forced value: the control, the field to write, its value kind (0 for a field named directly),
+// the value and the control's feature item (0 when none). A list ends with control 0.
+struct ForcedValueEntry {
+    LONG nControlId;
+    void* pTarget;
+    LONG nValueKind;
+    LONG nValue;
+    LONG nFeature;
+};
+LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** list, WCHAR* change, LONG size,
+                               BOOL messages, BOOL* applied);
+void ApplyConstraintForcedList(HWND page, LONG controlId, const ForcedValueEntry* list);
+void FreeConstraintForcedList(ForcedValueEntry* list);
 
 // ---- per-page lists ----
 // The per-page dialog's row insertion (its column texts); the engine suspends drawing around it.

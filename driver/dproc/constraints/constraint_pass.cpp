@@ -15,6 +15,8 @@
 #include "win/memory.h"
 #include "win/user.h"
 #include "ui_sink.h"
+#include "framework/framework.h"
+#include "win/kernel.h"
 
 ConstraintPass g_pass;
 
@@ -579,8 +581,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         result = CONSTRAINT_PERPAGE_CONFIRMED;
     }
     ComputeForcedRelationValues(g_pass.change);
+    ForcedValueEntry* paperList = nullptr;
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
-        CheckPaperFinishingChanges(g_pass.change);
+        CheckPaperFinishingChanges(g_pass.change, &paperList);
+    struct ListGuard {
+        ForcedValueEntry*& list;
+        ~ListGuard() { FreeConstraintForcedList(list); }
+    } paperGuard{paperList};
     if (changed && g_pass.change[0]) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
@@ -620,6 +627,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
         });
     }
+    if (paperList) ApplyConstraintForcedList(page, controlId, paperList);
+    ForcedValueEntry* programList = nullptr;
+    BOOL programApplied = FALSE;
+    BuildConstraintForcedList(page, controlId, &programList, g_pass.change, CONSTRAINT_TEXT_CHARS_MAX, messages,
+                              &programApplied);
+    if (programApplied) ApplyConstraintForcedList(page, controlId, programList);
+    FreeConstraintForcedList(programList);
     if (g_pass.documentSheet && (changed || (w && w->bPerPageCheck)))
         if (CheckPerPageLists(page, controlId, changed) && changed) ShowPerPageChangedInfo();
     UpdateConstraintMarks();
@@ -696,9 +710,14 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             }
         }
     });
+    // The hint rows the dialogs show.
+    ConstraintUi().ClearHintRows();
+    for (const ConstraintHintRow* h = ConstraintHintTable; h->nDialogId; ++h)
+        if (h->bInUse) ConstraintUi().SetHintRow(h->nDialogId, h->Values, h->nCount);
     CheckHandRules(nullptr);
     LockFixedSettings();
     BuildStopIconTips();
+    ConstraintUi().RefreshStopIcons(page);
     InvalidateRect(page, nullptr, FALSE);
     return result;
 }
@@ -714,6 +733,39 @@ LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceShee
 
 }  // namespace
 
+namespace {
+
+bool g_factsFixed = false;
+ConstraintPassFacts g_fixedFacts;
+
+ConstraintPassFacts TakePassFacts(const void* context) {
+    if (g_factsFixed) return g_fixedFacts;
+    ConstraintPassFacts f;
+    const SheetSession* session = SessionOf(context);
+    f.coreSheet = session != nullptr;
+    HANDLE printer = session ? session->hPrinter : nullptr;
+    OSVERSIONINFOW v = {};
+    v.dwOSVersionInfoSize = sizeof v;
+    f.newOS = GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion > 5;
+    if (printer && printer != INVALID_HANDLE_VALUE) {
+        f.connection = IsPrinterConnection(printer);
+        f.rawOnly = IsRawOnlyPrinter(printer);
+        WCHAR name[MAX_PATH] = {};
+        if (GetPrinterName(printer, name, MAX_PATH)) {
+            f.admin = IsPrinterAdmin(name);
+            f.mono = IsMonoDriver(printer, name);
+        }
+    }
+    return f;
+}
+
+}  // namespace
+
+void OverrideConstraintPassFacts(const ConstraintPassFacts* facts) {
+    g_factsFixed = facts != nullptr;
+    if (facts) g_fixedFacts = *facts;
+}
+
 LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void*, LONG noRepaint) {
     g_pass.scratch = nullptr;
     g_pass.item = -1;  // the item argument holds only while the pass runs
@@ -726,8 +778,8 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     g_pass.settings = GetDocSettings(context);
     g_pass.devOption = GetDevOption(context);
     g_pass.workArea = GetSessionWorkArea(context);
-    g_pass.stopCount = 0;
     const SheetSession* session = SessionOf(context);
+    g_pass.facts = TakePassFacts(context);
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
     // Without the tables (attach failed) nothing is bound and no row is evaluated.

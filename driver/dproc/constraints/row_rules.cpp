@@ -325,36 +325,13 @@ void ApplyPendingFeatureValue(LONG feature) {
     f.nPendingValue = -1;
 }
 
-void UpdateConstraintMarks() {
-    for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) {
-        ConstraintFeature& f = ConstraintFeatureTable[i];
-        if (!f.bMarked) continue;
-        f.bMarked = 0;
-        SetFeatureControlEnable(g_pass.page, i, ITEM_CODE_EMPTY, true);
-    }
-}
-
-void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated, BOOL* holds) {
-    *evaluated = EvaluateRelationRow(row, FALSE, holds) == ROW_EVALUATED;
-    const ConstraintDataEntry* e = DataRow(row);
-    if (!*evaluated || !*holds || !e || target < 0) return;
-    ConstraintFeature& f = ConstraintFeatureTable[target];
-    for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
-        const LONG code = e->pPairs[a].nFirst;
-        if (code == 1028) {
-            f.bMarked = 1;
-            SetFeatureControlEnable(g_pass.page, target, itemCode, false);
-        } else if (code == 1031 && g_pass.stopCount < CONSTRAINT_STOP_SLOTS) {
-            g_pass.stops[g_pass.stopCount++] = {f.nControlId, e->pPairs[a].nSecond};
-        }
-    }
-}
-
 // The hand-written rules, the paper and finishing change rules and the stop-icon texts are the
 // next steps of the engine; until they are built these stand-ins report nothing.
 __attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
-__attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*) { return 0; }
-__attribute__((weak)) void BuildStopIconTips() {}
+__attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*, ForcedValueEntry** list) {
+    if (list) *list = nullptr;
+    return 0;
+}
 
 BOOL ConfirmPerPageChange() {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);

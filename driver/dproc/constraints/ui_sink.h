@@ -16,6 +16,16 @@ struct StopIconSlotRef {
     WCHAR* pTip;                         // STOP_ICON_TIP_CHARS characters
 };
 
+// The tip of a disabled list item that a refusing row explains; the combo-box lists show them.
+struct ConstraintItemTip {
+    LONG nControlId;
+    LONG nValue;
+    WCHAR szText[STOP_ICON_TIP_CHARS];
+    ConstraintItemTip* pNext;
+};
+// The tips of the last pass (freed by the next one).
+const ConstraintItemTip* ConstraintItemTips();
+
 class ConstraintUiSink {
 public:
     virtual ~ConstraintUiSink() = default;

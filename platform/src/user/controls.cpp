@@ -29,6 +29,7 @@ void EnsureSystemClasses() {
                         nullptr);
     RegisterSystemClass(u"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, arrow,
                         nullptr);
+    RegisterTabControlClass();
     (void)brush;
     comctl::RegisterClasses();
   });
