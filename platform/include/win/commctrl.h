@@ -794,3 +794,16 @@ static_assert(sizeof(NMITEMACTIVATE) == 48 && sizeof(NMLVDISPINFOW) == 72 && siz
 static_assert(sizeof(HDITEMW) == 48 && sizeof(NMHEADERW) == 24 && sizeof(NMLVKEYDOWN) == 18);
 #endif
 static_assert(sizeof(LVHITTESTINFO) == 24);
+
+// ---- Animation --------------------------------------------------------------------------------------
+// Plays a clip of an "AVI" resource (RIFF AVI, uncompressed 8/16/24/32-bit or RLE8 frames) on the clock.
+#define ACS_CENTER 0x0001
+#define ACS_TRANSPARENT 0x0002
+#define ACS_AUTOPLAY 0x0004
+#define ACS_TIMER 0x0008
+#define ACM_OPENW (WM_USER + 103)
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_ISPLAYING (WM_USER + 104)
+#define ACN_START 1
+#define ACN_STOP 2

@@ -12,6 +12,7 @@ LRESULT CALLBACK TrackBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK AnimateProc(HWND, UINT, WPARAM, LPARAM);
 
 // What automation's MoveTo does with these classes: as a person pressing the arrows or dragging.
 bool MoveUpDown(HWND h, int position);

@@ -12,6 +12,7 @@ void RegisterClasses() {
   user::RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
   user::RegisterSystemClass(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, arrow, nullptr);
   user::RegisterSystemClass(WC_HEADERW, HeaderProc, CS_DBLCLKS, 0, arrow, nullptr);
+  user::RegisterSystemClass(ANIMATE_CLASSW, AnimateProc, CS_DBLCLKS, 0, arrow, nullptr);
   automation::RegisterMover(UPDOWN_CLASSW, MoveUpDown);
   automation::RegisterMover(TRACKBAR_CLASSW, MoveTrackBar);
 }
