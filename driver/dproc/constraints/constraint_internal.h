@@ -97,6 +97,8 @@ struct ConstraintWorkArea {
     LONG bResidentScreensLoaded;
     LONG ScreenAvailability[8];
     BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
+    LONG nSharedFolderState;         // the shared overlay folder: 17 writable, 1 readable, 0 not reachable
+    LONG bSharedFolder;              // overlays go to the shared folder
 };
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
@@ -199,10 +201,14 @@ BOOL ConfirmConstraintChange(const WCHAR* change);
 void ApplyPendingFeatureValue(LONG feature);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
 void UpdateConstraintMarks();
+// The hand-written change rules: with a text, the messages of the rules the change breaks (1 when
+// one was added) and their item locks; without, the locks only.
 LONG CheckHandRules(WCHAR* text);
+void ResetHandRuleLocks();
+LONG AppendFinishingChangeMessage(WCHAR* text);
 // The paper and finishing change rules: messages into the change text, and a forced-value list
 // (freed by the pass) when they force controls.
-LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list);
+LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list, BOOL* applied);
 void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
@@ -248,6 +254,8 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
 BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, BOOL dialogOpen, BOOL* listFlag,
                              LONG entryIndex, LONG listIndex, BOOL report);
 BOOL PerPageListChanged(LONG list);
+// The device-dependent library's entry-paper check (nothing stops while it is not bound).
+BOOL AskCheckStopEntryPaper(LONG weight, LONG source, LONG controlId, LONG mode, LONG perfectBinding, LONG* message);
 void ShowPerPageChangedInfo();
 BOOL RefreshPerPageListRow(HWND page, LONG row);
 BOOL CheckPerPageTabRule();
