@@ -87,6 +87,47 @@ bool ParseRequest(const BYTE* data, size_t size, Request& r) {
 
 }  // namespace
 
+MibValue Int(LONG v) { return {ASN_INTEGER, IntegerContent(v)}; }
+MibValue Text(const std::string& s) { return {ASN_OCTETSTRING, Bytes(s.begin(), s.end())}; }
+MibValue ObjectId(const std::string& dotted) {
+  std::vector<UINT> ids;
+  size_t at = 0;
+  while (at <= dotted.size()) {
+    const size_t dot = dotted.find('.', at);
+    ids.push_back(static_cast<UINT>(std::stoul(dotted.substr(at, dot - at))));
+    if (dot == std::string::npos) break;
+    at = dot + 1;
+  }
+  return {ASN_OBJECTIDENTIFIER, OidContent(ids)};
+}
+std::string DottedOid(const std::vector<UINT>& ids) {
+  std::string out;
+  for (UINT v : ids) out += (out.empty() ? "" : ".") + std::to_string(v);
+  return out;
+}
+
+USHORT FreeUdpPort() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in me{};
+  me.sin_family = AF_INET;
+  me.sin_addr.s_addr = inet_addr("127.0.0.1");
+  bind(s, reinterpret_cast<const sockaddr*>(&me), sizeof me);
+  int len = sizeof me;
+  getsockname(s, reinterpret_cast<sockaddr*>(&me), &len);
+  closesocket(s);
+  WSACleanup();
+  return ntohs(me.sin_port);
+}
+
+FakeAgent::FakeAgent(const MibMap& values)
+    : FakeAgent([values](const Request& r, int) {
+        const auto it = values.find(DottedOid(r.oid));
+        if (it == values.end()) return std::vector<Bytes>{Response(r.community, r.id, 2, 1, r.oid, ASN_NULL, {})};
+        return std::vector<Bytes>{Response(r.community, r.id, 0, 0, r.oid, it->second.tag, it->second.content)};
+      }) {}
+
 FakeAgent::FakeAgent(Script script) : script_(std::move(script)) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);

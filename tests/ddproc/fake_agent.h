@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +25,26 @@ Bytes Response(const std::string& community, LONG id, LONG status, LONG index, c
 Bytes IntegerContent(LONG v);
 Bytes OidContent(const std::vector<UINT>& ids);
 
+// Values by dotted OID text (no leading dot); what is not there is answered with noSuchName.
+struct MibValue {
+  BYTE tag;
+  Bytes content;
+};
+using MibMap = std::map<std::string, MibValue>;
+MibValue Int(LONG v);
+MibValue Text(const std::string& s);
+MibValue ObjectId(const std::string& dotted);
+std::string DottedOid(const std::vector<UINT>& ids);
+
+// A UDP port of loopback that was free a moment ago.
+USHORT FreeUdpPort();
+
 class FakeAgent {
  public:
   using Script = std::function<std::vector<Bytes>(const Request&, int number)>;
   explicit FakeAgent(Script script);
+  // An agent that answers GETs from the map (with the community of the request).
+  explicit FakeAgent(const MibMap& values);
   ~FakeAgent();
   // Sets HKLM\SOFTWARE\ZeltorPlatform\UdpPorts "161" to this agent's port (in the current root).
   void Redirect161() const;

@@ -32,6 +32,7 @@ struct BuiltinSnmpSession {
   INT retries;
   DWORD requestCounter;
   bool started;
+  bool silent;  // a request went unanswered through all its sends
   BYTE buffer[kReceiveBuffer];
 };
 
@@ -174,6 +175,11 @@ INT WINAPI BuiltinSnmpRequest(LPSNMP_MGR_SESSION session, BYTE requestType, Snmp
     return FALSE;
   }
   const LONG id = static_cast<LONG>(++s->requestCounter);
+  // A device that let a whole request go unanswered is not waited for again in this session.
+  if (s->silent) {
+    SetLastError(kErrNoAnswer);
+    return FALSE;
+  }
   std::vector<BYTE> message;
   if (!BerEncodeMessage(message, s->community, requestType, id, list)) {
     SetLastError(kErrMalformed);
@@ -245,6 +251,7 @@ INT WINAPI BuiltinSnmpRequest(LPSNMP_MGR_SESSION session, BYTE requestType, Snmp
       return TRUE;
     }
   }
+  s->silent = true;
   SetLastError(kErrNoAnswer);
   return FALSE;
 }

@@ -6,6 +6,7 @@
 #include "sheet_session.h"
 
 struct PerPageList;
+struct ForcedValueEntry;
 
 // Item walks over option lists of any row size; null at a row too short to step over.
 const OptionItem* NextOptionItem(const OptionItem* item);
@@ -91,6 +92,11 @@ struct ConstraintWorkArea {
     LONG bWatermarkSharing;          // the sharing check box of the watermark popup
     LONG bExcelJobCtrl;
     WCHAR szDeviceAddress[64];       // empty when no address is known
+    // The printer-resident screens (image Dot2, Line1, Line2, Stochastic, then text and graphics):
+    // -2 marks one the device does not offer.
+    LONG bResidentScreensLoaded;
+    LONG ScreenAvailability[8];
+    BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
 };
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
@@ -194,7 +200,9 @@ void ApplyPendingFeatureValue(LONG feature);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
 void UpdateConstraintMarks();
 LONG CheckHandRules(WCHAR* text);
-LONG CheckPaperFinishingChanges(WCHAR* change);
+// The paper and finishing change rules: messages into the change text, and a forced-value list
+// (freed by the pass) when they force controls.
+LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list, BOOL* applied);
 void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
@@ -213,6 +221,21 @@ extern LONG OhpInterleaveEnabled;
 // The hand-written stop-icon rules, run at the end of BuildStopIconTips.
 void AddStopIconRuleTexts(HWND page);
 
+// ---- forced control values ----
+// One forced value: the control, the field to write, its value kind (0 for a field named directly),
+// the value and the control's feature item (0 when none). A list ends with control 0.
+struct ForcedValueEntry {
+    LONG nControlId;
+    void* pTarget;
+    LONG nValueKind;
+    LONG nValue;
+    LONG nFeature;
+};
+LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** list, WCHAR* change, LONG size,
+                               BOOL messages, BOOL* applied);
+void ApplyConstraintForcedList(HWND page, LONG controlId, const ForcedValueEntry* list);
+void FreeConstraintForcedList(ForcedValueEntry* list);
+
 // ---- per-page lists ----
 // The per-page dialog's row insertion (its column texts); the engine suspends drawing around it.
 typedef void (*PFN_InsertPerPageListItem)(HWND listView, LONG row, BYTE* entry);
@@ -225,6 +248,8 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
 BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, BOOL dialogOpen, BOOL* listFlag,
                              LONG entryIndex, LONG listIndex, BOOL report);
 BOOL PerPageListChanged(LONG list);
+// The device-dependent library's entry-paper check (nothing stops while it is not bound).
+BOOL AskCheckStopEntryPaper(LONG weight, LONG source, LONG controlId, LONG mode, LONG perfectBinding, LONG* message);
 void ShowPerPageChangedInfo();
 BOOL RefreshPerPageListRow(HWND page, LONG row);
 BOOL CheckPerPageTabRule();

@@ -580,10 +580,17 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         w->bPerPageChangePending = 0;
         result = CONSTRAINT_PERPAGE_CONFIRMED;
     }
-    ComputeForcedRelationValues(g_pass.change);
+    const LONG relationMessages = ComputeForcedRelationValues(g_pass.change);
+    ForcedValueEntry* paperList = nullptr;
+    BOOL paperApplied = FALSE;
+    LONG paperMessages = 0;
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
-        CheckPaperFinishingChanges(g_pass.change);
-    if (changed && g_pass.change[0]) {
+        paperMessages = CheckPaperFinishingChanges(g_pass.change, &paperList, &paperApplied);
+    struct ListGuard {
+        ForcedValueEntry*& list;
+        ~ListGuard() { FreeConstraintForcedList(list); }
+    } paperGuard{paperList};
+    if (changed && (relationMessages || paperMessages)) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
             return CONSTRAINT_DECLINED;
@@ -622,6 +629,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
         });
     }
+    if (paperApplied) ApplyConstraintForcedList(page, controlId, paperList);
+    ForcedValueEntry* programList = nullptr;
+    BOOL programApplied = FALSE;
+    BuildConstraintForcedList(page, controlId, &programList, g_pass.change, CONSTRAINT_TEXT_CHARS_MAX, messages,
+                              &programApplied);
+    if (programApplied) ApplyConstraintForcedList(page, controlId, programList);
+    FreeConstraintForcedList(programList);
     if (g_pass.documentSheet && (changed || (w && w->bPerPageCheck)))
         if (CheckPerPageLists(page, controlId, changed) && changed) ShowPerPageChangedInfo();
     UpdateConstraintMarks();

@@ -22,4 +22,8 @@ struct MetaFileObject : gdi::GdiObject {
 // object; false with a message saying what is wrong.
 bool Parse(const BYTE* data, size_t size, MetaFileObject& out, std::string& why);
 
+// Plays a text record (font creation, text runs, justification): 1 played, 0 damaged or not drawn, -1
+// not a text record. A font the record makes is handed back with its table index, for the caller's table.
+int PlayTextRecord(HDC dc, const BYTE* record, size_t size, DWORD& fontIndex, HGDIOBJ& font);
+
 }  // namespace plat::emf

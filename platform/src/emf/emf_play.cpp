@@ -179,11 +179,6 @@ bool IsSkippedKind(DWORD t) {
     case 79:   // PLGBLT
     case 80:   // SETDIBITSTODEVICE
     case 81:   // STRETCHDIBITS
-    case 82:   // EXTCREATEFONTINDIRECTW
-    case 83:   // EXTTEXTOUTA
-    case 84:   // EXTTEXTOUTW
-    case 96:   // POLYTEXTOUTA
-    case 97:   // POLYTEXTOUTW
     case 114:  // ALPHABLEND
     case 116:  // TRANSPARENTBLT
     case 118:  // GRADIENTFILL
@@ -533,9 +528,15 @@ bool Play(Player& pl, const Rec& r) {
     case 50:
     case 51:
       return true;
-    default:
-      // Text and bitmaps come later; a record this platform does not know is left out, as GDI leaves out
-      // what it cannot play. Both are counted.
+    default: {
+      DWORD fontIndex = 0;
+      HGDIOBJ font = nullptr;
+      const int text = PlayTextRecord(dc, r.data(), r.size(), fontIndex, font);
+      if (font) return Store(pl, fontIndex, font);
+      if (text >= 0) return text == 1 || Bad(pl);
+    }
+      // Bitmaps come later; a record this platform does not know is left out, as GDI leaves out what it
+      // cannot play. Both are counted.
       (void)IsSkippedKind(t);
       ++pl.skipped;
       return true;
@@ -547,8 +548,11 @@ Matrix FrameMap(const ENHMETAHEADER& h, const RECT& to) {
   double l, t, r, b;  // the frame in reference device units
   if (h.szlDevice.cx > 0 && h.szlDevice.cy > 0 && h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0 &&
       h.rclFrame.right > h.rclFrame.left && h.rclFrame.bottom > h.rclFrame.top) {
-    // Micrometres are the finer figure when the header has them.
-    const bool micro = h.nSize >= 108 && h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0;
+    // Micrometres are the finer figure when the header has them and they agree with the millimetres
+    // (some programs write a content extent there instead of the reference device's size).
+    auto agrees = [](LONG micrometres, LONG millimetres) { return std::labs(micrometres - millimetres * 1000L) <= 1000; };
+    const bool micro = h.nSize >= 108 && h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0 &&
+                       agrees(h.szlMicrometers.cx, h.szlMillimeters.cx) && agrees(h.szlMicrometers.cy, h.szlMillimeters.cy);
     const double px = micro ? h.szlDevice.cx / (h.szlMicrometers.cx / 10.0) : h.szlDevice.cx / (h.szlMillimeters.cx * 100.0);
     const double py = micro ? h.szlDevice.cy / (h.szlMicrometers.cy / 10.0) : h.szlDevice.cy / (h.szlMillimeters.cy * 100.0);
     l = h.rclFrame.left * px;
