@@ -2,7 +2,9 @@
 // foreign replies, silence with its retries, malformed replies, and the GET helpers over the answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "fake_agent.h"
 #include "snmp/snmp_engine.h"
@@ -125,6 +127,8 @@ TEST_F(SnmpClient, SilenceCostsTheRetriesThenError4102) {
   DWORD error;
   EXPECT_EQ(Get(s, &status, &error), 0);
   EXPECT_EQ(error, 4102u);
+  // The agent's thread may still be reading the last datagram.
+  for (int i = 0; i < 200 && agent.requests() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(agent.requests(), 3) << "one send and two retries";
   SnmpTable().Close(s);
 }
@@ -180,7 +184,8 @@ TEST_F(SnmpClient, GetHelpersOverAnswersAndNoSuchName) {
   ASSERT_TRUE(AllocOneBindingList(&list));
   ASSERT_TRUE(SnmpGetString(s, ".1.3.6.1.4.1.40977.9", ".1", text, &list));
   EXPECT_EQ(std::string(text), std::string(127, 'x')) << "cut to 127 bytes";
-  EXPECT_EQ(list.list, nullptr) << "the list is freed";
+  const SnmpVarBind* freed = list.list;  // a packed member: read by value
+  EXPECT_EQ(freed, nullptr) << "the list is freed";
 
   LONG value = 0;
   BOOL valid = FALSE;
@@ -208,7 +213,8 @@ TEST_F(SnmpClient, GetHelpersOverAnswersAndNoSuchName) {
   // An OID text past its limit is refused without a request; the list is still freed.
   ASSERT_TRUE(AllocOneBindingList(&list));
   EXPECT_FALSE(SnmpGetString(s, std::string(250, '1').c_str(), ".1.1.1.1.1", text, &list));
-  EXPECT_EQ(list.list, nullptr);
+  freed = list.list;
+  EXPECT_EQ(freed, nullptr);
   SnmpTable().Close(s);
 }
 
