@@ -142,3 +142,23 @@ void FreeMessageTexts();
 const WCHAR* AuthResultMessageText(int row);
 // For tests: the framework's zero-filled allocations (LocalFree frees them); null restores LocalAlloc.
 void SetFrameworkAllocator(void* (*alloc)(SIZE_T));
+
+// ---- page helpers ----
+struct DRAWITEMSTRUCT;
+void FocusDlgItem(HWND hDlg, int id);
+BOOL IsVistaOrLater();
+// Shown and enabled together, or hidden and disabled; 0 for a missing control.
+BOOL ShowDlgItem(HWND hDlg, int id, BOOL show);
+BOOL ShowWindowEnabled(HWND window, BOOL show);
+// Enabled only while visible; a hidden window stays hidden and is disabled.
+void EnableVisibleWindow(HWND window, BOOL enable);
+void DrawItemFocus(const DRAWITEMSTRUCT* item);
+void DrawItemBackground(const DRAWITEMSTRUCT* item);
+OEMDEV* GetPreviewSnapshot(const void* session);
+void SetPopupPreviewMode(const void* session, BOOL on);
+BOOL IsPopupPreviewMode(const void* session);
+void JoinPath(WCHAR* result, const WCHAR* folder, const WCHAR* name);
+BOOL FolderExists(const WCHAR* folder);
+BOOL IsFolderWritable(const WCHAR* folder);
+void FormatPageNumberText(const OEMDEV* o, WCHAR* buffer);
+void CenterWindow(HWND window);
