@@ -162,3 +162,18 @@ BOOL FolderExists(const WCHAR* folder);
 BOOL IsFolderWritable(const WCHAR* folder);
 void FormatPageNumberText(const OEMDEV* o, WCHAR* buffer);
 void CenterWindow(HWND window);
+
+// ---- tab tips, stubs and small services ----
+void LoadTabTooltipTexts(ZpdFile* file);
+const WCHAR* TabTooltipText(int row);
+const WCHAR* TabTooltipTitle(int row);
+// The sheet's tab tool tips (set up once per sheet); the tab control's tool-tip window.
+HWND SetPropertyTabTooltips(HWND page);
+void FillTabTooltips(HWND tab);
+DRVEXPORT LONG WINAPI Popup_FaxSendToDlg();
+extern "C" INT_PTR WINAPI SetChildInfo(HWND, UINT, WPARAM, LPARAM);
+extern "C" INT_PTR WINAPI Prc_DocFaxProc(HWND, UINT, WPARAM, LPARAM);
+// A signed value of a constraint text; a text with a point is read in tenths. The text is changed.
+LONG ParseSignedDecimalText(WCHAR* text);
+void ReadCstMessageText(LONG number, WCHAR* buffer, DWORD capacity);
+int MsgBoxLeadText(WCHAR* out, DWORD capacity, LONG number, const WCHAR* argument);
