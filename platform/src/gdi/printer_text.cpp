@@ -183,9 +183,8 @@ Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice
   const double scaleAlong = std::hypot(ax.x, ax.y);
   const DcState& st = dc.state;
   const double extra = lpDx ? 0.0 : st.textCharExtra * scaleAlong;
-  int breaks = 0;
-  for (UINT i = 0; i < n; ++i) breaks += IsBreak(s[i]) ? 1 : 0;
-  const double breakExtra = (!lpDx && st.breakCount > 0 && breaks > 0) ? st.breakExtra * scaleAlong / breaks : 0.0;
+  // SetTextJustification's extra space, shared out over the break characters it was counted for.
+  const double breakExtra = (!lpDx && st.breakCount > 0) ? st.breakExtra * scaleAlong / st.breakCount : 0.0;
 
   // One glyph a character: a surrogate pair is one glyph, its string unit the pair's first, its advance
   // both units' advances.

@@ -2,7 +2,9 @@
 // Its device records are numbered #1, #2 ... in the order they are enabled. It sends "page <n>" at each
 // DrvSendPage and "end" at DrvEndDoc to the spooler, so a test sees whether the spooler's job was open.
 // ZELTOR_FAKECORE_FAIL may name: Query (no table), NoSendPage (a table without DrvSendPage), EnablePDEV,
-// EnableSurface, StartDoc, ResetPDEV. ZELTOR_FAKECORE_BANDS=<n> marks the surface for banding in n bands.
+// EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines). ZELTOR_FAKECORE_BANDS=<n> marks the
+// surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -218,6 +220,77 @@ ULONG APIENTRY Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cj
   return cjIn + 1;
 }
 
+std::string Rect(const RECTL& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+// Spaces as '_', so that every detail stays one word.
+std::string Word(std::string s) {
+  for (char& c : s)
+    if (c == ' ') c = '_';
+  return s;
+}
+std::string Hex(ULONG v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%06X", v);
+  return b;
+}
+
+// "n=<glyphs> text=<string> pos=x,y;... hg=... face=<family> type=<flFontType> em=<pixels> turn=<degrees>
+//  accel=<flAccel> clip=<complexity>:<bounds> opaque=<rect>|none extra=<rect>;...|none fore=<RGB> back=<RGB>
+//  mix=<mix>"
+BOOL APIENTRY TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                      BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+  FakePdev* p = SurfacePdev(pso);
+  std::string d = "n=" + std::to_string(pstro->cGlyphs) + " text=" + Word(FakeNarrow(pstro->pwszOrg)) + " pos=";
+  std::string hg;
+  GLYPHPOS* pos = nullptr;
+  ULONG count = 0;
+  STROBJ_vEnumStart(pstro);
+  STROBJ_bEnum(pstro, &count, &pos);
+  for (ULONG i = 0; i < count; ++i) {
+    d += (i ? ";" : "") + std::to_string(pos[i].ptl.x) + "," + std::to_string(pos[i].ptl.y);
+    hg += (i ? "," : "") + std::to_string(pos[i].hg);
+  }
+  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  XFORML xf{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &xf);
+  const double upem = ifi ? ifi->fwdUnitsPerEm : 0;
+  d += " hg=" + hg + " face=" +
+       (ifi ? Word(FakeNarrow(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName))) : "?") +
+       " type=" + std::to_string(pfo->flFontType) + " em=" + std::to_string(std::lround(std::hypot(xf.eM21, xf.eM22) * upem)) +
+       " turn=" + std::to_string(std::lround(std::atan2(-xf.eM12, xf.eM11) * 180 / 3.14159265358979)) +
+       " accel=" + std::to_string(pstro->flAccel) + " clip=" + std::to_string(pco ? pco->iDComplexity : 99) + ":" +
+       (pco && pco->iDComplexity != DC_TRIVIAL ? Rect(pco->rclBounds) : "-") +
+       " opaque=" + (prclOpaque ? Rect(*prclOpaque) : "none") + " extra=";
+  if (!prclExtra) d += "none";
+  for (RECTL* r = prclExtra; r && (r->left || r->top || r->right || r->bottom); ++r)
+    d += (r == prclExtra ? "" : ";") + Rect(*r);
+  d += " fore=" + Hex(pboFore->iSolidColor) + " back=" + Hex(pboOpaque ? pboOpaque->iSolidColor : 0) +
+       " mix=" + std::to_string(mix);
+  FakeLog("TextOut " + Id(p), d);
+  return p && !FakeFails("TextOut");
+}
+
+// "points=<count> bounds=<rect in pixels> color=<RGB>"
+BOOL APIENTRY FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
+  FakePdev* p = SurfacePdev(pso);
+  RECTFX b{};
+  PATHOBJ_vGetBounds(ppo, &b);
+  ULONG points = 0;
+  PATHDATA pd;
+  PATHOBJ_vEnumStart(ppo);
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    points += pd.count;
+  } while (more);
+  FakeLog("FillPath " + Id(p), "points=" + std::to_string(points) + " bounds=" +
+                                   Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) >> 4, (b.yBottom + 15) >> 4}) +
+                                   " color=" + Hex(pbo->iSolidColor));
+  return p != nullptr;
+}
+
 template <class F>
 DRVFN Entry(ULONG index, F f) {
   return DRVFN{index, reinterpret_cast<PFN>(f)};
@@ -230,7 +303,8 @@ const DRVFN kTable[] = {
     Entry(INDEX_DrvDisableSurface, DisableSurface), Entry(INDEX_DrvStartDoc, StartDoc),
     Entry(INDEX_DrvStartPage, StartPage),           Entry(INDEX_DrvEndDoc, EndDoc),
     Entry(INDEX_DrvStartBanding, StartBanding),     Entry(INDEX_DrvNextBand, NextBand),
-    Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvSendPage, SendPage),
+    Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvTextOut, TextOut),
+    Entry(INDEX_DrvFillPath, FillPath),             Entry(INDEX_DrvSendPage, SendPage),
 };
 constexpr ULONG kCount = sizeof kTable / sizeof kTable[0];
 
