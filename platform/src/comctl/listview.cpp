@@ -917,10 +917,8 @@ void Paint(HWND h) {
   NMLVCUSTOMDRAW cd{};
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = client;
-  // The background is erased first: what the owner draws at the pre-paint stage stays.
-  HBRUSH erase = CreateSolidBrush(Resolve(l->back, COLOR_WINDOW));
-  FillRect(dc, &client, erase);
-  DeleteObject(erase);
+  // The background was erased before (WM_ERASEBKGND, which a subclass may paint itself); what the owner
+  // draws at the pre-paint stage stays.
   LRESULT answer = ownerDraw ? CDRF_DODEFAULT : CustomDraw(h, cd, CDDS_PREPAINT);
   if (!(l = Of(h))) return;
   if (!(answer & CDRF_SKIPDEFAULT)) {
@@ -1399,7 +1397,17 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       Changed(h);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      ListView* l = Of(h);
+      HDC dc = reinterpret_cast<HDC>(wp);
+      if (l && dc && l->back != CLR_NONE) {
+        const RECT client = ClientRectOf(h);
+        HBRUSH b = CreateSolidBrush(Resolve(l->back, COLOR_WINDOW));
+        FillRect(dc, &client, b);
+        DeleteObject(b);
+      }
+      return 1;
+    }
     case WM_PAINT: Paint(h); return 0;
     default: break;
   }
