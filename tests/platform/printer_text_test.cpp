@@ -320,6 +320,24 @@ TEST_F(PrinterText, SpacingOfTheDcMovesTheGlyphs) {
   EXPECT_FALSE(SetTextJustification(dc_, 20, -1));
 }
 
+TEST_F(PrinterText, AFaceTheDriverOffersIsItsDeviceFont) {
+  LOGFONTW lf = Font(-50);
+  std::memcpy(lf.lfFaceName, u"fakemono", sizeof(u"fakemono"));  // names compare without case
+  Select(lf);
+  SetTextAlign(dc_, TA_BASELINE);
+  ASSERT_TRUE(TextOutW(dc_, 100, 200, u"ab~", 3));
+  const Call run = Run();
+  EXPECT_EQ(run.v.at("type"), std::to_string(FO_TYPE_DEVICE));
+  EXPECT_EQ(run.v.at("face"), "FakeMono");
+  EXPECT_EQ(run.v.at("em"), "50");
+  EXPECT_EQ(run.v.at("pos"), Pos({{100, 200}, {130, 200}, {160, 200}}));  // the driver's widths: 0.6 em
+  EXPECT_EQ(run.v.at("hg"), "97,98,126");                                 // from the driver's glyph set
+  // Another face stays TrueType.
+  Select(Font(-50));
+  ASSERT_TRUE(TextOutW(dc_, 100, 200, u"ab", 2));
+  EXPECT_EQ(Run().v.at("type"), std::to_string(FO_TYPE_TRUETYPE));
+}
+
 TEST_F(PrinterText, TheCurrentPositionFollowsTheText) {
   SIZE ab{};
   ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"ab", 2, &ab));

@@ -3,13 +3,15 @@
 // DrvSendPage and "end" at DrvEndDoc to the spooler, so a test sees whether the spooler's job was open.
 // ZELTOR_FAKECORE_FAIL may name: Query (no table), NoSendPage (a table without DrvSendPage), EnablePDEV,
 // EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines). ZELTOR_FAKECORE_BANDS=<n> marks the
-// surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed.
+// surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed. It offers one
+// device font, "FakeMono": 1,000 units to the em, every character 600 wide.
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "fake_log.h"
 #include "win/spooler.h"
+#include "win/gdi.h"
 #include "win/winddi.h"
 
 namespace {
@@ -27,7 +29,37 @@ struct FakePdev {
   int pages = 0;  // sent in the document, carried over DrvResetPDEV
   int bands = 0;
   int band = 0;
+  FD_GLYPHSET* glyphs = nullptr;  // of the device font
 };
+
+// The device font's metrics with its names after them.
+struct FakeIfi {
+  IFIMETRICS m;
+  WCHAR family[9];
+};
+const FakeIfi& DeviceFont() {
+  static const FakeIfi f = [] {
+    FakeIfi x{};
+    x.m.cjThis = sizeof x;
+    x.m.dpwszFamilyName = x.m.dpwszStyleName = x.m.dpwszFaceName = x.m.dpwszUniqueName = offsetof(FakeIfi, family);
+    x.m.jWinCharSet = ANSI_CHARSET;
+    x.m.jWinPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    x.m.usWinWeight = FW_NORMAL;
+    x.m.fsSelection = FM_SEL_REGULAR;
+    x.m.fwdUnitsPerEm = 1000;
+    x.m.fwdWinAscender = 800;
+    x.m.fwdWinDescender = 200;
+    x.m.fwdAveCharWidth = x.m.fwdMaxCharInc = 600;
+    x.m.fwdUnderscoreSize = 50;
+    x.m.fwdUnderscorePosition = -100;
+    x.m.wcFirstChar = 0x20;
+    x.m.wcLastChar = 0x7E;
+    x.m.wcDefaultChar = 0x20;
+    std::memcpy(x.family, u"FakeMono", sizeof(u"FakeMono"));
+    return x;
+  }();
+  return f;
+}
 
 int g_enabled = 0;
 
@@ -97,6 +129,7 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG cPat, HSURF* 
   d.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
   d.iDitherFormat = BMF_24BPP;
   d.hpalDefault = p->hpal;
+  d.cFonts = 1;
   std::memcpy(devInfo, &d, cjDevInfo < sizeof d ? cjDevInfo : sizeof d);
   for (ULONG i = 0; i < cPat; ++i) patterns[i] = nullptr;
   return reinterpret_cast<DHPDEV>(p);
@@ -147,6 +180,7 @@ VOID APIENTRY DisablePDEV(DHPDEV dhpdev) {
   FakeLog("DisablePDEV " + Id(p));
   if (!p) return;
   EngDeletePalette(p->hpal);
+  EngFreeMem(p->glyphs);
   p->magic = 0;
   delete p;
 }
@@ -291,6 +325,30 @@ BOOL APIENTRY FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POIN
   return p != nullptr;
 }
 
+PIFIMETRICS APIENTRY QueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR* pid) {
+  if (pid) *pid = 0;
+  return Pdev(dhpdev) && iFace == 1 ? const_cast<IFIMETRICS*>(&DeviceFont().m) : nullptr;
+}
+
+PVOID APIENTRY QueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  FakePdev* p = Pdev(dhpdev);
+  if (pid) *pid = 0;
+  if (!p || iFace != 1 || iMode != QFT_GLYPHSET) return nullptr;
+  if (!p->glyphs) p->glyphs = EngComputeGlyphSet(1252, 0x20, 0x5F);
+  return p->glyphs;
+}
+
+// Every glyph 600 units wide, through the font's transform.
+LONG APIENTRY QueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID, ULONG) {
+  if (!Pdev(dhpdev) || iMode != QFD_GLYPHANDBITMAP || !pgd) return -1;
+  XFORML xf{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &xf);
+  *pgd = GLYPHDATA{};
+  pgd->hg = hg;
+  pgd->fxD = static_cast<FIX>(std::lround(std::hypot(xf.eM11, xf.eM12) * 600 * 16));
+  return 0;
+}
+
 template <class F>
 DRVFN Entry(ULONG index, F f) {
   return DRVFN{index, reinterpret_cast<PFN>(f)};
@@ -304,7 +362,9 @@ const DRVFN kTable[] = {
     Entry(INDEX_DrvStartPage, StartPage),           Entry(INDEX_DrvEndDoc, EndDoc),
     Entry(INDEX_DrvStartBanding, StartBanding),     Entry(INDEX_DrvNextBand, NextBand),
     Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvTextOut, TextOut),
-    Entry(INDEX_DrvFillPath, FillPath),             Entry(INDEX_DrvSendPage, SendPage),
+    Entry(INDEX_DrvFillPath, FillPath),             Entry(INDEX_DrvQueryFont, QueryFont),
+    Entry(INDEX_DrvQueryFontTree, QueryFontTree),   Entry(INDEX_DrvQueryFontData, QueryFontData),
+    Entry(INDEX_DrvSendPage, SendPage),
 };
 constexpr ULONG kCount = sizeof kTable / sizeof kTable[0];
 
