@@ -177,3 +177,32 @@ extern "C" INT_PTR WINAPI Prc_DocFaxProc(HWND, UINT, WPARAM, LPARAM);
 LONG ParseSignedDecimalText(WCHAR* text);
 void ReadCstMessageText(LONG number, WCHAR* buffer, DWORD capacity);
 int MsgBoxLeadText(WCHAR* out, DWORD capacity, LONG number, const WCHAR* argument);
+
+// ---- full-bleed postcard ----
+struct FrameworkWorkArea;
+// A sheet's custom paper list: records of 41 words (code at word 30, width and length at 31 and 32).
+struct PostcardPapers {
+    const LONG* pRecords;
+    LONG nCount;
+};
+// A row of the device's status list (USB).
+struct PostcardStatusRow {
+    CHAR szName[256];
+    CHAR szValue[256];
+};
+static_assert(sizeof(PostcardStatusRow) == 512);
+// The device's answer: the last POSTCARDUNIT row decides; anything but ENABLE refuses with 345.
+void ReadPostcardUnitStatus(FrameworkWorkArea* w, OEMDEV* o, const PostcardStatusRow* rows, LONG count);
+// The paper check against the stored answer (reasons 341 to 347, bFullBleed_PostCard off on failure).
+void CheckFullBleedPostcard(FrameworkWorkArea* w, OEMDEV* o, const PostcardPapers& inPapers,
+                            const PostcardPapers& outPapers);
+void GetPostcardOutputSize(const OEMDEV* o, const PostcardPapers& outPapers, LONG code, LONG* pWidth, LONG* pLength);
+
+// ---- combo behaviour ----
+// Every message of a page or popup after the device hook; WM_INITDIALOG turns on the extended
+// interface of its drop-down combos, WM_COMMAND keeps a dropped list's selection and its item tip.
+void ComboBehaviourProc(HWND hDlg, UINT message, WPARAM wp, LPARAM lp);
+void TrackComboSelection(HWND hDlg, WPARAM wp, LPARAM lp);
+void SnapCursorToComboItem(HWND hDlg, int id);
+// The tracking tip of the dropped list; null when none is shown.
+HWND ComboItemTipWindow();
