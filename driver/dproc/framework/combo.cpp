@@ -6,6 +6,8 @@
 #include "constraints/ui_sink.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/work_area.h"
+#include "win/memory.h"
 #include "win/commctrl.h"
 #include "win/kernel.h"
 #include "win/strings.h"
@@ -215,3 +217,165 @@ void ComboBehaviourProc(HWND hDlg, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 HWND ComboItemTipWindow() { return g_itemTip; }
+
+// ---- opt-in list tips: the full text of an item the open list cuts off ----
+
+namespace {
+
+#pragma pack(push, 1)
+struct ComboTipEntry {
+    LONG nControlId;  // -1: the end entry
+    WNDPROC pfnSaved;
+};
+#pragma pack(pop)
+static_assert(sizeof(ComboTipEntry) == 4 + sizeof(void*));
+
+ComboTipEntry* LockTable(FrameworkWorkArea* w) {
+    return w && w->hComboTipTable ? static_cast<ComboTipEntry*>(GlobalLock(w->hComboTipTable)) : nullptr;
+}
+
+WCHAR g_listTipText[256];
+
+void UpdateComboListTip(HWND combo, HWND list, HWND tip) {
+    const LONG itemHeight = static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const LONG top = static_cast<LONG>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+    const LONG selection = static_cast<LONG>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    const int id = GetDlgCtrlID(combo);
+    RECT rl = {}, rc = {};
+    GetWindowRect(list, &rl);
+    GetWindowRect(combo, &rc);
+    const LONG x = id == 2180 ? rc.left + 18 : rc.right;
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    info.hwnd = combo;
+    info.uId = reinterpret_cast<UINT_PTR>(combo);
+    if (rl.bottom > rc.bottom || rl.top < rc.top) {
+        const LONG y = rl.top + itemHeight * (selection - top);
+        if (selection >= 0 && y >= 0 && y >= rl.top && y <= rl.bottom - itemHeight) {
+            SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+            g_listTipText[0] = 0;
+            // The entry-paper and paper-profile descriptions (combos 3014, 3339) come from the paper
+            // source dialogs; any other combo shows an item's own text when the list cuts it.
+            if (id != 3014 && id != 3339 && SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0) < 256) {
+                SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(g_listTipText));
+                if (ComboItemTextFits(combo, list, g_listTipText)) g_listTipText[0] = 0;
+            }
+            if (g_listTipText[0]) {
+                info.lpszText = g_listTipText;
+                SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+                SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+                SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+                SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+            }
+            return;
+        }
+    }
+    SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+}
+
+LRESULT ListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp, FrameworkWorkArea* w, bool direct) {
+    WNDPROC saved = nullptr;
+    if (ComboTipEntry* table = LockTable(w)) {
+        for (ComboTipEntry* e = table; e->nControlId != -1; ++e)
+            if (GetDlgItem(GetParent(combo), e->nControlId) == combo) saved = e->pfnSaved;
+        GlobalUnlock(w->hComboTipTable);
+    }
+    if (message == WM_CTLCOLORLISTBOX && w) {
+        if (!w->hComboTip) {
+            InitCommonControls();
+            w->hComboTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, combo, nullptr,
+                                           nullptr, nullptr);
+            TTTOOLINFOW info = {};
+            info.cbSize = sizeof info;
+            info.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+            info.hwnd = combo;
+            info.uId = reinterpret_cast<UINT_PTR>(combo);
+            info.lpszText = const_cast<LPWSTR>(u"");
+            if (w->hComboTip) SendMessageW(w->hComboTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+            if (w->hComboTip && !direct) SendMessageW(w->hComboTip, TTM_SETMAXTIPWIDTH, 0, 1024);
+        }
+        if (w->hComboTip) UpdateComboListTip(combo, reinterpret_cast<HWND>(lp), w->hComboTip);
+    }
+    return saved ? CallWindowProcW(saved, combo, message, wp, lp) : 0;
+}
+
+LRESULT CALLBACK ComboListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp) {
+    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(GetParent(combo), DWLP_USER));
+    return ListTipProc(combo, message, wp, lp, FrameworkArea(session), false);
+}
+
+LRESULT CALLBACK ComboListTipProcDirect(HWND combo, UINT message, WPARAM wp, LPARAM lp) {
+    auto* w = reinterpret_cast<FrameworkWorkArea*>(GetWindowLongPtrW(GetParent(combo), DWLP_USER));
+    return ListTipProc(combo, message, wp, lp, w, true);
+}
+
+}  // namespace
+
+BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND, LONG n) {
+    if (!w || n < 0) return FALSE;
+    w->nComboTips = 0;
+    w->hComboTipTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(n + 1) * sizeof(ComboTipEntry));
+    ComboTipEntry* table = LockTable(w);
+    if (!table) return FALSE;
+    table[n].nControlId = -1;
+    GlobalUnlock(w->hComboTipTable);
+    return TRUE;
+}
+
+void ClearControlTips(FrameworkWorkArea* w, HWND hDlg) {
+    if (!w) return;
+    w->nComboTips = 0;
+    if (w->hComboTip && IsWindow(w->hComboTip)) DestroyWindow(w->hComboTip);
+    w->hComboTip = nullptr;
+    if (ComboTipEntry* table = LockTable(w)) {
+        for (ComboTipEntry* e = table; e->nControlId != -1; ++e)
+            if (e->pfnSaved)
+                if (HWND combo = GetDlgItem(hDlg, e->nControlId))
+                    SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(e->pfnSaved));
+        GlobalUnlock(w->hComboTipTable);
+    }
+    if (w->hComboTipTable) GlobalFree(w->hComboTipTable);
+    w->hComboTipTable = nullptr;
+}
+
+BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    if (!w) return FALSE;
+    if (w->nComboTips > 0) ClearControlTips(w, hDlg);
+    return AllocComboTipTable(w, hDlg, n);
+}
+
+BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind) {
+    ComboTipEntry* table = LockTable(w);
+    if (!table) return FALSE;
+    ComboTipEntry& e = table[w->nComboTips];
+    HWND combo = GetDlgItem(hDlg, id);
+    BOOL done = FALSE;
+    if (e.nControlId != -1 && combo) {
+        e.nControlId = id;
+        e.pfnSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(kind ? ComboListTipProcDirect : ComboListTipProc)));
+        ++w->nComboTips;
+        done = TRUE;
+    }
+    GlobalUnlock(w->hComboTipTable);
+    return done;
+}
+
+BOOL AddComboListTip(const void* session, HWND hDlg, int id) { return SubclassComboForTip(FrameworkArea(session), hDlg, id, 0); }
+
+void DestroyComboTip(const void* session) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    if (!w) return;
+    if (w->hComboTip && IsWindow(w->hComboTip)) DestroyWindow(w->hComboTip);
+    w->hComboTip = nullptr;
+}
+
+void ResetComboTipState(const void* session) {
+    if (FrameworkWorkArea* w = FrameworkArea(session)) {
+        w->nComboTips = 0;
+        w->hComboTipTable = nullptr;
+    }
+}

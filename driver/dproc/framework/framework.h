@@ -206,3 +206,11 @@ void TrackComboSelection(HWND hDlg, WPARAM wp, LPARAM lp);
 void SnapCursorToComboItem(HWND hDlg, int id);
 // The tracking tip of the dropped list; null when none is shown.
 HWND ComboItemTipWindow();
+// Opt-in list tips of chosen combos (a table of n entries in the work area; a full table refuses).
+BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n);
+BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND hDlg, LONG n);
+BOOL AddComboListTip(const void* session, HWND hDlg, int id);
+BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind);
+void ClearControlTips(FrameworkWorkArea* w, HWND hDlg);
+void DestroyComboTip(const void* session);
+void ResetComboTipState(const void* session);
