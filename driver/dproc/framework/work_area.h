@@ -11,6 +11,8 @@
 #define FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 0x08  // User Setting opened for output method 3 or at start-up
 #define FRAMEWORK_FLAG_USER_SETTING_OTHER 0x10    // ... for another output method
 
+// Packed: the work area lies at an odd offset of the session.
+#pragma pack(push, 1)
 struct FrameworkWorkArea {
     DWORD dwFlags;
     LONG bMyTabPresent;
@@ -28,6 +30,7 @@ struct FrameworkWorkArea {
     LONG bPopupPreviewMode;
     OEMDEV PreviewSnapshot;
 };
+#pragma pack(pop)
 
 // The framework's fields of the session's work area; null for no session or a host-built one.
 FrameworkWorkArea* FrameworkArea(const void* session);

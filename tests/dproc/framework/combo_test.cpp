@@ -116,11 +116,11 @@ TEST_F(ComboTest, OptInListTipsTakeTheirTableAndGiveTheProceduresBack) {
     SendMessageW(combo, WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(info.hwndList));
     const FrameworkWorkArea* w = FrameworkArea(page);
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(w->hComboTip, nullptr);
+    EXPECT_NE(+w->hComboTip, nullptr);
     ClearControlTips(FrameworkArea(page), dlg);
     EXPECT_EQ(GetWindowLongPtrW(combo, GWLP_WNDPROC), original);
-    EXPECT_EQ(w->hComboTip, nullptr);
-    EXPECT_EQ(w->hComboTipTable, nullptr);
+    EXPECT_EQ(+w->hComboTip, nullptr);
+    EXPECT_EQ(+w->hComboTipTable, nullptr);
     DestroyWindow(dlg);
 }
 

@@ -30,7 +30,7 @@ protected:
         std::strcpy(rows[1].szName, "POSTCARDUNIT");
         std::strcpy(rows[1].szValue, "ENABLE");
         ReadPostcardUnitStatus(&area_, &o_, rows, 2);  // the last row decides
-        ASSERT_EQ(area_.PostcardUnitEnabled, 1);
+        ASSERT_EQ(+area_.PostcardUnitEnabled, 1);
     }
     WORD Check(const Sizes& s) {
         o_.bFullBleed_PostCard = 1;
@@ -42,7 +42,7 @@ protected:
         o_.sizOutUserDefPaperMM.cy = static_cast<SHORT>(s.outL);
         CheckFullBleedPostcard(&area_, &o_, {in_.data(), static_cast<LONG>(in_.size() / CUSTOM_PAPER_RECORD_WORDS)},
                                {out_.data(), static_cast<LONG>(out_.size() / CUSTOM_PAPER_RECORD_WORDS)});
-        EXPECT_EQ(area_.FullBleedPostcardOk != 0, area_.FullBleedPostcardReason == 0);
+        EXPECT_EQ(+area_.FullBleedPostcardOk != 0, area_.FullBleedPostcardReason == 0);
         EXPECT_EQ(o_.bFullBleed_PostCard != 0, area_.FullBleedPostcardReason == 0);
         return area_.FullBleedPostcardReason;
     }
@@ -64,10 +64,10 @@ TEST_F(PostcardTest, DisabledUnitRefusesWith345) {
     std::strcpy(row.szValue, "DISABLE");
     o_.bFullBleed_PostCard = 1;
     ReadPostcardUnitStatus(&area_, &o_, &row, 1);
-    EXPECT_EQ(area_.FullBleedPostcardReason, 345);
+    EXPECT_EQ(+area_.FullBleedPostcardReason, 345);
     EXPECT_EQ(o_.bFullBleed_PostCard, 0);
     ReadPostcardUnitStatus(&area_, &o_, nullptr, 0);  // no list: the same
-    EXPECT_EQ(area_.FullBleedPostcardReason, 345);
+    EXPECT_EQ(+area_.FullBleedPostcardReason, 345);
     // Without an enabled unit the paper check only switches the setting off and keeps the reason.
     EXPECT_EQ(Check({256, 1100, 1600, 256, 1000, 1480}), 345);
 }
