@@ -343,6 +343,18 @@ TEST_F(PrinterText, AFaceTheDriverOffersIsItsDeviceFont) {
   EXPECT_EQ(run.v.at("em"), "50");
   EXPECT_EQ(run.v.at("pos"), Pos({{100, 200}, {130, 200}, {160, 200}}));  // the driver's widths: 0.6 em
   EXPECT_EQ(run.v.at("hg"), "97,98,126");                                 // from the driver's glyph set
+  // A new device record between pages: the font is realized again on it (the old glyph set is gone).
+  ASSERT_GT(EndPage(dc_), 0);
+  DEVMODEW dm{};
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_PRINTQUALITY;
+  dm.dmPrintQuality = 300;
+  ASSERT_EQ(ResetDCW(dc_, &dm), dc_);
+  ASSERT_GT(StartPage(dc_), 0);
+  Drawn();
+  ASSERT_TRUE(TextOutW(dc_, 100, 200, u"ab~", 3));
+  EXPECT_EQ(Run().v.at("hg"), "97,98,126");
   // Another face stays TrueType.
   Select(Font(-50));
   ASSERT_TRUE(TextOutW(dc_, 100, 200, u"ab", 2));
