@@ -214,3 +214,6 @@ BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind);
 void ClearControlTips(FrameworkWorkArea* w, HWND hDlg);
 void DestroyComboTip(const void* session);
 void ResetComboTipState(const void* session);
+// Takes the control's rectangle out of the dialog's update region (the root window's while the page
+// sits inside My Tab).
+void ValidateCtrlRect(const void* session, HWND hDlg, int id);

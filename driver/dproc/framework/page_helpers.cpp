@@ -5,6 +5,7 @@
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/mytab_state.h"
 #include "framework/work_area.h"
 #include "sheet_session.h"
 #include "win/files.h"
@@ -136,4 +137,16 @@ void CenterWindow(HWND window) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     SetWindowPos(window, nullptr, (desk.right - desk.left) / 2 - w / 2, (desk.bottom - desk.top) / 2 - h / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ValidateCtrlRect(const void* session, HWND hDlg, int id) {
+    HWND control = IsWindow(hDlg) ? GetDlgItem(hDlg, id) : nullptr;
+    if (!control || !IsWindow(control)) return;
+    // Inside My Tab the page's controls are painted by the root window.
+    const MyTabState* myTab = FindMyTabState(session);
+    HWND target = myTab && myTab->dwTag == MYTAB_TAG ? GetAncestor(hDlg, GA_ROOT) : hDlg;
+    RECT r = {};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, target, reinterpret_cast<POINT*>(&r), 2);
+    ValidateRect(target, &r);
 }
