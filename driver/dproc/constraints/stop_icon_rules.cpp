@@ -358,6 +358,17 @@ const Rule kRules[] = {
     {3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
     // Overlays and the rest.
     {2216, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
+    {3259, [](const Ctx& c) {
+         return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
+                c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 && Present(328);
+     }, 2, {328}},
+    {3260, [](const Ctx& c) {
+         return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
+                c.o->DevOvlInfo.bDevOvlBackPrint && c.o->DevOvlInfo.DevOvlBack.nDevOvlPlacement == 2 && Present(328);
+     }, 2, {328}},
+    {2532, [](const Ctx& c) {
+         return c.m->PerPageSetting && c.m->PPS_TabPaper && c.f.newOS && c.f.connection && !c.f.coreSheet && Present(311);
+     }, 0, {311}},
     {2262, [](const Ctx&) { return true; }, 0, {303}},
     {2264, [](const Ctx&) { return true; }, 0, {302}},
     {2665, [](const Ctx&) { return true; }, 0, {340}},
