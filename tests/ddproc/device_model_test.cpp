@@ -6,11 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dd_module.h"
 #include "device_lists_ui.h"
+#include "doc_defaults.h"
+#include "win/registry.h"
+#include "win/spooler.h"
 #include "test_root.h"
 #include "win/modules.h"
 #include "zpdc.h"
@@ -109,6 +113,55 @@ end
   EXPECT_EQ(std::u16string(p0[12].szText), u"OK");
   EXPECT_EQ(p0[12].nIds[0], 1);
   EXPECT_EQ(DdDispTable(kDlgColorSetting)[0].nIds[12], 2590);
+}
+
+TEST_F(DeviceModel, DefaultsFromPrinterDataOrTheBuiltInRecord) {
+  Load(std::string(kBase));
+  const std::string folder = zt::ScratchDir("model");
+  const std::u16string wideFolder(folder.begin(), folder.end());
+  DdSetFolderForTest(wideFolder.c_str());
+  const std::u16string bin = std::u16string(zt::BinDir().begin(), zt::BinDir().end());
+  ASSERT_TRUE(PlatInstallPrinter(u"Colour", u"ZELTOR TL8810 PCL XL", bin.c_str(), u"LPT1:", nullptr));
+  ASSERT_TRUE(PlatInstallPrinter(u"Mono", u"ZELTOR TL8810 Mono", bin.c_str(), u"LPT1:", nullptr));
+  ASSERT_TRUE(PlatInstallPrinter(u"Lower", u"ZELTOR TL8810 mono", bin.c_str(), u"LPT1:", nullptr));
+  auto open = [](const char16_t* name) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &h, &all));
+    return h;
+  };
+  auto settings = std::make_unique<OEMDEV>();
+  HANDLE colour = open(u"Colour");
+  ASSERT_EQ(FillDefaultDocSettings(colour, settings.get()), settings.get());
+  EXPECT_EQ(settings->nPaperSize, 9) << "the data file's default paper";
+  EXPECT_EQ(settings->sizPaper.cx, 2100);
+  EXPECT_EQ(settings->sizInUserDefPaperIN.cx, (2100 * 100 + 127) / 254);
+  EXPECT_EQ(settings->byUnitInUserDefPaper, 1) << "a U.S. measure locale";
+  auto colourRecord = std::make_unique<OEMDEV>(*settings);
+
+  // Printer data of exactly one record is taken; one byte more or less is ignored.
+  for (DWORD size : {sizeof(OEMDEV) - 1, sizeof(OEMDEV) + 1, sizeof(OEMDEV)}) {
+    std::vector<BYTE> stored(size, 0);
+    reinterpret_cast<OEMDEV*>(stored.data())->nPaperSize = 77;
+    ASSERT_EQ(SetPrinterDataW(colour, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, stored.data(), size), 0u);
+    FillDefaultDocSettings(colour, settings.get());
+    EXPECT_EQ(settings->nPaperSize, size == sizeof(OEMDEV) ? 77 : 9) << size;
+  }
+  ClosePrinter(colour);
+
+  HANDLE mono = open(u"Mono");
+  FillDefaultDocSettings(mono, settings.get());
+  EXPECT_EQ(settings->nColorMode, 1);
+  EXPECT_EQ(settings->nCPE_SS_Color, 1);
+  EXPECT_EQ(settings->DateTimePageNo.nPN_PrintNumColor, 1);
+  EXPECT_EQ(settings->DevOvlInfo.DevOvlBack.nDevOvlColor, 2);
+  ClosePrinter(mono);
+  HANDLE lower = open(u"Lower");
+  FillDefaultDocSettings(lower, settings.get());
+  EXPECT_EQ(std::memcmp(settings.get(), colourRecord.get(), sizeof(OEMDEV)), 0) << "the suffix is case-sensitive";
+  ClosePrinter(lower);
+  EXPECT_EQ(FillDefaultDocSettings(nullptr, nullptr), nullptr);
+  DdSetFolderForTest(nullptr);
 }
 
 TEST(DeviceModelAttach, TheDriverFolderLibraryAttachesAndDetaches) {
