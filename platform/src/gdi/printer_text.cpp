@@ -541,12 +541,18 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   const RECTL surface{0, 0, dc.rec.surface->size.cx, dc.rec.surface->size.cy};
   const bool haveRect = lprc && (options & (ETO_OPAQUE | ETO_CLIPPED));
   const RECTL box = haveRect ? DeviceRect(toDevice, *lprc) : RECTL{};
-  const bool boxEmpty = box.right <= box.left || box.bottom <= box.top;
+  const bool boxEmpty = !haveRect || lprc->right == lprc->left || lprc->bottom == lprc->top;
+  // The caller's rectangle on the device: a turned world makes it a quadrilateral.
+  const bool boxLevel = (toDevice.m12 == 0 && toDevice.m21 == 0) || (toDevice.m11 == 0 && toDevice.m22 == 0);
+  std::vector<DPoint> corners;
+  if (haveRect)
+    corners = {toDevice.Apply({double(lprc->left), double(lprc->top)}), toDevice.Apply({double(lprc->right), double(lprc->top)}),
+               toDevice.Apply({double(lprc->right), double(lprc->bottom)}), toDevice.Apply({double(lprc->left), double(lprc->bottom)})};
   // The clip: the DC's, cut to the rectangle with ETO_CLIPPED.
   Region cut;
   const Region* clipRegion = dc.state.clip.get();
   if (haveRect && (options & ETO_CLIPPED)) {
-    cut = boxEmpty ? Region() : Region::FromRect(box);
+    cut = boxEmpty ? Region() : boxLevel ? Region::FromRect(box) : Region::FromPolygons({corners}, WINDING);
     if (clipRegion) cut = Region::Combine(*clipRegion, cut, RGN_AND);
     clipRegion = &cut;
     if (cut.empty()) return TRUE;
@@ -558,12 +564,15 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   RECTL opaque{};
   RECTL* prclOpaque = nullptr;
   const double ascent = rf->ascent, descent = rf->descent;
-  const std::vector<DPoint> back = Band(lay, -ascent, ascent + descent);
+  std::vector<DPoint> back = Band(lay, -ascent, ascent + descent);
   bool fillBack = false;
   if (haveRect && (options & ETO_OPAQUE)) {
-    if (!boxEmpty) {
+    if (!boxEmpty && boxLevel) {
       opaque = box;
       prclOpaque = &opaque;
+    } else if (!boxEmpty) {
+      back = corners;
+      fillBack = true;
     }
   } else if (dc.state.bkMode == OPAQUE && n > 0) {
     if (Axial(lay)) {
@@ -596,9 +605,29 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   opaqueBrush.bo.iSolidColor = opaqueBrush.solid = dc.state.bkColor & 0xFFFFFFu;
   POINTL org{dc.state.brushOrg.x, dc.state.brushOrg.y};
   const MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
+  // A device surface whose driver takes no text gets the run as GDI hands it on then: its rectangles
+  // and glyph outlines filled as paths.
+  auto asPaths = [&]() {
+    auto rect = [](const RECTL& r) {
+      return std::vector<DPoint>{{double(r.left), double(r.top)}, {double(r.right), double(r.top)},
+                                 {double(r.right), double(r.bottom)}, {double(r.left), double(r.bottom)}};
+    };
+    DevicePath background, ink;
+    if (prclOpaque) AddPolygon(background, rect(*prclOpaque));
+    for (size_t i = 0; i + 1 < extra.size(); ++i) AddPolygon(ink, rect(extra[i]));
+    std::shared_ptr<const font::Font> outlines = rf->font ? rf->font : font::Font::Realize(lf, stretch, 1.0);
+    if (outlines)
+      for (size_t i = 0; i < lay.glyphs.size(); ++i) {
+        const HGLYPH g = rf->font || (options & ETO_GLYPH_INDEX) ? lay.glyphs[i] : outlines->GlyphIndex(lay.codes[i]);
+        AddOutline(*outlines, g, lay.origins[i], ink);
+      }
+    return (background.empty() || FillSolid(dc, background, &clip.co, dc.state.bkColor)) &&
+           (ink.empty() || FillSolid(dc, ink, &clip.co, dc.state.textColor));
+  };
   auto textOut = [&](STROBJ* so) {
     SetLastError(ERROR_SUCCESS);
     RECTL* prclExtra = extra.empty() ? nullptr : extra.data();
+    if (!(dc.rec.surface->hooks & HOOK_TEXTOUT) && dc.rec.pso->iType != STYPE_BITMAP) return asPaths();
     if (dc.rec.surface->hooks & HOOK_TEXTOUT) {
       auto f = dc.core->Get<PFN_DrvTextOut>(INDEX_DrvTextOut);
       if (f && f(dc.rec.pso, so, rf->fo, &clip.co, prclExtra, prclOpaque, &fore.bo, &opaqueBrush.bo, &org, mix))

@@ -211,3 +211,30 @@ TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
 }
 
 }  // namespace
+
+namespace {
+
+class DefaultDataIconTest : public StopIconTest {};
+
+TEST_F(DefaultDataIconTest, EnvelopeSizesAndRefusedItemsExplainThemselves) {
+    LoadDefaultConstraints();
+    OpenPage(kBasics, {1003, 1108});
+    oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "EnvelopeDL"));
+    Refresh();
+    EXPECT_EQ(Tip(1108), "Lead1 \nTip 146");
+    oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "A4"));
+    Refresh();
+    EXPECT_EQ(Tip(1108), "-");
+    // The saddle stitch refused on A6: its list item carries the refusing row's tip.
+    OpenPage(110, {1047});
+    oem().nPaperSize = 70;
+    Refresh();
+    const ConstraintItemTip* tip = ConstraintItemTips();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->nControlId, 1047);
+    EXPECT_EQ(tip->nValue, ValueOf("Staple_op", "TwoStaplesCenter"));
+    EXPECT_EQ(std::u16string(tip->szText), u"Tip 141");
+    EXPECT_EQ(tip->pNext, nullptr);
+}
+
+}  // namespace
