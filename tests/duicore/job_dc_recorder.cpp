@@ -48,6 +48,20 @@ int WINAPI Escape(HDC hdc, int code, int cbIn, LPCSTR in, int cbOut, LPSTR out) 
       std::memcpy(out, dc.held[index].data(), dc.held[index].size());
       return 1;
     }
+    case 0x20004:
+    case 0x20011:
+    case 0x20012:
+    case 0x20013:
+    case 0x20014: {
+      if (cbIn < 4) return 0;
+      DWORD v;
+      std::memcpy(&v, in, 4);
+      RDR_PDEV* p = dc.pdev();
+      (c == 0x20004 ? p->dwTabParam : c == 0x20011 ? p->bTabPage : c == 0x20012 ? p->bTabProcReady
+                                                                   : c == 0x20013 ? p->bTabProcPost
+                                                                                  : p->bSeparateSheet) = v;
+      return 1;
+    }
     case 0x10004:
       if (cbOut < 1) return 0;
       out[0] = dc.oem()->nOrientation;

@@ -18,7 +18,16 @@
 
 namespace {
 
-BOOL NoFontBox(HDC, RECT*) { return FALSE; }
+BOOL OutlineFontBox(HDC hdc, RECT* box) {
+  const UINT need = GetOutlineTextMetricsW(hdc, 0, nullptr);
+  if (need < sizeof(OUTLINETEXTMETRICW)) return FALSE;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[need]);
+  if (!buffer) return FALSE;
+  auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.get());
+  if (!GetOutlineTextMetricsW(hdc, need, metrics)) return FALSE;
+  *box = metrics->otmrcFontBox;
+  return TRUE;
+}
 
 HMODULE LoadCompanion(LPCWSTR file) {
   WCHAR path[MAX_PATH];
@@ -49,7 +58,7 @@ void CancelSpoolJob(HANDLE printer, DWORD jobId) {
 const UduJobServices kPlatform = {
     ExtEscape,        SaveDC,          RestoreDC,      GetGraphicsMode,     SetWorldTransform,
     SetMapMode,       EnumFontFamiliesExW, CreateFontIndirectW, SelectObject, DeleteObject,
-    NoFontBox,        SetTextColor,    SetBkMode,      GetTextAlign,        SetTextAlign,
+    OutlineFontBox,   SetTextColor,    SetBkMode,      GetTextAlign,        SetTextAlign,
     GetTextMetricsW,  GetTextExtentPoint32W, ExtTextOutW, TextOutW,          BeginPath,
     EndPath,          StrokeAndFillPath, ExtCreatePen, CreatePen,           CreateSolidBrush,
     GetStockObject,   SetPolyFillMode, SetROP2,        Polyline,            Rectangle,
