@@ -22,4 +22,8 @@ struct MetaFileObject : gdi::GdiObject {
 // object; false with a message saying what is wrong.
 bool Parse(const BYTE* data, size_t size, MetaFileObject& out, std::string& why);
 
+// Plays a bitmap record (emf_bitmaps.cpp) of `size` bytes onto the DC; false when it is damaged or its
+// drawing fails. `known` is false for a record of another kind (nothing is done then).
+bool PlayBitmapRecord(HDC dc, const BYTE* data, size_t size, bool& known);
+
 }  // namespace plat::emf

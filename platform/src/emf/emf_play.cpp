@@ -173,12 +173,8 @@ HBRUSH DibBrush(plat::gdi::DibImage dib, UINT usage, bool mono) {
 
 bool IsSkippedKind(DWORD t) {
   switch (t) {
-    case 76:   // BITBLT
-    case 77:   // STRETCHBLT
     case 78:   // MASKBLT
     case 79:   // PLGBLT
-    case 80:   // SETDIBITSTODEVICE
-    case 81:   // STRETCHDIBITS
     case 82:   // EXTCREATEFONTINDIRECTW
     case 83:   // EXTTEXTOUTA
     case 84:   // EXTTEXTOUTW
@@ -533,12 +529,16 @@ bool Play(Player& pl, const Rec& r) {
     case 50:
     case 51:
       return true;
-    default:
-      // Text and bitmaps come later; a record this platform does not know is left out, as GDI leaves out
-      // what it cannot play. Both are counted.
+    default: {
+      bool known = false;
+      const bool ok = PlayBitmapRecord(dc, r.data(), r.size(), known);
+      if (known) return ok || Bad(pl);
+      // Text comes later; a record this platform does not know is left out, as GDI leaves out what it
+      // cannot play. Both are counted.
       (void)IsSkippedKind(t);
       ++pl.skipped;
       return true;
+    }
   }
 }
 
