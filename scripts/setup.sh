@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ ccache python3
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl
+  # the SNMP agent the device-query tests talk to, and its command-line tools
+  snmpd snmp
   python3-pil python3-fonttools
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev

@@ -9,12 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "oemdev.h"
 #include "pclxl_decoder.h"
+#include "rdr_pdev.h"
 #include "pjl_lines.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/gdi.h"
+#include "win/winddi.h"
 #include "win/spooler.h"
 
 namespace {
@@ -129,6 +132,37 @@ TEST_F(EscapePrint, SectionIsDefinedAsAUserStreamOfThePage) {
   EXPECT_EQ(xl.Count(0x61), 1u);  // PushGS before the section
   EXPECT_NE(pjl.body.find("TABPROC"), std::string::npos);
   ExpectRenders(job, 1);
+}
+
+// A job held whole by the core (blank pages are to be dropped, so nothing goes out before the end): one
+// that 0x60002 cancels is not replayed; one left alone is.
+TEST_F(EscapePrint, HeldJobCancelledBeforeItsEndIsNotReplayed) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "left alone");
+    std::vector<BYTE> record(sizeof(RDR_PDEV));
+    ASSERT_EQ(Esc(0x10001, nullptr, 0, record.data(), static_cast<int>(record.size())), 1);
+    OEMDEV dm;
+    std::memcpy(&dm, record.data() + offsetof(RDR_PDEV, dmWork) + offsetof(DevModeWork, DevMode) + offsetof(DriverDevMode, OEMDev),
+                sizeof dm);
+    dm.bStopBlankPaper = 1;
+    ASSERT_EQ(Esc(0x40004, &dm, sizeof dm), 1);
+    const int job = Start();
+    ASSERT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_GT(StartPage(dc_), 0);
+      ASSERT_TRUE(Rectangle(dc_, 200, 200, 1200, 900));
+      ASSERT_GT(EndPage(dc_), 0);
+    }
+    // Nothing of a held job is sent before its end.
+    EXPECT_EQ(zt::DecodeXl(zt::SplitPjl(Spooled(job)).body).Count(0x43), 0u);
+    if (cancel) {
+      EXPECT_EQ(Esc(0x60002), 1);
+    }
+    EXPECT_GT(EndDoc(dc_), 0);
+    const zt::XlStream xl = zt::DecodeXl(zt::SplitPjl(Spooled(job)).body);
+    EXPECT_EQ(xl.Count(0x43), cancel ? 0u : 2u);  // BeginPage
+    if (!cancel) ExpectRenders(job, 2);
+  }
 }
 
 }  // namespace

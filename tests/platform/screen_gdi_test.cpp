@@ -451,6 +451,26 @@ TEST_F(ScreenText, EllipsisCutsToTheWidth) {
   EXPECT_EQ(Draw(path, p, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX), Draw(u"C:\\Pro...\\letter.frm", p, DT_SINGLELINE));
 }
 
+TEST_F(ScreenText, WordEllipsisKeepsWholeWordsAndModifyStringGetsWhatIsShown) {
+  const std::u16string text = u"Long media type name";
+  // Room for "Long media typ..." by characters, but whole words give "Long media...".
+  const RECT r{0, 0, Extent(u"Long media typ...") + 1, 20};
+  EXPECT_EQ(Draw(text, r, DT_SINGLELINE | DT_WORD_ELLIPSIS), Draw(u"Long media...", r, DT_SINGLELINE));
+  // A first word too long for the room is cut by characters.
+  const RECT narrow{0, 0, Extent(u"Lo...") + 1, 20};
+  EXPECT_EQ(Draw(text, narrow, DT_SINGLELINE | DT_WORD_ELLIPSIS), Draw(u"Lo...", narrow, DT_SINGLELINE));
+
+  std::u16string buffer = text + std::u16string(4, u'\0');
+  RECT m = r;
+  DrawTextW(canvas_->dc(), buffer.data(), static_cast<int>(text.size()), &m, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_EQ(std::u16string(buffer.c_str()), u"Long media typ...");
+  // Text that fits is left as it was, prefixes and all.
+  std::u16string fits = u"&Paper" + std::u16string(4, u'\0');
+  RECT wide{0, 0, 400, 20};
+  DrawTextW(canvas_->dc(), fits.data(), 6, &wide, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_EQ(std::u16string(fits.c_str()), u"&Paper");
+}
+
 TEST_F(ScreenText, TextOutDrawsInkWithTheTextColour) {
   canvas_->Fill(RGB(255, 255, 255));
   SetTextColor(canvas_->dc(), RGB(0, 0, 255));

@@ -236,6 +236,16 @@ BOOL IsOutputPaperLargerRule(const ConstraintSheet* sheet);
 DRVEXPORT LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* settings, LONG mode);
 typedef LONG(WINAPI* PFN_CheckEnvelopeFusingUnitDepend)(const DEVOPTION*, const OEMDEV*, LONG);
 
+// The tray values being edited in the Paper Setting and Default Paper Setting dialogs.
+struct ConstraintEditedTray {
+    LONG bActive;                    // one of the dialogs edits a tray
+    LONG nSource;
+    LONG nMediaType;
+    LONG nMediaWeight;
+    LONG nMediaPunch;
+};
+extern ConstraintEditedTray ConstraintTrayEdit;
+
 // ---- seams ----
 // Every message box of the engine goes through this (the platform's MessageBoxW by default).
 typedef int(WINAPI* PFN_ConstraintMessageBox)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -5,6 +5,9 @@
 #include "device_options.h"
 #include "sheet_session.h"
 
+struct PerPageList;
+struct ForcedValueEntry;
+
 // Item walks over option lists of any row size; null at a row too short to step over.
 const OptionItem* NextOptionItem(const OptionItem* item);
 OptionItem* OptionItemAt(OptionItem* list, LONG code);
@@ -22,6 +25,45 @@ bool IsControlEnabled(HWND control);
 // Enables or disables the controls of a feature (its control and related controls); for a radio
 // feature and an item code, the button of that item.
 void SetFeatureControlEnable(HWND page, LONG feature, LONG code, bool enable);
+
+// Fields of a per-page entry (1,236 bytes) the engine reads and writes.
+#define PP_PRINT_TYPE 66
+#define PP_PAPER_SOURCE 70
+#define PP_FEED_DIRECTION 74
+#define PP_STAPLE 78
+#define PP_STAPLE_WIDTH 80
+#define PP_HOLE_PUNCH 84
+#define PP_STAPLE_END 86
+#define PP_TAB_PAPER 90
+#define PP_ENTRY_PAPER_ID 798
+#define PP_ENTRY_PAPER_NAME 800          // 128 characters
+#define PP_OUT_PAPER_SIZE 1056
+#define PP_PAPER_PROFILE 1075
+#define PP_PAPER_PROFILE_VALUE 1077      // 151 bytes
+#define PP_GLOSSY_MODE 1228
+#define PP_FORCED 1232
+#define PP_DECLINED 1234
+#define PER_PAGE_LISTS 10
+#define PER_PAGE_ENTRIES_MAX 256
+
+// The sheet's entry paper names: 372-byte records.
+#define ENTRY_PAPER_RECORD_SIZE 372
+#define ENTRY_PAPER_ID 304
+#define ENTRY_PAPER_MEDIA_TYPE 338
+#define ENTRY_PAPER_WEIGHT 340
+#define ENTRY_PAPER_PUNCH 344
+#define ENTRY_PAPER_RECORDS_MAX 257
+
+// What the per-page dialog and the paper pages leave for the engine.
+struct ConstraintPerPageState {
+    PerPageList* pLists[PER_PAGE_LISTS];        // the sheet's lists
+    PerPageList* pDialogLists[PER_PAGE_LISTS];  // the Per Page Setting dialog's working copies
+    LONG nCurrentList;               // 0-based
+    BYTE* pEditedEntry;              // the dialog's working copy of the entry being edited
+    LONG nEditedIndex;               // its 1-based index in the current list
+    const BYTE* pEntryPapers;        // ENTRY_PAPER_RECORD_SIZE each
+    LONG nEntryPapers;
+};
 
 // The engine's fields of the page work area, at its end: the pages set them, the pass reads them.
 #define CONSTRAINT_EDIT_FLAG 0x80    // an edit box shows a forced value
@@ -42,6 +84,19 @@ struct ConstraintWorkArea {
     LONG bPerPageDeclined;           // set when the user declined it
     LONG nPerPageMessages;           // ChgMessageStr numbers of the current entry's changes
     LONG PerPageMessages[16];
+    LONG bDefaultPaperDialog;        // the Default Paper Setting dialog is open
+    ConstraintPerPageState PerPage;
+    // What the dialogs keep that the stop-icon rules read.
+    LONG nPublicWatermarks;
+    LONG nPrivateWatermarks;
+    LONG bWatermarkSharing;          // the sharing check box of the watermark popup
+    LONG bExcelJobCtrl;
+    WCHAR szDeviceAddress[64];       // empty when no address is known
+    // The printer-resident screens (image Dot2, Line1, Line2, Stochastic, then text and graphics):
+    // -2 marks one the device does not offer.
+    LONG bResidentScreensLoaded;
+    LONG ScreenAvailability[8];
+    BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
 };
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
@@ -57,12 +112,18 @@ struct ConstraintHintRow {
 };
 extern ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1];
 
-// Stop-icon slots filled by the row actions (control id, icon kind, tip text).
-#define CONSTRAINT_STOP_SLOTS 64
-struct ConstraintStopSlot {
-    LONG nControlId;
-    LONG nMessage;
+
+// Facts about the printer and the system, taken at the start of each pass.
+struct ConstraintPassFacts {
+    BOOL admin = FALSE;              // the user may administer the printer
+    BOOL connection = FALSE;         // a connection to another computer's printer
+    BOOL newOS = FALSE;              // Windows NT above 5
+    BOOL coreSheet = FALSE;          // the page belongs to a property sheet of the user-interface core
+    BOOL rawOnly = FALSE;            // the printer spools raw only
+    BOOL mono = FALSE;               // the driver's name ends with "Mono"
 };
+// Tests fix the facts; null goes back to asking the printer and the system.
+void OverrideConstraintPassFacts(const ConstraintPassFacts* facts);
 
 // The state of the running pass.
 struct ConstraintPass {
@@ -85,35 +146,114 @@ struct ConstraintPass {
     LONG* markValue = nullptr;
     WCHAR* warning = nullptr;        // 1,024 characters each
     WCHAR* change = nullptr;
-    ConstraintStopSlot stops[CONSTRAINT_STOP_SLOTS] = {};
-    LONG stopCount = 0;
+    ConstraintPassFacts facts;
+    BOOL perPageCheck = FALSE;       // a per-page list check evaluates the rows
+    BOOL trayMismatch = FALSE;       // the edited tray is not the default source
 };
 extern ConstraintPass g_pass;
 
 #define CONSTRAINT_TEXT_CHARS_MAX 1024
-// Evaluation of a relation row over its columns (result 110 when it evaluated, *holds the outcome).
+// Evaluation of a relation row over its first columns: 110 when it evaluated (*holds the outcome),
+// 111 when the row does not concern the change, 0xFFFF or 0xFFFE when a column cannot be read.
 #define ROW_EVALUATED 110
+#define ROW_NOT_CONCERNED 111
+LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL changeFilter, LONG* firstFeature,
+                         BOOL* holds);
+// The same for the pass's page and control over all the row's columns.
 LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds);
+BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue, LONG feature);
+// The postfix expression of a row over column results; a malformed one (no end, an operator
+// without two values, a push past the 20-entry stack, a column the row lacks) gives 0.
+BOOL EvaluateRelationExpression(const ConstraintDataEntry* row, const LONG* results, LONG columns);
+BOOL EvaluateRelationByTrayPlanes(const ConstraintDataEntry* row, LONG* results, const BYTE* trayColumns,
+                                  const BYTE* trayBits, LONG columns);
+#define TRAY_BIT_MAIN 0x01
+#define TRAY_BIT_PERFECT_BINDING 0x02
+#define TRAY_BIT_FRONT_COVER 0x04
+#define TRAY_BIT_BACK_COVER 0x08
+#define TRAY_BIT_SETTINGS 0x80
+BOOL TestTrayEntryMediaType(HWND page, LONG trayControl, DWORD op, LONG value, BOOL* testSettings);
+BOOL TestTrayEntryMediaWeight(HWND page, LONG trayControl, DWORD op, LONG value, BOOL* testSettings);
+BOOL TestTrayEntryMediaPrePunched(HWND page, LONG trayControl, DWORD op, LONG value, BOOL* testSettings);
+BYTE GetTrayMediaTypeBits(HWND page, DWORD op, LONG value, BOOL* testSettings);
+BYTE GetTrayMediaWeightBits(HWND page, DWORD op, LONG value, BOOL* testSettings);
+BYTE GetTrayMediaPrePunchedBits(HWND page, DWORD op, LONG value, BOOL* testSettings);
+// The sheet's entry paper record of an id, null when none.
+const BYTE* FindEntryPaperById(const ConstraintWorkArea* w, LONG id);
 // The message text of a pool entry (null for an empty or missing one).
 const WCHAR* PoolText(int pool, LONG number);
 // Appends a message to a pass text: the lead line before the first, each further on its own line,
 // a number at most once, the text cut at the buffer.
 void AppendConstraintMessage(WCHAR* text, int pool, LONG number, LONG* seen, LONG* seenCount);
 int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// The box behind the default sink: the seam's box, else the platform's MessageBoxW.
+int PlatformConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 bool HasSelectColor2(const ModelData* model);
 
 // The rule steps that the pass calls around the relation rows. The forms here cover the relation
 // rows themselves; the hand-written rules have no effect until they are built.
 LONG BuildConstraintWarningText(WCHAR* text);
 LONG ShowConstraintRefusal(LONG row, LONG code);
-void ComputeForcedRelationValues(WCHAR* change);
+LONG ComputeForcedRelationValues(WCHAR* change);
 BOOL ConfirmConstraintChange(const WCHAR* change);
 void ApplyPendingFeatureValue(LONG feature);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
 void UpdateConstraintMarks();
 LONG CheckHandRules(WCHAR* text);
-LONG CheckPaperFinishingChanges(WCHAR* change);
+// The paper and finishing change rules: messages into the change text, and a forced-value list
+// (freed by the pass) when they force controls.
+LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list);
 void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
 BOOL ConfirmPerPageChange();
+
+// ---- stop icons and tips ----
+struct StopIconSlotRef;
+// Appends a line to a bounded text: CR LF before it unless the text is empty, cut at the size.
+void AppendHintLine(WCHAR* text, size_t size, const WCHAR* line);
+// Appends a message to a stop icon's tip; with a lead entry the first message of the slot follows
+// the lead line directly.
+void AddStopIconLine(const StopIconSlotRef& slot, const WCHAR* message, LONG lead);
+void FreeConstraintItemTips();
+// Read by the Cover page: the OHP interleave check box may be used.
+extern LONG OhpInterleaveEnabled;
+// The hand-written stop-icon rules, run at the end of BuildStopIconTips.
+void AddStopIconRuleTexts(HWND page);
+
+// ---- forced control values ----
+// One forced value: the control, the field to write, its value kind (0 for a field named directly),
+// the value and the control's feature item (0 when none). A list ends with control 0.
+struct ForcedValueEntry {
+    LONG nControlId;
+    void* pTarget;
+    LONG nValueKind;
+    LONG nValue;
+    LONG nFeature;
+};
+LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** list, WCHAR* change, LONG size,
+                               BOOL messages, BOOL* applied);
+void ApplyConstraintForcedList(HWND page, LONG controlId, const ForcedValueEntry* list);
+void FreeConstraintForcedList(ForcedValueEntry* list);
+
+// ---- per-page lists ----
+// The per-page dialog's row insertion (its column texts); the engine suspends drawing around it.
+typedef void (*PFN_InsertPerPageListItem)(HWND listView, LONG row, BYTE* entry);
+void SetPerPageListRowInserter(PFN_InsertPerPageListItem insert);
+void* BindPerPageColumn(HWND page, LONG feature, BYTE* entry, LONG* kind, BOOL* bound);
+void BindPerPageColumns(HWND page, LONG controlId, ConstraintFeature* table, BYTE* entry);
+BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report);
+BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, BOOL* listFlag, LONG entryIndex,
+                       LONG listIndex, BOOL report, BOOL* stapleForced);
+BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, BOOL dialogOpen, BOOL* listFlag,
+                             LONG entryIndex, LONG listIndex, BOOL report);
+BOOL PerPageListChanged(LONG list);
+void ShowPerPageChangedInfo();
+BOOL RefreshPerPageListRow(HWND page, LONG row);
+BOOL CheckPerPageTabRule();
+BOOL IsPerPageTrayConflict();
+BOOL GetPerPagePaperRule(LONG size, LONG* message);
+LONG GetPerPageTrayConflicts();
+BOOL GetPaperCodeClass(LONG code, LONG* cls);
+LONG GetPostInserterLimit(HWND page, void* reserved, LONG type, const BYTE* entry, LONG* message, LONG* value);
+BOOL IsHolePunchEffective(const void* context);

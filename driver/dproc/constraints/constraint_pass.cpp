@@ -14,6 +14,9 @@
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ui_sink.h"
+#include "framework/framework.h"
+#include "win/kernel.h"
 
 ConstraintPass g_pass;
 
@@ -37,8 +40,12 @@ static_assert(sizeof(ScratchSlot) == 80 && kScratchSlots * sizeof(ScratchSlot) =
 
 void SetConstraintMessageBox(PFN_ConstraintMessageBox box) { g_messageBox = box; }
 
-int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+int PlatformConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     return g_messageBox ? g_messageBox(owner, text, caption, type) : MessageBoxW(owner, text, caption, type);
+}
+
+int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return ConstraintUi().MessageBox(owner, text, caption, type);
 }
 
 MarkedItemList::~MarkedItemList() { Clear(); }
@@ -574,8 +581,13 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         result = CONSTRAINT_PERPAGE_CONFIRMED;
     }
     ComputeForcedRelationValues(g_pass.change);
+    ForcedValueEntry* paperList = nullptr;
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
-        CheckPaperFinishingChanges(g_pass.change);
+        CheckPaperFinishingChanges(g_pass.change, &paperList);
+    struct ListGuard {
+        ForcedValueEntry*& list;
+        ~ListGuard() { FreeConstraintForcedList(list); }
+    } paperGuard{paperList};
     if (changed && g_pass.change[0]) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
@@ -588,7 +600,24 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             const LONG target = GetConstraintRelationFeature(t, group == 0 ? deviceSheet : FALSE, r);
             if (target < 0) return;
             if (t[target].nKind == CONTROL_COLUMN) {
-                // Per-page column targets are written by the per-page list rules.
+                // A forced per-page column goes into the entry being edited and back into its list.
+                BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
+                if (g_pass.forced[r] && t[target].nPendingValue != -1 && edited && controlId == 1610 &&
+                    GetDlgItem(page, 1539)) {
+                    LONG kind = 0;
+                    BOOL bound = FALSE;
+                    if (void* field = BindPerPageColumn(page, target, edited, &kind, &bound); bound) {
+                        t[target].pValue = field;
+                        StoreFeatureValue(target, field, t[target].nPendingValue);
+                        PerPageList* list = w->PerPage.nCurrentList >= 0 && w->PerPage.nCurrentList < PER_PAGE_LISTS
+                                                ? w->PerPage.pDialogLists[w->PerPage.nCurrentList]
+                                                : nullptr;
+                        const LONG index = w->PerPage.nEditedIndex - 1;
+                        if (list && list->pEntries && index >= 0 && static_cast<DWORD>(index) < list->dwCount)
+                            std::memcpy(list->pEntries + static_cast<size_t>(index) * PER_PAGE_ENTRY_SIZE, edited,
+                                        PER_PAGE_ENTRY_SIZE);
+                    }
+                }
                 t[target].nPendingValue = -1;
                 g_pass.forced[r] = 0;
                 return;
@@ -598,6 +627,15 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
         });
     }
+    if (paperList) ApplyConstraintForcedList(page, controlId, paperList);
+    ForcedValueEntry* programList = nullptr;
+    BOOL programApplied = FALSE;
+    BuildConstraintForcedList(page, controlId, &programList, g_pass.change, CONSTRAINT_TEXT_CHARS_MAX, messages,
+                              &programApplied);
+    if (programApplied) ApplyConstraintForcedList(page, controlId, programList);
+    FreeConstraintForcedList(programList);
+    if (g_pass.documentSheet && (changed || (w && w->bPerPageCheck)))
+        if (CheckPerPageLists(page, controlId, changed) && changed) ShowPerPageChangedInfo();
     UpdateConstraintMarks();
     for (ConstraintHintRow* h = ConstraintHintTable; h->nDialogId; ++h) h->bInUse = 0, h->nCount = 0;
     for (LONG group : {0, 3}) {
@@ -672,9 +710,14 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             }
         }
     });
+    // The hint rows the dialogs show.
+    ConstraintUi().ClearHintRows();
+    for (const ConstraintHintRow* h = ConstraintHintTable; h->nDialogId; ++h)
+        if (h->bInUse) ConstraintUi().SetHintRow(h->nDialogId, h->Values, h->nCount);
     CheckHandRules(nullptr);
     LockFixedSettings();
     BuildStopIconTips();
+    ConstraintUi().RefreshStopIcons(page);
     InvalidateRect(page, nullptr, FALSE);
     return result;
 }
@@ -690,6 +733,39 @@ LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceShee
 
 }  // namespace
 
+namespace {
+
+bool g_factsFixed = false;
+ConstraintPassFacts g_fixedFacts;
+
+ConstraintPassFacts TakePassFacts(const void* context) {
+    if (g_factsFixed) return g_fixedFacts;
+    ConstraintPassFacts f;
+    const SheetSession* session = SessionOf(context);
+    f.coreSheet = session != nullptr;
+    HANDLE printer = session ? session->hPrinter : nullptr;
+    OSVERSIONINFOW v = {};
+    v.dwOSVersionInfoSize = sizeof v;
+    f.newOS = GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion > 5;
+    if (printer && printer != INVALID_HANDLE_VALUE) {
+        f.connection = IsPrinterConnection(printer);
+        f.rawOnly = IsRawOnlyPrinter(printer);
+        WCHAR name[MAX_PATH] = {};
+        if (GetPrinterName(printer, name, MAX_PATH)) {
+            f.admin = IsPrinterAdmin(name);
+            f.mono = IsMonoDriver(printer, name);
+        }
+    }
+    return f;
+}
+
+}  // namespace
+
+void OverrideConstraintPassFacts(const ConstraintPassFacts* facts) {
+    g_factsFixed = facts != nullptr;
+    if (facts) g_fixedFacts = *facts;
+}
+
 LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void*, LONG noRepaint) {
     g_pass.scratch = nullptr;
     g_pass.item = -1;  // the item argument holds only while the pass runs
@@ -702,8 +778,8 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     g_pass.settings = GetDocSettings(context);
     g_pass.devOption = GetDevOption(context);
     g_pass.workArea = GetSessionWorkArea(context);
-    g_pass.stopCount = 0;
     const SheetSession* session = SessionOf(context);
+    g_pass.facts = TakePassFacts(context);
     g_pass.deviceSheet = session && session->nSheetMode == SHEET_MODE_DEVICE;
     g_pass.documentSheet = !g_pass.deviceSheet;
     // Without the tables (attach failed) nothing is bound and no row is evaluated.

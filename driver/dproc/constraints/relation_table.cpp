@@ -62,6 +62,7 @@ BOOL IsUserPaperFeatureName(LPCWSTR name) {
 }
 
 void FreeConstraintRelationTable() {
+    FreeConstraintItemTips();
     if (ConstraintRelationTable) {
         for (LONG r = 0; r < ConstraintRelationCount; ++r)
             if (ConstraintRelationTable[r].pColumns) GlobalFree(ConstraintRelationTable[r].pColumns);

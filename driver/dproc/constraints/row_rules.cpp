@@ -22,22 +22,8 @@ ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
 
 namespace {
 
-constexpr LONG kStackDepth = 20;
-
 const ConstraintDataEntry* DataRow(LONG row) {
     return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
-}
-
-bool Compare(LONG stored, LONG item, DWORD op) {
-    switch (op) {
-    case 1005: return stored == item;
-    case 1006: return stored != item;
-    case 1009: return stored < item;
-    case 1010: return stored > item;
-    case 1011: case 1012: return stored <= item;
-    case 1013: case 1014: return stored >= item;
-    default: return false;
-    }
 }
 
 // The size class of the selected paper of PaperSize or OutPaperSize matches the code.
@@ -47,64 +33,6 @@ bool SelectedPaperMatches(LONG feature, LONG code, bool customNever) {
                              &custom))
         return false;
     return !(customNever && custom);
-}
-
-bool IsFixedSecond(const ConstraintDataEntry& e) {
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    if (!w || w->Fixed.dwCount == 0 || e.dwKind != CONSTRAINT_KIND_FORCE) return false;
-    char name[33];
-    NarrowName(name, e.SecondText.szFeature);
-    return IsFixedFeature(&w->Fixed, name);
-}
-
-// 0xFFFF, 0xFFFE or 0/1. In user-paper mode a custom paper never matches a size class; the second
-// pass compares the dimension columns with the selected custom paper.
-LONG EvaluateColumn(const ConstraintDataEntry& e, LONG row, LONG c, bool userPaperMode, bool secondPass) {
-    const LONG feature = GetConstraintRelationCell(row, c);
-    if (feature < 0 || feature >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
-    const ConstraintText& t = e.pNames[c];
-    const LONG code = t.szItem[0] ? ParseConstraintItemCode(t.szItem, feature) : ITEM_CODE_EMPTY;
-    if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
-        if (feature != ConstraintIndices.PaperSize && feature != ConstraintIndices.OutPaperSize) return 0;
-        return SelectedPaperMatches(feature, code, userPaperMode) ? 1 : 0;
-    }
-    if (code == ITEM_CODE_NOT_FOUND) return ITEM_CODE_NOT_FOUND;
-    if (secondPass && IsUserPaperFeatureName(ConstraintFeatureTable[feature].szFeature))
-        return CompareCustomPaperDimension(ConstraintFeatureTable, feature, code, t.dwOperator);
-    const LONG value = GetFeatureItemValue(feature, code);
-    if (value == ITEM_VALUE_NO_LIST) return ITEM_VALUE_NO_LIST;
-    if (IsFixedSecond(e)) return 0;
-    const ConstraintFeature& f = ConstraintFeatureTable[feature];
-    if (!f.pValue) return 0;
-    return Compare(LoadFeatureValue(f.pValue, feature), value, t.dwOperator) ? 1 : 0;
-}
-
-bool EvaluateExpression(const ConstraintDataEntry& e, const LONG* results, LONG columns) {
-    LONG stack[kStackDepth];
-    LONG depth = 0;
-    for (LONG i = 0; i < e.nValueCount && e.pValues; ++i) {
-        const LONG token = e.pValues[i];
-        if (token == 1017) return depth > 0 && stack[depth - 1] != 0;
-        if (token == 1003 || token == 1004) {
-            if (depth < 2) return false;  // an operator without two values: the row does not hold
-            const LONG b = stack[--depth], a = stack[--depth];
-            stack[depth++] = token == 1003 ? (a && b) : (a || b);
-            continue;
-        }
-        if (token < 0 || token >= columns || depth >= kStackDepth) return false;
-        stack[depth++] = results[token];
-    }
-    return false;
-}
-
-bool ConcernsChange(const ConstraintDataEntry& e, LONG row) {
-    const LONG changed = FindControlFeature(g_pass.page, g_pass.controlId);
-    if (changed == 0xFFFF) return false;
-    for (LONG c = 0; c < e.byNameCount; ++c) {
-        const LONG f = GetConstraintRelationCell(row, c);
-        if (f >= 0 && SameName32(ConstraintFeatureTable[f].szFeature, ConstraintFeatureTable[changed].szFeature)) return true;
-    }
-    return false;
 }
 
 // The target of a row is the feature of the changed control.
@@ -138,31 +66,6 @@ LONG RowCode(LONG row, LONG target) {
 }
 
 }  // namespace
-
-LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds) {
-    const ConstraintDataEntry* e = DataRow(row);
-    if (!e || !ConstraintFeatureTable) return ITEM_CODE_NOT_FOUND;
-    if (changeFilter && !ConcernsChange(*e, row)) return 111;
-    LONG results[256];
-    const LONG columns = e->byNameCount;
-    if (columns > 0 && !e->pNames) return ITEM_CODE_NOT_FOUND;
-    // User-paper mode: the session's custom papers are in the paper lists and the row speaks of
-    // user paper (never for a per-page item).
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    const bool userPaperMode = g_pass.perPageAttribute == -2 && w && w->bCustomPapersLoaded &&
-                               ConstraintRelationTable[row].bUserPaper;
-    bool result = false;
-    for (int pass = 0; pass < (userPaperMode ? 2 : 1) && !result; ++pass) {
-        for (LONG c = 0; c < columns; ++c) {
-            const LONG r = EvaluateColumn(*e, row, c, userPaperMode && pass == 0, pass == 1);
-            if (r == ITEM_CODE_NOT_FOUND || r == ITEM_VALUE_NO_LIST) return r;
-            results[c] = r;
-        }
-        result = EvaluateExpression(*e, results, columns);
-    }
-    if (holds) *holds = result ? TRUE : FALSE;
-    return ROW_EVALUATED;
-}
 
 LONG BuildConstraintWarningText(WCHAR* text) {
     if (!text || !ConstraintFeatureTable || g_pass.controlId == 1539) return 0;
@@ -198,32 +101,142 @@ LONG ShowConstraintRefusal(LONG row, LONG code) {
     return CONSTRAINT_REFUSED;
 }
 
-void ComputeForcedRelationValues(WCHAR* change) {
-    if (!ConstraintFeatureTable) return;
-    LONG seen[64], seenCount = 0;
-    for (LONG group : {0, 3}) {
-        if (group == 3 && !g_pass.documentSheet) break;
-        const ConstraintGroup& g = ConstraintGroups[group];
-        for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
-            const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
-            if (target < 0 || ConstraintFeatureTable[target].nKind == CONTROL_COLUMN) continue;
-            const LONG code = RowCode(r, target);
-            if (code == ITEM_CODE_NOT_FOUND || (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_DEFAULT_PAPER)) continue;
+namespace {
+
+bool IsMediaName(const WCHAR* n) { return WideIs(n, "MediaType") || WideIs(n, "MediaWeight") || WideIs(n, "MediaPrePunched"); }
+
+// A kind-1025 row outside the per-page dialog: the row holds when it holds for some entry of some list.
+LONG EvaluateOverPerPageEntries(LONG r, BOOL* held) {
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    *held = FALSE;
+    if (!w) return ROW_EVALUATED;
+    for (LONG l = 0; l < PER_PAGE_LISTS; ++l) {
+        PerPageList* list = w->PerPage.pLists[l];
+        if (!list || !list->pEntries) continue;
+        const LONG count = list->dwCount > PER_PAGE_ENTRIES_MAX ? PER_PAGE_ENTRIES_MAX : static_cast<LONG>(list->dwCount);
+        for (LONG j = 0; j < count && !*held; ++j) {
+            BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable,
+                               list->pEntries + static_cast<size_t>(j) * PER_PAGE_ENTRY_SIZE);
             BOOL holds = FALSE;
-            if (EvaluateRelationRow(r, g_pass.changed, &holds) != ROW_EVALUATED || !holds) continue;
-            ConstraintFeature& f = ConstraintFeatureTable[target];
-            const LONG value = GetFeatureItemValue(target, code);
-            if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || !f.pValue ||
-                LoadFeatureValue(f.pValue, target) == value)
-                continue;
-            f.nPendingValue = value;
-            g_pass.forced[r] = 1;
-            const ConstraintDataEntry* e = DataRow(r);
-            for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a)
-                if (e->pPairs[a].nFirst == 1029)
-                    AppendConstraintMessage(change, POOL_CHG_MESSAGE, e->pPairs[a].nSecond, seen, &seenCount);
+            if (EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr, &holds) ==
+                    ROW_EVALUATED && holds)
+                *held = TRUE;
         }
     }
+    BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
+    return ROW_EVALUATED;
+}
+
+// Evaluates a row with the edited tray value in the bound field of a feature for the time of it.
+LONG EvaluateWithEditedValue(LONG r, LONG feature, LONG value, BOOL* held) {
+    if (feature < 0 || feature >= ConstraintFeatureCount || !ConstraintFeatureTable[feature].pValue) return ITEM_CODE_NOT_FOUND;
+    ConstraintFeature& f = ConstraintFeatureTable[feature];
+    const LONG old = LoadFeatureValue(f.pValue, feature);
+    StoreFeatureValue(feature, f.pValue, value);
+    const LONG status = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, DataRow(r)->byNameCount, FALSE, nullptr, held);
+    StoreFeatureValue(feature, f.pValue, old);
+    return status;
+}
+
+// Rows of kind 1022 while the Default Paper Setting dialog edits a tray.
+LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
+    const ConstraintDataEntry* e = DataRow(r);
+    const OEMDEV* o = g_pass.settings;
+    const ModelData* m = ProcModel();
+    const bool targetMedia = target >= 0 && IsMediaName(ConstraintFeatureTable[target].szFeature);
+    const bool trayCounts = !targetMedia && o && ConstraintTrayEdit.nSource != o->nDefaultSource;
+    OemTrayEntryName main;
+    if (o) std::memcpy(&main, o->TrayEntryNameSetInfo.InTaryEntryName, sizeof main);
+    const bool entryPaper = m && m->EntryPaperName && o && main.nEntryNameIndex != 0;
+    const WCHAR* targetName = target >= 0 ? ConstraintFeatureTable[target].szFeature : u"";
+    auto edited = [&](LONG controlId, LONG value, const char* name, bool normal) {
+        if (normal || WideIs(targetName, name)) return EvaluateRelationRow(r, FALSE, held);
+        return EvaluateWithEditedValue(r, FindControlFeature(g_pass.page, controlId), value, held);
+    };
+    switch (g_pass.controlId) {
+    case 0: {
+        LONG status = ROW_EVALUATED;
+        bool media = false;
+        for (LONG c = 0; c < e->byNameCount; ++c) {
+            const LONG f = GetConstraintRelationCell(r, c);
+            if (f < 0) continue;
+            const WCHAR* n = ConstraintFeatureTable[f].szFeature;
+            if (WideIs(n, "InTray") && trayCounts) return ROW_NOT_CONCERNED;
+            const LONG value = WideIs(n, "MediaType")     ? ConstraintTrayEdit.nMediaType
+                               : WideIs(n, "MediaWeight") ? ConstraintTrayEdit.nMediaWeight
+                                                          : (ConstraintTrayEdit.nMediaPunch & 0xFF);
+            if (!IsMediaName(n)) continue;
+            media = true;
+            status = EvaluateWithEditedValue(r, f, value, held);
+        }
+        return media ? status : EvaluateRelationRow(r, FALSE, held);
+    }
+    case 1003: return edited(1003, ConstraintTrayEdit.nMediaType, "MediaType", !trayCounts && !entryPaper);
+    case 1086:
+        return edited(1086, ConstraintTrayEdit.nMediaWeight, "MediaWeight",
+                      o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
+    case 1094:
+        return edited(1094, ConstraintTrayEdit.nMediaPunch & 0xFF, "MediaPrePunched",
+                      o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
+    case 1006: return ROW_NOT_CONCERNED;
+    default: return EvaluateRelationRow(r, FALSE, held);
+    }
+}
+
+}  // namespace
+
+LONG ComputeForcedRelationValues(WCHAR* change) {
+    if (!ConstraintFeatureTable) return 0;
+    LONG seen[64], seenCount = 0;
+    bool message = false;
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    const bool dialogOpen = g_pass.page && GetDlgItem(g_pass.page, 1539);
+    const bool defaultPaperDialog = g_pass.page && GetDlgItem(g_pass.page, 1003) && w && w->bDefaultPaperDialog;
+    for (LONG group : {0, 3}) {
+        if (group == 3 && (!g_pass.changed || !g_pass.documentSheet)) break;
+        const ConstraintGroup& g = ConstraintGroups[group];
+        for (LONG r = g.nFirst; r < g.nFirst + g.nCount && r < ConstraintRelationCount; ++r) {
+            const ConstraintDataEntry* e = DataRow(r);
+            const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, group == 0 ? g_pass.deviceSheet : FALSE, r);
+            if (!e) continue;
+            BOOL held = FALSE;
+            LONG status = ROW_EVALUATED;
+            if (group == 3) {
+                if (dialogOpen) {
+                    if (g_pass.controlId == 1610) status = EvaluateRelationRow(r, FALSE, &held);
+                } else if ((g_pass.controlId == 1159 || g_pass.controlId == 1222) && target >= 0 &&
+                           ConstraintFeatureTable[target].nKind != CONTROL_COLUMN) {
+                    status = EvaluateOverPerPageEntries(r, &held);
+                }
+            } else if (defaultPaperDialog) {
+                status = EvaluateForDefaultPaperDialog(r, target, &held);
+            } else {
+                status = EvaluateRelationRow(g_pass.page, g_pass.controlId, r, e->byNameCount, g_pass.changed, nullptr, &held);
+            }
+            if (status != ROW_EVALUATED || target < 0) continue;
+            ConstraintFeature& f = ConstraintFeatureTable[target];
+            if (!f.pValue || !e->SecondText.szItem[0]) continue;
+            const LONG code = ParseConstraintItemCode(e->SecondText.szItem, target);
+            if ((code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) || code == ITEM_CODE_EMPTY ||
+                code == ITEM_CODE_NOT_FOUND)
+                continue;
+            const LONG value = GetFeatureItemValue(target, code);
+            if (value == ITEM_VALUE_NONE || value == ITEM_VALUE_NO_LIST || !held) continue;
+            if (LoadFeatureValue(f.pValue, target) == value) {
+                f.nPendingValue = -1;
+                continue;
+            }
+            f.nPendingValue = value;
+            g_pass.forced[r] = 1;
+            if (!g_pass.messages) continue;
+            for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a)
+                if (e->pPairs[a].nFirst == 1029) {
+                    message = true;
+                    AppendConstraintMessage(change, POOL_CHG_MESSAGE, e->pPairs[a].nSecond, seen, &seenCount);
+                }
+        }
+    }
+    return message ? 1 : 0;
 }
 
 BOOL ConfirmConstraintChange(const WCHAR* change) {
@@ -312,36 +325,13 @@ void ApplyPendingFeatureValue(LONG feature) {
     f.nPendingValue = -1;
 }
 
-void UpdateConstraintMarks() {
-    for (LONG i = 0; ConstraintFeatureTable && i < ConstraintFeatureCount; ++i) {
-        ConstraintFeature& f = ConstraintFeatureTable[i];
-        if (!f.bMarked) continue;
-        f.bMarked = 0;
-        SetFeatureControlEnable(g_pass.page, i, ITEM_CODE_EMPTY, true);
-    }
-}
-
-void RunRelationRowActions(LONG row, LONG target, LONG itemCode, BOOL* evaluated, BOOL* holds) {
-    *evaluated = EvaluateRelationRow(row, FALSE, holds) == ROW_EVALUATED;
-    const ConstraintDataEntry* e = DataRow(row);
-    if (!*evaluated || !*holds || !e || target < 0) return;
-    ConstraintFeature& f = ConstraintFeatureTable[target];
-    for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
-        const LONG code = e->pPairs[a].nFirst;
-        if (code == 1028) {
-            f.bMarked = 1;
-            SetFeatureControlEnable(g_pass.page, target, itemCode, false);
-        } else if (code == 1031 && g_pass.stopCount < CONSTRAINT_STOP_SLOTS) {
-            g_pass.stops[g_pass.stopCount++] = {f.nControlId, e->pPairs[a].nSecond};
-        }
-    }
-}
-
 // The hand-written rules, the paper and finishing change rules and the stop-icon texts are the
 // next steps of the engine; until they are built these stand-ins report nothing.
 __attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
-__attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*) { return 0; }
-__attribute__((weak)) void BuildStopIconTips() {}
+__attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*, ForcedValueEntry** list) {
+    if (list) *list = nullptr;
+    return 0;
+}
 
 BOOL ConfirmPerPageChange() {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
@@ -354,14 +344,29 @@ BOOL ConfirmPerPageChange() {
     };
     add(PoolText(POOL_CHG_MESSAGE, 147));
     if (!(n >= 2 && text[n - 2] == u'\\' && text[n - 1] == u'n')) add(u"\n");
-    const LONG count = w->nPerPageMessages < 0 ? 0 : w->nPerPageMessages > 16 ? 16 : w->nPerPageMessages;
+    // The messages of the current entry: its state record's, else those the dialog left.
+    const LONG* numbers = w->PerPageMessages;
+    LONG count = w->nPerPageMessages < 0 ? 0 : w->nPerPageMessages > 16 ? 16 : w->nPerPageMessages;
+    FeatureWorkEntry* banks = FeatureWorkBanks();
+    const LONG list = w->PerPage.nCurrentList, entry = w->PerPage.nEditedIndex - 1;
+    if (banks && list >= 0 && list < PER_PAGE_LISTS && entry >= 0 && entry < PER_PAGE_ENTRIES_MAX) {
+        const FeatureWorkEntry& s = banks[list * WORK_BANK_SLOTS + entry];
+        if (s.pRelationValues && s.nCounter2 > 0) {
+            numbers = s.pRelationValues;
+            count = s.nCounter2 < ConstraintRelationCount ? s.nCounter2 : ConstraintRelationCount;
+        }
+    }
     for (LONG m = 0; m < count && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++m) {
-        add(PoolText(POOL_CHG_MESSAGE, w->PerPageMessages[m]));
+        add(PoolText(POOL_CHG_MESSAGE, numbers[m]));
         add(u"\n");
     }
     ExpandNewlineEscapes(text);
     if (ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES)
         return TRUE;
+    if (BYTE* edited = w->PerPage.pEditedEntry) {
+        const SHORT one = 1;
+        std::memcpy(edited + PP_DECLINED, &one, 2);
+    }
     w->bPerPageDeclined = 1;
     return FALSE;
 }

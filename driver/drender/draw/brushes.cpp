@@ -85,6 +85,12 @@ BOOL SelectHatch(RDR_PDEV* pdev, const RdrRealizedBrush* rb, int mode) {
   return ok;
 }
 
+// Every other pixel of an 8 x 8 cell (bit 7 leftmost, 0 = the watermark colour): page content shows
+// between the watermark's pixels.
+const BYTE kWatermarkRows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+// Pattern identifiers of realized brushes come from surface ids (1 to 0x7FFF, or -2): this one is apart.
+constexpr SHORT kWatermarkPatternId = -3;
+
 DWORD BitsOfFormat(DWORD format) {
   switch (format) {
     case BMF_1BPP: return 1;
@@ -373,6 +379,25 @@ BOOL Rdr_BrushPaints(RDR_PDEV*, BRUSHOBJ* pbo) {
          rb->nKind == RDR_BRUSH_PATTERN;
 }
 
+BOOL Rdr_SelectWatermarkPattern(RDR_PDEV* pdev) {
+  const DWORD color = static_cast<DWORD>(Rdr_OemDev(pdev)->WmkInfo.crColor) & 0xFFFFFF;
+  if (Rdr_IsGrayOutput(pdev)) {
+    const BYTE pal[2] = {Rdr_GrayOf(color), 255};
+    XL_SetColorSpace(pdev, 1, pal, 2);
+  } else {
+    const BYTE pal[6] = {static_cast<BYTE>(color), static_cast<BYTE>(color >> 8), static_cast<BYTE>(color >> 16),
+                         255, 255, 255};
+    XL_SetColorSpace(pdev, 2, pal, 6);
+  }
+  BOOL ok = XL_DownloadHatchPattern(pdev, kWatermarkPatternId, kWatermarkRows, 8, 8, 8);
+  ok = XL_SelectPattern(pdev, kWatermarkPatternId) && ok;
+  // The brush source written last is this pattern now, not a cached colour.
+  const BYTE idBytes[2] = {static_cast<BYTE>(kWatermarkPatternId), static_cast<BYTE>(kWatermarkPatternId >> 8)};
+  Rdr_SetBrushCache(pdev, XL_BRUSH_PATTERN, idBytes, 2);
+  pdev->xl.Brush.bWhite = 0;
+  return ok;
+}
+
 LONG Rdr_BrushKind(BRUSHOBJ* pbo) {
   const RdrRealizedBrush* rb = Rdr_RealizedBrushOf(pbo);
   return rb ? rb->nKind : -1;
@@ -386,6 +411,7 @@ BOOL Rdr_SelectBrush(RDR_PDEV* pdev, BRUSHOBJ* pbo, void*, int mode) {
   const RdrRealizedBrush* rb = Rdr_RealizedBrushOf(pbo);
   if (!rb) {
     if (pbo->iSolidColor == 0xFFFFFFFF) return FALSE;  // a pattern that could not be realized
+    if (pdev->xl.bDriverDrawing && Rdr_OemDev(pdev)->WmkInfo.bBkGrnd) return Rdr_SelectWatermarkPattern(pdev);
     return SelectSolid(pdev, pbo->iSolidColor, mode);
   }
   if (rb->dwValid != 1) return FALSE;

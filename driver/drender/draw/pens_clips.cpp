@@ -134,6 +134,7 @@ BOOL ClipToPage(RDR_PDEV* pdev) {
 }  // namespace
 
 BOOL Rdr_SelectClip(RDR_PDEV* pdev, CLIPOBJ* pco, void*) {
+  if (pdev->bTabSheet) return TRUE;  // a tab sheet keeps its own clip
   if (!pco) {
     Rdr_ForgetClip(pdev);
     ClipToPage(pdev);

@@ -99,6 +99,9 @@ RdrRealizedBrush* Rdr_RealizedBrushOf(BRUSHOBJ* pbo);
 BOOL Rdr_BrushPaints(RDR_PDEV* pdev, BRUSHOBJ* pbo);
 LONG Rdr_BrushKind(BRUSHOBJ* pbo);
 BOOL Rdr_SelectBrush(RDR_PDEV* pdev, BRUSHOBJ* pbo, void* unused, int mode);
+// The UI core's watermark drawn "in the background": a two-colour pattern of the watermark colour and
+// white in place of its solid colour.
+BOOL Rdr_SelectWatermarkPattern(RDR_PDEV* pdev);
 BOOL Rdr_PenFromLineAttrs(RDR_PDEV* pdev, const LINEATTRS* la, XFORMOBJ* pxo, RdrPenDesc* pen);
 BOOL Rdr_RealizePen(RDR_PDEV* pdev, const LINEATTRS* la, BRUSHOBJ* pbo, XFORMOBJ* pxo, int mode);
 BOOL Rdr_SelectClip(RDR_PDEV* pdev, CLIPOBJ* pco, void* unused);

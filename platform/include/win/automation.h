@@ -75,6 +75,18 @@ using Mover = std::function<bool(HWND, int)>;
 void RegisterMover(const char16_t* className, Mover mover);
 bool MoveTo(HWND control, int position);
 
+// ---- Property sheets and tab controls ----------------------------------------------------------------
+// The page a property sheet shows now (null for a window that is no sheet).
+HWND SheetPage(HWND sheet);
+// Clicks a tab of a tab control, or of a sheet's tab row, as a person would: the page shown may refuse
+// to be left. By index, or by the tab's text (case-blind, '&' ignored). False when there is no such tab
+// or the selection did not move to it.
+bool ChooseTab(HWND sheetOrTab, int index);
+bool ChooseTabText(HWND sheetOrTab, const char16_t* text);
+// Clicks a sheet's button by its PSBTN_* number (OK 3, Apply 4, Cancel 5, Help 6); false when the
+// button is missing, hidden or disabled.
+bool PressSheetButton(HWND sheet, int button);
+
 // ---- Answers for what waits for a person ------------------------------------------------------------
 // The next modal dialog runs `act` after WM_INITDIALOG, inside its loop; whatever `act` does not end is
 // then cancelled (IDCANCEL). Answers are used in the order registered, one per dialog.

@@ -186,7 +186,8 @@ WINPLAT_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c)
 WINPLAT_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR lpString, UINT c,
                                     const INT* lpDx);
 // Lines broken at spaces (DT_WORDBREAK) or explicit line ends, '&' prefixes underlined unless
-// DT_NOPREFIX, DT_END_ELLIPSIS / DT_WORD_ELLIPSIS / DT_PATH_ELLIPSIS fitting the line with "...". With
+// DT_NOPREFIX, DT_END_ELLIPSIS / DT_WORD_ELLIPSIS (whole words) / DT_PATH_ELLIPSIS fitting the line with
+// "..." (DT_MODIFYSTRING writes a single line back as shown: the buffer needs four characters more). With
 // DT_CALCRECT nothing is drawn and lprc gets the text's extent. Returns the text's height in logical
 // units (from the top; 0 on failure).
 WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);

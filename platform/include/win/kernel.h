@@ -13,6 +13,8 @@ typedef SYSTEMTIME* PSYSTEMTIME;
 
 WINPLAT_API DWORD WINAPI GetTickCount(void);  // milliseconds since an arbitrary start; wraps at 2^32
 WINPLAT_API void WINAPI Sleep(DWORD dwMilliseconds);
+// The multimedia timer: milliseconds as GetTickCount counts them; wraps at 2^32.
+WINPLAT_API DWORD WINAPI timeGetTime(void);
 WINPLAT_API void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);  // UTC
 WINPLAT_API void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 WINPLAT_API void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);

@@ -224,8 +224,8 @@ double Width(const Font& font, const std::u32string& s, double tab) {
 }
 
 // Cuts a line to fit `room` with "...": at its end, or (a path) in the middle before its last part.
-void Ellipsize(const Font& font, Line& line, double room, UINT format, double tab) {
-  if (Width(font, line.text, tab) <= room) return;
+bool Ellipsize(const Font& font, Line& line, double room, UINT format, double tab) {
+  if (Width(font, line.text, tab) <= room) return false;
   const std::u32string dots = U"...";
   if (format & DT_PATH_ELLIPSIS) {
     const size_t slash = line.text.find_last_of(U"\\/");
@@ -236,15 +236,24 @@ void Ellipsize(const Font& font, Line& line, double room, UINT format, double ta
       if (Width(font, head + dots + tail, tab) <= room) {
         line.text = head + dots + tail;
         line.underline.assign(line.text.size(), false);
-        return;
+        return true;
       }
     }
   }
   std::u32string head = line.text;
   while (!head.empty() && Width(font, head + dots, tab) > room) head.pop_back();
+  if ((format & DT_WORD_ELLIPSIS) && head.size() < line.text.size() && line.text[head.size()] != U' ') {
+    // Whole words only: back to the last space that fits, unless the first word alone is too long.
+    const size_t space = head.find_last_of(U' ');
+    if (space != std::u32string::npos) {
+      head.resize(space);
+      while (!head.empty() && head.back() == U' ') head.pop_back();
+    }
+  }
   line.underline.resize(head.size());
   line.text = head + dots;
   line.underline.resize(line.text.size(), false);
+  return true;
 }
 
 }  // namespace
@@ -328,8 +337,27 @@ WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT 
     }
   }
   flush();
-  if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))
-    for (Line& l : lines) Ellipsize(*font, l, room, format, tab);
+  if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
+    bool cut = false;
+    for (Line& l : lines) cut = Ellipsize(*font, l, room, format, tab) || cut;
+    // The caller's buffer holds the text and four more characters: it gets the cut single line as shown.
+    if ((format & DT_MODIFYSTRING) && cut && lines.size() == 1) {
+      std::u16string shown;
+      for (char32_t ch : lines[0].text) {
+        if (ch >= 0x10000) {
+          shown.push_back(static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10)));
+          shown.push_back(static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+        } else {
+          shown.push_back(static_cast<char16_t>(ch));
+        }
+      }
+      if (shown.size() < n + 4) {
+        WCHAR* out = const_cast<WCHAR*>(lpchText);
+        std::copy(shown.begin(), shown.end(), out);
+        out[shown.size()] = 0;
+      }
+    }
+  }
 
   double widest = 0;
   for (const Line& l : lines) widest = std::max(widest, Width(*font, l.text, tab));

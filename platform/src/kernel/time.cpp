@@ -138,3 +138,5 @@ WINPLAT_API BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st
   st->wMilliseconds = static_cast<WORD>(ticks % kTicksPerSecond / 10000);
   return TRUE;
 }
+
+WINPLAT_API DWORD WINAPI timeGetTime(void) { return GetTickCount(); }

@@ -5,6 +5,10 @@
 
 #include "win/strings.h"
 
+namespace comctl {
+void RegisterClasses();  // the common controls, beside the system classes
+}
+
 namespace user {
 
 LRESULT CALLBACK DialogClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefDlgProcW(h, msg, wp, lp); }
@@ -25,7 +29,9 @@ void EnsureSystemClasses() {
                         nullptr);
     RegisterSystemClass(u"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, arrow,
                         nullptr);
+    RegisterTabControlClass();
     (void)brush;
+    comctl::RegisterClasses();
   });
 }
 

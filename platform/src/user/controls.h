@@ -15,6 +15,8 @@ LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboLBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+// The tab control (platform/src/comctl), registered with the system classes.
+void RegisterTabControlClass();
 
 // The font kept for a control (WM_SETFONT / WM_GETFONT), redrawn when asked.
 LRESULT FontMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);

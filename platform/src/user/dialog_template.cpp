@@ -142,6 +142,7 @@ bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, std
     }
     out.items.push_back(std::move(item));
   }
+  out.bytes = c.pos();
   return true;
 }
 

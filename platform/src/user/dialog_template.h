@@ -43,6 +43,7 @@ struct DialogTemplate {
   BYTE charset = 1;
   std::u16string face;
   std::vector<DialogItemTemplate> items;
+  size_t bytes = 0;  // how many bytes the template takes, its last item included
 };
 
 // Reads a template of `size` bytes. False (with a reason) when it is truncated, its item count runs past

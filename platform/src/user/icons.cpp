@@ -379,8 +379,30 @@ WINPLAT_API HICON WINAPI CreateIconIndirect(ICONINFO* ii) {
   icon.height = ii->hbmColor ? bm.bmHeight : bm.bmHeight / 2;
   icon.color.assign(static_cast<size_t>(icon.width * icon.height), 0);
   icon.mask.assign(static_cast<size_t>(icon.width * icon.height), 0);
-  icon.colorBitmap = ii->hbmColor;
-  icon.maskBitmap = ii->hbmMask;
+  // The icon keeps copies of the pixels: the bitmaps stay the caller's to delete.
+  auto read = [](HBITMAP b, int w, int h, std::vector<uint32_t>& out) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    out.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const bool ok = GetDIBits(dc, b, 0, static_cast<UINT>(h), out.data(), &bi, DIB_RGB_COLORS) == h;
+    DeleteDC(dc);
+    return ok;
+  };
+  std::vector<uint32_t> mask, color;
+  const int maskRows = ii->hbmColor ? icon.height : icon.height * 2;
+  if (icon.width <= 0 || icon.height <= 0 || !read(ii->hbmMask, icon.width, maskRows, mask)) return nullptr;
+  if (ii->hbmColor && !read(ii->hbmColor, icon.width, icon.height, color)) return nullptr;
+  const size_t n = icon.color.size();
+  for (size_t i = 0; i < n; ++i) {
+    icon.mask[i] = (mask[i] & 0xFFFFFFu) != 0;
+    // A monochrome icon's image is the lower half of its mask bitmap.
+    icon.color[i] = (ii->hbmColor ? color[i] : mask[n + i]) & 0xFFFFFFu;
+  }
   return AddIcon(std::move(icon));
 }
 

@@ -87,6 +87,41 @@ TEST_F(DrawTest, HatchBrushesDownloadTheirRows) {
   }
 }
 
+// The UI core's watermark "in the background" paints every other pixel in the watermark colour; its
+// other drawing, and a watermark in front, keep solid colours.
+TEST_F(DrawTest, TheUiCoresBackgroundWatermarkIsAPatternOfItsColourAndWhite) {
+  TestPath p = Square();
+  dm().WmkInfo.crColor = 0x4C4C4C;
+  struct Case { DWORD driverDrawing; BYTE background; bool pattern; } cases[] = {
+      {1, 1, true}, {1, 0, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    pdev->xl.bDriverDrawing = c.driverDrawing;
+    dm().WmkInfo.bBkGrnd = c.background;
+    Rdr_ResetGraphicsState(pdev);
+    TestBrush solid(0x0000FF);
+    ASSERT_TRUE(DrvFillPath(&surface, &p, nullptr, &solid, nullptr, kCopyPen, FP_WINDINGMODE));
+    const zt::XlStream s = Ops();
+    const zt::XlOperator* begin = s.First(XL_OP_BEGIN_RAST_PATTERN);
+    ASSERT_EQ(begin != nullptr, c.pattern) << c.driverDrawing << " " << int(c.background);
+    if (!c.pattern) {
+      EXPECT_EQ(s.First(XL_OP_SET_BRUSH_SOURCE)->Text(XL_ATTR_RGB_COLOR), std::string("\xFF\x00\x00", 3));
+      continue;
+    }
+    const zt::XlOperator* read = s.First(XL_OP_READ_RAST_PATTERN);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->data.size(), 32u);
+    for (size_t r = 0; r < 8; ++r) EXPECT_EQ(read->data[4 * r], r % 2 ? 0xAA : 0x55) << r;
+    EXPECT_EQ(s.First(XL_OP_SET_COLOR_SPACE)->Text(XL_ATTR_PALETTE_DATA), std::string("\x4C\x4C\x4C\xFF\xFF\xFF", 6));
+    const int64_t id = begin->Int(XL_ATTR_PATTERN_DEFINE_ID);
+    bool selected = false;
+    for (const zt::XlOperator& op : s.ops)
+      if (op.code == XL_OP_SET_BRUSH_SOURCE && op.Has(XL_ATTR_PATTERN_SELECT_ID))
+        selected = op.Int(XL_ATTR_PATTERN_SELECT_ID) == id;
+    EXPECT_TRUE(selected);
+  }
+  pdev->xl.bDriverDrawing = 0;
+}
+
 TEST_F(DrawTest, HatchesOverAKeptBackgroundPaintTransparently) {
   TestPath p = Square();
   TestBrush hatch = Hatch(2, 0, 0xFFFFFF, 55);

@@ -180,6 +180,16 @@ TEST_F(DrawRender, VectorShapesRenderWhereTheyWereDrawn) {
   EXPECT_TRUE(DrvGradientFill(so, nullptr, nullptr, v, 3, &tri, 1, &ext, &dither, GRADIENT_FILL_TRIANGLE));
   EXPECT_TRUE(DrvLineTo(so, nullptr, &black, 600, 6700, 700, 6700, nullptr, kCopyPen));  // after it: unclipped
 
+  // The UI core's watermark in the background: its colour on every other pixel.
+  pdev->xl.bDriverDrawing = 1;
+  pdev->dmWork.DevMode.OEMDev.WmkInfo.bBkGrnd = 1;
+  pdev->dmWork.DevMode.OEMDev.WmkInfo.crColor = 0x0000FF;
+  TestPath stamp;
+  stamp.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{600, 7000}, {1800, 7000}, {1800, 7600}, {600, 7600}});
+  TestBrush red(0x0000FF);
+  EXPECT_TRUE(DrvFillPath(so, &stamp, nullptr, &red, nullptr, kCopyPen, FP_WINDINGMODE));
+  pdev->xl.bDriverDrawing = 0;
+
   ASSERT_TRUE(SendPage());
   ASSERT_TRUE(EndDoc());
   const std::string report = Render("shapes");

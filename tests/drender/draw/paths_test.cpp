@@ -202,6 +202,17 @@ TEST_F(DrawTest, ARectangleClipAndThePageClipAfterIt) {
   EXPECT_EQ(s.First(XL_OP_SET_CLIP_MODE)->Int(XL_ATTR_CLIP_MODE), 0);
 }
 
+TEST_F(DrawTest, ATabSheetKeepsItsOwnClip) {
+  TestClip rect(3, DC_RECT, RECTL{10, 20, 300, 400});
+  pdev->bTabSheet = 1;
+  Rdr_SelectClip(pdev, &rect, nullptr);
+  Rdr_SelectClip(pdev, nullptr, nullptr);
+  EXPECT_TRUE(Ops().ops.empty());
+  pdev->bTabSheet = 0;
+  Rdr_SelectClip(pdev, &rect, nullptr);
+  EXPECT_NE(Ops().First(XL_OP_SET_CLIP_RECTANGLE), nullptr);
+}
+
 TEST_F(DrawTest, DrawnAreasOfStraightAndDiagonalLines) {
   dm().bChkBlankRatio = 1;
   TestBrush black(0);

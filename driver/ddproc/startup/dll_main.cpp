@@ -1,0 +1,69 @@
+// DllMain of the device-dependent library: binds the SNMP entry points, loads the dialog-template
+// library and builds the library's own model data from "ZELTOR_D.ZPD" beside it. Attaching never fails.
+#include <cstring>
+
+#include "dd_module.h"
+#include "device_model.h"
+#include "snmp/snmp_engine.h"
+#include "win/modules.h"
+#include "win/strings.h"
+
+namespace {
+
+HMODULE g_self = nullptr;
+HMODULE g_dialogLib = nullptr;
+
+void ProcessAttach(HMODULE module, LPCWSTR modelFile) {
+  g_self = module;
+  BindSnmpFunctions();
+  WCHAR path[MAX_PATH];
+  g_dialogLib = module && DdCompanionPath(u"ZELTOR_S.DLL", path) ? LoadLibraryW(path) : nullptr;
+  if (modelFile) LoadDeviceModelFile(module, modelFile);
+  else if (module && DdCompanionPath(u"ZELTOR_D.ZPD", path)) LoadDeviceModelFile(module, path);
+}
+
+void ProcessDetach() {
+  UnbindSnmpFunctions();
+  if (g_dialogLib) FreeLibrary(g_dialogLib);
+  g_dialogLib = nullptr;
+  FreeDeviceModel();
+}
+
+}  // namespace
+
+HMODULE DdModule() { return g_self; }
+HMODULE DdDialogLibrary() { return g_dialogLib; }
+
+BOOL DdModuleFolder(WCHAR (&path)[MAX_PATH]) {
+  std::memset(path, 0, sizeof path);
+  if (!g_self) return FALSE;
+  const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return FALSE;
+  int cut = -1;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
+  if (cut < 0) return FALSE;
+  path[cut] = 0;
+  return TRUE;
+}
+
+BOOL DdCompanionPath(LPCWSTR name, WCHAR (&path)[MAX_PATH]) {
+  if (!name || !DdModuleFolder(path)) return FALSE;
+  const int folder = lstrlenW(path);
+  if (folder + 1 + lstrlenW(name) >= MAX_PATH) return FALSE;
+  path[folder] = u'/';
+  lstrcpyW(path + folder + 1, name);
+  return TRUE;
+}
+
+void DdAttachForTest(HMODULE module, LPCWSTR modelFile) {
+  ProcessDetach();
+  ProcessAttach(module, modelFile);
+}
+void DdDetachForTest() { ProcessDetach(); }
+
+DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved) {
+  if (fdwReason == DLL_PROCESS_ATTACH) ProcessAttach(hinstDLL, nullptr);
+  else if (fdwReason == DLL_PROCESS_DETACH) ProcessDetach();
+  return TRUE;
+}

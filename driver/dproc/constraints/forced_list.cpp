@@ -1,0 +1,230 @@
+// Forced control values written by program rules rather than relation rows: spooling, overlay and
+// per-page settings a remote connection cannot honour, printer screens the device lacks, an output
+// size a large custom paper excludes, a copy-protect colour grey printing excludes and the entry
+// paper an envelope needs. A list of entries (control, field, kind, value, feature) is built for one
+// pass and applied control by control: the value goes into the settings and into the control.
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "constraint_internal.h"
+#include "devoption.h"
+#include "dproc_internal.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "proc_state.h"
+#include "win/memory.h"
+#include "win/user.h"
+
+namespace {
+
+struct ListBuilder {
+    ForcedValueEntry* entries;
+    LONG room;
+    LONG count = 0;
+    BOOL* applied;
+
+    // An entry for a control through the first feature item of that control with a bound value.
+    void AddControl(LONG controlId, LONG value) {
+        for (LONG i = 0; i < ConstraintFeatureCount; ++i) {
+            const ConstraintFeature& f = ConstraintFeatureTable[i];
+            if (f.nControlId != controlId) continue;
+            if (f.pValue) AddField(controlId, f.pValue, f.nValueKind, value, i);
+            return;
+        }
+    }
+    void AddField(LONG controlId, void* target, LONG kind, LONG value, LONG feature) {
+        if (count >= room) return;
+        entries[count++] = {controlId, target, kind, value, feature};
+        if (applied) *applied = TRUE;
+    }
+};
+
+bool EmfOn(const ModelData* m, const DEVOPTION* d) { return m->EMFSpool && d && d->nEMFSpool; }
+
+// A printer screen the page context marks unavailable (-2); without the device's lists every
+// screen but the default one is.
+bool ScreenUnavailable(const ConstraintWorkArea* w, LONG screen, bool text) {
+    if (screen < 1 || screen > 4) return false;
+    if (!w || !w->bResidentScreensLoaded) return true;
+    return w->ScreenAvailability[(text ? 4 : 0) + screen - 1] == -2;
+}
+
+// Selects every combo-box item whose option row carries the value.
+void SelectComboValue(HWND page, LONG controlId, LONG value) {
+    HWND combo = page ? GetDlgItem(page, controlId) : nullptr;
+    if (!combo) return;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        const auto* item = reinterpret_cast<const OptionItem*>(data);
+        if (data && data != CB_ERR && item->nValue == value) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    }
+}
+
+void SetCheck(HWND page, LONG controlId, LONG value) {
+    if (HWND c = page ? GetDlgItem(page, controlId) : nullptr) SendMessageW(c, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+bool IsOneOf(LONG id, std::initializer_list<LONG> ids) {
+    for (LONG i : ids)
+        if (i == id) return true;
+    return false;
+}
+
+}  // namespace
+
+LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out, WCHAR*, LONG, BOOL, BOOL* applied) {
+    if (applied) *applied = FALSE;
+    if (out) *out = nullptr;
+    const ModelData* m = ProcModel();
+    const OEMDEV* o = g_pass.settings;
+    const DEVOPTION* d = g_pass.devOption;
+    if (!out || !m || !o || !ConstraintFeatureTable) return 0;
+    LONG room = 2;
+    if (d && d->nEMFSpool) room += 8;
+    if (m->Dlg_ColorAdjust == 3) room += 2;
+    room += 1;
+    auto* entries = static_cast<ForcedValueEntry*>(GlobalAlloc(GPTR, sizeof(ForcedValueEntry) * (room + 1)));
+    if (!entries) return 0;
+    *out = entries;
+    ListBuilder list{entries, room, 0, applied};
+    const ConstraintPassFacts& f = g_pass.facts;
+    const bool remote = f.connection, sheet = f.coreSheet, emf = EmfOn(m, d), nt6 = f.newOS;
+    if (remote && sheet && emf && !nt6) {
+        list.AddControl(1159, 0);
+        list.AddControl(1276, 0);
+        list.AddControl(1205, 0);
+    }
+    if (remote && sheet && emf && nt6) list.AddControl(1205, 0);
+    if (m->Overlay_DlgType == 2 && sheet && remote) {
+        const LONG op = o->nOverlay_Switch_op;
+        const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+        bool perPage = false;
+        if (o->CoverMFP.bUsePerPageSet && w) {
+            const LONG n = o->CoverMFP.nPerPageList;
+            const PerPageList* l = w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0];
+            perPage = l && l->pEntries && l->dwCount > 0;
+        }
+        if (((op == 1 || op == 4) && emf && !nt6) || (op == 2 && emf) || (nt6 && op == 2 && (o->bWmk || perPage)))
+            list.AddControl(3104, 0);
+    }
+    if (m->Dlg_ColorAdjust == 3) {
+        const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+        const bool loaded = w && w->bResidentScreensLoaded;
+        if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrImage, false) : o->nColAdj_ScrImage != 0) list.AddControl(3397, 0);
+        if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrTextGraph, true) : o->nColAdj_ScrTextGraph != 0)
+            list.AddControl(3445, 0);
+    }
+    if (d && d->nOutputMethodPreserve && sheet && remote && !nt6 && IsFixSecurePrintOn(m, d, ProcDeviceOptionTable()))
+        list.AddControl(2266, 0);
+    if (m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
+        const OEMDEV* defaults = ProcBuiltInOemDev();
+        if (defaults) list.AddControl(1040, defaults->nOutPaperSize);
+    }
+    if (m->CopyProtect == 256 && IsOneOf(controlId, {1833, 1060, 1061}) && o->nColorMode == 1 && o->nCPE_CP_Color != 1)
+        list.AddControl(2157, 1);
+    if (m->EntryPaperName && !IsDevOptionValue(d, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit") &&
+        o->nOutputMethod != 7 && o->nOutputMethod != 3) {
+        OemTrayEntryName main;
+        std::memcpy(&main, o->TrayEntryNameSetInfo.InTaryEntryName, sizeof main);
+        if (main.nValueMediaType == 270)
+            list.AddField(3014, g_pass.settings->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0);
+    }
+    return 0;
+}
+
+void FreeConstraintForcedList(ForcedValueEntry* list) {
+    if (list) GlobalFree(list);
+}
+
+void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
+    if (!list || !ConstraintFeatureTable) return;
+    const ModelData* m = ProcModel();
+    ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    for (const ForcedValueEntry* e = list; e->nControlId; ++e) {
+        const LONG id = e->nControlId;
+        const bool throughFeature = IsOneOf(id, {1025, 1040, 1047, 1050, 1081, 1272, 3104, 3397, 3445, 2157, 1026, 1029, 1037,
+                                                 1159, 1205, 1276, 1779, 1780, 2189, 2190, 2266, 2500, 2585, 2597, 1227});
+        if (throughFeature && e->nFeature == 0) return;
+        if (IsOneOf(id, {1025, 1040, 1047, 1050, 1081, 1272, 3104, 3397, 3445, 2157})) {
+            if (id == 2157 && (!m || m->CopyProtect != 256)) return;
+            StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
+            SelectComboValue(page, id, e->nValue);
+        } else if (IsOneOf(id, {1026, 1029, 1037, 1159, 1205, 1276, 1779, 1780, 2189, 2190, 2266, 2500, 2585, 2597})) {
+            StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
+            SetCheck(page, id, e->nValue);
+        } else if (id == 1227) {
+            StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
+            SetCheck(page, 1227, e->nValue);
+            SetCheck(page, 1228, 0);
+        } else if (IsOneOf(id, {1046, 1053, 2311, 2313})) {
+            if (e->pTarget) *static_cast<BYTE*>(e->pTarget) = static_cast<BYTE>(e->nValue);
+            SelectComboValue(page, id, e->nValue);
+        } else if (IsOneOf(id, {3014, 3017, 3020, 3023})) {
+            if (e->pTarget) std::memset(e->pTarget, 0, sizeof(OemTrayEntryName));
+            if (HWND combo = page ? GetDlgItem(page, id) : nullptr) {
+                // The entry-paper items carry their id in their first 16 bits.
+                const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                    SHORT itemId = -1;
+                    if (data && data != CB_ERR) std::memcpy(&itemId, reinterpret_cast<const void*>(data), 2);
+                    if (itemId == e->nValue) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                }
+            }
+        } else if (id == 1610) {
+            if (g_pass.perPageAttribute != 2 || !e->pTarget) continue;
+            auto* entry = static_cast<BYTE*>(e->pTarget);
+            const SHORT v = static_cast<SHORT>(e->nValue);
+            std::memcpy(entry + PP_ENTRY_PAPER_ID, &v, 2);
+            std::memset(entry + PP_ENTRY_PAPER_NAME, 0, 256);
+            const LONG column = FindFeatureIndexByName(u"PPSListEntryPaperName");
+            const OptionItem* none = column >= 0 ? ConstraintFeatureTable[column].pItems : nullptr;
+            for (size_t i = 0; none && i < 32 && none->szName[i]; ++i) {
+                const WCHAR c = static_cast<unsigned char>(none->szName[i]);
+                std::memcpy(entry + PP_ENTRY_PAPER_NAME + 2 * i, &c, 2);
+            }
+            // ... and the same in the current entry of the current list.
+            if (w && w->PerPage.nCurrentList >= 0 && w->PerPage.nCurrentList < PER_PAGE_LISTS) {
+                PerPageList* l = w->PerPage.pDialogLists[w->PerPage.nCurrentList];
+                const LONG index = w->PerPage.nEditedIndex - 1;
+                if (l && l->pEntries && index >= 0 && static_cast<DWORD>(index) < l->dwCount) {
+                    BYTE* current = l->pEntries + static_cast<size_t>(index) * PER_PAGE_ENTRY_SIZE;
+                    if (current != entry) {
+                        std::memcpy(current + PP_ENTRY_PAPER_ID, entry + PP_ENTRY_PAPER_ID, 2);
+                        std::memcpy(current + PP_ENTRY_PAPER_NAME, entry + PP_ENTRY_PAPER_NAME, 256);
+                    }
+                }
+            }
+        } else if (id == 1539) {
+            auto* l = static_cast<PerPageList*>(e->pTarget);
+            const BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
+            if (!l || !l->pEntries || !edited) continue;
+            LONG set, source;
+            std::memcpy(&set, edited + PP_TAB_PAPER, 4);
+            std::memcpy(&source, edited + PP_PAPER_SOURCE, 4);
+            const LONG count = l->dwCount > PER_PAGE_ENTRIES_MAX ? PER_PAGE_ENTRIES_MAX : static_cast<LONG>(l->dwCount);
+            for (LONG j = 0; j < count; ++j) {
+                BYTE* entry = l->pEntries + static_cast<size_t>(j) * PER_PAGE_ENTRY_SIZE;
+                LONG s, own;
+                std::memcpy(&s, entry + PP_TAB_PAPER, 4);
+                std::memcpy(&own, entry + PP_PAPER_SOURCE, 4);
+                if (!s || s != set || own == source) continue;
+                std::memcpy(entry + PP_PAPER_SOURCE, &source, 4);
+                RefreshPerPageListRow(page, j);
+            }
+        } else if (id == 3459) {
+            if (e->pTarget) {
+                const SHORT v = static_cast<SHORT>(e->nValue);
+                std::memcpy(static_cast<BYTE*>(e->pTarget) + PP_OUT_PAPER_SIZE, &v, 2);
+            }
+        } else if (id == 3460) {
+            if (e->pTarget) {
+                const SHORT v = static_cast<SHORT>(e->nValue);
+                std::memcpy(static_cast<BYTE*>(e->pTarget) + PP_PAPER_PROFILE, &v, 2);
+                if (w) std::memcpy(static_cast<BYTE*>(e->pTarget) + PP_PAPER_PROFILE_VALUE, w->SelectedPaperProfile, 151);
+            }
+        }
+    }
+}

@@ -1,0 +1,328 @@
+// The hand-written explanations of the stop icons: each rule belongs to one icon control, looks at
+// the settings, the model, the device settings and the facts of the pass, and when it holds shows
+// the icon and adds ToolChipStr lines to its tip. Most rules are rows of a table; the few with
+// several steps are functions of their own.
+#include <cstring>
+
+#include "constraint_internal.h"
+#include "devoption.h"
+#include "dproc_internal.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "proc_state.h"
+#include "ui_sink.h"
+#include "win/user.h"
+
+LONG OhpInterleaveEnabled = 0;
+
+namespace {
+
+LONG g_ohpFeature = 0;           // the feature item of control 1214, found once
+
+struct Ctx {
+    HWND page;
+    LONG icon;
+    const OEMDEV* o;
+    const DEVOPTION* d;
+    const ModelData* m;
+    const ConstraintPassFacts& f;
+    const ConstraintWorkArea* w;
+    StopIconSlotRef slot;
+};
+
+const WCHAR* Entry(LONG n) { return PoolText(POOL_TOOLCHIP, n); }
+bool Present(LONG n) { return Entry(n) != nullptr; }
+
+size_t TipLength(const Ctx& c) {
+    size_t n = 0;
+    while (n < STOP_ICON_TIP_CHARS && c.slot.pTip[n]) ++n;
+    return n;
+}
+
+void Show(const Ctx& c) { *c.slot.pShown = 1; }
+void Add(const Ctx& c, LONG n) { AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, Entry(n) ? Entry(n) : u""); }
+
+void CutTwo(const Ctx& c) {
+    const size_t n = TipLength(c);
+    c.slot.pTip[n >= 2 ? n - 2 : 0] = 0;
+}
+
+void Head(const Ctx& c, LONG n) {
+    Add(c, n);
+    CutTwo(c);
+}
+
+DWORD LeadBit(LONG n) {
+    switch (n) {
+    case 1: return 0x01;
+    case 2: return 0x02;
+    case 3: return 0x04;
+    case 6: return 0x20;
+    case 7: return 0x40;
+    case 8: return 0x80;
+    case 9: return 0x100;
+    default: return 0;
+    }
+}
+
+void Lead(const Ctx& c, LONG n, bool section = false) {
+    const DWORD bit = LeadBit(n);
+    if (*c.slot.pLeadBits & bit) return;
+    if ((section || n == 8 || n == 9) && TipLength(c)) {
+        const size_t len = TipLength(c);
+        if (len + 2 < STOP_ICON_TIP_CHARS) c.slot.pTip[len] = u'\r', c.slot.pTip[len + 1] = u'\n', c.slot.pTip[len + 2] = 0;
+    }
+    Head(c, n);
+    *c.slot.pLeadBits |= bit;
+}
+
+bool EmfOn(const Ctx& c) { return c.m->EMFSpool && c.d && c.d->nEMFSpool; }
+bool Duplex34(const Ctx& c) { return c.o->nDuplex == 3 || c.o->nDuplex == 4; }
+
+bool EntryPaperSetEmpty(const Ctx& c) {
+    for (BYTE b : c.o->byEntryPaperNameSet)
+        if (b) return false;
+    return true;
+}
+
+// A layout item named "Booklet" that may be chosen.
+bool BookletAvailable() {
+    const OptionItem* item = FindConstraintFeature(u"DoubleSides", u"Booklet");
+    return item && !ItemDisabled(const_cast<OptionItem*>(item));
+}
+
+bool HasPerPageEntriesIn(const Ctx& c) {
+    if (!c.o->CoverMFP.bUsePerPageSet || !c.w) return false;
+    const LONG n = c.o->CoverMFP.nPerPageList;
+    const PerPageList* l = c.w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0];
+    return l && l->pEntries && l->dwCount > 0;
+}
+
+// A table row: an icon, its condition and what follows: show, an optional lead and up to two entries.
+struct Rule {
+    LONG icon;
+    bool (*when)(const Ctx&);
+    LONG lead;                   // 0 none; negative: a section lead
+    LONG entries[2];
+    void (*apply)(const Ctx&);   // the rules of several steps
+};
+
+void OhpInterleave(const Ctx& c) {
+    if (!c.m->OHP_Interleave) return;
+    LONG paper = 0;
+    {
+        // The media of the selected source: the settings' own media type.
+        const LONG media = FindFeatureIndexByName(u"MediaType");
+        if (media >= 0 && ConstraintFeatureTable[media].pValue) paper = LoadFeatureValue(ConstraintFeatureTable[media].pValue, media);
+    }
+    if (!g_ohpFeature)
+        for (LONG i = 0; i < ConstraintFeatureCount && !g_ohpFeature; ++i)
+            if (ConstraintFeatureTable[i].nControlId == 1214) g_ohpFeature = i;
+    OhpInterleaveEnabled = g_ohpFeature && ConstraintFeatureTable[g_ohpFeature].bMarked ? 0 : 1;
+    if (c.f.coreSheet && !c.m->OHPPrint) return;
+    bool ohp = false;
+    for (const OptionParamItem* item = c.m->pMediaType; item && item->szName[0] && !ohp;
+         item = reinterpret_cast<const OptionParamItem*>(NextOptionItem(reinterpret_cast<const OptionItem*>(item)))) {
+        char name[33] = {};
+        std::memcpy(name, item->szName, 32);
+        ohp = (SameTextNoCase(name, "OHP") || SameTextNoCase(name, "OHP2")) && item->nValue == paper;
+    }
+    if (!c.o->bCollate && c.o->nCopies > 1 && ohp) {
+        Show(c);
+        OhpInterleaveEnabled = 0;
+        Add(c, 132);
+        const_cast<OEMDEV*>(c.o)->bOHP = 0;
+    }
+}
+
+void EmfSpoolIcon(const Ctx& c) {
+    if (!c.m->EMFSpool) return;
+    const LONG auth[] = {316, 317, 318};
+    auto listing = [&](LONG lead) {
+        size_t n = 0;
+        if (c.m->UserAuthentication)
+            for (LONG e : auth) n += Present(e) ? 1 : 0;
+        if (c.m->AccountTrackSetting && Present(319)) ++n;
+        if (!n) return;
+        Show(c);
+        Lead(c, lead);
+        if (c.m->UserAuthentication)
+            for (LONG e : auth)
+                if (Present(e)) Add(c, e);
+        if (c.m->AccountTrackSetting && Present(319)) Add(c, 319);
+    };
+    if (c.f.coreSheet && c.f.connection && !c.f.newOS) listing(6);
+    if (c.f.coreSheet && !c.f.connection) listing(7);
+    if (c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.f.connection && !c.f.newOS && Present(329)) {
+        Show(c);
+        Lead(c, 9);
+        Add(c, 329);
+    }
+}
+
+void BlankRatioIcon(const Ctx& c) {
+    if (!c.f.coreSheet) return;
+    Show(c);
+    Lead(c, 1);
+    if (EmfOn(c)) Add(c, 304);
+    if (c.f.newOS) {
+        if (c.o->bWmk) Add(c, 312);
+        if (HasPerPageEntriesIn(c)) Add(c, 313);
+    }
+}
+
+void OverlayIcon(const Ctx& c) {
+    if (c.f.connection && c.f.coreSheet) {
+        if (EmfOn(c) && Present(304)) Show(c), Lead(c, 1), Add(c, 304);
+        if (c.f.newOS) {
+            if (c.o->bWmk && Present(312)) Show(c), Lead(c, 1), Add(c, 312);
+            if (HasPerPageEntriesIn(c) && Present(313)) Show(c), Lead(c, 1), Add(c, 313);
+            if (c.o->bCopyProtect && c.m->CopyProtect == 0x100 && Present(332)) Show(c), Lead(c, 1), Add(c, 332);
+        }
+        if (TipLength(c)) AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, u"");
+    }
+    // The page's overlay list is the overlay dialog's; without it the icon says there is none.
+    Show(c);
+    Add(c, 158);
+}
+
+void BindingRuleIcon(const Ctx& c) {
+    if (!c.m->FeedDirection) return;
+    LONG binding = 0, alternative = 0;
+    if (!LookupBindingRule(c.o, &binding, &alternative)) return;
+    const LONG n = c.icon == 2198 ? alternative : binding;
+    Lead(c, 1);
+    Add(c, n);
+    if (n) Show(c);
+}
+
+void WatermarkLimitIcon(const Ctx& c) {
+    if (!c.w) return;
+    if (!c.f.admin && c.w->nPrivateWatermarks == 20) Show(c), Add(c, 183);
+    else if (c.f.admin && c.w->nPublicWatermarks == 30 && c.w->nPrivateWatermarks == 20) Show(c), Add(c, 182);
+}
+
+void WatermarkShareIcon(const Ctx& c) {
+    if (!c.f.admin) {
+        Show(c);
+        Add(c, 20);
+    } else if (c.w && !c.w->bWatermarkSharing && c.w->nPublicWatermarks == 30) {
+        Show(c);
+        Add(c, 22);
+    }
+}
+
+void PerPageFeedIcon(const Ctx& c) {
+    const BYTE* e = c.w ? c.w->PerPage.pEditedEntry : nullptr;
+    if (!e) return;
+    SHORT size;
+    std::memcpy(&size, e + PP_OUT_PAPER_SIZE, 2);
+    if (g_pass.perPageAttribute == 14 && size == 0) Show(c), Add(c, 767);
+}
+
+void ColorDetailIcon(const Ctx& c) {
+    if (c.f.coreSheet ? c.o->nColorMatch != 8 : (c.o->nColorMatch != 7 && c.o->nColorMatch != 8)) {
+        Show(c);
+        Add(c, c.f.coreSheet ? 252 : 251);
+    }
+}
+
+void ShiftIcon(const Ctx& c) {
+    if (c.o->nDuplex == 1) {
+        if (c.icon == 1399 || c.icon == 1425) Show(c), Add(c, c.icon == 1399 ? 91 : 101);
+        return;
+    }
+    if (c.icon == 1399 ? c.o->bBindingSame : c.o->bImgShiftBackAuto) Show(c), Add(c, c.icon == 1399 ? 90 : 100);
+}
+
+void EntryTrayIcon(const Ctx& c) {
+    if (!c.m->EntryPaperName) return;
+    const LONG t = c.o->nCoverTray;
+    if (t == 21 || t == 22 || t == 23 || t == 24 || t == 25 || t == 31) Show(c), Lead(c, 1), Add(c, 668);
+    else if (EntryPaperSetEmpty(c)) Show(c), Add(c, 669);
+}
+
+const Rule kRules[] = {
+    // Authentication, EMF spooling and fixed secure print.
+    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
+    {2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {1140, [](const Ctx& c) { return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d->nEMFSpool && Present(315); }, 8, {315}},
+    {2214, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool; }, 1, {304}},
+    {2533, [](const Ctx& c) { return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304); }, 1, {304}},
+    {2523, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
+    {2191, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
+    {2503, nullptr, 0, {}, EmfSpoolIcon},
+    {2596, nullptr, 0, {}, BlankRatioIcon},
+    {1219, nullptr, 0, {}, OverlayIcon},
+    // Watermarks.
+    {2217, nullptr, 0, {}, WatermarkLimitIcon},
+    {2219, nullptr, 0, {}, WatermarkShareIcon},
+    // Layout, finishing and paper.
+    {1113, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
+    {1153, [](const Ctx& c) { return c.m->BCoverPrint && !BookletAvailable() && Duplex34(c) && c.o->bFrontCover && c.o->bBackCover; }, 0, {131}},
+    {1154, nullptr, 0, {}, OhpInterleave},
+    {1399, nullptr, 0, {}, ShiftIcon},
+    {1425, nullptr, 0, {}, ShiftIcon},
+    {3390, nullptr, 0, {}, ShiftIcon},
+    {3391, nullptr, 0, {}, ShiftIcon},
+    {3383, [](const Ctx& c) { return c.o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; }, 0, {102}},
+    {2198, nullptr, 0, {}, BindingRuleIcon},
+    {2200, nullptr, 0, {}, BindingRuleIcon},
+    {2223, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {73}},
+    {2224, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {74}},
+    {3351, [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; }, 0, {299}},
+    {3070, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {3071, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {3072, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {3073, nullptr, 0, {}, EntryTrayIcon},
+    {3463, nullptr, 0, {}, PerPageFeedIcon},
+    // Quality, colour and copy protect.
+    {1119, nullptr, 0, {}, ColorDetailIcon},
+    {2260, [](const Ctx& c) { return IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {41}},
+    {2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
+    {2544, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
+    {3179, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
+    {3205, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {3208, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    // Overlays and the rest.
+    {2216, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
+    {2262, [](const Ctx&) { return true; }, 0, {303}},
+    {2264, [](const Ctx&) { return true; }, 0, {302}},
+    {2665, [](const Ctx&) { return true; }, 0, {340}},
+    {2222, [](const Ctx& c) { return c.d && !c.d->bVistaloom && c.w && !c.w->szDeviceAddress[0]; }, 0, {282}},
+    {2563, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
+         Show(c);
+         Add(c, IsControlRestricted(2551, 2555, ConstraintFeatureTable) ? 170 : 171);
+     }},
+    {2587, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
+};
+
+}  // namespace
+
+void AddStopIconRuleTexts(HWND page) {
+    const ModelData* m = ProcModel();
+    if (!page || !m || !g_pass.settings || !ConstraintFeatureTable) return;
+    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    for (const Rule& r : kRules) {
+        Ctx c{page, r.icon, g_pass.settings, g_pass.devOption, m, g_pass.facts, w, {}};
+        if (!ConstraintUi().FindStopIcon(page, r.icon, &c.slot)) continue;
+        if (r.when && !r.when(c)) continue;
+        if (r.apply) {
+            r.apply(c);
+            continue;
+        }
+        Show(c);
+        if (r.lead) Lead(c, r.lead < 0 ? -r.lead : r.lead, r.lead < 0);
+        for (LONG e : r.entries)
+            if (e) Add(c, e);
+    }
+}

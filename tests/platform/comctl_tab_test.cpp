@@ -1,0 +1,211 @@
+// The tab control: its item and selection messages, a change a person makes (which the owner may
+// refuse), its geometry and the tool-tip window an owner attaches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "user_fixtures.h"
+#include "win/automation.h"
+#include "win/commctrl.h"
+
+namespace {
+
+std::vector<UINT> g_notes;
+bool g_refuse = false;
+
+LRESULT CALLBACK OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NOTIFY) {
+    auto* nm = reinterpret_cast<NMHDR*>(lp);
+    g_notes.push_back(nm->code);
+    if (nm->code == TCN_SELCHANGING) return g_refuse;
+    return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+class Tabs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = u"TabOwner";
+    RegisterClassExW(&wc);
+    owner_ = CreateWindowExW(0, u"TabOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                             nullptr);
+    tab_ = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, owner_,
+                           reinterpret_cast<HMENU>(77), nullptr, nullptr);
+    g_notes.clear();
+    g_refuse = false;
+  }
+  void TearDown() override { DestroyWindow(owner_); }
+
+  LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return SendMessageW(tab_, msg, wp, lp); }
+  int Insert(int at, const char16_t* text, LPARAM data) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = const_cast<LPWSTR>(text);
+    item.lParam = data;
+    return static_cast<int>(Send(TCM_INSERTITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item)));
+  }
+  std::u16string TextAt(int i) {
+    WCHAR buffer[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 32;
+    return Send(TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) ? buffer : u"<none>";
+  }
+  LPARAM DataAt(int i) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    Send(TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    return item.lParam;
+  }
+
+  HWND owner_ = nullptr;
+  HWND tab_ = nullptr;
+};
+
+TEST_F(Tabs, ItemMessages) {
+  EXPECT_EQ(Send(TCM_GETCURSEL), -1) << "an empty control selects nothing";
+  EXPECT_EQ(Insert(0, u"Basics", 10), 0);
+  EXPECT_EQ(Insert(5, u"Finish", 30), 1) << "past the end appends";
+  EXPECT_EQ(Insert(1, u"Layout", 20), 1);
+  EXPECT_EQ(Insert(-1, u"bad", 0), -1);
+
+  struct Case {
+    const char* name;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    LRESULT expected;
+  } cases[] = {
+      {"count", TCM_GETITEMCOUNT, 0, 0, 3},
+      {"first item selected", TCM_GETCURSEL, 0, 0, 0},
+      {"select returns the old one", TCM_SETCURSEL, 2, 0, 0},
+      {"selected", TCM_GETCURSEL, 0, 0, 2},
+      {"select out of range", TCM_SETCURSEL, 3, 0, -1},
+      {"still selected", TCM_GETCURSEL, 0, 0, 2},
+      {"focus follows the selection", TCM_GETCURFOCUS, 0, 0, 2},
+      {"delete out of range", TCM_DELETEITEM, 9, 0, FALSE},
+      {"delete before the selection", TCM_DELETEITEM, 0, 0, TRUE},
+      {"the selection moves with its item", TCM_GETCURSEL, 0, 0, 1},
+      {"extra bytes only while empty", TCM_SETITEMEXTRA, 16, 0, FALSE},
+      {"one row", TCM_GETROWCOUNT, 0, 0, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Send(c.msg, c.wp, c.lp), c.expected) << c.name;
+  EXPECT_EQ(TextAt(0), u"Layout");
+  EXPECT_EQ(TextAt(1), u"Finish");
+  EXPECT_EQ(TextAt(2), u"<none>");
+  EXPECT_EQ(DataAt(1), 30);
+
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<LPWSTR>(u"Finishing");
+  EXPECT_TRUE(Send(TCM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(TextAt(1), u"Finishing");
+  EXPECT_EQ(DataAt(1), 30) << "only the masked fields change";
+
+  EXPECT_TRUE(Send(TCM_DELETEITEM, 1));
+  EXPECT_EQ(Send(TCM_GETCURSEL), -1) << "deleting the selected item leaves none selected";
+  EXPECT_TRUE(Send(TCM_DELETEALLITEMS));
+  EXPECT_EQ(Send(TCM_GETITEMCOUNT), 0);
+  EXPECT_TRUE(g_notes.empty()) << "messages from code notify nobody";
+}
+
+TEST_F(Tabs, APersonsChangeIsAskedAndAnnounced) {
+  Insert(0, u"One", 1);
+  Insert(1, u"Two", 2);
+  Insert(2, u"Three", 3);
+  EXPECT_TRUE(automation::ChooseTab(tab_, 2));
+  EXPECT_EQ(g_notes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+  EXPECT_EQ(GetFocus(), tab_);
+
+  g_notes.clear();
+  g_refuse = true;
+  EXPECT_FALSE(automation::ChooseTab(tab_, 0));
+  EXPECT_EQ(Send(TCM_GETCURSEL), 2);
+  EXPECT_EQ(g_notes, (std::vector<UINT>{TCN_SELCHANGING}));
+
+  g_refuse = false;
+  g_notes.clear();
+  SendMessageW(tab_, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(Send(TCM_GETCURSEL), 1);
+  EXPECT_EQ(g_notes, (std::vector<UINT>{TCN_KEYDOWN, TCN_SELCHANGING, TCN_SELCHANGE}));
+  EXPECT_FALSE(automation::ChooseTab(tab_, 7));
+}
+
+TEST_F(Tabs, Geometry) {
+  Insert(0, u"Basics", 0);
+  Insert(1, u"A much longer title", 0);
+  RECT a{}, b{};
+  ASSERT_TRUE(Send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&a)));
+  ASSERT_TRUE(Send(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&b)));
+  EXPECT_EQ(a.right, b.left) << "tabs sit side by side";
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_GT(b.right - b.left, a.right - a.left) << "a longer title makes a wider tab";
+  EXPECT_FALSE(Send(TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&a)));
+
+  // The display area lies below the tabs and inside the frame; growing it back gives the window.
+  RECT display{0, 0, 300, 200};
+  Send(TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  EXPECT_GE(display.top, b.bottom);
+  EXPECT_GT(display.left, 0);
+  EXPECT_LT(display.right, 300);
+  EXPECT_LT(display.bottom, 200);
+  Send(TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&display));
+  EXPECT_EQ(display.left, 0);
+  EXPECT_EQ(display.top, 0);
+  EXPECT_EQ(display.right, 300);
+  EXPECT_EQ(display.bottom, 200);
+
+  struct Hit {
+    POINT pt;
+    int index;
+    UINT flags;
+  } hits[] = {{{(a.left + a.right) / 2, (a.top + a.bottom) / 2}, 0, TCHT_ONITEM},
+              {{(b.left + b.right) / 2, (b.top + b.bottom) / 2}, 1, TCHT_ONITEM},
+              {{150, 150}, -1, TCHT_NOWHERE}};
+  for (const Hit& h : hits) {
+    TCHITTESTINFO info{h.pt, 0};
+    EXPECT_EQ(Send(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)), h.index);
+    EXPECT_EQ(info.flags, h.flags);
+  }
+
+  // Fixed-width tabs take the size given; a narrow multi-line control wraps them into rows.
+  SetWindowLongPtrW(tab_, GWL_STYLE, GetWindowLongPtrW(tab_, GWL_STYLE) | TCS_FIXEDWIDTH | TCS_MULTILINE);
+  Send(TCM_SETITEMSIZE, 0, MAKELPARAM(200, 24));
+  ASSERT_TRUE(Send(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&b)));
+  EXPECT_EQ(b.right - b.left, 200);
+  EXPECT_EQ(b.bottom - b.top, 24);
+  EXPECT_EQ(Send(TCM_GETROWCOUNT), 2);
+}
+
+TEST_F(Tabs, KeepsTheToolTipWindowAndImageListItIsGiven) {
+  EXPECT_EQ(Send(TCM_GETTOOLTIPS), 0);
+  HWND tips = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, owner_, nullptr, nullptr, nullptr);
+  Send(TCM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tips));
+  EXPECT_EQ(reinterpret_cast<HWND>(Send(TCM_GETTOOLTIPS)), tips);
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ASSERT_TRUE(images);
+  EXPECT_EQ(Send(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(Send(TCM_GETIMAGELIST)), images);
+
+  // An item with an image is wider by the image and a gap.
+  Insert(0, u"Paper", 0);
+  RECT plain{}, withImage{};
+  Send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&plain));
+  TCITEMW item{};
+  item.mask = TCIF_IMAGE;
+  item.iImage = 0;
+  Send(TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  Send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&withImage));
+  EXPECT_GT(withImage.right - withImage.left, plain.right - plain.left + 16);
+  Send(TCM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(images);
+  DestroyWindow(tips);
+}
+
+}  // namespace
