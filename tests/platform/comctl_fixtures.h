@@ -13,8 +13,8 @@ namespace comctl_fixtures {
 
 struct Heard {
   UINT msg;     // WM_NOTIFY, WM_HSCROLL, WM_VSCROLL or WM_COMMAND
-  UINT code;    // the notification or scroll code
-  int value;    // the scroll position, or what the notification carries (see the suites)
+  UINT code;    // the notification or scroll code; WM_DRAWITEM: the item; WM_MEASUREITEM: the control type
+  int value;    // the scroll position, or what the notification carries; WM_DRAWITEM: the item state
   HWND from;
 };
 
@@ -42,6 +42,15 @@ inline LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_COMMAND:
       Log().push_back({m, HIWORD(w), LOWORD(w), reinterpret_cast<HWND>(l)});
       return 0;
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight = 20;
+      Log().push_back({m, reinterpret_cast<MEASUREITEMSTRUCT*>(l)->CtlType, 20, nullptr});
+      return TRUE;
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      Log().push_back({m, d->itemID, static_cast<int>(d->itemState), d->hwndItem});
+      return TRUE;
+    }
     default: return DefWindowProcW(h, m, w, l);
   }
 }

@@ -158,6 +158,7 @@ struct Key {
   Loc defaultLoc;
   bool hasRange = false;
   int32_t minimum = 0, maximum = 0, defaultValue = 0, minimum2 = 0, maximum2 = 0;
+  std::vector<uint8_t> textBox;  // an input rule record at entry + 64 (size a multiple of 4)
   std::vector<Value> items;  // Record values
   uint32_t entry = 0;        // laid out
 };
@@ -714,6 +715,8 @@ class Compiler {
         key.defaultLoc = b[1].loc;
       } else if (word == "range" && !settings) {
         if (!ParseRange(b, key)) return false;
+      } else if (word == "textbox" && !settings) {
+        if (!ParseTextBox(b, key)) return false;
       } else if (word == "item" && !settings) {
         if (!key.kind) return Fail(head.loc, "key '" + key.name + "' has items but no kind");
         Value item;
@@ -764,6 +767,76 @@ class Compiler {
     return true;
   }
 
+  // An edit box's input rule: {24 unread bytes, length kind, minimum, maximum, lower bound, upper
+  // bound, unread word, four character lists {operation, count, data}, check mode, range caption,
+  // range text, range formats mm and inch, length check, length caption, length text, length format,
+  // unread word}. Lists 0, 1 and 3 are byte lists (list 3: two bytes a double-byte code, as hex),
+  // list 2 is UTF-16; "none" for a bound is the smallest 32-bit value. Its first 48 bytes are laid
+  // out as a range record: a key with both takes the bounds (and the unread words) from its range.
+  bool ParseTextBox(const Statement& b, Key& key) {
+    if (!key.textBox.empty()) return Fail(b[0].loc, "textbox set twice");
+    std::vector<Assignment> parts;
+    size_t j = 1;
+    if (!ParseAssignments(b, j, Tok::Newline, parts)) return false;
+    static const char* const kWords[] = {"kind", "min", "max", "lower", "upper", "mode", "range_caption", "range_text",
+                                         "range_mm", "range_inch", "length_check", "length_caption", "length_text",
+                                         "length_format", "op0", "op1", "op2", "op3"};
+    int32_t words[18] = {104, 0, 0, INT32_MIN, INT32_MIN, 115};
+    std::vector<uint8_t> lists[4];
+    uint32_t counts[4] = {};
+    for (const Assignment& a : parts) {
+      if (a.value.kind != Value::Scalar) return Fail(a.loc, "textbox values are numbers or texts");
+      if (a.name.size() == 5 && a.name.compare(0, 4, "list") == 0 && a.name[4] >= '0' && a.name[4] <= '3') {
+        const int n = a.name[4] - '0';
+        if (n == 2) {
+          for (char16_t c : Encode16(a.value.text)) lists[2].push_back(static_cast<uint8_t>(c)), lists[2].push_back(static_cast<uint8_t>(c >> 8));
+          counts[2] = static_cast<uint32_t>(lists[2].size() / 2);
+        } else if (n == 3) {
+          std::string hex;
+          for (char c : a.value.text)
+            if (c != ' ') hex += c;
+          if (hex.size() % 4) return Fail(a.loc, "list3 takes double-byte codes: four hexadecimal digits each");
+          for (size_t k = 0; k < hex.size(); k += 2) {
+            int64_t byte;
+            if (!ParseInteger("0x" + hex.substr(k, 2), byte)) return Fail(a.loc, "bad hexadecimal bytes in list3");
+            lists[3].push_back(static_cast<uint8_t>(byte));
+          }
+          counts[3] = static_cast<uint32_t>(lists[3].size());
+        } else {
+          std::string bytes;
+          if (!Encode8(a.value.text, a.loc, a.name, bytes)) return false;
+          lists[n].assign(bytes.begin(), bytes.end());
+          counts[n] = static_cast<uint32_t>(bytes.size());
+        }
+        continue;
+      }
+      int w = -1;
+      for (int k = 0; k < 18; ++k)
+        if (a.name == kWords[k]) w = k;
+      if (w < 0) return Fail(a.loc, "unknown textbox field '" + a.name + "'");
+      if ((w == 3 || w == 4) && a.value.text == "none") continue;
+      int64_t v;
+      if (!NumberOrFail(Token{Tok::Word, a.value.text, a.value.loc}, INT32_MIN, INT32_MAX, v)) return false;
+      words[w] = static_cast<int32_t>(v);
+    }
+    std::vector<uint8_t>& r = key.textBox;
+    auto put = [&](int32_t v) {
+      for (int k = 0; k < 4; ++k) r.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    };
+    r.assign(24, 0);
+    for (int k = 0; k < 5; ++k) put(words[k]);
+    put(0);
+    for (int n = 0; n < 4; ++n) {
+      put(words[14 + n]);
+      put(static_cast<int32_t>(counts[n]));
+      r.insert(r.end(), lists[n].begin(), lists[n].end());
+    }
+    for (int k = 5; k < 14; ++k) put(words[k]);
+    put(0);
+    while (r.size() % 4) r.push_back(0);
+    return true;
+  }
+
   // ---- text ----
   bool Encode8(std::string_view text, const Loc& loc, const std::string& what, std::string& out) {
     out.clear();
@@ -804,7 +877,7 @@ class Compiler {
     uint64_t directoryEnd = 8;
     for (Key& key : keys_) {
       key.entry = static_cast<uint32_t>(directoryEnd);
-      directoryEnd += kEntrySize + (key.hasRange ? kRangeSize : 0);
+      directoryEnd += kEntrySize + std::max<uint64_t>(key.hasRange ? kRangeSize : 0, key.textBox.size());
     }
     buf_.assign(directoryEnd, 0);
     Put(0, headerWord_, 4);
@@ -868,6 +941,7 @@ class Compiler {
     Put(key.entry + 40, key.word40, 4);
     Put(key.entry + 44, key.flags, 4);
     Put(key.entry + 48, next, 4);
+    if (!key.textBox.empty()) std::copy(key.textBox.begin(), key.textBox.end(), buf_.begin() + key.entry + kEntrySize);
     if (key.hasRange) {
       const uint32_t r = key.entry + kEntrySize;
       Put(r + 0, static_cast<uint32_t>(key.minimum2), 4);

@@ -98,6 +98,35 @@ bool UsePrintPort() {
   return ok;
 }
 
+// The printer's own DEVMODE with another paper; empty when it cannot be read.
+std::vector<BYTE> DefaultDevMode(short paper) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr)) return {};
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed), out;
+  if (needed > 0 && GetPrinterW(h, 2, buf.data(), needed, &needed)) {
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data())->pDevMode;
+    if (dm && dm->dmSize >= offsetof(DEVMODEW, dmPaperSize) + sizeof(short)) {
+      const BYTE* b = reinterpret_cast<const BYTE*>(dm);
+      out.assign(b, b + dm->dmSize + dm->dmDriverExtra);
+      DEVMODEW* copy = reinterpret_cast<DEVMODEW*>(out.data());
+      copy->dmPaperSize = paper;
+      copy->dmFields |= DM_PAPERSIZE;
+    }
+  }
+  ClosePrinter(h);
+  if (out.empty()) {  // no stored settings: the driver's defaults with the paper
+    out.assign(sizeof(DEVMODEW), 0);
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(out.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmSpecVersion = DM_SPECVERSION;
+    dm->dmFields = DM_PAPERSIZE;
+    dm->dmPaperSize = paper;
+  }
+  return out;
+}
+
 // The installed printer's driver folder (a host path), or "" when it cannot be read.
 std::string InstalledFolder() {
   HANDLE h = nullptr;
@@ -249,7 +278,15 @@ int main(int argc, char** argv) {
     if (!UsePrintPort()) return Fail("cannot install the printer");
   }
 
-  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  // The machine's fonts are the system's, as a print host's install places them.
+  PlatInstallSystemFonts(u"/usr/share/fonts");
+
+  // A metafile's page prints on its own paper, so that it lines up with the page it came from.
+  std::vector<BYTE> devMode;
+  if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
+    if (const short paper = zprint::MetafilePaper(doc.pages.front().metafile)) devMode = DefaultDevMode(paper);
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr,
+                     devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()));
   if (!dc) return Fail("cannot create the printer DC");
   const std::u16string name = Wide(doc.name);
   DOCINFOW info{};

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "page_drawing.h"
 
 #include <cstdlib>
@@ -121,6 +122,28 @@ bool CheckMetafile(const std::string& path, std::string* error) {
   }
   DeleteEnhMetaFile(emf);
   return true;
+}
+
+short MetafilePaper(const std::string& path) {
+  HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
+  if (!emf) return 0;
+  ENHMETAHEADER h{};
+  const bool read = GetEnhMetaFileHeader(emf, sizeof h, &h) >= 88;
+  DeleteEnhMetaFile(emf);
+  if (!read) return 0;
+  // The frame in 0.01 mm, inclusive; a page turned on its side is the same paper.
+  double w = (h.rclFrame.right - h.rclFrame.left + 1) / 100.0, t = (h.rclFrame.bottom - h.rclFrame.top + 1) / 100.0;
+  if (w > t) std::swap(w, t);
+  struct Paper {
+    short code;
+    double width, height;  // mm
+  };
+  static const Paper kPapers[] = {{DMPAPER_A4, 210, 297},     {DMPAPER_LETTER, 215.9, 279.4}, {DMPAPER_LEGAL, 215.9, 355.6},
+                                  {DMPAPER_A3, 297, 420},     {DMPAPER_A5, 148, 210},         {DMPAPER_B5, 182, 257},
+                                  {DMPAPER_EXECUTIVE, 184.15, 266.7}};
+  for (const Paper& p : kPapers)
+    if (std::fabs(p.width - w) <= 2 && std::fabs(p.height - t) <= 2) return p.code;
+  return 0;
 }
 
 bool DrawMetafile(HDC dc, const std::string& path, unsigned* skipped, std::string* error) {

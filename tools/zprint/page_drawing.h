@@ -22,6 +22,8 @@ bool DrawLines(HDC dc, const std::vector<Drawing>& lines, std::string* error);
 // Plays the metafile with its frame on the whole physical page; false with a message when the file
 // cannot be read or a record is damaged. skipped counts the records not played yet (text, bitmaps).
 bool DrawMetafile(HDC dc, const std::string& path, unsigned* skipped, std::string* error);
+// The standard paper (DMPAPER_*) whose size the metafile's frame has, either way up; 0 for none.
+short MetafilePaper(const std::string& path);
 // Reads the metafile's header only: false with a message when it is no metafile.
 bool CheckMetafile(const std::string& path, std::string* error);
 

@@ -20,3 +20,5 @@ BOOL DdModuleFolder(WCHAR (&path)[MAX_PATH]);
 // (null for none). DdDetachForTest releases it.
 void DdAttachForTest(HMODULE module, LPCWSTR modelFile);
 void DdDetachForTest();
+// For unit tests: the folder DdModuleFolder reports in place of this library's (null: its own again).
+void DdSetFolderForTest(LPCWSTR folder);

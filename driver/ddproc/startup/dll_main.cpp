@@ -12,6 +12,7 @@ namespace {
 
 HMODULE g_self = nullptr;
 HMODULE g_dialogLib = nullptr;
+WCHAR g_testFolder[MAX_PATH] = {};
 
 void ProcessAttach(HMODULE module, LPCWSTR modelFile) {
   g_self = module;
@@ -36,6 +37,10 @@ HMODULE DdDialogLibrary() { return g_dialogLib; }
 
 BOOL DdModuleFolder(WCHAR (&path)[MAX_PATH]) {
   std::memset(path, 0, sizeof path);
+  if (g_testFolder[0]) {
+    lstrcpynW(path, g_testFolder, MAX_PATH);
+    return TRUE;
+  }
   if (!g_self) return FALSE;
   const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return FALSE;
@@ -61,6 +66,10 @@ void DdAttachForTest(HMODULE module, LPCWSTR modelFile) {
   ProcessAttach(module, modelFile);
 }
 void DdDetachForTest() { ProcessDetach(); }
+void DdSetFolderForTest(LPCWSTR folder) {
+  std::memset(g_testFolder, 0, sizeof g_testFolder);
+  if (folder) lstrcpynW(g_testFolder, folder, MAX_PATH);
+}
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved) {
   if (fdwReason == DLL_PROCESS_ATTACH) ProcessAttach(hinstDLL, nullptr);

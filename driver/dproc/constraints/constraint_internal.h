@@ -202,7 +202,7 @@ void UpdateConstraintMarks();
 LONG CheckHandRules(WCHAR* text);
 // The paper and finishing change rules: messages into the change text, and a forced-value list
 // (freed by the pass) when they force controls.
-LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list);
+LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list, BOOL* applied);
 void BuildStopIconTips();
 void MarkUserPaperItems(HWND page, LONG feature, LONG code, LONG value);
 void ClearPendingValues();
@@ -248,6 +248,8 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
 BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, BOOL dialogOpen, BOOL* listFlag,
                              LONG entryIndex, LONG listIndex, BOOL report);
 BOOL PerPageListChanged(LONG list);
+// The device-dependent library's entry-paper check (nothing stops while it is not bound).
+BOOL AskCheckStopEntryPaper(LONG weight, LONG source, LONG controlId, LONG mode, LONG perfectBinding, LONG* message);
 void ShowPerPageChangedInfo();
 BOOL RefreshPerPageListRow(HWND page, LONG row);
 BOOL CheckPerPageTabRule();

@@ -580,15 +580,17 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
         w->bPerPageChangePending = 0;
         result = CONSTRAINT_PERPAGE_CONFIRMED;
     }
-    ComputeForcedRelationValues(g_pass.change);
+    const LONG relationMessages = ComputeForcedRelationValues(g_pass.change);
     ForcedValueEntry* paperList = nullptr;
+    BOOL paperApplied = FALSE;
+    LONG paperMessages = 0;
     if (changed && (IsConstraintPaperControl(page, controlId) || IsPaperFinishingControl(controlId)))
-        CheckPaperFinishingChanges(g_pass.change, &paperList);
+        paperMessages = CheckPaperFinishingChanges(g_pass.change, &paperList, &paperApplied);
     struct ListGuard {
         ForcedValueEntry*& list;
         ~ListGuard() { FreeConstraintForcedList(list); }
     } paperGuard{paperList};
-    if (changed && g_pass.change[0]) {
+    if (changed && (relationMessages || paperMessages)) {
         if (!ConfirmConstraintChange(g_pass.change)) {
             ClearPendingValues();
             return CONSTRAINT_DECLINED;
@@ -627,7 +629,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
         });
     }
-    if (paperList) ApplyConstraintForcedList(page, controlId, paperList);
+    if (paperApplied) ApplyConstraintForcedList(page, controlId, paperList);
     ForcedValueEntry* programList = nullptr;
     BOOL programApplied = FALSE;
     BuildConstraintForcedList(page, controlId, &programList, g_pass.change, CONSTRAINT_TEXT_CHARS_MAX, messages,

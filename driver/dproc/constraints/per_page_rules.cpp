@@ -177,13 +177,8 @@ LONG MediaWeightUnit() {
     return m && m->Dlg_DefaultMediaType == 1 && g_pass.settings ? g_pass.settings->byMediaWeightUnit : 0;
 }
 
-// Asks the device-dependent library whether an entry paper may be used from a source; *message
-// gets its message (0 when none).
 bool EntryPaperStops(LONG weight, LONG source, LONG controlId, LONG mode, LONG perfectBinding, LONG* message) {
-    *message = 0;
-    auto f = reinterpret_cast<PFN_CheckStopEntryPaper>(DDProcEntryPoint(DD_CheckStopEntryPaper));
-    if (!f) return false;
-    return f(weight, source, controlId, mode, message, perfectBinding, MediaWeightUnit()) != 0;
+    return AskCheckStopEntryPaper(weight, source, controlId, mode, perfectBinding, message) != FALSE;
 }
 
 // The row item's value for the row's target; false when the row forces nothing.
@@ -211,6 +206,16 @@ bool EarlierColumnIsChanged(LONG row, LONG controlId) {
 }  // namespace
 
 void SetPerPageListRowInserter(PFN_InsertPerPageListItem insert) { g_insertRow = insert; }
+
+BOOL AskCheckStopEntryPaper(LONG weight, LONG source, LONG controlId, LONG mode, LONG perfectBinding, LONG* message) {
+    if (message) *message = 0;
+    auto f = reinterpret_cast<PFN_CheckStopEntryPaper>(DDProcEntryPoint(DD_CheckStopEntryPaper));
+    if (!f) return FALSE;
+    LONG said = 0;
+    const BOOL stops = f(weight, source, controlId, mode, &said, perfectBinding, MediaWeightUnit()) != 0;
+    if (message) *message = said;
+    return stops;
+}
 
 BOOL PerPageListChanged(LONG list) { return list >= 0 && list < PER_PAGE_LISTS && g_listChanged[list] ? TRUE : FALSE; }
 

@@ -328,10 +328,6 @@ void ApplyPendingFeatureValue(LONG feature) {
 // The hand-written rules, the paper and finishing change rules and the stop-icon texts are the
 // next steps of the engine; until they are built these stand-ins report nothing.
 __attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
-__attribute__((weak)) LONG CheckPaperFinishingChanges(WCHAR*, ForcedValueEntry** list) {
-    if (list) *list = nullptr;
-    return 0;
-}
 
 BOOL ConfirmPerPageChange() {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);

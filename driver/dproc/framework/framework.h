@@ -49,3 +49,67 @@ BOOL IsPrinterAdmin(LPCWSTR printerName);
 // Exports bound by name by the other libraries.
 DRVEXPORT void WINAPI GetCompanyName(WCHAR* buffer, DWORD capacity);
 DRVEXPORT DWORD WINAPI Prc_GetDefaultInPaperKey(CHAR* buffer, DWORD capacity, ZpdFile* file);
+
+// ---- page ranges ----
+#define PAGE_RANGE_OK 0
+#define PAGE_RANGE_MISSING 2          // a missing argument, or an entry whose text gives no range
+#define PAGE_RANGE_FORMAT_FAILED 3
+#define PAGE_RANGE_NO_MEMORY 4
+#define PAGE_RANGE_CONFLICT 5         // pages claimed twice; the conflict text lists them
+#define PAGE_RANGE_ABOVE_MAXIMUM 6
+#define PAGE_RANGE_ZERO 7             // 0, or a number that starts with the digit 0
+#define PAGE_RANGE_EMPTY_NUMBER 8
+#define PAGE_RANGE_BAD_CHAR 9
+#define PAGE_RANGE_EMPTY_ELEMENT 10
+#define PAGE_RANGE_SECOND_DASH 11
+#define PAGE_RANGE_TOO_MANY 12
+#define PAGE_RANGE_TAB_PAPER 13       // ',' or '-' in the text of an entry on tab paper
+#define PAGE_RANGE_TEXT_CHARS 512
+#define PER_PAGE_ENTRY_BYTES 1236
+struct PageRange {
+    LONG nFirst;
+    LONG nLast;
+    LONG nPrintKind;
+    LONG nPaperSource;
+    LONG bTabPaper;
+};
+static_assert(sizeof(PageRange) == 20);
+// The maximum page number and the maximum total of pages (9999 each until set).
+void SetPageRangeLimits(LONG maxPage, LONG maxTotal);
+LONG ParsePageRanges(const WCHAR* text, LONG kind, LONG source, LONG tab, PageRange* out, LONG capacity, LONG* pCount);
+LONG FormatPageRanges(const PageRange* ranges, LONG count, WCHAR* text, LONG capacity);
+// One text of 512 characters, rewritten sorted and merged when valid; a conflict text is the
+// caller's to LocalFree.
+LONG NormalizePageRangeText(WCHAR* text, WCHAR** pConflict);
+// The page texts of a per-page list (entries of 1,236 bytes) together.
+LONG ValidatePerPageRanges(BYTE* entries, LONG count, WCHAR** pConflict);
+
+// ---- clipped-text diagnostic ----
+LONG IsClipTestMode(HWND hDlg, HANDLE hPrinter);
+void ClipTest_Trace(const WCHAR* dialogName, BOOL start);
+void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG unused, LONG mode);
+void ClipTest_CheckComboItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
+void ClipTest_CheckListItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
+void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textWidth, LONG margin, LONG extraMargin,
+                     const WCHAR* text, LONG mode);
+// Whether the item text fits the dropped list of the combo (the list tips show only cut texts).
+BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text);
+
+// ---- download manager ----
+void GetDLManagerPath(WCHAR (&path)[520]);
+DRVEXPORT LONG WINAPI IsInstalledDLManager();
+BOOL RunDLManager();
+
+// ---- wait cursor ----
+class WaitCursor {
+public:
+    WaitCursor();
+    virtual ~WaitCursor();
+    void Begin();
+    void End();
+
+private:
+    LONG nNesting_;
+    HCURSOR hSaved_;
+    HCURSOR hWait_;
+};

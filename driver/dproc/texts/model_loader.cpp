@@ -772,6 +772,15 @@ const CHAR* LoaderAnsiText(LPCSTR name) {
     return nullptr;
 }
 
+BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text) {
+    CHAR* field = name && std::strcmp(name, "ConsumURL") == 0     ? g_consumUrl
+                  : name && std::strcmp(name, "DLFileName") == 0 ? g_dlFileName
+                                                                  : nullptr;
+    if (!field || !text) return FALSE;
+    CopyNameToField(field, 256, text);
+    return TRUE;
+}
+
 void SetLoaderText(LPCSTR name, const WCHAR* text) {
     if (name) SetText(name, text);
 }

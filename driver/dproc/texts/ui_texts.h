@@ -69,6 +69,7 @@ BOOL GetSettingRange(LPCSTR key, LONG* pMinimum, LONG* pMaximum);
 const WCHAR* LoaderText(LPCSTR name);
 void SetLoaderText(LPCSTR name, const WCHAR* text);  // an empty text changes nothing
 const CHAR* LoaderAnsiText(LPCSTR name);  // "ConsumURL", "DLFileName"
+BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text);  // for tests; 0 for another name
 BYTE LoaderMarvuFlag();
 
 // The tables of the loader, fresh (texts empty, lists as compiled, single texts built in), and their

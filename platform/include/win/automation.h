@@ -32,7 +32,7 @@ struct ControlState {
   int selection = -1;  // the current item of a list or combo box
 };
 ControlState StateOf(HWND h);
-// The items of a list box or combo box, as texts.
+// The items of a list box, combo box or list view (the first column), as texts.
 std::vector<std::u16string> ItemsOf(HWND h);
 // Every control of a window, depth first, for listings.
 struct ControlInfo {
@@ -55,7 +55,7 @@ bool DoubleClick(HWND h);
 bool RightClick(HWND h);
 // Sets a check box or radio button to the state by clicking it as often as needed.
 bool Check(HWND button, UINT state);
-// Chooses an item of a list box or combo box as a person would (dropping a combo's list first); by
+// Chooses an item of a list box, combo box or list view as a person would (dropping a combo's list first); by
 // index or by its text (case-blind, whole text). False when there is no such item.
 bool ChooseItem(HWND listOrCombo, int index);
 bool ChooseItemText(HWND listOrCombo, const char16_t* text);

@@ -305,6 +305,10 @@ WINPLAT_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntr
 
 // Copies a font file (a host path) into the machine's fonts folder under its own file name.
 WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
+// Links every TrueType/OpenType file under a host folder (the system's fonts) into the machine's fonts
+// folder where it has no file of that name yet, as the print host's install does. The files linked; -1
+// (DWORD) when the fonts folder cannot be made.
+WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder);
 
 // ---- Drawing state of every DC ----
 // Logical coordinates go through the world transform (GM_ADVANCED only) and the window-to-viewport mapping
@@ -759,6 +763,70 @@ WINPLAT_API DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GL
                                           LPVOID pvBuffer, const MAT2* lpmat2);
 WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 
+// ---- Text on any DC ----
+// On a printer DC a run becomes the engine's font and string objects for the driver's DrvTextOut (the
+// engine's EngTextOut where the driver declines); inside BeginPath ... EndPath its glyph outlines join
+// the path instead of being drawn.
+struct OUTLINETEXTMETRICW {
+  UINT otmSize;
+  TEXTMETRICW otmTextMetrics;
+  BYTE otmFiller;
+  PANOSE otmPanoseNumber;
+  UINT otmfsSelection;
+  UINT otmfsType;
+  int otmsCharSlopeRise;
+  int otmsCharSlopeRun;
+  int otmItalicAngle;
+  UINT otmEMSquare;
+  int otmAscent;
+  int otmDescent;
+  UINT otmLineGap;
+  UINT otmsCapEmHeight;
+  UINT otmsXHeight;
+  RECT otmrcFontBox;
+  int otmMacAscent;
+  int otmMacDescent;
+  UINT otmMacLineGap;
+  UINT otmusMinimumPPEM;
+  POINT otmptSubscriptSize;
+  POINT otmptSubscriptOffset;
+  POINT otmptSuperscriptSize;
+  POINT otmptSuperscriptOffset;
+  UINT otmsStrikeoutSize;
+  int otmsStrikeoutPosition;
+  int otmsUnderscoreSize;
+  int otmsUnderscorePosition;
+  // Byte offsets of the names from the record's start (they follow it in the caller's buffer).
+  PSTR otmpFamilyName;
+  PSTR otmpFaceName;
+  PSTR otmpStyleName;
+  PSTR otmpFullName;
+};
+struct POLYTEXTW {
+  int x;
+  int y;
+  UINT n;
+  LPCWSTR lpstr;
+  UINT uiFlags;
+  RECT rcl;
+  int* pdx;
+};
+#if defined(__LP64__) || defined(_WIN64)
+static_assert(sizeof(OUTLINETEXTMETRICW) == 232 && offsetof(OUTLINETEXTMETRICW, otmpFamilyName) == 200);
+static_assert(sizeof(POLYTEXTW) == 56 && offsetof(POLYTEXTW, pdx) == 48);
+#else
+static_assert(sizeof(OUTLINETEXTMETRICW) == 216 && offsetof(OUTLINETEXTMETRICW, otmpFamilyName) == 200);
+static_assert(sizeof(POLYTEXTW) == 40 && offsetof(POLYTEXTW, pdx) == 36);
+#endif
+// Without a buffer (or with cjCopy too small for the names) the size needed; 0 on failure.
+WINPLAT_API UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, OUTLINETEXTMETRICW* potm);
+// Extra space in logical units after every character (0x80000000 on failure).
+WINPLAT_API int WINAPI SetTextCharacterExtra(HDC hdc, int extra);
+WINPLAT_API int WINAPI GetTextCharacterExtra(HDC hdc);
+// Extra space in logical units shared out over the break characters of the next runs.
+WINPLAT_API BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count);
+WINPLAT_API BOOL WINAPI PolyTextOutW(HDC hdc, const POLYTEXTW* ppt, int nstrings);
+
 // ---- Enhanced metafiles ----
 // A metafile is checked whole when it is read: its header, and every record's size against the file
 // (a multiple of 4, at least 8 bytes, inside the file), ending with EMR_EOF; a damaged file is refused
@@ -818,7 +886,7 @@ WINPLAT_API BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC
                                         const RECT* lpRect);
 WINPLAT_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* pht, const ENHMETARECORD* pmr, UINT cht);
 // Not a Windows interface: what the last play of the metafile did, in records (played, and skipped
-// because this platform does not play their kind yet: text and bitmaps).
+// because this platform does not play their kind yet: bitmaps).
 WINPLAT_API BOOL WINAPI PlatEnhMetaFilePlayCounts(HENHMETAFILE hmf, UINT* played, UINT* skipped);
 
 #include "win/gdi_screen.h"

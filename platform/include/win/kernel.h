@@ -72,6 +72,10 @@ WINPLAT_API DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer
 // Written to stderr only when ZELTOR_DEBUG is set.
 WINPLAT_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
 WINPLAT_API void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
+// Not Windows; for tests and host tools: a debugger's view of the debug output (each text as given, the
+// A form widened byte by byte); null detaches it.
+typedef void (*PLAT_DEBUG_SINK)(LPCWSTR text);
+WINPLAT_API void WINAPI PlatSetDebugOutputSink(PLAT_DEBUG_SINK sink);
 
 typedef DWORD LCTYPE;
 #define MAKELANGID(p, s) (static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p)))
@@ -96,3 +100,37 @@ WINPLAT_API LANGID WINAPI GetUserDefaultLangID(void);
 WINPLAT_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 // For tests: the user's locale from now on; FALSE for a locale the layer does not know.
 WINPLAT_API BOOL WINAPI PlatSetLocale(LCID locale);
+
+// Processes, headless: CreateProcessW starts nothing (there are no Windows programs to run); it checks
+// that the program file exists as a regular file and notes the request, so that a test or a host can
+// see it. The handles it gives back are null (CloseHandle of them is harmless).
+struct STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute, dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput, hStdOutput, hStdError;
+};
+typedef STARTUPINFOW* LPSTARTUPINFOW;
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
+static_assert(sizeof(STARTUPINFOW) == (sizeof(void*) == 8 ? 104 : 68));
+// The program is lpApplicationName when given, else the first word of the command line (quoted or up to
+// a blank). FALSE with ERROR_FILE_NOT_FOUND when it is not an existing regular file.
+WINPLAT_API BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, void* lpProcessAttributes,
+                                       void* lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
+                                       void* lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+                                       LPPROCESS_INFORMATION lpProcessInformation);
+// Not Windows; for tests. The last started program and its command line (cut to the buffers, ended by a
+// NUL); FALSE when none was started since the last PlatResetCreateProcess.
+WINPLAT_API BOOL WINAPI PlatLastCreateProcess(LPWSTR program, int cchProgram, LPWSTR commandLine, int cchCommandLine);
+WINPLAT_API void WINAPI PlatResetCreateProcess(void);

@@ -30,3 +30,12 @@ WINPLAT_API BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputDa
 // its monitor answers through XcvDataW ("IPAddress", "DeviceID"; NULL for none).
 WINPLAT_API BOOL WINAPI PlatAddPort(const WCHAR* name, const WCHAR* monitor, DWORD type, const WCHAR* ipAddress,
                                     const WCHAR* deviceId);
+
+// Not Windows; for the host tools and tests. The port's component: a library (host path) that plays the
+// device side of the port. After a job on a printer of that port is delivered to its spool file, the
+// spooler loads the library and calls its export
+//   BOOL PortComponentEndJob(LPCWSTR portName, LPCWSTR jobFile, LPCWSTR configuration)
+// with the spool file's host path and the configuration text given here; then frees it. NULL library
+// removes the component. The port must exist (ERROR_UNKNOWN_PORT).
+typedef BOOL (*PFN_PortComponentEndJob)(LPCWSTR portName, LPCWSTR jobFile, LPCWSTR configuration);
+WINPLAT_API BOOL WINAPI PlatSetPortComponent(const WCHAR* port, const WCHAR* library, const WCHAR* configuration);

@@ -10,6 +10,9 @@ LRESULT CALLBACK ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK UpDownProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TrackBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK AnimateProc(HWND, UINT, WPARAM, LPARAM);
 
 // What automation's MoveTo does with these classes: as a person pressing the arrows or dragging.
 bool MoveUpDown(HWND h, int position);

@@ -10,6 +10,9 @@ void RegisterClasses() {
   user::RegisterSystemClass(UPDOWN_CLASSW, UpDownProc, CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
   user::RegisterSystemClass(TRACKBAR_CLASSW, TrackBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
   user::RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, CS_HREDRAW | CS_VREDRAW, 0, arrow, nullptr);
+  user::RegisterSystemClass(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, arrow, nullptr);
+  user::RegisterSystemClass(WC_HEADERW, HeaderProc, CS_DBLCLKS, 0, arrow, nullptr);
+  user::RegisterSystemClass(ANIMATE_CLASSW, AnimateProc, CS_DBLCLKS, 0, arrow, nullptr);
   automation::RegisterMover(UPDOWN_CLASSW, MoveUpDown);
   automation::RegisterMover(TRACKBAR_CLASSW, MoveTrackBar);
 }

@@ -26,4 +26,8 @@ bool Parse(const BYTE* data, size_t size, MetaFileObject& out, std::string& why)
 // drawing fails. `known` is false for a record of another kind (nothing is done then).
 bool PlayBitmapRecord(HDC dc, const BYTE* data, size_t size, bool& known);
 
+// Plays a text record (font creation, text runs, justification): 1 played, 0 damaged or not drawn, -1
+// not a text record. A font the record makes is handed back with its table index, for the caller's table.
+int PlayTextRecord(HDC dc, const BYTE* record, size_t size, DWORD& fontIndex, HGDIOBJ& font);
+
 }  // namespace plat::emf

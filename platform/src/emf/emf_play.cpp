@@ -175,11 +175,6 @@ bool IsSkippedKind(DWORD t) {
   switch (t) {
     case 78:   // MASKBLT
     case 79:   // PLGBLT
-    case 82:   // EXTCREATEFONTINDIRECTW
-    case 83:   // EXTTEXTOUTA
-    case 84:   // EXTTEXTOUTW
-    case 96:   // POLYTEXTOUTA
-    case 97:   // POLYTEXTOUTW
     case 114:  // ALPHABLEND
     case 116:  // TRANSPARENTBLT
     case 118:  // GRADIENTFILL
@@ -530,15 +525,20 @@ bool Play(Player& pl, const Rec& r) {
     case 51:
       return true;
     default: {
+      DWORD fontIndex = 0;
+      HGDIOBJ font = nullptr;
+      const int text = PlayTextRecord(dc, r.data(), r.size(), fontIndex, font);
+      if (font) return Store(pl, fontIndex, font);
+      if (text >= 0) return text == 1 || Bad(pl);
       bool known = false;
       const bool ok = PlayBitmapRecord(dc, r.data(), r.size(), known);
       if (known) return ok || Bad(pl);
-      // Text comes later; a record this platform does not know is left out, as GDI leaves out what it
+    }
+      // A record this platform does not know is left out, as GDI leaves out what it
       // cannot play. Both are counted.
       (void)IsSkippedKind(t);
       ++pl.skipped;
       return true;
-    }
   }
 }
 
@@ -547,8 +547,11 @@ Matrix FrameMap(const ENHMETAHEADER& h, const RECT& to) {
   double l, t, r, b;  // the frame in reference device units
   if (h.szlDevice.cx > 0 && h.szlDevice.cy > 0 && h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0 &&
       h.rclFrame.right > h.rclFrame.left && h.rclFrame.bottom > h.rclFrame.top) {
-    // Micrometres are the finer figure when the header has them.
-    const bool micro = h.nSize >= 108 && h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0;
+    // Micrometres are the finer figure when the header has them and they agree with the millimetres
+    // (some programs write a content extent there instead of the reference device's size).
+    auto agrees = [](LONG micrometres, LONG millimetres) { return std::labs(micrometres - millimetres * 1000L) <= 1000; };
+    const bool micro = h.nSize >= 108 && h.szlMicrometers.cx > 0 && h.szlMicrometers.cy > 0 &&
+                       agrees(h.szlMicrometers.cx, h.szlMillimeters.cx) && agrees(h.szlMicrometers.cy, h.szlMillimeters.cy);
     const double px = micro ? h.szlDevice.cx / (h.szlMicrometers.cx / 10.0) : h.szlDevice.cx / (h.szlMillimeters.cx * 100.0);
     const double py = micro ? h.szlDevice.cy / (h.szlMicrometers.cy / 10.0) : h.szlDevice.cy / (h.szlMillimeters.cy * 100.0);
     l = h.rclFrame.left * px;

@@ -1,8 +1,11 @@
 // Text measures and glyphs of the font selected into a display DC: metrics, extents, widths, glyph
 // indices and GetGlyphOutlineW. Measures come back in logical units (the DC's mapping), outlines and
 // bitmaps in device pixels, as GDI gives them.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "../gdi/display_objects.h"
 #include "font_engine.h"
@@ -183,4 +186,76 @@ WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
   std::memcpy(lpName, family.data(), static_cast<size_t>(k) * sizeof(WCHAR));
   lpName[k] = 0;
   return k + 1;
+}
+
+// The face's outline metrics, in logical units like GetTextMetricsW; the names follow the record.
+WINPLAT_API UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, OUTLINETEXTMETRICW* potm) {
+  double sx, sy;
+  auto font = FontOf(hdc, sx, sy);
+  if (!font) return 0;
+  const plat::font::Face& f = font->face();
+  const double px = font->emHeight() / std::max<double>(1, f.unitsPerEm);  // device pixels a font unit
+  auto ly = [&](double v) { return static_cast<int>(std::lround(v * px / sy)); };
+  auto lx = [&](double v) { return static_cast<int>(std::lround(v * px / sx)); };
+  // The black box of a letter, for the cap and x heights the face's tables give.
+  auto letterHeight = [&](uint32_t ch) {
+    GlyphBox box;
+    const UINT g = font->GlyphIndex(ch);
+    return g && font->Metrics(g, box) ? static_cast<UINT>(std::lround(box.origin.y / sy)) : 0u;
+  };
+
+  OUTLINETEXTMETRICW m{};
+  TEXTMETRICW tm = font->metrics();
+  tm.tmHeight = ToLogical(tm.tmHeight, sy);
+  tm.tmAscent = ToLogical(tm.tmAscent, sy);
+  tm.tmDescent = ToLogical(tm.tmDescent, sy);
+  tm.tmInternalLeading = ToLogical(tm.tmInternalLeading, sy);
+  tm.tmExternalLeading = ToLogical(tm.tmExternalLeading, sy);
+  tm.tmAveCharWidth = ToLogical(tm.tmAveCharWidth, sx);
+  tm.tmMaxCharWidth = ToLogical(tm.tmMaxCharWidth, sx);
+  m.otmTextMetrics = tm;
+  std::memcpy(&m.otmPanoseNumber, f.panose, sizeof m.otmPanoseNumber);
+  const LOGFONTW& lf = font->logFont();
+  const bool italic = f.italic || font->synthItalic(), bold = f.bold || font->synthBold();
+  m.otmfsSelection = (italic ? 0x01u : 0) | (lf.lfUnderline ? 0x02u : 0) | (lf.lfStrikeOut ? 0x10u : 0) |
+                     (bold ? 0x20u : 0);
+  if (!(m.otmfsSelection & 0x21u)) m.otmfsSelection |= 0x40u;  // regular
+  m.otmsCharSlopeRise = 1;
+  m.otmsCharSlopeRun = 0;
+  m.otmEMSquare = f.unitsPerEm;
+  m.otmAscent = ly(f.hheaAscent);
+  m.otmDescent = -ly(f.hheaDescent);
+  m.otmLineGap = static_cast<UINT>(std::max(0, ly(f.lineGap)));
+  m.otmsCapEmHeight = letterHeight('H');
+  m.otmsXHeight = letterHeight('x');
+  m.otmrcFontBox = RECT{lx(f.xMin), ly(f.yMax), lx(f.xMax), ly(f.yMin)};
+  m.otmMacAscent = ly(f.hheaAscent);
+  m.otmMacDescent = -ly(f.hheaDescent);
+  m.otmMacLineGap = m.otmLineGap;
+  // Sub- and superscripts as the common faces size and place them (about two thirds of the em).
+  const double em = f.unitsPerEm;
+  m.otmptSubscriptSize = POINT{lx(em * 0.65), ly(em * 0.6)};
+  m.otmptSubscriptOffset = POINT{0, ly(em * 0.075)};
+  m.otmptSuperscriptSize = m.otmptSubscriptSize;
+  m.otmptSuperscriptOffset = POINT{0, ly(em * 0.35)};
+  m.otmsStrikeoutSize = static_cast<UINT>(std::max(1, ly(f.strikeoutSize)));
+  m.otmsStrikeoutPosition = ly(f.strikeoutPos);
+  m.otmsUnderscoreSize = std::max(1, ly(f.underlineSize));
+  m.otmsUnderscorePosition = ly(f.underlinePos);
+
+  std::vector<BYTE> out(sizeof m);
+  auto name = [&](PSTR OUTLINETEXTMETRICW::*field, const std::u16string& text) {
+    m.*field = reinterpret_cast<PSTR>(static_cast<uintptr_t>(out.size()));
+    const BYTE* b = reinterpret_cast<const BYTE*>(text.c_str());
+    out.insert(out.end(), b, b + 2 * (text.size() + 1));
+  };
+  name(&OUTLINETEXTMETRICW::otmpFamilyName, f.family);
+  name(&OUTLINETEXTMETRICW::otmpFaceName, f.fullName);
+  name(&OUTLINETEXTMETRICW::otmpStyleName, f.style);
+  name(&OUTLINETEXTMETRICW::otmpFullName, f.fullName);
+  m.otmSize = static_cast<UINT>(out.size());
+  std::memcpy(out.data(), &m, sizeof m);
+  if (!potm) return m.otmSize;
+  std::memcpy(potm, out.data(), std::min<size_t>(cjCopy, out.size()));
+  return cjCopy >= out.size() ? m.otmSize : cjCopy;
 }

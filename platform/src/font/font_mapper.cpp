@@ -99,6 +99,21 @@ bool HasFamily(const std::vector<Face>& faces, std::u16string_view family) {
   });
 }
 
+std::u16string WithoutSpaces(std::u16string_view s) {
+  std::u16string out;
+  for (char16_t c : s)
+    if (c != u' ') out.push_back(c);
+  return out;
+}
+
+// The family whose name without spaces is the name asked for (itself written without any); empty for none.
+std::u16string FamilyWithoutSpaces(const std::vector<Face>& faces, std::u16string_view want) {
+  if (want.find(u' ') != want.npos) return {};
+  for (const Face& f : faces)
+    if (f.family.find(u' ') != f.family.npos && SameText(WithoutSpaces(f.family), want)) return f.family;
+  return {};
+}
+
 bool IsJapaneseCharset(BYTE cs) { return cs == SHIFTJIS_CHARSET; }
 
 // The family of the fallback faces, by what the logical font asks for.
@@ -139,10 +154,14 @@ const Face* MapFont(const std::vector<Face>& faces, const LOGFONTW& lf, bool* sy
           if (synthItalic) *synthItalic = lf.lfItalic && !f.italic;
           return &f;
         }
+      // A family written without its spaces ("LiberationSerif"), as some programs name faces.
+      if (family.empty()) family = FamilyWithoutSpaces(faces, want);
       // Substitutes may chain once (a registry entry naming another substituted face).
-      std::u16string sub = SubstituteFor(want);
-      if (!sub.empty() && !HasFamily(faces, sub)) sub = SubstituteFor(sub);
-      if (!sub.empty() && HasFamily(faces, sub)) family = sub;
+      if (family.empty()) {
+        std::u16string sub = SubstituteFor(want);
+        if (!sub.empty() && !HasFamily(faces, sub)) sub = SubstituteFor(sub);
+        if (!sub.empty() && HasFamily(faces, sub)) family = sub;
+      }
     }
   }
   if (family.empty())

@@ -542,6 +542,23 @@ WINPLAT_API UINT WINAPI GetTextAlign(HDC hdc) {
   return WithDc(hdc, GDI_ERROR, [](DcBase& dc) { return dc.state.textAlign; });
 }
 
+WINPLAT_API int WINAPI SetTextCharacterExtra(HDC hdc, int extra) {
+  return WithDc(hdc, static_cast<int>(0x80000000u), [&](DcBase& dc) { return Swap(dc.state.textCharExtra, extra); });
+}
+
+WINPLAT_API int WINAPI GetTextCharacterExtra(HDC hdc) {
+  return WithDc(hdc, static_cast<int>(0x80000000u), [](DcBase& dc) { return dc.state.textCharExtra; });
+}
+
+WINPLAT_API BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count) {
+  return WithDc(hdc, FALSE, [&](DcBase& dc) {
+    if (count < 0) return Invalid(FALSE);
+    dc.state.breakExtra = count ? extra : 0;
+    dc.state.breakCount = count;
+    return TRUE;
+  });
+}
+
 WINPLAT_API BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, PFLOAT old) {
   return WithDc(hdc, FALSE, [&](DcBase& dc) {
     if (!std::isfinite(limit) || limit < 1.0f) return Invalid(FALSE);

@@ -107,6 +107,7 @@ struct DcState {
   COLORREF textColor = RGB(0, 0, 0);
   UINT textAlign = TA_LEFT | TA_TOP;
   int textCharExtra = 0;
+  int breakExtra = 0, breakCount = 0;  // SetTextJustification
   int stretchBltMode = BLACKONWHITE;
   FLOAT miterLimit = 10.0f;
   int arcDirection = AD_COUNTERCLOCKWISE;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <tuple>
 
@@ -304,4 +305,33 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
     return FALSE;
   }
   return TRUE;
+}
+
+WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder) {
+  if (!hostFolder || !*hostFolder) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return static_cast<DWORD>(-1);
+  }
+  const std::string folder = plat::font::FontsFolder();
+  if (!plat::MakeDirs(folder)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return static_cast<DWORD>(-1);
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  DWORD linked = 0;
+  fs::recursive_directory_iterator it(plat::HostPath(hostFolder), fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string ext = it->path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".ttf" && ext != ".otf" && ext != ".ttc") continue;
+    const fs::path target = fs::path(folder) / it->path().filename();
+    std::error_code exists;
+    if (fs::exists(fs::symlink_status(target, exists))) continue;
+    std::error_code made;
+    fs::create_symlink(it->path(), target, made);
+    if (!made) ++linked;
+  }
+  return linked;
 }

@@ -102,6 +102,7 @@ void DisableSurface(DcObject& dc, DeviceRecord& rec) {
 // Releases everything the DC holds, keeping the caller's last error.
 void Release(DcObject& dc) {
   const DWORD code = GetLastError();
+  ReleasePrinterFonts(dc);
   if (dc.rec.device) {
     DisableSurface(dc, dc.rec);
     DisablePdev(dc, dc.rec);

@@ -26,6 +26,8 @@ struct DeviceRecord {
   SURFOBJ* pso = nullptr;  // locked while the record is the DC's
 };
 
+struct PrinterFonts;
+
 struct DcObject : DcBase {
   static constexpr ObjKind kKind = ObjKind::Dc;
   ObjKind kind() const override { return kKind; }
@@ -44,6 +46,8 @@ struct DcObject : DcBase {
   PFN_DrvDocumentEvent docEvent = nullptr;
 
   DeviceRecord rec;  // the current device record
+  // The fonts realized for the driver's text calls (printer_text.cpp); freed before the core goes.
+  std::shared_ptr<PrinterFonts> fonts;
 
   // The job.
   bool docOpen = false;
@@ -77,6 +81,13 @@ class BusyGuard {
   DcObject& dc_;
   bool ok_;
 };
+
+// Text on a printer DC (printer_text.cpp), and the release of its realized fonts.
+BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n, const INT* lpDx);
+void ReleasePrinterFonts(DcObject& dc);
+// ExtTextOutW on a DC that is not a screen DC: false (nothing done) when hdc is no printer DC.
+bool TextOnNonScreenDc(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n,
+                       const INT* lpDx, BOOL& result);
 
 // Aborts the open document (DOCUMENTEVENT_ABORTDOC, DrvEndDoc with ED_ABORTDOC, AbortPrinter).
 void AbortOpenDocument(DcObject& dc);

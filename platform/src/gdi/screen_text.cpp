@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "printer_dc.h"
 #include "screen_dc.h"
 
 namespace raster = plat::raster;
@@ -198,11 +199,13 @@ BOOL TextOut(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR*
 
 WINPLAT_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
   if (c < 0) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (BOOL done; TextOnNonScreenDc(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr, done)) return done;
   return TextOut(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
 }
 
 WINPLAT_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR lpString, UINT c,
                                     const INT* lpDx) {
+  if (BOOL done; TextOnNonScreenDc(hdc, x, y, options, lprc, lpString, c, lpDx, done)) return done;
   return TextOut(hdc, x, y, options, lprc, lpString, c, lpDx);
 }
 

@@ -148,17 +148,30 @@ WINPLAT_API DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer
   return static_cast<DWORD>(text.size());
 }
 
+namespace {
+std::atomic<PLAT_DEBUG_SINK> g_debugSink{nullptr};
+}  // namespace
+
 WINPLAT_API void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
+  if (!lpOutputString) return;
+  if (PLAT_DEBUG_SINK sink = g_debugSink.load()) {
+    const std::string text(lpOutputString);
+    sink(std::u16string(text.begin(), text.end()).c_str());
+  }
   const char* on = std::getenv("ZELTOR_DEBUG");
-  if (!on || !*on || !lpOutputString) return;
+  if (!on || !*on) return;
   std::fputs(lpOutputString, stderr);
 }
 
 WINPLAT_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString) {
+  if (!lpOutputString) return;
+  if (PLAT_DEBUG_SINK sink = g_debugSink.load()) sink(lpOutputString);
   const char* on = std::getenv("ZELTOR_DEBUG");
-  if (!on || !*on || !lpOutputString) return;
+  if (!on || !*on) return;
   std::fputs(plat::ToUtf8(lpOutputString).c_str(), stderr);
 }
+
+WINPLAT_API void WINAPI PlatSetDebugOutputSink(PLAT_DEBUG_SINK sink) { g_debugSink = sink; }
 
 WINPLAT_API LCID WINAPI GetUserDefaultLCID(void) { return g_locale.load(); }
 WINPLAT_API LANGID WINAPI GetUserDefaultLangID(void) { return LANGIDFROMLCID(g_locale.load()); }

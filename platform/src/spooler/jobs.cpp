@@ -28,6 +28,8 @@
 #include "../kernel/kernel_internal.h"
 #include "internal.h"
 #include "printer_store.h"
+#include "win/modules.h"
+#include "win/ports.h"
 
 using namespace plat::spool;
 
@@ -44,6 +46,7 @@ struct Job {
   bool failed = false;       // a write failed: the job is not delivered
   DWORD pages = 0;
   bool pageOpen = false;
+  std::u16string printer, port;  // for the port's component at the end
   ~Job() {
     if (fd >= 0) close(fd);
     // A job dropped without EndDocPrinter leaves no temporary behind.
@@ -380,6 +383,8 @@ WINPLAT_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE p
   job->root = plat::MachineRoot();
   job->folder = FolderOf(rec.name);
   job->spool = output.empty();
+  job->printer = rec.name;
+  job->port = rec.port;
   if (!output.empty()) {
     DWORD err = OpenOutputFolder(output, job->dirFd, job->target);
     if (err == ERROR_SUCCESS) {
@@ -455,12 +460,26 @@ WINPLAT_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, 
 WINPLAT_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   auto h = PrinterOf(hPrinter);
   if (!h) return FALSE;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::unique_lock<std::mutex> lock(g_lock);
   auto it = Jobs().find(h);
   if (it == Jobs().end()) return Fail(ERROR_INVALID_PRINTER_STATE);
   const bool ok = Deliver(*it->second);
+  const std::shared_ptr<Job> job = it->second;
   Jobs().erase(it);
-  return ok ? TRUE : Fail(ERROR_WRITE_FAULT);
+  lock.unlock();
+  if (!ok) return Fail(ERROR_WRITE_FAULT);
+  // The port's component reads the delivered job, as the device behind the port would.
+  std::u16string library, configuration;
+  if (job->spool && PortComponent(job->port, library, configuration)) {
+    const std::u16string file = plat::FromUtf8(SpoolFile(job->printer, job->id));
+    if (HMODULE lib = LoadLibraryW(library.c_str())) {
+      if (auto end = reinterpret_cast<PFN_PortComponentEndJob>(GetProcAddress(lib, "PortComponentEndJob")))
+        end(job->port.c_str(), file.c_str(), configuration.c_str());
+      FreeLibrary(lib);
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 WINPLAT_API BOOL WINAPI AbortPrinter(HANDLE hPrinter) {

@@ -20,6 +20,8 @@ namespace {
 
 constexpr char16_t kPortsPath[] = u"System\\CurrentControlSet\\Control\\Print\\Ports";
 constexpr char16_t kXcvData[] = u"XcvData";
+constexpr char16_t kComponentLibrary[] = u"Port Component";
+constexpr char16_t kComponentData[] = u"Port Component Data";
 
 BOOL Fail(DWORD code) {
   SetLastError(code);
@@ -203,4 +205,44 @@ WINPLAT_API BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputDa
   std::memcpy(pOutputData, value.c_str(), bytes);
   *pdwStatus = ERROR_SUCCESS;
   return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI PlatSetPortComponent(const WCHAR* port, const WCHAR* library, const WCHAR* configuration) {
+  if (!port || !*port) return Fail(ERROR_INVALID_PARAMETER);
+  const std::u16string path = std::u16string(kPortsPath) + u"\\" + KeyNameOf(port);
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    return Fail(ERROR_UNKNOWN_PORT);
+  LONG rc = ERROR_SUCCESS;
+  if (!library) {
+    RegDeleteValueW(key, kComponentLibrary);
+    RegDeleteValueW(key, kComponentData);
+  } else {
+    const std::u16string lib = Text(library), data = Text(configuration);
+    rc = RegSetValueExW(key, kComponentLibrary, 0, REG_SZ, reinterpret_cast<const BYTE*>(lib.c_str()),
+                        static_cast<DWORD>((lib.size() + 1) * sizeof(WCHAR)));
+    if (rc == ERROR_SUCCESS)
+      rc = RegSetValueExW(key, kComponentData, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(WCHAR)));
+  }
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+}
+
+bool plat::spool::PortComponent(std::u16string_view port, std::u16string& library, std::u16string& configuration) {
+  const std::u16string path = std::u16string(kPortsPath) + u"\\" + KeyNameOf(std::u16string(port));
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  library = ReadText(key, nullptr, kComponentLibrary);
+  // The configuration may be longer than the texts above: read it at its size.
+  configuration.clear();
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, kComponentData, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
+      size >= sizeof(WCHAR) && size <= 65536) {
+    std::u16string buffer(size / sizeof(WCHAR), u'\0');
+    if (RegQueryValueExW(key, kComponentData, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS)
+      configuration.assign(buffer.c_str());
+  }
+  RegCloseKey(key);
+  return !library.empty();
 }

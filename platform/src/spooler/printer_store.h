@@ -67,6 +67,8 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h);
 
 // '\' becomes ',' so that a connection name is one key.
 std::u16string KeyNameOf(std::u16string_view printerName);
+// The component library and its configuration of a port (ports.cpp); false when it has none.
+bool PortComponent(std::u16string_view port, std::u16string& library, std::u16string& configuration);
 
 // A DEVMODE given by a caller, copied with its private part; false when its sizes are not sane.
 bool CopyDevMode(const DEVMODEW* dm, std::string& out);

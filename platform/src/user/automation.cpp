@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "controls.h"
+#include "win/commctrl.h"
 
 using namespace user;
 
@@ -138,11 +139,25 @@ ControlState StateOf(HWND h) {
   if (IsClass(h, u"Button")) s.check = static_cast<UINT>(SendMessageW(h, BM_GETCHECK, 0, 0));
   if (IsClass(h, u"ListBox") || IsClass(h, u"ComboLBox")) s.selection = static_cast<int>(SendMessageW(h, LB_GETCURSEL, 0, 0));
   if (IsClass(h, u"ComboBox")) s.selection = static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0));
+  if (IsClass(h, WC_LISTVIEWW)) s.selection = static_cast<int>(SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   return s;
 }
 
 std::vector<std::u16string> ItemsOf(HWND h) {
   std::vector<std::u16string> items;
+  if (IsClass(h, WC_LISTVIEWW)) {
+    // A list view's items by the text of their first column.
+    const LRESULT n = SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      WCHAR buf[260] = {};
+      LVITEMW item{};
+      item.pszText = buf;
+      item.cchTextMax = 260;
+      SendMessageW(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      items.emplace_back(buf);
+    }
+    return items;
+  }
   const bool combo = IsClass(h, u"ComboBox");
   if (!combo && !IsClass(h, u"ListBox") && !IsClass(h, u"ComboLBox")) return items;
   const LRESULT n = SendMessageW(h, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
@@ -226,6 +241,19 @@ bool ChooseItem(HWND h, int index) {
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     if (IsWindow(list)) SendMessageW(list, WM_LBUTTONUP, 0, at);
     Pump();
+    return true;
+  }
+  if (IsClass(h, WC_LISTVIEWW)) {
+    // A click on the item's label, scrolled into view first.
+    if (index < 0 || index >= SendMessageW(h, LVM_GETITEMCOUNT, 0, 0)) return false;
+    if (GetFocus() != h) SetFocus(h);
+    SendMessageW(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+    RECT r{};
+    r.left = LVIR_LABEL;
+    SendMessageW(h, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM(r.left + 2, (r.top + r.bottom) / 2);
+    Input(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    if (IsWindow(h)) Input(h, WM_LBUTTONUP, 0, at);
     return true;
   }
   if (!IsClass(h, u"ListBox")) return false;

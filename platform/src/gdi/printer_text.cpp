@@ -1,0 +1,529 @@
+// Text on printer DCs: a run of ExtTextOutW becomes a font object (the selected font realized at the
+// device's resolution and mapping), a string object of glyph positions in device pixels, the clip, the
+// foreground and opaque brushes and the mix, and goes to the core's DrvTextOut; where the core declines
+// it, to the engine's EngTextOut. Underlines, strike-outs and the background of rotated runs are filled
+// as paths, as GDI hands them on. Inside a path bracket the glyph outlines join the path instead.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "../engine/draw_engine.h"
+#include "display_objects.h"
+#include "draw_objects.h"
+#include "printer_dc.h"
+
+namespace plat::gdi {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Realizations a DC keeps; the oldest goes when another is needed.
+constexpr size_t kFontsKept = 32;
+
+// A font identity that changes with every realization, never 0 (the driver keys its downloads by it).
+ULONG NextFontUniq() {
+  static std::atomic<ULONG> next{0};
+  ULONG v;
+  do v = ++next;
+  while (v == 0);
+  return v;
+}
+
+struct Realized {
+  FONTOBJ* fo = nullptr;
+  std::shared_ptr<const font::Font> font;
+  LOGFONTW lf{};  // the device form it was realized from
+  double stretch = 1;  // the width's scale over the height's (an anisotropic mapping)
+  ULONG age = 0;
+};
+
+}  // namespace
+
+struct PrinterFonts {
+  std::vector<Realized> kept;
+  ULONG clock = 0;
+};
+
+void ReleasePrinterFonts(DcObject& dc) {
+  if (!dc.fonts) return;
+  auto destroy = dc.core ? dc.core->Get<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont) : nullptr;
+  for (Realized& r : dc.fonts->kept) {
+    if (destroy) destroy(r.fo);
+    PlatDeleteFontObject(r.fo);
+  }
+  dc.fonts.reset();
+}
+
+namespace {
+
+// The font selected into the DC as the device sees it: sizes in device pixels, the escapement turned
+// by the world transform's own rotation. The stock font is the device's default font. `stretch` is the
+// mapping's width scale over its height scale, for a font of no width of its own.
+LOGFONTW DeviceLogFont(const DcObject& dc, const Matrix& toDevice, double& stretch) {
+  LOGFONTW lf{};
+  auto font = dc.state.font.as<FontObject>();
+  const double sx = std::hypot(toDevice.m11, toDevice.m12), sy = std::hypot(toDevice.m21, toDevice.m22);
+  stretch = 1;
+  if (font && !font->stock) {
+    lf = font->lf;
+    auto scale = [](LONG v, double s) {
+      if (v == 0) return 0L;
+      const LONG r = static_cast<LONG>(std::clamp(std::lround(v * s), -(1l << 20), 1l << 20));
+      return r != 0 ? r : (v < 0 ? -1L : 1L);
+    };
+    lf.lfHeight = scale(lf.lfHeight, sy);
+    lf.lfWidth = scale(std::labs(lf.lfWidth), sx);
+    if (lf.lfWidth == 0 && sx > 0 && sy > 0) stretch = sx / sy;
+  } else {
+    lf = dc.rec.device->devInfo.lfDefaultFont;
+    if (lf.lfHeight == 0) lf.lfHeight = -std::max<LONG>(1, dc.Geometry().dpiY / 6);  // 12 points
+  }
+  if (lf.lfHeight == 0) lf.lfHeight = -std::max<LONG>(1, dc.Geometry().dpiY / 6);
+  // The world's rotation as the page sees it (device y runs down).
+  const double turn = std::atan2(-toDevice.m12, toDevice.m11) * 1800.0 / kPi;
+  LONG esc = static_cast<LONG>(std::lround(lf.lfEscapement + turn)) % 3600;
+  if (esc < 0) esc += 3600;
+  lf.lfEscapement = lf.lfOrientation = esc;
+  lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  return lf;
+}
+
+// The DC's realization of a device font description, made once and kept.
+const Realized* Realize(DcObject& dc, const LOGFONTW& lf, double stretch) {
+  if (!dc.fonts) dc.fonts = std::make_shared<PrinterFonts>();
+  PrinterFonts& kept = *dc.fonts;
+  for (Realized& r : kept.kept)
+    if (r.stretch == stretch && std::memcmp(&r.lf, &lf, sizeof lf) == 0) {
+      r.age = ++kept.clock;
+      return &r;
+    }
+  Realized r;
+  r.lf = lf;
+  r.stretch = stretch;
+  r.font = font::Font::Realize(lf, stretch, 1.0);
+  if (!r.font) return nullptr;
+  // The font object's notional units to device pixels: the same em on each axis, turned by the
+  // escapement (the baseline counter-clockwise on the page).
+  const double upem = std::max<double>(1, r.font->face().unitsPerEm);
+  const double ex = r.font->emWidth() / upem, ey = r.font->emHeight() / upem;
+  const double a = r.font->escapement() * kPi / 1800.0;
+  const XFORML xf{static_cast<FLOATL>(ex * std::cos(a)), static_cast<FLOATL>(-ex * std::sin(a)),
+                  static_cast<FLOATL>(ey * std::sin(a)), static_cast<FLOATL>(ey * std::cos(a)), 0, 0};
+  r.fo = PlatCreateFontObject(&lf, nullptr, 0, NextFontUniq(), &xf);
+  if (!r.fo) return nullptr;
+  r.age = ++kept.clock;
+  if (kept.kept.size() >= kFontsKept) {
+    auto oldest = std::min_element(kept.kept.begin(), kept.kept.end(),
+                                   [](const Realized& a, const Realized& b) { return a.age < b.age; });
+    if (auto destroy = dc.core->Get<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont)) destroy(oldest->fo);
+    PlatDeleteFontObject(oldest->fo);
+    kept.kept.erase(oldest);
+  }
+  kept.kept.push_back(r);
+  return &kept.kept.back();
+}
+
+// The code page of a run in the font's character set, as the string object reports it.
+DWORD CodePageOf(BYTE charset) {
+  switch (charset) {
+    case ANSI_CHARSET:
+    case DEFAULT_CHARSET:
+      return 1252;
+    case SYMBOL_CHARSET:
+      return 42;
+    case SHIFTJIS_CHARSET:
+      return 932;
+    default:
+      return 0;
+  }
+}
+
+RECTL BoundsOf(std::initializer_list<DPoint> pts) {
+  double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
+  for (const DPoint& p : pts) {
+    l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+  }
+  auto c = [](double v) { return static_cast<LONG>(std::clamp(std::lround(v), -(1l << 26), 1l << 26)); };
+  return RECTL{c(l), c(t), c(r), c(b)};
+}
+
+// The device rectangle of a logical one (its corners' bounds).
+RECTL DeviceRect(const Matrix& m, const RECT& r) {
+  return BoundsOf({m.Apply({double(r.left), double(r.top)}), m.Apply({double(r.right), double(r.top)}),
+                   m.Apply({double(r.left), double(r.bottom)}), m.Apply({double(r.right), double(r.bottom)})});
+}
+
+// A run laid out on the device: one glyph for each 16-bit unit of the string.
+struct Layout {
+  std::vector<WCHAR> codes;
+  std::vector<HGLYPH> glyphs;
+  std::vector<DPoint> origins;  // baseline origins, device pixels
+  DPoint start, end;            // the run's first origin and the pen after its last glyph
+  DPoint along, down;           // unit vectors: the baseline and the font's downward side
+  double width = 0;             // along the baseline
+};
+
+bool IsBreak(WCHAR c) { return c == u' '; }
+
+Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice, DPoint ref, UINT options,
+              const WCHAR* s, UINT n, const INT* lpDx) {
+  Layout lay;
+  const double a = font.escapement() * kPi / 1800.0;
+  lay.along = {std::cos(a), -std::sin(a)};
+  lay.down = {std::sin(a), std::cos(a)};
+  // The logical axes on the device, turned by the escapement (lpDx runs along the baseline).
+  const double esc = font.logFont().lfEscapement * kPi / 1800.0 -
+                     std::atan2(-toDevice.m12, toDevice.m11);  // escapement of the font alone
+  auto turn = [&](double x, double y) {
+    return DPoint{x * std::cos(esc) + y * std::sin(esc), -x * std::sin(esc) + y * std::cos(esc)};
+  };
+  const DPoint ax = turn(toDevice.m11, toDevice.m12), ay = turn(toDevice.m21, toDevice.m22);
+  const double scaleAlong = std::hypot(ax.x, ax.y);
+  const DcState& st = dc.state;
+  const double extra = lpDx ? 0.0 : st.textCharExtra * scaleAlong;
+  int breaks = 0;
+  for (UINT i = 0; i < n; ++i) breaks += IsBreak(s[i]) ? 1 : 0;
+  const double breakExtra = (!lpDx && st.breakCount > 0 && breaks > 0) ? st.breakExtra * scaleAlong / breaks : 0.0;
+
+  // One glyph a character: a surrogate pair is one glyph, its string unit the pair's first, its advance
+  // both units' advances.
+  std::vector<DPoint> steps;
+  auto dxAt = [&](UINT i) {
+    const double dx = (options & ETO_PDY) ? lpDx[2 * i] : lpDx[i];
+    const double dy = (options & ETO_PDY) ? lpDx[2 * i + 1] : 0.0;
+    return DPoint{dx * ax.x + dy * ay.x, dx * ax.y + dy * ay.y};
+  };
+  for (UINT i = 0; i < n; ++i) {
+    const WCHAR c = s[i];
+    const bool pair = !(options & ETO_GLYPH_INDEX) && c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 &&
+                      s[i + 1] <= 0xDFFF;
+    HGLYPH g;
+    if (options & ETO_GLYPH_INDEX) g = c;
+    else if (pair) g = font.GlyphIndex(0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00));
+    else g = font.GlyphIndex(c);
+    lay.codes.push_back(c);
+    lay.glyphs.push_back(g);
+    DPoint step{0, 0};
+    if (lpDx) {
+      step = dxAt(i);
+      if (pair) {
+        const DPoint second = dxAt(i + 1);
+        step = {step.x + second.x, step.y + second.y};
+      }
+    } else {
+      const double adv = font.Advance(g) + extra + (IsBreak(c) ? breakExtra : 0.0);
+      step = {adv * lay.along.x, adv * lay.along.y};
+    }
+    steps.push_back(step);
+    if (pair) ++i;
+  }
+  DPoint total{0, 0};
+  for (const DPoint& d : steps) total = {total.x + d.x, total.y + d.y};
+  lay.width = total.x * lay.along.x + total.y * lay.along.y;
+
+  // The alignment moves the first origin from the reference point.
+  const UINT align = st.textAlign;
+  double shiftAlong = 0, shiftDown = 0;
+  if ((align & TA_CENTER) == TA_CENTER) shiftAlong = -lay.width / 2;
+  else if (align & TA_RIGHT) shiftAlong = -lay.width;
+  const TEXTMETRICW& tm = font.metrics();
+  if ((align & TA_BASELINE) == TA_BASELINE) shiftDown = 0;
+  else if (align & TA_BOTTOM) shiftDown = -tm.tmDescent;
+  else shiftDown = tm.tmAscent;
+  DPoint p{ref.x + lay.along.x * shiftAlong + lay.down.x * shiftDown,
+           ref.y + lay.along.y * shiftAlong + lay.down.y * shiftDown};
+  lay.start = p;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    lay.origins.push_back(p);
+    p = {p.x + steps[i].x, p.y + steps[i].y};
+  }
+  lay.end = p;
+  return lay;
+}
+
+// Where the run's text ends on the current position (TA_UPDATECP), back in logical units.
+void MoveCurrentPosition(DcObject& dc, const Matrix& toDevice, DPoint ref, const Layout& lay) {
+  const UINT align = dc.state.textAlign;
+  double move = lay.width;
+  if ((align & TA_CENTER) == TA_CENTER) move = 0;
+  else if (align & TA_RIGHT) move = -lay.width;
+  Matrix inverse;
+  if (!toDevice.Invert(inverse)) return;
+  const DPoint end = inverse.Apply({ref.x + lay.along.x * move, ref.y + lay.along.y * move});
+  dc.state.position = {static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))};
+}
+
+// The four corners of a band along the run: from `from` below the baseline (negative above) for
+// `height` pixels downwards, over the run's width.
+std::vector<DPoint> Band(const Layout& lay, double from, double height) {
+  const DPoint a{lay.start.x + lay.down.x * from, lay.start.y + lay.down.y * from};
+  const DPoint b{a.x + lay.along.x * lay.width, a.y + lay.along.y * lay.width};
+  const DPoint c{b.x + lay.down.x * height, b.y + lay.down.y * height};
+  const DPoint d{a.x + lay.down.x * height, a.y + lay.down.y * height};
+  return {a, b, c, d};
+}
+
+// Adds a glyph's outline at a device origin to a path (quadratic pieces as cubic Béziers).
+void AddOutline(const font::Font& font, HGLYPH glyph, DPoint origin, DevicePath& path) {
+  std::vector<BYTE> native;
+  font::GlyphBox box;
+  if (!font.Outline(glyph, nullptr, native, box) || native.empty()) return;
+  auto at = [&](const POINTFX& p) {
+    const double x = p.x.value + p.x.fract / 65536.0, y = p.y.value + p.y.fract / 65536.0;
+    return DPoint{origin.x + x, origin.y - y};
+  };
+  size_t off = 0;
+  while (off + sizeof(TTPOLYGONHEADER) <= native.size()) {
+    TTPOLYGONHEADER h;
+    std::memcpy(&h, native.data() + off, sizeof h);
+    if (h.cb < sizeof h || h.cb > native.size() - off) break;
+    DPoint cur = at(h.pfxStart);
+    path.MoveTo(cur);
+    size_t c = off + sizeof h;
+    while (c + 4 <= off + h.cb) {
+      WORD type, count;
+      std::memcpy(&type, native.data() + c, 2);
+      std::memcpy(&count, native.data() + c + 2, 2);
+      const size_t bytes = 4 + size_t{count} * sizeof(POINTFX);
+      if (count == 0 || bytes > off + h.cb - c) break;
+      std::vector<DPoint> pts(count);
+      for (WORD i = 0; i < count; ++i) {
+        POINTFX p;
+        std::memcpy(&p, native.data() + c + 4 + size_t{i} * sizeof p, sizeof p);
+        pts[i] = at(p);
+      }
+      if (type == TT_PRIM_LINE) {
+        for (const DPoint& p : pts) path.LineTo(p);
+        cur = pts.back();
+      } else if (type == TT_PRIM_QSPLINE) {
+        for (WORD i = 0; i + 1 < count; ++i) {
+          const DPoint ctl = pts[i];
+          const DPoint end = i + 2 == count ? pts[i + 1] : DPoint{(pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2};
+          path.BezierTo({cur.x + 2.0 / 3 * (ctl.x - cur.x), cur.y + 2.0 / 3 * (ctl.y - cur.y)},
+                        {end.x + 2.0 / 3 * (ctl.x - end.x), end.y + 2.0 / 3 * (ctl.y - end.y)}, end);
+          cur = end;
+        }
+      } else if (type == TT_PRIM_CSPLINE) {
+        for (WORD i = 0; i + 2 < count; i += 3) {
+          path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+          cur = pts[i + 2];
+        }
+      }
+      c += bytes;
+    }
+    path.Close();
+    off += h.cb;
+  }
+}
+
+void AddPolygon(DevicePath& path, const std::vector<DPoint>& pts) {
+  path.MoveTo(pts[0]);
+  for (size_t i = 1; i < pts.size(); ++i) path.LineTo(pts[i]);
+  path.Close();
+}
+
+// Underline and strike-out bands of the run (device pixels below the baseline, height).
+std::vector<std::pair<double, double>> Lines(const font::Font& font) {
+  std::vector<std::pair<double, double>> out;
+  const font::Face& f = font.face();
+  const double s = font.emHeight() / std::max<double>(1, f.unitsPerEm);
+  const LOGFONTW& lf = font.logFont();
+  if (lf.lfUnderline) {
+    const double h = std::max(1.0, std::round(std::max<LONG>(f.underlineSize, 1) * s));
+    out.push_back({std::round(-f.underlinePos * s), h});
+  }
+  if (lf.lfStrikeOut) {
+    const double h = std::max(1.0, std::round(std::max<LONG>(f.strikeoutSize, 1) * s));
+    out.push_back({std::round(-f.strikeoutPos * s), h});
+  }
+  return out;
+}
+
+// Fills a device path with a solid colour through the core (DrvFillPath, else EngFillPath).
+bool FillSolid(DcObject& dc, const DevicePath& shape, CLIPOBJ* pco, COLORREF color) {
+  EnginePath path;
+  FillEnginePath(shape, path);
+  if (path.points.empty()) return true;
+  EngineBrush brush;
+  brush.target = dc.rec.pso;
+  brush.bo.iSolidColor = color & 0xFFFFFFu;
+  brush.solid = brush.bo.iSolidColor;
+  POINTL org{0, 0};
+  const MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
+  SetLastError(ERROR_SUCCESS);
+  if (dc.rec.surface->hooks & HOOK_FILLPATH) {
+    auto f = dc.core->Get<PFN_DrvFillPath>(INDEX_DrvFillPath);
+    if (f && f(dc.rec.pso, &path.po, pco, &brush.bo, &org, mix, FP_WINDINGMODE)) return true;
+  }
+  return EngFillPath(dc.rec.pso, &path.po, pco, &brush.bo, &org, mix, FP_WINDINGMODE) != FALSE;
+}
+
+bool Axial(const Layout& lay) {
+  return std::fabs(lay.along.y) < 1e-9 && lay.along.x > 0;
+}
+
+}  // namespace
+
+BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n,
+                    const INT* lpDx) {
+  if ((n && !s) || n > 0x7FFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const bool inPath = dc.pathState == DcBase::PathState::Open;
+  if (!inPath && (!dc.pageOpen || !dc.rec.pso || !dc.rec.surface)) {
+    SetLastError(ERROR_INVALID_PRINTER_STATE);
+    return FALSE;
+  }
+  const Matrix toDevice = WorldToDevice(dc.state);
+  const bool updateCp = (dc.state.textAlign & TA_UPDATECP) != 0;
+  const DPoint ref = toDevice.Apply(updateCp ? DPoint{double(dc.state.position.x), double(dc.state.position.y)}
+                                             : DPoint{double(x), double(y)});
+  double stretch = 1;
+  const LOGFONTW lf = DeviceLogFont(dc, toDevice, stretch);
+  const Realized* rf = Realize(dc, lf, stretch);
+  if (!rf) {
+    SetLastError(ERROR_NOT_FOUND);
+    return FALSE;
+  }
+  const font::Font& font = *rf->font;
+  const Layout lay = LayOut(dc, font, toDevice, ref, options, s, n, lpDx);
+  if (updateCp) MoveCurrentPosition(dc, toDevice, ref, lay);
+  const TEXTMETRICW& tm = font.metrics();
+
+  if (inPath) {
+    for (size_t i = 0; i < lay.glyphs.size(); ++i) AddOutline(font, lay.glyphs[i], lay.origins[i], dc.path);
+    for (const auto& [from, height] : Lines(font)) AddPolygon(dc.path, Band(lay, from, height));
+    return TRUE;
+  }
+
+  const RECTL surface{0, 0, dc.rec.surface->size.cx, dc.rec.surface->size.cy};
+  const bool haveRect = lprc && (options & (ETO_OPAQUE | ETO_CLIPPED));
+  const RECTL box = haveRect ? DeviceRect(toDevice, *lprc) : RECTL{};
+  const bool boxEmpty = box.right <= box.left || box.bottom <= box.top;
+  // The clip: the DC's, cut to the rectangle with ETO_CLIPPED.
+  Region cut;
+  const Region* clipRegion = dc.state.clip.get();
+  if (haveRect && (options & ETO_CLIPPED)) {
+    cut = boxEmpty ? Region() : Region::FromRect(box);
+    if (clipRegion) cut = Region::Combine(*clipRegion, cut, RGN_AND);
+    clipRegion = &cut;
+    if (cut.empty()) return TRUE;
+  }
+  EngineClip clip;
+  if (!MakeClip(clip, clipRegion, surface)) return TRUE;  // nothing of it is visible
+
+  // The opaque rectangle: the caller's with ETO_OPAQUE, else the text's own box in the opaque mode.
+  RECTL opaque{};
+  RECTL* prclOpaque = nullptr;
+  const double ascent = tm.tmAscent, descent = tm.tmDescent;
+  const std::vector<DPoint> back = Band(lay, -ascent, ascent + descent);
+  bool fillBack = false;
+  if (haveRect && (options & ETO_OPAQUE)) {
+    if (!boxEmpty) {
+      opaque = box;
+      prclOpaque = &opaque;
+    }
+  } else if (dc.state.bkMode == OPAQUE && n > 0) {
+    if (Axial(lay)) {
+      opaque = BoundsOf({back[0], back[1], back[2], back[3]});
+      prclOpaque = &opaque;
+    } else {
+      fillBack = true;  // a turned box is no rectangle: filled as a path first
+    }
+  }
+  if (fillBack) {
+    DevicePath p;
+    AddPolygon(p, back);
+    if (!FillSolid(dc, p, &clip.co, dc.state.bkColor)) return FALSE;
+  }
+
+  // Underlines and strike-outs: extra rectangles when the run is level, else filled paths.
+  std::vector<RECTL> extra;
+  std::vector<std::vector<DPoint>> turnedLines;
+  if (n > 0)
+    for (const auto& [from, height] : Lines(font)) {
+      const std::vector<DPoint> band = Band(lay, from, height);
+      if (Axial(lay)) extra.push_back(BoundsOf({band[0], band[1], band[2], band[3]}));
+      else turnedLines.push_back(band);
+    }
+  if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});
+
+  EngineBrush fore, opaqueBrush;
+  fore.target = opaqueBrush.target = dc.rec.pso;
+  fore.bo.iSolidColor = fore.solid = dc.state.textColor & 0xFFFFFFu;
+  opaqueBrush.bo.iSolidColor = opaqueBrush.solid = dc.state.bkColor & 0xFFFFFFu;
+  POINTL org{dc.state.brushOrg.x, dc.state.brushOrg.y};
+  const MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
+  auto textOut = [&](STROBJ* so) {
+    SetLastError(ERROR_SUCCESS);
+    RECTL* prclExtra = extra.empty() ? nullptr : extra.data();
+    if (dc.rec.surface->hooks & HOOK_TEXTOUT) {
+      auto f = dc.core->Get<PFN_DrvTextOut>(INDEX_DrvTextOut);
+      if (f && f(dc.rec.pso, so, rf->fo, &clip.co, prclExtra, prclOpaque, &fore.bo, &opaqueBrush.bo, &org, mix))
+        return true;
+    }
+    return EngTextOut(dc.rec.pso, so, rf->fo, &clip.co, prclExtra, prclOpaque, &fore.bo, &opaqueBrush.bo, &org, mix) !=
+           FALSE;
+  };
+
+  bool ok = true;
+  if (n > 0) {
+    const ULONG count = static_cast<ULONG>(lay.glyphs.size());
+    std::vector<GLYPHPOS> pos(count);
+    for (ULONG i = 0; i < count; ++i) {
+      pos[i].hg = lay.glyphs[i];
+      pos[i].pgdf = nullptr;
+      pos[i].ptl = {static_cast<LONG>(std::lround(lay.origins[i].x)), static_cast<LONG>(std::lround(lay.origins[i].y))};
+    }
+    FLONG accel = 0;
+    if (!lpDx && dc.state.textCharExtra == 0 && dc.state.breakCount == 0) accel |= SO_FLAG_DEFAULT_PLACEMENT;
+    if (Axial(lay)) accel |= SO_HORIZONTAL;
+    if (options & ETO_GLYPH_INDEX) accel |= SO_GLYPHINDEX_TEXTOUT;
+    STROBJ* so = PlatCreateStringObject(lay.codes.data(), count, pos.data(), accel, CodePageOf(lf.lfCharSet));
+    if (!so) return FALSE;
+    so->rclBkGround = BoundsOf({back[0], back[1], back[2], back[3]});
+    ok = textOut(so);
+    PlatDeleteStringObject(so);
+  } else if (prclOpaque) {
+    // No characters: only the opaque rectangle, as a paint of the background colour.
+    DevicePath p;
+    AddPolygon(p, {{double(opaque.left), double(opaque.top)}, {double(opaque.right), double(opaque.top)},
+                   {double(opaque.right), double(opaque.bottom)}, {double(opaque.left), double(opaque.bottom)}});
+    ok = FillSolid(dc, p, &clip.co, dc.state.bkColor);
+  }
+  for (const auto& band : turnedLines) {
+    DevicePath p;
+    AddPolygon(p, band);
+    ok = FillSolid(dc, p, &clip.co, dc.state.textColor) && ok;
+  }
+  return ok ? TRUE : FALSE;
+}
+
+bool TextOnNonScreenDc(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n,
+                       const INT* lpDx, BOOL& result) {
+  auto dc = GetAs<DcObject>(hdc);
+  if (!dc) return false;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  result = PrinterTextOut(*dc, x, y, options, lprc, s, n, lpDx);
+  return true;
+}
+
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+
+// Each string through ExtTextOutW: on any DC.
+WINPLAT_API BOOL WINAPI PolyTextOutW(HDC hdc, const POLYTEXTW* ppt, int nstrings) {
+  if (nstrings < 0 || (nstrings > 0 && !ppt)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (int i = 0; i < nstrings; ++i) {
+    const POLYTEXTW& t = ppt[i];
+    if (!ExtTextOutW(hdc, t.x, t.y, t.uiFlags, &t.rcl, t.lpstr, t.n, t.pdx)) return FALSE;
+  }
+  return TRUE;
+}
