@@ -200,6 +200,8 @@ MarkedItemList& ConstraintMarkedItems();
 
 // ---- finishing and paper rules ----
 LONG GetStapleTableValue(const ModelData* model, LONG key, LONG direction);
+// The warning of the model's hole-punch row of the key for the binding position.
+LONG GetPunchTableValue(const ModelData* model, LONG key, LONG direction);
 LONG CheckStapleModeRule(const ModelData* model, LONG mode, LONG direction, LONG* replacement, const OEMDEV* sheet,
                          LONG controlId);
 LONG CheckPunchModeRule(const ModelData* model, LONG mode, LONG direction, LONG* replacement, const OEMDEV* sheet,

@@ -97,6 +97,8 @@ struct ConstraintWorkArea {
     LONG bResidentScreensLoaded;
     LONG ScreenAvailability[8];
     BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
+    LONG nSharedFolderState;         // the shared overlay folder: 17 writable, 1 readable, 0 not reachable
+    LONG bSharedFolder;              // overlays go to the shared folder
 };
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
@@ -199,7 +201,11 @@ BOOL ConfirmConstraintChange(const WCHAR* change);
 void ApplyPendingFeatureValue(LONG feature);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
 void UpdateConstraintMarks();
+// The hand-written change rules: with a text, the messages of the rules the change breaks (1 when
+// one was added) and their item locks; without, the locks only.
 LONG CheckHandRules(WCHAR* text);
+void ResetHandRuleLocks();
+LONG AppendFinishingChangeMessage(WCHAR* text);
 // The paper and finishing change rules: messages into the change text, and a forced-value list
 // (freed by the pass) when they force controls.
 LONG CheckPaperFinishingChanges(WCHAR* change, ForcedValueEntry** list, BOOL* applied);

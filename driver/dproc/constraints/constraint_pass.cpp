@@ -565,6 +565,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     }
     if (refresh) {
         ApplyFixedSettings(page);
+        ResetHandRuleLocks();
     }
     // A per-page change on the document sheet's per-page list waits for the user's answer.
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);

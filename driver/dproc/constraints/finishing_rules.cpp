@@ -149,6 +149,12 @@ LONG GetStapleTableValue(const ModelData* model, LONG key, LONG direction) {
     return row && GroupOf(row, direction, &g) ? g.warning : 0;
 }
 
+LONG GetPunchTableValue(const ModelData* model, LONG key, LONG direction) {
+    const FinishingItem* row = model ? FindFinishingRow(model->pHolePunch, key) : nullptr;
+    DirectionGroup g;
+    return row && GroupOf(row, direction, &g) ? g.warning : 0;
+}
+
 LONG CheckStapleModeRule(const ModelData* model, LONG mode, LONG direction, LONG* replacement, const OEMDEV* sheet,
                          LONG controlId) {
     return CheckModeRule(model, mode, direction, replacement, sheet, controlId, false);

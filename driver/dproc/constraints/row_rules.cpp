@@ -1,6 +1,6 @@
 // The relation-row steps of the pass: evaluation of a row over the settings, the refusal and its
 // warning, the forced values with their confirmation, and the row actions that mark controls,
-// place stop icons and give hint values. The hand-written rules are stand-ins without effect.
+// place stop icons and give hint values.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -324,10 +324,6 @@ void ApplyPendingFeatureValue(LONG feature) {
     ShowForcedValue(feature, f.nPendingValue);
     f.nPendingValue = -1;
 }
-
-// The hand-written rules, the paper and finishing change rules and the stop-icon texts are the
-// next steps of the engine; until they are built these stand-ins report nothing.
-__attribute__((weak)) LONG CheckHandRules(WCHAR*) { return 0; }
 
 BOOL ConfirmPerPageChange() {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
