@@ -145,7 +145,8 @@ TEST(BerCodec, OidValuesRoundTripAndLimits) {
   EXPECT_FALSE(BerDecodeOid(&back, long33.data(), long33.size()));
   Bytes tooBig = {0x2B, 0x90, 0x80, 0x80, 0x80, 0x00};  // a component above 32 bits
   EXPECT_FALSE(BerDecodeOid(&back, tooBig.data(), tooBig.size()));
-  EXPECT_EQ(back.ids, nullptr);
+  const UINT* left = back.ids;  // a packed member: read by value
+  EXPECT_EQ(left, nullptr);
 }
 
 // The message of a GET of sysObjectID.0 with id 257.

@@ -180,7 +180,8 @@ TEST_F(SnmpClient, GetHelpersOverAnswersAndNoSuchName) {
   ASSERT_TRUE(AllocOneBindingList(&list));
   ASSERT_TRUE(SnmpGetString(s, ".1.3.6.1.4.1.40977.9", ".1", text, &list));
   EXPECT_EQ(std::string(text), std::string(127, 'x')) << "cut to 127 bytes";
-  EXPECT_EQ(list.list, nullptr) << "the list is freed";
+  const SnmpVarBind* freed = list.list;  // a packed member: read by value
+  EXPECT_EQ(freed, nullptr) << "the list is freed";
 
   LONG value = 0;
   BOOL valid = FALSE;
@@ -208,7 +209,8 @@ TEST_F(SnmpClient, GetHelpersOverAnswersAndNoSuchName) {
   // An OID text past its limit is refused without a request; the list is still freed.
   ASSERT_TRUE(AllocOneBindingList(&list));
   EXPECT_FALSE(SnmpGetString(s, std::string(250, '1').c_str(), ".1.1.1.1.1", text, &list));
-  EXPECT_EQ(list.list, nullptr);
+  freed = list.list;
+  EXPECT_EQ(freed, nullptr);
   SnmpTable().Close(s);
 }
 

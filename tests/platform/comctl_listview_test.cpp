@@ -406,6 +406,19 @@ TEST_F(ListViews, RowsHeaderAndHitTesting) {
   EXPECT_EQ(columnClicks_, std::vector<int>{1});
 }
 
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK RedBackground(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ERASEBKGND) {
+    RECT c{};
+    GetClientRect(h, &c);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(reinterpret_cast<HDC>(w), &c, red);
+    DeleteObject(red);
+    return 1;
+  }
+  return CallWindowProcW(g_listProc, h, m, w, l);
+}
+
 TEST_F(ListViews, OwnerDrawnRowsAreMeasuredAndDrawnByTheOwner) {
   HWND lv = Filled(LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, 3);
   SetState(lv, 1, LVIS_SELECTED, LVIS_SELECTED);
@@ -420,6 +433,12 @@ TEST_F(ListViews, OwnerDrawnRowsAreMeasuredAndDrawnByTheOwner) {
   for (const Heard& e : Log())
     if (e.msg == WM_DRAWITEM) drawn.emplace_back(e.code, e.value & ODS_SELECTED);
   EXPECT_EQ(drawn, (std::vector<std::pair<UINT, int>>{{0, 0}, {1, ODS_SELECTED}, {2, 0}}));
+  // A subclass that paints the background itself keeps it under rows the owner draws transparently.
+  g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(lv, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RedBackground)));
+  ASSERT_TRUE(automation::Capture(lv, px, w, h));
+  EXPECT_EQ(px[static_cast<size_t>(r.top + 3) * static_cast<size_t>(w) + 30], 0xFF0000u);
+  EXPECT_EQ(px[static_cast<size_t>(h - 5) * static_cast<size_t>(w) + 30], 0xFF0000u);
+  SetWindowLongPtrW(lv, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
 }
 
 TEST_F(ListViews, CustomDrawStagesAndTheOwnersColours) {

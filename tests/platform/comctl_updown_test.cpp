@@ -229,3 +229,47 @@ TEST_F(UpDowns, AutomationMovesByArrowPresses) {
 }
 
 }  // namespace
+
+namespace {
+
+WNDPROC g_parentProc = nullptr;
+HWND g_echoTo = nullptr;
+int g_changes = 0;
+
+// An owner that sets the up-down from its buddy's text on every EN_CHANGE, as the driver's pages do.
+LRESULT CALLBACK EchoingParent(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND && HIWORD(w) == EN_CHANGE && g_echoTo) {
+    ++g_changes;
+    WCHAR text[32] = {};
+    GetWindowTextW(reinterpret_cast<HWND>(l), text, 32);
+    int v = 0;
+    for (const WCHAR* p = text; *p >= u'0' && *p <= u'9'; ++p) v = v * 10 + (*p - u'0');
+    SendMessageW(g_echoTo, UDM_SETPOS32, 0, v);
+  }
+  return CallWindowProcW(g_parentProc, h, m, w, l);
+}
+
+TEST_F(UpDowns, AnOwnerEchoingTheBuddyOrChangingTheStepIsFollowed) {
+  HWND edit = Child(u"Edit", WS_BORDER, 100, 10, 80, 20, 10);
+  HWND ud = UpDown(UDS_AUTOBUDDY | UDS_SETBUDDYINT);
+  SendMessageW(ud, UDM_SETRANGE32, 0, 100);
+  SendMessageW(ud, UDM_SETPOS32, 0, 10);
+  g_parentProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EchoingParent)));
+  g_echoTo = ud;
+  g_changes = 0;
+  Press(ud, true);
+  EXPECT_EQ(Pos(ud), 11);
+  EXPECT_EQ(TextOf(edit), u"11");
+  EXPECT_EQ(g_changes, 1);  // the echo does not write the same text again
+  // An owner may change the step it is offered.
+  Answer() = [](NMHDR* hdr) -> LRESULT {
+    if (hdr->code == UDN_DELTAPOS) reinterpret_cast<NMUPDOWN*>(hdr)->iDelta *= 5;
+    return 0;
+  };
+  Press(ud, true);
+  EXPECT_EQ(Pos(ud), 16);
+  g_echoTo = nullptr;
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_parentProc));
+}
+
+}  // namespace

@@ -113,3 +113,32 @@ private:
     HCURSOR hSaved_;
     HCURSOR hWait_;
 };
+
+// ---- the dialog launcher and the message tables ----
+struct DispStringEntry;
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+// The dialog's end code, -1 when it cannot be created. Runs the template adapted to the system
+// (classic templates lose the caption's help button on NT 6 and later; other systems get the stock
+// GUI font) and pauses the sheet's My Tab state meanwhile.
+DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId, DLGPROC proc, LPARAM param);
+DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog();
+// Twice the template's size (the room a converted copy needs), 0 without the template; with a
+// buffer of that room, the copy with the stock GUI font.
+DWORD LoadDialogTemplate(HMODULE module, WORD id, BYTE* buffer, DWORD bufferSize);
+BOOL IsEnterKeyFree(HWND hDlg, const void* session);
+void GetMessageStr(LONG number, WCHAR* buffer, DWORD capacity);
+BOOL MessageTakesNumber(LONG number);
+BOOL HasMessageStr96();
+// Caption and texts from the message table, the values put in for the text's conversions; IDCANCEL
+// without a box when memory runs out.
+int MsgBoxById(HWND owner, LONG captionNumber, LONG textNumber, LONG secondNumber, UINT style, LONG value1,
+               LONG value2);
+int MsgBoxByIdEx(HWND owner, LONG captionNumber, LONG textNumber, LONG secondNumber, UINT style, const WCHAR* string1,
+                 const WCHAR* string2);
+BOOL FindDispStringByKey(const DispStringEntry* table, LPCSTR key, WCHAR* buffer, DWORD capacity);
+BOOL LoadMessageTexts(ZpdFile* file);
+void FreeMessageTexts();
+// The loaded text of a row of the authentication result table (22 rows); null when none.
+const WCHAR* AuthResultMessageText(int row);
+// For tests: the framework's zero-filled allocations (LocalFree frees them); null restores LocalAlloc.
+void SetFrameworkAllocator(void* (*alloc)(SIZE_T));

@@ -17,7 +17,9 @@ struct VersionText {
     const char* which;
     WCHAR text[kVersionChars];
 };
-VersionText g_versions[] = {{"Basic", {}}, {"UISetup", {}}, {"Localize", {}}, {"Driver", {}}, {"Command", {}}, {"Constraint", {}}};
+VersionText g_versions[] = {{"Basic", {}}, {"UISetup", {}}, {"Localize", {}}, {"Driver", u"1.2.6"}, {"Command", {}}, {"Constraint", {}}};
+// The driver version reads this when its file or item is missing.
+constexpr WCHAR kDriverVersionDefault[] = u"1.2.6";
 
 void SetVersion(const char* which, const WCHAR* text) {
     for (VersionText& v : g_versions)
@@ -61,6 +63,7 @@ const WCHAR* DataVersionText(LPCSTR which) {
 
 void ClearDataVersions() {
     for (VersionText& v : g_versions) std::memset(v.text, 0, sizeof v.text);
+    SetVersion("Driver", kDriverVersionDefault);
 }
 
 void LoadDataFileVersions(ZpdFile* file) {

@@ -13,6 +13,7 @@
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/resources.h"
@@ -374,7 +375,13 @@ BOOL Rdr_CopyProtectPageHook(RDR_PDEV* pdev, int phase) {
   const int placement = dm->bCompositeMethod ? dm->nCPE_CP_Placement : dm->nCPE_SS_Placement;
   if (phase != placement || pdev->bCpPatternOff) return FALSE;
   if (pdev->dwCpTileWidth == 0 || pdev->dwCpTileHeight == 0) {
-    if (!Rdr_DrawCopyProtectPattern(pdev, dm) || pdev->dwCpTileWidth == 0 || pdev->dwCpTileHeight == 0) return FALSE;
+    if (!Rdr_DrawCopyProtectPattern(pdev, dm) || pdev->dwCpTileWidth == 0 || pdev->dwCpTileHeight == 0) {
+      // A copy-protected job never prints without its pattern: its output stops and the document ends
+      // with an error.
+      pdev->fJobState |= RDR_JOB_OUTPUT_STOPPED;
+      OutputDebugStringW(u"ZELTOR_X: the copy-protect pattern cannot be drawn; the job is stopped\n");
+      return FALSE;
+    }
   }
   RdrPaperGeometry g{};
   Rdr_PagePaperGeometry(&g, dm, dm->nOrientation);

@@ -792,11 +792,26 @@ void DrawCell(HWND h, HDC dc, int i, int col, const RECT& cell, COLORREF fore, C
   const int pad = col == 0 ? kLabelPad : kSubItemPad;
   r.left += pad;
   r.right -= pad;
-  const std::u16string text = TextOfItem(h, i, col);
+  std::u16string text = TextOfItem(h, i, col);
   SetTextColor(dc, fore);
   SetBkMode(dc, TRANSPARENT);
   UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | align;
-  if (View(h) == LVS_ICON) format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+  if (View(h) == LVS_ICON) {
+    // An icon's label takes at most two lines; a longer one ends in "...".
+    format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+    RECT one{0, 0, r.right - r.left, 0};
+    const int line = DrawTextW(dc, u"X", 1, &one, format | DT_CALCRECT);
+    auto height = [&](const std::u16string& s) {
+      RECT m{0, 0, r.right - r.left, 0};
+      return DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &m, format | DT_CALCRECT);
+    };
+    if (line > 0 && height(text) > 2 * line) {
+      std::u16string cut = text;
+      while (!cut.empty() && height(cut + u"...") > 2 * line) cut.pop_back();
+      text = cut + u"...";
+    }
+    if (line > 0) r.bottom = std::min(r.bottom, r.top + 2 * line);
+  }
   DrawTextIn(dc, text, r, format);
 }
 
@@ -902,10 +917,8 @@ void Paint(HWND h) {
   NMLVCUSTOMDRAW cd{};
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = client;
-  // The background is erased first: what the owner draws at the pre-paint stage stays.
-  HBRUSH erase = CreateSolidBrush(Resolve(l->back, COLOR_WINDOW));
-  FillRect(dc, &client, erase);
-  DeleteObject(erase);
+  // The background was erased before (WM_ERASEBKGND, which a subclass may paint itself); what the owner
+  // draws at the pre-paint stage stays.
   LRESULT answer = ownerDraw ? CDRF_DODEFAULT : CustomDraw(h, cd, CDDS_PREPAINT);
   if (!(l = Of(h))) return;
   if (!(answer & CDRF_SKIPDEFAULT)) {
@@ -1384,7 +1397,17 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       Changed(h);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      ListView* l = Of(h);
+      HDC dc = reinterpret_cast<HDC>(wp);
+      if (l && dc && l->back != CLR_NONE) {
+        const RECT client = ClientRectOf(h);
+        HBRUSH b = CreateSolidBrush(Resolve(l->back, COLOR_WINDOW));
+        FillRect(dc, &client, b);
+        DeleteObject(b);
+      }
+      return 1;
+    }
     case WM_PAINT: Paint(h); return 0;
     default: break;
   }

@@ -79,7 +79,13 @@ void ShowInBuddy(HWND h) {
   UpDown* u = Of(h);
   if (!u || !u->buddy || !IsWindow(u->buddy) || !(Style(h) & UDS_SETBUDDYINT)) return;
   const std::u16string text = Format(h, *u, u->pos);
-  SetWindowTextW(u->buddy, text.c_str());
+  // Written only when it differs: an owner that sets the position from the buddy's EN_CHANGE would
+  // otherwise hear its own change again and again.
+  const int len = GetWindowTextLengthW(u->buddy);
+  std::u16string now(static_cast<size_t>(std::max(len, 0)) + 1, 0);
+  GetWindowTextW(u->buddy, now.data(), len + 1);
+  now.resize(static_cast<size_t>(std::max(len, 0)));
+  if (now != text) SetWindowTextW(u->buddy, text.c_str());
 }
 
 // Takes the buddy's number as the position when it holds a valid one.
@@ -127,7 +133,8 @@ bool Step(HWND h, bool up) {
   if (Notify(h, UDN_DELTAPOS, nm.hdr)) return false;  // the parent refused the step
   if (!(u = Of(h))) return false;
   const long long lo = std::min(u->lower, u->upper), hi = std::max(u->lower, u->upper);
-  long long next = static_cast<long long>(u->pos) + nm.iDelta;
+  // From the position the owner was told of (it may have changed the record's numbers).
+  long long next = static_cast<long long>(nm.iPos) + nm.iDelta;
   if (next < lo || next > hi) {
     if (!(Style(h) & UDS_WRAP)) next = std::clamp(next, lo, hi);
     else next = next > hi ? lo : hi;

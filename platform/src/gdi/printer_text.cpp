@@ -33,17 +33,35 @@ ULONG NextFontUniq() {
 
 struct Realized {
   FONTOBJ* fo = nullptr;
-  std::shared_ptr<const font::Font> font;
+  std::shared_ptr<const font::Font> font;  // a TrueType face (null for a device font)
   LOGFONTW lf{};  // the device form it was realized from
   double stretch = 1;  // the width's scale over the height's (an anisotropic mapping)
   ULONG age = 0;
+  // A device font of the driver: its DrvQueryFont number (0 for TrueType), metrics and glyph set.
+  ULONG iFace = 0;
+  const IFIMETRICS* ifi = nullptr;
+  const FD_GLYPHSET* glyphSet = nullptr;
+  std::map<HGLYPH, double> advances;  // asked of the driver once a glyph
+  // Device pixels: the em's scale of a notional unit, ascent, descent, and the lines' places and sizes
+  // (below the baseline).
+  double scale = 0, ascent = 0, descent = 0;
+  double underPos = 0, underSize = 1, strikePos = 0, strikeSize = 1;
+  LONG escapement = 0;  // tenths of a degree on the page
 };
 
 }  // namespace
 
+// A device font the driver offers: its number and metrics (the driver's, valid while its record is).
+struct DeviceFace {
+  ULONG iFace;
+  const IFIMETRICS* ifi;
+};
+
 struct PrinterFonts {
   std::vector<Realized> kept;
   ULONG clock = 0;
+  bool listed = false;
+  std::vector<DeviceFace> device;
 };
 
 void ReleasePrinterFonts(DcObject& dc) {
@@ -90,8 +108,142 @@ LOGFONTW DeviceLogFont(const DcObject& dc, const Matrix& toDevice, double& stret
   return lf;
 }
 
-// The DC's realization of a device font description, made once and kept.
-const Realized* Realize(DcObject& dc, const LOGFONTW& lf, double stretch) {
+// Family names compare without regard to case (ASCII letters; device font names are ASCII).
+bool SameFamily(const WCHAR* a, const WCHAR* b, size_t limit) {
+  for (size_t i = 0; i < limit; ++i) {
+    WCHAR x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<WCHAR>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<WCHAR>(y - 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+  return true;
+}
+
+// The driver's device fonts, asked once: DEVINFO's count, or DrvQueryFont's own when it is -1.
+const std::vector<DeviceFace>& DeviceFaces(DcObject& dc, PrinterFonts& kept) {
+  if (kept.listed) return kept.device;
+  kept.listed = true;
+  auto query = dc.core->Get<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
+  if (!query || !dc.rec.device) return kept.device;
+  const DHPDEV dhpdev = dc.rec.device->dhpdev;
+  ULONG count = dc.rec.device->devInfo.cFonts;
+  ULONG_PTR id = 0;
+  if (count == 0xFFFFFFFFu) count = static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(query(dhpdev, 0, 0, &id)));
+  count = std::min<ULONG>(count, 4096);  // a driver's figure, not trusted past reason
+  for (ULONG i = 1; i <= count; ++i)
+    if (const IFIMETRICS* ifi = query(dhpdev, 0, i, &id); ifi && ifi->cjThis >= sizeof(IFIMETRICS) && ifi->dpwszFamilyName > 0 &&
+                                                          static_cast<ULONG>(ifi->dpwszFamilyName) + 2 <= ifi->cjThis)
+      kept.device.push_back({i, ifi});
+  return kept.device;
+}
+
+// The device font a logical font names (its family, the nearest slant and weight); null for none.
+const DeviceFace* ChooseDeviceFont(const std::vector<DeviceFace>& faces, const LOGFONTW& lf) {
+  if (!lf.lfFaceName[0]) return nullptr;
+  const WCHAR* want = lf.lfFaceName[0] == u'@' ? lf.lfFaceName + 1 : lf.lfFaceName;
+  const long weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  const DeviceFace* best = nullptr;
+  long bestScore = 0;
+  for (const DeviceFace& f : faces) {
+    const WCHAR* family = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(f.ifi) + f.ifi->dpwszFamilyName);
+    const size_t room = (f.ifi->cjThis - static_cast<ULONG>(f.ifi->dpwszFamilyName)) / 2;
+    if (!SameFamily(family, want, std::min<size_t>(room, LF_FACESIZE))) continue;
+    const bool italic = (f.ifi->fsSelection & FM_SEL_ITALIC) != 0;
+    const long score = (italic == (lf.lfItalic != 0) ? 0 : 10000) + std::labs(static_cast<long>(f.ifi->usWinWeight) - weight);
+    if (!best || score < bestScore) best = &f, bestScore = score;
+  }
+  return best;
+}
+
+// The glyph handle of a character in a device font's set; the default character's when it has none.
+HGLYPH DeviceGlyph(const Realized& r, uint32_t ch) {
+  auto find = [&](uint32_t c, HGLYPH& out) {
+    if (!r.glyphSet || c > 0xFFFF) return false;
+    for (ULONG i = 0; i < r.glyphSet->cRuns; ++i) {
+      const WCRUN& run = r.glyphSet->awcrun[i];
+      if (c >= run.wcLow && c < static_cast<uint32_t>(run.wcLow) + run.cGlyphs) {
+        out = run.phg ? run.phg[c - run.wcLow] : c;
+        return true;
+      }
+    }
+    return false;
+  };
+  HGLYPH g = 0;
+  if (find(ch, g) || find(r.ifi->wcDefaultChar, g)) return g;
+  return 0;
+}
+
+HGLYPH GlyphOf(const Realized& r, uint32_t ch) { return r.font ? r.font->GlyphIndex(ch) : DeviceGlyph(r, ch); }
+
+// A glyph's advance in device pixels: the TrueType face's, or what the driver gives for its font.
+double AdvanceOf(DcObject& dc, Realized& r, HGLYPH g) {
+  if (r.font) return r.font->Advance(g);
+  auto known = r.advances.find(g);
+  if (known != r.advances.end()) return known->second;
+  double adv = r.ifi->fwdAveCharWidth * r.scale * r.stretch;
+  auto data = dc.core->Get<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData);
+  GLYPHDATA gd{};
+  if (data && data(dc.rec.device->dhpdev, r.fo, QFD_GLYPHANDBITMAP, g, &gd, nullptr, 0) != -1 && gd.fxD > 0)
+    adv = gd.fxD / 16.0;
+  r.advances[g] = adv;
+  return adv;
+}
+
+XFORML TurnedScale(double ex, double ey, LONG escapement) {
+  const double a = escapement * kPi / 1800.0;
+  return XFORML{static_cast<FLOATL>(ex * std::cos(a)), static_cast<FLOATL>(-ex * std::sin(a)),
+                static_cast<FLOATL>(ey * std::sin(a)), static_cast<FLOATL>(ey * std::cos(a)), 0, 0};
+}
+
+// A realization of a device font for the description: its em from the height asked for.
+bool RealizeDevice(DcObject& dc, const DeviceFace& face, Realized& r) {
+  const IFIMETRICS& m = *face.ifi;
+  const double upem = std::max<double>(1, m.fwdUnitsPerEm);
+  const double cell = std::max<double>(1, m.fwdWinAscender + m.fwdWinDescender);
+  const double h = r.lf.lfHeight;
+  const double em = h < 0 ? -h : h * upem / cell;
+  r.iFace = face.iFace;
+  r.ifi = face.ifi;
+  auto tree = dc.core->Get<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+  ULONG_PTR id = 0;
+  r.glyphSet = tree ? static_cast<const FD_GLYPHSET*>(tree(dc.rec.device->dhpdev, 0, face.iFace, QFT_GLYPHSET, &id)) : nullptr;
+  r.scale = em / upem;
+  r.escapement = r.lf.lfEscapement;
+  r.ascent = m.fwdWinAscender * r.scale;
+  r.descent = m.fwdWinDescender * r.scale;
+  r.underPos = -m.fwdUnderscorePosition * r.scale;
+  r.underSize = std::max(1.0, std::round(m.fwdUnderscoreSize * r.scale));
+  r.strikePos = -m.fwdStrikeoutPosition * r.scale;
+  r.strikeSize = std::max(1.0, std::round(m.fwdStrikeoutSize * r.scale));
+  const XFORML xf = TurnedScale(r.scale * r.stretch, r.scale, r.escapement);
+  r.fo = PlatCreateFontObject(&r.lf, face.ifi, face.iFace, NextFontUniq(), &xf);
+  return r.fo != nullptr;
+}
+
+bool RealizeTrueType(Realized& r) {
+  r.font = font::Font::Realize(r.lf, r.stretch, 1.0);
+  if (!r.font) return false;
+  // The font object's notional units to device pixels: the em on each axis, turned by the escapement
+  // (the baseline counter-clockwise on the page).
+  const font::Face& f = r.font->face();
+  const double upem = std::max<double>(1, f.unitsPerEm);
+  r.scale = r.font->emHeight() / upem;
+  r.escapement = r.font->escapement();
+  r.ascent = r.font->metrics().tmAscent;
+  r.descent = r.font->metrics().tmDescent;
+  r.underPos = std::round(-f.underlinePos * r.scale);
+  r.underSize = std::max(1.0, std::round(std::max<LONG>(f.underlineSize, 1) * r.scale));
+  r.strikePos = std::round(-f.strikeoutPos * r.scale);
+  r.strikeSize = std::max(1.0, std::round(std::max<LONG>(f.strikeoutSize, 1) * r.scale));
+  const XFORML xf = TurnedScale(r.font->emWidth() / upem, r.scale, r.escapement);
+  r.fo = PlatCreateFontObject(&r.lf, nullptr, 0, NextFontUniq(), &xf);
+  return r.fo != nullptr;
+}
+
+// The DC's realization of a device font description, made once and kept: a device font of the driver
+// when it offers one of the face's name, as GDI's mapper prefers them, else the TrueType face.
+Realized* Realize(DcObject& dc, const LOGFONTW& lf, double stretch) {
   if (!dc.fonts) dc.fonts = std::make_shared<PrinterFonts>();
   PrinterFonts& kept = *dc.fonts;
   for (Realized& r : kept.kept)
@@ -102,17 +254,11 @@ const Realized* Realize(DcObject& dc, const LOGFONTW& lf, double stretch) {
   Realized r;
   r.lf = lf;
   r.stretch = stretch;
-  r.font = font::Font::Realize(lf, stretch, 1.0);
-  if (!r.font) return nullptr;
-  // The font object's notional units to device pixels: the same em on each axis, turned by the
-  // escapement (the baseline counter-clockwise on the page).
-  const double upem = std::max<double>(1, r.font->face().unitsPerEm);
-  const double ex = r.font->emWidth() / upem, ey = r.font->emHeight() / upem;
-  const double a = r.font->escapement() * kPi / 1800.0;
-  const XFORML xf{static_cast<FLOATL>(ex * std::cos(a)), static_cast<FLOATL>(-ex * std::sin(a)),
-                  static_cast<FLOATL>(ey * std::sin(a)), static_cast<FLOATL>(ey * std::cos(a)), 0, 0};
-  r.fo = PlatCreateFontObject(&lf, nullptr, 0, NextFontUniq(), &xf);
-  if (!r.fo) return nullptr;
+  const DeviceFace* device = ChooseDeviceFont(DeviceFaces(dc, kept), lf);
+  if (!(device ? RealizeDevice(dc, *device, r) : RealizeTrueType(r))) {
+    if (r.fo) PlatDeleteFontObject(r.fo);
+    return nullptr;
+  }
   r.age = ++kept.clock;
   if (kept.kept.size() >= kFontsKept) {
     auto oldest = std::min_element(kept.kept.begin(), kept.kept.end(),
@@ -121,7 +267,7 @@ const Realized* Realize(DcObject& dc, const LOGFONTW& lf, double stretch) {
     PlatDeleteFontObject(oldest->fo);
     kept.kept.erase(oldest);
   }
-  kept.kept.push_back(r);
+  kept.kept.push_back(std::move(r));
   return &kept.kept.back();
 }
 
@@ -167,14 +313,14 @@ struct Layout {
 
 bool IsBreak(WCHAR c) { return c == u' '; }
 
-Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice, DPoint ref, UINT options,
-              const WCHAR* s, UINT n, const INT* lpDx) {
+Layout LayOut(DcObject& dc, Realized& font, const Matrix& toDevice, DPoint ref, UINT options, const WCHAR* s,
+              UINT n, const INT* lpDx) {
   Layout lay;
-  const double a = font.escapement() * kPi / 1800.0;
+  const double a = font.escapement * kPi / 1800.0;
   lay.along = {std::cos(a), -std::sin(a)};
   lay.down = {std::sin(a), std::cos(a)};
   // The logical axes on the device, turned by the escapement (lpDx runs along the baseline).
-  const double esc = font.logFont().lfEscapement * kPi / 1800.0 -
+  const double esc = font.lf.lfEscapement * kPi / 1800.0 -
                      std::atan2(-toDevice.m12, toDevice.m11);  // escapement of the font alone
   auto turn = [&](double x, double y) {
     return DPoint{x * std::cos(esc) + y * std::sin(esc), -x * std::sin(esc) + y * std::cos(esc)};
@@ -183,9 +329,8 @@ Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice
   const double scaleAlong = std::hypot(ax.x, ax.y);
   const DcState& st = dc.state;
   const double extra = lpDx ? 0.0 : st.textCharExtra * scaleAlong;
-  int breaks = 0;
-  for (UINT i = 0; i < n; ++i) breaks += IsBreak(s[i]) ? 1 : 0;
-  const double breakExtra = (!lpDx && st.breakCount > 0 && breaks > 0) ? st.breakExtra * scaleAlong / breaks : 0.0;
+  // SetTextJustification's extra space, shared out over the break characters it was counted for.
+  const double breakExtra = (!lpDx && st.breakCount > 0) ? st.breakExtra * scaleAlong / st.breakCount : 0.0;
 
   // One glyph a character: a surrogate pair is one glyph, its string unit the pair's first, its advance
   // both units' advances.
@@ -201,8 +346,8 @@ Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice
                       s[i + 1] <= 0xDFFF;
     HGLYPH g;
     if (options & ETO_GLYPH_INDEX) g = c;
-    else if (pair) g = font.GlyphIndex(0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00));
-    else g = font.GlyphIndex(c);
+    else if (pair) g = GlyphOf(font, 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00));
+    else g = GlyphOf(font, c);
     lay.codes.push_back(c);
     lay.glyphs.push_back(g);
     DPoint step{0, 0};
@@ -213,7 +358,7 @@ Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice
         step = {step.x + second.x, step.y + second.y};
       }
     } else {
-      const double adv = font.Advance(g) + extra + (IsBreak(c) ? breakExtra : 0.0);
+      const double adv = AdvanceOf(dc, font, g) + extra + (IsBreak(c) ? breakExtra : 0.0);
       step = {adv * lay.along.x, adv * lay.along.y};
     }
     steps.push_back(step);
@@ -228,10 +373,9 @@ Layout LayOut(const DcObject& dc, const font::Font& font, const Matrix& toDevice
   double shiftAlong = 0, shiftDown = 0;
   if ((align & TA_CENTER) == TA_CENTER) shiftAlong = -lay.width / 2;
   else if (align & TA_RIGHT) shiftAlong = -lay.width;
-  const TEXTMETRICW& tm = font.metrics();
   if ((align & TA_BASELINE) == TA_BASELINE) shiftDown = 0;
-  else if (align & TA_BOTTOM) shiftDown = -tm.tmDescent;
-  else shiftDown = tm.tmAscent;
+  else if (align & TA_BOTTOM) shiftDown = -font.descent;
+  else shiftDown = font.ascent;
   DPoint p{ref.x + lay.along.x * shiftAlong + lay.down.x * shiftDown,
            ref.y + lay.along.y * shiftAlong + lay.down.y * shiftDown};
   lay.start = p;
@@ -325,19 +469,10 @@ void AddPolygon(DevicePath& path, const std::vector<DPoint>& pts) {
 }
 
 // Underline and strike-out bands of the run (device pixels below the baseline, height).
-std::vector<std::pair<double, double>> Lines(const font::Font& font) {
+std::vector<std::pair<double, double>> Lines(const Realized& font) {
   std::vector<std::pair<double, double>> out;
-  const font::Face& f = font.face();
-  const double s = font.emHeight() / std::max<double>(1, f.unitsPerEm);
-  const LOGFONTW& lf = font.logFont();
-  if (lf.lfUnderline) {
-    const double h = std::max(1.0, std::round(std::max<LONG>(f.underlineSize, 1) * s));
-    out.push_back({std::round(-f.underlinePos * s), h});
-  }
-  if (lf.lfStrikeOut) {
-    const double h = std::max(1.0, std::round(std::max<LONG>(f.strikeoutSize, 1) * s));
-    out.push_back({std::round(-f.strikeoutPos * s), h});
-  }
+  if (font.lf.lfUnderline) out.push_back({font.underPos, font.underSize});
+  if (font.lf.lfStrikeOut) out.push_back({font.strikePos, font.strikeSize});
   return out;
 }
 
@@ -383,19 +518,23 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
                                              : DPoint{double(x), double(y)});
   double stretch = 1;
   const LOGFONTW lf = DeviceLogFont(dc, toDevice, stretch);
-  const Realized* rf = Realize(dc, lf, stretch);
+  Realized* rf = Realize(dc, lf, stretch);
   if (!rf) {
     SetLastError(ERROR_NOT_FOUND);
     return FALSE;
   }
-  const font::Font& font = *rf->font;
-  const Layout lay = LayOut(dc, font, toDevice, ref, options, s, n, lpDx);
+  const Layout lay = LayOut(dc, *rf, toDevice, ref, options, s, n, lpDx);
   if (updateCp) MoveCurrentPosition(dc, toDevice, ref, lay);
-  const TEXTMETRICW& tm = font.metrics();
 
   if (inPath) {
-    for (size_t i = 0; i < lay.glyphs.size(); ++i) AddOutline(font, lay.glyphs[i], lay.origins[i], dc.path);
-    for (const auto& [from, height] : Lines(font)) AddPolygon(dc.path, Band(lay, from, height));
+    // A device font has no outlines here: the TrueType face of the same description gives them.
+    std::shared_ptr<const font::Font> outlines = rf->font ? rf->font : font::Font::Realize(lf, stretch, 1.0);
+    if (outlines)
+      for (size_t i = 0; i < lay.glyphs.size(); ++i) {
+        const HGLYPH g = rf->font || (options & ETO_GLYPH_INDEX) ? lay.glyphs[i] : outlines->GlyphIndex(lay.codes[i]);
+        AddOutline(*outlines, g, lay.origins[i], dc.path);
+      }
+    for (const auto& [from, height] : Lines(*rf)) AddPolygon(dc.path, Band(lay, from, height));
     return TRUE;
   }
 
@@ -418,7 +557,7 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   // The opaque rectangle: the caller's with ETO_OPAQUE, else the text's own box in the opaque mode.
   RECTL opaque{};
   RECTL* prclOpaque = nullptr;
-  const double ascent = tm.tmAscent, descent = tm.tmDescent;
+  const double ascent = rf->ascent, descent = rf->descent;
   const std::vector<DPoint> back = Band(lay, -ascent, ascent + descent);
   bool fillBack = false;
   if (haveRect && (options & ETO_OPAQUE)) {
@@ -444,7 +583,7 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   std::vector<RECTL> extra;
   std::vector<std::vector<DPoint>> turnedLines;
   if (n > 0)
-    for (const auto& [from, height] : Lines(font)) {
+    for (const auto& [from, height] : Lines(*rf)) {
       const std::vector<DPoint> band = Band(lay, from, height);
       if (Axial(lay)) extra.push_back(BoundsOf({band[0], band[1], band[2], band[3]}));
       else turnedLines.push_back(band);

@@ -1,6 +1,7 @@
 // BUTTON: push buttons, check boxes, radio buttons (plain and automatic), 3-state boxes, group boxes and
 // owner-drawn buttons, with their check and push state, BN_* notifications and painting.
 #include "controls.h"
+#include "win/commctrl.h"
 
 namespace user {
 namespace {
@@ -120,6 +121,34 @@ void Paint(HWND h) {
     return;
   }
   if (!dc) return;
+  // The owner may draw the button itself (NM_CUSTOMDRAW) before, instead of or after the default look.
+  NMCUSTOMDRAW cd{};
+  LRESULT custom = CDRF_DODEFAULT;
+  HWND parent = GetParent(h);
+  if (k != BS_GROUPBOX && parent) {
+    cd.hdr.hwndFrom = h;
+    cd.hdr.idFrom = static_cast<UINT_PTR>(Id(h));
+    cd.hdr.code = NM_CUSTOMDRAW;
+    cd.dwDrawStage = CDDS_PREPAINT;
+    cd.hdc = dc;
+    cd.rc = client;
+    cd.uItemState = (b->pushed ? CDIS_SELECTED : 0) | (b->focused ? CDIS_FOCUS : 0) | (enabled ? 0 : CDIS_DISABLED) |
+                    (k == BS_DEFPUSHBUTTON ? CDIS_DEFAULT : 0) | (b->check == BST_CHECKED ? CDIS_CHECKED : 0) |
+                    (b->check == BST_INDETERMINATE ? CDIS_INDETERMINATE : 0);
+    custom = SendMessageW(parent, WM_NOTIFY, cd.hdr.idFrom, reinterpret_cast<LPARAM>(&cd));
+    if (!(b = State<Button>(h))) return;
+    if (custom & CDRF_SKIPDEFAULT) return;
+  }
+  struct PostPaint {
+    NMCUSTOMDRAW& cd;
+    HWND parent;
+    bool wanted;
+    ~PostPaint() {
+      if (!wanted) return;
+      cd.dwDrawStage = CDDS_POSTPAINT;
+      SendMessageW(parent, WM_NOTIFY, cd.hdr.idFrom, reinterpret_cast<LPARAM>(&cd));
+    }
+  } post{cd, parent, (custom & CDRF_NOTIFYPOSTPAINT) != 0};
   const bool push = k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || (Style(h) & BS_PUSHLIKE);
   HBRUSH brush = ControlColor(h, dc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   SetBkMode(dc, TRANSPARENT);

@@ -275,6 +275,11 @@ void Drain(HWND dlg, const bool& ended) {
 
 INT_PTR RunModal(HWND dlg) {
   Modal modal;
+  // A dialog procedure may end the dialog while it initialises it: the loop then does not run.
+  if (DialogState* d = DialogOf(dlg); d && d->ended) {
+    modal.ended = true;
+    modal.result = d->result;
+  }
   {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     g_modals[dlg] = &modal;

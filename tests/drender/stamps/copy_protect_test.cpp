@@ -3,10 +3,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "drender_fixture.h"
+#include "model_data.h"
+#include "model_fixture.h"
+#include "model_lookups.h"
+#include "win/modules.h"
 #include "rdr_helpers.h"
 #include "test_root.h"
 #include "win/gdi.h"
@@ -65,6 +70,47 @@ TEST_F(CopyProtectHook, WithoutTheDriverModeNothingIsTiled) {
   pdev->dwCpTileHeight = 100;
   EXPECT_FALSE(Rdr_CopyProtectPageHook(pdev, 0));
   EXPECT_TRUE(Take().empty());
+}
+
+// A model that draws the pattern in the driver, and a job that asks for it where the device-dependent
+// library (and so the masks) cannot be found: the job's output stops instead of printing unprotected.
+TEST_F(CopyProtectHook, AJobThatCannotDrawItsPatternStops) {
+  zt::ScopedRoot root;
+  const auto folder = zt::FixtureFolder("copyprotect");
+  std::string source = zt::kTestModelSource;
+  source.replace(source.find("settings FeatureSetting\n"), 24, "settings FeatureSetting\n  CopyProtect = Driver\n");
+  ASSERT_TRUE(zt::CompileFixture(source, folder / "ZELTOR_D.ZPD"));
+  ASSERT_TRUE(Rdr_LoadModelDataFrom(zt::WideFolder(folder).c_str()));
+  ASSERT_EQ(Rdr_Model()->CopyProtect, 256);
+  dm().bCopyProtect = 1;
+  dm().bCompositeMethod = 0;
+  dm().nCPE_SS_Placement = 1;
+  EXPECT_FALSE(Rdr_CopyProtectPageHook(pdev, 0)) << "the other phase does nothing";
+  EXPECT_EQ(pdev->fJobState & RDR_JOB_OUTPUT_STOPPED, 0u);
+  EXPECT_FALSE(Rdr_CopyProtectPageHook(pdev, 1));
+  EXPECT_NE(pdev->fJobState & RDR_JOB_OUTPUT_STOPPED, 0u);
+  while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+  std::filesystem::remove_all(folder);
+}
+
+// The device-dependent library of the driver folder holds every mask the pattern asks for, each a
+// monochrome bitmap the loader takes.
+TEST(CopyProtectMasks, TheDriverFolderHoldsEveryMask) {
+  const std::string path = zt::BinDir() + "/ZELTOR_D.DLL";
+  HMODULE lib = LoadLibraryExW(std::u16string(path.begin(), path.end()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(lib, nullptr) << path;
+  for (WORD id : {1001, 1002, 1003, 1004, 1005, 1006, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018}) {
+    RdrPatternBitmap b{};
+    EXPECT_GT(Rdr_LoadPatternBitmap(lib, &b, id), 0u) << id;
+    EXPECT_GT(b.bm.bmWidth, 0) << id;
+    EXPECT_EQ(b.bm.bmBitsPixel, 1) << id;
+    size_t ink = 0, all = static_cast<size_t>(b.bm.bmWidthBytes) * static_cast<size_t>(b.bm.bmHeight);
+    for (size_t i = 0; i < all; ++i) ink += static_cast<size_t>(8 - __builtin_popcount(b.pBits[i]));
+    EXPECT_GT(ink, 0u) << id << ": some ink";
+    EXPECT_LT(ink, all * 4) << id << ": mostly white";
+    delete[] b.pBits;
+  }
+  FreeLibrary(lib);
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // Its device records are numbered #1, #2 ... in the order they are enabled. It sends "page <n>" at each
 // DrvSendPage and "end" at DrvEndDoc to the spooler, so a test sees whether the spooler's job was open.
 // ZELTOR_FAKECORE_FAIL may name: Query (no table), NoSendPage (a table without DrvSendPage), EnablePDEV,
-// EnableSurface, StartDoc, ResetPDEV. ZELTOR_FAKECORE_BANDS=<n> marks the surface for banding in n bands.
+// EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines). ZELTOR_FAKECORE_BANDS=<n> marks the
+// surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed. It offers one
+// device font, "FakeMono": 1,000 units to the em, every character 600 wide. The blits (DrvBitBlt,
+// DrvCopyBits, DrvStretchBlt, DrvStretchBltROP, DrvGradientFill) note theirs and decline when named.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "fake_log.h"
 #include "win/spooler.h"
+#include "win/gdi.h"
 #include "win/winddi.h"
 
 namespace {
@@ -26,7 +31,37 @@ struct FakePdev {
   int pages = 0;  // sent in the document, carried over DrvResetPDEV
   int bands = 0;
   int band = 0;
+  FD_GLYPHSET* glyphs = nullptr;  // of the device font
 };
+
+// The device font's metrics with its names after them.
+struct FakeIfi {
+  IFIMETRICS m;
+  WCHAR family[9];
+};
+const FakeIfi& DeviceFont() {
+  static const FakeIfi f = [] {
+    FakeIfi x{};
+    x.m.cjThis = sizeof x;
+    x.m.dpwszFamilyName = x.m.dpwszStyleName = x.m.dpwszFaceName = x.m.dpwszUniqueName = offsetof(FakeIfi, family);
+    x.m.jWinCharSet = ANSI_CHARSET;
+    x.m.jWinPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    x.m.usWinWeight = FW_NORMAL;
+    x.m.fsSelection = FM_SEL_REGULAR;
+    x.m.fwdUnitsPerEm = 1000;
+    x.m.fwdWinAscender = 800;
+    x.m.fwdWinDescender = 200;
+    x.m.fwdAveCharWidth = x.m.fwdMaxCharInc = 600;
+    x.m.fwdUnderscoreSize = 50;
+    x.m.fwdUnderscorePosition = -100;
+    x.m.wcFirstChar = 0x20;
+    x.m.wcLastChar = 0x7E;
+    x.m.wcDefaultChar = 0x20;
+    std::memcpy(x.family, u"FakeMono", sizeof(u"FakeMono"));
+    return x;
+  }();
+  return f;
+}
 
 int g_enabled = 0;
 
@@ -96,6 +131,7 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG cPat, HSURF* 
   d.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
   d.iDitherFormat = BMF_24BPP;
   d.hpalDefault = p->hpal;
+  d.cFonts = 1;
   std::memcpy(devInfo, &d, cjDevInfo < sizeof d ? cjDevInfo : sizeof d);
   for (ULONG i = 0; i < cPat; ++i) patterns[i] = nullptr;
   return reinterpret_cast<DHPDEV>(p);
@@ -146,6 +182,7 @@ VOID APIENTRY DisablePDEV(DHPDEV dhpdev) {
   FakeLog("DisablePDEV " + Id(p));
   if (!p) return;
   EngDeletePalette(p->hpal);
+  EngFreeMem(p->glyphs);
   p->magic = 0;
   delete p;
 }
@@ -219,20 +256,106 @@ ULONG APIENTRY Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cj
   return cjIn + 1;
 }
 
-// ---- Blits: each notes its rectangles, raster operation, clip, translation and the colours of the
-// source's corner pixels through the translation; ZELTOR_FAKECORE_FAIL=<name> declines it.
-
-std::string Rect(const RECTL* r) {
-  if (!r) return "(none)";
-  return std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
-         std::to_string(r->bottom);
+std::string Rect(const RECTL& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
 }
-std::string Point(const POINTL* p) { return p ? std::to_string(p->x) + "," + std::to_string(p->y) : "(none)"; }
+// Spaces as '_', so that every detail stays one word.
+std::string Word(std::string s) {
+  for (char& c : s)
+    if (c == ' ') c = '_';
+  return s;
+}
 std::string Hex(ULONG v) {
   char b[16];
   std::snprintf(b, sizeof b, "%06X", v);
   return b;
 }
+
+// "n=<glyphs> text=<string> pos=x,y;... hg=... face=<family> type=<flFontType> em=<pixels> turn=<degrees>
+//  accel=<flAccel> clip=<complexity>:<bounds> opaque=<rect>|none extra=<rect>;...|none fore=<RGB> back=<RGB>
+//  mix=<mix>"
+BOOL APIENTRY TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                      BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+  FakePdev* p = SurfacePdev(pso);
+  std::string d = "n=" + std::to_string(pstro->cGlyphs) + " text=" + Word(FakeNarrow(pstro->pwszOrg)) + " pos=";
+  std::string hg;
+  GLYPHPOS* pos = nullptr;
+  ULONG count = 0;
+  STROBJ_vEnumStart(pstro);
+  STROBJ_bEnum(pstro, &count, &pos);
+  for (ULONG i = 0; i < count; ++i) {
+    d += (i ? ";" : "") + std::to_string(pos[i].ptl.x) + "," + std::to_string(pos[i].ptl.y);
+    hg += (i ? "," : "") + std::to_string(pos[i].hg);
+  }
+  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  XFORML xf{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &xf);
+  const double upem = ifi ? ifi->fwdUnitsPerEm : 0;
+  d += " hg=" + hg + " face=" +
+       (ifi ? Word(FakeNarrow(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName))) : "?") +
+       " type=" + std::to_string(pfo->flFontType) + " em=" + std::to_string(std::lround(std::hypot(xf.eM21, xf.eM22) * upem)) +
+       " turn=" + std::to_string(std::lround(std::atan2(-xf.eM12, xf.eM11) * 180 / 3.14159265358979)) +
+       " accel=" + std::to_string(pstro->flAccel) + " clip=" + std::to_string(pco ? pco->iDComplexity : 99) + ":" +
+       (pco && pco->iDComplexity != DC_TRIVIAL ? Rect(pco->rclBounds) : "-") +
+       " opaque=" + (prclOpaque ? Rect(*prclOpaque) : "none") + " extra=";
+  if (!prclExtra) d += "none";
+  for (RECTL* r = prclExtra; r && (r->left || r->top || r->right || r->bottom); ++r)
+    d += (r == prclExtra ? "" : ";") + Rect(*r);
+  d += " fore=" + Hex(pboFore->iSolidColor) + " back=" + Hex(pboOpaque ? pboOpaque->iSolidColor : 0) +
+       " mix=" + std::to_string(mix);
+  FakeLog("TextOut " + Id(p), d);
+  return p && !FakeFails("TextOut");
+}
+
+// "points=<count> bounds=<rect in pixels> color=<RGB>"
+BOOL APIENTRY FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
+  FakePdev* p = SurfacePdev(pso);
+  RECTFX b{};
+  PATHOBJ_vGetBounds(ppo, &b);
+  ULONG points = 0;
+  PATHDATA pd;
+  PATHOBJ_vEnumStart(ppo);
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    points += pd.count;
+  } while (more);
+  FakeLog("FillPath " + Id(p), "points=" + std::to_string(points) + " bounds=" +
+                                   Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) >> 4, (b.yBottom + 15) >> 4}) +
+                                   " color=" + Hex(pbo->iSolidColor));
+  return p != nullptr;
+}
+
+PIFIMETRICS APIENTRY QueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR* pid) {
+  if (pid) *pid = 0;
+  return Pdev(dhpdev) && iFace == 1 ? const_cast<IFIMETRICS*>(&DeviceFont().m) : nullptr;
+}
+
+PVOID APIENTRY QueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  FakePdev* p = Pdev(dhpdev);
+  if (pid) *pid = 0;
+  if (!p || iFace != 1 || iMode != QFT_GLYPHSET) return nullptr;
+  if (!p->glyphs) p->glyphs = EngComputeGlyphSet(1252, 0x20, 0x5F);
+  return p->glyphs;
+}
+
+// Every glyph 600 units wide, through the font's transform.
+LONG APIENTRY QueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID, ULONG) {
+  if (!Pdev(dhpdev) || iMode != QFD_GLYPHANDBITMAP || !pgd) return -1;
+  XFORML xf{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &xf);
+  *pgd = GLYPHDATA{};
+  pgd->hg = hg;
+  pgd->fxD = static_cast<FIX>(std::lround(std::hypot(xf.eM11, xf.eM12) * 600 * 16));
+  return 0;
+}
+
+// ---- Blits: each notes its rectangles, raster operation, clip, translation and the colours of the
+// source's corner pixels through the translation; ZELTOR_FAKECORE_FAIL=<name> declines it.
+
+std::string RectOf(const RECTL* r) { return r ? Rect(*r) : "(none)"; }
+std::string Point(const POINTL* p) { return p ? std::to_string(p->x) + "," + std::to_string(p->y) : "(none)"; }
 
 ULONG RawPixel(SURFOBJ* so, LONG x, LONG y) {
   if (!so || !so->pvScan0 || x < 0 || y < 0 || x >= so->sizlBitmap.cx || y >= so->sizlBitmap.cy) return 0xFFFFFFFFu;
@@ -260,8 +383,8 @@ std::string Corners(SURFOBJ* src, XLATEOBJ* xlo, LONG l, LONG t, LONG r, LONG b)
 
 std::string Common(CLIPOBJ* pco, XLATEOBJ* xlo, BRUSHOBJ* pbo) {
   std::string s = " clip=" + std::string(!pco ? "none" : pco->iDComplexity == DC_TRIVIAL ? "trivial"
-                                                      : pco->iDComplexity == DC_RECT ? "rect:" + Rect(&pco->rclBounds)
-                                                                                      : "complex:" + Rect(&pco->rclBounds));
+                                                      : pco->iDComplexity == DC_RECT ? "rect:" + Rect(pco->rclBounds)
+                                                                                      : "complex:" + Rect(pco->rclBounds));
   if (xlo) s += " xlate=" + std::to_string(xlo->iSrcType) + "/" + std::to_string(xlo->cEntries);
   if (pbo) s += " brush=" + (pbo->iSolidColor == 0xFFFFFFFFu ? std::string("pattern") : Hex(pbo->iSolidColor));
   return s;
@@ -273,7 +396,7 @@ BOOL APIENTRY BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XL
   char rop[16];
   std::snprintf(rop, sizeof rop, "%04X", rop4);
   const LONG w = rcTrg ? rcTrg->right - rcTrg->left : 0, h = rcTrg ? rcTrg->bottom - rcTrg->top : 0;
-  std::string d = "trg=" + Rect(rcTrg) + " pt=" + Point(ptSrc) + " rop=" + rop + Common(pco, xlo, pbo);
+  std::string d = "trg=" + RectOf(rcTrg) + " pt=" + Point(ptSrc) + " rop=" + rop + Common(pco, xlo, pbo);
   if (src && ptSrc) d += " " + Corners(src, xlo, ptSrc->x, ptSrc->y, ptSrc->x + w, ptSrc->y + h);
   if (mask) d += " mask=" + std::to_string(mask->sizlBitmap.cx) + "x" + std::to_string(mask->sizlBitmap.cy) + "@" + Point(ptMask);
   FakeLog("BitBlt " + Id(SurfacePdev(trg)), d);
@@ -282,7 +405,7 @@ BOOL APIENTRY BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XL
 
 BOOL APIENTRY CopyBits(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* rcTrg, POINTL* ptSrc) {
   const LONG w = rcTrg ? rcTrg->right - rcTrg->left : 0, h = rcTrg ? rcTrg->bottom - rcTrg->top : 0;
-  std::string d = "trg=" + Rect(rcTrg) + " pt=" + Point(ptSrc) + Common(pco, xlo, nullptr);
+  std::string d = "trg=" + RectOf(rcTrg) + " pt=" + Point(ptSrc) + Common(pco, xlo, nullptr);
   if (ptSrc) d += " " + Corners(src, xlo, ptSrc->x, ptSrc->y, ptSrc->x + w, ptSrc->y + h);
   FakeLog("CopyBits " + Id(SurfacePdev(trg)), d);
   return !FakeFails("CopyBits");
@@ -293,7 +416,7 @@ BOOL APIENTRY StretchBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco
   (void)pca;
   (void)htOrg;
   (void)ptMask;
-  std::string d = "trg=" + Rect(rcTrg) + " src=" + Rect(rcSrc) + " mode=" + std::to_string(mode) + Common(pco, xlo, nullptr);
+  std::string d = "trg=" + RectOf(rcTrg) + " src=" + RectOf(rcSrc) + " mode=" + std::to_string(mode) + Common(pco, xlo, nullptr);
   if (rcSrc) d += " " + Corners(src, xlo, rcSrc->left, rcSrc->top, rcSrc->right, rcSrc->bottom);
   if (mask) d += " mask";
   FakeLog("StretchBlt " + Id(SurfacePdev(trg)), d);
@@ -307,7 +430,7 @@ BOOL APIENTRY StretchBltROP(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* 
   (void)htOrg;
   char rop[16];
   std::snprintf(rop, sizeof rop, "%04X", rop4);
-  std::string d = "trg=" + Rect(rcTrg) + " src=" + Rect(rcSrc) + " mode=" + std::to_string(mode) + " rop=" + rop +
+  std::string d = "trg=" + RectOf(rcTrg) + " src=" + RectOf(rcSrc) + " mode=" + std::to_string(mode) + " rop=" + rop +
                   Common(pco, xlo, pbo);
   if (rcSrc) d += " " + Corners(src, xlo, rcSrc->left, rcSrc->top, rcSrc->right, rcSrc->bottom);
   if (mask) d += " mask@" + Point(ptMask);
@@ -318,7 +441,7 @@ BOOL APIENTRY StretchBltROP(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* 
 BOOL APIENTRY GradientFill(SURFOBJ* trg, CLIPOBJ* pco, XLATEOBJ* xlo, TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm,
                            RECTL* extents, POINTL* dither, ULONG mode) {
   (void)mesh;
-  std::string d = "extents=" + Rect(extents) + " dither=" + Point(dither) + " mode=" + std::to_string(mode) +
+  std::string d = "extents=" + RectOf(extents) + " dither=" + Point(dither) + " mode=" + std::to_string(mode) +
                   " vertices=" + std::to_string(nv) + " meshes=" + std::to_string(nm) + Common(pco, xlo, nullptr);
   for (ULONG i = 0; i < nv && i < 4; ++i)
     d += " v" + std::to_string(i) + "=" + std::to_string(v[i].x) + "," + std::to_string(v[i].y) + ":" +
@@ -340,10 +463,12 @@ const DRVFN kTable[] = {
     Entry(INDEX_DrvDisableSurface, DisableSurface), Entry(INDEX_DrvStartDoc, StartDoc),
     Entry(INDEX_DrvStartPage, StartPage),           Entry(INDEX_DrvEndDoc, EndDoc),
     Entry(INDEX_DrvStartBanding, StartBanding),     Entry(INDEX_DrvNextBand, NextBand),
-    Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvBitBlt, BitBlt),
-    Entry(INDEX_DrvCopyBits, CopyBits),             Entry(INDEX_DrvStretchBlt, StretchBlt),
-    Entry(INDEX_DrvStretchBltROP, StretchBltROP),   Entry(INDEX_DrvGradientFill, GradientFill),
-    Entry(INDEX_DrvSendPage, SendPage),
+    Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvTextOut, TextOut),
+    Entry(INDEX_DrvFillPath, FillPath),             Entry(INDEX_DrvQueryFont, QueryFont),
+    Entry(INDEX_DrvQueryFontTree, QueryFontTree),   Entry(INDEX_DrvQueryFontData, QueryFontData),
+    Entry(INDEX_DrvBitBlt, BitBlt),                 Entry(INDEX_DrvCopyBits, CopyBits),
+    Entry(INDEX_DrvStretchBlt, StretchBlt),         Entry(INDEX_DrvStretchBltROP, StretchBltROP),
+    Entry(INDEX_DrvGradientFill, GradientFill),     Entry(INDEX_DrvSendPage, SendPage),
 };
 constexpr ULONG kCount = sizeof kTable / sizeof kTable[0];
 
