@@ -378,3 +378,21 @@ WINPLAT_API BOOL WINAPI PlatInstallPrinter(const WCHAR* name, const WCHAR* drive
                                            const WCHAR* portName, const DEVMODEW* devMode);
 // Removes the printer with its data and every user's own DEVMODE for it; open handles fail from then on.
 WINPLAT_API BOOL WINAPI PlatRemovePrinter(const WCHAR* name);
+
+// ---- The printer's user interface ---------------------------------------------------------------------
+// These reach the configuration library of the printer's driver (from a trusted driver folder only, as
+// for printing). Document properties: fMode 0 answers the size of the driver's DEVMODE; DM_IN_BUFFER and
+// DM_OUT_BUFFER name the DEVMODEs (the output buffer must hold that size); DM_PROMPT shows the document
+// sheet through the common property sheet UI and answers IDOK or IDCANCEL; -1 on failure. hPrinter may
+// be NULL when pDeviceName names the printer.
+WINPLAT_API LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                            PDEVMODEW pDevModeInput, DWORD fMode);
+// The advanced document sheet over both DEVMODEs: 1 for OK, 0 for Cancel or failure.
+WINPLAT_API LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                    PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+// The printer's sheet; without administrative access on the handle the driver is told the user may not
+// change the printer (DPS_NOPERMISSION).
+WINPLAT_API BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
+// The driver's answer (a count, a value, or -1 for failure).
+WINPLAT_API int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                           const DEVMODEW* pDevMode);

@@ -833,3 +833,7 @@ bool PressSheetButton(HWND sheet, int button) {
 }
 
 }  // namespace automation
+
+namespace sheets {
+bool IsPage(_PSP* page) { return IsLivePage(page); }
+}  // namespace sheets

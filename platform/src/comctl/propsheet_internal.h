@@ -8,3 +8,9 @@ HWND CurrentPage(HWND sheet);
 int PageCount(HWND sheet);  // -1 for a window that is no sheet
 bool IsSheet(HWND h);
 }  // namespace sheets
+
+struct _PSP;
+namespace sheets {
+// Whether the handle is a page made by CreatePropertySheetPageW and not yet freed.
+bool IsPage(_PSP* page);
+}  // namespace sheets

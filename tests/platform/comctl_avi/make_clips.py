@@ -47,3 +47,17 @@ at = good.index(b"strf")
 bad = good[:at + 4] + struct.pack("<I", 0x7FFFFFF0) + good[at + 8:]
 with open("bad.avi", "wb") as f:
     f.write(bad)
+
+# strip.bmp: an 8 x 4 24-bit bitmap of two 4 x 4 images, red then blue, each with a magenta top-left pixel
+# (for the image list loaded from a bitmap resource).
+rows = []
+for y in range(4):  # bottom-up
+    row = b""
+    for x in range(8):
+        r, g, b = ((255, 0, 255) if (y == 3 and x % 4 == 0) else ((255, 0, 0) if x < 4 else (0, 0, 255)))
+        row += bytes([b, g, r])
+    rows.append(row)  # 24 bytes: already 4-byte aligned
+bits = b"".join(rows)
+info = struct.pack("<IiiHHIIiiII", 40, 8, 4, 1, 24, 0, len(bits), 0, 0, 0, 0)
+with open("strip.bmp", "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 14 + len(info) + len(bits), 0, 0, 14 + len(info)) + info + bits)
