@@ -215,6 +215,15 @@ TEST(BerCodec, RepliesAreReadWithinTheirBytes) {
   Bytes inflated = good;
   inflated[40] = 0x7F;
   EXPECT_FALSE(BerDecodeReply(inflated.data(), inflated.size(), &reply));
+  // A NULL that carries bytes keeps none of them (nothing would free them).
+  Bytes null = good;
+  null[39] = ASN_NULL;
+  ASSERT_TRUE(BerDecodeReply(null.data(), null.size(), &reply));
+  AsnAny nothing{};
+  ASSERT_TRUE(BerStoreValue(reply, &nothing));
+  EXPECT_EQ(nothing.asnType, ASN_NULL);
+  EXPECT_EQ(nothing.asnValue.string.length, 0u);
+  EXPECT_FALSE(nothing.asnValue.string.dynamic);
   // A value of a type the client does not read.
   Bytes counter64 = good;
   counter64[39] = 0x46;

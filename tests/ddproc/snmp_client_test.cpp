@@ -2,7 +2,9 @@
 // foreign replies, silence with its retries, malformed replies, and the GET helpers over the answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "fake_agent.h"
 #include "snmp/snmp_engine.h"
@@ -125,6 +127,8 @@ TEST_F(SnmpClient, SilenceCostsTheRetriesThenError4102) {
   DWORD error;
   EXPECT_EQ(Get(s, &status, &error), 0);
   EXPECT_EQ(error, 4102u);
+  // The agent's thread may still be reading the last datagram.
+  for (int i = 0; i < 200 && agent.requests() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(agent.requests(), 3) << "one send and two retries";
   SnmpTable().Close(s);
 }

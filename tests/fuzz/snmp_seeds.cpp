@@ -29,7 +29,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 Bytes Reply(unsigned char tag, const Bytes& value, unsigned char status) {
   const Bytes oid = {0x2B, 6, 1, 4, 1, 0x82, 0xC0, 0x11, 1, 1};
   const Bytes vb = Tlv(0x30, Cat({Tlv(0x06, oid), Tlv(tag, value)}));
-  const Bytes pdu = Tlv(0xA2, Cat({Tlv(0x02, {0x01, 0x01}), Tlv(0x02, {status}), Tlv(0x02, {status ? 1 : 0}), Tlv(0x30, vb)}));
+  const Bytes pdu = Tlv(0xA2, Cat({Tlv(0x02, {0x01, 0x01}), Tlv(0x02, {status}), Tlv(0x02, {static_cast<unsigned char>(status ? 1 : 0)}), Tlv(0x30, vb)}));
   return Tlv(0x30, Cat({Tlv(0x02, {0}), Tlv(0x04, {'p', 'u', 'b', 'l', 'i', 'c'}), pdu}));
 }
 

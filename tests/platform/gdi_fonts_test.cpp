@@ -285,3 +285,21 @@ TEST(GdiObjects, BitmapRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face the machine lacks but a substitute stands for is listed under its own name, so that a caller
+// looking the face up by enumeration finds it; a name with no substitute finds nothing.
+TEST_F(DisplayFonts, AFaceOfASubstituteIsListedUnderItsOwnName) {
+  if (family_ != u"DejaVu Sans") GTEST_SKIP() << "the substitute checked is DejaVu Sans";
+  const std::vector<Seen> tahoma = Enum(u"Tahoma", DEFAULT_CHARSET);
+  ASSERT_FALSE(tahoma.empty());
+  for (const Seen& s : tahoma) {
+    EXPECT_EQ(s.face, u"Tahoma");
+    EXPECT_EQ(s.fullName.substr(0, 11), u"DejaVu Sans");
+    EXPECT_EQ(s.type, static_cast<DWORD>(TRUETYPE_FONTTYPE));
+  }
+  EXPECT_TRUE(Enum(u"No Such Face", DEFAULT_CHARSET).empty());
+}
+
+}  // namespace

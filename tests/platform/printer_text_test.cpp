@@ -264,6 +264,13 @@ TEST_F(PrinterText, BackgroundsClipsAndLinesReachTheCore) {
     EXPECT_EQ(run.v.at("back"), "CCBBAA");
     EXPECT_EQ(run.v.at("mix"), std::to_string(0x0D0D));
   }
+  // No characters: the opaque rectangle alone, painted in the back colour.
+  ASSERT_TRUE(ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr));
+  const auto paint = Drawn();
+  ASSERT_EQ(paint.size(), 1u);
+  EXPECT_EQ(paint[0].name, "FillPath");
+  EXPECT_EQ(paint[0].v.at("bounds"), "50,60,150,260");
+  EXPECT_EQ(paint[0].v.at("color"), "CCBBAA");
   // A clip that leaves nothing of the run's rectangle: nothing reaches the core.
   SetBkMode(dc_, TRANSPARENT);
   IntersectClipRect(dc_, 500, 500, 600, 600);
@@ -308,8 +315,12 @@ TEST_F(PrinterText, SpacingOfTheDcMovesTheGlyphs) {
   };
   const std::vector<LONG> plain = xs(u"a b c");
   ASSERT_EQ(plain.size(), 5u);
+  SIZE plainSize{}, extraSize{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"a b c", 5, &plainSize));
   EXPECT_EQ(SetTextCharacterExtra(dc_, 3), 0);
   const std::vector<LONG> extra = xs(u"a b c");
+  ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"a b c", 5, &extraSize));
+  EXPECT_EQ(extraSize.cx, plainSize.cx + 15);  // measured as drawn
   SetTextCharacterExtra(dc_, 0);
   ASSERT_TRUE(SetTextJustification(dc_, 20, 2));
   const std::vector<LONG> justified = xs(u"a b c");

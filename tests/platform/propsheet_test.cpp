@@ -425,6 +425,17 @@ TEST_F(Sheets, BadRecordsAreRefused) {
   EXPECT_EQ(PropertySheetW(&h), -1) << "not a page";
   h.nPages = MAXPROPPAGES + 1;
   EXPECT_EQ(PropertySheetW(&h), -1) << "too many";
+
+  // Pages whose templates are not there: nothing to show.
+  PROPSHEETPAGEW missing{};
+  missing.dwSize = sizeof missing;
+  missing.pszTemplate = MAKEINTRESOURCEW(4321);
+  missing.pfnDlgProc = PageProc;
+  h.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+  h.nPages = 1;
+  h.ppsp = &missing;
+  EXPECT_EQ(PropertySheetW(&h), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
 }
 
 }  // namespace

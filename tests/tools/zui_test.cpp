@@ -38,6 +38,38 @@ TEST_F(Zui, ShowsATemplateOfTheDialogLibrary) {
   EXPECT_NE(list.output.find("800"), std::string::npos);
 }
 
+TEST_F(Zui, OpensASheetOfTheLibrarysPagesAndDrivesIt) {
+  const fs::path png = fs::path(zt::ScratchDir("zui")) / "sheet.png";
+  const auto run = Run({"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--tab", "My Tab", "--png",
+                        png.string(), "--press", "ok"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("* tab 0 \"My Tab\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("page 800"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("result applied"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(png));
+
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{"sheet", "--module", "ZELTOR_S.DLL"}, 2, "usage"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--press", "later"}, 2, "usage"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--check", "5"}, 2, "usage"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "4711"}, 1, "cannot open the pages"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--procs", "NoSuchProc"}, 1, "no page procedure"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--click", "4711"}, 1, "cannot click 4711"},
+      {{"docprops"}, 2, "usage"},
+      {{"docprops", "No Such Printer"}, 1, "no printer"},
+      {{"printerprops", "No Such Printer"}, 1, "no printer"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+}
+
 TEST_F(Zui, ReportsWhatItCannotDo) {
   const struct {
     std::vector<std::string> args;

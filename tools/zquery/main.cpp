@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "bdc/device_records.h"
+#include "devoption.h"
+#include "lists/device_lists.h"
 #include "mib/mib_records.h"
+#include "usb/usb_status.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/modules.h"
+#include "win/spooler.h"
 
 namespace {
-
-void Usage() {
-  std::cout << "usage: zquery --address ADDRESS [--community NAME] [--what LIST]\n"
-               "  Asks the device at ADDRESS (IPv4 or host name; SNMP port 161) and prints what the driver\n"
-               "  learned. LIST is a comma list of: options, supplies, overlays, profiles (default: all).\n"
-               "  The read community defaults to \"public\"; it is never printed.\n";
-}
 
 std::u16string Wide(const std::string& s) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
@@ -29,6 +27,90 @@ std::u16string Wide(const std::string& s) {
   out.resize(out.size() - 1);
   return out;
 }
+
+void Usage() {
+  std::cout << "usage: zquery (--address ADDRESS | --printer NAME [--usb]) [--community NAME] [--what LIST]\n"
+               "  Asks a device and prints what the driver learned, as the printer-properties pages show it.\n"
+               "  --address: the device at ADDRESS (IPv4 or host name; SNMP port 161).\n"
+               "  --printer: the installed printer's device, its address found from the printer's port;\n"
+               "  with --usb, by the PJL status job through the printer's (USB) port instead.\n"
+               "  LIST is a comma list of: options, supplies, overlays, profiles (SNMP), and trays, lists\n"
+               "  (the device-communication library ZELTOR_B beside the driver); default: the SNMP ones.\n"
+               "  The read community defaults to \"public\"; it is never printed.\n";
+}
+
+typedef UsbStatusBlock* (*PFN_UsbStatus)(HANDLE);
+typedef void (*PFN_UsbDelete)(UsbStatusBlock*);
+typedef BOOL (*PFN_UsbOptions)(HANDLE, UsbStatusBlock*, LONG, MibOptionItem*);
+typedef BOOL (*PFN_UsbTrays)(HANDLE, UsbStatusBlock*, LONG, InputTrayStatus*);
+typedef BOOL (*PFN_Address)(LPCWSTR, const DEVOPTION*, LPSTR, DWORD, DWORD*);
+typedef BOOL (*PFN_Mib2)(DWORD, DWORD, LPCSTR, LONG*, LONG, MibOptionItem*, LONG, InputTrayStatus*, LPCSTR, void*);
+typedef BOOL (*PFN_EntryNames)(LPCSTR, LONG*, EntryPaperItem*, LPCSTR);
+typedef BOOL (*PFN_PaperProfiles)(LPCSTR, LONG*, PaperProfileItem*, LPCSTR);
+typedef BOOL (*PFN_CustomPapers)(LPCSTR, LONG*, InfinitePaperItem*, LPCSTR);
+typedef BOOL (*PFN_FullBleed)(LPCSTR, LPCSTR);
+
+const char* const kTrayNames[] = {"InTray1", "InTray2", "InTray3", "InTray4", "InTray5", "InTray6", "InTrayLCT", "InTrayManual"};
+const char* const kUsbOptions[] = {"OpMachine", "OpEnvelopeFusingUnit", "OpInTrayUnit", "OpPunchKit", "OpSaddleKit",
+                                   "OpStacker", "OpStaplerUnit", "OpPerfectBinder", "OpCoverSheetUnit", "OpStreamPunch",
+                                   "OpRingBinder", "OpSaddleUnit", "OpMultiFoldUnit", "OpPIInTrayUnit", "OpRelayUnit"};
+
+std::string Narrow(const WCHAR* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 1, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+void PrintTrays(const InputTrayStatus* trays, size_t count) {
+  std::cout << "[trays]\n";
+  for (size_t i = 0; i < count; ++i)
+    std::cout << trays[i].szTrayName << " = " << trays[i].szPaperSize << ", " << trays[i].szDirection << ", "
+              << trays[i].szMediaType << ", " << trays[i].szWeight << ", " << trays[i].szColor << ", " << trays[i].szHole
+              << "\n";
+}
+
+// The USB status by PJL job through the printer's port.
+int AskUsb(HMODULE lib, const std::string& printer) {
+  auto status = reinterpret_cast<PFN_UsbStatus>(GetProcAddress(lib, "DDProc_GetPrinterStatus_USB"));
+  auto remove = reinterpret_cast<PFN_UsbDelete>(GetProcAddress(lib, "DDProc_DeletePrinterStatus_USB"));
+  auto options = reinterpret_cast<PFN_UsbOptions>(GetProcAddress(lib, "DDProc_OptionRequest_USB"));
+  auto trays = reinterpret_cast<PFN_UsbTrays>(GetProcAddress(lib, "DDProc_InputTrayStatus_USB"));
+  if (!status || !remove || !options || !trays) {
+    std::cerr << "zquery: ZELTOR_D.DLL lacks the USB status exports\n";
+    return 1;
+  }
+  std::u16string name = Wide(printer);
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) {
+    std::cerr << "zquery: no printer \"" << printer << "\" (error " << GetLastError() << ")\n";
+    return 1;
+  }
+  UsbStatusBlock* block = status(h);
+  if (!block) {
+    std::cerr << "zquery: the device of \"" << printer << "\" did not answer the status job\n";
+    ClosePrinter(h);
+    return 1;
+  }
+  MibOptionItem items[15] = {};
+  for (int i = 0; i < 15; ++i) std::strcpy(items[i].szOptionName, kUsbOptions[i]);
+  InputTrayStatus tray[8] = {};
+  for (int i = 0; i < 8; ++i) std::strcpy(tray[i].szTrayName, kTrayNames[i]);
+  int rc = 0;
+  if (options(h, block, 15, items) && trays(h, block, 8, tray)) {
+    std::cout << "[options]\n";
+    for (const auto& item : items) std::cout << item.szOptionName << " = " << item.szValueName << "\n";
+    PrintTrays(tray, 8);
+  } else {
+    std::cerr << "zquery: the device of \"" << printer << "\" is not a supported model\n";
+    rc = 1;
+  }
+  remove(block);
+  ClosePrinter(h);
+  return rc;
+}
+
 
 typedef BOOL (*PFN_Access)(LPCSTR, LPCSTR);
 typedef BOOL (*PFN_Options)(LPCSTR, LONG, MibOptionItem*, LPCSTR);
@@ -52,11 +134,14 @@ const char* StateText(LONG state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string address, community = "public", what = "options,supplies,overlays,profiles";
+  std::string address, printer, community = "public", what = "options,supplies,overlays,profiles";
+  bool usb = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--address" || arg == "--community" || arg == "--what") && i + 1 < argc) {
-      (arg == "--address" ? address : arg == "--community" ? community : what) = argv[++i];
+    if ((arg == "--address" || arg == "--community" || arg == "--what" || arg == "--printer") && i + 1 < argc) {
+      (arg == "--address" ? address : arg == "--community" ? community : arg == "--printer" ? printer : what) = argv[++i];
+    } else if (arg == "--usb") {
+      usb = true;
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -65,8 +150,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (address.empty() || address.size() > 63 || community.size() > 63) {
-    std::cerr << "zquery: --address is required; address and community have at most 63 characters\n";
+  if (address.empty() == printer.empty() || (usb && printer.empty()) || address.size() > 63 || community.size() > 63) {
+    std::cerr << "zquery: give --address or --printer (--usb only with --printer); address and community have at"
+                 " most 63 characters\n";
     return 2;
   }
   std::error_code ec;
@@ -80,6 +166,24 @@ int main(int argc, char** argv) {
   if (!lib) {
     std::cerr << "zquery: cannot load " << (self.parent_path() / "ZELTOR_D.DLL").string() << " (error " << GetLastError() << ")\n";
     return 1;
+  }
+  if (usb) {
+    const int rc = AskUsb(lib, printer);
+    FreeLibrary(lib);
+    return rc;
+  }
+  if (!printer.empty()) {
+    auto find = Bind<PFN_Address>(lib, "DDProc_GetPrinterIPAddress");
+    DEVOPTION option{};
+    CHAR found[64] = {};
+    DWORD needed = 0;
+    const std::u16string name = Wide(printer);
+    if (!find || !find(name.c_str(), &option, found, sizeof found, &needed) || !found[0]) {
+      std::cerr << "zquery: no device address for the printer \"" << printer << "\"\n";
+      FreeLibrary(lib);
+      return 1;
+    }
+    address = found;
   }
   auto access = Bind<PFN_Access>(lib, "MIB_IsAccessOK");
   auto options = Bind<PFN_Options>(lib, "MIB_OptionRequest");
@@ -98,12 +202,58 @@ int main(int argc, char** argv) {
   }
   auto wants = [&](const char* part) { return ("," + what + ",").find(std::string(",") + part + ",") != std::string::npos; };
   int rc = 0;
-  if (!access(address.c_str(), community.c_str())) {
+  const bool snmp = wants("options") || wants("supplies") || wants("overlays") || wants("profiles");
+  if (snmp && !access(address.c_str(), community.c_str())) {
     std::cerr << "zquery: the device at " << address << " does not answer (error " << GetLastError() << ")\n";
     FreeLibrary(lib);
     return 1;
   }
-  std::cout << "device " << address << " answers\n";
+  if (snmp) std::cout << "device " << address << " answers\n";
+  if (wants("trays")) {
+    auto mib2 = Bind<PFN_Mib2>(lib, "DDProc_GetPrinterInfo_MIB2");
+    InputTrayStatus tray[8] = {};
+    for (int i = 0; i < 8; ++i) std::strcpy(tray[i].szTrayName, kTrayNames[i]);
+    LONG supported = 0;
+    if (mib2 && mib2(0x3FF, 0, address.c_str(), &supported, 0, nullptr, 8, tray, community.c_str(), nullptr) && supported)
+      PrintTrays(tray, 8);
+    else
+      rc = 1;
+  }
+  if (wants("lists")) {
+    auto names = Bind<PFN_EntryNames>(lib, "DDProc_EntryPaperNameStatus");
+    auto profiles = Bind<PFN_PaperProfiles>(lib, "DDProc_PaperProFileStatus");
+    auto custom = Bind<PFN_CustomPapers>(lib, "DDProc_InfinitePaperStatus");
+    auto bleed = Bind<PFN_FullBleed>(lib, "DDProc_FBPostCardStatus");
+    std::vector<EntryPaperItem> entries(kMaxEntryPaperNames);
+    std::vector<PaperProfileItem> papers(kMaxPaperProfiles);
+    InfinitePaperItem customs[20] = {};
+    LONG n = 0;
+    if (names && names(address.c_str(), &n, entries.data(), community.c_str())) {
+      std::cout << "[entry paper names]\n";
+      for (LONG i = 0; i < n; ++i)
+        std::cout << entries[i].szNumber << " " << Narrow(entries[i].szName) << " (" << entries[i].szMedia << ", "
+                  << entries[i].szWeight << ", " << entries[i].szColor << ", " << entries[i].szHole << ")\n";
+    } else {
+      rc = 1;
+    }
+    if (profiles && profiles(address.c_str(), &n, papers.data(), community.c_str())) {
+      std::cout << "[paper profiles]\n";
+      for (LONG i = 0; i < n; ++i)
+        std::cout << papers[i].nNumber << " " << Narrow(papers[i].szName) << " (" << papers[i].szPaperSize << ", "
+                  << papers[i].szWeight << ")\n";
+    } else {
+      rc = 1;
+    }
+    n = 20;
+    if (custom && custom(address.c_str(), &n, customs, community.c_str())) {
+      std::cout << "[custom papers]\n";
+      for (LONG i = 0; i < n; ++i)
+        std::cout << customs[i].szName << " (" << customs[i].nValue136 << " x " << customs[i].nValue140 << ")\n";
+    } else {
+      rc = 1;
+    }
+    if (bleed) std::cout << "full-bleed postcards = " << (bleed(address.c_str(), community.c_str()) ? "yes" : "no") << "\n";
+  }
   if (wants("options")) {
     const MibTableHeader* table = optionTable();
     const auto* defs = static_cast<const MibOptionDef*>(table->pRows);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sheets.h"
 #include "win/automation.h"
 #include "win/codepage.h"
 #include "win/modules.h"
@@ -38,6 +39,7 @@ void Usage(std::ostream& out) {
          "  FILE is a driver library (a bare name is looked for beside zui); ID is a template's\n"
          "  number or name. show lists the controls (id, class, text, rectangle in dialog pixels)\n"
          "  and with --png saves the dialog as a picture. Exit codes: 0 done, 1 failed, 2 bad usage.\n";
+  zui::SheetUsage(out);
 }
 
 HMODULE Load(const std::string& module) {
@@ -79,6 +81,9 @@ std::string Escape(const std::u16string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "sheet" || std::string(argv[1]) == "docprops" ||
+                   std::string(argv[1]) == "printerprops"))
+    return zui::SheetCommand(argc, argv, Load);
   std::string command, module, dialog, png;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

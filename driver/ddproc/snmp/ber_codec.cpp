@@ -240,13 +240,14 @@ BOOL BerStoreValue(const BerReply& reply, AsnAny* out) {
     case ASN_OPAQUE:
     case ASN_BITS: {
       BYTE* block = nullptr;
-      if (reply.valueLength) {
+      // A NULL carries nothing: content after its tag is not kept (its block would never be freed).
+      if (reply.valueLength && reply.valueTag != ASN_NULL) {
         block = static_cast<BYTE*>(BuiltinSnmpMemAlloc(static_cast<UINT>(reply.valueLength)));
         if (!block) return FALSE;
         std::memcpy(block, reply.value, reply.valueLength);
       }
       value->asnValue.string.stream = block;
-      value->asnValue.string.length = static_cast<UINT>(reply.valueLength);
+      value->asnValue.string.length = block ? static_cast<UINT>(reply.valueLength) : 0;
       value->asnValue.string.dynamic = block != nullptr;
       break;
     }

@@ -83,6 +83,7 @@ void WINAPI BuiltinSnmpVarBindFree(SnmpVarBind* pVb) {
   BuiltinSnmpOidFree(&pVb->name);
   switch (pVb->value.asnType) {
     case ASN_OCTETSTRING:
+    case ASN_NULL:
     case ASN_SEQUENCE:
     case ASN_IPADDRESS:
     case ASN_OPAQUE:

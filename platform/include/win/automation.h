@@ -29,7 +29,7 @@ struct ControlState {
   bool enabled = false;
   bool focused = false;
   UINT check = 0;  // BST_* of a button
-  int selection = -1;  // the current item of a list or combo box
+  int selection = -1;  // the current item of a list or combo box, the first selected one of a list view
 };
 ControlState StateOf(HWND h);
 // The items of a list box, combo box or list view (the first column), as texts.

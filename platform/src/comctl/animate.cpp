@@ -18,6 +18,7 @@ namespace {
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr int kMaxSide = 4096;
 constexpr size_t kMaxFrames = 10000;
+constexpr size_t kMaxPixels = size_t{1} << 25;  // all frames together: a clip beyond this is cut short
 
 struct Clip {
   int width = 0, height = 0;
@@ -144,7 +145,8 @@ struct Reader {
   }
 
   void Frame(size_t at, size_t len) {
-    if (!haveFormat || clip.frames.size() >= kMaxFrames) return;
+    const size_t frame = static_cast<size_t>(clip.width) * static_cast<size_t>(clip.height);
+    if (!haveFormat || clip.frames.size() >= kMaxFrames || (clip.frames.size() + 1) * frame > kMaxPixels) return;
     std::vector<uint32_t> px = clip.frames.empty()
                                    ? std::vector<uint32_t>(static_cast<size_t>(clip.width) * static_cast<size_t>(clip.height), 0)
                                    : clip.frames.back();

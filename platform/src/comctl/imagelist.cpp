@@ -14,6 +14,8 @@ struct Image {
   std::vector<uint8_t> clear;    // 1 where the mask makes the pixel transparent
 };
 
+constexpr size_t kMaxImages = 65536;  // more than any list needs; a larger strip is refused
+
 struct List {
   int cx = 0, cy = 0;
   UINT flags = 0;
@@ -87,7 +89,7 @@ int AddBitmap(HIMAGELIST himl, HBITMAP image, HBITMAP mask, const COLORREF* mask
   int w = 0, h = 0;
   if (!l || !Pixels(image, px, w, h)) return -1;
   const int count = w / l->cx;
-  if (count <= 0) return -1;
+  if (count <= 0 || l->images.size() + static_cast<size_t>(count) > kMaxImages) return -1;
   std::vector<uint8_t> clear(px.size(), 0);
   bool haveMask = false;
   if (maskColor) {
@@ -197,6 +199,7 @@ WINPLAT_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon
   Image im;
   if (!l || i < -1 || i >= static_cast<int>(l->images.size()) || !IconImage(*l, hicon, im)) return -1;
   if (i == -1) {
+    if (l->images.size() >= kMaxImages) return -1;
     l->images.push_back(std::move(im));
     return static_cast<int>(l->images.size()) - 1;
   }

@@ -17,6 +17,11 @@ constexpr int kLabelPad = 2;     // text inset in the first column
 constexpr int kSubItemPad = 6;   // text inset in the other columns
 constexpr int kIconCell = 75;    // width of an item's cell in icon view
 constexpr size_t kTextMax = 260;  // what a text asked of the parent may hold
+constexpr int kMaxWidth = 1 << 20;  // a column is never wider (sums of widths stay in range)
+constexpr int kMaxIndent = 1024;
+constexpr size_t kMaxColumns = 1024;
+
+int Width(int cx) { return std::clamp(cx, 0, kMaxWidth); }
 
 struct Column {
   int fmt = LVCFMT_LEFT;
@@ -347,7 +352,7 @@ int InsertItem(HWND h, const LVITEMW* in) {
   if (in->mask & LVIF_TEXT) PutText(it, 0, in->pszText);
   if (in->mask & LVIF_IMAGE) it.image = in->iImage;
   if (in->mask & LVIF_PARAM) it.param = in->lParam;
-  if (in->mask & LVIF_INDENT) it.indent = std::max(0, in->iIndent);
+  if (in->mask & LVIF_INDENT) it.indent = std::clamp(in->iIndent, 0, kMaxIndent);
   if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask & ~static_cast<UINT>(LVIS_FOCUSED | LVIS_SELECTED);
   if ((l->ex & LVS_EX_CHECKBOXES) && !(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
   int at = std::clamp(in->iItem, 0, static_cast<int>(l->items.size()));
@@ -394,7 +399,7 @@ BOOL SetItem(HWND h, const LVITEMW* in) {
     if (changed & LVIF_PARAM) it.param = in->lParam;
     NotifyItem(h, LVN_ITEMCHANGED, i, changed, it.state, it.state, it.param);
   }
-  if ((l = Of(h)) && Valid(*l, i) && (in->mask & LVIF_INDENT)) l->items[static_cast<size_t>(i)].indent = std::max(0, in->iIndent);
+  if ((l = Of(h)) && Valid(*l, i) && (in->mask & LVIF_INDENT)) l->items[static_cast<size_t>(i)].indent = std::clamp(in->iIndent, 0, kMaxIndent);
   if (in->mask & LVIF_STATE) ChangeState(h, i, in->state, in->stateMask);
   InvalidateRect(h, nullptr, TRUE);
   return TRUE;
@@ -541,11 +546,11 @@ void EnsureVisible(HWND h, int i) {
 // ---- Columns ----
 int InsertColumn(HWND h, int at, const LVCOLUMNW* c) {
   ListView* l = Of(h);
-  if (!l || !c || at < 0) return -1;
+  if (!l || !c || at < 0 || l->columns.size() >= kMaxColumns) return -1;
   at = std::min(at, static_cast<int>(l->columns.size()));
   Column col;
   if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-  if (c->mask & LVCF_WIDTH) col.cx = std::max(0, c->cx);
+  if (c->mask & LVCF_WIDTH) col.cx = Width(c->cx);
   if ((c->mask & LVCF_TEXT) && c->pszText && c->pszText != LPSTR_TEXTCALLBACKW) col.text = Text(c->pszText);
   if (c->mask & LVCF_IMAGE) col.image = c->iImage;
   l->columns.insert(l->columns.begin() + at, col);
@@ -612,7 +617,7 @@ BOOL SetColumnWidth(HWND h, int col, int cx) {
     }
   }
   if (!(l = Of(h))) return FALSE;
-  l->columns[static_cast<size_t>(col)].cx = std::max(0, cx);
+  l->columns[static_cast<size_t>(col)].cx = Width(cx);
   Changed(h);
   return TRUE;
 }
@@ -986,7 +991,7 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (item->mask & HDI_ORDER) item->iOrder = i;
         return TRUE;
       }
-      if (item->mask & HDI_WIDTH) c.cx = std::max(0, item->cxy);
+      if (item->mask & HDI_WIDTH) c.cx = Width(item->cxy);
       if (item->mask & HDI_FORMAT) c.fmt = item->fmt & ~HDF_STRING;
       if ((item->mask & HDI_TEXT) && item->pszText && item->pszText != LPSTR_TEXTCALLBACKW) c.text = Text(item->pszText);
       if (item->mask & HDI_IMAGE) c.image = item->iImage;
@@ -1306,7 +1311,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-      if (c->mask & LVCF_WIDTH) col.cx = std::max(0, c->cx);
+      if (c->mask & LVCF_WIDTH) col.cx = Width(c->cx);
       if ((c->mask & LVCF_TEXT) && c->pszText && c->pszText != LPSTR_TEXTCALLBACKW) col.text = Text(c->pszText);
       if (c->mask & LVCF_IMAGE) col.image = c->iImage;
       Changed(h);

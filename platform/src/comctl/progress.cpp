@@ -51,7 +51,8 @@ void Paint(HWND h) {
   const bool vert = (Style(h) & PBS_VERTICAL) != 0;
   const int length = vert ? r.bottom - r.top : r.right - r.left;
   if (length <= 0 || p->high == p->low) return;  // an empty range shows no bar
-  const int filled = static_cast<int>(static_cast<long long>(p->pos - p->low) * length / (p->high - p->low));
+  const long long span = static_cast<long long>(p->high) - p->low;
+  const int filled = static_cast<int>((static_cast<long long>(p->pos) - p->low) * length / span);
   HBRUSH bar = ColorBrush(p->bar, COLOR_HIGHLIGHT);
   if (Style(h) & PBS_SMOOTH) {
     RECT f = vert ? RECT{r.left, r.bottom - filled, r.right, r.bottom} : RECT{r.left, r.top, r.left + filled, r.bottom};

@@ -746,6 +746,12 @@ WINPLAT_API INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
+  if (!sheets::CurrentPage(sheet)) {
+    // Not one page could be made: there is nothing to show.
+    DestroyWindow(sheet);
+    SetLastError(ERROR_INVALID_DATA);
+    return -1;
+  }
   if (callback) callback(sheet, PSCB_INITIALIZED, 0);
   if (!s->modal) {
     ShowWindow(sheet, SW_SHOWNORMAL);

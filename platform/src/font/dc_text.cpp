@@ -62,9 +62,11 @@ WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  LONG width = 0;
-  for (int i = 0; i < c;) width += font->Advance(font->GlyphIndex(NextChar(lpString, c, i)));
-  psizl->cx = ToLogical(width, sx);
+  LONG width = 0, chars = 0;
+  for (int i = 0; i < c; ++chars) width += font->Advance(font->GlyphIndex(NextChar(lpString, c, i)));
+  // The DC's extra space after every character counts, as the text calls add it.
+  const int extra = GetTextCharacterExtra(hdc);
+  psizl->cx = ToLogical(width, sx) + (extra != static_cast<int>(0x80000000u) ? chars * extra : 0);
   psizl->cy = ToLogical(font->metrics().tmHeight, sy);
   return TRUE;
 }

@@ -237,9 +237,19 @@ WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTEN
   // The callback may call GDI again: it runs on a copy of the list, with no lock held.
   const std::vector<FontFace> faces = MachineFonts();
   std::vector<const FontFace*> chosen;
+  // A face the machine lacks is listed under its own name with the faces of its substitute, as the
+  // FontSubstitutes names are.
+  std::u16string listedAs;
   if (!want.empty()) {
     for (const FontFace& face : faces)
       if (SameText(want, AsFaceName(face.family))) chosen.push_back(&face);
+    if (chosen.empty()) {
+      const std::u16string sub = plat::font::SubstituteFor(want);
+      if (!sub.empty())
+        for (const FontFace& face : faces)
+          if (SameText(sub, AsFaceName(face.family))) chosen.push_back(&face);
+      if (!chosen.empty()) listedAs = want;
+    }
   } else {
     // Each family once, by its upright face of normal weight where it has one.
     LOGFONTW regular{};
@@ -257,6 +267,7 @@ WINPLAT_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTEN
       ENUMLOGFONTEXW elf;
       NEWTEXTMETRICEXW ntm;
       Describe(*face, set, elf, ntm);
+      if (!listedAs.empty()) CopyText(elf.elfLogFont.lfFaceName, LF_FACESIZE, listedAs);
       result = lpProc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), TRUETYPE_FONTTYPE, lParam);
       if (result == 0) return 0;
     }
