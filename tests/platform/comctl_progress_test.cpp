@@ -85,3 +85,20 @@ TEST_F(Progress, TheBarIsPaintedInItsColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Progress, TheWidestRangeStillPaintsItsShare) {
+  HWND p = Bar(PBS_SMOOTH);
+  SendMessageW(p, PBM_SETRANGE32, static_cast<WPARAM>(INT32_MIN), INT32_MAX);
+  SendMessageW(p, PBM_SETBARCOLOR, 0, RGB(0, 160, 0));
+  SendMessageW(p, PBM_SETPOS, 0, 0);  // the middle
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(automation::Capture(p, px, w, h));
+  int bar = 0;
+  for (int x = 0; x < w; ++x) bar += px[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)] == 0x00A000u;
+  EXPECT_NEAR(bar, (w - 4) / 2, 2);
+}
+
+}  // namespace

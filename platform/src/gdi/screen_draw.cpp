@@ -447,9 +447,27 @@ WINPLAT_API BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT 
     DrawEdgeOn(c, r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | ((uState & DFCS_FLAT) ? BF_FLAT : 0));
     if (uType == DFC_SCROLL) {
       Arrow(c, r, kind == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : kind, ink);
+    } else if (kind == DFCS_CAPTIONHELP) {  // a bold question mark, drawn as text once the DC is let go
+      c.lock.unlock();
+      LOGFONTW lf{};
+      lf.lfHeight = -std::max(8, r.Height() * 3 / 4);
+      lf.lfWeight = FW_BOLD;
+      const char16_t face[] = u"Tahoma";
+      std::copy(face, face + sizeof face / sizeof face[0], lf.lfFaceName);
+      HFONT font = CreateFontIndirectW(&lf);
+      HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
+      const int mode = SetBkMode(hdc, TRANSPARENT);
+      const COLORREF color = SetTextColor(hdc, ink);
+      RECT box = *lprc;
+      DrawTextW(hdc, u"?", 1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+      SetTextColor(hdc, color);
+      SetBkMode(hdc, mode);
+      if (old) SelectObject(hdc, old);
+      if (font) DeleteObject(font);
     } else {  // the close cross
-      const double x0 = r.left + r.Width() * 0.3, x1 = r.left + r.Width() * 0.7;
-      const double y0 = r.top + r.Height() * 0.3, y1 = r.top + r.Height() * 0.7, t = 1.0;
+      // Strokes about two pixels wide (t is their half-width along an axis).
+      const double x0 = r.left + r.Width() * 0.25, x1 = r.left + r.Width() * 0.75;
+      const double y0 = r.top + r.Height() * 0.25, y1 = r.top + r.Height() * 0.75, t = 1.2;
       FillPolygon(c, {{x0, y0 + t}, {x0 + t, y0}, {x1, y1 - t}, {x1 - t, y1}}, ink);
       FillPolygon(c, {{x1 - t, y0}, {x1, y0 + t}, {x0 + t, y1}, {x0, y1 - t}}, ink);
     }

@@ -165,7 +165,7 @@ void PaintFrame(HWND h) {
       x = b.left - 2;
       if (ex & WS_EX_CONTEXTHELP) {
         RECT hb{x - button - 2, cap.top + 2, x, cap.top + 2 + button};
-        DrawFrameControl(dc, &hb, DFC_CAPTION, 0x0004 /* help */);
+        DrawFrameControl(dc, &hb, DFC_CAPTION, DFCS_CAPTIONHELP);
       }
     }
     r.top += height;
