@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_program.h"
 #include "spool_render.h"
@@ -26,12 +29,13 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
   struct Case {
     const char* page;
     double recall, precision;  // a little under what the print scores
+    std::vector<std::string> faces;  // downloaded under their family names
   } cases[] = {
       // Every shape and the text drawn as outlines.
-      {"shapes", 0.97, 0.91},
+      {"shapes", 0.97, 0.91, {}},
       // Text in its faces (bold, italic, the monospaced red line, the Japanese line) and the table; the
       // picture in the middle is most of the reference's ink.
-      {"letter", 0.10, 0.55},
+      {"letter", 0.10, 0.55, {"Liberation Sans", "Liberation Serif", "DejaVu Sans Mono", "IPAGothic"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -46,6 +50,10 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
     if (std::string(c.page) == "shapes") {
       EXPECT_EQ(run.output.find("not played"), std::string::npos) << run.output;
     }
+    std::ifstream in(job, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    for (const std::string& face : c.faces) EXPECT_NE(bytes.str().find(face), std::string::npos) << face;
     const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 100);
     if (!r.available) GTEST_SKIP() << r.output;
     ASSERT_TRUE(r.ok) << r.output;

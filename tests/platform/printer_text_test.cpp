@@ -278,6 +278,21 @@ TEST_F(PrinterText, BackgroundsClipsAndLinesReachTheCore) {
   EXPECT_TRUE(Drawn().empty());
   SelectClipRgn(dc_, nullptr);
 
+  // Under a turned world the caller's rectangle is a quadrilateral: filled first, and the clip is its
+  // inside.
+  SetGraphicsMode(dc_, GM_ADVANCED);
+  const XFORM turn{0.8660254f, 0.5f, -0.5f, 0.8660254f, 300, 300};
+  SetWorldTransform(dc_, &turn);
+  ASSERT_TRUE(ExtTextOutW(dc_, 100, 200, ETO_OPAQUE | ETO_CLIPPED, &box, u"ab", 2, dx));
+  const auto turned = Drawn();
+  ASSERT_EQ(turned.size(), 2u);
+  EXPECT_EQ(turned[0].name, "FillPath");
+  EXPECT_EQ(turned[0].v.at("color"), "CCBBAA");
+  EXPECT_EQ(turned[1].v.at("opaque"), "none");
+  EXPECT_EQ(turned[1].v.at("clip").substr(0, 2), std::to_string(DC_COMPLEX) + ":");
+  ModifyWorldTransform(dc_, nullptr, MWT_IDENTITY);
+  SetGraphicsMode(dc_, GM_COMPATIBLE);
+
   // An underline: an extra rectangle under the baseline over the run's width; turned, a filled path.
   Select(Font(-40, 0, true));
   SetTextAlign(dc_, TA_BASELINE);
@@ -343,6 +358,18 @@ TEST_F(PrinterText, AFaceTheDriverOffersIsItsDeviceFont) {
   EXPECT_EQ(run.v.at("em"), "50");
   EXPECT_EQ(run.v.at("pos"), Pos({{100, 200}, {130, 200}, {160, 200}}));  // the driver's widths: 0.6 em
   EXPECT_EQ(run.v.at("hg"), "97,98,126");                                 // from the driver's glyph set
+  // A new device record between pages: the font is realized again on it (the old glyph set is gone).
+  ASSERT_GT(EndPage(dc_), 0);
+  DEVMODEW dm{};
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_PRINTQUALITY;
+  dm.dmPrintQuality = 300;
+  ASSERT_EQ(ResetDCW(dc_, &dm), dc_);
+  ASSERT_GT(StartPage(dc_), 0);
+  Drawn();
+  ASSERT_TRUE(TextOutW(dc_, 100, 200, u"ab~", 3));
+  EXPECT_EQ(Run().v.at("hg"), "97,98,126");
   // Another face stays TrueType.
   Select(Font(-50));
   ASSERT_TRUE(TextOutW(dc_, 100, 200, u"ab", 2));

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dd_module.h"
+#include "device_lists_ui.h"
 #include "default_settings.h"
 #include "media_lists.h"
 #include "model_data.h"
@@ -31,6 +32,7 @@ const BuiltInDefaults* DdBuiltInDefaults() {
 
 void LoadDeviceModelFile(HMODULE module, LPCWSTR path) {
   FreeDeviceModel();
+  ResetDeviceLists();
   ZpdFile* file = path ? ZpdOpen(path) : nullptr;
   if (!file) return;
   g_model = LoadFeatureOptionLists(file);
@@ -44,6 +46,7 @@ void LoadDeviceModelFile(HMODULE module, LPCWSTR path) {
     BuildDefaultSettings(g_defaults, file, g_model, TRUE, nullptr, module, FONT_LIBRARY_FILE_NAME);
   }
   g_media = BuildMediaTypeLists(file, g_model);
+  LoadDeviceLists(file, g_model);
   ZpdClose(file);
 }
 

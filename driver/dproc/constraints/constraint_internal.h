@@ -151,6 +151,7 @@ struct ConstraintPass {
     ConstraintPassFacts facts;
     BOOL perPageCheck = FALSE;       // a per-page list check evaluates the rows
     BOOL trayMismatch = FALSE;       // the edited tray is not the default source
+    BOOL lenientColumns = FALSE;     // a column that cannot be read is false instead of ending the row
 };
 extern ConstraintPass g_pass;
 

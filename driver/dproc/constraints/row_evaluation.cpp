@@ -168,7 +168,11 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
     if (r.trayBits) std::memset(r.trayBits, 0, static_cast<size_t>(r.columns));
     for (LONG c = 0; c < r.columns; ++c) {
         const LONG feature = GetConstraintRelationCell(r.row, c);
-        if (feature < 0 || feature >= ConstraintFeatureCount) return ITEM_CODE_NOT_FOUND;
+        if (feature < 0 || feature >= ConstraintFeatureCount) {
+            if (!g_pass.lenientColumns) return ITEM_CODE_NOT_FOUND;
+            r.results[c] = 0;
+            continue;
+        }
         if (c == 0 && r.firstFeature) *r.firstFeature = feature;
         const ConstraintText& t = r.e->pNames[c];
         const ConstraintFeature& f = ConstraintFeatureTable[feature];
@@ -178,9 +182,12 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
             r.results[c] = paper && SelectedPaperMatches(feature, code, userPaperMode) ? 1 : 0;
             continue;
         }
-        if (code == ITEM_CODE_NOT_FOUND) return ITEM_CODE_NOT_FOUND;
-        const LONG value = GetFeatureItemValue(feature, code);
-        if (value == ITEM_VALUE_NO_LIST) return ITEM_VALUE_NO_LIST;
+        const LONG value = code == ITEM_CODE_NOT_FOUND ? ITEM_CODE_NOT_FOUND : GetFeatureItemValue(feature, code);
+        if (code == ITEM_CODE_NOT_FOUND || value == ITEM_VALUE_NO_LIST || (g_pass.lenientColumns && value == ITEM_VALUE_NONE)) {
+            if (!g_pass.lenientColumns) return code == ITEM_CODE_NOT_FOUND ? ITEM_CODE_NOT_FOUND : ITEM_VALUE_NO_LIST;
+            r.results[c] = 0;
+            continue;
+        }
         if (secondPass) {
             r.results[c] = IsUserPaperFeatureName(f.szFeature)
                                ? CompareCustomPaperDimension(ConstraintFeatureTable, feature, code, t.dwOperator)

@@ -47,7 +47,9 @@ bool IsUserOrCustomCode(LONG c) { return c == 256 || (c >= 512 && c <= 541) || (
 bool StoredIsItem(LONG target, LONG code) {
     const ConstraintFeature& f = ConstraintFeatureTable[target];
     if (!f.pValue) return false;
-    const LONG stored = LoadFeatureValue(f.pValue, target);
+    LONG stored = LoadFeatureValue(f.pValue, target);
+    // The cover trays' entry-name controls show an envelope (270) as a user media (256).
+    if ((g_pass.controlId == 3020 || g_pass.controlId == 3023) && stored == 270) stored = 256;
     if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
         if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
         return SelectedPaperMatches(target, code, false);
@@ -75,8 +77,15 @@ LONG BuildConstraintWarningText(WCHAR* text) {
         const LONG target = GetConstraintRelationFeature(ConstraintFeatureTable, g_pass.deviceSheet, r);
         const ConstraintDataEntry* e = DataRow(r);
         if (!e || !TargetIsChanged(target)) continue;
+        if (ConstraintFeatureTable[target].nKind == CONTROL_COLUMN)
+            if (const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea))
+                BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
+        // A column that cannot be read is false here: the row may still warn through the others.
         BOOL holds = FALSE;
-        if (EvaluateRelationRow(r, FALSE, &holds) != ROW_EVALUATED || !holds) continue;
+        g_pass.lenientColumns = TRUE;
+        const LONG status = EvaluateRelationRow(r, FALSE, &holds);
+        g_pass.lenientColumns = FALSE;
+        if (status != ROW_EVALUATED || !holds) continue;
         const LONG code = RowCode(r, target);
         for (LONG a = 0; a < e->byPairCount && e->pPairs; ++a) {
             if (e->pPairs[a].nFirst != 1030) continue;

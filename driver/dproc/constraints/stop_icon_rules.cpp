@@ -242,6 +242,50 @@ void EntryTrayIcon(const Ctx& c) {
     else if (EntryPaperSetEmpty(c)) Show(c), Add(c, 669);
 }
 
+ConstraintSheet SheetOf(const Ctx& c) {
+    if (!c.w) return {c.o, nullptr, 0, nullptr, 0};
+    return {c.o, c.w->InCustom, c.w->nInCustomCount, c.w->OutCustom, c.w->nOutCustomCount};
+}
+
+LONG AutoTrayCode() {
+    for (const PaperSourceRow* row = PaperSourceTable; row->szName[0]; ++row)
+        if (SameTextNoCase(row->szName, "InTrayAuto")) return row->nSource;
+    return 7;
+}
+
+bool DevOption(const Ctx& c, const char* option, const char* value) {
+    return IsDevOptionValue(c.d, ProcDeviceOptionTable(), option, value) != FALSE;
+}
+
+void OverlaySwitchIcon(const Ctx& c) {
+    if (c.m->Overlay_DlgType != 2 || c.o->nOverlay_Switch_op != 2) return;
+    if (c.m->ColorDevice && !c.m->BookletPrint && !c.f.mono && c.o->nColorMode == 1) Show(c), Add(c, 155);
+    // The page's overlay form list is the overlay dialog's: without it there are no forms.
+    Show(c);
+    Add(c, 323);
+}
+
+void FullBleedIcon(const Ctx& c) {
+    const ConstraintSheet sheet = SheetOf(c);
+    if (!c.m->FullBleedDepend || !IsFullBleedPaperTooSmall(&sheet)) return;
+    Lead(c, 1);
+    Show(c);
+    Add(c, 60);
+}
+
+void PrintPositionIcon(const Ctx& c) {
+    const ConstraintSheet sheet = SheetOf(c);
+    if (!IsOutputPaperLargerRule(&sheet)) return;
+    Head(c, 1);
+    Show(c);
+    Add(c, 165);
+}
+
+bool ResolutionUnmarked() {
+    const LONG r = ConstraintIndices.Resolution;
+    return r <= 0 || !ConstraintFeatureTable[r].bMarked;
+}
+
 const Rule kRules[] = {
     // Authentication, EMF spooling and fixed secure print.
     {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
@@ -257,6 +301,17 @@ const Rule kRules[] = {
     {1140, [](const Ctx& c) { return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d->nEMFSpool && Present(315); }, 8, {315}},
     {2214, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool; }, 1, {304}},
     {2533, [](const Ctx& c) { return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304); }, 1, {304}},
+    {2504, [](const Ctx& c) {
+         return c.f.coreSheet && c.f.connection && !c.f.newOS && EmfOn(c) && Present(315) &&
+                (DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+                 DevOption(c, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+                 DevOption(c, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+                 DevOption(c, "DevAccountTrack", "DevAccountTrack_Ena"));
+     }, 2, {315}},
+    {2501, [](const Ctx& c) {
+         HWND notify = GetDlgItem(c.page, 1218);
+         return c.m->EmailNotify && notify && IsWindowEnabled(notify);
+     }, 0, {301}},
     {2523, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
     {2191, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
     {2503, nullptr, 0, {}, EmfSpoolIcon},
@@ -266,6 +321,12 @@ const Rule kRules[] = {
     {2217, nullptr, 0, {}, WatermarkLimitIcon},
     {2219, nullptr, 0, {}, WatermarkShareIcon},
     // Layout, finishing and paper.
+    {1108, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != AutoTrayCode(); }, 0, {42}},
+    {2600, nullptr, 0, {}, FullBleedIcon},
+    {3145, nullptr, 0, {}, PrintPositionIcon},
+    {3340, [](const Ctx& c) {
+         return c.m->EntryPaperName && c.m->EntryPaperType == 2 && c.o->nOutPaperSize == 359 && c.o->InTrayPPFValue.nPPFIndex == 0;
+     }, 0, {337}},
     {1113, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
     {1153, [](const Ctx& c) { return c.m->BCoverPrint && !BookletAvailable() && Duplex34(c) && c.o->bFrontCover && c.o->bBackCover; }, 0, {131}},
     {1154, nullptr, 0, {}, OhpInterleave},
@@ -286,6 +347,8 @@ const Rule kRules[] = {
     {3463, nullptr, 0, {}, PerPageFeedIcon},
     // Quality, colour and copy protect.
     {1119, nullptr, 0, {}, ColorDetailIcon},
+    {1297, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {253}},
+    {3105, nullptr, 0, {}, OverlaySwitchIcon},
     {2260, [](const Ctx& c) { return IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {41}},
     {2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
     {2544, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
@@ -295,6 +358,17 @@ const Rule kRules[] = {
     {3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
     // Overlays and the rest.
     {2216, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
+    {3259, [](const Ctx& c) {
+         return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
+                c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 && Present(328);
+     }, 2, {328}},
+    {3260, [](const Ctx& c) {
+         return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
+                c.o->DevOvlInfo.bDevOvlBackPrint && c.o->DevOvlInfo.DevOvlBack.nDevOvlPlacement == 2 && Present(328);
+     }, 2, {328}},
+    {2532, [](const Ctx& c) {
+         return c.m->PerPageSetting && c.m->PPS_TabPaper && c.f.newOS && c.f.connection && !c.f.coreSheet && Present(311);
+     }, 0, {311}},
     {2262, [](const Ctx&) { return true; }, 0, {303}},
     {2264, [](const Ctx&) { return true; }, 0, {302}},
     {2665, [](const Ctx&) { return true; }, 0, {340}},

@@ -142,3 +142,78 @@ void FreeMessageTexts();
 const WCHAR* AuthResultMessageText(int row);
 // For tests: the framework's zero-filled allocations (LocalFree frees them); null restores LocalAlloc.
 void SetFrameworkAllocator(void* (*alloc)(SIZE_T));
+
+// ---- page helpers ----
+struct DRAWITEMSTRUCT;
+void FocusDlgItem(HWND hDlg, int id);
+BOOL IsVistaOrLater();
+// Shown and enabled together, or hidden and disabled; 0 for a missing control.
+BOOL ShowDlgItem(HWND hDlg, int id, BOOL show);
+BOOL ShowWindowEnabled(HWND window, BOOL show);
+// Enabled only while visible; a hidden window stays hidden and is disabled.
+void EnableVisibleWindow(HWND window, BOOL enable);
+void DrawItemFocus(const DRAWITEMSTRUCT* item);
+void DrawItemBackground(const DRAWITEMSTRUCT* item);
+OEMDEV* GetPreviewSnapshot(const void* session);
+void SetPopupPreviewMode(const void* session, BOOL on);
+BOOL IsPopupPreviewMode(const void* session);
+void JoinPath(WCHAR* result, const WCHAR* folder, const WCHAR* name);
+BOOL FolderExists(const WCHAR* folder);
+BOOL IsFolderWritable(const WCHAR* folder);
+void FormatPageNumberText(const OEMDEV* o, WCHAR* buffer);
+void CenterWindow(HWND window);
+
+// ---- tab tips, stubs and small services ----
+void LoadTabTooltipTexts(ZpdFile* file);
+const WCHAR* TabTooltipText(int row);
+const WCHAR* TabTooltipTitle(int row);
+// The sheet's tab tool tips (set up once per sheet); the tab control's tool-tip window.
+HWND SetPropertyTabTooltips(HWND page);
+void FillTabTooltips(HWND tab);
+DRVEXPORT LONG WINAPI Popup_FaxSendToDlg();
+extern "C" INT_PTR WINAPI SetChildInfo(HWND, UINT, WPARAM, LPARAM);
+extern "C" INT_PTR WINAPI Prc_DocFaxProc(HWND, UINT, WPARAM, LPARAM);
+// A signed value of a constraint text; a text with a point is read in tenths. The text is changed.
+LONG ParseSignedDecimalText(WCHAR* text);
+void ReadCstMessageText(LONG number, WCHAR* buffer, DWORD capacity);
+int MsgBoxLeadText(WCHAR* out, DWORD capacity, LONG number, const WCHAR* argument);
+
+// ---- full-bleed postcard ----
+struct FrameworkWorkArea;
+// A sheet's custom paper list: records of 41 words (code at word 30, width and length at 31 and 32).
+struct PostcardPapers {
+    const LONG* pRecords;
+    LONG nCount;
+};
+// A row of the device's status list (USB).
+struct PostcardStatusRow {
+    CHAR szName[256];
+    CHAR szValue[256];
+};
+static_assert(sizeof(PostcardStatusRow) == 512);
+// The device's answer: the last POSTCARDUNIT row decides; anything but ENABLE refuses with 345.
+void ReadPostcardUnitStatus(FrameworkWorkArea* w, OEMDEV* o, const PostcardStatusRow* rows, LONG count);
+// The paper check against the stored answer (reasons 341 to 347, bFullBleed_PostCard off on failure).
+void CheckFullBleedPostcard(FrameworkWorkArea* w, OEMDEV* o, const PostcardPapers& inPapers,
+                            const PostcardPapers& outPapers);
+void GetPostcardOutputSize(const OEMDEV* o, const PostcardPapers& outPapers, LONG code, LONG* pWidth, LONG* pLength);
+
+// ---- combo behaviour ----
+// Every message of a page or popup after the device hook; WM_INITDIALOG turns on the extended
+// interface of its drop-down combos, WM_COMMAND keeps a dropped list's selection and its item tip.
+void ComboBehaviourProc(HWND hDlg, UINT message, WPARAM wp, LPARAM lp);
+void TrackComboSelection(HWND hDlg, WPARAM wp, LPARAM lp);
+void SnapCursorToComboItem(HWND hDlg, int id);
+// The tracking tip of the dropped list; null when none is shown.
+HWND ComboItemTipWindow();
+// Opt-in list tips of chosen combos (a table of n entries in the work area; a full table refuses).
+BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n);
+BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND hDlg, LONG n);
+BOOL AddComboListTip(const void* session, HWND hDlg, int id);
+BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind);
+void ClearControlTips(FrameworkWorkArea* w, HWND hDlg);
+void DestroyComboTip(const void* session);
+void ResetComboTipState(const void* session);
+// Takes the control's rectangle out of the dialog's update region (the root window's while the page
+// sits inside My Tab).
+void ValidateCtrlRect(const void* session, HWND hDlg, int id);

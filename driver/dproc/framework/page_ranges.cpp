@@ -158,7 +158,7 @@ LONG FormatPageRanges(const PageRange* ranges, LONG count, WCHAR* text, LONG cap
             return PAGE_RANGE_FORMAT_FAILED;
         out.insert(out.end(), piece, piece + n);
     }
-    std::memcpy(text, out.data(), out.size() * sizeof(WCHAR));
+    if (!out.empty()) std::memcpy(text, out.data(), out.size() * sizeof(WCHAR));
     text[out.size()] = 0;
     return PAGE_RANGE_OK;
 }

@@ -9,6 +9,7 @@
 #include "model_data.h"
 #include "proc_state.h"
 #include "constraints/constraint_engine.h"
+#include "framework/hints.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -92,6 +93,7 @@ void ProcessAttach(HINSTANCE module) {
     g_qrvxLockMade = true;
     LoadQRVXLibrary();                                // 5
     AllocMessagePools();                              // 6
+    InstallFrameworkConstraintUi();
     for (auto& row : g_hintBlocks) {                  // 7
         row[0] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 400);
         row[1] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 36);

@@ -5,6 +5,7 @@
 
 #include "udc_devmode.h"
 #include "udc_module.h"
+#include "udc_sheet.h"
 #include "win/errors.h"
 #include "win/memory.h"
 #include "win/modules.h"
@@ -32,15 +33,6 @@ LONG UdcCommonPropertySheetUI(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam
   return answer;
 }
 
-// The document properties without a sheet.
-LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
-  header->cbOut = kDevModeSize;
-  if (header->fMode == 0 || !header->pdmOut) return kDevModeSize;
-  if (header->fMode & (DM_UPDATE | DM_COPY))
-    UdcBuildDevMode(header->pdmOut, header->pdmIn, header->hPrinter, header->pszPrinterName, nullptr, 0x000A, 14);
-  return 1;  // IDOK
-}
-
 // The factory presets are installed once per printer.
 void InstallPresetsOnce(HANDLE hPrinter, LPCWSTR printerName) {
   DWORD installed = 0, type = 0, got = 0;
@@ -52,6 +44,15 @@ void InstallPresetsOnce(HANDLE hPrinter, LPCWSTR printerName) {
 }
 
 }  // namespace
+
+// The document properties without a sheet.
+LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
+  header->cbOut = kDevModeSize;
+  if (header->fMode == 0 || !header->pdmOut) return kDevModeSize;
+  if (header->fMode & (DM_UPDATE | DM_COPY))
+    UdcBuildDevMode(header->pdmOut, header->pdmIn, header->hPrinter, header->pszPrinterName, nullptr, 0x000A, 14);
+  return 1;  // IDOK
+}
 
 DRVEXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, PLONG needed, DWORD mode) {
   if (mode == CDM_CONVERT) {
@@ -117,24 +118,7 @@ DRVEXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE hPrinter, PWSTR deviceName, 
   return answer;
 }
 
-DRVEXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  if (!info) {
-    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
-    if (!header) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return -1;
-    }
-    return DocumentPropertiesWithoutSheet(header);
-  }
-  // The sheet session comes with the common property sheet UI.
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
-}
-
-DRVEXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM) {
-  SetLastError(info ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
-  return -1;
-}
+// DrvDocumentPropertySheets and DrvDevicePropertySheets: sheet/udc_sheet_entry.cpp.
 
 DRVEXPORT LONG WINAPI DrvDocumentProperties(HWND owner, HANDLE hPrinter, PWSTR printerName, PDEVMODEW out,
                                             PDEVMODEW in, DWORD mode) {

@@ -272,7 +272,9 @@ WINPLAT_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* pdm) {
     SetLastError(code);
     return nullptr;
   }
-  // The new record has everything: only now is the old one given up.
+  // The new record has everything: only now is the old one given up, with the fonts realized on it
+  // (a device font's glyph set is the old record's).
+  ReleasePrinterFonts(*dc);
   DeviceRecord old = dc->rec;
   dc->rec = fresh;
   DisableSurface(*dc, old);

@@ -541,12 +541,18 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   const RECTL surface{0, 0, dc.rec.surface->size.cx, dc.rec.surface->size.cy};
   const bool haveRect = lprc && (options & (ETO_OPAQUE | ETO_CLIPPED));
   const RECTL box = haveRect ? DeviceRect(toDevice, *lprc) : RECTL{};
-  const bool boxEmpty = box.right <= box.left || box.bottom <= box.top;
+  const bool boxEmpty = !haveRect || lprc->right == lprc->left || lprc->bottom == lprc->top;
+  // The caller's rectangle on the device: a turned world makes it a quadrilateral.
+  const bool boxLevel = (toDevice.m12 == 0 && toDevice.m21 == 0) || (toDevice.m11 == 0 && toDevice.m22 == 0);
+  std::vector<DPoint> corners;
+  if (haveRect)
+    corners = {toDevice.Apply({double(lprc->left), double(lprc->top)}), toDevice.Apply({double(lprc->right), double(lprc->top)}),
+               toDevice.Apply({double(lprc->right), double(lprc->bottom)}), toDevice.Apply({double(lprc->left), double(lprc->bottom)})};
   // The clip: the DC's, cut to the rectangle with ETO_CLIPPED.
   Region cut;
   const Region* clipRegion = dc.state.clip.get();
   if (haveRect && (options & ETO_CLIPPED)) {
-    cut = boxEmpty ? Region() : Region::FromRect(box);
+    cut = boxEmpty ? Region() : boxLevel ? Region::FromRect(box) : Region::FromPolygons({corners}, WINDING);
     if (clipRegion) cut = Region::Combine(*clipRegion, cut, RGN_AND);
     clipRegion = &cut;
     if (cut.empty()) return TRUE;
@@ -558,12 +564,15 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   RECTL opaque{};
   RECTL* prclOpaque = nullptr;
   const double ascent = rf->ascent, descent = rf->descent;
-  const std::vector<DPoint> back = Band(lay, -ascent, ascent + descent);
+  std::vector<DPoint> back = Band(lay, -ascent, ascent + descent);
   bool fillBack = false;
   if (haveRect && (options & ETO_OPAQUE)) {
-    if (!boxEmpty) {
+    if (!boxEmpty && boxLevel) {
       opaque = box;
       prclOpaque = &opaque;
+    } else if (!boxEmpty) {
+      back = corners;
+      fillBack = true;
     }
   } else if (dc.state.bkMode == OPAQUE && n > 0) {
     if (Axial(lay)) {

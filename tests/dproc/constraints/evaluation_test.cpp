@@ -221,3 +221,42 @@ TEST_F(RowFilterTest, FixedSecondFeatureAndChangeFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+class WarningTextTest : public ce::EngineTest {};
+
+// A refusing row warns through its readable columns; one on a feature the table lacks is false.
+TEST_F(WarningTextTest, UnreadableColumnsAreFalse) {
+    LoadConstraints(R"(  relation 1023
+    first feature=Staple_op
+    second feature=Staple_op item=TwoStaplesCenter
+    name feature=PaperSize item=A6 op=1005
+    name feature=NoSuchFeature item=Any op=1005
+    values 0 1 1004 1017
+    pair 1030 140
+  end
+)");
+    OpenPage(110, {1047});
+    oem().nStapleMode = 8;
+    struct Case {
+        SHORT paper;
+        const char* text;
+    };
+    for (const Case& c : {Case{70, "Cst lead:Cst 140"}, Case{9, ""}}) {
+        oem().nPaperSize = c.paper;
+        ASSERT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
+        g_pass.page = page_;
+        g_pass.controlId = 1047;
+        WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
+        EXPECT_EQ(BuildConstraintWarningText(text), c.text[0] ? 1 : 0);
+        std::string s;
+        for (const WCHAR* p = text; *p; ++p) s += static_cast<char>(*p);
+        EXPECT_EQ(s, c.text) << c.paper;
+        // The row evaluation itself still reports the unresolved column.
+        BOOL holds = 2;
+        EXPECT_EQ(EvaluateRelationRow(0, FALSE, &holds), ITEM_CODE_NOT_FOUND);
+    }
+}
+
+}  // namespace

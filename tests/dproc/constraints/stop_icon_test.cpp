@@ -126,6 +126,33 @@ TEST_F(StopIconTest, SectionLeadsSeparateWithABlankLine) {
     EXPECT_EQ(Tip(2503), "-");
 }
 
+TEST_F(StopIconTest, SettingsRules) {
+    model_->PaperSourceTraySetting = 1;
+    LoadConstraints(kOneHint);
+    OpenPage(kBasics, {1108, 1399, 1425, 3390});
+    struct Case {
+        BYTE duplex, bindingSame, shiftAuto;
+        SHORT source;
+        const char *paper, *bindShift, *imageShift, *imageShiftTab;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 7, "-", "Tip 91", "Tip 101", "-"},
+        {2, 1, 1, 3, "Tip 42", "Tip 90", "Tip 100", "Tip 100"},
+        {2, 0, 0, 7, "-", "-", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        oem().nDuplex = c.duplex;
+        oem().bBindingSame = c.bindingSame;
+        oem().bImgShiftBackAuto = c.shiftAuto;
+        oem().nDefaultSource = c.source;
+        Refresh();
+        EXPECT_EQ(Tip(1108), c.paper) << int(c.duplex);
+        EXPECT_EQ(Tip(1399), c.bindShift) << int(c.duplex);
+        EXPECT_EQ(Tip(1425), c.imageShift) << int(c.duplex);
+        EXPECT_EQ(Tip(3390), c.imageShiftTab) << int(c.duplex);
+    }
+}
+
 TEST_F(StopIconTest, WatermarkLimitsAreExact) {
     LoadConstraints(kOneHint);
     OpenPage(kBasics, {2217, 2219});
@@ -181,6 +208,33 @@ TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
         EXPECT_EQ(Tip(1154), c.tip);
         EXPECT_EQ(OhpInterleaveEnabled, c.ohpAfter);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class DefaultDataIconTest : public StopIconTest {};
+
+TEST_F(DefaultDataIconTest, EnvelopeSizesAndRefusedItemsExplainThemselves) {
+    LoadDefaultConstraints();
+    OpenPage(kBasics, {1003, 1108});
+    oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "EnvelopeDL"));
+    Refresh();
+    EXPECT_EQ(Tip(1108), "Lead1 \nTip 146");
+    oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "A4"));
+    Refresh();
+    EXPECT_EQ(Tip(1108), "-");
+    // The saddle stitch refused on A6: its list item carries the refusing row's tip.
+    OpenPage(110, {1047});
+    oem().nPaperSize = 70;
+    Refresh();
+    const ConstraintItemTip* tip = ConstraintItemTips();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->nControlId, 1047);
+    EXPECT_EQ(tip->nValue, ValueOf("Staple_op", "TwoStaplesCenter"));
+    EXPECT_EQ(std::u16string(tip->szText), u"Tip 141");
+    EXPECT_EQ(tip->pNext, nullptr);
 }
 
 }  // namespace

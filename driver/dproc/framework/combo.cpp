@@ -1,0 +1,381 @@
+// Combo-box behaviour shared by every page and popup: the extended keyboard interface, a dropped
+// list's selection kept recoverable (Esc or a click elsewhere brings it back), and a tracking tool
+// tip beside the hovered item with the constraint engine's explanation of a restricted item.
+#include <cstring>
+
+#include "constraints/ui_sink.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/work_area.h"
+#include "win/memory.h"
+#include "win/commctrl.h"
+#include "win/kernel.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+namespace {
+
+// The state of the one dropped list the modal dialogs allow at a time.
+WORD g_trackedId = 0;
+LONG g_savedSelection = -1;
+HWND g_droppedCombo = nullptr;
+HWND g_itemTip = nullptr;
+UINT_PTR g_timer = 0;
+LONG g_lastIndex = -1;
+WCHAR g_tipText[STOP_ICON_TIP_CHARS];
+
+struct PrintTypeRow {
+    const char* name;
+    LONG value;
+    LONG key;
+};
+constexpr PrintTypeRow kPrintTypes[] = {{"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Booklet", 3, 3}, {"Booklet_Noreduction", 4, 4}};
+
+bool IsCombo(HWND h) {
+    WCHAR name[32] = {};
+    return h && GetClassNameW(h, name, 32) && lstrcmpiW(name, u"COMBOBOX") == 0;
+}
+
+bool OldSystem() {
+    OSVERSIONINFOW v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    return GetVersionExW(&v) && (v.dwPlatformId != VER_PLATFORM_WIN32_NT || v.dwMajorVersion <= 4);
+}
+
+bool OldNt() {
+    OSVERSIONINFOW v;
+    std::memset(&v, 0, sizeof v);
+    v.dwOSVersionInfoSize = sizeof v;
+    return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion <= 4;
+}
+
+void DestroyItemTip() {
+    if (g_itemTip && IsWindow(g_itemTip)) DestroyWindow(g_itemTip);
+    g_itemTip = nullptr;
+}
+
+HWND ListOf(HWND combo) {
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    return GetComboBoxInfo(combo, &info) ? info.hwndList : nullptr;
+}
+
+// The height of the items from the top index to the one before `index`.
+LONG ItemsAbove(HWND combo, LONG index) {
+    const LONG top = static_cast<LONG>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+    LONG sum = 0;
+    for (LONG i = top; i >= 0 && i < index; ++i) sum += static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, i, 0));
+    return sum;
+}
+
+void CALLBACK ComboItemTipTimerProc(HWND dlg, UINT, UINT_PTR, DWORD) {
+    if (!g_droppedCombo || !GetDlgItem(dlg, GetDlgCtrlID(g_droppedCombo))) return;
+    HWND combo = g_droppedCombo;
+    const LONG id = GetDlgCtrlID(combo);
+    const LONG index = static_cast<LONG>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    const bool changed = index != g_lastIndex;
+    if (changed) g_lastIndex = index;
+    if (index < 0) {
+        DestroyItemTip();
+        return;
+    }
+    LONG value = static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, index, 0));
+    if (id == 1286) {
+        const LONG key = value;
+        value = -1;
+        for (const PrintTypeRow& row : kPrintTypes)
+            if (row.key == key) value = row.value;
+    }
+    g_tipText[0] = 0;
+    for (const ConstraintItemTip* node = ConstraintItemTips(); node; node = node->pNext)
+        if (node->nControlId == id && node->nValue == value) {
+            lstrcpynW(g_tipText, node->szText, STOP_ICON_TIP_CHARS);
+            break;
+        }
+    for (WCHAR* p = g_tipText; p[0] && p[1]; ++p)
+        if (p[0] == u'\\' && p[1] == u'n') p[0] = u' ', p[1] = u'\n';
+    if (!g_tipText[0]) {
+        DestroyItemTip();
+        return;
+    }
+    RECT r = {};
+    LONG x, y;
+    if (HWND list = ListOf(combo)) {
+        GetWindowRect(list, &r);
+        x = r.right;
+        y = r.top + ItemsAbove(combo, index);
+    } else {
+        GetWindowRect(combo, &r);
+        x = r.right;
+        y = r.bottom + ItemsAbove(combo, index);
+    }
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.hwnd = dlg;
+    info.lpszText = g_tipText;
+    if (!g_itemTip) {
+        InitCommonControls();
+        g_itemTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dlg, nullptr, nullptr, nullptr);
+        if (!g_itemTip) return;
+        info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        SendMessageW(g_itemTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(g_itemTip, TTM_SETMAXTIPWIDTH, 0, 1024);
+        SendMessageW(g_itemTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    } else if (changed) {
+        SendMessageW(g_itemTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(g_itemTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    SendMessageW(g_itemTip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+    SendMessageW(g_itemTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+}
+
+}  // namespace
+
+void TrackComboSelection(HWND hDlg, WPARAM wp, LPARAM lp) {
+    HWND control = reinterpret_cast<HWND>(lp);
+    if (IsCombo(control) && SendMessageW(control, CB_GETEXTENDEDUI, 0, 0)) {
+        switch (HIWORD(wp)) {
+            case CBN_DROPDOWN:
+                g_savedSelection = static_cast<LONG>(SendMessageW(control, CB_GETCURSEL, 0, 0));
+                g_trackedId = LOWORD(wp);
+                break;
+            case CBN_SELENDCANCEL:
+                if (g_savedSelection >= 0) {
+                    PostMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(g_savedSelection), 0);
+                    g_savedSelection = -1;
+                }
+                break;
+            case CBN_SELENDOK: g_savedSelection = -1; break;
+            case CBN_CLOSEUP: g_trackedId = 0; break;
+            default: break;
+        }
+        return;
+    }
+    // A command of another control, a menu or an accelerator while a list is open: close it and
+    // bring its selection back.
+    if (g_trackedId && g_trackedId != LOWORD(wp) && g_savedSelection != -1) {
+        HWND combo = GetDlgItem(hDlg, g_trackedId);
+        const LONG saved = g_savedSelection;
+        g_trackedId = 0;
+        g_savedSelection = -1;
+        if (!combo) return;
+        if (OldNt()) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(saved), 0);
+    }
+}
+
+void SnapCursorToComboItem(HWND hDlg, int id) {
+    HWND combo = GetDlgItem(hDlg, id);
+    if (!combo || !OldSystem() || !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return;
+    if (SendMessageW(combo, CB_GETTOPINDEX, 0, 0) < 0) return;
+    const LONG index = static_cast<LONG>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    RECT r = {};
+    LONG y;
+    if (HWND list = ListOf(combo)) {
+        GetWindowRect(list, &r);
+        if (!PtInRect(&r, cursor)) return;
+        y = r.top + ItemsAbove(combo, index);
+    } else {
+        GetWindowRect(combo, &r);
+        y = r.bottom + ItemsAbove(combo, index);
+    }
+    y += static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, index, 0)) / 4;
+    SetCursorPos(cursor.x, y);
+}
+
+void ComboBehaviourProc(HWND hDlg, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_INITDIALOG) {
+        HWND first = GetWindow(hDlg, GW_CHILD);
+        for (HWND child = first; child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (IsCombo(child) && (GetWindowLongW(child, GWL_STYLE) & 3)) SendMessageW(child, CB_SETEXTENDEDUI, TRUE, 0);
+            if (GetWindow(child, GW_HWNDNEXT) == first) break;
+        }
+        return;
+    }
+    if (message != WM_COMMAND) return;
+    switch (HIWORD(wp)) {
+        case CBN_SELCHANGE: SnapCursorToComboItem(hDlg, LOWORD(wp)); break;
+        case CBN_DROPDOWN:
+            g_droppedCombo = reinterpret_cast<HWND>(lp);
+            g_lastIndex = -1;
+            g_timer = SetTimer(hDlg, LOWORD(wp), 100, ComboItemTipTimerProc);
+            break;
+        case CBN_CLOSEUP:
+            g_droppedCombo = nullptr;
+            DestroyItemTip();
+            KillTimer(hDlg, g_timer);
+            g_timer = 0;
+            break;
+        default: break;
+    }
+    TrackComboSelection(hDlg, wp, lp);
+}
+
+HWND ComboItemTipWindow() { return g_itemTip; }
+
+// ---- opt-in list tips: the full text of an item the open list cuts off ----
+
+namespace {
+
+#pragma pack(push, 1)
+struct ComboTipEntry {
+    LONG nControlId;  // -1: the end entry
+    WNDPROC pfnSaved;
+};
+#pragma pack(pop)
+static_assert(sizeof(ComboTipEntry) == 4 + sizeof(void*));
+
+ComboTipEntry* LockTable(FrameworkWorkArea* w) {
+    return w && w->hComboTipTable ? static_cast<ComboTipEntry*>(GlobalLock(w->hComboTipTable)) : nullptr;
+}
+
+WCHAR g_listTipText[256];
+
+void UpdateComboListTip(HWND combo, HWND list, HWND tip) {
+    const LONG itemHeight = static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const LONG top = static_cast<LONG>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+    const LONG selection = static_cast<LONG>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    const int id = GetDlgCtrlID(combo);
+    RECT rl = {}, rc = {};
+    GetWindowRect(list, &rl);
+    GetWindowRect(combo, &rc);
+    const LONG x = id == 2180 ? rc.left + 18 : rc.right;
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    info.hwnd = combo;
+    info.uId = reinterpret_cast<UINT_PTR>(combo);
+    if (rl.bottom > rc.bottom || rl.top < rc.top) {
+        const LONG y = rl.top + itemHeight * (selection - top);
+        if (selection >= 0 && y >= 0 && y >= rl.top && y <= rl.bottom - itemHeight) {
+            SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+            g_listTipText[0] = 0;
+            // The entry-paper and paper-profile descriptions (combos 3014, 3339) come from the paper
+            // source dialogs; any other combo shows an item's own text when the list cuts it.
+            if (id != 3014 && id != 3339 && SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0) < 256) {
+                SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(g_listTipText));
+                if (ComboItemTextFits(combo, list, g_listTipText)) g_listTipText[0] = 0;
+            }
+            if (g_listTipText[0]) {
+                info.lpszText = g_listTipText;
+                SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+                SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+                SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+                SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+            }
+            return;
+        }
+    }
+    SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+}
+
+LRESULT ListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp, FrameworkWorkArea* w, bool direct) {
+    WNDPROC saved = nullptr;
+    if (ComboTipEntry* table = LockTable(w)) {
+        for (ComboTipEntry* e = table; e->nControlId != -1; ++e)
+            if (GetDlgItem(GetParent(combo), e->nControlId) == combo) saved = e->pfnSaved;
+        GlobalUnlock(w->hComboTipTable);
+    }
+    if (message == WM_CTLCOLORLISTBOX && w) {
+        if (!w->hComboTip) {
+            InitCommonControls();
+            w->hComboTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, combo, nullptr,
+                                           nullptr, nullptr);
+            TTTOOLINFOW info = {};
+            info.cbSize = sizeof info;
+            info.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+            info.hwnd = combo;
+            info.uId = reinterpret_cast<UINT_PTR>(combo);
+            info.lpszText = const_cast<LPWSTR>(u"");
+            if (w->hComboTip) SendMessageW(w->hComboTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+            if (w->hComboTip && !direct) SendMessageW(w->hComboTip, TTM_SETMAXTIPWIDTH, 0, 1024);
+        }
+        if (w->hComboTip) UpdateComboListTip(combo, reinterpret_cast<HWND>(lp), w->hComboTip);
+    }
+    return saved ? CallWindowProcW(saved, combo, message, wp, lp) : 0;
+}
+
+LRESULT CALLBACK ComboListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp) {
+    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(GetParent(combo), DWLP_USER));
+    return ListTipProc(combo, message, wp, lp, FrameworkArea(session), false);
+}
+
+LRESULT CALLBACK ComboListTipProcDirect(HWND combo, UINT message, WPARAM wp, LPARAM lp) {
+    auto* w = reinterpret_cast<FrameworkWorkArea*>(GetWindowLongPtrW(GetParent(combo), DWLP_USER));
+    return ListTipProc(combo, message, wp, lp, w, true);
+}
+
+}  // namespace
+
+BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND, LONG n) {
+    if (!w || n < 0) return FALSE;
+    w->nComboTips = 0;
+    w->hComboTipTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(n + 1) * sizeof(ComboTipEntry));
+    ComboTipEntry* table = LockTable(w);
+    if (!table) return FALSE;
+    table[n].nControlId = -1;
+    GlobalUnlock(w->hComboTipTable);
+    return TRUE;
+}
+
+void ClearControlTips(FrameworkWorkArea* w, HWND hDlg) {
+    if (!w) return;
+    w->nComboTips = 0;
+    if (w->hComboTip && IsWindow(w->hComboTip)) DestroyWindow(w->hComboTip);
+    w->hComboTip = nullptr;
+    if (ComboTipEntry* table = LockTable(w)) {
+        for (ComboTipEntry* e = table; e->nControlId != -1; ++e)
+            if (e->pfnSaved)
+                if (HWND combo = GetDlgItem(hDlg, e->nControlId))
+                    SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(e->pfnSaved));
+        GlobalUnlock(w->hComboTipTable);
+    }
+    if (w->hComboTipTable) GlobalFree(w->hComboTipTable);
+    w->hComboTipTable = nullptr;
+}
+
+BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    if (!w) return FALSE;
+    if (w->nComboTips > 0) ClearControlTips(w, hDlg);
+    return AllocComboTipTable(w, hDlg, n);
+}
+
+BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind) {
+    ComboTipEntry* table = LockTable(w);
+    if (!table) return FALSE;
+    ComboTipEntry& e = table[w->nComboTips];
+    HWND combo = GetDlgItem(hDlg, id);
+    BOOL done = FALSE;
+    if (e.nControlId != -1 && combo) {
+        e.nControlId = id;
+        e.pfnSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(kind ? ComboListTipProcDirect : ComboListTipProc)));
+        ++w->nComboTips;
+        done = TRUE;
+    }
+    GlobalUnlock(w->hComboTipTable);
+    return done;
+}
+
+BOOL AddComboListTip(const void* session, HWND hDlg, int id) { return SubclassComboForTip(FrameworkArea(session), hDlg, id, 0); }
+
+void DestroyComboTip(const void* session) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    if (!w) return;
+    if (w->hComboTip && IsWindow(w->hComboTip)) DestroyWindow(w->hComboTip);
+    w->hComboTip = nullptr;
+}
+
+void ResetComboTipState(const void* session) {
+    if (FrameworkWorkArea* w = FrameworkArea(session)) {
+        w->nComboTips = 0;
+        w->hComboTipTable = nullptr;
+    }
+}

@@ -1,0 +1,36 @@
+// What the dialog framework keeps in a sheet's page work area (PageContext): it sits at the start of
+// the work area (the constraint engine's fields sit at its end). Only sessions of the user-interface
+// core (first byte 0) have one.
+#pragma once
+#include "win/types.h"
+#include "oemdev.h"
+
+// Flag word bits.
+#define FRAMEWORK_FLAG_SPIN_EDIT 0x01
+#define FRAMEWORK_FLAG_POPUP_MODE 0x06
+#define FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 0x08  // User Setting opened for output method 3 or at start-up
+#define FRAMEWORK_FLAG_USER_SETTING_OTHER 0x10    // ... for another output method
+
+// Packed: the work area lies at an odd offset of the session.
+#pragma pack(push, 1)
+struct FrameworkWorkArea {
+    DWORD dwFlags;
+    LONG bMyTabPresent;
+    LONG bMyTabOnly;
+    LONG FullBleedPostcardOk;
+    WORD FullBleedPostcardReason;    // ToolChipStr entry; 0 when possible
+    WORD wReserved;
+    LONG PostcardUnitEnabled;
+    LONG nConnectionKind;            // 1 for a USB printer
+    void* pUsbStatus;                // the device-dependent library's status list
+    CHAR szDeviceAddress[64];
+    LONG nComboTips;
+    HGLOBAL hComboTipTable;
+    HWND hComboTip;
+    LONG bPopupPreviewMode;
+    OEMDEV PreviewSnapshot;
+};
+#pragma pack(pop)
+
+// The framework's fields of the session's work area; null for no session or a host-built one.
+FrameworkWorkArea* FrameworkArea(const void* session);

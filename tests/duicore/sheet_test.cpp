@@ -1,0 +1,194 @@
+// The property-sheet session of ZELTOR_C: the session made from each kind of header (its layout, modes,
+// permission and page list), refused when damaged, and the document and printer sheets shown through
+// the spooler and the common property sheet UI with OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "private_devmode.h"
+#include "settings_records.h"
+#include "test_root.h"
+#include "udc_sheet.h"
+#include "win/automation.h"
+#include "win/commctrl.h"
+#include "win/compstui.h"
+#include "win/modules.h"
+#include "win/resources.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Sheet Printer";
+
+class SheetSessions : public zt::MachineTest {
+ protected:
+  void SetUp() override {
+    const std::string bin = zt::BinDir();
+    const std::u16string folder(bin.begin(), bin.end());
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &all));
+    automation::ClearAnswers();
+  }
+  void TearDown() override {
+    automation::ClearAnswers();
+    if (printer_) ClosePrinter(printer_);
+  }
+  DOCUMENTPROPERTYHEADER Document(DWORD fMode) {
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = printer_;
+    h.fMode = fMode;
+    return h;
+  }
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(SheetSessions, ASessionPerKindOfSheet) {
+  struct Case {
+    const char* name;
+    DWORD fMode;
+    LONG mode;
+    LONG permission;
+  } cases[] = {
+      {"document", DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT, SHEET_MODE_DOCUMENT, 1},
+      {"advanced", DM_ADVANCED, SHEET_MODE_ADVANCED_DOCUMENT, 1},
+      {"user default", DM_USER_DEFAULT, SHEET_MODE_USER_DEFAULT, 1},
+      {"advanced wins", DM_ADVANCED | DM_USER_DEFAULT, SHEET_MODE_ADVANCED_DOCUMENT, 1},
+      {"no permission", DM_NOPERMISSION, SHEET_MODE_DOCUMENT, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DOCUMENTPROPERTYHEADER h = Document(c.fMode);
+    UdcSheetSession* s = UdcCreateSheetSession(&h, nullptr);
+    ASSERT_TRUE(UdcIsValidSheetSession(s));
+    EXPECT_EQ(s->dwKind, 0u);
+    EXPECT_EQ(s->nSheetMode, c.mode);
+    EXPECT_EQ(s->nPermission, c.permission);
+    EXPECT_EQ(s->fMode, c.fMode);
+    EXPECT_EQ(std::u16string(s->szPrinterName), kPrinter) << "the printer's own name when the header has none";
+    EXPECT_EQ(std::u16string(s->szHelpFile), u"ZELTOR__.HLP");
+    EXPECT_EQ(s->pWork, &s->Work);
+    EXPECT_EQ(std::memcmp(&s->Work, &s->Saved, sizeof s->Work), 0) << "the saved copy is taken at the start";
+    EXPECT_EQ(s->dwWords[2], c.mode == SHEET_MODE_USER_DEFAULT ? 1u : 0u);
+    // Documents list their seven tabs after My Tab when it is shown; each has help and a thunk.
+    ASSERT_GE(s->dwPageCount, 7u);
+    EXPECT_EQ(s->Pages[s->dwPageCount - 7].dwTemplateId, 200u);
+    EXPECT_EQ(s->Pages[s->dwPageCount - 1].dwTemplateId, 206u);
+    for (DWORD i = 0; i < s->dwPageCount; ++i) {
+      EXPECT_TRUE(s->Pages[i].dwFlags & UDC_PAGE_HAS_HELP);
+      EXPECT_NE(s->Pages[i].pfnDlgProc, nullptr);
+    }
+    UdcFreeSheetSession(s);
+  }
+
+  DEVICEPROPERTYHEADER d{sizeof(DEVICEPROPERTYHEADER), DPS_NOPERMISSION, printer_, const_cast<LPWSTR>(kPrinter)};
+  UdcSheetSession* s = UdcCreateSheetSession(nullptr, &d);
+  ASSERT_TRUE(UdcIsValidSheetSession(s));
+  EXPECT_EQ(s->dwKind, static_cast<DWORD>(UDC_SHEET_KIND_DEVICE));
+  EXPECT_EQ(s->nSheetMode, SHEET_MODE_DEVICE);
+  EXPECT_EQ(s->nPermission, 0);
+  ASSERT_EQ(s->dwPageCount, 2u);
+  EXPECT_EQ(s->Pages[0].dwTemplateId, 207u);
+  EXPECT_EQ(s->Pages[1].dwTemplateId, 208u);
+  EXPECT_EQ(s->dwWords[2], 1u);
+  UdcFreeSheetSession(s);
+  EXPECT_EQ(UdcCreateSheetSession(nullptr, nullptr), nullptr);
+}
+
+TEST_F(SheetSessions, TitleKeysByTemplate) {
+  struct Case {
+    DWORD id;
+    const char* key;
+    const char* entry;
+  } cases[] = {{200, "Property_1", "Prop_Basic"},   {2531, "Property_6", "Prop_Quality"},
+               {208, "Property_11", "Prop_Settings"}, {800, "Property_MT1", "Prop_MyTab1"},
+               {206, "Property_Other", "Prop_Other"}, {999, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    const char *key = nullptr, *entry = nullptr;
+    EXPECT_EQ(UdcGetPageTitleKey(c.id, &key, &entry), c.key != nullptr) << c.id;
+    if (c.key) {
+      EXPECT_STREQ(key, c.key);
+      EXPECT_STREQ(entry, c.entry);
+    }
+  }
+}
+
+TEST_F(SheetSessions, ADamagedSessionIsRefusedByEveryReason) {
+  DOCUMENTPROPERTYHEADER h = Document(DM_IN_BUFFER | DM_OUT_BUFFER);
+  UdcSheetSession* s = UdcCreateSheetSession(&h, nullptr);
+  ASSERT_TRUE(UdcIsValidSheetSession(s));
+  UdcSheetSession* overwritten = s->pSelf2;
+  s->pSelf2 = nullptr;
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.lParamInit = reinterpret_cast<LPARAM>(&h);
+  info.UserData = reinterpret_cast<ULONG_PTR>(s);
+  PROPSHEETUI_INFO_HEADER header{};
+  SETRESULT_INFO result{sizeof result, 0, nullptr, CPSUI_OK};
+  for (WORD reason : {PROPSHEETUI_REASON_GET_INFO_HEADER, PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}) {
+    info.Reason = reason;
+    const LPARAM lp = reason == PROPSHEETUI_REASON_GET_INFO_HEADER ? reinterpret_cast<LPARAM>(&header)
+                                                                   : reinterpret_cast<LPARAM>(&result);
+    EXPECT_EQ(DrvDocumentPropertySheets(&info, lp), -1) << "reason " << reason;
+  }
+  s->pSelf2 = overwritten;
+  UdcFreeSheetSession(s);
+  // Without a sheet record the document export answers as document properties; the device one refuses.
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
+  EXPECT_EQ(DrvDevicePropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), -1);
+}
+
+// Through the spooler, as an application asks: the document sheet of the real driver folder.
+TEST_F(SheetSessions, TheDocumentSheetShowsThroughTheSpooler) {
+  std::vector<std::u16string> tabs;
+  std::u16string title;
+  automation::AnswerNextDialog([&](HWND sheet) {
+    title = automation::TextOf(sheet);
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      WCHAR text[64] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 64;
+      SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      tabs.emplace_back(text);
+    }
+    EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
+  });
+  std::vector<BYTE> out(DRIVERDEVMODE_SIZE, 0xCC);
+  const LONG r = DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
+                                     reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_OUT_BUFFER | DM_PROMPT);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(title, u"Properties");
+  EXPECT_FALSE(tabs.empty());
+  EXPECT_TRUE(IsDriverDevModeLayout(reinterpret_cast<const DEVMODEW*>(out.data())));
+  EXPECT_TRUE(OEMDevChecksumMatches(&reinterpret_cast<const DriverDevMode*>(out.data())->OEMDev));
+
+  // Nobody there: cancelled, and the output is not written.
+  std::vector<BYTE> untouched(DRIVERDEVMODE_SIZE, 0xCC);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, reinterpret_cast<DEVMODEW*>(untouched.data()), nullptr,
+                                DM_OUT_BUFFER | DM_PROMPT),
+            IDCANCEL);
+  EXPECT_EQ(untouched, std::vector<BYTE>(DRIVERDEVMODE_SIZE, 0xCC));
+}
+
+TEST_F(SheetSessions, ThePrinterSheetShowsThroughTheSpooler) {
+  // Its two pages need their templates in the dialog library; without them there is nothing to show,
+  // which is a failure, not an empty sheet.
+  const std::string bin = zt::BinDir();
+  HMODULE templates = LoadLibraryW(std::u16string(bin.begin(), bin.end()).append(u"/ZELTOR_S.DLL").c_str());
+  ASSERT_NE(templates, nullptr);
+  const bool havePages = FindResourceW(templates, MAKEINTRESOURCEW(207), RT_DIALOG) != nullptr;
+  FreeLibrary(templates);
+  std::u16string title;
+  automation::AnswerNextDialog([&](HWND sheet) { title = automation::TextOf(sheet); });
+  EXPECT_EQ(PrinterProperties(nullptr, printer_), havePages ? TRUE : FALSE);
+  EXPECT_EQ(title, havePages ? u"Printer Properties" : u"");
+}
+
+}  // namespace
