@@ -120,7 +120,8 @@ TEST_F(DeviceModel, DefaultsFromPrinterDataOrTheBuiltInRecord) {
   const std::string folder = zt::ScratchDir("model");
   const std::u16string wideFolder(folder.begin(), folder.end());
   DdSetFolderForTest(wideFolder.c_str());
-  const std::u16string bin = std::u16string(zt::BinDir().begin(), zt::BinDir().end());
+  const std::string binDir = zt::BinDir();
+  const std::u16string bin(binDir.begin(), binDir.end());
   ASSERT_TRUE(PlatInstallPrinter(u"Colour", u"ZELTOR TL8810 PCL XL", bin.c_str(), u"LPT1:", nullptr));
   ASSERT_TRUE(PlatInstallPrinter(u"Mono", u"ZELTOR TL8810 Mono", bin.c_str(), u"LPT1:", nullptr));
   ASSERT_TRUE(PlatInstallPrinter(u"Lower", u"ZELTOR TL8810 mono", bin.c_str(), u"LPT1:", nullptr));

@@ -74,6 +74,7 @@ class PrinterText : public zt::MachineTest {
     ASSERT_GT(StartDocW(dc_, &di), 0);
     ASSERT_GT(StartPage(dc_), 0);
     Select(Font(-40));
+    sansLf_ = Font(-40);
   }
   void TearDown() override {
     if (dc_) {
@@ -131,6 +132,7 @@ class PrinterText : public zt::MachineTest {
   size_t taken_ = 0;
   HDC dc_ = nullptr;
   std::vector<HFONT> fonts_;
+  LOGFONTW sansLf_{};
 };
 
 std::string Pos(std::initializer_list<std::pair<LONG, LONG>> pts) {
@@ -445,6 +447,32 @@ TEST_F(PrinterText, GlyphIndexesAndPathsAndRefusals) {
     EXPECT_EQ(GetLastError(), c.error);
     unsetenv("ZELTOR_FAKECORE_FAIL");
   }
+  // A surface that takes no text gets the glyphs as filled outlines in the text's colour.
+  setenv("ZELTOR_FAKECORE_FAIL", "TextHook", 1);
+  HDC plain = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  unsetenv("ZELTOR_FAKECORE_FAIL");
+  ASSERT_NE(plain, nullptr);
+  DOCINFOW di{};
+  di.cbSize = sizeof di;
+  ASSERT_GT(StartDocW(plain, &di), 0);
+  ASSERT_GT(StartPage(plain), 0);
+  HFONT f = CreateFontIndirectW(&sansLf_);
+  HGDIOBJ old = SelectObject(plain, f);
+  SetTextColor(plain, RGB(0, 0x80, 0));
+  SetBkMode(plain, TRANSPARENT);
+  Drawn();
+  EXPECT_TRUE(TextOutW(plain, 100, 200, u"H", 1));
+  const auto outlined = Drawn();
+  ASSERT_EQ(outlined.size(), 1u);
+  EXPECT_EQ(outlined[0].name, "FillPath");
+  EXPECT_EQ(outlined[0].v.at("color"), "008000");
+  EXPECT_GT(std::stoi(outlined[0].v.at("points")), 4);
+  SelectObject(plain, old);
+  DeleteObject(f);
+  EndPage(plain);
+  EndDoc(plain);
+  DeleteDC(plain);
+
   // Between pages there is nothing to draw on.
   ASSERT_GT(EndPage(dc_), 0);
   SetLastError(0);

@@ -605,9 +605,29 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   opaqueBrush.bo.iSolidColor = opaqueBrush.solid = dc.state.bkColor & 0xFFFFFFu;
   POINTL org{dc.state.brushOrg.x, dc.state.brushOrg.y};
   const MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
+  // A device surface whose driver takes no text gets the run as GDI hands it on then: its rectangles
+  // and glyph outlines filled as paths.
+  auto asPaths = [&]() {
+    auto rect = [](const RECTL& r) {
+      return std::vector<DPoint>{{double(r.left), double(r.top)}, {double(r.right), double(r.top)},
+                                 {double(r.right), double(r.bottom)}, {double(r.left), double(r.bottom)}};
+    };
+    DevicePath background, ink;
+    if (prclOpaque) AddPolygon(background, rect(*prclOpaque));
+    for (size_t i = 0; i + 1 < extra.size(); ++i) AddPolygon(ink, rect(extra[i]));
+    std::shared_ptr<const font::Font> outlines = rf->font ? rf->font : font::Font::Realize(lf, stretch, 1.0);
+    if (outlines)
+      for (size_t i = 0; i < lay.glyphs.size(); ++i) {
+        const HGLYPH g = rf->font || (options & ETO_GLYPH_INDEX) ? lay.glyphs[i] : outlines->GlyphIndex(lay.codes[i]);
+        AddOutline(*outlines, g, lay.origins[i], ink);
+      }
+    return (background.empty() || FillSolid(dc, background, &clip.co, dc.state.bkColor)) &&
+           (ink.empty() || FillSolid(dc, ink, &clip.co, dc.state.textColor));
+  };
   auto textOut = [&](STROBJ* so) {
     SetLastError(ERROR_SUCCESS);
     RECTL* prclExtra = extra.empty() ? nullptr : extra.data();
+    if (!(dc.rec.surface->hooks & HOOK_TEXTOUT) && dc.rec.pso->iType != STYPE_BITMAP) return asPaths();
     if (dc.rec.surface->hooks & HOOK_TEXTOUT) {
       auto f = dc.core->Get<PFN_DrvTextOut>(INDEX_DrvTextOut);
       if (f && f(dc.rec.pso, so, rf->fo, &clip.co, prclExtra, prclOpaque, &fore.bo, &opaqueBrush.bo, &org, mix))

@@ -2,7 +2,8 @@
 // Its device records are numbered #1, #2 ... in the order they are enabled. It sends "page <n>" at each
 // DrvSendPage and "end" at DrvEndDoc to the spooler, so a test sees whether the spooler's job was open.
 // ZELTOR_FAKECORE_FAIL may name: Query (no table), NoSendPage (a table without DrvSendPage), EnablePDEV,
-// EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines). ZELTOR_FAKECORE_BANDS=<n> marks the
+// EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines), TextHook (the surface does not
+// hook text). ZELTOR_FAKECORE_BANDS=<n> marks the
 // surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed. It offers one
 // device font, "FakeMono": 1,000 units to the em, every character 600 wide. The blits (DrvBitBlt,
 // DrvCopyBits, DrvStretchBlt, DrvStretchBltROP, DrvGradientFill) note theirs and decline when named.
@@ -162,7 +163,7 @@ HSURF APIENTRY EnableSurface(DHPDEV dhpdev) {
   if (!hsurf) return nullptr;
   const FLONG hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_PAINT | HOOK_STROKEPATH | HOOK_FILLPATH |
                       HOOK_STROKEANDFILLPATH | HOOK_LINETO | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_GRADIENTFILL;
-  if (!EngAssociateSurface(hsurf, p->hdev, hooks) || (p->bands > 0 && !EngMarkBandingSurface(hsurf))) {
+  if (!EngAssociateSurface(hsurf, p->hdev, FakeFails("TextHook") ? hooks & ~static_cast<FLONG>(HOOK_TEXTOUT) : hooks) || (p->bands > 0 && !EngMarkBandingSurface(hsurf))) {
     EngDeleteSurface(hsurf);
     return nullptr;
   }
