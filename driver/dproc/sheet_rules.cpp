@@ -78,6 +78,7 @@ LONG ResolveFeedDirection(const ModelData* model, LONG code, LONG kind, const OE
     LONG f = p->nFeedDirection;
     if (p->nOutPaperSize == PAPER_CODE_OUT_PROFILE && p->InTrayPPFValue.nPPFIndex != 0)
         f = p->InTrayPPFValue.nPPFFeedDirection;
+    if (kind != 1 && kind != 2) return 0;  // no sheet to feed along
     if (f == 0 || f == 2) return kind == 1 ? 15 : 17;
     if (f == 1) return kind == 1 ? 17 : 15;
     return 0;
