@@ -577,7 +577,8 @@ HGLOBAL SheetTemplate(const Sheet& s) {
   w.Text(s.caption);
   w.Word(8);
   w.Text(u"MS Shell Dlg");
-  w.Item(WS_TABSTOP | WS_CLIPSIBLINGS, IDC_PROPSHEET_TAB, WC_TABCONTROLW, u"");
+  // Tabs wrap into rows rather than run past the sheet.
+  w.Item(WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, IDC_PROPSHEET_TAB, WC_TABCONTROLW, u"");
   w.Item(WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, u"Button", u"OK");
   w.Item(WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, u"Button", u"Cancel");
   if (!(s.flags & PSH_NOAPPLYNOW)) w.Item(WS_TABSTOP | BS_PUSHBUTTON, IDC_PROPSHEET_APPLY, u"Button", u"&Apply");
