@@ -16,7 +16,9 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "test_root.h"
+#include "win/kernel.h"
 #include "win/modules.h"
+#include "win/user.h"
 #include "zpdc.h"
 
 namespace {
@@ -162,6 +164,38 @@ TEST_F(DeviceModel, DefaultsFromPrinterDataOrTheBuiltInRecord) {
   EXPECT_EQ(std::memcmp(settings.get(), colourRecord.get(), sizeof(OEMDEV)), 0) << "the suffix is case-sensitive";
   ClosePrinter(lower);
   EXPECT_EQ(FillDefaultDocSettings(nullptr, nullptr), nullptr);
+  DdSetFolderForTest(nullptr);
+}
+
+TEST(DriverHelp, HtmlHelpForTopicsAndWinHelpOnOldSystems) {
+  zt::ScopedRoot root;
+  const std::string folder = zt::ScratchDir("help");
+  const std::u16string wide(folder.begin(), folder.end());
+  DdSetFolderForTest(wide.c_str());
+  PlatResetHelpCalls();
+  int which = -1;
+  WCHAR file[MAX_PATH] = {};
+  UINT command = 0;
+  ULONG_PTR data = 0;
+  EXPECT_FALSE(ShowDriverHelp(nullptr, HELP_WM_HELP, 0));
+  EXPECT_FALSE(PlatLastHelpCall(&which, file, MAX_PATH, &command, &data, nullptr, 0)) << "no help for the control commands";
+  ShowDriverHelp(nullptr, HELP_CONTEXT, (ULONG_PTR{1} << 32) | 7000);
+  ASSERT_TRUE(PlatLastHelpCall(&which, file, MAX_PATH, &command, &data, nullptr, 0));
+  EXPECT_EQ(which, 1);
+  EXPECT_EQ(command, static_cast<UINT>(HH_HELP_CONTEXT));
+  EXPECT_EQ(data, 7000u) << "the low 32 bits";
+  EXPECT_EQ(std::u16string(file), wide + u"/ZELTOR__.CHM");
+
+  std::ofstream(folder + "/ZELTOR__.HLP") << "help";
+  PlatSetVersion(5, 1, 2600);
+  PlatResetHelpCalls();
+  const DWORD pairs[] = {1032, 8000, 0, 0};
+  ShowDriverHelp(nullptr, HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
+  DWORD got[4] = {};
+  ASSERT_TRUE(PlatLastHelpCall(&which, file, MAX_PATH, &command, &data, got, 4));
+  EXPECT_EQ(which, 0);
+  EXPECT_EQ(got[1], 8000u) << "the table reached WinHelp whole";
+  PlatSetVersion(6, 1, 7601);  // the platform's own again
   DdSetFolderForTest(nullptr);
 }
 

@@ -9,3 +9,7 @@
 OEMDEV* FillDefaultDocSettings(HANDLE printer, OEMDEV* target);
 // The locale's paper on a settings record (paper code, size, margins, user sizes, units).
 void SetLocaleDefaultPaper(OEMDEV* record);
+
+// Help for a dialog (HELP_CONTEXT, or HH_HELP_CONTEXT, with a topic; other commands show nothing on
+// NT 6 and later); the callers do not use the result.
+BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);
