@@ -217,3 +217,6 @@ void ResetComboTipState(const void* session);
 // Takes the control's rectangle out of the dialog's update region (the root window's while the page
 // sits inside My Tab).
 void ValidateCtrlRect(const void* session, HWND hDlg, int id);
+// Whether the name typed for the selected form (profile) entry is not another entry's already.
+BOOL IsFormListEntryUnique(HWND hDlg);
+BOOL IsProfileListEntryUnique(HWND hDlg);

@@ -343,6 +343,17 @@ BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
             return caption(2229, 315);
         case 231:
             return caption(3453, 316);
+        case 2286: case 2517: {
+            // The name of a colour profile (edit 1543) or an overlay form (edit 1572).
+            const bool form = id == 2517;
+            WCHAR name[MAX_PATH] = {};
+            GetDlgItemTextW(hDlg, form ? 1572 : 1543, name, MAX_PATH);
+            const LONG rule = model ? (form ? model->PrinterOverlay_FileName : model->ColorProfile_FileName) : 0;
+            if (!name[0]) return add(202);
+            if (rule == 2 && !IsDosFileName(name)) return add(203);
+            if (!(form ? IsFormListEntryUnique(hDlg) : IsProfileListEntryUnique(hDlg))) return add(204);
+            return FALSE;
+        }
         case 2516: {
             HWND list = GetDlgItem(hDlg, 1563);
             return add(list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);

@@ -2,6 +2,7 @@
 // show them as decimal texts. Also the small services of the model and the printer that several
 // pages and the other libraries share.
 #include <cstring>
+#include <initializer_list>
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -10,6 +11,7 @@
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
+#include "win/commctrl.h"
 #include "win/memory.h"
 #include "win/spooler.h"
 #include "win/strings.h"
@@ -241,3 +243,45 @@ DRVEXPORT DWORD WINAPI Prc_GetDefaultInPaperKey(CHAR* buffer, DWORD capacity, Zp
     }
     return length + 1;
 }
+
+// ---- uniqueness of a form or profile entry being named ----
+
+namespace {
+
+void ListViewText(HWND list, int item, int column, WCHAR (&text)[MAX_PATH]) {
+    text[0] = 0;
+    LVITEMW lv = {};
+    lv.iSubItem = column;
+    lv.pszText = text;
+    lv.cchTextMax = MAX_PATH;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lv));
+    text[MAX_PATH - 1] = 0;
+}
+
+// The name typed for the selected entry of the driver list, with that entry's third column, must
+// not be the first and third column of another entry of it or of any entry of the available list.
+BOOL IsListEntryUnique(HWND hDlg, int driverId, int availableId, int editId) {
+    HWND driver = GetDlgItem(hDlg, driverId), available = GetDlgItem(hDlg, availableId);
+    if (!driver) return TRUE;
+    const int selected = static_cast<int>(SendMessageW(driver, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (selected < 0) return TRUE;
+    WCHAR name[MAX_PATH] = {}, third[MAX_PATH], first[MAX_PATH], other[MAX_PATH];
+    GetDlgItemTextW(hDlg, editId, name, MAX_PATH);
+    ListViewText(driver, selected, 2, third);
+    for (HWND list : {driver, available}) {
+        if (!list) continue;
+        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            if (list == driver && i == selected) continue;
+            ListViewText(list, i, 0, first);
+            ListViewText(list, i, 2, other);
+            if (lstrcmpiW(first, name) == 0 && lstrcmpiW(other, third) == 0) return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL IsFormListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, 1568, 1563, 1572); }
+BOOL IsProfileListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, 1538, 1533, 1543); }

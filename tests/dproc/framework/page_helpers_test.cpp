@@ -6,6 +6,7 @@
 
 #include "dproc_fixture.h"
 #include "framework/framework.h"
+#include "win/commctrl.h"
 #include "win/files.h"
 #include "win/user.h"
 
@@ -85,6 +86,61 @@ TEST_F(PageHelpersTest, ValidatedControlIsNotRepainted) {
     ASSERT_TRUE(GetUpdateRect(dlg_, &update, FALSE));
     ValidateCtrlRect(nullptr, dlg_, 99);  // no such control: nothing happens
     ValidateCtrlRect(nullptr, nullptr, 5);
+}
+
+}  // namespace
+
+namespace {
+
+void AddRow(HWND list, int item, const char16_t* first, const char16_t* third) {
+    LVITEMW lv = {};
+    lv.mask = LVIF_TEXT;
+    lv.iItem = item;
+    lv.pszText = const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(first));
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+    lv.iSubItem = 2;
+    lv.pszText = const_cast<LPWSTR>(reinterpret_cast<const WCHAR*>(third));
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lv));
+}
+
+TEST_F(PageHelpersTest, FormNameMustNotBeAnotherEntrys) {
+    HWND driver = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 40, 200, 80, dlg_,
+                                  reinterpret_cast<HMENU>(1568), nullptr, nullptr);
+    HWND available = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 120, 200, 80, dlg_,
+                                     reinterpret_cast<HMENU>(1563), nullptr, nullptr);
+    CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 210, 40, 80, 20, dlg_, reinterpret_cast<HMENU>(1572), nullptr, nullptr);
+    ASSERT_TRUE(driver && available);
+    for (HWND list : {driver, available})
+        for (int c = 0; c < 3; ++c) {
+            LVCOLUMNW col = {};
+            col.mask = LVCF_WIDTH;
+            col.cx = 60;
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+        }
+    AddRow(driver, 0, u"Letterhead", u"Shared");
+    AddRow(driver, 1, u"Invoice", u"Private");
+    AddRow(available, 0, u"Logo", u"Shared");
+    EXPECT_TRUE(IsFormListEntryUnique(dlg_));  // nothing selected
+    LVITEMW select = {};
+    select.stateMask = LVIS_SELECTED;
+    select.state = LVIS_SELECTED;
+    SendMessageW(driver, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+    struct Case {
+        const char16_t* typed;
+        bool unique;
+    } cases[] = {{u"Invoice", true}, {u"letterhead", true},  // the selected entry itself; another third column
+                 {u"Brochure", true}};
+    for (const Case& c : cases) {
+        SetDlgItemTextW(dlg_, 1572, c.typed);
+        EXPECT_EQ(IsFormListEntryUnique(dlg_) != 0, c.unique);
+    }
+    AddRow(available, 1, u"BROCHURE", u"private");
+    SetDlgItemTextW(dlg_, 1572, u"Brochure");
+    EXPECT_FALSE(IsFormListEntryUnique(dlg_));  // the available list has it, case-blind
+    AddRow(driver, 2, u"Receipt", u"Private");
+    SetDlgItemTextW(dlg_, 1572, u"receipt");
+    EXPECT_FALSE(IsFormListEntryUnique(dlg_));
+    EXPECT_TRUE(IsProfileListEntryUnique(dlg_));  // no profile lists on this dialog
 }
 
 }  // namespace
