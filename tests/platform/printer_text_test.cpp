@@ -461,7 +461,7 @@ TEST_F(PrinterText, GlyphIndexesAndPathsAndRefusals) {
   SetTextColor(plain, RGB(0, 0x80, 0));
   SetBkMode(plain, TRANSPARENT);
   Drawn();
-  EXPECT_TRUE(TextOutW(plain, 100, 200, u"H", 1));
+  EXPECT_TRUE(TextOutW(plain, 100, 200, u"H", 1)) << GetLastError();
   const auto outlined = Drawn();
   ASSERT_EQ(outlined.size(), 1u);
   EXPECT_EQ(outlined[0].name, "FillPath");

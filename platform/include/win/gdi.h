@@ -673,6 +673,40 @@ WINPLAT_API HRGN WINAPI PathToRegion(HDC hdc);
 #define PT_BEZIERTO 0x04
 #define PT_MOVETO 0x06
 
+// ---- Bitmaps and gradients on DCs ----
+// Destination rectangles are logical; a negative width or height mirrors along that axis. The source of
+// StretchDIBits and SetDIBitsToDevice is a DIB (BI_RGB or BI_BITFIELDS, 1 to 32 bits a pixel) whose
+// origin is its lower-left corner when it is bottom-up; its header, table and bits are checked against
+// what they say, JPEG, PNG and run-length bits are refused (ERROR_INVALID_PARAMETER). On a printer DC
+// each call reaches the rendering core's DrvCopyBits, DrvBitBlt, DrvStretchBlt, DrvStretchBltROP or
+// DrvGradientFill when its surface hooks them, else the engine's service of the same name.
+// StretchDIBits and SetDIBitsToDevice return the scan lines drawn, 0 on failure.
+WINPLAT_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                                     int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
+                                     UINT iUsage, DWORD rop);
+// cLines rows of the DIB, from row uStartScan (counted from its bottom when bottom-up), 1:1 onto device
+// pixels from the logical point (xDest, yDest).
+WINPLAT_API int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
+                                         UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
+                                         UINT ColorUse);
+// rop is MAKEROP4(fore, back): the foreground ROP3 where the monochrome mask is 1, the background one
+// where it is 0. Without a mask it is BitBlt with the foreground ROP3.
+#define MAKEROP4(fore, back) ((DWORD)((((back) << 8) & 0xFF000000u) | (fore)))
+WINPLAT_API BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc,
+                                int ySrc, HBITMAP hbmMask, int xMask, int yMask, DWORD rop);
+// The source rectangle onto the parallelogram whose upper-left, upper-right and lower-left corners are
+// lpPoint[0..2] (logical). A mask is refused on printer DCs (ERROR_NOT_SUPPORTED).
+WINPLAT_API BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, int width,
+                               int height, HBITMAP hbmMask, int xMask, int yMask);
+// Rectangles (GRADIENT_FILL_RECT_H/V, pMesh GRADIENT_RECTs) or triangles (GRADIENT_TRIANGLE) between
+// vertices in logical coordinates.
+WINPLAT_API BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                                     ULONG ulMode);
+// The source over the destination. A printer's page reads as white, so the source is blended onto white
+// and drawn where it is not wholly transparent.
+WINPLAT_API BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                                   int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn);
+
 // ---- Text and glyphs on the display DC ----
 // GetDC(NULL) gives a display DC (ReleaseDC frees it). Its mapping mode scales the fonts selected into it:
 // MM_TEXT one pixel (96 dpi) a unit; MM_ANISOTROPIC and MM_ISOTROPIC viewport / window extents; the

@@ -872,6 +872,21 @@ typedef GRADIENT_RECT* PGRADIENT_RECT;
 #define GRADIENT_FILL_RECT_V 0x00000001
 #define GRADIENT_FILL_TRIANGLE 0x00000002
 
+// ---- Blending ----
+
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+struct BLENDFUNCTION {
+  BYTE BlendOp;              // AC_SRC_OVER
+  BYTE BlendFlags;           // 0
+  BYTE SourceConstantAlpha;  // 0 ... 255
+  BYTE AlphaFormat;          // 0, or AC_SRC_ALPHA: a 32-bit source with premultiplied alpha
+};
+struct BLENDOBJ {
+  BLENDFUNCTION BlendFunction;
+};
+static_assert(sizeof(BLENDFUNCTION) == 4 && sizeof(BLENDOBJ) == 4);
+
 // ---- The entry points' types ----
 
 typedef BOOL(APIENTRY* PFN_DrvEnableDriver)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
@@ -906,6 +921,13 @@ typedef BOOL(APIENTRY* PFN_DrvCopyBits)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPO
 typedef BOOL(APIENTRY* PFN_DrvGradientFill)(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
                                              ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents,
                                              POINTL* pptlDitherOrg, ULONG ulMode);
+typedef BOOL(APIENTRY* PFN_DrvPlgBlt)(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                       COLORADJUSTMENT* pca, POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl,
+                                       POINTL* pptl, ULONG iMode);
+typedef BOOL(APIENTRY* PFN_DrvAlphaBlend)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                           RECTL* prclDest, RECTL* prclSrc, BLENDOBJ* pBlendObj);
+typedef BOOL(APIENTRY* PFN_DrvTransparentBlt)(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                               RECTL* prclDst, RECTL* prclSrc, ULONG iTransColor, ULONG ulReserved);
 typedef BOOL(APIENTRY* PFN_DrvTextOut)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                                         RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
                                         MIX mix);

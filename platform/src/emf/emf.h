@@ -22,6 +22,10 @@ struct MetaFileObject : gdi::GdiObject {
 // object; false with a message saying what is wrong.
 bool Parse(const BYTE* data, size_t size, MetaFileObject& out, std::string& why);
 
+// Plays a bitmap record (emf_bitmaps.cpp) of `size` bytes onto the DC; false when it is damaged or its
+// drawing fails. `known` is false for a record of another kind (nothing is done then).
+bool PlayBitmapRecord(HDC dc, const BYTE* data, size_t size, bool& known);
+
 // Plays a text record (font creation, text runs, justification): 1 played, 0 damaged or not drawn, -1
 // not a text record. A font the record makes is handed back with its table index, for the caller's table.
 int PlayTextRecord(HDC dc, const BYTE* record, size_t size, DWORD& fontIndex, HGDIOBJ& font);

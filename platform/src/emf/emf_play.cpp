@@ -173,12 +173,8 @@ HBRUSH DibBrush(plat::gdi::DibImage dib, UINT usage, bool mono) {
 
 bool IsSkippedKind(DWORD t) {
   switch (t) {
-    case 76:   // BITBLT
-    case 77:   // STRETCHBLT
     case 78:   // MASKBLT
     case 79:   // PLGBLT
-    case 80:   // SETDIBITSTODEVICE
-    case 81:   // STRETCHDIBITS
     case 114:  // ALPHABLEND
     case 116:  // TRANSPARENTBLT
     case 118:  // GRADIENTFILL
@@ -534,8 +530,11 @@ bool Play(Player& pl, const Rec& r) {
       const int text = PlayTextRecord(dc, r.data(), r.size(), fontIndex, font);
       if (font) return Store(pl, fontIndex, font);
       if (text >= 0) return text == 1 || Bad(pl);
+      bool known = false;
+      const bool ok = PlayBitmapRecord(dc, r.data(), r.size(), known);
+      if (known) return ok || Bad(pl);
     }
-      // Bitmaps come later; a record this platform does not know is left out, as GDI leaves out what it
+      // A record this platform does not know is left out, as GDI leaves out what it
       // cannot play. Both are counted.
       (void)IsSkippedKind(t);
       ++pl.skipped;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dc_state.h"
+#include "printer_bitmaps.h"
 #include "screen_dc.h"
 #include "draw_objects.h"
 
@@ -433,6 +434,7 @@ WINPLAT_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   if (plat::gdi::ScreenDcOf(hdc)) return plat::gdi::ScreenPatBlt(hdc, x, y, w, h, rop);
   const int mix = MixOfRop3(rop);
   if (!mix) return Invalid(FALSE);  // a raster operation that reads a source
+  if (BOOL done = FALSE; plat::gdi::PrinterPatBlt(hdc, x, y, w, h, rop, done)) return done;
   return WithDc(hdc, [&](DcBase& dc) -> BOOL {
     const Region area = DeviceArea(dc, x, y, x + w, y + h);
     return area.empty() || dc.PaintArea(area, nullptr, mix);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw_objects.h"
+#include "printer_bitmaps.h"
 #include "screen_dc.h"
 
 namespace raster = plat::raster;
@@ -208,11 +209,14 @@ std::vector<DPoint> DevicePoints(const Canvas& c, const POINT* apt, int cpt) {
 }  // namespace
 
 WINPLAT_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+  if (IsPrinterDc(hdc)) return PrinterStretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop, false);
   return StretchOrBlit(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop, false);
 }
 
 WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                                    int ySrc, int wSrc, int hSrc, DWORD rop) {
+  if (IsPrinterDc(hdcDest))
+    return PrinterStretchBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, true);
   return StretchOrBlit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, true);
 }
 
@@ -223,6 +227,9 @@ BOOL plat::gdi::ScreenPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 
 WINPLAT_API BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
                                        int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, UINT crTransparent) {
+  if (IsPrinterDc(hdcDest))
+    return PrinterTransparentBlt(hdcDest, xoriginDest, yoriginDest, wDest, hDest, hdcSrc, xoriginSrc, yoriginSrc, wSrc,
+                                 hSrc, crTransparent);
   if (wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   Canvas c;
   if (!OpenCanvas(hdcDest, c)) return FALSE;

@@ -5,8 +5,10 @@
 // EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines), TextHook (the surface does not
 // hook text). ZELTOR_FAKECORE_BANDS=<n> marks the
 // surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed. It offers one
-// device font, "FakeMono": 1,000 units to the em, every character 600 wide.
+// device font, "FakeMono": 1,000 units to the em, every character 600 wide. The blits (DrvBitBlt,
+// DrvCopyBits, DrvStretchBlt, DrvStretchBltROP, DrvGradientFill) note theirs and decline when named.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -350,6 +352,106 @@ LONG APIENTRY QueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg,
   return 0;
 }
 
+// ---- Blits: each notes its rectangles, raster operation, clip, translation and the colours of the
+// source's corner pixels through the translation; ZELTOR_FAKECORE_FAIL=<name> declines it.
+
+std::string RectOf(const RECTL* r) { return r ? Rect(*r) : "(none)"; }
+std::string Point(const POINTL* p) { return p ? std::to_string(p->x) + "," + std::to_string(p->y) : "(none)"; }
+
+ULONG RawPixel(SURFOBJ* so, LONG x, LONG y) {
+  if (!so || !so->pvScan0 || x < 0 || y < 0 || x >= so->sizlBitmap.cx || y >= so->sizlBitmap.cy) return 0xFFFFFFFFu;
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
+  switch (so->iBitmapFormat) {
+    case BMF_1BPP: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case BMF_4BPP: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    case BMF_8BPP: return row[x];
+    case BMF_16BPP: return row[2 * x] | (row[2 * x + 1] << 8);
+    case BMF_24BPP: return row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<ULONG>(row[3 * x + 2]) << 16);
+    default: return row[4 * x] | (row[4 * x + 1] << 8) | (static_cast<ULONG>(row[4 * x + 2]) << 16);
+  }
+}
+
+// The colours (0x00BBGGRR) of the source's pixels at two corners of its rectangle.
+std::string Corners(SURFOBJ* src, XLATEOBJ* xlo, LONG l, LONG t, LONG r, LONG b) {
+  if (!src) return "src=(none)";
+  const auto colour = [&](LONG x, LONG y) {
+    const ULONG raw = RawPixel(src, x, y);
+    return raw == 0xFFFFFFFFu ? std::string("outside") : Hex(xlo ? XLATEOBJ_iXlate(xlo, raw) : raw);
+  };
+  return "src=" + std::to_string(src->sizlBitmap.cx) + "x" + std::to_string(src->sizlBitmap.cy) + "/" +
+         std::to_string(src->iBitmapFormat) + " first=" + colour(l, t) + " last=" + colour(r - 1, b - 1);
+}
+
+std::string Common(CLIPOBJ* pco, XLATEOBJ* xlo, BRUSHOBJ* pbo) {
+  std::string s = " clip=" + std::string(!pco ? "none" : pco->iDComplexity == DC_TRIVIAL ? "trivial"
+                                                      : pco->iDComplexity == DC_RECT ? "rect:" + Rect(pco->rclBounds)
+                                                                                      : "complex:" + Rect(pco->rclBounds));
+  if (xlo) s += " xlate=" + std::to_string(xlo->iSrcType) + "/" + std::to_string(xlo->cEntries);
+  if (pbo) s += " brush=" + (pbo->iSolidColor == 0xFFFFFFFFu ? std::string("pattern") : Hex(pbo->iSolidColor));
+  return s;
+}
+
+BOOL APIENTRY BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* rcTrg,
+                     POINTL* ptSrc, POINTL* ptMask, BRUSHOBJ* pbo, POINTL* ptBrush, ROP4 rop4) {
+  (void)ptBrush;
+  char rop[16];
+  std::snprintf(rop, sizeof rop, "%04X", rop4);
+  const LONG w = rcTrg ? rcTrg->right - rcTrg->left : 0, h = rcTrg ? rcTrg->bottom - rcTrg->top : 0;
+  std::string d = "trg=" + RectOf(rcTrg) + " pt=" + Point(ptSrc) + " rop=" + rop + Common(pco, xlo, pbo);
+  if (src && ptSrc) d += " " + Corners(src, xlo, ptSrc->x, ptSrc->y, ptSrc->x + w, ptSrc->y + h);
+  if (mask) d += " mask=" + std::to_string(mask->sizlBitmap.cx) + "x" + std::to_string(mask->sizlBitmap.cy) + "@" + Point(ptMask);
+  FakeLog("BitBlt " + Id(SurfacePdev(trg)), d);
+  return !FakeFails("BitBlt");
+}
+
+BOOL APIENTRY CopyBits(SURFOBJ* trg, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* rcTrg, POINTL* ptSrc) {
+  const LONG w = rcTrg ? rcTrg->right - rcTrg->left : 0, h = rcTrg ? rcTrg->bottom - rcTrg->top : 0;
+  std::string d = "trg=" + RectOf(rcTrg) + " pt=" + Point(ptSrc) + Common(pco, xlo, nullptr);
+  if (ptSrc) d += " " + Corners(src, xlo, ptSrc->x, ptSrc->y, ptSrc->x + w, ptSrc->y + h);
+  FakeLog("CopyBits " + Id(SurfacePdev(trg)), d);
+  return !FakeFails("CopyBits");
+}
+
+BOOL APIENTRY StretchBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, COLORADJUSTMENT* pca,
+                         POINTL* htOrg, RECTL* rcTrg, RECTL* rcSrc, POINTL* ptMask, ULONG mode) {
+  (void)pca;
+  (void)htOrg;
+  (void)ptMask;
+  std::string d = "trg=" + RectOf(rcTrg) + " src=" + RectOf(rcSrc) + " mode=" + std::to_string(mode) + Common(pco, xlo, nullptr);
+  if (rcSrc) d += " " + Corners(src, xlo, rcSrc->left, rcSrc->top, rcSrc->right, rcSrc->bottom);
+  if (mask) d += " mask";
+  FakeLog("StretchBlt " + Id(SurfacePdev(trg)), d);
+  return !FakeFails("StretchBlt");
+}
+
+BOOL APIENTRY StretchBltROP(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo,
+                            COLORADJUSTMENT* pca, POINTL* htOrg, RECTL* rcTrg, RECTL* rcSrc, POINTL* ptMask, ULONG mode,
+                            BRUSHOBJ* pbo, DWORD rop4) {
+  (void)pca;
+  (void)htOrg;
+  char rop[16];
+  std::snprintf(rop, sizeof rop, "%04X", rop4);
+  std::string d = "trg=" + RectOf(rcTrg) + " src=" + RectOf(rcSrc) + " mode=" + std::to_string(mode) + " rop=" + rop +
+                  Common(pco, xlo, pbo);
+  if (rcSrc) d += " " + Corners(src, xlo, rcSrc->left, rcSrc->top, rcSrc->right, rcSrc->bottom);
+  if (mask) d += " mask@" + Point(ptMask);
+  FakeLog("StretchBltROP " + Id(SurfacePdev(trg)), d);
+  return !FakeFails("StretchBltROP");
+}
+
+BOOL APIENTRY GradientFill(SURFOBJ* trg, CLIPOBJ* pco, XLATEOBJ* xlo, TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm,
+                           RECTL* extents, POINTL* dither, ULONG mode) {
+  (void)mesh;
+  std::string d = "extents=" + RectOf(extents) + " dither=" + Point(dither) + " mode=" + std::to_string(mode) +
+                  " vertices=" + std::to_string(nv) + " meshes=" + std::to_string(nm) + Common(pco, xlo, nullptr);
+  for (ULONG i = 0; i < nv && i < 4; ++i)
+    d += " v" + std::to_string(i) + "=" + std::to_string(v[i].x) + "," + std::to_string(v[i].y) + ":" +
+         Hex(static_cast<ULONG>(v[i].Red >> 8) | (static_cast<ULONG>(v[i].Green >> 8) << 8) |
+             (static_cast<ULONG>(v[i].Blue >> 8) << 16));
+  FakeLog("GradientFill " + Id(SurfacePdev(trg)), d);
+  return !FakeFails("GradientFill");
+}
+
 template <class F>
 DRVFN Entry(ULONG index, F f) {
   return DRVFN{index, reinterpret_cast<PFN>(f)};
@@ -365,7 +467,9 @@ const DRVFN kTable[] = {
     Entry(INDEX_DrvEscape, Escape),                 Entry(INDEX_DrvTextOut, TextOut),
     Entry(INDEX_DrvFillPath, FillPath),             Entry(INDEX_DrvQueryFont, QueryFont),
     Entry(INDEX_DrvQueryFontTree, QueryFontTree),   Entry(INDEX_DrvQueryFontData, QueryFontData),
-    Entry(INDEX_DrvSendPage, SendPage),
+    Entry(INDEX_DrvBitBlt, BitBlt),                 Entry(INDEX_DrvCopyBits, CopyBits),
+    Entry(INDEX_DrvStretchBlt, StretchBlt),         Entry(INDEX_DrvStretchBltROP, StretchBltROP),
+    Entry(INDEX_DrvGradientFill, GradientFill),     Entry(INDEX_DrvSendPage, SendPage),
 };
 constexpr ULONG kCount = sizeof kTable / sizeof kTable[0];
 

@@ -1,0 +1,24 @@
+// Pictures of the image resource library drawn into the preview: mask with SRCAND, then the image
+// with SRCINVERT at the same place, at natural size. A recorder may watch every blit.
+#pragma once
+#include "win/types.h"
+
+struct PreviewBlit {
+    LONG id;    // bitmap id
+    DWORD rop;
+    int x, y, cx, cy;
+};
+typedef void (*PreviewBlitRecorder)(void* context, const PreviewBlit& blit);
+
+// The module the pictures come from (null: the library's image resource module).
+void SetPreviewImageModule(HMODULE module);
+HMODULE PreviewImageModule();
+void SetPreviewBlitRecorder(PreviewBlitRecorder recorder, void* context);
+
+// Draws the pair at (x, y); its size goes to *cx, *cy (either may be null). 0, nothing drawn, when
+// either bitmap does not load.
+BOOL DrawPicturePair(HDC hdc, int x, int y, LONG imageId, LONG maskId);
+// A plain picture (no mask) drawn alone with SRCAND.
+BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId);
+// The size of a picture; 0 when it does not load.
+BOOL GetPictureSize(LONG imageId, int* cx, int* cy);

@@ -1,0 +1,290 @@
+// bmpgen: draws pictures from a readable description into BMP files (an image and its mask each)
+// and writes a resource-script fragment that names them.
+//
+//   bmpgen -o folder description...
+//
+// A description holds pictures and templates:
+//   define NAME            lines up to "enddefine"; $1..$9 are the arguments of "use"
+//   use NAME args...       the template's lines with the arguments put in
+//   picture ID W H [mask M | plain]   a picture (its mask is ID + 1 unless given; a plain one has
+//                          none and is drawn alone with SRCAND: white where nothing is drawn); then, up to "end":
+//     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
+//     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
+// Rectangles are right- and bottom-exclusive. Colours are names or #RRGGBB. Every pixel drawn is part
+// of the picture: the image keeps its colour (black elsewhere, for SRCINVERT) and the mask is black
+// there (white elsewhere, for SRCAND).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    long id = 0, mask = 0;
+    bool plain = false;
+    int w = 0, h = 0;
+    std::vector<unsigned> rgb;
+    std::vector<bool> drawn;
+    void Set(int x, int y, unsigned c) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        rgb[static_cast<size_t>(y * w + x)] = c;
+        drawn[static_cast<size_t>(y * w + x)] = true;
+    }
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+    std::exit(1);
+}
+
+// 5 x 7 glyphs, one row a string, '#' set.
+const std::map<char, std::vector<const char*>>& Font() {
+    static const std::map<char, std::vector<const char*>> f = {
+        {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+        {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+        {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+        {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+        {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+        {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+        {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+        {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+        {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    };
+    return f;
+}
+
+unsigned Colour(const std::string& where, const std::string& name) {
+    static const std::map<std::string, unsigned> named = {
+        {"black", 0x000000}, {"white", 0xFFFFFF}, {"grey", 0x808080}, {"silver", 0xC0C0C0},
+        {"navy", 0x000080},  {"blue", 0x0000FF},  {"red", 0xFF0000},  {"yellow", 0xFFFF00},
+        {"green", 0x008000}, {"teal", 0x008080},  {"maroon", 0x800000}};
+    if (name.size() == 7 && name[0] == '#') return static_cast<unsigned>(std::strtoul(name.c_str() + 1, nullptr, 16));
+    auto it = named.find(name);
+    if (it == named.end()) Fail(where, "unknown colour \"" + name + "\"");
+    return it->second;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == ' ' || line[i] == '\t') { ++i; continue; }
+        if (line[i] == '#' && (i + 1 >= line.size() || line[i + 1] == ' ')) break;  // comment
+        if (line[i] == '"') {
+            const size_t e = line.find('"', i + 1);
+            out.push_back(line.substr(i, e == std::string::npos ? std::string::npos : e - i + 1));
+            i = e == std::string::npos ? line.size() : e + 1;
+            continue;
+        }
+        size_t e = i;
+        while (e < line.size() && line[e] != ' ' && line[e] != '\t') ++e;
+        out.push_back(line.substr(i, e - i));
+        i = e;
+    }
+    return out;
+}
+
+int Number(const std::string& where, const std::string& s) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || v < -100000 || v > 100000) Fail(where, "not a number: \"" + s + "\"");
+    return static_cast<int>(v);
+}
+
+void Draw(Picture& p, const std::string& where, const std::vector<std::string>& t) {
+    auto need = [&](size_t n) {
+        if (t.size() < n) Fail(where, "\"" + t[0] + "\" needs " + std::to_string(n - 1) + " arguments");
+    };
+    const std::string& op = t[0];
+    if (op == "fill") {
+        need(2);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) p.Set(x, y, Colour(where, t[1]));
+    } else if (op == "rect" || op == "frame" || op == "ellipse" || op == "line") {
+        need(6);
+        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
+        const unsigned c = Colour(where, t[5]);
+        if (op == "rect") {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) p.Set(x, y, c);
+        } else if (op == "frame") {
+            for (int x = x0; x < x1; ++x) p.Set(x, y0, c), p.Set(x, y1 - 1, c);
+            for (int y = y0; y < y1; ++y) p.Set(x0, y, c), p.Set(x1 - 1, y, c);
+        } else if (op == "ellipse") {
+            const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0, rx = (x1 - x0) / 2.0, ry = (y1 - y0) / 2.0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                    if (dx * dx + dy * dy <= 1.0) p.Set(x, y, c);
+                }
+        } else {
+            const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+            for (int i = 0; i <= n; ++i)
+                p.Set(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
+        }
+    } else if (op == "label") {
+        need(5);
+        const std::string& q = t[3];
+        if (q.size() < 2 || q.front() != '"' || q.back() != '"') Fail(where, "label text needs quotes");
+        const std::string text = q.substr(1, q.size() - 2);
+        int x = Number(where, t[1]);
+        const int y = Number(where, t[2]);
+        const unsigned c = Colour(where, t[4]);
+        if (t.size() > 5 && t[5] == "centre") x -= static_cast<int>(text.size()) * 6 / 2 - 1;
+        for (char ch : text) {
+            auto g = Font().find(ch);
+            if (g == Font().end()) Fail(where, std::string("no glyph for '") + ch + "'");
+            for (int r = 0; r < 7; ++r)
+                for (int k = 0; k < 5; ++k)
+                    if (g->second[static_cast<size_t>(r)][k] == '#') p.Set(x + k, y + r, c);
+            x += 6;
+        }
+    } else if (op == "hole") {
+        // A punched hole: 7 x 7, dark rim, white inside.
+        need(3);
+        const int x = Number(where, t[1]), y = Number(where, t[2]);
+        Draw(p, where, {"ellipse", std::to_string(x), std::to_string(y), std::to_string(x + 7), std::to_string(y + 7), "black"});
+        Draw(p, where, {"ellipse", std::to_string(x + 1), std::to_string(y + 1), std::to_string(x + 6), std::to_string(y + 6), "white"});
+    } else if (op == "turn") {
+        std::vector<unsigned> rgb(p.rgb.rbegin(), p.rgb.rend());
+        std::vector<bool> drawn(p.drawn.rbegin(), p.drawn.rend());
+        p.rgb.swap(rgb);
+        p.drawn.swap(drawn);
+    } else {
+        Fail(where, "unknown drawing \"" + op + "\"");
+    }
+}
+
+void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb) {
+    const int rowBytes = (w * 3 + 3) / 4 * 4;
+    const unsigned dataSize = static_cast<unsigned>(rowBytes * h), offset = 54;
+    std::vector<unsigned char> b(offset + dataSize, 0);
+    auto put = [&](size_t at, unsigned v, int n) {
+        for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, offset + dataSize, 4), put(10, offset, 4), put(14, 40, 4), put(18, static_cast<unsigned>(w), 4);
+    put(22, static_cast<unsigned>(h), 4), put(26, 1, 2), put(28, 24, 2), put(34, dataSize, 4);
+    put(38, 2835, 4), put(42, 2835, 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned c = rgb[static_cast<size_t>((h - 1 - y) * w + x)];
+            const size_t at = offset + static_cast<size_t>(y * rowBytes + x * 3);
+            b[at] = static_cast<unsigned char>(c), b[at + 1] = static_cast<unsigned char>(c >> 8);
+            b[at + 2] = static_cast<unsigned char>(c >> 16);
+        }
+    const std::string tmp = path + ".new";
+    std::ofstream f(tmp, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    f.close();
+    if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string outDir;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc) outDir = argv[++i];
+        else if (a == "--help" || a == "-h") {
+            std::puts("usage: bmpgen -o folder description...\ndraws each picture and its mask into folder/picN.bmp"
+                      " and writes folder/pictures.rc naming them");
+            return 0;
+        } else inputs.push_back(a);
+    }
+    if (outDir.empty() || inputs.empty()) {
+        std::fprintf(stderr, "usage: bmpgen -o folder description...\n");
+        return 2;
+    }
+    std::map<std::string, std::vector<std::string>> templates;
+    std::vector<Picture> pictures;
+    std::map<long, std::string> taken;
+    for (const std::string& input : inputs) {
+        std::ifstream in(input);
+        if (!in) Fail(input, "cannot read");
+        std::vector<std::pair<std::string, std::string>> lines;  // where, text
+        std::string text;
+        for (int n = 1; std::getline(in, text); ++n) lines.push_back({input + ":" + std::to_string(n), text});
+        // Expand templates first.
+        std::vector<std::pair<std::string, std::vector<std::string>>> flat;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto t = Split(lines[i].second);
+            if (t.empty()) continue;
+            if (t[0] == "define") {
+                if (t.size() != 2) Fail(lines[i].first, "define needs a name");
+                std::vector<std::string>& body = templates[t[1]];
+                body.clear();
+                for (++i; i < lines.size() && Split(lines[i].second) != std::vector<std::string>{"enddefine"}; ++i)
+                    body.push_back(lines[i].second);
+                if (i == lines.size()) Fail(lines.back().first, "define without enddefine");
+            } else if (t[0] == "use") {
+                if (t.size() < 2 || !templates.count(t[1])) Fail(lines[i].first, "unknown template");
+                for (std::string l : templates[t[1]]) {
+                    for (size_t k = 2; k < t.size() && k < 11; ++k) {
+                        const std::string key = "$" + std::to_string(k - 1);
+                        for (size_t at; (at = l.find(key)) != std::string::npos;) l.replace(at, key.size(), t[k]);
+                    }
+                    if (l.find('$') != std::string::npos) Fail(lines[i].first, "missing template argument");
+                    auto lt = Split(l);
+                    if (!lt.empty()) flat.push_back({lines[i].first, lt});
+                }
+            } else {
+                flat.push_back({lines[i].first, t});
+            }
+        }
+        for (size_t i = 0; i < flat.size(); ++i) {
+            const auto& [where, t] = flat[i];
+            if (t[0] != "picture") Fail(where, "expected a picture");
+            if (t.size() != 4 && !(t.size() == 6 && t[4] == "mask") && !(t.size() == 5 && t[4] == "plain"))
+                Fail(where, "picture ID W H [mask M | plain]");
+            Picture p;
+            p.id = Number(where, t[1]);
+            p.w = Number(where, t[2]);
+            p.h = Number(where, t[3]);
+            p.plain = t.size() == 5;
+            p.mask = t.size() == 6 ? Number(where, t[5]) : p.id + 1;
+            if (p.w < 1 || p.h < 1 || p.w > 2000 || p.h > 2000) Fail(where, "bad size");
+            std::vector<long> ids = {p.id};
+            if (!p.plain) ids.push_back(p.mask);
+            for (long id : ids) {
+                if (taken.count(id)) Fail(where, "id " + std::to_string(id) + " is already " + taken[id]);
+                taken[id] = where;
+            }
+            p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain ? 0xFFFFFFu : 0u);
+            p.drawn.assign(static_cast<size_t>(p.w * p.h), false);
+            for (++i; i < flat.size() && flat[i].second[0] != "end"; ++i) Draw(p, flat[i].first, flat[i].second);
+            if (i == flat.size()) Fail(where, "picture without end");
+            pictures.push_back(std::move(p));
+        }
+    }
+    std::ostringstream rc;
+    rc << "// Written by bmpgen from the picture descriptions.\n";
+    for (const Picture& p : pictures) {
+        if (p.plain) {
+            WriteBmp(outDir + "/pic" + std::to_string(p.id) + ".bmp", p.w, p.h, p.rgb);
+            rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n";
+            continue;
+        }
+        std::vector<unsigned> mask(p.rgb.size());
+        for (size_t k = 0; k < mask.size(); ++k) mask[k] = p.drawn[k] ? 0 : 0xFFFFFF;
+        const std::string image = outDir + "/pic" + std::to_string(p.id) + ".bmp";
+        const std::string maskPath = outDir + "/pic" + std::to_string(p.mask) + ".bmp";
+        WriteBmp(image, p.w, p.h, p.rgb);
+        WriteBmp(maskPath, p.w, p.h, mask);
+        // Named beside this fragment, where the resource compiler looks first.
+        rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n" << p.mask << " BITMAP \"pic" << p.mask << ".bmp\"\n";
+    }
+    const std::string rcPath = outDir + "/pictures.rc";
+    std::ofstream out(rcPath + ".new");
+    out << rc.str();
+    out.close();
+    if (!out || std::rename((rcPath + ".new").c_str(), rcPath.c_str()) != 0) Fail(rcPath, "cannot write");
+    return 0;
+}
