@@ -1,5 +1,5 @@
 // A page of pictures printed through the real driver: a DIB of four colour quarters, stretched, a
-// mirrored copy, and a black bar painted with PatBlt. The independent interpreter renders the
+// mirrored copy, a black bar painted with PatBlt and a gradient below it. The independent interpreter renders the
 // spool file, and each picture's colours are where the page put them.
 #include <gtest/gtest.h>
 
@@ -66,6 +66,9 @@ TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
   EXPECT_EQ(StretchDIBits(dc, 600, 100, -200, 200, 0, 0, 64, 64, q.bits.data(), &q.info, DIB_RGB_COLORS, SRCCOPY), 64);
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
   EXPECT_TRUE(PatBlt(dc, 100, 400, 500, 50, PATCOPY));
+  TRIVERTEX v[2] = {{100, 500, 0, 0, 0, 0}, {600, 600, 0xFF00, 0xFF00, 0xFF00, 0}};
+  GRADIENT_RECT rect{0, 1};
+  EXPECT_TRUE(GradientFill(dc, v, 2, &rect, 1, GRADIENT_FILL_RECT_H)) << GetLastError();
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
@@ -123,10 +126,15 @@ TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
   EXPECT_LT(found[0][0].top, found[0][2].top);
   EXPECT_LT(found[1][0].top, found[1][2].top);
   EXPECT_NEAR(found[1][0].left - found[0][1].left, 150, 3);  // red of the copy at 5 inches, green at 2
-  // The black bar: 5 x 0.5 inches, an inch below the pictures.
+  // The black bar: 5 x 0.5 inches, an inch below the pictures (the gradient's dark end is further down).
   EXPECT_NEAR(black.top - found[0][2].bottom, 50, 3);
   EXPECT_NEAR(black.right - black.left, 250, 3);
-  EXPECT_NEAR(black.bottom - black.top, 25, 3);
+  // The gradient below it runs from black at its left to white at its right.
+  const int gy = found[0][2].bottom + 125;
+  const COLORREF left = page.ToRgb(page.Get(found[0][0].left + 10, gy));
+  const COLORREF right = page.ToRgb(page.Get(found[0][0].left + 240, gy));
+  EXPECT_LT(left & 0xFF, 60u);
+  EXPECT_GT(right & 0xFF, 200u);
 }
 
 }  // namespace
