@@ -33,9 +33,9 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
   } cases[] = {
       // Every shape and the text drawn as outlines.
       {"shapes", 0.97, 0.91, {}},
-      // Text in its faces (bold, italic, the monospaced red line, the Japanese line) and the table; the
-      // picture in the middle is most of the reference's ink.
-      {"letter", 0.10, 0.55, {"Liberation Sans", "Liberation Serif", "DejaVu Sans Mono", "IPAGothic"}},
+      // Text in its faces (bold, italic, the monospaced red line, the Japanese line), the table and the
+      // picture in the middle (most of the reference's ink).
+      {"letter", 0.93, 0.90, {"Liberation Sans", "Liberation Serif", "DejaVu Sans Mono", "IPAGothic"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
