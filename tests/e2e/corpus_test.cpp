@@ -54,7 +54,8 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     for (const std::string& face : c.faces) EXPECT_NE(bytes.str().find(face), std::string::npos) << face;
-    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 100);
+    // In colour, as the references were made: the interpreter's own grey rendering darkens the picture.
+    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 100, "png16m");
     if (!r.available) GTEST_SKIP() << r.output;
     ASSERT_TRUE(r.ok) << r.output;
     ASSERT_EQ(r.pages.size(), 1u) << r.output;
