@@ -240,6 +240,7 @@ TEST_F(Sheets, CtrlTabTurnsThePagesUnlessThePageLeftRefuses) {
   }
   automation::SetKey(VK_CONTROL, false);
   automation::SetKey(VK_SHIFT, false);
+  DestroyWindow(sheet_);
 
   // A modal sheet: the keys come through its loop, before OK.
   PROPSHEETHEADERW h = Header(0);
