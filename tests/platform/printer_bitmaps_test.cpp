@@ -595,3 +595,262 @@ TEST_F(Records, CorpusLetterSendsItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Masks, parallelograms, gradients, blending and transparency on the printer DC ----
+
+// A memory DC holding a DIB section of the DIB.
+class SourceDc {
+ public:
+  SourceDc(HDC printer, const Dib& dib) {
+    dc = CreateCompatibleDC(printer);
+    void* pixels = nullptr;
+    bitmap = CreateDIBSection(dc, dib.bmi(), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (pixels) std::memcpy(pixels, dib.bits.data(), dib.bits.size());
+    old = SelectObject(dc, bitmap);
+  }
+  ~SourceDc() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
+using Composed = PrinterBitmaps;
+
+TEST_F(Composed, MaskBltSendsItsMaskWithTheFourPartOperation) {
+  const Dib dib = MakeDib(24, 8, 8, false);
+  SourceDc src(dc_, dib);
+  const BYTE rows[16] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
+  HBITMAP mask = CreateBitmap(8, 8, 1, 1, rows);
+  ASSERT_NE(mask, nullptr);
+  const DWORD copyWhereSet = MAKEROP4(SRCCOPY, 0x00AA0029u);
+  EXPECT_TRUE(MaskBlt(dc_, 10, 20, 8, 8, src.dc, 0, 0, mask, 0, 0, copyWhereSet));
+  std::string line = One("BitBlt");
+  Has(line, "trg=10,20,18,28");
+  Has(line, "rop=AACC");
+  Has(line, "mask=8x8@0,0");
+  Has(line, kFirstRedLastBlue);
+  // Part of the mask, from its point.
+  EXPECT_TRUE(MaskBlt(dc_, 0, 0, 4, 4, src.dc, 2, 2, mask, 3, 1, copyWhereSet));
+  Has(One("BitBlt"), "mask=8x8@3,1");
+  // No mask: a blit of the foreground operation.
+  EXPECT_TRUE(MaskBlt(dc_, 0, 0, 8, 8, src.dc, 0, 0, nullptr, 0, 0, copyWhereSet));
+  One("CopyBits");
+  // A mask too small for the blit, or one of colour, is refused.
+  SetLastError(0);
+  EXPECT_FALSE(MaskBlt(dc_, 0, 0, 8, 8, src.dc, 0, 0, mask, 1, 0, copyWhereSet));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(MaskBlt(dc_, 0, 0, 8, 8, src.dc, 0, 0, src.bitmap, 0, 0, copyWhereSet));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(Take().empty());
+  DeleteObject(mask);
+}
+
+TEST_F(Composed, PlgBltStretchesLevelParallelogramsAndResamplesTurnedOnes) {
+  const Dib dib = MakeDib(24, 4, 3, false);
+  SourceDc src(dc_, dib);
+  const POINT level[3] = {{100, 50}, {140, 50}, {100, 80}};
+  EXPECT_TRUE(PlgBlt(dc_, level, src.dc, 0, 0, 4, 3, nullptr, 0, 0));
+  std::string line = One("StretchBlt");
+  Has(line, "trg=100,50,140,80");
+  Has(line, kFirstRedLastBlue);
+  // A quarter turn: the source's top row runs down the right-hand column.
+  const POINT turned[3] = {{10, 10}, {10, 14}, {7, 10}};
+  EXPECT_TRUE(PlgBlt(dc_, turned, src.dc, 0, 0, 4, 3, nullptr, 0, 0));
+  line = One("CopyBits");
+  Has(line, "trg=7,10,10,14");
+  Has(line, "first=FF0000");
+  // An eighth of a turn: drawn inside the parallelogram only.
+  const POINT sheared[3] = {{200, 200}, {300, 300}, {150, 250}};
+  EXPECT_TRUE(PlgBlt(dc_, sheared, src.dc, 0, 0, 4, 3, nullptr, 0, 0));
+  line = One("CopyBits");
+  Has(line, "clip=complex:");
+  // A mask on a turned parallelogram cannot be done here; on a level one it goes with the stretch.
+  HBITMAP mask = CreateBitmap(4, 3, 1, 1, nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(PlgBlt(dc_, sheared, src.dc, 0, 0, 4, 3, mask, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_TRUE(PlgBlt(dc_, level, src.dc, 0, 0, 4, 3, mask, 0, 0));
+  line = One("StretchBltROP");
+  Has(line, "rop=AACC");
+  Has(line, "mask@0,0");
+  DeleteObject(mask);
+}
+
+TEST_F(Composed, GradientFillSendsDeviceVerticesAndExtents) {
+  TRIVERTEX v[3] = {{10, 20, 0xFF00, 0, 0, 0}, {110, 70, 0, 0, 0xFF00, 0}, {10, 120, 0, 0xFF00, 0, 0}};
+  GRADIENT_RECT rect{0, 1};
+  ASSERT_TRUE(GradientFill(dc_, v, 2, &rect, 1, GRADIENT_FILL_RECT_H));
+  std::string line = One("GradientFill");
+  Has(line, "extents=10,20,110,70");
+  Has(line, "dither=0,0");
+  Has(line, "mode=0");
+  Has(line, "clip=trivial");
+  Has(line, "v0=10,20:0000FF");
+  Has(line, "v1=110,70:FF0000");
+  // Triangles, clipped: the extents are cut to the clip.
+  IntersectClipRect(dc_, 0, 0, 60, 60);
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  ASSERT_TRUE(GradientFill(dc_, v, 3, &tri, 1, GRADIENT_FILL_TRIANGLE));
+  line = One("GradientFill");
+  Has(line, "extents=10,20,60,60");
+  Has(line, "mode=2");
+  SelectClipRgn(dc_, nullptr);
+  // A mapping that mirrors turns rectangles into two triangles each, coloured as the rectangle runs.
+  SetMapMode(dc_, MM_ANISOTROPIC);
+  SetViewportExtEx(dc_, -1, 1, nullptr);
+  SetViewportOrgEx(dc_, 500, 0, nullptr);
+  ASSERT_TRUE(GradientFill(dc_, v, 2, &rect, 1, GRADIENT_FILL_RECT_H));
+  line = One("GradientFill");
+  Has(line, "mode=2");
+  Has(line, "vertices=4 meshes=2");
+  Has(line, "v0=490,20:0000FF");
+  Has(line, "v1=390,20:FF0000");
+  Has(line, "v3=490,70:0000FF");
+  // A mesh that names a vertex past the list is refused before the core sees it.
+  GRADIENT_RECT bad{0, 2};
+  SetLastError(0);
+  EXPECT_FALSE(GradientFill(dc_, v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GradientFill(dc_, v, 2, &rect, 1, 3));
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Composed, AlphaBlendBlendsOntoThePagesWhite) {
+  const Dib dib = MakeDib(24, 4, 2, false);
+  SourceDc src(dc_, dib);
+  // Half of red over white is (255, 127, 127); half of blue (127, 127, 255).
+  EXPECT_TRUE(AlphaBlend(dc_, 0, 0, 4, 2, src.dc, 0, 0, 4, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  std::string line = One("CopyBits");
+  Has(line, "first=7F7FFF last=FF7F7F");
+  // Per-pixel alpha (premultiplied): the transparent pixels are left out of the area drawn.
+  Dib alpha = MakeDib(32, 4, 2, true);
+  for (size_t i = 3; i < alpha.bits.size(); i += 4) alpha.bits[i] = 0;  // all transparent, blue zeroed
+  for (size_t i = 0; i < alpha.bits.size(); ++i)
+    if (i % 4 != 3) alpha.bits[i] = 0;
+  const BYTE opaqueRed[4] = {0, 0, 255, 255};
+  std::memcpy(alpha.bits.data(), opaqueRed, 4);  // the top-left pixel
+  SourceDc premultiplied(dc_, alpha);
+  EXPECT_TRUE(AlphaBlend(dc_, 10, 10, 40, 20, premultiplied.dc, 0, 0, 4, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  line = One("StretchBlt");
+  Has(line, "trg=10,10,50,30");
+  Has(line, "clip=rect:10,10,20,20");  // the one opaque pixel's part of the target
+  Has(line, "first=0000FF");
+  // Bad blend functions and sources past their bitmap are refused.
+  SetLastError(0);
+  EXPECT_FALSE(AlphaBlend(dc_, 0, 0, 4, 2, src.dc, 0, 0, 4, 2, BLENDFUNCTION{1, 0, 128, 0}));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(AlphaBlend(dc_, 0, 0, 4, 2, src.dc, 2, 0, 4, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(AlphaBlend(dc_, 0, 0, -4, 2, src.dc, 0, 0, 4, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Composed, TransparentBltLeavesOutTheKeyColour) {
+  const Dib dib = MakeDib(8, 4, 4, false);
+  SourceDc src(dc_, dib);
+  // Blue is the key: only the red pixel is drawn, so the target shrinks to it.
+  EXPECT_TRUE(TransparentBlt(dc_, 10, 10, 4, 4, src.dc, 0, 0, 4, 4, RGB(0, 0, 255)));
+  std::string line = One("CopyBits");
+  Has(line, "trg=10,10,11,11");
+  Has(line, "first=0000FF last=0000FF");
+  // A key no pixel has: the whole source.
+  EXPECT_TRUE(TransparentBlt(dc_, 10, 10, 8, 8, src.dc, 0, 0, 4, 4, RGB(1, 2, 3)));
+  line = One("StretchBlt");
+  Has(line, "trg=10,10,18,18");
+  Has(line, "clip=trivial");
+}
+
+// The metafile records of these calls play as the calls.
+TEST_F(Records, MaskPlgAlphaTransparentAndGradientRecordsPlay) {
+  const Dib dib = MakeDib(24, 8, 4, false);
+  const Dib mask = MakeDib(1, 8, 4, false);
+  const XFORM identity{1, 0, 0, 1, 0, 0};
+  DWORD xf[6];
+  std::memcpy(xf, &identity, sizeof xf);
+  const auto withXform = [&](size_t at, std::vector<std::pair<size_t, DWORD>> w) {
+    for (int i = 0; i < 6; ++i) w.push_back({at + 4 * i, xf[i]});
+    return w;
+  };
+  // MASKBLT: two bitmaps, the source's at 84 and the mask's at 112.
+  auto maskBlt = BitmapRecord(78, 128, withXform(52, {{24, 10}, {28, 20}, {32, 8}, {36, 4}, {40, MAKEROP4(SRCCOPY, 0x00AA0029u)}}),
+                              &dib, 84);
+  {
+    const size_t at = maskBlt.size();
+    Put(maskBlt, 112, static_cast<DWORD>(at));
+    Put(maskBlt, 116, static_cast<DWORD>(mask.info.size()));
+    Put(maskBlt, 120, static_cast<DWORD>(at + mask.info.size()));
+    Put(maskBlt, 124, static_cast<DWORD>(mask.bits.size()));
+    maskBlt.insert(maskBlt.end(), mask.info.begin(), mask.info.end());
+    maskBlt.insert(maskBlt.end(), mask.bits.begin(), mask.bits.end());
+    Put(maskBlt, 4, static_cast<DWORD>(maskBlt.size()));
+  }
+  const auto plg = BitmapRecord(79, 140,
+                                withXform(64, {{24, 100}, {28, 50}, {32, 140}, {36, 50}, {40, 100}, {44, 80}, {56, 8}, {60, 4}}),
+                                &dib, 96);
+  const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+  DWORD blend;
+  std::memcpy(&blend, &half, 4);
+  const auto alpha = BitmapRecord(114, 108, withXform(52, {{24, 0}, {28, 0}, {32, 8}, {36, 4}, {40, blend}, {100, 8}, {104, 4}}),
+                                  &dib, 84);
+  const auto transparent = BitmapRecord(116, 108,
+                                        withXform(52, {{24, 0}, {28, 0}, {32, 8}, {36, 4}, {40, RGB(0, 0, 255)}, {100, 8}, {104, 4}}),
+                                        &dib, 84);
+  std::vector<BYTE> gradient(36 + 32 + 8, 0);
+  Put(gradient, 0, 118);
+  Put(gradient, 4, static_cast<DWORD>(gradient.size()));
+  Put(gradient, 24, 2);
+  Put(gradient, 28, 1);
+  Put(gradient, 32, GRADIENT_FILL_RECT_V);
+  const TRIVERTEX gv[2] = {{5, 6, 0xFF00, 0, 0, 0}, {50, 60, 0, 0, 0xFF00, 0}};
+  std::memcpy(gradient.data() + 36, gv, 32);
+  Put(gradient, 68, 0);
+  Put(gradient, 72, 1);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> record;
+    const char* entry;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"MASKBLT", maskBlt, "BitBlt", {"trg=10,20,18,24", "rop=AACC", "mask=8x4@0,0"}},
+      {"PLGBLT", plg, "StretchBlt", {"trg=100,50,140,80", kFirstRedLastBlue}},
+      {"ALPHABLEND", alpha, "CopyBits", {"first=7F7FFF"}},
+      {"TRANSPARENTBLT", transparent, "CopyBits", {"trg=0,0,1,1", "first=0000FF"}},
+      {"GRADIENTFILL", gradient, "GradientFill", {"extents=5,6,50,60", "mode=1", "v1=50,60:FF0000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = OneRecordMetafile(c.record);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    EXPECT_TRUE(PlayEnhMetaFile(dc_, emf, &kFrame));
+    const std::string line = One(c.entry);
+    for (const auto& part : c.parts) Has(line, part);
+    DeleteEnhMetaFile(emf);
+  }
+  // Damaged: a mask outside the record, gradient counts past it, a mesh naming a missing vertex.
+  auto maskOutside = maskBlt;
+  Put(maskOutside, 120, 0x7FFFFFF0u);
+  auto manyVertices = gradient;
+  Put(manyVertices, 24, 0x10000000u);
+  auto manyMeshes = gradient;
+  Put(manyMeshes, 28, 1000);
+  auto missingVertex = gradient;
+  Put(missingVertex, 72, 5);
+  for (const auto& record : {maskOutside, manyVertices, manyMeshes, missingVertex}) {
+    const auto bytes = OneRecordMetafile(record);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    EXPECT_FALSE(PlayEnhMetaFile(dc_, emf, &kFrame));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_TRUE(Take().empty());
+    DeleteEnhMetaFile(emf);
+  }
+}
+
+}  // namespace

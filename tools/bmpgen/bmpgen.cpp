@@ -6,9 +6,10 @@
 // A description holds pictures and templates:
 //   define NAME            lines up to "enddefine"; $1..$9 are the arguments of "use"
 //   use NAME args...       the template's lines with the arguments put in
-//   picture ID W H [mask M]   a picture (its mask is ID + 1 unless given); then, up to "end":
+//   picture ID W H [mask M | plain]   a picture (its mask is ID + 1 unless given; a plain one has
+//                          none and is drawn alone with SRCAND: white where nothing is drawn); then, up to "end":
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
-//     label X Y "TEXT" C [centre] | turn (the whole picture upside down)
+//     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
 // Rectangles are right- and bottom-exclusive. Colours are names or #RRGGBB. Every pixel drawn is part
 // of the picture: the image keeps its colour (black elsewhere, for SRCINVERT) and the mask is black
 // there (white elsewhere, for SRCAND).
@@ -25,6 +26,7 @@ namespace {
 
 struct Picture {
     long id = 0, mask = 0;
+    bool plain = false;
     int w = 0, h = 0;
     std::vector<unsigned> rgb;
     std::vector<bool> drawn;
@@ -142,6 +144,12 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
                     if (g->second[static_cast<size_t>(r)][k] == '#') p.Set(x + k, y + r, c);
             x += 6;
         }
+    } else if (op == "hole") {
+        // A punched hole: 7 x 7, dark rim, white inside.
+        need(3);
+        const int x = Number(where, t[1]), y = Number(where, t[2]);
+        Draw(p, where, {"ellipse", std::to_string(x), std::to_string(y), std::to_string(x + 7), std::to_string(y + 7), "black"});
+        Draw(p, where, {"ellipse", std::to_string(x + 1), std::to_string(y + 1), std::to_string(x + 6), std::to_string(y + 6), "white"});
     } else if (op == "turn") {
         std::vector<unsigned> rgb(p.rgb.rbegin(), p.rgb.rend());
         std::vector<bool> drawn(p.drawn.rbegin(), p.drawn.rend());
@@ -234,18 +242,22 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < flat.size(); ++i) {
             const auto& [where, t] = flat[i];
             if (t[0] != "picture") Fail(where, "expected a picture");
-            if (t.size() != 4 && !(t.size() == 6 && t[4] == "mask")) Fail(where, "picture ID W H [mask M]");
+            if (t.size() != 4 && !(t.size() == 6 && t[4] == "mask") && !(t.size() == 5 && t[4] == "plain"))
+                Fail(where, "picture ID W H [mask M | plain]");
             Picture p;
             p.id = Number(where, t[1]);
             p.w = Number(where, t[2]);
             p.h = Number(where, t[3]);
+            p.plain = t.size() == 5;
             p.mask = t.size() == 6 ? Number(where, t[5]) : p.id + 1;
             if (p.w < 1 || p.h < 1 || p.w > 2000 || p.h > 2000) Fail(where, "bad size");
-            for (long id : {p.id, p.mask}) {
+            std::vector<long> ids = {p.id};
+            if (!p.plain) ids.push_back(p.mask);
+            for (long id : ids) {
                 if (taken.count(id)) Fail(where, "id " + std::to_string(id) + " is already " + taken[id]);
                 taken[id] = where;
             }
-            p.rgb.assign(static_cast<size_t>(p.w * p.h), 0);
+            p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain ? 0xFFFFFFu : 0u);
             p.drawn.assign(static_cast<size_t>(p.w * p.h), false);
             for (++i; i < flat.size() && flat[i].second[0] != "end"; ++i) Draw(p, flat[i].first, flat[i].second);
             if (i == flat.size()) Fail(where, "picture without end");
@@ -255,6 +267,11 @@ int main(int argc, char** argv) {
     std::ostringstream rc;
     rc << "// Written by bmpgen from the picture descriptions.\n";
     for (const Picture& p : pictures) {
+        if (p.plain) {
+            WriteBmp(outDir + "/pic" + std::to_string(p.id) + ".bmp", p.w, p.h, p.rgb);
+            rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n";
+            continue;
+        }
         std::vector<unsigned> mask(p.rgb.size());
         for (size_t k = 0; k < mask.size(); ++k) mask[k] = p.drawn[k] ? 0 : 0xFFFFFF;
         const std::string image = outDir + "/pic" + std::to_string(p.id) + ".bmp";

@@ -164,6 +164,8 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
                          BOOL* holds);
 // The same for the pass's page and control over all the row's columns.
 LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds);
+// stored <op> item for the comparison operators of relation columns (1005-1014); others are false.
+bool CompareByOperator(LONG stored, LONG item, DWORD op);
 BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue, LONG feature);
 // The postfix expression of a row over column results; a malformed one (no end, an operator
 // without two values, a push past the 20-entry stack, a column the row lacks) gives 0.

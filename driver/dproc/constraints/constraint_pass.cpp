@@ -282,17 +282,6 @@ namespace {
 
 bool IsCustomCode(LONG c) { return (c >= 512 && c <= 541) || (c & 0x1000); }
 
-bool Compare(LONG stored, LONG item, DWORD op) {
-    switch (op) {
-    case 1005: return stored == item;
-    case 1006: return stored != item;
-    case 1009: return stored < item;
-    case 1010: return stored > item;
-    case 1011: case 1012: return stored <= item;
-    case 1013: case 1014: return stored >= item;
-    default: return false;
-    }
-}
 
 }  // namespace
 
@@ -341,7 +330,7 @@ BOOL CompareCustomPaperDimension(const ConstraintFeature* table, LONG feature, L
         if (item->nValue != code || item->dwSize < sizeof(PaperSizeRecord)) continue;
         const auto* paper = reinterpret_cast<const PaperSizeRecord*>(item);
         const LONG dimension = width ? paper->nWidth : paper->nLength;
-        return dimension != 0 && Compare(dimension, number, op) ? TRUE : FALSE;
+        return dimension != 0 && CompareByOperator(dimension, number, op) ? TRUE : FALSE;
     }
     return FALSE;
 }

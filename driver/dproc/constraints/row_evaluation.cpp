@@ -16,16 +16,8 @@
 
 ConstraintEditedTray ConstraintTrayEdit = {};
 
-namespace {
-
-constexpr LONG kStackDepth = 20;
-constexpr LONG kMaxColumns = 255;
-
-const ConstraintDataEntry* DataRow(LONG row) {
-    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
-}
-
-bool Compare(LONG stored, LONG item, DWORD op) {
+// The comparison operators of relation columns (1005-1014); any other code compares false.
+bool CompareByOperator(LONG stored, LONG item, DWORD op) {
     switch (op) {
     case 1005: return stored == item;
     case 1006: return stored != item;
@@ -36,6 +28,16 @@ bool Compare(LONG stored, LONG item, DWORD op) {
     default: return false;
     }
 }
+
+namespace {
+
+constexpr LONG kStackDepth = 20;
+constexpr LONG kMaxColumns = 255;
+
+const ConstraintDataEntry* DataRow(LONG row) {
+    return ConstraintData.pRows && row >= 0 && row < ConstraintRelationCount ? &ConstraintData.pRows[row] : nullptr;
+}
+
 
 enum class Media { None, Type, Weight, PrePunched };
 
@@ -250,7 +252,7 @@ BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const vo
         }
     }
     if (!value) return FALSE;
-    return Compare(LoadFeatureValue(value, feature), itemValue, row->pNames[column].dwOperator) ? TRUE : FALSE;
+    return CompareByOperator(LoadFeatureValue(value, feature), itemValue, row->pNames[column].dwOperator) ? TRUE : FALSE;
 }
 
 BOOL EvaluateRelationExpression(const ConstraintDataEntry* row, const LONG* results, LONG columns) {

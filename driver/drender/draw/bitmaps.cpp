@@ -37,6 +37,18 @@ DWORD BitsOf(ULONG format) {
 struct TempBitmap {
   std::vector<BYTE> bits;
   SURFOBJ so{};
+  // The engine's bitmap over the same pixels (when there is an engine): its services draw only on
+  // surfaces it made.
+  HSURF handle = nullptr;
+  SURFOBJ* engine = nullptr;
+  TempBitmap() = default;
+  TempBitmap(const TempBitmap&) = delete;
+  TempBitmap& operator=(const TempBitmap&) = delete;
+  ~TempBitmap() {
+    if (engine) rdr_engine::EngUnlockSurface(engine);
+    if (handle) rdr_engine::EngDeleteSurface(handle);
+  }
+  SURFOBJ* Target() { return engine ? engine : &so; }
   bool Make(LONG cx, LONG cy, ULONG format) {
     const DWORD bpp = BitsOf(format);
     if (!bpp || cx <= 0 || cy <= 0 || cx > 0xFFFF || cy > 0xFFFF) return false;
@@ -54,6 +66,10 @@ struct TempBitmap {
     so.iBitmapFormat = format;
     so.iType = STYPE_BITMAP;
     so.fjBitmap = BMF_TOPDOWN;
+    if (HBITMAP h = rdr_engine::EngCreateBitmap(so.sizlBitmap, so.lDelta, format, BMF_TOPDOWN, bits.data())) {
+      handle = reinterpret_cast<HSURF>(h);
+      engine = rdr_engine::EngLockSurface(handle);
+    }
     return true;
   }
 };
@@ -417,7 +433,7 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
         pco->rclBounds.bottom -= dest.top;
       }
       POINTL ht;
-      const BOOL drawn = rdr_engine::EngStretchBltROP(&temp.so, psoSrc, psoMask, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht),
+      const BOOL drawn = rdr_engine::EngStretchBltROP(temp.Target(), psoSrc, psoMask, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht),
                                           &moved, prclSrc, pptlMask, HALFTONE, pbo, rop4);
       if (pco) pco->rclBounds = bounds;
       if (drawn) {
@@ -458,7 +474,7 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
     pco->rclBounds = RECTL{bounds.left - ext.left, bounds.top - ext.top, bounds.right - ext.left, bounds.bottom - ext.top};
   }
   POINTL dither;
-  const BOOL drawn = rdr_engine::EngGradientFill(&temp.so, pco, pxlo, moved.data(), nVertex, pMesh, nMesh, &movedExt,
+  const BOOL drawn = rdr_engine::EngGradientFill(temp.Target(), pco, pxlo, moved.data(), nVertex, pMesh, nMesh, &movedExt,
                                      BandAdjusted(pdev, pptlDitherOrg, dither), ulMode);
   if (pco) pco->rclBounds = bounds;
   if (!drawn) return FALSE;

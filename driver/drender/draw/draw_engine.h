@@ -30,4 +30,10 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
 BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
                      ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode);
+// Engine bitmaps over the driver's own pixels, so that the raster services draw on them (none without
+// an engine).
+HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits);
+SURFOBJ* EngLockSurface(HSURF hsurf);
+VOID EngUnlockSurface(SURFOBJ* pso);
+BOOL EngDeleteSurface(HSURF hsurf);
 }  // namespace rdr_engine

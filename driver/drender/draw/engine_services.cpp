@@ -116,4 +116,24 @@ BOOL EngGradientFill(SURFOBJ* d, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* v, ULO
   return service ? service(d, pco, pxlo, v, nv, mesh, nm, ext, dither, mode) : NotSupported();
 }
 
+HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
+  RDR_SERVICE(HBITMAP, EngCreateBitmap, (SIZEL, LONG, ULONG, FLONG, PVOID))
+  return service ? service(sizl, lWidth, iFormat, fl, pvBits) : nullptr;
+}
+
+SURFOBJ* EngLockSurface(HSURF hsurf) {
+  RDR_SERVICE(SURFOBJ*, EngLockSurface, (HSURF))
+  return service ? service(hsurf) : nullptr;
+}
+
+VOID EngUnlockSurface(SURFOBJ* pso) {
+  RDR_SERVICE(VOID, EngUnlockSurface, (SURFOBJ*))
+  if (service) service(pso);
+}
+
+BOOL EngDeleteSurface(HSURF hsurf) {
+  RDR_SERVICE(BOOL, EngDeleteSurface, (HSURF))
+  return service ? service(hsurf) : FALSE;
+}
+
 }  // namespace rdr_engine

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "../gdi/draw_objects.h"
 #include "../gdi/printer_bitmaps.h"
 #include "emf.h"
 
@@ -81,6 +84,39 @@ bool IsSourceFree(DWORD rop) {
   return ((code >> 2) & 0x33) == (code & 0x33);
 }
 
+// A record's bitmap, checked against the record, selected into a memory DC as a DIB section.
+class BitmapDc {
+ public:
+  BitmapDc() = default;
+  BitmapDc(const BitmapDc&) = delete;
+  BitmapDc& operator=(const BitmapDc&) = delete;
+  ~BitmapDc() {
+    if (dc_) {
+      SelectObject(dc_, old_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+  }
+  bool Make(HDC target, const RecordBitmap& b, UINT usage) {
+    gdi::DibImage dib;
+    std::string why;
+    if (!b.info || !gdi::ReadDib(b.info, b.cbInfo, b.bits, b.cbBits, usage, dib, why)) return false;
+    bitmap_ = gdi::MakeDibSection(target, dib);
+    if (!bitmap_) return false;
+    dc_ = CreateCompatibleDC(nullptr);
+    if (!dc_) return false;
+    old_ = SelectObject(dc_, bitmap_);
+    return true;
+  }
+  HDC dc() const { return dc_; }
+  HBITMAP bitmap() const { return bitmap_; }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
 }  // namespace
 
 bool PlayBitmapRecord(HDC dc, const BYTE* data, size_t size, bool& known) {
@@ -125,6 +161,68 @@ bool PlayBitmapRecord(HDC dc, const BYTE* data, size_t size, bool& known) {
       const SourceRect sr = MapSource(xf, s[0], s[1], cs[0], cs[1]);
       return gdi::StretchDibBits(dc, d[0], d[1], d[2], d[3], sr.x, DibY(b, sr.y, sr.h), sr.w, sr.h, b.bits, b.cbBits,
                                  b.info, b.cbInfo, usage, rop) > 0;
+    }
+    case 78: {  // MASKBLT
+      LONG d[4], src[2], m[2];
+      DWORD rop = 0, usage = 0, maskUsage = 0;
+      XFORM xf;
+      RecordBitmap b, mb;
+      if (!f.At(24, d) || !f.At(40, rop) || !f.At(44, src) || !f.At(52, xf) || !f.At(80, usage) ||
+          !ReadBitmap(f, 84, b) || !f.At(100, m) || !f.At(108, maskUsage) || !ReadBitmap(f, 112, mb))
+        return false;
+      BitmapDc source, mask;
+      if (b.info && !source.Make(dc, b, usage)) return false;
+      if (mb.info && !mask.Make(dc, mb, maskUsage)) return false;
+      const SourceRect sr = MapSource(xf, src[0], src[1], d[2], d[3]);
+      return MaskBlt(dc, d[0], d[1], d[2], d[3], source.dc(), sr.x, sr.y, mask.bitmap(), m[0], m[1], rop) != FALSE;
+    }
+    case 79: {  // PLGBLT
+      POINT pts[3];
+      LONG src[4], m[2];
+      DWORD usage = 0, maskUsage = 0;
+      XFORM xf;
+      RecordBitmap b, mb;
+      if (!f.At(24, pts) || !f.At(48, src) || !f.At(64, xf) || !f.At(92, usage) || !ReadBitmap(f, 96, b) ||
+          !f.At(112, m) || !f.At(120, maskUsage) || !ReadBitmap(f, 124, mb))
+        return false;
+      BitmapDc source, mask;
+      if (!source.Make(dc, b, usage)) return false;
+      if (mb.info && !mask.Make(dc, mb, maskUsage)) return false;
+      const SourceRect sr = MapSource(xf, src[0], src[1], src[2], src[3]);
+      return PlgBlt(dc, pts, source.dc(), sr.x, sr.y, sr.w, sr.h, mask.bitmap(), m[0], m[1]) != FALSE;
+    }
+    case 114:    // ALPHABLEND
+    case 116: {  // TRANSPARENTBLT
+      LONG d[4], src[2], cs[2];
+      DWORD how = 0, usage = 0;
+      XFORM xf;
+      RecordBitmap b;
+      if (!f.At(24, d) || !f.At(40, how) || !f.At(44, src) || !f.At(52, xf) || !f.At(80, usage) ||
+          !ReadBitmap(f, 84, b) || !f.At(100, cs))
+        return false;
+      BitmapDc source;
+      if (!source.Make(dc, b, usage)) return false;
+      const SourceRect sr = MapSource(xf, src[0], src[1], cs[0], cs[1]);
+      if (type == 116)
+        return TransparentBlt(dc, d[0], d[1], d[2], d[3], source.dc(), sr.x, sr.y, sr.w, sr.h, how) != FALSE;
+      BLENDFUNCTION blend;
+      std::memcpy(&blend, &how, sizeof blend);
+      return AlphaBlend(dc, d[0], d[1], d[2], d[3], source.dc(), sr.x, sr.y, sr.w, sr.h, blend) != FALSE;
+    }
+    case 118: {  // GRADIENTFILL
+      DWORD n[3];
+      if (!f.At(24, n) || n[2] > GRADIENT_FILL_TRIANGLE || n[0] == 0) return false;
+      const size_t corners = n[2] == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+      const BYTE* vertices = f.Block(36, n[0] > 0x0FFFFFFFu ? 0xFFFFFFFFu : n[0] * 16);
+      if (!vertices || n[0] > 0x0FFFFFFFu) return false;
+      const size_t meshAt = 36 + size_t(n[0]) * 16;
+      const size_t meshBytes = size_t(n[1]) * corners * 4;
+      if (meshAt > size || size - meshAt < meshBytes) return false;
+      std::vector<TRIVERTEX> v(n[0]);
+      std::memcpy(v.data(), vertices, v.size() * 16);
+      std::vector<ULONG> mesh(size_t(n[1]) * corners);
+      if (!mesh.empty()) std::memcpy(mesh.data(), data + meshAt, meshBytes);
+      return GradientFill(dc, v.data(), n[0], mesh.data(), n[1], n[2]) != FALSE;
     }
     default:
       known = false;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -398,6 +400,137 @@ bool ReadChecked(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t
 // StretchDIBits on DCs that are not printers: the DIB in a memory DC, stretched onto the DC.
 int StretchDibOnOther(HDC hdc, int xDest, int yDest, int wDest, int hDest, const DibImage& dib, const RECTL& src,
                       bool mirrorX, bool mirrorY, DWORD rop) {
+  HBITMAP bm = MakeDibSection(hdc, dib);
+  if (!bm) return 0;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bm);
+  const int sw = src.right - src.left, sh = src.bottom - src.top;
+  const BOOL ok = StretchBlt(hdc, mirrorX ? xDest + wDest : xDest, mirrorY ? yDest + hDest : yDest,
+                             mirrorX ? -wDest : wDest, mirrorY ? -hDest : hDest, mem, src.left, src.top, sw, sh, rop);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bm);
+  return ok ? sh : 0;
+}
+
+// A source pixel's raw value (the alpha of a 32-bit pixel in its top byte).
+ULONG RawPixel(const SourceBits& s, LONG x, LONG y) {
+  const BYTE* row = s.bits + static_cast<size_t>(s.bottomUp ? s.height - 1 - y : y) * static_cast<size_t>(s.stride);
+  switch (s.bpp) {
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    case 8:
+      return row[x];
+    case 16:
+      return row[2 * x] | (ULONG(row[2 * x + 1]) << 8);
+    case 24:
+      return row[3 * x] | (ULONG(row[3 * x + 1]) << 8) | (ULONG(row[3 * x + 2]) << 16);
+    default: {
+      ULONG v;
+      std::memcpy(&v, row + 4 * x, 4);
+      return v;
+    }
+  }
+}
+
+// 24-bit pixels (bytes blue, green, red) of the given size, to be filled.
+SourceBits NewRgbBits(LONG width, LONG height) {
+  SourceBits b;
+  b.width = width;
+  b.height = height;
+  b.bpp = 24;
+  b.stride = static_cast<LONG>((static_cast<size_t>(width) * 3 + 3) & ~size_t(3));
+  const size_t bytes = static_cast<size_t>(b.stride) * static_cast<size_t>(height);
+  if (width <= 0 || height <= 0 || bytes > kMaxTempBytes) return SourceBits();
+  auto store = std::make_shared<std::vector<BYTE>>();
+  try {
+    store->assign(bytes, 0xFF);
+  } catch (const std::bad_alloc&) {
+    return SourceBits();
+  }
+  b.bits = store->data();
+  b.keep = store;
+  return b;
+}
+
+void PutRgb(SourceBits& b, LONG x, LONG y, COLORREF c) {
+  BYTE* p = const_cast<BYTE*>(b.bits) + static_cast<size_t>(y) * static_cast<size_t>(b.stride) + 3 * static_cast<size_t>(x);
+  p[0] = static_cast<BYTE>(c >> 16);
+  p[1] = static_cast<BYTE>(c >> 8);
+  p[2] = static_cast<BYTE>(c);
+}
+
+// The device area the kept pixels of a source rectangle cover when it is stretched onto dst: rows of
+// runs, rows alike merged.
+Region KeptArea(const RECTL& src, const RECTL& dst, const std::function<bool(LONG, LONG)>& kept, bool& any, bool& all) {
+  const double sx = double(dst.right - dst.left) / (src.right - src.left);
+  const double sy = double(dst.bottom - dst.top) / (src.bottom - src.top);
+  std::vector<std::vector<DPoint>> boxes;
+  std::vector<std::pair<LONG, LONG>> runs, previous;
+  LONG since = src.top;
+  any = false;
+  all = true;
+  const auto flush = [&](LONG rowEnd) {
+    for (const auto& [a, z] : previous) {
+      const double l = dst.left + (a - src.left) * sx, r = dst.left + (z - src.left) * sx;
+      const double t = dst.top + (since - src.top) * sy, b = dst.top + (rowEnd - src.top) * sy;
+      boxes.push_back({{l, t}, {r, t}, {r, b}, {l, b}});
+    }
+  };
+  for (LONG y = src.top; y < src.bottom; ++y) {
+    runs.clear();
+    for (LONG x = src.left; x < src.right;) {
+      if (!kept(x, y)) {
+        all = false;
+        ++x;
+        continue;
+      }
+      const LONG a = x;
+      while (x < src.right && kept(x, y)) ++x;
+      runs.push_back({a, x});
+      any = true;
+    }
+    if (runs != previous) {
+      flush(y);
+      previous = runs;
+      since = y;
+    }
+  }
+  flush(src.bottom);
+  return Region::FromPolygons(boxes, WINDING);
+}
+
+// The source of a blit from another DC: its pixels and the logical rectangle in them (device pixels of
+// that DC, ordered; mirrorX/Y when it ran backwards). Called under the selection lock.
+bool OpenSource(const DcObject& dest, HDC hdcSrc, int x, int y, int w, int h, SourceBits& bits, RECTL& src,
+                bool& mirrorX, bool& mirrorY) {
+  auto srcDc = std::dynamic_pointer_cast<DcBase>(GetAnyObject(hdcSrc));
+  if (!srcDc) return Fail<bool>(ERROR_INVALID_HANDLE, false);
+  const Matrix sm = WorldToDevice(srcDc->state);
+  if (!Axial(sm)) return Fail<bool>(ERROR_NOT_SUPPORTED, false);
+  src = DeviceRect(sm, x, y, w, h);
+  if (auto screen = std::dynamic_pointer_cast<ScreenDc>(srcDc)) {
+    POINT origin{};
+    if (!ScreenSource(screen, dest.state, bits, origin)) return Fail<bool>(ERROR_INVALID_HANDLE, false);
+    src = {src.left + origin.x, src.top + origin.y, src.right + origin.x, src.bottom + origin.y};
+  } else if (std::dynamic_pointer_cast<DcObject>(srcDc)) {
+    const RECTL o = Ordered(src);
+    bits = WhiteBits(o.right - o.left, o.bottom - o.top);
+    src = {src.left - o.left, src.top - o.top, src.right - o.left, src.bottom - o.top};
+  } else {
+    return Fail<bool>(ERROR_INVALID_HANDLE, false);
+  }
+  mirrorX = src.right < src.left;
+  mirrorY = src.bottom < src.top;
+  src = Ordered(src);
+  return true;
+}
+
+}  // namespace
+
+HBITMAP MakeDibSection(HDC hdc, const DibImage& dib) {
   std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 12 + 4 * dib.colors.size(), 0);
   BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
@@ -417,20 +550,10 @@ int StretchDibOnOther(HDC hdc, int xDest, int yDest, int wDest, int hDest, const
   void* pixels = nullptr;
   HBITMAP bm = CreateDIBSection(hdc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pixels,
                                 nullptr, 0);
-  if (!bm || !pixels) return 0;
+  if (!bm || !pixels) return nullptr;
   std::memcpy(pixels, dib.bits.data(), dib.bits.size());
-  HDC mem = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mem, bm);
-  const int sw = src.right - src.left, sh = src.bottom - src.top;
-  const BOOL ok = StretchBlt(hdc, mirrorX ? xDest + wDest : xDest, mirrorY ? yDest + hDest : yDest,
-                             mirrorX ? -wDest : wDest, mirrorY ? -hDest : hDest, mem, src.left, src.top, sw, sh, rop);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(bm);
-  return ok ? sh : 0;
+  return bm;
 }
-
-}  // namespace
 
 bool IsPrinterDc(HDC hdc) { return GetObject(hdc, ObjKind::Dc) != nullptr; }
 
@@ -538,28 +661,13 @@ BOOL PrinterStretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
   const bool readsSource = raster::RopReadsSource(static_cast<uint8_t>(rop4 & 0xFF));
   std::lock_guard<std::mutex> lock(SelectionMutex());
   if (!readsSource) return BlitOnto(*dc, nullptr, RECTL{}, false, false, xDest, yDest, wDest, hDest, rop4);
-  auto object = GetAnyObject(hdcSrc);
-  auto srcDc = std::dynamic_pointer_cast<DcBase>(object);
-  if (!srcDc) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
-  const Matrix sm = WorldToDevice(srcDc->state);
-  if (!Axial(sm)) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
-  RECTL src = DeviceRect(sm, xSrc, ySrc, wSrc, hSrc);
   SourceBits bits;
-  if (auto screen = std::dynamic_pointer_cast<ScreenDc>(srcDc)) {
-    POINT origin{};
-    if (!ScreenSource(screen, dc->state, bits, origin)) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
-    src = {src.left + origin.x, src.top + origin.y, src.right + origin.x, src.bottom + origin.y};
-  } else if (std::dynamic_pointer_cast<DcObject>(srcDc)) {
-    const RECTL o = Ordered(src);
-    bits = WhiteBits(o.right - o.left, o.bottom - o.top);
-    src = {src.left - o.left, src.top - o.top, src.right - o.left, src.bottom - o.top};
-  } else {
-    return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
-  }
-  const bool mirrorX = src.right < src.left, mirrorY = src.bottom < src.top;
+  RECTL src;
+  bool mirrorX = false, mirrorY = false;
+  if (!OpenSource(*dc, hdcSrc, xSrc, ySrc, wSrc, hSrc, bits, src, mirrorX, mirrorY)) return FALSE;
   EngineSource source;
   if (!source.Make(bits)) return FALSE;
-  return BlitOnto(*dc, &source, Ordered(src), mirrorX, mirrorY, xDest, yDest, wDest, hDest, rop4);
+  return BlitOnto(*dc, &source, src, mirrorX, mirrorY, xDest, yDest, wDest, hDest, rop4);
 }
 
 bool PrinterPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop, BOOL& result) {
@@ -572,25 +680,382 @@ bool PrinterPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop, BOOL& result)
   return result || GetLastError() == ERROR_INVALID_PRINTER_STATE;
 }
 
+BOOL PrinterMaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc, int ySrc,
+                    HBITMAP hbmMask, int xMask, int yMask, DWORD rop) {
+  const DWORD fore = (rop >> 16) & 0xFF, back = (rop >> 24) & 0xFF;
+  // Without a mask, or with one that picks the same operation, it is a blit of the foreground one.
+  if (!hbmMask || fore == back)
+    return PrinterStretchBlt(hdcDest, xDest, yDest, width, height, hdcSrc, xSrc, ySrc, width, height, fore << 16, false);
+  auto dc = PrinterDcOf(hdcDest);
+  if (!dc) return FALSE;
+  auto mask = GetAs<BitmapObject>(hbmMask);
+  if (!mask) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  if (mask->bitsPixel != 1 || width < 0 || height < 0 || xMask < 0 || yMask < 0 ||
+      static_cast<long long>(xMask) + width > mask->width || static_cast<long long>(yMask) + height > mask->height)
+    return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  const bool readsSource = raster::RopReadsSource(static_cast<uint8_t>(fore)) || raster::RopReadsSource(static_cast<uint8_t>(back));
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  SourceBits maskBits;
+  maskBits.bits = mask->bits.data();
+  maskBits.width = mask->width;
+  maskBits.height = mask->height;
+  maskBits.stride = mask->widthBytes;
+  maskBits.bpp = 1;
+  maskBits.bottomUp = mask->bottomUp;
+  maskBits.colors = {0, 0xFFFFFF};
+  maskBits.keep = mask;
+  EngineSource maskSource;
+  if (!maskSource.Make(maskBits)) return FALSE;
+  SourceBits bits;
+  RECTL src{xDest, yDest, xDest + width, yDest + height};
+  bool mirrorX = false, mirrorY = false;
+  EngineSource source;
+  if (readsSource) {
+    if (!OpenSource(*dc, hdcSrc, xSrc, ySrc, width, height, bits, src, mirrorX, mirrorY) || !source.Make(bits))
+      return FALSE;
+  }
+  const Matrix m = WorldToDevice(dc->state);
+  if (!Axial(m)) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  RECTL dst = DeviceRect(m, xDest, yDest, width, height);
+  if (mirrorX) std::swap(dst.left, dst.right);
+  if (mirrorY) std::swap(dst.top, dst.bottom);
+  Blit b;
+  b.rop4 = fore | (back << 8);
+  b.mask = maskSource.so();
+  if (readsSource) {
+    b.src = &source;
+    b.maskShift = {xMask - src.left, yMask - src.top};
+    CutToSource(src, dst, source.width, source.height);
+    if (Empty(src)) return TRUE;
+    b.srcRect = src;
+  } else {
+    // The mask lines up with the target, which it must then match pixel for pixel.
+    const RECTL d = Ordered(dst);
+    if (d.right - d.left != width || d.bottom - d.top != height || mirrorX || mirrorY)
+      return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+    b.maskShift = {xMask - d.left, yMask - d.top};
+  }
+  b.dst = dst;
+  return Route(*dc, b);
+}
+
+BOOL PrinterPlgBlt(HDC hdcDest, const POINT* pts, HDC hdcSrc, int xSrc, int ySrc, int width, int height,
+                   HBITMAP hbmMask, int xMask, int yMask) {
+  auto dc = PrinterDcOf(hdcDest);
+  if (!dc) return FALSE;
+  if (!pts || width < 0 || height < 0) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (width == 0 || height == 0) return TRUE;
+  std::shared_ptr<BitmapObject> mask;
+  if (hbmMask) {
+    mask = GetAs<BitmapObject>(hbmMask);
+    if (!mask) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+    if (mask->bitsPixel != 1 || xMask < 0 || yMask < 0 || static_cast<long long>(xMask) + width > mask->width ||
+        static_cast<long long>(yMask) + height > mask->height)
+      return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  }
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  SourceBits bits;
+  RECTL src;
+  bool mirrorX = false, mirrorY = false;
+  EngineSource source;
+  if (!OpenSource(*dc, hdcSrc, xSrc, ySrc, width, height, bits, src, mirrorX, mirrorY) || !source.Make(bits))
+    return FALSE;
+  if (Empty(src)) return TRUE;
+  const Matrix m = WorldToDevice(dc->state);
+  const DPoint a = m.Apply({double(pts[0].x), double(pts[0].y)}), bp = m.Apply({double(pts[1].x), double(pts[1].y)}),
+               c = m.Apply({double(pts[2].x), double(pts[2].y)});
+  EngineSource maskSource;
+  if (mask) {
+    SourceBits mb;
+    mb.bits = mask->bits.data();
+    mb.width = mask->width;
+    mb.height = mask->height;
+    mb.stride = mask->widthBytes;
+    mb.bpp = 1;
+    mb.bottomUp = mask->bottomUp;
+    mb.colors = {0, 0xFFFFFF};
+    mb.keep = mask;
+    if (!maskSource.Make(mb)) return FALSE;
+  }
+  if (!Drawable(*dc)) return FALSE;
+  const FLONG hooks = dc->rec.surface->hooks;
+  if (hooks & HOOK_PLGBLT) {
+    auto f = dc->core->Get<PFN_DrvPlgBlt>(INDEX_DrvPlgBlt);
+    const RECTL surface{0, 0, dc->rec.surface->size.cx, dc->rec.surface->size.cy};
+    EngineClip clip;
+    if (!MakeClip(clip, dc->state.clip.get(), surface)) return TRUE;
+    POINTFIX fix[3] = {{ToFix(a.x), ToFix(a.y)}, {ToFix(bp.x), ToFix(bp.y)}, {ToFix(c.x), ToFix(c.y)}};
+    COLORADJUSTMENT ca = DefaultColorAdjustment();
+    POINTL brushOrg{dc->state.brushOrg.x, dc->state.brushOrg.y};
+    POINTL mp{xMask, yMask};
+    const ULONG mode = static_cast<ULONG>(std::clamp(dc->state.stretchBltMode, BLACKONWHITE, HALFTONE));
+    SetLastError(ERROR_SUCCESS);
+    if (f && f(dc->rec.pso, source.so(), mask ? maskSource.so() : nullptr, &clip.co, &source.xlate.xo, &ca, &brushOrg,
+               fix, &src, mask ? &mp : nullptr, mode))
+      return TRUE;
+  }
+  // A parallelogram with level and upright sides is a stretch.
+  if (a.y == bp.y && a.x == c.x) {
+    Blit b;
+    b.src = &source;
+    b.srcRect = src;
+    b.dst = {Round(a.x), Round(a.y), Round(bp.x), Round(c.y)};
+    if (mirrorX) std::swap(b.dst.left, b.dst.right);
+    if (mirrorY) std::swap(b.dst.top, b.dst.bottom);
+    if (mask) {
+      b.mask = maskSource.so();
+      b.maskShift = {xMask - src.left, yMask - src.top};
+      b.rop4 = 0xAACC;
+    }
+    return Route(*dc, b);
+  }
+  // Turned or sheared: the source resampled (nearest pixel) onto the parallelogram's box, drawn inside
+  // the parallelogram only.
+  if (mask) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  const DPoint d{bp.x + c.x - a.x, bp.y + c.y - a.y};
+  const double minX = std::min({a.x, bp.x, c.x, d.x}), maxX = std::max({a.x, bp.x, c.x, d.x});
+  const double minY = std::min({a.y, bp.y, c.y, d.y}), maxY = std::max({a.y, bp.y, c.y, d.y});
+  const RECTL surface{0, 0, dc->rec.surface->size.cx, dc->rec.surface->size.cy};
+  const RECTL box = Intersect({Round(std::floor(minX)), Round(std::floor(minY)), Round(std::ceil(maxX)), Round(std::ceil(maxY))},
+                              surface);
+  if (Empty(box)) return TRUE;
+  // Device point p = a + u (b - a) / w + v (c - a) / h for source offsets u, v.
+  const LONG w = src.right - src.left, h = src.bottom - src.top;
+  const double ux = (bp.x - a.x) / w, uy = (bp.y - a.y) / w, vx = (c.x - a.x) / h, vy = (c.y - a.y) / h;
+  const double det = ux * vy - vx * uy;
+  if (std::fabs(det) < 1e-12) return TRUE;
+  SourceBits out = NewRgbBits(box.right - box.left, box.bottom - box.top);
+  if (!out.bits) return Fail<BOOL>(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+  for (LONG y = box.top; y < box.bottom; ++y) {
+    for (LONG x = box.left; x < box.right; ++x) {
+      const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
+      const double u = (px * vy - py * vx) / det, v = (py * ux - px * uy) / det;
+      if (u < 0 || v < 0 || u >= w || v >= h) continue;
+      LONG sx = static_cast<LONG>(u), sy = static_cast<LONG>(v);
+      if (mirrorX) sx = w - 1 - sx;
+      if (mirrorY) sy = h - 1 - sy;
+      PutRgb(out, x - box.left, y - box.top, source.xlate.Xlate(RawPixel(bits, src.left + sx, src.top + sy)));
+    }
+  }
+  EngineSource turned;
+  if (!turned.Make(out)) return FALSE;
+  const Region shape = Region::FromPolygons({{a, bp, d, c}}, ALTERNATE);
+  Blit b;
+  b.src = &turned;
+  b.srcRect = {0, 0, out.width, out.height};
+  b.dst = box;
+  b.shape = &shape;
+  return Route(*dc, b);
+}
+
+BOOL PrinterGradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG count, const void* mesh, ULONG meshes, ULONG mode) {
+  auto dc = PrinterDcOf(hdc);
+  if (!dc) return FALSE;
+  if (!vertices || !mesh || count == 0 || mode > GRADIENT_FILL_TRIANGLE || count > (1u << 24) || meshes > (1u << 24))
+    return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  const ULONG corners = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+  std::vector<ULONG> index(static_cast<size_t>(meshes) * corners);
+  std::memcpy(index.data(), mesh, index.size() * sizeof(ULONG));
+  for (ULONG i : index)
+    if (i >= count) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (meshes == 0) return TRUE;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  if (!Drawable(*dc)) return FALSE;
+  const Matrix m = WorldToDevice(dc->state);
+  const auto mapped = [&](const TRIVERTEX& v, LONG x, LONG y) {
+    TRIVERTEX out = v;
+    const DPoint p = m.Apply({double(x), double(y)});
+    out.x = Round(p.x);
+    out.y = Round(p.y);
+    return out;
+  };
+  std::vector<TRIVERTEX> verts;
+  std::vector<ULONG> cells;
+  ULONG deviceMode = mode;
+  if (mode != GRADIENT_FILL_TRIANGLE && !(Axial(m) && m.m11 > 0 && m.m22 > 0)) {
+    // Rectangles the mapping turns or mirrors become two triangles each, their corners coloured as the
+    // rectangle runs.
+    deviceMode = GRADIENT_FILL_TRIANGLE;
+    for (ULONG r = 0; r < meshes; ++r) {
+      const TRIVERTEX& ul = vertices[index[2 * r]];
+      const TRIVERTEX& lr = vertices[index[2 * r + 1]];
+      const bool vertical = mode == GRADIENT_FILL_RECT_V;
+      const ULONG base = static_cast<ULONG>(verts.size());
+      verts.push_back(mapped(ul, ul.x, ul.y));
+      verts.push_back(mapped(vertical ? ul : lr, lr.x, ul.y));
+      verts.push_back(mapped(lr, lr.x, lr.y));
+      verts.push_back(mapped(vertical ? lr : ul, ul.x, lr.y));
+      cells.insert(cells.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  } else {
+    for (ULONG i = 0; i < count; ++i) verts.push_back(mapped(vertices[i], vertices[i].x, vertices[i].y));
+    cells = index;
+  }
+  LONG l = std::numeric_limits<LONG>::max(), t = l, r = std::numeric_limits<LONG>::min(), bt = r;
+  for (ULONG i : cells) {
+    l = std::min(l, verts[i].x);
+    t = std::min(t, verts[i].y);
+    r = std::max(r, verts[i].x);
+    bt = std::max(bt, verts[i].y);
+  }
+  const RECTL surface{0, 0, dc->rec.surface->size.cx, dc->rec.surface->size.cy};
+  EngineClip clip, trivial;
+  if (!MakeClip(clip, dc->state.clip.get(), surface)) return TRUE;
+  RECTL extents = Intersect({l, t, r, bt}, clip.co.rclBounds);
+  if (Empty(extents)) return TRUE;
+  CLIPOBJ* pco = &clip.co;
+  if (clip.co.iDComplexity == DC_RECT && Inside(extents, clip.co.rclBounds)) {
+    MakeClip(trivial, nullptr, surface);
+    pco = &trivial.co;
+  }
+  EngineXlate xlate;
+  xlate.SetDirect(PAL_RGB);
+  POINTL dither{0, 0};
+  const ULONG cellCount = static_cast<ULONG>(cells.size() / (deviceMode == GRADIENT_FILL_TRIANGLE ? 3 : 2));
+  SetLastError(ERROR_SUCCESS);
+  if (dc->rec.surface->hooks & HOOK_GRADIENTFILL) {
+    auto f = dc->core->Get<PFN_DrvGradientFill>(INDEX_DrvGradientFill);
+    if (f && f(dc->rec.pso, pco, &xlate.xo, verts.data(), static_cast<ULONG>(verts.size()), cells.data(), cellCount,
+               &extents, &dither, deviceMode))
+      return TRUE;
+  }
+  return EngGradientFill(dc->rec.pso, pco, &xlate.xo, verts.data(), static_cast<ULONG>(verts.size()), cells.data(),
+                         cellCount, &extents, &dither, deviceMode);
+}
+
+BOOL PrinterAlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                       int wSrc, int hSrc, BLENDFUNCTION ftn) {
+  auto dc = PrinterDcOf(hdcDest);
+  if (!dc) return FALSE;
+  if (ftn.BlendOp != AC_SRC_OVER || ftn.BlendFlags != 0 || (ftn.AlphaFormat & ~AC_SRC_ALPHA) || wDest < 0 ||
+      hDest < 0 || wSrc < 0 || hSrc < 0)
+    return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (ftn.SourceConstantAlpha == 0 || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  SourceBits bits;
+  RECTL src;
+  bool mirrorX = false, mirrorY = false;
+  if (!OpenSource(*dc, hdcSrc, xSrc, ySrc, wSrc, hSrc, bits, src, mirrorX, mirrorY)) return FALSE;
+  // The source rectangle must lie on the source.
+  if (src.left < 0 || src.top < 0 || src.right > bits.width || src.bottom > bits.height)
+    return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  EngineSource source;
+  if (!source.Make(bits)) return FALSE;
+  const Matrix m = WorldToDevice(dc->state);
+  if (!Axial(m)) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  RECTL dst = DeviceRect(m, xDest, yDest, wDest, hDest);
+  if (!Drawable(*dc)) return FALSE;
+  if (dc->rec.surface->hooks & HOOK_ALPHABLEND) {
+    auto f = dc->core->Get<PFN_DrvAlphaBlend>(INDEX_DrvAlphaBlend);
+    const RECTL surface{0, 0, dc->rec.surface->size.cx, dc->rec.surface->size.cy};
+    EngineClip clip;
+    if (!MakeClip(clip, dc->state.clip.get(), surface)) return TRUE;
+    BLENDOBJ blend{ftn};
+    RECTL d = Ordered(dst);
+    SetLastError(ERROR_SUCCESS);
+    if (f && f(dc->rec.pso, source.so(), &clip.co, &source.xlate.xo, &d, &src, &blend)) return TRUE;
+  }
+  // The page reads as white: the source is blended onto white at its own size and stretched on, and
+  // pixels it leaves wholly transparent are not drawn.
+  const bool perPixel = (ftn.AlphaFormat & AC_SRC_ALPHA) && bits.bpp == 32;
+  const ULONG k = ftn.SourceConstantAlpha;
+  SourceBits out = NewRgbBits(src.right - src.left, src.bottom - src.top);
+  if (!out.bits) return Fail<BOOL>(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+  std::vector<BYTE> opaque(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 1);
+  for (LONG y = 0; y < out.height; ++y) {
+    for (LONG x = 0; x < out.width; ++x) {
+      const ULONG raw = RawPixel(bits, src.left + x, src.top + y);
+      const COLORREF c = source.xlate.Xlate(raw);
+      const ULONG a = perPixel ? ((raw >> 24) & 0xFF) * k / 255 : k;
+      if (a == 0) opaque[static_cast<size_t>(y) * out.width + x] = 0;
+      const auto blend = [&](ULONG v) {
+        // Premultiplied sources carry their alpha in their colour already.
+        const ULONG s = perPixel ? v * k / 255 : v * a / 255;
+        return static_cast<BYTE>(std::min<ULONG>(255, s + (255 - a)));
+      };
+      PutRgb(out, x, y, RGB(blend(c & 0xFF), blend((c >> 8) & 0xFF), blend((c >> 16) & 0xFF)));
+    }
+  }
+  EngineSource blended;
+  if (!blended.Make(out)) return FALSE;
+  if (mirrorX) std::swap(dst.left, dst.right);
+  if (mirrorY) std::swap(dst.top, dst.bottom);
+  const RECTL whole{0, 0, out.width, out.height};
+  bool any = false, all = true;
+  const Region kept = KeptArea(whole, dst, [&](LONG x, LONG y) { return opaque[static_cast<size_t>(y) * out.width + x] != 0; },
+                               any, all);
+  if (!any) return TRUE;
+  Blit b;
+  b.src = &blended;
+  b.srcRect = whole;
+  b.dst = dst;
+  if (!all) b.shape = &kept;
+  return Route(*dc, b);
+}
+
 BOOL PrinterTransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                            int wSrc, int hSrc, UINT crTransparent) {
-  (void)hdcDest;
-  (void)xDest;
-  (void)yDest;
-  (void)wDest;
-  (void)hDest;
-  (void)hdcSrc;
-  (void)xSrc;
-  (void)ySrc;
-  (void)wSrc;
-  (void)hSrc;
-  (void)crTransparent;
-  return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  auto dc = PrinterDcOf(hdcDest);
+  if (!dc) return FALSE;
+  if (wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  SourceBits bits;
+  RECTL src;
+  bool mirrorX = false, mirrorY = false;
+  EngineSource source;
+  if (!OpenSource(*dc, hdcSrc, xSrc, ySrc, wSrc, hSrc, bits, src, mirrorX, mirrorY) || !source.Make(bits)) return FALSE;
+  const Matrix m = WorldToDevice(dc->state);
+  if (!Axial(m)) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  RECTL dst = DeviceRect(m, xDest, yDest, wDest, hDest);
+  if (mirrorX) std::swap(dst.left, dst.right);
+  if (mirrorY) std::swap(dst.top, dst.bottom);
+  CutToSource(src, dst, source.width, source.height);
+  if (Empty(src) || dst.left == dst.right || dst.top == dst.bottom) return TRUE;
+  if (!Drawable(*dc)) return FALSE;
+  const COLORREF key = crTransparent & 0xFFFFFFu;
+  if (dc->rec.surface->hooks & HOOK_TRANSPARENTBLT) {
+    auto f = dc->core->Get<PFN_DrvTransparentBlt>(INDEX_DrvTransparentBlt);
+    const RECTL surface{0, 0, dc->rec.surface->size.cx, dc->rec.surface->size.cy};
+    EngineClip clip;
+    if (!MakeClip(clip, dc->state.clip.get(), surface)) return TRUE;
+    // The key as a pixel of the source: the first whose colour it is.
+    ULONG raw = bits.bpp > 8 ? (bits.bpp == 24 || bits.bpp == 32 ? ((key & 0xFF) << 16) | (key & 0xFF00) | (key >> 16) : 0) : 0;
+    for (ULONG i = 0; bits.bpp <= 8 && i < source.xlate.table.size(); ++i)
+      if (source.xlate.table[i] == key) {
+        raw = i;
+        break;
+      }
+    RECTL d = Ordered(dst);
+    SetLastError(ERROR_SUCCESS);
+    if (f && f(dc->rec.pso, source.so(), &clip.co, &source.xlate.xo, &d, &src, raw, 0)) return TRUE;
+  }
+  // Pixels of the key colour are left out of the area drawn.
+  bool any = false, all = true;
+  const Region kept = KeptArea(src, dst, [&](LONG x, LONG y) { return source.xlate.Xlate(RawPixel(bits, x, y)) != key; },
+                               any, all);
+  if (!any) return TRUE;
+  Blit b;
+  b.src = &source;
+  b.srcRect = src;
+  b.dst = dst;
+  if (!all) b.shape = &kept;
+  return Route(*dc, b);
 }
 
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
+
+namespace {
+
+template <class T>
+T Refuse(DWORD code, T value) {
+  SetLastError(code);
+  return value;
+}
+
+}  // namespace
 
 WINPLAT_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                                      int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
@@ -604,4 +1069,34 @@ WINPLAT_API int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w,
                                          UINT ColorUse) {
   return SetDibBitsToDevice(hdc, xDest, yDest, w, h, xSrc, ySrc, StartScan, cLines, lpvBits, SIZE_MAX, lpbmi,
                             SIZE_MAX, ColorUse);
+}
+
+WINPLAT_API BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc,
+                                int ySrc, HBITMAP hbmMask, int xMask, int yMask, DWORD rop) {
+  if (IsPrinterDc(hdcDest))
+    return PrinterMaskBlt(hdcDest, xDest, yDest, width, height, hdcSrc, xSrc, ySrc, hbmMask, xMask, yMask, rop);
+  if (!hbmMask || ((rop >> 16) & 0xFF) == ((rop >> 24) & 0xFF))
+    return BitBlt(hdcDest, xDest, yDest, width, height, hdcSrc, xSrc, ySrc, rop & 0x00FFFFFFu);
+  return Refuse<BOOL>(DcOf(hdcDest) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE, FALSE);
+}
+
+WINPLAT_API BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, int width,
+                               int height, HBITMAP hbmMask, int xMask, int yMask) {
+  if (IsPrinterDc(hdcDest))
+    return PrinterPlgBlt(hdcDest, lpPoint, hdcSrc, xSrc, ySrc, width, height, hbmMask, xMask, yMask);
+  return Refuse<BOOL>(DcOf(hdcDest) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE, FALSE);
+}
+
+WINPLAT_API BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                                     ULONG ulMode) {
+  if (IsPrinterDc(hdc)) return PrinterGradientFill(hdc, pVertex, nVertex, pMesh, nMesh, ulMode);
+  return Refuse<BOOL>(DcOf(hdc) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE, FALSE);
+}
+
+WINPLAT_API BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                                   int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn) {
+  if (IsPrinterDc(hdcDest))
+    return PrinterAlphaBlend(hdcDest, xoriginDest, yoriginDest, wDest, hDest, hdcSrc, xoriginSrc, yoriginSrc, wSrc,
+                             hSrc, ftn);
+  return Refuse<BOOL>(DcOf(hdcDest) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE, FALSE);
 }

@@ -267,3 +267,28 @@ TEST(CheckedFormat, OnlyConversionsWithTheirArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default model's own rules: what its data file gives the text fields.
+class DefaultModelRulesTest : public mt::ModelTest {};
+
+TEST_F(DefaultModelRulesTest, TheShippedFileRulesTheMainFields) {
+    mt::File file(ZpdOpen(mt::Wide(zt::BinDir() + "/ZELTOR_D.ZPD").c_str()));
+    ASSERT_NE(file, nullptr);
+    mt::Model model(LoadFeatureOptionLists(file.get()));
+    ASSERT_NE(model, nullptr);
+    LoadTextBoxRules(file.get(), model.get());
+    for (int id : {1011, 1553, 1555, 1559, 1901, 1424, 3364}) EXPECT_NE(GetTextBoxRule(id), nullptr) << id;
+    const TextBoxRule* copies = GetTextBoxRule(1011);
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->nLowerBound, 1);  // the range of the key
+    EXPECT_EQ(copies->nUpperBound, 9999);
+    EXPECT_EQ(copies->nMaxLength, 4);
+    EXPECT_FALSE(Prc_TBLimit_CheckString("Paper_Name", u"Tray 1\\Letter", 32));
+    EXPECT_TRUE(Prc_TBLimit_CheckString("Paper_Name", u"Tray 1 Letter", 32));
+    EXPECT_FALSE(Prc_TBLimit_CheckString("SaveEasy_Name", std::u16string(33, u'a').c_str(), 64));
+    FreeTextBoxRules();
+}
+
+}  // namespace

@@ -68,3 +68,16 @@ BOOL DrawPicturePair(HDC hdc, int x, int y, LONG imageId, LONG maskId) {
     DeleteDC(src);
     return TRUE;
 }
+
+BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId) {
+    if (!hdc) return FALSE;
+    Loaded image(imageId);
+    if (!image.ok()) return FALSE;
+    HDC src = CreateCompatibleDC(hdc);
+    if (!src) return FALSE;
+    HGDIOBJ old = SelectObject(src, image.bitmap);
+    Blit(hdc, src, imageId, SRCAND, x, y, image.cx, image.cy);
+    SelectObject(src, old);
+    DeleteDC(src);
+    return TRUE;
+}

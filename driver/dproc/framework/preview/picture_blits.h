@@ -18,5 +18,7 @@ void SetPreviewBlitRecorder(PreviewBlitRecorder recorder, void* context);
 // Draws the pair at (x, y); its size goes to *cx, *cy (either may be null). 0, nothing drawn, when
 // either bitmap does not load.
 BOOL DrawPicturePair(HDC hdc, int x, int y, LONG imageId, LONG maskId);
+// A plain picture (no mask) drawn alone with SRCAND.
+BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId);
 // The size of a picture; 0 when it does not load.
 BOOL GetPictureSize(LONG imageId, int* cx, int* cy);

@@ -1,0 +1,126 @@
+// An A4 colour photograph at 600 dpi (4,960 x 7,016, 24-bit, bottom-up) printed with StretchDIBits on a
+// printer DC of the real driver: the platform's half (the DIB read and checked, the source surface and
+// its translation, the route to DrvCopyBits) and the driver's image writing, through to the spool file,
+// per compression setting: run-length, delta row and JPEG. Reports time per page and spooled bytes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings_records.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
+
+struct Photo {
+  static constexpr LONG kWidth = 4960, kHeight = 7016;
+  std::vector<BYTE> bits;
+  BITMAPINFO info{};
+  Photo() {
+    const LONG pitch = (kWidth * 24 + 31) / 32 * 4;
+    bits.resize(static_cast<size_t>(pitch) * kHeight);
+    uint32_t seed = 12345;
+    for (LONG y = 0; y < kHeight; ++y) {
+      BYTE* row = bits.data() + static_cast<size_t>(y) * pitch;
+      for (LONG x = 0; x < kWidth; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int grain = static_cast<int>((seed >> 16) & 7) - 4;
+        const double fx = x / 300.0, fy = y / 400.0;
+        row[3 * x] = static_cast<BYTE>(std::clamp(128 + 100 * std::sin(fx) + grain, 0.0, 255.0));
+        row[3 * x + 1] = static_cast<BYTE>(std::clamp(128 + 100 * std::cos(fy) + grain, 0.0, 255.0));
+        row[3 * x + 2] = static_cast<BYTE>(std::clamp(128 + 90 * std::sin(fx + fy) + grain, 0.0, 255.0));
+      }
+    }
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+  }
+};
+
+// A machine root of its own with the printer installed on the built driver folder.
+struct Machine {
+  std::string root;
+  bool ok = false;
+  Machine() {
+    root = (std::filesystem::temp_directory_path() / ("zeltor-bench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(root);
+    setenv("ZELTOR_ROOT", root.c_str(), 1);
+    const std::string bin = ZELTOR_BIN_DEFAULT;
+    const std::u16string folder(bin.begin(), bin.end());
+    ok = PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr);
+  }
+  ~Machine() {
+    std::error_code e;
+    std::filesystem::remove_all(root, e);
+  }
+};
+
+// compression: the job's compression setting (2 run-length, 3 delta row, 5 JPEG).
+void PrintPhoto(benchmark::State& state) {
+  static const Photo photo;
+  static const Machine machine;
+  if (!machine.ok) {
+    state.SkipWithError("the printer could not be installed on the driver folder");
+    return;
+  }
+  std::u16string name(kPrinter);
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DriverDevMode))) {
+    state.SkipWithError("the driver gives no DEVMODE of its own");
+    return;
+  }
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  if (DocumentPropertiesW(nullptr, nullptr, name.data(), devmode, nullptr, DM_OUT_BUFFER) < 0) {
+    state.SkipWithError("no default DEVMODE");
+    return;
+  }
+  reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev.nCompressMode = static_cast<BYTE>(state.range(0));
+  double bytes = 0;
+  for (auto _ : state) {
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devmode);
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = u"Photo";
+    const int job = dc ? StartDocW(dc, &di) : 0;
+    if (job <= 0 || StartPage(dc) <= 0) {
+      state.SkipWithError("the job could not be started");
+      if (dc) DeleteDC(dc);
+      return;
+    }
+    const int lines = StretchDIBits(dc, 0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), 0, 0,
+                                    Photo::kWidth, Photo::kHeight, photo.bits.data(), &photo.info, DIB_RGB_COLORS,
+                                    SRCCOPY);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    if (lines <= 0) {
+      state.SkipWithError("StretchDIBits failed");
+      return;
+    }
+    WCHAR path[1024];
+    if (PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) {
+      const std::u16string p(path);
+      const std::string host(p.begin(), p.end());
+      std::error_code e;
+      bytes = static_cast<double>(std::filesystem::file_size(host, e));
+      std::filesystem::remove(host, e);
+    }
+  }
+  state.counters["bytes_per_page"] = bytes;
+}
+BENCHMARK(PrintPhoto)->ArgName("compression")->Arg(2)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

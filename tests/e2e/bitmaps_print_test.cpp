@@ -1,0 +1,140 @@
+// A page of pictures printed through the real driver: a DIB of four colour quarters, stretched, a
+// mirrored copy, a black bar painted with PatBlt and a gradient below it. The independent interpreter renders the
+// spool file, and each picture's colours are where the page put them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster.h"
+#include "spool_render.h"
+#include "test_root.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
+
+// 64 x 64 pixels, 24-bit bottom-up: red top-left, green top-right, blue bottom-left, yellow bottom-right.
+struct Quarters {
+  BITMAPINFO info{};
+  std::vector<BYTE> bits;
+  Quarters() {
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 64;
+    info.bmiHeader.biHeight = 64;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    bits.resize(64 * 64 * 3);
+    for (int y = 0; y < 64; ++y)  // y from the top
+      for (int x = 0; x < 64; ++x) {
+        BYTE* p = bits.data() + (63 - y) * 192 + 3 * x;
+        const bool right = x >= 32, bottom = y >= 32;
+        const COLORREF c = !bottom ? (right ? RGB(0, 255, 0) : RGB(255, 0, 0)) : (right ? RGB(255, 255, 0) : RGB(0, 0, 255));
+        p[0] = static_cast<BYTE>(c >> 16);
+        p[1] = static_cast<BYTE>(c >> 8);
+        p[2] = static_cast<BYTE>(c);
+      }
+  }
+};
+
+class PicturePage : public zt::MachineTest {};
+
+TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
+  const std::string bin = zt::BinDir();
+  const std::u16string folder(bin.begin(), bin.end());
+  ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr));
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  // Inches on the page, whatever the resolution.
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+  DOCINFOW di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = u"Pictures";
+  const int job = StartDocW(dc, &di);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  const Quarters q;
+  // 2 x 2 inches at (1, 1), and a copy mirrored left to right at (4, 1).
+  EXPECT_EQ(StretchDIBits(dc, 100, 100, 200, 200, 0, 0, 64, 64, q.bits.data(), &q.info, DIB_RGB_COLORS, SRCCOPY), 64);
+  EXPECT_EQ(StretchDIBits(dc, 600, 100, -200, 200, 0, 0, 64, 64, q.bits.data(), &q.info, DIB_RGB_COLORS, SRCCOPY), 64);
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(PatBlt(dc, 100, 400, 500, 50, PATCOPY));
+  TRIVERTEX v[2] = {{100, 500, 0, 0, 0, 0}, {600, 600, 0xFF00, 0xFF00, 0xFF00, 0}};
+  GRADIENT_RECT rect{0, 1};
+  EXPECT_TRUE(GradientFill(dc, v, 2, &rect, 1, GRADIENT_FILL_RECT_H)) << GetLastError();
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+
+  WCHAR path[1024];
+  ASSERT_TRUE(PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024));
+  const std::u16string p(path);
+  const zt::Rendered r = zt::RenderSpoolFile(std::string(p.begin(), p.end()), zt::ScratchDir("render"), 50, "png16m");
+  if (!r.available) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  ASSERT_EQ(r.pages.size(), 1u);
+  plat::raster::Surface page;
+  std::string error;
+  ASSERT_TRUE(plat::raster::ReadPng(r.pages[0], page, &error)) << error;
+  // At 50 dpi an inch is 50 pixels; the page's printable area starts at the physical page's margin,
+  // which the colours below are sampled well inside of.
+  struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    long count = 0;
+    void Add(int x, int y) {
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + 1);
+      bottom = std::max(bottom, y + 1);
+      ++count;
+    }
+  };
+  // Where each pure colour is, in the left (first picture) and right (mirrored copy) halves.
+  const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+  Box found[2][4];
+  Box black;
+  const auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(int(a & 0xFF) - int(b & 0xFF)) < 40 && std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) < 40 &&
+           std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) < 40;
+  };
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const COLORREF c = page.ToRgb(page.Get(x, y));
+      for (int k = 0; k < 4; ++k)
+        if (near(c, colours[k])) found[x < 175 ? 0 : 1][k].Add(x, y);
+      if (near(c, 0)) black.Add(x, y);
+    }
+  for (int half = 0; half < 2; ++half)
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE("half " + std::to_string(half) + " colour " + std::to_string(k));
+      const Box& b = found[half][k];
+      // Each quarter is an inch square: 50 pixels, give or take the edges.
+      EXPECT_NEAR(b.right - b.left, 50, 3);
+      EXPECT_NEAR(b.bottom - b.top, 50, 3);
+      EXPECT_GT(b.count, 45 * 45);
+    }
+  // The first picture as drawn, the second mirrored left to right; both with red above blue.
+  EXPECT_LT(found[0][0].left, found[0][1].left);
+  EXPECT_GT(found[1][0].left, found[1][1].left);
+  EXPECT_LT(found[0][0].top, found[0][2].top);
+  EXPECT_LT(found[1][0].top, found[1][2].top);
+  EXPECT_NEAR(found[1][0].left - found[0][1].left, 150, 3);  // red of the copy at 5 inches, green at 2
+  // The black bar: 5 x 0.5 inches, an inch below the pictures (the gradient's dark end is further down).
+  EXPECT_NEAR(black.top - found[0][2].bottom, 50, 3);
+  EXPECT_NEAR(black.right - black.left, 250, 3);
+  // The gradient below it runs from black at its left to white at its right.
+  const int gy = found[0][2].bottom + 125;
+  const COLORREF left = page.ToRgb(page.Get(found[0][0].left + 10, gy));
+  const COLORREF right = page.ToRgb(page.Get(found[0][0].left + 240, gy));
+  EXPECT_LT(left & 0xFF, 60u);
+  EXPECT_GT(right & 0xFF, 200u);
+}
+
+}  // namespace
