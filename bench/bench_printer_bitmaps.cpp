@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "oemdev.h"
 #include "settings_records.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
@@ -85,7 +86,11 @@ void PrintPhoto(benchmark::State& state) {
     state.SkipWithError("no default DEVMODE");
     return;
   }
-  reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev.nCompressMode = static_cast<BYTE>(state.range(0));
+  // A changed setting needs its record's checksum again, else the driver takes the record for damaged and
+  // prints with its defaults.
+  OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+  oem.nCompressMode = static_cast<BYTE>(state.range(0));
+  OEMDevStoreChecksum(&oem);
   double bytes = 0;
   for (auto _ : state) {
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devmode);

@@ -120,6 +120,7 @@ TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
       EXPECT_NEAR(b.bottom - b.top, 50, 3);
       EXPECT_GT(b.count, 45 * 45);
     }
+  ASSERT_FALSE(HasFailure()) << "the pictures' colours are not on the page";
   // The first picture as drawn, the second mirrored left to right; both with red above blue.
   EXPECT_LT(found[0][0].left, found[0][1].left);
   EXPECT_GT(found[1][0].left, found[1][1].left);

@@ -33,9 +33,9 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
   } cases[] = {
       // Every shape and the text drawn as outlines.
       {"shapes", 0.97, 0.91, {}},
-      // Text in its faces (bold, italic, the monospaced red line, the Japanese line) and the table; the
-      // picture in the middle is most of the reference's ink.
-      {"letter", 0.10, 0.55, {"Liberation Sans", "Liberation Serif", "DejaVu Sans Mono", "IPAGothic"}},
+      // Text in its faces (bold, italic, the monospaced red line, the Japanese line), the table and the
+      // picture in the middle (most of the reference's ink).
+      {"letter", 0.93, 0.90, {"Liberation Sans", "Liberation Serif", "DejaVu Sans Mono", "IPAGothic"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -54,7 +54,8 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     for (const std::string& face : c.faces) EXPECT_NE(bytes.str().find(face), std::string::npos) << face;
-    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 100);
+    // In colour, as the references were made: the interpreter's own grey rendering darkens the picture.
+    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 100, "png16m");
     if (!r.available) GTEST_SKIP() << r.output;
     ASSERT_TRUE(r.ok) << r.output;
     ASSERT_EQ(r.pages.size(), 1u) << r.output;

@@ -1,7 +1,8 @@
 // The tab control: its item and selection messages, a change a person makes (which the owner may
-// refuse), its geometry and the tool-tip window an owner attaches.
+// refuse), its geometry, its own tool tips (TCS_TOOLTIPS) and the tool-tip window an owner attaches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,20 @@ namespace {
 
 std::vector<UINT> g_notes;
 bool g_refuse = false;
+// The tips the owner gives, by tab index, and the tab indexes it was asked for.
+std::vector<std::u16string> g_tipTexts;
+std::vector<UINT_PTR> g_asked;
 
 LRESULT CALLBACK OwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NOTIFY) {
     auto* nm = reinterpret_cast<NMHDR*>(lp);
     g_notes.push_back(nm->code);
     if (nm->code == TCN_SELCHANGING) return g_refuse;
+    if (nm->code == TTN_GETDISPINFOW) {
+      g_asked.push_back(nm->idFrom);
+      auto* di = reinterpret_cast<NMTTDISPINFOW*>(lp);
+      if (nm->idFrom < g_tipTexts.size()) di->lpszText = g_tipTexts[nm->idFrom].data();
+    }
     return 0;
   }
   return DefWindowProcW(h, msg, wp, lp);
@@ -38,6 +47,8 @@ class Tabs : public ::testing::Test {
                            reinterpret_cast<HMENU>(77), nullptr, nullptr);
     g_notes.clear();
     g_refuse = false;
+    g_tipTexts.clear();
+    g_asked.clear();
   }
   void TearDown() override { DestroyWindow(owner_); }
 
@@ -205,6 +216,116 @@ TEST_F(Tabs, KeepsTheToolTipWindowAndImageListItIsGiven) {
   EXPECT_GT(withImage.right - withImage.left, plain.right - plain.left + 16);
   Send(TCM_SETIMAGELIST, 0, 0);
   ImageList_Destroy(images);
+  DestroyWindow(tips);
+}
+
+// A tab control whose tips follow the pointer: moved off the tabs, then onto tab i, the tip comes up
+// after its initial delay on the clock. Answers the tip's width (0 when no tip came up).
+class TabTips : public Tabs {
+ protected:
+  void SetUp() override {
+    Tabs::SetUp();
+    DestroyWindow(tab_);
+    tab_ = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | TCS_TOOLTIPS, 10, 10, 300, 200, owner_,
+                           reinterpret_cast<HMENU>(77), nullptr, nullptr);
+    ASSERT_NE(tab_, nullptr);
+  }
+  HWND Tips() { return reinterpret_cast<HWND>(Send(TCM_GETTOOLTIPS)); }
+  int HoverTab(int i) {
+    SendMessageW(tab_, WM_MOUSEMOVE, 0, MAKELPARAM(150, 150));  // the display area: no tab
+    automation::AdvanceClock(5000);
+    RECT r{};
+    if (!Send(TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r))) return 0;
+    g_asked.clear();
+    SendMessageW(tab_, WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    automation::AdvanceClock(static_cast<DWORD>(SendMessageW(Tips(), TTM_GETDELAYTIME, TTDT_INITIAL, 0)));
+    RECT w{};
+    return IsWindowVisible(Tips()) && GetWindowRect(Tips(), &w) ? static_cast<int>(w.right - w.left) : 0;
+  }
+};
+
+TEST_F(TabTips, EachTabsTipIsAskedOfTheParentByItsIndex) {
+  HWND tips = Tips();
+  ASSERT_NE(tips, nullptr);
+  WCHAR cls[32] = {};
+  GetClassNameW(tips, cls, 32);
+  EXPECT_EQ(std::u16string(cls), TOOLTIPS_CLASSW);
+  g_tipTexts = {u"Short", u"A much longer tip for the second tab", u"Third"};
+  Insert(0, u"Paper", 0);
+  Insert(1, u"Graphics", 0);
+  Insert(2, u"Layout", 0);
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 3);
+
+  int widths[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    widths[i] = HoverTab(i);
+    EXPECT_GT(widths[i], 0);
+    EXPECT_EQ(g_asked, (std::vector<UINT_PTR>{static_cast<UINT_PTR>(i)}));
+  }
+  // The tip shows what was given for that tab.
+  EXPECT_GT(widths[1], widths[0] + 50);
+
+  // An answer of nothing shows nothing.
+  g_tipTexts[2].clear();
+  EXPECT_EQ(HoverTab(2), 0);
+}
+
+TEST_F(TabTips, ToolsFollowTheTabsAndTheWindowGoesWithTheControl) {
+  g_tipTexts = {u"first", u"second", u"third"};
+  Insert(0, u"Paper", 0);
+  Insert(1, u"Graphics", 0);
+  HWND tips = Tips();
+  // A wider tab in front moves the others: the tip under the pointer is still the tab's own.
+  Insert(0, u"A very wide tab in front", 0);
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 3);
+  EXPECT_GT(HoverTab(2), 0);
+  EXPECT_EQ(g_asked, (std::vector<UINT_PTR>{2}));
+  // Padding changes every tab's place.
+  Send(TCM_SETPADDING, 0, MAKELPARAM(30, 10));
+  EXPECT_GT(HoverTab(1), 0);
+  EXPECT_EQ(g_asked, (std::vector<UINT_PTR>{1}));
+  Send(TCM_DELETEITEM, 0);
+  Send(TCM_DELETEITEM, 0);
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+
+  // Another window replaces it; the own one still goes with the control.
+  HWND other = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, owner_, nullptr,
+                               nullptr, nullptr);
+  Send(TCM_SETTOOLTIPS, reinterpret_cast<WPARAM>(other));
+  EXPECT_EQ(Tips(), other);
+  DestroyWindow(tab_);
+  EXPECT_FALSE(IsWindow(tips));
+  EXPECT_TRUE(IsWindow(other));
+  DestroyWindow(other);
+}
+
+// The sheet's way: no TCS_TOOLTIPS, the owner makes a tip window with one tool per tab and attaches it; the
+// control relays the pointer to it.
+TEST_F(Tabs, AnAttachedTipShowsItsToolsOverTheTabs) {
+  EXPECT_EQ(Send(TCM_GETTOOLTIPS), 0);
+  Insert(0, u"Paper", 0);
+  Insert(1, u"Graphics", 0);
+  HWND tips = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                              owner_, nullptr, nullptr, nullptr);
+  SendMessageW(tips, TTM_SETDELAYTIME, TTDT_INITIAL, 0);
+  Send(TCM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tips));
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = tab_;
+  ti.uId = 1;
+  Send(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&ti.rect));
+  ti.lpszText = const_cast<LPWSTR>(u"Print quality and colour");
+  ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  RECT first{};
+  Send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageW(tab_, WM_MOUSEMOVE, 0, MAKELPARAM(first.left + 2, first.top + 2));
+  EXPECT_FALSE(IsWindowVisible(tips));  // no tool there
+  SendMessageW(tab_, WM_MOUSEMOVE, 0, MAKELPARAM(ti.rect.left + 2, ti.rect.top + 2));
+  EXPECT_TRUE(IsWindowVisible(tips));
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);  // the control adds no tools of its own
+  // What the tip tells of its tool reaches the owner.
+  EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), TTN_SHOW), g_notes.end());
   DestroyWindow(tips);
 }
 

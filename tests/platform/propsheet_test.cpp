@@ -205,6 +205,59 @@ TEST_F(Sheets, APageThatRefusesToBeLeftKeepsTheSheetOnIt) {
   EXPECT_EQ(Current(), 1);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab as the host passes them on (PSM_ISDIALOGMESSAGE), and as a modal sheet's own
+// loop meets them.
+TEST_F(Sheets, CtrlTabTurnsThePagesUnlessThePageLeftRefuses) {
+  ASSERT_TRUE(Modeless());
+  const struct {
+    bool control, shift, refuse;
+    int expected;
+    BOOL taken;
+  } cases[] = {
+      {true, false, false, 1, TRUE},  {true, false, false, 2, TRUE}, {true, false, false, 0, TRUE},  // round the end
+      {true, true, false, 2, TRUE},   {true, true, false, 1, TRUE},                                   // backwards
+      {true, false, true, 1, TRUE},                                   // the page keeps the sheet on it
+      {false, false, false, 1, TRUE},                                 // plain Tab moves the focus only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.control << c.shift << c.refuse << c.expected);
+    const int from = Current();
+    g_behaviour[from].refuseKill = c.refuse;
+    automation::SetKey(VK_CONTROL, c.control);
+    automation::SetKey(VK_SHIFT, c.shift);
+    MSG m{GetDlgItem(Page(from), 1000 + from), WM_KEYDOWN, VK_TAB, 1, 0, {}};
+    g_events.clear();
+    SendMessageW(sheet_, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&m));
+    EXPECT_EQ(GetWindowLongPtrW(sheet_, DWLP_MSGRESULT), c.taken);
+    EXPECT_EQ(Current(), c.expected);
+    if (c.control) {
+      ASSERT_FALSE(g_events.empty());
+      EXPECT_EQ(g_events.front(), (Event{from, PSN_KILLACTIVE, 0}));
+    } else {
+      EXPECT_TRUE(g_events.empty());
+    }
+    g_behaviour[from].refuseKill = false;
+  }
+  automation::SetKey(VK_CONTROL, false);
+  automation::SetKey(VK_SHIFT, false);
+  DestroyWindow(sheet_);
+
+  // A modal sheet: the keys come through its loop, before OK.
+  PROPSHEETHEADERW h = Header(0);
+  automation::AnswerNextDialog([&](HWND sheet) {
+    sheet_ = sheet;
+    automation::SetKey(VK_CONTROL, true);
+    PostMessageW(GetDlgItem(Page(0), 1000), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    g_events.clear();
+  });
+  EXPECT_EQ(PropertySheetW(&h), 1);
+  automation::SetKey(VK_CONTROL, false);
+  ASSERT_GE(g_events.size(), 3u);
+  EXPECT_EQ(g_events.front(), (Event{0, PSN_KILLACTIVE, 0}));
+  EXPECT_EQ(g_events[2], (Event{1, PSN_SETACTIVE, 0}));
+}
+
 TEST_F(Sheets, ChangedPagesEnableApplyAndApplyThenOkReachesEveryPageShown) {
   PROPSHEETHEADERW h = Header(0);
   std::vector<bool> applyStates;

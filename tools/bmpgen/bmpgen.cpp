@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
             std::vector<long> ids = {p.id};
             if (!p.plain) ids.push_back(p.mask);
             for (long id : ids) {
-                if (taken.count(id)) Fail(where, "id " + std::to_string(id) + " is already " + taken[id]);
+                if (taken.count(id)) Fail(where, "id " + std::to_string(id) + " is already used at " + taken[id]);
                 taken[id] = where;
             }
             p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain ? 0xFFFFFFu : 0u);

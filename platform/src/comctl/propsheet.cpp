@@ -138,6 +138,20 @@ INT_PTR Reply(HWND h, LRESULT value) {
 
 bool ValidIndex(const Sheet& s, int i) { return i >= 0 && i < static_cast<int>(s.pages.size()); }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn to the next or previous page (round the end) as PSM_SETCURSEL does, so a
+// page that refuses to be left keeps the sheet on it. True when the key was the sheet's.
+bool PageKey(HWND sheet, const MSG* m) {
+  if (!m || m->message != WM_KEYDOWN || m->wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0) return false;
+  if (m->hwnd != sheet && !IsChild(sheet, m->hwnd)) return false;
+  const Sheet* s = SheetOf(sheet);
+  if (!s || s->ended || s->pages.empty()) return false;
+  const int n = static_cast<int>(s->pages.size());
+  const int from = ValidIndex(*s, s->cur) ? s->cur : 0;
+  const int to = (from + (GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1)) % n;
+  SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(to), 0);
+  return true;
+}
+
 HWND Button(const Sheet& s, int id) { return GetDlgItem(s.hwnd, id); }
 
 // A notification to a page; its answer is what the page put in DWLP_MSGRESULT.
@@ -509,7 +523,10 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return Reply(h, s->ended || !ValidIndex(*s, s->cur)
                           ? 0
                           : reinterpret_cast<LRESULT>(s->pages[static_cast<size_t>(s->cur)].hwnd));
-    case PSM_ISDIALOGMESSAGE: return Reply(h, lp ? IsDialogMessageW(h, reinterpret_cast<MSG*>(lp)) : FALSE);
+    case PSM_ISDIALOGMESSAGE: {
+      auto* m = reinterpret_cast<MSG*>(lp);
+      return Reply(h, m && (PageKey(h, m) || IsDialogMessageW(h, m)));
+    }
     case PSM_HWNDTOINDEX: return Reply(h, FindPageByHwnd(*s, reinterpret_cast<HWND>(wp)));
     case PSM_INDEXTOHWND: {
       const int i = static_cast<int>(wp);
@@ -597,7 +614,7 @@ void Drain(HWND sheet, const Sheet* s) {
       PostQuitMessage(static_cast<int>(m.wParam));
       return;
     }
-    if (!IsDialogMessageW(sheet, &m)) {
+    if (!PageKey(sheet, &m) && !IsDialogMessageW(sheet, &m)) {
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }

@@ -1,6 +1,6 @@
 // The tab control: items with text, image and caller data, the current selection (TCN_SELCHANGING may
-// refuse a change a person makes), rows of tabs above a framed display area, and a tool-tip window that
-// the owner attaches.
+// refuse a change a person makes), rows of tabs above a framed display area, and a tool-tip window:
+// its own (TCS_TOOLTIPS, one tool per tab whose text the parent gives) or one the owner attaches.
 #include <algorithm>
 #include <cstring>
 
@@ -23,7 +23,9 @@ struct Tab : Control {
   int focus = -1;
   size_t extraBytes = sizeof(LPARAM);
   HIMAGELIST images = nullptr;
-  HWND tips = nullptr;
+  HWND tips = nullptr;     // the tip window in use; the mouse messages are relayed to it
+  HWND ownTips = nullptr;  // the one made for TCS_TOOLTIPS, destroyed with the control
+  std::vector<RECT> tipRects;  // the tool rectangles the own tip window holds, by tab index
   int fixedCx = 0, fixedCy = 0;
   int padX = 6, padY = 3;
   int minWidth = -1;
@@ -206,9 +208,87 @@ void Paint(HWND h) {
   }
 }
 
+// The own tip window holds one tool per tab, its rectangle the tab's; kept so as tabs come, go and move.
+void SyncTips(HWND h) {
+  Tab* t = State<Tab>(h);
+  if (!t || !t->ownTips || t->tips != t->ownTips || !IsWindow(t->ownTips)) return;
+  const HWND tip = t->ownTips;
+  Layout(h, *t);
+  const std::vector<RECT> rects = t->rects;
+  const std::vector<RECT> had = t->tipRects;
+  t->tipRects = rects;
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = h;
+  ti.lpszText = LPSTR_TEXTCALLBACKW;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    ti.uId = i;
+    ti.rect = rects[i];
+    if (i >= had.size()) SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    else if (!EqualRect(&had[i], &rects[i])) SendMessageW(tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  for (size_t i = had.size(); i > rects.size(); --i) {
+    ti.uId = i - 1;
+    SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+void MakeOwnTips(HWND h, Tab& t) {
+  HWND owner = GetAncestor(h, GA_ROOT);
+  t.ownTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner ? owner : h, nullptr, nullptr, nullptr);
+  t.tips = t.ownTips;
+  t.tipRects.clear();
+}
+
+bool IsMouse(UINT msg) {
+  return msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_RBUTTONDOWN ||
+         msg == WM_RBUTTONUP || msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP;
+}
+
+// Messages after which the tabs may lie elsewhere.
+bool MovesTabs(UINT msg) {
+  switch (msg) {
+    case TCM_INSERTITEMW:
+    case TCM_SETITEMW:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS:
+    case TCM_SETITEMSIZE:
+    case TCM_SETPADDING:
+    case TCM_SETMINTABWIDTH:
+    case TCM_SETIMAGELIST:
+    case TCM_SETTOOLTIPS:
+    case WM_SIZE:
+    case WM_SETFONT:
+    case WM_STYLECHANGED: return true;
+    default: return false;
+  }
+}
+
+LRESULT TabMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
 }  // namespace
 
 LRESULT CALLBACK TabControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Tab* t = State<Tab>(h);
+  if (!t) return 0;
+  if (IsMouse(msg) && t->tips) {
+    // The tip sees the pointer over the tabs as the control does.
+    SyncTips(h);
+    t = State<Tab>(h);
+    if (t && IsWindow(t->tips)) {
+      MSG m{h, msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {}};
+      SendMessageW(t->tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
+  }
+  const LRESULT result = TabMessage(h, msg, wp, lp);
+  if (MovesTabs(msg)) SyncTips(h);
+  return result;
+}
+
+namespace {
+
+LRESULT TabMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Tab* t = State<Tab>(h);
   if (!t) return 0;
   const int count = static_cast<int>(t->items.size());
@@ -324,6 +404,22 @@ LRESULT CALLBACK TabControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case TCM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(t->tips);
     case TCM_SETTOOLTIPS: t->tips = reinterpret_cast<HWND>(wp); return 0;
+    case WM_CREATE:
+      if (Style(h) & TCS_TOOLTIPS) MakeOwnTips(h, *t);
+      return 0;
+    case WM_DESTROY: {
+      HWND own = t->ownTips;
+      t->ownTips = t->tips = nullptr;
+      if (own && IsWindow(own)) DestroyWindow(own);
+      return 0;
+    }
+    case WM_NOTIFY: {
+      // What the tip asks of its tools (the text of tab idFrom) and tells of them goes to the parent.
+      auto* nm = reinterpret_cast<NMHDR*>(lp);
+      HWND parent = GetParent(h);
+      if (!nm || !parent || (nm->hwndFrom != t->tips && nm->hwndFrom != t->ownTips)) return 0;
+      return SendMessageW(parent, WM_NOTIFY, wp, lp);
+    }
     case TCM_HIGHLIGHTITEM:
       if (index < 0 || index >= count) return FALSE;
       if (LOWORD(lp)) t->items[static_cast<size_t>(index)].state |= TCIS_HIGHLIGHTED;
@@ -371,6 +467,8 @@ LRESULT CALLBACK TabControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
+
+}  // namespace
 
 void RegisterTabControlClass() {
   RegisterSystemClass(WC_TABCONTROLW, TabControlProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0,

@@ -604,6 +604,12 @@ int SetDibBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc
       startScan >= static_cast<UINT>(height))
     return Fail<int>(ERROR_INVALID_PARAMETER, 0);
   lines = std::min<UINT>(lines, static_cast<UINT>(height) - startScan);
+  // Only a header that can be right says how long it and its table are: the copy below reads that much.
+  const WORD bpp = head.biBitCount;
+  const bool depthOk = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+  if (head.biSize < sizeof(BITMAPINFOHEADER) || !depthOk ||
+      !(head.biCompression == 0 || (head.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
+    return Fail<int>(ERROR_INVALID_PARAMETER, 0);
   // The rows given, read as a DIB of that height.
   const size_t header = DibHeaderBytes(head, usage);
   if (!header || header > cbInfo) return Fail<int>(ERROR_INVALID_PARAMETER, 0);

@@ -168,7 +168,7 @@ TEST(SheetUnits, ConversionsAndFractionText) {
 TEST_F(SheetGeometry, PaperNamesByKind) {
     o_->byUnitInUserDefPaper = 1;
     o_->byUnitOutUserDefPaper = 0;
-    const UserPaperName users[] = {{0x1002, 1, u"Photo Card"}, {520, 0, u"Tab Stock"}};
+    const UserPaperName users[] = {{0x1002, u"Photo Card", 1}, {520, u"Tab Stock", 0}};
     const SheetPaperLists lists = {nullptr, 0, nullptr, 0, users, 2, nullptr};
     struct Case {
         LONG code, kind;
@@ -215,7 +215,7 @@ TEST_F(SheetGeometry, CustomPaperUnitFromTheDeviceBlock) {
     std::strcpy(block->Entries[0].szName, "Local");
     std::strcpy(block->Entries[1].szName, "Device Card");
     block->Entries[1].byZero[4] = 1;  // the entry's last 16-bit field
-    const UserPaperName users[] = {{521, 0, u"Device Card"}};
+    const UserPaperName users[] = {{521, u"Device Card", 0}};
     SheetPaperLists lists = {nullptr, 0, nullptr, 0, users, 1, block.get()};
     BYTE unit = 9;
     EXPECT_TRUE(FindCustomPaperUnit(model(), &lists, u"Device Card", &unit));
@@ -255,7 +255,9 @@ TEST_F(SheetGeometry, PaperSizeByCode) {
     ASSERT_TRUE(GetPaperSizeByCode(model(), o_, &lists, 530, FALSE, size, rect, second));
     EXPECT_EQ(size[0], 1200);
     EXPECT_EQ(second[1], 180000);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[i], model()->UserPaper_Area[i]);
+    LONG area[4];  // the model record is packed: copy the field out before comparing
+    std::memcpy(area, model()->UserPaper_Area, sizeof area);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[i], area[i]);
     // A registered code that no item has: found, and the sizes stay as they were.
     reset();
     EXPECT_TRUE(GetPaperSizeByCode(model(), o_, &lists, 531, FALSE, size, rect, second));

@@ -4,7 +4,7 @@
 // ZELTOR_FAKECORE_FAIL may name: Query (no table), NoSendPage (a table without DrvSendPage), EnablePDEV,
 // EnableSurface, StartDoc, ResetPDEV, TextOut (DrvTextOut declines), TextHook (the surface does not
 // hook text). ZELTOR_FAKECORE_BANDS=<n> marks the
-// surface for banding in n bands. DrvTextOut and DrvFillPath note what they were handed. It offers one
+// surface for banding in n bands. The drawing entry points note what they were handed. It offers one
 // device font, "FakeMono": 1,000 units to the em, every character 600 wide. The blits (DrvBitBlt,
 // DrvCopyBits, DrvStretchBlt, DrvStretchBltROP, DrvGradientFill) note theirs and decline when named.
 #include <cmath>
@@ -309,22 +309,77 @@ BOOL APIENTRY TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, R
   return p && !FakeFails("TextOut");
 }
 
-// "points=<count> bounds=<rect in pixels> color=<RGB>"
-BOOL APIENTRY FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
-  FakePdev* p = SurfacePdev(pso);
+// A path and its clip: "points=<count> bounds=<rect in pixels> figures=<n> beziers=<records with curves>
+//  fix=x,y;... (28.4) clip=<complexity>:<bounds>" (complexity 99 without a clip object).
+std::string PathDetails(PATHOBJ* ppo, CLIPOBJ* pco) {
   RECTFX b{};
   PATHOBJ_vGetBounds(ppo, &b);
-  ULONG points = 0;
+  ULONG points = 0, figures = 0, beziers = 0;
+  std::string fix;
   PATHDATA pd;
   PATHOBJ_vEnumStart(ppo);
   BOOL more;
   do {
     more = PATHOBJ_bEnum(ppo, &pd);
     points += pd.count;
+    if (pd.flags & PD_BEGINSUBPATH) ++figures;
+    if (pd.flags & PD_BEZIERS) ++beziers;
+    for (ULONG i = 0; i < pd.count; ++i)
+      fix += (fix.empty() ? "" : ";") + std::to_string(pd.pptfx[i].x) + "," + std::to_string(pd.pptfx[i].y);
   } while (more);
-  FakeLog("FillPath " + Id(p), "points=" + std::to_string(points) + " bounds=" +
-                                   Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) >> 4, (b.yBottom + 15) >> 4}) +
-                                   " color=" + Hex(pbo->iSolidColor));
+  return "points=" + std::to_string(points) + " bounds=" +
+         Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) >> 4, (b.yBottom + 15) >> 4}) +
+         " figures=" + std::to_string(figures) + " beziers=" + std::to_string(beziers) + " fix=" + fix +
+         " clip=" + std::to_string(pco ? pco->iDComplexity : 99) + ":" +
+         (pco && pco->iDComplexity != DC_TRIVIAL ? Rect(pco->rclBounds) : "-");
+}
+std::string LineDetails(const LINEATTRS* la) {
+  if (!la) return " line=none";
+  return std::string(" line=") + ((la->fl & LA_GEOMETRIC) ? "geometric:" + std::to_string(std::lround(la->elWidth.e))
+                                                           : "cosmetic") +
+         " styles=" + std::to_string(la->cstyle);
+}
+
+// The path calls note their path (PathDetails), brush colours and mix; a line its end points.
+BOOL APIENTRY FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG fl) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("FillPath " + Id(p), PathDetails(ppo, pco) + " color=" + Hex(pbo->iSolidColor) + " mix=" + std::to_string(mix) +
+                                   " mode=" + ((fl & FP_WINDINGMODE) ? "winding" : "alternate"));
+  return p != nullptr;
+}
+
+BOOL APIENTRY StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*, LINEATTRS* la,
+                         MIX mix) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("StrokePath " + Id(p), PathDetails(ppo, pco) + " color=" + Hex(pbo->iSolidColor) + LineDetails(la) +
+                                     " mix=" + std::to_string(mix));
+  return p != nullptr;
+}
+
+BOOL APIENTRY StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
+                                LINEATTRS* la, BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("StrokeAndFillPath " + Id(p), PathDetails(ppo, pco) + " color=" + Hex(pboStroke->iSolidColor) +
+                                            " fill=" + Hex(pboFill->iSolidColor) + LineDetails(la) +
+                                            " mix=" + std::to_string(mix));
+  return p != nullptr;
+}
+
+BOOL APIENTRY LineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
+                     MIX mix) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("LineTo " + Id(p), "from=" + std::to_string(x1) + "," + std::to_string(y1) + " to=" + std::to_string(x2) +
+                                 "," + std::to_string(y2) + " bounds=" + (bounds ? Rect(*bounds) : "none") +
+                                 " clip=" + std::to_string(pco ? pco->iDComplexity : 99) + " color=" +
+                                 Hex(pbo->iSolidColor) + " mix=" + std::to_string(mix));
+  return p != nullptr;
+}
+
+BOOL APIENTRY Paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix) {
+  FakePdev* p = SurfacePdev(pso);
+  FakeLog("Paint " + Id(p), "clip=" + std::to_string(pco ? pco->iDComplexity : 99) + ":" +
+                                (pco ? Rect(pco->rclBounds) : "-") + " color=" + Hex(pbo->iSolidColor) +
+                                " mix=" + std::to_string(mix));
   return p != nullptr;
 }
 
@@ -469,7 +524,9 @@ const DRVFN kTable[] = {
     Entry(INDEX_DrvQueryFontTree, QueryFontTree),   Entry(INDEX_DrvQueryFontData, QueryFontData),
     Entry(INDEX_DrvBitBlt, BitBlt),                 Entry(INDEX_DrvCopyBits, CopyBits),
     Entry(INDEX_DrvStretchBlt, StretchBlt),         Entry(INDEX_DrvStretchBltROP, StretchBltROP),
-    Entry(INDEX_DrvGradientFill, GradientFill),     Entry(INDEX_DrvSendPage, SendPage),
+    Entry(INDEX_DrvGradientFill, GradientFill),     Entry(INDEX_DrvStrokePath, StrokePath),
+    Entry(INDEX_DrvStrokeAndFillPath, StrokeAndFillPath), Entry(INDEX_DrvLineTo, LineTo),
+    Entry(INDEX_DrvPaint, Paint),                   Entry(INDEX_DrvSendPage, SendPage),
 };
 constexpr ULONG kCount = sizeof kTable / sizeof kTable[0];
 

@@ -20,15 +20,13 @@ struct CustomPaperData;
 #define TRAY_CODE_AUTO 7
 #define TRAY_CODE_CURRENT 0x7FFF
 
-#pragma pack(push, 1)
 // One entry of a sheet's user paper list: the code of a form or registered custom paper, its name
 // and the unit it was entered in (0 millimetres, non-zero inches).
 struct UserPaperName {
     LONG nCode;
-    BYTE byUnit;
     WCHAR szName[260];
+    BYTE byUnit;
 };
-#pragma pack(pop)
 
 // The paper lists a sheet's work area holds while its pages are active: the document and output
 // paper items (164-byte entries: code 16 bits at 120, size at 124, second size at 132), the user
