@@ -128,7 +128,11 @@ TEST_F(DocumentEventPrint, TheJobIdentifierReachesTheHeaderAndTheNotificationLib
 }
 
 TEST_F(DocumentEventPrint, AWatermarkPrintsWhereItsSettingsPutIt) {
-  if (!PrinterDcText()) GTEST_SKIP() << "the platform does not write text on printer DCs yet";
+  // The watermark's face in the machine root's fonts, as an installed system has it.
+  const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed";
+  ASSERT_TRUE(PlatInstallFont(std::u16string(face.begin(), face.end()).c_str()));
+  ASSERT_TRUE(PrinterDcText()) << "no text on the printer DC";
   std::vector<BYTE> dm = DefaultDevMode();
   OEMDEV* oem = Oem(dm);
   oem->bWmk = 1;
@@ -154,8 +158,9 @@ TEST_F(DocumentEventPrint, AWatermarkPrintsWhereItsSettingsPutIt) {
   ASSERT_TRUE(std::regex_search(r.output, m, std::regex("%%HiResBoundingBox: ([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)")))
       << r.output;
   const double x0 = std::stod(m[1]), y0 = std::stod(m[2]), x1 = std::stod(m[3]), y1 = std::stod(m[4]);
-  // Letter or A4 in points: the mark is centred across and its centre a quarter down from the top.
-  const double width = 595, height = 842;
+  // Letter (the default model's paper) in points: the mark is centred across and its centre a quarter down
+  // from the top.
+  const double width = 612, height = 792;
   EXPECT_NEAR((x0 + x1) / 2, width / 2, 30);
   EXPECT_NEAR(height - (y0 + y1) / 2, height / 4, 40);
   EXPECT_GT(x1 - x0, 100);
