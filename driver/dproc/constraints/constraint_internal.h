@@ -164,6 +164,9 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
                          BOOL* holds);
 // The same for the pass's page and control over all the row's columns.
 LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds);
+// A format of the model data filled with one text: only its first "%s" takes it, "%%" is "%", any
+// other conversion is copied as it stands (the format is outside data: no printf runs over it).
+void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t size);
 // stored <op> item for the comparison operators of relation columns (1005-1014); others are false.
 bool CompareByOperator(LONG stored, LONG item, DWORD op);
 BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue, LONG feature);

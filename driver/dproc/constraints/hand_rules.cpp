@@ -80,24 +80,6 @@ private:
     bool added_ = false;
 };
 
-// A model text used as a format for one text: only the first "%s" takes it.
-void FormatOne(const WCHAR* format, const WCHAR* arg, WCHAR* out, size_t size) {
-    size_t n = 0;
-    bool used = false;
-    for (size_t i = 0; format && format[i] && n + 1 < size; ++i) {
-        if (format[i] == u'%' && format[i + 1] == u'%') {
-            out[n++] = u'%';
-            ++i;
-        } else if (format[i] == u'%' && format[i + 1] == u's' && !used) {
-            for (size_t j = 0; arg && arg[j] && n + 1 < size; ++j) out[n++] = arg[j];
-            used = true;
-            ++i;
-        } else {
-            out[n++] = format[i];
-        }
-    }
-    out[n] = 0;
-}
 
 const WCHAR* ItemText(const OptionItem* list, LONG value) {
     for (const OptionItem* item = list; item && item->szName[0]; item = NextOptionItem(item))
@@ -171,7 +153,7 @@ void PerPageCell(Warning& w) {
             w.Add(157);
         } else if (message == 161) {
             WCHAR line[MESSAGE_POOL_CHARS + 1];
-            FormatOne(PoolText(POOL_CST_MESSAGE, 161), ItemText(reinterpret_cast<const OptionItem*>(m->pPerPageListOutPaperSize), size),
+            FormatOneText(PoolText(POOL_CST_MESSAGE, 161), ItemText(reinterpret_cast<const OptionItem*>(m->pPerPageListOutPaperSize), size),
                       line, MESSAGE_POOL_CHARS + 1);
             w.Text(line);
         }
@@ -217,7 +199,7 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
             for (size_t i = 0; part && part[i] && i < MESSAGE_POOL_CHARS && n < 2 * MESSAGE_POOL_CHARS; ++i)
                 format[n++] = part[i];
         ExpandNewlineEscapes(format);
-        FormatOne(format, name, text, CONSTRAINT_TEXT_CHARS_MAX);
+        FormatOneText(format, name, text, CONSTRAINT_TEXT_CHARS_MAX);
         return 1;
     }
     LONG message = 0;

@@ -83,6 +83,8 @@ PerPageList* CurrentDialogList(LONG* entryCount) {
     return l;
 }
 
+}  // namespace
+
 // Fills a format of the model data with one text: only its first "%s" takes the text and "%%"
 // stands for "%"; any other conversion is copied as it stands.
 void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t size) {
@@ -102,6 +104,8 @@ void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t si
     }
     out[n] = 0;
 }
+
+namespace {
 
 struct EntryPaperRow {
     LONG trayControl;            // 3014, 3017, 3020, 3023 or 1610

@@ -41,16 +41,16 @@ int FormatChecked(WCHAR* out, int capacity, const WCHAR* format, const FormatArg
             continue;
         }
         ++next;
-        WCHAR spec[16] = {};
+        WCHAR directive[16] = {};
         int s = 0;
         for (const WCHAR* c = p; c < q; ++c)
-            if (*c != u'h' && *c != u'l') spec[s++] = *c;
-        spec[s++] = text ? u's' : conversion;
+            if (*c != u'h' && *c != u'l') directive[s++] = *c;
+        directive[s++] = text ? u's' : conversion;
         WCHAR piece[1024];
         if (text)
-            wnsprintfW(piece, 1024, spec, arg->text ? arg->text : u"");
+            wnsprintfW(piece, 1024, directive, arg->text ? arg->text : u"");
         else
-            wnsprintfW(piece, 1024, spec, static_cast<int>(arg->number));
+            wnsprintfW(piece, 1024, directive, static_cast<int>(arg->number));
         for (const WCHAR* c = piece; *c; ++c) put(*c);
         p = q + 1;
     }
