@@ -23,6 +23,14 @@
 
 namespace {
 
+// The user name of a packed record, copied out first: the field is not aligned for a character reference.
+std::u16string UserName(const UserAuthRecord& r) {
+  WCHAR name[81];
+  std::memcpy(name, r.szUserName, sizeof name);
+  name[80] = 0;
+  return name;
+}
+
 constexpr char16_t kPrinter[] = u"Office Printer";
 constexpr char16_t kFormKey[] = u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Office Printer";
 const HDC kDc = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x1001));
@@ -214,7 +222,7 @@ TEST_F(DocumentEvents, TheFirstPageGetsTheCredentialsOfItsOwnJob) {
   UserAuthRecord record;
   std::memcpy(&record, auth.data(), sizeof record);
   EXPECT_EQ(record.bUserType, 2);
-  EXPECT_EQ(std::u16string(record.szUserName), u"alice");
+  EXPECT_EQ(UserName(record), u"alice");
   // The password travels as the encoded bytes it was stored as, with its length.
   EXPECT_EQ(record.nUserPassLen, 3);
   EXPECT_EQ(std::memcmp(record.byUserPass, "\x11\x22\x33", 3), 0);
@@ -248,7 +256,7 @@ TEST_F(DocumentEvents, TwoJobsOnTwoThreadsKeepTheirOwnValues) {
       if (c.code == 0x20015) {
         UserAuthRecord record;
         std::memcpy(&record, c.data.data(), sizeof record);
-        EXPECT_EQ(std::u16string(record.szUserName), hdc == kDc ? u"alice" : u"bob");
+        EXPECT_EQ(UserName(record), hdc == kDc ? u"alice" : u"bob");
       }
     }
     ASSERT_EQ(ids.size(), 40u);

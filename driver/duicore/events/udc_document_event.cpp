@@ -43,8 +43,9 @@ struct UduFormCapture {
 
 std::mutex g_capturesLock;
 std::map<HDC, UduFormCapture>& Captures() {
-  static auto* captures = new std::map<HDC, UduFormCapture>();
-  return *captures;
+  // A plain static: the library is loaded and freed for single jobs, and its tables go with it.
+  static std::map<HDC, UduFormCapture> captures;
+  return captures;
 }
 
 bool TakeCapture(HDC hdc, UduFormCapture& out) {

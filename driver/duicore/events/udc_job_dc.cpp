@@ -71,8 +71,9 @@ const UduJobServices* g_services = &kPlatform;
 
 std::mutex g_jobsLock;
 std::map<HDC, std::unique_ptr<UduJobValues>>& Jobs() {
-  static auto* jobs = new std::map<HDC, std::unique_ptr<UduJobValues>>();
-  return *jobs;
+  // A plain static: the library is loaded and freed for single jobs, and its tables go with it.
+  static std::map<HDC, std::unique_ptr<UduJobValues>> jobs;
+  return jobs;
 }
 CHAR g_currentJobId[27] = {};
 
