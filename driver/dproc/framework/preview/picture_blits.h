@@ -20,5 +20,9 @@ void SetPreviewBlitRecorder(PreviewBlitRecorder recorder, void* context);
 BOOL DrawPicturePair(HDC hdc, int x, int y, LONG imageId, LONG maskId);
 // A plain picture (no mask) drawn alone with SRCAND.
 BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId);
+// The pair stretched from its full size onto the rectangle (mask SRCAND, then image SRCINVERT).
+BOOL DrawPicturePairStretched(HDC hdc, LPCRECT to, LONG imageId, LONG maskId);
+// Tells the recorder of a blit drawn by other means (device-independent pictures).
+void NotePreviewBlit(const PreviewBlit& blit);
 // The size of a picture; 0 when it does not load.
 BOOL GetPictureSize(LONG imageId, int* cx, int* cy);
