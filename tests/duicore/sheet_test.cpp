@@ -14,6 +14,7 @@
 #include "win/automation.h"
 #include "win/commctrl.h"
 #include "win/compstui.h"
+#include "win/kernel.h"
 #include "win/modules.h"
 #include "win/resources.h"
 #include "win/spooler.h"
@@ -96,6 +97,48 @@ TEST_F(SheetSessions, ASessionPerKindOfSheet) {
   EXPECT_EQ(s->dwWords[2], 1u);
   UdcFreeSheetSession(s);
   EXPECT_EQ(UdcCreateSheetSession(nullptr, nullptr), nullptr);
+}
+
+// Windows 2000's shell means the user's defaults by a mode-0 call with one DEVMODE for input and output.
+TEST_F(SheetSessions, TheShellOfWindows2000AsksForTheUserDefaults) {
+  BYTE a[16] = {}, b[16] = {};
+  auto* one = reinterpret_cast<DEVMODEW*>(a);
+  auto* other = reinterpret_cast<DEVMODEW*>(b);
+  struct Case {
+    const char* name;
+    LONG os;
+    const char16_t* program;
+    const char16_t* windows;
+    DWORD fMode;
+    DEVMODEW* out;
+    DWORD cbOut;
+    bool userDefault;
+  } cases[] = {
+      {"the shell", 103, u"C:\\Windows\\explorer.exe", u"C:\\Windows", DM_IN_BUFFER | DM_PROMPT, one, 0, true},
+      {"any case", 103, u"c:\\WINDOWS\\Explorer.EXE", u"C:\\Windows\\", 0, one, 0, true},
+      {"Windows XP", 104, u"C:\\Windows\\explorer.exe", u"C:\\Windows", 0, one, 0, false},
+      {"another program", 103, u"C:\\Windows\\notepad.exe", u"C:\\Windows", 0, one, 0, false},
+      {"explorer elsewhere", 103, u"C:\\Tools\\explorer.exe", u"C:\\Windows", 0, one, 0, false},
+      {"two DEVMODEs", 103, u"C:\\Windows\\explorer.exe", u"C:\\Windows", 0, other, 0, false},
+      {"an output size", 103, u"C:\\Windows\\explorer.exe", u"C:\\Windows", 0, one, 16, false},
+      {"advanced", 103, u"C:\\Windows\\explorer.exe", u"C:\\Windows", DM_ADVANCED, one, 0, false},
+  };
+  for (const Case& c : cases) {
+    DOCUMENTPROPERTYHEADER h = Document(c.fMode);
+    h.pdmIn = one;
+    h.pdmOut = c.out;
+    h.cbOut = c.cbOut;
+    EXPECT_EQ(UdcIsShellUserDefaultCall(&h, c.os, c.program, c.windows), c.userDefault) << c.name;
+  }
+  EXPECT_FALSE(UdcIsShellUserDefaultCall(nullptr, 103, u"C:\\Windows\\explorer.exe", u"C:\\Windows"));
+  // This test program is not the shell: a mode-0 call stays a document sheet on Windows 2000.
+  PlatSetVersion(5, 0, 2195);
+  DOCUMENTPROPERTYHEADER h = Document(0);
+  UdcSheetSession* s = UdcCreateSheetSession(&h, nullptr);
+  PlatSetVersion(6, 1, 7601);
+  ASSERT_TRUE(UdcIsValidSheetSession(s));
+  EXPECT_EQ(s->nSheetMode, SHEET_MODE_DOCUMENT);
+  UdcFreeSheetSession(s);
 }
 
 TEST_F(SheetSessions, TitleKeysByTemplate) {

@@ -17,6 +17,10 @@ BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
     HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
+      // Help asked for over the title bar shows nothing.
+      const DWORD at = GetMessagePos();
+      if (window && DefDlgProcW(window, WM_NCHITTEST, 0, static_cast<LPARAM>(static_cast<LONG>(at))) == HTCAPTION)
+        return FALSE;
       // WinHelp takes a pointer for the control/topic commands: data goes on whole.
       return WinHelpW(window, path, command, data);
     }

@@ -8,6 +8,7 @@
 struct ZpdFile;
 struct ModelData;
 struct OEMDEV;
+struct DEVOPTION;
 struct WatermarkRecord;
 struct WatermarkOrderEntry;
 
@@ -162,6 +163,57 @@ BOOL FolderExists(const WCHAR* folder);
 BOOL IsFolderWritable(const WCHAR* folder);
 void FormatPageNumberText(const OEMDEV* o, WCHAR* buffer);
 void CenterWindow(HWND window);
+
+// Help from ZELTOR__.HLP (before NT 6, when it is there; not for a click on the caption) or a
+// context topic of ZELTOR__.CHM.
+BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data);
+// Item painters of owner-drawn lists and combos (icons are system icons, pictures image strips of
+// ZELTOR_R). DrawIconTextItem2 answers the text call's result (1 without text).
+#define NO_ICON_COLUMN 0xFFFF
+void DrawIconTextItem(const DRAWITEMSTRUCT* item, WORD icon, const WCHAR* text);
+BOOL DrawIconTextItem2(const DRAWITEMSTRUCT* item, WORD icon, const WCHAR* text);
+void DrawIconText(const DRAWITEMSTRUCT* item, HMODULE module, WORD icon, const WCHAR* text);
+void DrawListItem(const DRAWITEMSTRUCT* item, WORD icon, int iconSize, WORD image, WORD mask, int index, int size,
+                  int sourceWidth, const WCHAR* text);
+void DrawListItemText(const DRAWITEMSTRUCT* item, WORD image, WORD mask, int index, const WCHAR* text);
+void DrawBitmapListItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask, int index, WORD overlayImage,
+                        WORD overlayMask, const WCHAR* text);
+// The device address of the work area: from the printer's port (kind 0) or as entered (kind 2).
+void UpdateDeviceAddress(HWND hDlg, const void* session);
+// The SNMP read community: printer data "SNMPReadCommunityName" decoded (at most 64 bytes), else the
+// driver's default read community of the model data. The buffer is the caller's, zero-filled; it
+// holds a secret: callers wipe it after use and never show or log it.
+#define SNMP_COMMUNITY_STORED_BYTES 82
+#define SNMP_COMMUNITY_CHARS 64
+BOOL ReadSNMPCommunityName(HANDLE printer, BYTE* buffer, DWORD* pLength);
+void GetSnmpCommunity(HANDLE printer, CHAR* buffer, DWORD capacity);
+// Whether the device option chosen in list 1078 is user authentication or account track.
+BOOL IsAuthOptionSelected(HWND hDlg);
+// The shared overlay folder's state in DEVOPTION: writable, only there, or neither.
+#define SHARED_FOLDER_WRITABLE 17
+#define SHARED_FOLDER_READ_ONLY 1
+void CheckSharedFolder(DEVOPTION* pDevOption);
+// The chosen machine's "PrintableWidth" (machine information) replaces the model's printable width.
+void ReadMachineWidth(const DEVOPTION* pDevOption);
+// The page-number stamp's sample text (at most 259 characters) and a control set to it.
+void FormatNumberingText(const OEMDEV* o, WCHAR* buffer);
+void SetNumberingDlgText(HWND hDlg, const void* session, int id);
+// A slider's end label: the text of the first table entry whose key starts with the key, as a format
+// for the number ("%d", or "+%d" when plain is 0, for an empty text).
+void SetDlgTextFromTable(HWND hDlg, const void* session, LPCSTR key, int keyLength, const DispStringEntry* table,
+                         LONG number, int id, BOOL plain);
+// Moves the track bar to 0 and centres the label under its thumb.
+void AlignLabelToTrackbarZero(HWND hDlg, const void* session, int trackbarId, int labelId);
+// Whether the message's window is one of the listed controls (ids ended by 0 or less), or, for the
+// dialog itself, whether the point lies on one of them.
+BOOL IsPointOnListedControl(HWND hDlg, HWND window, POINT screen, const int* ids);
+// The button of context help under the point when the message came to the dialog itself.
+HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, const void* page);
+// The tiling walk of the watermark sample: 1 when every tile's text can be measured.
+BOOL LayoutSampleText(HDC dc, LONG spacingX, LONG spacingY, LONG textHeight, LONG textWidth, const WCHAR* text,
+                      LONG angle, LONG kind, LONG extra, LONG offsetX, LONG offsetY, LONG areaWidth, LONG areaHeight);
+BOOL MeasureSampleText(HDC dc, LONG x, LONG y, const WCHAR* text);
+BOOL CanMeasureText(HDC dc, const WCHAR* text);
 
 // ---- tab tips, stubs and small services ----
 void LoadTabTooltipTexts(ZpdFile* file);

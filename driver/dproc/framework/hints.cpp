@@ -256,6 +256,7 @@ StopIconSlot* StopIconSlots() {
 }
 
 void SetMarkImageModule(HMODULE module) { g_markModule = module; }
+HMODULE MarkImageModule() { return MarkModule(); }
 void InstallFrameworkConstraintUi() { SetConstraintUi(&g_ui); }
 
 void AppendHintLine(WCHAR* buffer, DWORD capacity, const WCHAR* text) {

@@ -75,6 +75,8 @@ void DestroyStopIconToolTips();
 void InstallFrameworkConstraintUi();
 // For tests: the image library the marks are loaded from (null: the library's ZELTOR_R).
 void SetMarkImageModule(HMODULE module);
+// The library whose bitmaps the marks and item pictures draw (ZELTOR_R unless a test set another).
+HMODULE MarkImageModule();
 
 DRVEXPORT void WINAPI DispHintControl(HWND hDlg, const void* session, WORD id);
 DRVEXPORT void WINAPI StoreStopIconRectExp(HWND hDlg);

@@ -22,3 +22,6 @@ void DestroyStopIconToolTips();
 void HandOnTextOnlyEntries(LPCSTR table, const DispStringEntry* entries);
 // The model's option lists for the columns of the per-page list.
 void AssignPerPageColumnLists(const ModelData* model);
+// Whether the control may show on the page (the My Tab availability rule); every control until the
+// My Tab pages are linked in.
+BOOL IsMyTabItemAvailable(int id, const void* pageParam);

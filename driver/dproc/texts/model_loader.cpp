@@ -83,6 +83,8 @@ SingleText g_texts[] = {
     {"CopyProtectFont", 32, u"Arial", {}},
 };
 CHAR g_consumUrl[256] = {}, g_dlFileName[256] = {};
+// The default SNMP read community: a setting of the data file, never a text of the program.
+CHAR g_snmpCommunity[65] = {};
 BYTE g_marvu = 0;
 
 // ---- watermark data ----
@@ -105,6 +107,7 @@ void SetText(const char* name, const WCHAR* text) {
 void ResetSingles() {
     for (SingleText& t : g_texts) CopyTextToField(t.text, t.chars, t.builtIn);
     g_consumUrl[0] = g_dlFileName[0] = 0;
+    std::memset(g_snmpCommunity, 0, sizeof g_snmpCommunity);
     g_marvu = 0;
     for (RangeRow& r : g_ranges) r.loaded = FALSE, r.minimum = r.maximum = 0;
 }
@@ -683,6 +686,10 @@ void ReadSingleSettings(ZpdFile* file) {
     ReadNamedValue(file, "DLManagerSetting", "DLFileName", value);
     if (value[0]) CopyNameToField(g_dlFileName, sizeof g_dlFileName, value);
     value[0] = 0;
+    ReadNamedValue(file, "SnmpSetting", "ReadCommunity", value);
+    if (value[0]) CopyNameToField(g_snmpCommunity, sizeof g_snmpCommunity, value);
+    std::memset(value, 0, sizeof value);
+    value[0] = 0;
     ReadNamedValue(file, "RegistryKeySetting", "VendorName", value);
     if (value[0]) {
         WCHAR wide[257] = {};
@@ -769,15 +776,17 @@ const CHAR* LoaderAnsiText(LPCSTR name) {
     if (!name) return nullptr;
     if (std::strcmp(name, "ConsumURL") == 0) return g_consumUrl;
     if (std::strcmp(name, "DLFileName") == 0) return g_dlFileName;
+    if (std::strcmp(name, "SnmpReadCommunity") == 0) return g_snmpCommunity;
     return nullptr;
 }
 
 BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text) {
     CHAR* field = name && std::strcmp(name, "ConsumURL") == 0     ? g_consumUrl
                   : name && std::strcmp(name, "DLFileName") == 0 ? g_dlFileName
+                  : name && std::strcmp(name, "SnmpReadCommunity") == 0 ? g_snmpCommunity
                                                                   : nullptr;
     if (!field || !text) return FALSE;
-    CopyNameToField(field, 256, text);
+    CopyNameToField(field, field == g_snmpCommunity ? sizeof g_snmpCommunity : 256, text);
     return TRUE;
 }
 

@@ -136,6 +136,10 @@ static_assert(sizeof(void*) != 4 ||
 // Session lifetime and its parts.
 UdcSheetSession* UdcCreateSheetSession(const DOCUMENTPROPERTYHEADER* doc, const DEVICEPROPERTYHEADER* dev);
 void UdcFreeSheetSession(UdcSheetSession* session);
+// Windows 2000's shell asks for the user's defaults with a mode-0 call (same input and output, no
+// output size) from "explorer.exe" of the Windows folder (compared without regard to case).
+bool UdcIsShellUserDefaultCall(const DOCUMENTPROPERTYHEADER* doc, LONG osCode, LPCWSTR mainModule,
+                               LPCWSTR windowsFolder);
 // Both self addresses and the size must hold: anything else is not a session (or was overwritten).
 bool UdcIsValidSheetSession(const UdcSheetSession* session);
 void UdcResetSheetWorkArea(UdcSheetSession* session, LPCWSTR printerName, LONG mode, char stage);

@@ -7,7 +7,10 @@
 #include "udc_devmode.h"
 #include "udc_module.h"
 #include "udc_sheet.h"
+#include "win/kernel.h"
 #include "win/memory.h"
+#include "win/modules.h"
+#include "win/strings.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 
@@ -56,7 +59,31 @@ const PageDef kDocumentPages[] = {{200, UdcDocPaper1Proc},       {201, UdcDocPap
                                   {206, UdcDocOtherProc}};
 const PageDef kDevicePages[] = {{207, UdcPrnDeviceOptionProc}, {208, UdcPrnSettingsProc}};
 
+// The Windows folder: the system folder's parent.
+bool WindowsFolder(WCHAR (&out)[MAX_PATH]) {
+  const UINT n = GetSystemDirectoryW(out, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  for (UINT i = n; i-- > 0;)
+    if (out[i] == u'\\' || out[i] == u'/') {
+      out[i] = 0;
+      return i > 0;
+    }
+  return false;
+}
+
 }  // namespace
+
+bool UdcIsShellUserDefaultCall(const DOCUMENTPROPERTYHEADER* doc, LONG osCode, LPCWSTR mainModule,
+                               LPCWSTR windowsFolder) {
+  if (!doc || osCode != 103 || (doc->fMode & (DM_ADVANCED | DM_USER_DEFAULT)) || doc->pdmIn != doc->pdmOut ||
+      doc->cbOut != 0 || !mainModule || !windowsFolder)
+    return false;
+  std::u16string shell(windowsFolder);
+  if (shell.empty()) return false;
+  if (shell.back() != u'\\') shell += u'\\';
+  shell += u"explorer.exe";
+  return lstrcmpiW(mainModule, shell.c_str()) == 0;
+}
 
 bool UdcIsValidSheetSession(const UdcSheetSession* s) {
   return s && s->pSelf == s && s->pSelf2 == s && s->dwSize == SHEET_SESSION_SIZE;
@@ -259,6 +286,14 @@ UdcSheetSession* UdcCreateSheetSession(const DOCUMENTPROPERTYHEADER* doc, const 
     s->nSheetMode = (doc->fMode & DM_ADVANCED)       ? SHEET_MODE_ADVANCED_DOCUMENT
                     : (doc->fMode & DM_USER_DEFAULT) ? SHEET_MODE_USER_DEFAULT
                                                      : SHEET_MODE_DOCUMENT;
+    // The shell of Windows 2000 asks for a mode-0 sheet when it means the user's defaults.
+    if (s->nSheetMode == SHEET_MODE_DOCUMENT) {
+      WCHAR module[MAX_PATH] = {}, windows[MAX_PATH] = {};
+      const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
+      if (n > 0 && n < MAX_PATH && WindowsFolder(windows) &&
+          UdcIsShellUserDefaultCall(doc, UduGetOSVersionCode(), module, windows))
+        s->nSheetMode = SHEET_MODE_USER_DEFAULT;
+    }
     s->nPermission = (doc->fMode & DM_NOPERMISSION) ? 0 : 1;
     s->fMode = doc->fMode;
   } else {

@@ -229,9 +229,14 @@ TEST_F(PaperView, WholeViewsDrawTheirLayersInOrder) {
     Concat(booklet, {{551, COPY, 41, 77}, {348, AND, 41, 77}});
     Concat(booklet, Pair(307, 308, 60, 131));
     Concat(booklet, Pair(307, 308, 109, 131));
+    // The booklet's spine mark at the sheet's top left and its staple mark at (5, sheet top), where
+    // the library has their pictures.
+    const bool bookletMarks = GetPictureSize(11012, nullptr, nullptr) && GetPictureSize(11034, nullptr, nullptr);
+    if (bookletMarks) Concat(booklet, Pair(11012, 11013, 37, 71));
     Concat(booklet, {{11063, AND, 85, 72}});  // the fold down the middle
     Concat(booklet, Pair(10004, 10005, 82, 74));
     Concat(booklet, Pair(11002, 11003, 133, 71));
+    if (bookletMarks) Concat(booklet, Pair(11034, 11035, 5, 73));
 
     std::vector<Drawn> punch = Pair(213, 214, 52, 58);
     Concat(punch, {{217, COPY, 56, 62}});

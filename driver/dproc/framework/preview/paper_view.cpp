@@ -8,6 +8,7 @@
 
 #include "dproc_internal.h"
 #include "framework/preview/finishing_marks.h"
+#include "framework/preview/function_icons.h"
 #include "framework/preview/page_badges.h"
 #include "framework/preview/picture_blits.h"
 #include "framework/preview/preview_pane_state.h"
@@ -711,9 +712,11 @@ void DrawPaperView(HDC hdc, LPCRECT item, const void* session, BOOL snapshot) {
         DrawPageFrame(m, mem, &page, s, landscape, &frame);
         DrawPageNumbers(mem, &frame, s, landscape);
         DrawWatermarkMarks(m, mem, &frame, s, landscape, CoreSession(session));
+        DrawBookletSpineMark(m, mem, &inner, s, &sheet, landscape);
         DrawBindingMarginMark(m, mem, &page, s, landscape);
         DrawFinishing(m, mem, page, s, landscape);
         DrawDuplexMark(m, mem, &page, s, landscape);
+        DrawBookletFinishingMark(m, mem, &sheet, s, landscape);
     }
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);

@@ -71,6 +71,28 @@ BOOL DrawPicturePair(HDC hdc, int x, int y, LONG imageId, LONG maskId) {
     return TRUE;
 }
 
+BOOL DrawPicturePairStretched(HDC hdc, LPCRECT to, LONG imageId, LONG maskId) {
+    if (!hdc || !to) return FALSE;
+    Loaded image(imageId), mask(maskId);
+    if (!image.ok() || !mask.ok()) return FALSE;
+    HDC src = CreateCompatibleDC(hdc);
+    if (!src) return FALSE;
+    const int x = to->left, y = to->top, cx = to->right - to->left, cy = to->bottom - to->top;
+    HGDIOBJ old = SelectObject(src, mask.bitmap);
+    StretchBlt(hdc, x, y, cx, cy, src, 0, 0, mask.cx, mask.cy, SRCAND);
+    NotePreviewBlit(PreviewBlit{maskId, SRCAND, x, y, cx, cy});
+    SelectObject(src, image.bitmap);
+    StretchBlt(hdc, x, y, cx, cy, src, 0, 0, image.cx, image.cy, SRCINVERT);
+    NotePreviewBlit(PreviewBlit{imageId, SRCINVERT, x, y, cx, cy});
+    SelectObject(src, old);
+    DeleteDC(src);
+    return TRUE;
+}
+
+void NotePreviewBlit(const PreviewBlit& blit) {
+    if (g_recorder) g_recorder(g_recorderContext, blit);
+}
+
 BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId) { return DrawPictureRop(hdc, x, y, imageId, SRCAND); }
 
 BOOL TilePicture(HDC hdc, LPCRECT rect, LONG imageId) {

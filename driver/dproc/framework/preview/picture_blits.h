@@ -25,5 +25,9 @@ BOOL DrawPictureRop(HDC hdc, int x, int y, LONG imageId, DWORD rop);
 // Tiles the rectangle with a picture, row by row from its top-left corner, cutting the last column
 // and row (SRCCOPY).
 BOOL TilePicture(HDC hdc, LPCRECT rect, LONG imageId);
+// The pair stretched from its full size onto the rectangle (mask SRCAND, then image SRCINVERT).
+BOOL DrawPicturePairStretched(HDC hdc, LPCRECT to, LONG imageId, LONG maskId);
+// Tells the recorder of a blit drawn by other means (device-independent pictures).
+void NotePreviewBlit(const PreviewBlit& blit);
 // The size of a picture; 0 when it does not load.
 BOOL GetPictureSize(LONG imageId, int* cx, int* cy);

@@ -1,0 +1,103 @@
+// Page procedures and device-communication starts for the UI core's sheets. The pages note what
+// reaches them (the session the thunk hands on, the notifications) and make one change each, as a user
+// would: My Tab sets 3 copies and marks the printer-wide block and asks for the printer-wide store;
+// the Configure page marks the block too. The starts answer as the test set them, with as many acquired values as it asked.
+#include <cstring>
+
+#include "udc_sheet.h"
+#include "win/user.h"
+
+#define PAGES_EXPORT extern "C" __attribute__((visibility("default")))
+
+struct PagesStandInLog {
+  LONG initDialogs;          // WM_INITDIALOG calls
+  LONG validSession;         // the page's lParam was a session with both self addresses
+  LONG sheetMode;
+  DWORD acquired, acquiredCount, firstValue, lastValue;
+  LONG killActive, apply;    // PSN_KILLACTIVE and PSN_APPLY seen
+  LONG documentStarts, deviceStarts;
+  LONG startAnswer;          // what the starts answer (0 success)
+  DWORD valuesToAcquire;     // values the starts hand back
+  DWORD deviceChangeWord;    // the device start's second out word
+};
+
+namespace {
+
+PagesStandInLog g_log = {0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1};
+
+constexpr BYTE kRowMark = 0xA5;
+constexpr BYTE kMyTabMark = 0x5C, kConfigureMark = 0x5D;
+
+UdcSheetSession* SessionOfPage(LPARAM lParam) {
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+  auto* s = page ? reinterpret_cast<UdcSheetSession*>(page->lParam) : nullptr;
+  return s && s->pSelf == s && s->pSelf2 == s ? s : nullptr;
+}
+
+INT_PTR Page(HWND hwnd, UINT msg, LPARAM lParam, void (*change)(UdcSheetSession*)) {
+  if (msg == WM_INITDIALOG) {
+    ++g_log.initDialogs;
+    UdcSheetSession* s = SessionOfPage(lParam);
+    g_log.validSession = s != nullptr;
+    if (!s) return TRUE;
+    g_log.sheetMode = s->nSheetMode;
+    g_log.acquired = s->dwAcquired;
+    g_log.acquiredCount = s->dwAcquiredCount;
+    g_log.firstValue = s->dwAcquiredValues[0];
+    g_log.lastValue = s->dwAcquiredCount ? s->dwAcquiredValues[s->dwAcquiredCount - 1] : 0;
+    change(s);
+    // The page keeps data of its own in its user slot.
+    SetWindowLongPtrW(hwnd, DWLP_USER, 0x5A5A);
+    return TRUE;
+  }
+  if (msg == WM_NOTIFY && lParam) {
+    const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+    if (code == PSN_KILLACTIVE) ++g_log.killActive;
+    if (code == PSN_APPLY) ++g_log.apply;
+  }
+  return FALSE;
+}
+
+void Acquire(DEVOPTION* option) {
+  option->nOptionCount = static_cast<LONG>(g_log.valuesToAcquire);
+  for (DWORD i = 0; i < g_log.valuesToAcquire && i < DEVOPTION_OPTION_MAX; ++i)
+    option->nOptionValue[i] = static_cast<LONG>(1000 + i);
+  reinterpret_cast<BYTE*>(option->TrayInfo)[0] = kRowMark;
+}
+
+}  // namespace
+
+PAGES_EXPORT PagesStandInLog* PagesStandIn() { return &g_log; }
+
+PAGES_EXPORT INT_PTR WINAPI Prc_DocMyTabProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  return Page(hwnd, msg, lParam, [](UdcSheetSession* s) {
+    s->pWork->DevMode.OEMDev.nCopies = 3;
+    s->pWork->DevModeExt.byTail[0] = kMyTabMark;
+    s->dwSheetFlags |= 1;
+  });
+}
+
+PAGES_EXPORT INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  return Page(hwnd, msg, lParam, [](UdcSheetSession* s) { s->pWork->DevModeExt.byTail[1] = kConfigureMark; });
+}
+
+PAGES_EXPORT INT_PTR WINAPI Prc_PrnSettingsProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  return Page(hwnd, msg, lParam, [](UdcSheetSession*) {});
+}
+
+PAGES_EXPORT LONG WINAPI Bidi_DocumentPropertySheets_Init(HANDLE, LPCWSTR, void*, DEVOPTION* option, BYTE*,
+                                                          OEMDEV*) {
+  ++g_log.documentStarts;
+  if (g_log.startAnswer == 0 && option) Acquire(option);
+  return g_log.startAnswer;
+}
+
+PAGES_EXPORT LONG WINAPI Bidi_DevicePropertySheets_Init(HANDLE, LPCWSTR, void*, DEVOPTION* option, BYTE*, OEMDEV*,
+                                                        DWORD* a, DWORD* b, DWORD* c) {
+  ++g_log.deviceStarts;
+  if (g_log.startAnswer == 0 && option) Acquire(option);
+  if (a) *a = 0;
+  if (b) *b = g_log.startAnswer == 0 ? g_log.deviceChangeWord : 0;
+  if (c) *c = 0;
+  return g_log.startAnswer;
+}
