@@ -143,6 +143,38 @@ protected:
         EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, pixels.data(), &bi, DIB_RGB_COLORS), kHeight);
         return pixels;
     }
+    // The drawn item against the stored picture: a pixel differs when a channel is off by more than
+    // 40, and at most 1% may. With ZELTOR_UPDATE_PICTURES=1 the picture is stored instead (look at it
+    // before keeping it).
+    void ComparePicture(const RECT& item, const char* name) {
+        const int w = item.right, h = item.bottom;
+        plat::raster::Surface drawn = plat::raster::Surface::Create(w, h, 24);
+        ASSERT_TRUE(drawn.Valid());
+        const std::vector<uint32_t> pixels = Pixels();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) drawn.Set(x, y, pixels[static_cast<size_t>(y * kWidth + x)]);
+        const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + name;
+        if (const char* update = std::getenv("ZELTOR_UPDATE_PICTURES"); update && std::string(update) == "1") {
+            ASSERT_TRUE(plat::raster::WritePng(drawn, stored));
+            GTEST_SKIP() << "stored " << stored;
+        }
+        plat::raster::Surface reference;
+        std::string error;
+        ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << error;
+        ASSERT_EQ(reference.width(), w);
+        ASSERT_EQ(reference.height(), h);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = drawn.ToRgb(drawn.Get(x, y)), b = reference.ToRgb(reference.Get(x, y));
+                for (int shift : {0, 8, 16})
+                    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) {
+                        ++differing;
+                        break;
+                    }
+            }
+        EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+    }
     std::vector<LONG> TipsOfOneCell() {
         EXPECT_EQ(tips_.size(), 1u);
         std::vector<LONG> e = tips_.empty() ? std::vector<LONG>{} : tips_.back().entries;
@@ -567,40 +599,36 @@ TEST_F(FunctionView, QualityPictureByColourMatching) {
     FreeLibrary(other);
 }
 
-// The quality image of the photo choice, compared with the stored picture within a tolerance. With
-// ZELTOR_UPDATE_PICTURES=1 the test writes the stored picture instead (look at it before keeping it).
+// The quality image of the photo choice, compared with the stored picture within a tolerance.
 TEST_F(FunctionView, QualityImageLooksAsStored) {
     o_->nColorMatch = 2;
-    const int w = 160, h = 130;
-    const RECT item = {0, 0, w, h};
+    const RECT item = {0, 0, 160, 130};
     DrawQualityImage(dc_, &item, param_, FALSE);
-    plat::raster::Surface drawn = plat::raster::Surface::Create(w, h, 24);
-    ASSERT_TRUE(drawn.Valid());
-    const std::vector<uint32_t> pixels = Pixels();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) drawn.Set(x, y, pixels[static_cast<size_t>(y * kWidth + x)]);
-    const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/quality_photo.png";
-    if (const char* update = std::getenv("ZELTOR_UPDATE_PICTURES"); update && std::string(update) == "1") {
-        ASSERT_TRUE(plat::raster::WritePng(drawn, stored));
-        GTEST_SKIP() << "stored " << stored;
-    }
-    plat::raster::Surface reference;
-    std::string error;
-    ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << error;
-    ASSERT_EQ(reference.width(), w);
-    ASSERT_EQ(reference.height(), h);
-    // A pixel differs when a channel is off by more than 40; at most 1% may.
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t a = drawn.ToRgb(drawn.Get(x, y)), b = reference.ToRgb(reference.Get(x, y));
-            for (int shift : {0, 8, 16})
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) {
-                    ++differing;
-                    break;
-                }
-        }
-    EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+    ComparePicture(item, "quality_photo.png");
+}
+
+// The whole function view with most functions on, compared with the stored picture as above.
+TEST_F(FunctionView, FunctionViewLooksAsStored) {
+    o_->nOutputMethod = 3;
+    o_->bImgShift = 1;
+    o_->bFolding = 1;
+    o_->nFoldingMode = 1;
+    o_->bFrontCover = 1;
+    o_->nFrontCoverMode = 1;
+    o_->bBackCover = 1;
+    o_->nBackCoverMode = 2;
+    o_->bPerfectBinding = 1;
+    o_->nCoverMode = 2;
+    o_->bWmk = 1;
+    o_->bOverlay = 1;
+    o_->bCopyProtect = 1;
+    o_->DateTimePageNo.bDateTime = 1;
+    o_->DateTimePageNo.bPageNo = 1;
+    o_->bCropMark = 1;
+    ext().DevOption.nOptionValue[3] = 1;
+    const RECT item = {0, 0, 166, 69};
+    DrawFunctionView(dc_, &item, page_, nullptr);
+    ComparePicture(item, "function_view.png");
 }
 
 }  // namespace
