@@ -3,6 +3,7 @@
 // colour lists with their caps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,37 @@ TEST_F(BdcClient, TraysOfRecordVersion2) {
   EXPECT_STREQ(trays[2].szHole, "MediaTypeList_Hole_Unknown");
 }
 
+TEST_F(BdcClient, TraysOfRecordVersion3ForAModelWithPaperProfiles) {
+  // The default model enables paper profiles in its media: the device is asked for version 3 records.
+  const std::string zpd = zt::BinDir() + "/ZELTOR_D.ZPD";
+  const std::u16string wideZpd(zpd.begin(), zpd.end());
+  DdAttachForTest(nullptr, wideZpd.c_str());
+  ASSERT_NE(DdModel(), nullptr);
+  Device("10.0.0.7", std::string(kFamily88) +
+                         "tray|2|260|1|7|3|34|1|1|Tray Two|CustomB|5|12|Glossy Coated 2\n"
+                         "tray|4|261|1|0|2|0|0|0|||-1|0|\n");
+  InputTrayStatus trays[3] = {};
+  for (int i = 0; i < 3; ++i) std::snprintf(trays[i].szTrayName, sizeof trays[i].szTrayName, "InTray%d", i + 2);
+  LONG supported = 0;
+  ASSERT_TRUE(DDProc_GetPrinterInfo_MIB2(0x47, 0, "10.0.0.7", &supported, 0, nullptr, 3, trays, "public", nullptr));
+  EXPECT_EQ(supported, 1);
+  EXPECT_STREQ(trays[0].szPaperSize, "OutA4");
+  EXPECT_STREQ(trays[0].szDirection, "MediaTypeList_Landscape");
+  EXPECT_STREQ(trays[0].szWeight, "Weight92_130");
+  EXPECT_STREQ(trays[0].szHole, "Punch_ON");
+  EXPECT_EQ(trays[0].nValue, 7);
+  EXPECT_EQ(trays[0].nPaperProfile, 12);
+  EXPECT_EQ(std::u16string(trays[0].szPaperProfile), u"Glossy Coated 2");
+  EXPECT_STREQ(trays[0].szWeightUnit, "") << "the one-row weight-unit table names no unit";
+  // The version 2 fields are not in these records: the tray's name and custom paper stay empty.
+  EXPECT_EQ(std::u16string(trays[0].szName), u"");
+  EXPECT_STREQ(trays[0].szCustomPaper, "");
+  EXPECT_EQ(trays[2].nPaperProfile, 0);
+  EXPECT_STREQ(trays[2].szPaperSize, "OutA5");
+  EXPECT_STREQ(trays[1].szPaperSize, "MediaTypeList_Size_Unknown") << "a tray the device does not report";
+  DdDetachForTest();
+}
+
 TEST_F(BdcClient, TheWaitPollsAndRepeatsOrStopsAtCancel) {
   // The device does not answer: with the check-only flag the query waits, then asks once more.
   DeviceQueryWaitInfo wait{};
@@ -281,6 +313,48 @@ TEST_F(BdcClient, ColourConfiguration) {
   EXPECT_EQ(std::u16string(config->szRgbDefaultProfile), u"sRGB Device");
   EXPECT_EQ(config->szDestinationProfile[0], 0);
   EXPECT_EQ(config->nEngineScreens[7], 0);
+}
+
+TEST_F(BdcClient, ColourConfigurationWithTheModelsDeviceLinksAndConfigurations) {
+  // The default model enables both: the device links and the colour configurations are asked too.
+  const std::string zpd = zt::BinDir() + "/ZELTOR_D.ZPD";
+  const std::u16string wideZpd(zpd.begin(), zpd.end());
+  DdAttachForTest(nullptr, wideZpd.c_str());
+  ASSERT_NE(DdModel(), nullptr);
+  const std::string device = std::string(kFamily88) +
+                             "tonecurvedef|Standard curve\nccdefault|3|4\ndevlink|Link text|Link image|Link graphics\n"
+                             "rgbdef|sRGB Device|1|2|3|4\ndestdef|Press\nconfigdef|Config A\ncmprofile|RGB A|1|6\n"
+                             "tonecurve|5|Curve five\nconfig|1|Config A\nconfig|2|Config B\nscreens|1|2|3|4|5|6|7|8\n";
+  Device("10.0.0.14", device);
+  auto config = std::make_unique<DeviceColorConfig>();
+  std::memset(config.get(), 0, sizeof *config);
+  ASSERT_TRUE(DDProc_ColorConfigStatus("10.0.0.14", config.get(), "public"));
+  EXPECT_EQ(std::u16string(config->szDeviceLinks[0]), u"Link text");
+  EXPECT_EQ(std::u16string(config->szDeviceLinks[2]), u"Link graphics");
+  EXPECT_EQ(std::u16string(config->szColorConfigDefault), u"Config A");
+  ASSERT_EQ(config->nConfigCount, 2);
+  EXPECT_EQ(config->configs[1].nNumber, 2);
+  EXPECT_EQ(std::u16string(config->configs[1].szName), u"Config B");
+  EXPECT_EQ(config->nEngineScreens[7], 8);
+
+  // A gated part that fails now ends the export, with the parts before it kept.
+  const struct {
+    const char* entry;
+    bool destinationKept, screensRead;
+  } failures[] = {
+      {"BdcGetCPDevLinkInfo2", false, false},
+      {"BdcGetDevColorConfigDefInfo2", true, false},
+      {"BdcGetDevColorConfigInfo2", true, false},
+  };
+  for (const auto& f : failures) {
+    Device("10.0.0.15", device + "fail|" + f.entry + "\n");
+    std::memset(config.get(), 0, sizeof *config);
+    EXPECT_FALSE(DDProc_ColorConfigStatus("10.0.0.15", config.get(), "public")) << f.entry;
+    EXPECT_EQ(config->nColorConversionDefaults[1], 4) << f.entry;
+    EXPECT_EQ(config->szDestinationProfile[0] != 0, f.destinationKept) << f.entry;
+    EXPECT_EQ(config->nEngineScreens[7] == 8, f.screensRead) << f.entry;
+  }
+  DdDetachForTest();
 }
 
 }  // namespace

@@ -199,6 +199,37 @@ TEST(DriverHelp, HtmlHelpForTopicsAndWinHelpOnOldSystems) {
   DdSetFolderForTest(nullptr);
 }
 
+TEST(DeviceModelAttach, TheDefaultModelsDataFileFillsTheColourLists) {
+  zt::ScopedRoot root;
+  const std::string path = zt::BinDir() + "/ZELTOR_D.ZPD";
+  const std::u16string wide(path.begin(), path.end());
+  DdAttachForTest(nullptr, wide.c_str());
+  ASSERT_NE(DdModel(), nullptr);
+  const struct {
+    int list;
+    const char* names;
+  } cases[] = {
+      {kRgbProf, "RGBProf_Device=0 RGBProf_sRGB=1"},
+      {kTextRgbShort, "Text_DeviceRGB=0 Text_sRGB=1"},
+      {kImgRgbFull, "Img_DeviceRGB=0 Img_sRGB=1 Img_AdobeRGB1998=128 Img_AppleRGB=129 Img_ColorMatchRGB=131 Img_BlueAdjust=141"},
+      {kGraphRgbShort, "Graph_DeviceRGB=0 Graph_sRGB=1"},
+      {kTextMatch, "Text_Vivid=0 Text_Photographic=1 Text_Proof=2 Text_Match=3"},
+      {kImgGray, "Img_4Color=0 Img_BandG=1 Img_BlackOnly=2"},
+      {kGraphHalftone, "Graph_UltraDetail=0 Graph_Detail=1 Graph_Smooth=2 Graph_HalftoneText=3 Graph_HalftoneImage=4"},
+      {kSimulation, "Simu_None=0 Simu_SWOP=1 Simu_Euroscale=2 Simu_CommercialPress=3 Simu_JapanColor=6"},
+      {kDestination, "DestProf_Auto=0"},
+      {kSimuCmykGray, "Simu_4Color=0 Simu_BandG=1 Simu_BlackOnly=2"},
+      {kGraphDestination, "Graph_DestAuto=0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(c.list), c.names) << c.list;
+  // The texts are the file's, in place of the built-in ones.
+  EXPECT_EQ(std::u16string(DdColorListItems(kGraphHalftone)[3].szText), u"As Text");
+  EXPECT_EQ(std::u16string(DdColorListItems(kTextRgbFull)[2].szText), u"Adobe RGB (1998)");
+  EXPECT_EQ(std::u16string(DdColorListItems(kTextDestination)[0].szText), u"Automatic");
+  EXPECT_EQ(DdColorListItems(kSimulation)[0].wMarker, 32515);
+  DdDetachForTest();
+}
+
 TEST(DeviceModelAttach, TheDriverFolderLibraryAttachesAndDetaches) {
   zt::ScopedRoot root;
   const std::string path = zt::BinDir() + "/ZELTOR_D.DLL";

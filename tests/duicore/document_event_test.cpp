@@ -4,6 +4,7 @@
 // the authentication a job cannot go without.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -14,12 +15,17 @@
 #include "device_options.h"
 #include "job_dc_recorder.h"
 #include "model_data.h"
+#include "qrvx_com_block.h"
 #include "settings_records.h"
 #include "test_root.h"
 #include "udc_events.h"
+#include "udc_module.h"
+#include "udc_user_store.h"
+#include "win/automation.h"
 #include "win/files.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "win/user.h"
 
 namespace {
 
@@ -56,6 +62,23 @@ BOOL WINAPI EncryptionKey(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*) {
   return TRUE;
 }
 LONG WINAPI CheckForm(HANDLE, OEMDEV*, DEVOPTION*) { return g_formCheck; }
+// The device's login check: refuses with the queued answers (code and error name), then verifies.
+std::vector<std::pair<DWORD, std::u16string>> g_refusals;
+int g_verifications = 0;
+DWORD WINAPI VerifyKey(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR text, DWORD chars, BOOL) {
+  ++g_verifications;
+  if (g_refusals.empty()) return 0;
+  const auto refusal = g_refusals.front();
+  g_refusals.erase(g_refusals.begin());
+  const size_t n = std::min<size_t>(refusal.second.size(), chars - 1);
+  std::memcpy(text, refusal.second.c_str(), n * sizeof(WCHAR));
+  text[n] = 0;
+  return refusal.first;
+}
+// The web-service block of a job as the procedure library makes it, with a capability cached or not.
+QrvxComBlock g_webBlock;
+void* WINAPI CreateWebBlock() { return &g_webBlock; }
+BOOL WINAPI DeleteWebBlock(void*) { return TRUE; }
 LONG WINAPI BlankQuestion(ULONG_PTR* block) {
   g_blankPages = reinterpret_cast<const char*>(block[2]);
   return g_blankAnswer;
@@ -82,12 +105,16 @@ class DocumentEvents : public zt::MachineTest {
     g_blankPages.clear();
     g_blankAnswer = 6;
     g_chosenForm.clear();
+    g_refusals.clear();
+    g_verifications = 0;
+    automation::ClearAnswers();
     rec_.bound[kBidi_PrintStart_GetEncryptionKey] = reinterpret_cast<FARPROC>(EncryptionKey);
     rec_.exports["Popup_UserAuthenticDlg"] = reinterpret_cast<FARPROC>(AuthPopup);
     Model()->PPS_TabPaperSetting = 2;
     Prepare(kDc);
   }
   void TearDown() override {
+    automation::ClearAnswers();
     UduFreeModuleState();
     if (printer_) ClosePrinter(printer_);
   }
@@ -300,6 +327,108 @@ TEST_F(DocumentEvents, ACancelledLoginDiscardsTheJob) {
   EXPECT_EQ(g_authPopups, 1);
   EXPECT_EQ(rec_.Escapes(), (Codes{0x30014, 0x30007, 0x30011, 0x2000f, 0x40020, 0x40002, 0x40012}));
   EXPECT_EQ(rec_.Dc(kDc).discard, 1u);
+}
+
+// A login the device refuses: the model's message for the device's answer with the question, in a
+// Yes/No box; Yes shows the login again (and the next one verifies), No discards the job.
+TEST_F(DocumentEvents, ALoginTheDeviceRefusesShowsTheModelsMessageAndAsksAgain) {
+  struct Case {
+    const char* name;
+    DWORD code;
+    const char16_t* error;
+    int answer;
+    const char16_t* message;
+    int popups;
+    bool discarded;
+  } cases[] = {
+      {"wrong password, again", 5, u"authillegalpassword", IDYES, u"The password is not correct.", 2, false},
+      {"wrong password, stop", 5, u"AuthIllegalPassword", IDNO, u"The password is not correct.", 1, true},
+      {"a code of its own", 1, u"AuthIllegalPassword", IDYES, u"The printer could not check the login information.", 2,
+       false},
+      {"an unknown answer", 9, u"SomethingElse", IDYES, u"The login information was not accepted by the printer.", 2,
+       false},
+  };
+  SetDeviceOption(kDc, "DevUserAuthentication", "DevUserAuthentic_Engin");
+  DEVOPTION* dev = rec_.Dc(kDc).devOption();
+  dev->nPopupAuthenticDlg = 1;
+  dev->nVerifyAuthentic = 1;
+  dev->bCustomAcquisition = 2;
+  std::memcpy(dev->szIPAddress, u"10.0.0.9", 18);
+  rec_.bound[kBidi_PrintStart_VerifyAndEncryptKey] = reinterpret_cast<FARPROC>(VerifyKey);
+  // The device is talked to through the job's web-service block.
+  g_webBlock = QrvxComBlock{};
+  rec_.bound[kQRVXCom_Create] = reinterpret_cast<FARPROC>(CreateWebBlock);
+  rec_.bound[kQRVXCom_Delete] = reinterpret_cast<FARPROC>(DeleteWebBlock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec_.Clear();
+    rec_.Dc(kDc).discard = 0;
+    g_authPopups = 0;
+    g_encryptionKeys = 0;
+    g_refusals = {{c.code, c.error}};
+    std::u16string shown, caption;
+    UINT type = 0;
+    automation::AnswerNextMessageBox([&](const std::u16string& t, const std::u16string& cap, UINT style) {
+      shown = t;
+      caption = cap;
+      type = style;
+      return c.answer;
+    });
+    Event(DOCUMENTEVENT_STARTDOC);
+    EXPECT_EQ(shown, std::u16string(c.message) + u"\nDo you want to enter the login information again?");
+    EXPECT_EQ(caption, u"Confirmation");
+    EXPECT_EQ(type & 0xF, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(g_authPopups, c.popups);
+    EXPECT_EQ(rec_.Dc(kDc).discard, c.discarded ? 1u : 0u);
+    EXPECT_EQ(g_encryptionKeys, 0) << "a verified login needs no second key";
+  }
+
+  // Without the login popup a refused check is only reported, with the notice, and the job stops.
+  dev->nPopupAuthenticDlg = 0;
+  rec_.Clear();
+  rec_.Dc(kDc).discard = 0;
+  g_authPopups = 0;
+  g_refusals = {{5, u"AuthAccessDenied"}};
+  std::u16string shown;
+  UINT type = 0;
+  automation::AnswerNextMessageBox([&](const std::u16string& t, const std::u16string&, UINT style) {
+    shown = t;
+    type = style;
+    return IDOK;
+  });
+  Event(DOCUMENTEVENT_STARTDOC);
+  EXPECT_EQ(shown, u"This user may not print on the printer.\nThe job was not printed.");
+  EXPECT_EQ(type & 0xF, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(g_authPopups, 0);
+  EXPECT_EQ(rec_.Dc(kDc).discard, 1u);
+}
+
+// The authentication kind the device's cached capability names is kept as the user's "AuthType" when
+// the device is asked automatically; without a capability (or with a kind it does not name) nothing is.
+TEST_F(DocumentEvents, TheCachedCapabilityNamesTheAuthenticationKind) {
+  SetDeviceOption(kDc, "DevUserAuthentication", "DevUserAuthentic_Engin");
+  rec_.Dc(kDc).devOption()->nAutoAcquisition = 1;
+  rec_.bound[kQRVXCom_Create] = reinterpret_cast<FARPROC>(CreateWebBlock);
+  rec_.bound[kQRVXCom_Delete] = reinterpret_cast<FARPROC>(DeleteWebBlock);
+  ASSERT_TRUE(Model()->InterimAuthenticSetting);
+  struct Case {
+    bool cached;
+    const char* type;
+    int stored;  // AuthType after the job; 9 = left as it was
+  } cases[] = {{true, "None", 1},    {true, "Server", 2},   {true, "Device", 3}, {true, "MiddleServer", 4},
+               {true, "Devices", 9}, {false, "Device", 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    g_webBlock = QrvxComBlock{};
+    g_webBlock.bCapabilityCached = c.cached;
+    std::memcpy(g_webBlock.byCapability + QRVX_AUTH_TYPE_AT, c.type, std::strlen(c.type) + 1);
+    ASSERT_TRUE(UduWriteAuthType(printer_, UdcVendorName(), 9));
+    rec_.Clear();
+    Event(DOCUMENTEVENT_STARTDOC);
+    BYTE kind = 0;
+    ASSERT_TRUE(UduReadAuthType(printer_, UdcVendorName(), &kind));
+    EXPECT_EQ(kind, c.stored);
+  }
 }
 
 TEST_F(DocumentEvents, RequiredAuthenticationWithoutItsLibraryFailsTheJob) {

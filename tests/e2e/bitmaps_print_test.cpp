@@ -42,24 +42,57 @@ struct Quarters {
   }
 };
 
-class PicturePage : public zt::MachineTest {};
+// One page on the installed printer, drawn in hundredths of an inch whatever the resolution, and its
+// rendering at 50 dpi.
+class PicturePage : public zt::MachineTest {
+ protected:
+  // The DC with its page started (null with a test failure when it cannot be had).
+  HDC BeginPage(const char16_t* name) {
+    const std::string bin = zt::BinDir();
+    const std::u16string folder(bin.begin(), bin.end());
+    EXPECT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr));
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return nullptr;
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = name;
+    job_ = StartDocW(dc, &di);
+    EXPECT_GT(job_, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    return dc;
+  }
+  // Ends the page and the document and renders the spool file into `page`; a test goes on only when it
+  // has a page to look at (skipped when the interpreter is missing).
+  void EndAndRender(HDC dc, const std::string& scratch, plat::raster::Surface& page) {
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    WCHAR path[1024];
+    ASSERT_TRUE(PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job_), path, 1024));
+    const std::u16string p(path);
+    const zt::Rendered r = zt::RenderSpoolFile(std::string(p.begin(), p.end()), zt::ScratchDir(scratch), 50, "png16m");
+    if (!r.available) GTEST_SKIP() << r.output;
+    ASSERT_TRUE(r.ok) << r.output;
+    ASSERT_EQ(r.pages.size(), 1u);
+    std::string error;
+    ASSERT_TRUE(plat::raster::ReadPng(r.pages[0], page, &error)) << error;
+  }
+  static bool Near(COLORREF a, COLORREF b) {
+    return std::abs(int(a & 0xFF) - int(b & 0xFF)) < 40 && std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) < 40 &&
+           std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) < 40;
+  }
+
+ private:
+  int job_ = 0;
+};
 
 TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
-  const std::string bin = zt::BinDir();
-  const std::u16string folder(bin.begin(), bin.end());
-  ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr));
-  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  HDC dc = BeginPage(u"Pictures");
   ASSERT_NE(dc, nullptr);
-  // Inches on the page, whatever the resolution.
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, 100, 100, nullptr);
-  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
-  DOCINFOW di{};
-  di.cbSize = sizeof di;
-  di.lpszDocName = u"Pictures";
-  const int job = StartDocW(dc, &di);
-  ASSERT_GT(job, 0);
-  ASSERT_GT(StartPage(dc), 0);
   const Quarters q;
   // 2 x 2 inches at (1, 1), and a copy mirrored left to right at (4, 1).
   EXPECT_EQ(StretchDIBits(dc, 100, 100, 200, 200, 0, 0, 64, 64, q.bits.data(), &q.info, DIB_RGB_COLORS, SRCCOPY), 64);
@@ -69,20 +102,9 @@ TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
   TRIVERTEX v[2] = {{100, 500, 0, 0, 0, 0}, {600, 600, 0xFF00, 0xFF00, 0xFF00, 0}};
   GRADIENT_RECT rect{0, 1};
   EXPECT_TRUE(GradientFill(dc, v, 2, &rect, 1, GRADIENT_FILL_RECT_H)) << GetLastError();
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-
-  WCHAR path[1024];
-  ASSERT_TRUE(PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024));
-  const std::u16string p(path);
-  const zt::Rendered r = zt::RenderSpoolFile(std::string(p.begin(), p.end()), zt::ScratchDir("render"), 50, "png16m");
-  if (!r.available) GTEST_SKIP() << r.output;
-  ASSERT_TRUE(r.ok) << r.output;
-  ASSERT_EQ(r.pages.size(), 1u);
   plat::raster::Surface page;
-  std::string error;
-  ASSERT_TRUE(plat::raster::ReadPng(r.pages[0], page, &error)) << error;
+  EndAndRender(dc, "render", page);
+  if (IsSkipped() || HasFailure()) return;
   // At 50 dpi an inch is 50 pixels; the page's printable area starts at the physical page's margin,
   // which the colours below are sampled well inside of.
   struct Box {
@@ -100,16 +122,12 @@ TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
   const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
   Box found[2][4];
   Box black;
-  const auto near = [](COLORREF a, COLORREF b) {
-    return std::abs(int(a & 0xFF) - int(b & 0xFF)) < 40 && std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) < 40 &&
-           std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) < 40;
-  };
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x) {
       const COLORREF c = page.ToRgb(page.Get(x, y));
       for (int k = 0; k < 4; ++k)
-        if (near(c, colours[k])) found[x < 175 ? 0 : 1][k].Add(x, y);
-      if (near(c, 0)) black.Add(x, y);
+        if (Near(c, colours[k])) found[x < 175 ? 0 : 1][k].Add(x, y);
+      if (Near(c, 0)) black.Add(x, y);
     }
   for (int half = 0; half < 2; ++half)
     for (int k = 0; k < 4; ++k) {
@@ -136,6 +154,65 @@ TEST_F(PicturePage, PicturesPrintWhereThePageHasThem) {
   const COLORREF right = page.ToRgb(page.Get(found[0][0].left + 240, gy));
   EXPECT_LT(left & 0xFF, 60u);
   EXPECT_GT(right & 0xFF, 200u);
+}
+
+// A gradient and a masked stretch, which the driver draws into bitmaps of its own, under a clip of two
+// rectangles with a gap between them: over black bars, each shows only inside the two rectangles and
+// leaves the gap black.
+TEST_F(PicturePage, OwnBitmapsHonourAClipOfSeveralRectangles) {
+  HDC dc = BeginPage(u"Clipped pictures");
+  ASSERT_NE(dc, nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  // The clip (device pixels) of a band from 1 to 2.5 and from 3.5 to 5 inches across, top to bottom
+  // inches down.
+  const auto clipTo = [&](int top, int bottom) {
+    HRGN a = CreateRectRgn(dpi, top * dpi, dpi * 5 / 2, bottom * dpi);
+    HRGN b = CreateRectRgn(dpi * 7 / 2, top * dpi, 5 * dpi, bottom * dpi);
+    CombineRgn(a, a, b, RGN_OR);
+    EXPECT_EQ(SelectClipRgn(dc, a), COMPLEXREGION);
+    DeleteObject(a);
+    DeleteObject(b);
+  };
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(PatBlt(dc, 100, 100, 400, 100, PATCOPY));
+  EXPECT_TRUE(PatBlt(dc, 100, 300, 400, 100, PATCOPY));
+  clipTo(1, 2);
+  TRIVERTEX v[2] = {{100, 100, 0xFF00, 0, 0, 0}, {500, 200, 0xFF00, 0, 0, 0}};
+  GRADIENT_RECT rect{0, 1};
+  EXPECT_TRUE(GradientFill(dc, v, 2, &rect, 1, GRADIENT_FILL_RECT_H)) << GetLastError();
+  // A green bitmap through a mask whose clear bits would keep the page: its 400 x 100 pixels stretched
+  // onto 4 x 1 inches.
+  clipTo(3, 4);
+  std::vector<DWORD> green(400 * 100, 0x0000FF00);
+  std::vector<BYTE> ones(50 * 100, 0xFF);
+  HBITMAP picture = CreateBitmap(400, 100, 1, 32, green.data());
+  HBITMAP mask = CreateBitmap(400, 100, 1, 1, ones.data());
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, picture);
+  EXPECT_TRUE(MaskBlt(dc, 100, 300, 400, 100, mem, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029))) << GetLastError();
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(picture);
+  DeleteObject(mask);
+  plat::raster::Surface page;
+  EndAndRender(dc, "render-clip", page);
+  if (IsSkipped() || HasFailure()) return;
+  // The colour at a point given in hundredths of an inch on the printable area (50 pixels an inch).
+  const auto at = [&](int x, int y) {
+    const int px = (x * dpi / 100 + offX) * 50 / dpi, py = (y * dpi / 100 + offY) * 50 / dpi;
+    return page.ToRgb(page.Get(px, py));
+  };
+  struct Probe { int x, y; COLORREF want; const char* what; } probes[] = {
+      {175, 150, RGB(255, 0, 0), "gradient, left rectangle"},  {300, 150, 0, "gradient, gap"},
+      {425, 150, RGB(255, 0, 0), "gradient, right rectangle"}, {175, 350, RGB(0, 255, 0), "mask, left rectangle"},
+      {300, 350, 0, "mask, gap"},                              {425, 350, RGB(0, 255, 0), "mask, right rectangle"},
+      {300, 250, RGB(255, 255, 255), "between the bars"},
+  };
+  for (const Probe& pr : probes) {
+    const COLORREF c = at(pr.x, pr.y);
+    EXPECT_TRUE(Near(c, pr.want)) << pr.what << ": 0x" << std::hex << c;
+  }
 }
 
 }  // namespace

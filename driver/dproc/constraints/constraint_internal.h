@@ -99,7 +99,31 @@ struct ConstraintWorkArea {
     BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
     LONG nSharedFolderState;         // the shared overlay folder: 17 writable, 1 readable, 0 not reachable
     LONG bSharedFolder;              // overlays go to the shared folder
+    // The page's overlay list (left by the overlay dialogs): the first entry of each chain, null
+    // when that chain is empty; bOverlayList is 0 while no list is loaded.
+    LONG bOverlayList;
+    const void* pDeviceOverlays;
+    const void* pRegisteredForms;
+    const void* pSharedForms;
+    // The watermark-font check of the stamp page and the watermark popup: the resolution and the
+    // font size fitted to it (0 until checked).
+    LONG nWatermarkFontResolution;
+    LONG nWatermarkFontSize;
+    // Presets: the session's list (the first PresetRecord) and the Edit Easy Set popup's current
+    // preset index (-1 when none).
+    const BYTE* pPresets;
+    LONG nEditPresetIndex;
+    // Set by the Acquisition Setting popup when the machine supports the device information password.
+    LONG bDeviceInfoPassword;
 };
+
+// The fields of the records other dialogs put in their lists that the stop-icon rules read.
+#define WATERMARK_ITEM_SHARED 0          // WatermarkListItem: 32-bit shared flag, then the record
+#define WATERMARK_ITEM_KEY 4             // ... whose key text comes first
+#define PRESET_PRIVATE 4                 // PresetRecord: 32-bit private flag (1 = private)
+#define PRESET_FIXED (8 + 778)           // ... the header's 16-bit fixed-entry flag (factory presets)
+#define PRESET_NEXT (8 + 792 + 2 * sizeof(void*))
+#define FORM_ENTRY_SHARED (3 * sizeof(void*) + 224)  // FormListEntry: 1 for a shared-folder form
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
 
@@ -123,6 +147,7 @@ struct ConstraintPassFacts {
     BOOL coreSheet = FALSE;          // the page belongs to a property sheet of the user-interface core
     BOOL rawOnly = FALSE;            // the printer spools raw only
     BOOL mono = FALSE;               // the driver's name ends with "Mono"
+    BOOL nt52sp2 = FALSE;            // Windows NT 5.2 with service pack 2.0
 };
 // Tests fix the facts; null goes back to asking the printer and the system.
 void OverrideConstraintPassFacts(const ConstraintPassFacts* facts);
@@ -167,6 +192,8 @@ LONG EvaluateRelationRow(LONG row, BOOL changeFilter, BOOL* holds);
 // A format of the model data filled with one text: only its first "%s" takes it, "%%" is "%", any
 // other conversion is copied as it stands (the format is outside data: no printf runs over it).
 void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t size);
+// The same with several texts: the n-th "%s" takes the n-th text while there is one.
+void FormatTexts(const WCHAR* format, const WCHAR* const* texts, size_t count, WCHAR* out, size_t size);
 // stored <op> item for the comparison operators of relation columns (1005-1014); others are false.
 bool CompareByOperator(LONG stored, LONG item, DWORD op);
 BOOL CompareRelationColumn(LONG column, const ConstraintDataEntry* row, const void* value, LONG itemValue, LONG feature);

@@ -736,9 +736,11 @@ ConstraintPassFacts TakePassFacts(const void* context) {
     const SheetSession* session = SessionOf(context);
     f.coreSheet = session != nullptr;
     HANDLE printer = session ? session->hPrinter : nullptr;
-    OSVERSIONINFOW v = {};
+    OSVERSIONINFOEXW v = {};
     v.dwOSVersionInfoSize = sizeof v;
-    f.newOS = GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion > 5;
+    const bool nt = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v)) && v.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    f.newOS = nt && v.dwMajorVersion > 5;
+    f.nt52sp2 = nt && v.dwMajorVersion == 5 && v.dwMinorVersion == 2 && v.wServicePackMajor == 2 && v.wServicePackMinor == 0;
     if (printer && printer != INVALID_HANDLE_VALUE) {
         f.connection = IsPrinterConnection(printer);
         f.rawOnly = IsRawOnlyPrinter(printer);

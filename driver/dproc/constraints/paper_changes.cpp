@@ -87,22 +87,26 @@ PerPageList* CurrentDialogList(LONG* entryCount) {
 
 // Fills a format of the model data with one text: only its first "%s" takes the text and "%%"
 // stands for "%"; any other conversion is copied as it stands.
-void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t size) {
-    size_t n = 0;
-    bool used = false;
+void FormatTexts(const WCHAR* format, const WCHAR* const* texts, size_t count, WCHAR* out, size_t size) {
+    size_t n = 0, used = 0;
     for (size_t i = 0; format && format[i] && n + 1 < size; ++i) {
         if (format[i] == u'%' && format[i + 1] == u'%') {
             out[n++] = u'%';
             ++i;
-        } else if (format[i] == u'%' && format[i + 1] == u's' && !used) {
+        } else if (format[i] == u'%' && format[i + 1] == u's' && used < count) {
+            const WCHAR* text = texts[used++];
             for (size_t j = 0; text && text[j] && n + 1 < size; ++j) out[n++] = text[j];
-            used = true;
             ++i;
         } else {
             out[n++] = format[i];
         }
     }
     out[n] = 0;
+}
+
+void FormatOneText(const WCHAR* format, const WCHAR* text, WCHAR* out, size_t size) {
+    const WCHAR* texts[] = {text};
+    FormatTexts(format, texts, 1, out, size);
 }
 
 namespace {

@@ -2,9 +2,13 @@
 // the settings, the model, the device settings and the facts of the pass, and when it holds shows
 // the icon and adds ToolChipStr lines to its tip. Most rules are rows of a table; the few with
 // several steps are functions of their own.
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "constraint_internal.h"
+#include "framework/framework.h"
+#include "framework/work_area.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "model_data.h"
@@ -29,6 +33,9 @@ struct Ctx {
     const ConstraintWorkArea* w;
     StopIconSlotRef slot;
 };
+
+bool DevOption(const Ctx& c, const char* option, const char* value);
+void FormatDecimal(LONG v, WCHAR (&out)[16]);
 
 const WCHAR* Entry(LONG n) { return PoolText(POOL_TOOLCHIP, n); }
 bool Present(LONG n) { return Entry(n) != nullptr; }
@@ -96,6 +103,81 @@ bool HasPerPageEntriesIn(const Ctx& c) {
     const LONG n = c.o->CoverMFP.nPerPageList;
     const PerPageList* l = c.w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0];
     return l && l->pEntries && l->dwCount > 0;
+}
+
+// The page's overlay list has an entry of the chains the model's overlay kind uses.
+bool OverlayListHasEntry(const Ctx& c) {
+    if (!c.w || !c.w->bOverlayList) return false;
+    if (c.m->Overlay_DlgType == 0) return c.w->pDeviceOverlays || c.w->pSharedForms;
+    return c.w->pRegisteredForms || c.w->pSharedForms;
+}
+
+// An entry formatted with inserted texts; nothing when the entry is not present.
+void AddFormatted(const Ctx& c, LONG n, std::initializer_list<const WCHAR*> texts) {
+    if (!Present(n)) return;
+    WCHAR line[MESSAGE_POOL_CHARS] = {};
+    FormatTexts(Entry(n), texts.begin(), texts.size(), line, MESSAGE_POOL_CHARS);
+    AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, line);
+}
+
+// The item data of a list box's item (0 when there is none).
+LONG_PTR ListItemData(HWND page, LONG list, LONG index) {
+    HWND box = GetDlgItem(page, list);
+    if (!box || index < 0) return 0;
+    const LRESULT count = SendMessageW(box, LB_GETCOUNT, 0, 0);
+    if (count == LB_ERR || index >= count) return 0;
+    const LRESULT data = SendMessageW(box, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    return data == LB_ERR ? 0 : static_cast<LONG_PTR>(data);
+}
+LONG ListSelection(HWND page, LONG list) {
+    HWND box = GetDlgItem(page, list);
+    const LRESULT sel = box ? SendMessageW(box, LB_GETCURSEL, 0, 0) : LB_ERR;
+    return sel == LB_ERR ? -1 : static_cast<LONG>(sel);
+}
+LONG ListCount(HWND page, LONG list) {
+    HWND box = GetDlgItem(page, list);
+    const LRESULT n = box ? SendMessageW(box, LB_GETCOUNT, 0, 0) : LB_ERR;
+    return n == LB_ERR ? 0 : static_cast<LONG>(n);
+}
+
+template <typename T>
+T FieldAt(const void* record, size_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const BYTE*>(record) + offset, sizeof v);
+    return v;
+}
+
+// ---- watermarks: the items of list 1681 are WatermarkListItems ----
+struct WatermarkCounts {
+    LONG shared = 0, personal = 0;
+};
+// The shared and private items of list 1681; without the list, what the watermark popup left.
+WatermarkCounts CountWatermarks(const Ctx& c) {
+    WatermarkCounts n;
+    if (GetDlgItem(c.page, 1681)) {
+        for (LONG i = 0, count = ListCount(c.page, 1681); i < count; ++i)
+            if (const LONG_PTR item = ListItemData(c.page, 1681, i))
+                (FieldAt<LONG>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_SHARED) ? n.shared : n.personal)++;
+    } else if (c.w) {
+        n.shared = c.w->nPublicWatermarks;
+        n.personal = c.w->nPrivateWatermarks;
+    }
+    return n;
+}
+bool WatermarkKeyEmpty(LONG_PTR item) { return FieldAt<CHAR>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_KEY) == 0; }
+bool Sharing(const Ctx& c) { return c.w && c.w->bWatermarkSharing; }
+
+// ---- presets: PresetRecords ----
+bool PresetPrivate(const BYTE* p) { return FieldAt<LONG>(p, PRESET_PRIVATE) == 1; }
+bool PresetFactory(const BYTE* p) { return FieldAt<WORD>(p, PRESET_FIXED) != 0; }
+struct PresetCounts {
+    LONG shared = 0, personal = 0;
+};
+PresetCounts CountListPresets(const Ctx& c) {
+    PresetCounts n;
+    for (LONG i = 0, count = ListCount(c.page, 1907); i < count; ++i)
+        if (const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, 1907, i))) (PresetPrivate(p) ? n.personal : n.shared)++;
+    return n;
 }
 
 // A table row: an icon, its condition and what follows: show, an optional lead and up to two entries.
@@ -181,7 +263,11 @@ void OverlayIcon(const Ctx& c) {
         }
         if (TipLength(c)) AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, u"");
     }
-    // The page's overlay list is the overlay dialog's; without it the icon says there is none.
+    const LONG kind = c.m->Overlay_DlgType;
+    if (OverlayListHasEntry(c) && kind >= 0 && kind <= 2) {
+        if (c.m->BookletPrint && Duplex34(c)) Show(c), Add(c, 157);
+        return;
+    }
     Show(c);
     Add(c, 158);
 }
@@ -197,19 +283,142 @@ void BindingRuleIcon(const Ctx& c) {
 }
 
 void WatermarkLimitIcon(const Ctx& c) {
-    if (!c.w) return;
-    if (!c.f.admin && c.w->nPrivateWatermarks == 20) Show(c), Add(c, 183);
-    else if (c.f.admin && c.w->nPublicWatermarks == 30 && c.w->nPrivateWatermarks == 20) Show(c), Add(c, 182);
+    const WatermarkCounts n = CountWatermarks(c);
+    if (!c.f.admin && n.personal == 20) Show(c), Add(c, 183);
+    else if (c.f.admin && n.shared == 30 && n.personal == 20) Show(c), Add(c, 182);
+}
+
+void WatermarkNewIcon(const Ctx& c) {
+    const LONG_PTR item = ListItemData(c.page, 1681, ListSelection(c.page, 1681));
+    if (!c.f.admin && Sharing(c) && item && WatermarkKeyEmpty(item)) Show(c), Add(c, 184);
+    if (!*c.slot.pShown && item && !WatermarkKeyEmpty(item)) Show(c), Add(c, 185);
 }
 
 void WatermarkShareIcon(const Ctx& c) {
     if (!c.f.admin) {
         Show(c);
         Add(c, 20);
-    } else if (c.w && !c.w->bWatermarkSharing && c.w->nPublicWatermarks == 30) {
+        return;
+    }
+    if (ListSelection(c.page, 1681) < 0) return;
+    const WatermarkCounts n = CountWatermarks(c);
+    if (Sharing(c)) {
+        const LONG_PTR item = ListItemData(c.page, 1681, c.o->wWmkListPos);
+        if (!item || FieldAt<LONG>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_SHARED) != 1) return;
+        if (!WatermarkKeyEmpty(item)) Show(c), Add(c, 186);
+        else if (n.personal == 20) Show(c), Add(c, 21);
+    } else if (n.shared == 30) {
         Show(c);
         Add(c, 22);
     }
+}
+
+void WatermarkPrivateIcon(const Ctx& c) {
+    const LONG_PTR item = ListItemData(c.page, 1681, ListSelection(c.page, 1681));
+    if (!c.f.admin && item && Sharing(c) && WatermarkKeyEmpty(item)) Show(c), Add(c, 151);
+}
+
+void EditPresetSharingIcon(const Ctx& c) {
+    const LONG index = c.w ? c.w->nEditPresetIndex : -1;
+    const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, 1907, index));
+    if (!p) return;
+    const PresetCounts n = CountListPresets(c);
+    if (!c.f.admin && PresetPrivate(p)) Show(c), Add(c, 20);
+    else if (c.f.admin && !PresetPrivate(p) && !PresetFactory(p) && n.personal >= 20) Show(c), Add(c, 21);
+    else if (c.f.admin && PresetPrivate(p) && n.shared >= 30) Show(c), Add(c, 22);
+}
+
+void EditPresetImportIcon(const Ctx& c) {
+    if (c.w && c.w->nEditPresetIndex >= 0 && CountListPresets(c).personal >= 20) Show(c), Add(c, 4);
+}
+
+void SavePresetSharingIcon(const Ctx& c) {
+    PresetCounts n;
+    for (const BYTE* p = c.w ? c.w->pPresets : nullptr; p; p = FieldAt<const BYTE*>(p, PRESET_NEXT))
+        (PresetPrivate(p) ? n.personal : n.shared)++;
+    if (!c.f.admin) Show(c), Add(c, 20);
+    else if (n.shared >= 30) Show(c), Add(c, 22);
+    else if (n.personal >= 20) Show(c), Add(c, 21);
+}
+
+// k of the fixed user name rules: the device's user authentication as a bit of the model's targets.
+bool FixedCredentialTarget(const Ctx& c) {
+    const LONG rb = FindFeatureIndexByName(u"UserAuthentication_RB");
+    if (rb < 0 || !ConstraintFeatureTable[rb].pValue || *static_cast<const BYTE*>(ConstraintFeatureTable[rb].pValue) != 1)
+        return false;
+    if (!c.m->FixUserNamePassword) return false;
+    const LONG k = DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin")      ? 1
+                   : DevOption(c, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ? 2
+                                                                                           : 0;
+    return (c.m->FixUserNamePasswordTargetAuth & k) != 0;
+}
+
+void TabPaperIcon(const Ctx& c) {
+    if (!c.m->PerPageSetting || !c.m->PPS_TabPaper) return;
+    if (c.f.newOS) {
+        if (c.f.connection && !c.f.coreSheet && Present(311)) Show(c), Add(c, 311);
+        return;
+    }
+    if (!c.f.nt52sp2 || !c.f.coreSheet || !c.m->EMFSpool || (c.d && c.d->nEMFSpool)) return;
+    Show(c);
+    if (Present(311)) Add(c, 311);
+    if (!c.f.connection && Present(315)) Lead(c, 1), Add(c, 315);
+}
+
+const WCHAR* SharedFolder(const Ctx& c) { return c.d ? c.d->szOverlaySharedPath : u""; }
+bool SharedFolderOn(const Ctx& c) { return c.m->Overlay_Shared && c.d && c.d->nOverlayShared; }
+LONG FolderState(const Ctx& c) { return c.w ? c.w->nSharedFolderState : 0; }
+
+void SharedFolderSettingIcon(const Ctx& c) {
+    if (SharedFolderOn(c) && FolderState(c) != 17 && Present(334)) Show(c), AddFormatted(c, 334, {SharedFolder(c)});
+}
+
+void SharedFormIcon(const Ctx& c) {
+    const LONG_PTR entry = ListItemData(c.page, 1326, ListSelection(c.page, 1326));
+    if (!SharedFolderOn(c) || !entry || FieldAt<LONG>(reinterpret_cast<const void*>(entry), FORM_ENTRY_SHARED) != 1) {
+        *c.slot.pShown = 0;
+        return;
+    }
+    if (Present(335)) Show(c), AddFormatted(c, 335, {SharedFolder(c)});
+}
+
+void WatermarkFontIcon(const Ctx& c) {
+    const LONG reso = c.w ? c.w->nWatermarkFontResolution : 0, size = c.w ? c.w->nWatermarkFontSize : 0;
+    if (reso >= 1 && size >= 1 && Present(164)) {
+        WCHAR r[16], s[16];
+        FormatDecimal(reso, r);
+        FormatDecimal(size, s);
+        Show(c);
+        AddFormatted(c, 164, {r, s});
+    } else if (!c.f.coreSheet && c.m->BookletPrint && Duplex34(c)) {
+        Show(c);
+        Add(c, 154);
+    }
+}
+
+void PostcardIcon(const Ctx& c) {
+    const auto* fw = c.f.coreSheet && g_pass.workArea ? reinterpret_cast<const FrameworkWorkArea*>(g_pass.workArea) : nullptr;
+    if (c.m->FullBleed_PostCard && fw && fw->FullBleedPostcardOk == 0) {
+        Show(c);
+        Lead(c, 1);
+        Add(c, fw->FullBleedPostcardReason);
+    } else {
+        *c.slot.pShown = 0;
+    }
+}
+
+void CustomPaperAddIcon(const Ctx& c) {
+    LONG n = ListCount(c.page, 1547);
+    if (c.m->SetCustomPaper_Device && n >= 1) {
+        const LONG items = n;
+        n = 0;
+        for (LONG i = 0; i < items; ++i) {
+            const LONG_PTR record = ListItemData(c.page, 1547, i);
+            const LONG code = record ? FieldAt<LONG>(reinterpret_cast<const void*>(record), 30 * sizeof(LONG)) : 0;
+            if (code < 521 || code > 541) ++n;
+        }
+    }
+    if (n == 9) Show(c), Add(c, 292);
 }
 
 void PerPageFeedIcon(const Ctx& c) {
@@ -258,11 +467,13 @@ bool DevOption(const Ctx& c, const char* option, const char* value) {
 }
 
 void OverlaySwitchIcon(const Ctx& c) {
+    if (SharedFolderOn(c) && (FolderState(c) & 1) == 0) {
+        Show(c);
+        AddFormatted(c, 336, {SharedFolder(c)});
+    }
     if (c.m->Overlay_DlgType != 2 || c.o->nOverlay_Switch_op != 2) return;
     if (c.m->ColorDevice && !c.m->BookletPrint && !c.f.mono && c.o->nColorMode == 1) Show(c), Add(c, 155);
-    // The page's overlay form list is the overlay dialog's: without it there are no forms.
-    Show(c);
-    Add(c, 323);
+    if (!c.w || !c.w->bOverlayList || (!c.w->pRegisteredForms && !c.w->pSharedForms)) Show(c), Add(c, 323);
 }
 
 void FullBleedIcon(const Ctx& c) {
@@ -279,6 +490,19 @@ void PrintPositionIcon(const Ctx& c) {
     Head(c, 1);
     Show(c);
     Add(c, 165);
+}
+
+bool HasTwoColorMode(const ModelData* m) {
+    for (const OptionItem* item = m->pSelectColor; item && item->szName[0]; item = NextOptionItem(item))
+        if (std::strncmp(item->szName, "2Color", sizeof item->szName) == 0) return true;
+    return false;
+}
+
+void FormatDecimal(LONG v, WCHAR (&out)[16]) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(v));
+    for (int i = 0; i <= n && i < 15; ++i) out[i] = static_cast<WCHAR>(digits[i]);
+    out[15] = 0;
 }
 
 bool ResolutionUnmarked() {
@@ -314,16 +538,25 @@ const Rule kRules[] = {
      }, 0, {301}},
     {2523, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
     {2191, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
+    {3473, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; }, 0, {349}},
+    {3474, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; }, 0, {338}},
     {2503, nullptr, 0, {}, EmfSpoolIcon},
     {2596, nullptr, 0, {}, BlankRatioIcon},
     {1219, nullptr, 0, {}, OverlayIcon},
     // Watermarks.
     {2217, nullptr, 0, {}, WatermarkLimitIcon},
+    {2218, nullptr, 0, {}, WatermarkNewIcon},
     {2219, nullptr, 0, {}, WatermarkShareIcon},
+    {2547, nullptr, 0, {}, WatermarkPrivateIcon},
+    // Presets.
+    {1927, nullptr, 0, {}, EditPresetSharingIcon},
+    {1929, nullptr, 0, {}, EditPresetImportIcon},
+    {1995, nullptr, 0, {}, SavePresetSharingIcon},
     // Layout, finishing and paper.
     {1108, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != AutoTrayCode(); }, 0, {42}},
     {2600, nullptr, 0, {}, FullBleedIcon},
     {3145, nullptr, 0, {}, PrintPositionIcon},
+    {3300, nullptr, 0, {}, PostcardIcon},
     {3340, [](const Ctx& c) {
          return c.m->EntryPaperName && c.m->EntryPaperType == 2 && c.o->nOutPaperSize == 359 && c.o->InTrayPPFValue.nPPFIndex == 0;
      }, 0, {337}},
@@ -350,6 +583,7 @@ const Rule kRules[] = {
     {1297, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {253}},
     {3105, nullptr, 0, {}, OverlaySwitchIcon},
     {2260, [](const Ctx& c) { return IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {41}},
+    {2220, [](const Ctx& c) { return HasTwoColorMode(c.m) && c.o->nColorMode != 2; }, 0, {250}},
     {2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
     {2544, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
     {3179, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
@@ -357,7 +591,7 @@ const Rule kRules[] = {
     {3208, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
     {3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
     // Overlays and the rest.
-    {2216, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
+    {2216, nullptr, 0, {}, WatermarkFontIcon},
     {3259, [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 && Present(328);
@@ -366,9 +600,9 @@ const Rule kRules[] = {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlBackPrint && c.o->DevOvlInfo.DevOvlBack.nDevOvlPlacement == 2 && Present(328);
      }, 2, {328}},
-    {2532, [](const Ctx& c) {
-         return c.m->PerPageSetting && c.m->PPS_TabPaper && c.f.newOS && c.f.connection && !c.f.coreSheet && Present(311);
-     }, 0, {311}},
+    {2532, nullptr, 0, {}, TabPaperIcon},
+    {3286, nullptr, 0, {}, SharedFolderSettingIcon},
+    {3289, nullptr, 0, {}, SharedFormIcon},
     {2262, [](const Ctx&) { return true; }, 0, {303}},
     {2264, [](const Ctx&) { return true; }, 0, {302}},
     {2665, [](const Ctx&) { return true; }, 0, {340}},
@@ -377,6 +611,11 @@ const Rule kRules[] = {
          Show(c);
          Add(c, IsControlRestricted(2551, 2555, ConstraintFeatureTable) ? 170 : 171);
      }},
+    {1192, [](const Ctx& c) {
+         return c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType != 1 && c.m->Overlay_DlgType != 2 && !IsInstalledDLManager();
+     }, 0, {205}},
+    {1530, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
+    {1548, nullptr, 0, {}, CustomPaperAddIcon},
     {2587, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
 };
 

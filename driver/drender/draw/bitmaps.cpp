@@ -74,6 +74,33 @@ struct TempBitmap {
   }
 };
 
+// The caller's clip for drawing into a bitmap of our own whose top-left lies at `origin` on the page: a
+// rectangle clip is moved into the bitmap for the call; a clip of several rectangles, which only the
+// engine can enumerate (in page space), is left out and applied when the bitmap is put on the page.
+class MovedClip {
+ public:
+  MovedClip(CLIPOBJ* pco, POINTL origin) : pco_(pco) {
+    if (!pco_ || Complex()) return;
+    bounds_ = pco_->rclBounds;
+    pco_->rclBounds = RECTL{bounds_.left - origin.x, bounds_.top - origin.y, bounds_.right - origin.x,
+                            bounds_.bottom - origin.y};
+  }
+  MovedClip(const MovedClip&) = delete;
+  MovedClip& operator=(const MovedClip&) = delete;
+  ~MovedClip() { Restore(); }
+  bool Complex() const { return pco_ && pco_->iDComplexity == DC_COMPLEX; }
+  CLIPOBJ* get() const { return Complex() ? nullptr : pco_; }
+  void Restore() {
+    if (pco_ && !Complex() && !restored_) pco_->rclBounds = bounds_;
+    restored_ = true;
+  }
+
+ private:
+  CLIPOBJ* pco_;
+  RECTL bounds_{};
+  bool restored_ = false;
+};
+
 DWORD PixelAt(const SURFOBJ* so, DWORD bpp, LONG x, LONG y) {
   const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
   switch (bpp) {
@@ -424,21 +451,16 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
     TempBitmap temp;
     if (temp.Make(dest.right - dest.left, dest.bottom - dest.top, BMF_24BPP)) {
       RECTL moved{0, 0, dest.right - dest.left, dest.bottom - dest.top};
-      RECTL bounds{};
-      if (pco) {
-        bounds = pco->rclBounds;
-        pco->rclBounds.left -= dest.left;
-        pco->rclBounds.right -= dest.left;
-        pco->rclBounds.top -= dest.top;
-        pco->rclBounds.bottom -= dest.top;
-      }
+      // The bitmap is drawn whole and put on the page under the caller's clip.
+      MovedClip clip(pco, POINTL{dest.left, dest.top});
       POINTL ht;
-      const BOOL drawn = rdr_engine::EngStretchBltROP(temp.Target(), psoSrc, psoMask, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht),
-                                          &moved, prclSrc, pptlMask, HALFTONE, pbo, rop4);
-      if (pco) pco->rclBounds = bounds;
+      const BOOL drawn = rdr_engine::EngStretchBltROP(temp.Target(), psoSrc, psoMask, clip.get(), pxlo, pca,
+                                                      BandAdjusted(pdev, pptlHTOrg, ht), &moved, prclSrc, pptlMask,
+                                                      HALFTONE, pbo, rop4);
+      clip.Restore();
       if (drawn) {
         RECTL target = dest;
-        Rdr_StretchImage(pdev, pco, &temp.so, temp.so.sizlBitmap, POINTL{0, 0}, &target, pxlo, nullptr, nullptr,
+        Rdr_StretchImage(pdev, pco, temp.Target(), temp.so.sizlBitmap, POINTL{0, 0}, &target, pxlo, nullptr, nullptr,
                          nullptr, 0xCCCC, FALSE, FALSE);
       }
       return drawn;
@@ -468,19 +490,20 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
     v.y -= ext.top;
   }
   RECTL movedExt{0, 0, ext.right - ext.left, ext.bottom - ext.top};
-  RECTL bounds{};
-  if (pco) {
-    bounds = pco->rclBounds;
-    pco->rclBounds = RECTL{bounds.left - ext.left, bounds.top - ext.top, bounds.right - ext.left, bounds.bottom - ext.top};
-  }
+  MovedClip clip(pco, POINTL{ext.left, ext.top});
   POINTL dither;
-  const BOOL drawn = rdr_engine::EngGradientFill(temp.Target(), pco, pxlo, moved.data(), nVertex, pMesh, nMesh, &movedExt,
-                                     BandAdjusted(pdev, pptlDitherOrg, dither), ulMode);
-  if (pco) pco->rclBounds = bounds;
+  const BOOL drawn = rdr_engine::EngGradientFill(temp.Target(), clip.get(), pxlo, moved.data(), nVertex, pMesh, nMesh,
+                                                 &movedExt, BandAdjusted(pdev, pptlDitherOrg, dither), ulMode);
+  clip.Restore();
   if (!drawn) return FALSE;
 
-  // The gradient's shape as the clip.
-  XL_SetClipToPage(pdev);
+  // The gradient's shape as the clip; a clip of several rectangles stays in force around it, as the
+  // bitmap was drawn without it (white where the clip has holes).
+  if (clip.Complex()) {
+    if (!Rdr_SelectClip(pdev, pco, nullptr)) return FALSE;
+  } else {
+    XL_SetClipToPage(pdev);
+  }
   XL_SetClipMode(pdev, 1);
   XL_NewPath(pdev);
   auto vertexPoint = [&](ULONG i) {
@@ -503,10 +526,11 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
       XL_RectanglePath(pdev, &box);
     }
   }
-  XL_SetClipReplace(pdev, 0);
+  if (clip.Complex()) XL_SetClipIntersect(pdev, 0);
+  else XL_SetClipReplace(pdev, 0);
   Rdr_FreeClipCache(pdev);
   RECTL target = ext;
-  Rdr_StretchImage(pdev, nullptr, &temp.so, temp.so.sizlBitmap, POINTL{0, 0}, &target, pxlo, nullptr, nullptr, nullptr,
+  Rdr_StretchImage(pdev, nullptr, temp.Target(), temp.so.sizlBitmap, POINTL{0, 0}, &target, pxlo, nullptr, nullptr, nullptr,
                    0xCCCC, TRUE, TRUE);
   Rdr_ForgetClip(pdev);
   return drawn;

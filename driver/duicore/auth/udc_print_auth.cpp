@@ -13,6 +13,8 @@
 #include <string>
 
 #include "model_data.h"
+#include "qrvx_com_block.h"
+#include "udc_auth_messages.h"
 #include "settings_records.h"
 #include "udc_address.h"
 #include "udc_events.h"
@@ -30,10 +32,20 @@ typedef BOOL(WINAPI* IsCommunicateProc)(HANDLE, DEVOPTION*, void*, LPCSTR, DWORD
 typedef DWORD(WINAPI* VerifyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR, DWORD, BOOL);
 typedef BOOL(WINAPI* EncryptionKeyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*);
 
-// The authentication kind of the capability text the web-service block caches.
-DWORD KindOfCapability(const void* webBlock) {
-  (void)webBlock;  // the block's layout is the device library's; it reports the kind through IsCommunicate
-  return 0;
+// The authentication kind of the capability the web-service block caches; false when it holds none.
+bool KindOfCapability(const void* webBlock, DWORD* kind) {
+  const auto* block = static_cast<const QrvxComBlock*>(webBlock);
+  if (!block || !block->bCapabilityCached) return false;
+  *kind = 0;
+  // The texts compare byte for byte with their terminating zero.
+  const BYTE* type = block->byCapability + QRVX_AUTH_TYPE_AT;
+  static const struct {
+    const char* text;
+    DWORD kind;
+  } kinds[] = {{"None", 1}, {"Server", 2}, {"Device", 3}, {"MiddleServer", 4}};
+  for (const auto& k : kinds)
+    if (std::memcmp(type, k.text, std::strlen(k.text) + 1) == 0) *kind = k.kind;
+  return true;
 }
 
 LONG Popup(const UduStepLibrary& library, LPCSTR name, ULONG_PTR* block) {
@@ -59,10 +71,16 @@ BOOL AuthenticationRequired(const DEVOPTION* dev) {
   return UduIsDevUserAuthenticOn(dev) || UduIsDevAccountTrackOn(dev);
 }
 
-// The device's message for an error; empty when it gave none.
+// The message for the device's answer from the model's table; without the table's texts the device's
+// own error text; empty when neither has one.
 std::u16string ErrorMessage(DWORD code, const WCHAR* errorText) {
-  (void)code;
+  if (const WCHAR* message = UduAuthErrorMessage(code, errorText)) return message;
   return errorText && errorText[0] ? std::u16string(errorText) : std::u16string();
+}
+
+std::u16string MessageText(LONG number) {
+  const WCHAR* text = UduAuthMessageById(number);
+  return text ? std::u16string(text) : std::u16string();
 }
 
 int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrary& library, HANDLE printer,
@@ -71,6 +89,7 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
   if (!model) return UDU_STEP_OK;
   std::unique_ptr<WCHAR[]> errorText(new (std::nothrow) WCHAR[MAX_PATH]());
   if (!errorText) return UDU_STEP_CANCEL;
+  const std::u16string caption = MessageText(8), question = MessageText(350), notice = MessageText(442);
   CHAR address[MAX_PATH] = {};
   UduGetJobDeviceAddress(printer, dev, address, MAX_PATH - 1);
 
@@ -99,7 +118,7 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
     talk = verify || ms || (dev->nAutoAcquisition == 0 && popupOn);
     if (dev->nVerifyAuthentic == 0 && popupOn && dev->nAutoAcquisition == 0)
       talk = communicate ? communicate(printer, dev, webBlock, address, &kind) : FALSE;
-    if (const DWORD cached = KindOfCapability(webBlock)) kind = cached;
+    KindOfCapability(webBlock, &kind);
   }
   if (model->InterimAuthenticSetting) {
     if (storedKind == 4) {
@@ -147,8 +166,8 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
       }
       const std::u16string message = ErrorMessage(error, errorText.get());
       if (message.empty()) continue;
-      const std::u16string text = message + u"\n";
-      if (MessageBoxW(GetActiveWindow(), text.c_str(), nullptr, MB_YESNO | MB_ICONINFORMATION) == IDNO) {
+      const std::u16string text = message + u"\n" + question;
+      if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) == IDNO) {
         result = UDU_STEP_CANCEL;
         break;
       }
@@ -162,7 +181,10 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
       verified = TRUE;
     } else {
       const std::u16string message = ErrorMessage(error, errorText.get());
-      if (!message.empty()) MessageBoxW(GetActiveWindow(), message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+      if (!message.empty()) {
+        const std::u16string text = message + u"\n" + notice;
+        MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+      }
       result = UDU_STEP_CANCEL;
     }
   }

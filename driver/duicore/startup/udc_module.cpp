@@ -4,6 +4,7 @@
 #include "udc_module.h"
 
 #include "device_options.h"
+#include "udc_auth_messages.h"
 #include "password_codec.h"
 
 #include <cstring>
@@ -146,6 +147,7 @@ BOOL UduLoadDataFile() {
 }
 
 BOOL UduLoadDataFileFrom(LPCWSTR path) {
+  UduFreeAuthMessages();
   if (g_options) FreeDeviceOptionTable(g_options);
   g_options = nullptr;
   if (g_model) FreeFeatureOptionLists(g_model);
@@ -173,6 +175,7 @@ BOOL UduLoadDataFileFrom(LPCWSTR path) {
     MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 255);
     UdcParseAppList(wide, g_modelApps);
   }
+  UduLoadAuthMessages(file);
   ZpdClose(file);
   return TRUE;
 }
@@ -182,6 +185,7 @@ void UduFreeModuleState() {
   g_options = nullptr;
   if (g_model) FreeFeatureOptionLists(g_model);
   g_model = nullptr;
+  UduFreeAuthMessages();
   if (g_proc) FreeLibrary(g_proc);
   g_proc = nullptr;
   std::memset(g_bound, 0, sizeof g_bound);

@@ -2,6 +2,7 @@
 // icon rules with their lead lines once per slot, the watermark limits and the OHP interleave clear.
 #include "constraints/ui_sink.h"
 #include "engine_fixture.h"
+#include "framework/work_area.h"
 
 namespace {
 
@@ -48,7 +49,47 @@ protected:
         return text;
     }
     void Refresh() { ASSERT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE); }
+    // A list box on the page whose items carry the records given; sel -1 selects nothing.
+    void AddList(LONG id, const std::vector<std::vector<BYTE>>& records, LONG sel) {
+        HWND box = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page_,
+                                   reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
+        ASSERT_NE(box, nullptr);
+        for (const auto& r : records) {
+            records_.push_back(r);
+            const LRESULT at = SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+            SendMessageW(box, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(records_.back().data()));
+        }
+        SendMessageW(box, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    }
+    template <typename T>
+    static void Put(std::vector<BYTE>& r, size_t at, T v) {
+        std::memcpy(r.data() + at, &v, sizeof v);
+    }
+    void SetOption(const char* option, const char* value) {
+        for (LONG i = 0; table_[i].szName[0]; ++i)
+            if (std::strcmp(table_[i].szName, option) == 0)
+                for (LONG v = 0; table_[i].pValues[v].szName[0]; ++v)
+                    if (std::strcmp(table_[i].pValues[v].szName, value) == 0) devOption().nOptionValue[i] = v;
+    }
+    std::deque<std::vector<BYTE>> records_;
 };
+
+// A watermark list item: the shared flag and a record whose key is empty until it is stored.
+std::vector<BYTE> WatermarkItem(LONG shared, bool stored) {
+    std::vector<BYTE> r(456, 0);
+    std::memcpy(r.data(), &shared, 4);
+    if (stored) r[4] = 'K';
+    return r;
+}
+// A preset: its private flag and the fixed-entry flag of its header.
+std::vector<BYTE> Preset(bool personal, bool factory = false) {
+    std::vector<BYTE> r(PRESET_NEXT + sizeof(void*), 0);
+    const LONG flag = personal ? 1 : 0;
+    const WORD fixed = factory ? 1 : 0;
+    std::memcpy(r.data() + PRESET_PRIVATE, &flag, 4);
+    std::memcpy(r.data() + PRESET_FIXED, &fixed, 2);
+    return r;
+}
 
 TEST_F(StopIconTest, RelationRowsExplainBesideTheLabel) {
     LoadConstraints(R"(  relation 1022
@@ -175,11 +216,9 @@ TEST_F(StopIconTest, WatermarkLimitsAreExact) {
     Facts(false, true, true, false);
     Refresh();
     EXPECT_EQ(Tip(2219), "Tip 20");
+    // The administrator's rows look at the selection of the watermark list, which this page lacks.
     Facts(false, true, true, true);
     WorkAreaFields(workArea())->nPublicWatermarks = 30;
-    Refresh();
-    EXPECT_EQ(Tip(2219), "Tip 22");
-    WorkAreaFields(workArea())->bWatermarkSharing = 1;
     Refresh();
     EXPECT_EQ(Tip(2219), "-");
 }
@@ -210,6 +249,282 @@ TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
     }
 }
 
+
+TEST_F(StopIconTest, WatermarkListRows) {
+    LoadConstraints(kOneHint);
+    struct Case {
+        bool admin, sharing;
+        std::vector<std::pair<LONG, bool>> items;  // {shared, stored}
+        LONG sel;
+        WORD listPos;
+        const char *limit, *fresh, *share, *personal;  // 2217, 2218, 2219, 2547
+    };
+    auto many = [](std::vector<std::pair<LONG, bool>> head, LONG shared, LONG personal) {
+        for (LONG i = 0; i < shared; ++i) head.push_back({1, true});
+        for (LONG i = 0; i < personal; ++i) head.push_back({0, true});
+        return head;
+    };
+    const Case cases[] = {
+        {false, true, {{0, false}, {1, true}}, 0, 0, "-", "Tip 184", "Tip 20", "Tip 151"},
+        {false, true, {{0, false}, {1, true}}, 1, 0, "-", "Tip 185", "Tip 20", "-"},
+        {false, false, {{0, false}}, 0, 0, "-", "-", "Tip 20", "-"},
+        {false, false, many({}, 0, 20), 0, 0, "Tip 183", "Tip 185", "Tip 20", "-"},
+        {false, false, many({}, 0, 19), 0, 0, "-", "Tip 185", "Tip 20", "-"},
+        // The administrator: the item at the settings' list position decides the sharing rows.
+        {true, true, many({{1, false}}, 0, 20), 3, 0, "-", "Tip 185", "Tip 21", "-"},
+        {true, true, many({{1, false}}, 0, 19), 3, 0, "-", "Tip 185", "-", "-"},
+        {true, true, {{0, false}, {1, true}}, 0, 1, "-", "-", "Tip 186", "-"},
+        {true, false, many({}, 30, 0), 0, 0, "-", "Tip 185", "Tip 22", "-"},
+        {true, false, many({}, 30, 20), -1, 0, "Tip 182", "-", "-", "-"},
+        {true, false, many({}, 29, 20), 0, 0, "-", "Tip 185", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {2217, 2218, 2219, 2547});
+        std::vector<std::vector<BYTE>> items;
+        for (const auto& [shared, stored] : c.items) items.push_back(WatermarkItem(shared, stored));
+        AddList(1681, items, c.sel);
+        Facts(false, true, true, c.admin);
+        WorkAreaFields(workArea())->bWatermarkSharing = c.sharing;
+        oem().wWmkListPos = c.listPos;
+        Refresh();
+        const std::string at = std::to_string(c.admin) + std::to_string(c.sharing) + " " + std::to_string(c.items.size()) +
+                               " sel " + std::to_string(c.sel);
+        EXPECT_EQ(Tip(2217), c.limit) << at;
+        EXPECT_EQ(Tip(2218), c.fresh) << at;
+        EXPECT_EQ(Tip(2219), c.share) << at;
+        EXPECT_EQ(Tip(2547), c.personal) << at;
+    }
+}
+
+TEST_F(StopIconTest, PresetLimits) {
+    LoadConstraints(kOneHint);
+    struct Case {
+        bool admin;
+        std::vector<std::pair<bool, bool>> list;  // list 1907: {private, factory}
+        LONG index;
+        const char *sharing, *import;             // 1927, 1929
+    };
+    auto with = [](std::vector<std::pair<bool, bool>> head, LONG shared, LONG personal) {
+        for (LONG i = 0; i < shared; ++i) head.push_back({false, false});
+        for (LONG i = 0; i < personal; ++i) head.push_back({true, false});
+        return head;
+    };
+    const Case cases[] = {
+        {false, {{true, false}}, 0, "Tip 20", "-"},
+        {false, {{false, false}}, 0, "-", "-"},
+        {true, with({{false, false}}, 0, 20), 0, "Tip 21", "Tip 4"},
+        {true, with({{false, true}}, 0, 20), 0, "-", "Tip 4"},
+        {true, with({{false, false}}, 0, 19), 0, "-", "-"},
+        {true, with({{true, false}}, 30, 0), 0, "Tip 22", "-"},
+        {true, with({{true, false}}, 29, 0), 0, "-", "-"},
+        {true, with({{false, false}}, 0, 20), -1, "-", "-"},
+        {true, with({{false, false}}, 0, 20), 21, "-", "Tip 4"},  // no preset at that index
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {1927, 1929});
+        std::vector<std::vector<BYTE>> presets;
+        for (const auto& [personal, factory] : c.list) presets.push_back(Preset(personal, factory));
+        AddList(1907, presets, 0);
+        WorkAreaFields(workArea())->nEditPresetIndex = c.index;
+        Facts(false, true, true, c.admin);
+        Refresh();
+        EXPECT_EQ(Tip(1927), c.sharing) << c.admin << " " << c.list.size() << " " << c.index;
+        EXPECT_EQ(Tip(1929), c.import) << c.admin << " " << c.list.size() << " " << c.index;
+    }
+    // The Save Easy Set popup counts the session's chain.
+    struct Chain {
+        bool admin;
+        LONG shared, personal;
+        const char* tip;
+    };
+    for (const Chain& c : {Chain{false, 0, 0, "Tip 20"}, Chain{true, 30, 20, "Tip 22"}, Chain{true, 29, 20, "Tip 21"},
+                           Chain{true, 29, 19, "-"}}) {
+        OpenPage(kBasics, {1995});
+        std::vector<std::vector<BYTE>> chain;
+        for (LONG i = 0; i < c.shared + c.personal; ++i) chain.push_back(Preset(i >= c.shared));
+        for (size_t i = 0; i + 1 < chain.size(); ++i) {
+            const BYTE* next = chain[i + 1].data();
+            std::memcpy(chain[i].data() + PRESET_NEXT, &next, sizeof next);
+        }
+        WorkAreaFields(workArea())->pPresets = chain.empty() ? nullptr : chain[0].data();
+        Facts(false, true, true, c.admin);
+        Refresh();
+        EXPECT_EQ(Tip(1995), c.tip) << c.admin << " " << c.shared << " " << c.personal;
+        WorkAreaFields(workArea())->pPresets = nullptr;
+    }
+}
+
+TEST_F(StopIconTest, FixedUserNameAndPasswordFlags) {
+    LoadConstraints(kOneHint);
+    struct Case {
+        BYTE recipient;
+        const char* authentication;
+        WORD targets;
+        SHORT fixName, fixPassword;
+        const char *name, *password;  // 3473, 3474
+    };
+    const Case cases[] = {
+        {1, "DevUserAuthentic_Engin", 3, 1, 0, "Tip 349", "-"},
+        {1, "DevUserAuthentic_GeneralSV", 3, 0, 1, "-", "Tip 338"},
+        {1, "DevUserAuthentic_GeneralSV", 1, 1, 1, "-", "-"},   // the model fixes only the printer's
+        {1, "DevUserAuthentic_InterSV", 3, 1, 1, "-", "-"},
+        {0, "DevUserAuthentic_Engin", 3, 1, 1, "-", "-"},       // public user
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {3473, 3474});
+        model_->FixUserNamePasswordTargetAuth = c.targets;
+        oem().bRecipientUser = c.recipient;
+        SetOption("DevUserAuthentication", c.authentication);
+        devOption().nChkFixUserName = c.fixName;
+        devOption().nChkFixPassword = c.fixPassword;
+        Refresh();
+        EXPECT_EQ(Tip(3473), c.name) << c.authentication << " " << c.targets;
+        EXPECT_EQ(Tip(3474), c.password) << c.authentication << " " << c.targets;
+    }
+}
+
+TEST_F(StopIconTest, TabPaperSpoolingOnOldAndNewSystems) {
+    LoadModelBytes(ModelWith("EMFSpool = Enable"));
+    LoadConstraints(kOneHint);
+    OpenPage(kBasics, {2532});
+    struct Case {
+        bool newOS, sp2, connection, coreSheet;
+        SHORT deviceEmf;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {true, false, true, false, 0, "Tip 311"},
+        {true, false, true, true, 0, "-"},
+        {false, true, false, true, 0, "Tip 311\r\nLead1\r\nTip 315"},
+        {false, true, true, true, 0, "Tip 311"},
+        {false, true, false, true, 1, "-"},
+        {false, false, false, true, 0, "-"},
+    };
+    for (const Case& c : cases) {
+        ConstraintPassFacts f;
+        f.newOS = c.newOS;
+        f.nt52sp2 = c.sp2;
+        f.connection = c.connection;
+        f.coreSheet = c.coreSheet;
+        OverrideConstraintPassFacts(&f);
+        devOption().nEMFSpool = c.deviceEmf;
+        Refresh();
+        EXPECT_EQ(Tip(2532), c.tip) << c.newOS << c.sp2 << c.connection << c.coreSheet << c.deviceEmf;
+    }
+}
+
+TEST_F(StopIconTest, SharedFolderAndOverlayLists) {
+    LoadConstraints(kOneHint);
+    SetTip(334, "Cannot write to %s");
+    SetTip(335, "Form of %s");
+    SetTip(336, "Cannot reach %s");
+    // Form entries of list 1326: one from the shared folder, one registered.
+    std::vector<BYTE> shared(FORM_ENTRY_SHARED + 4, 0), registered(FORM_ENTRY_SHARED + 4, 0);
+    const LONG one = 1;
+    std::memcpy(shared.data() + FORM_ENTRY_SHARED, &one, 4);
+    struct Case {
+        SHORT deviceShared;
+        LONG state;
+        LONG sel;              // in list 1326: 0 the shared form, 1 the registered one
+        const char *overlaySwitch, *setting, *form;  // 3105, 3286, 3289
+    };
+    const Case cases[] = {
+        {1, 0, 0, "Cannot reach \\\\srv\\forms", "Cannot write to \\\\srv\\forms", "Form of \\\\srv\\forms"},
+        {1, 1, 1, "-", "Cannot write to \\\\srv\\forms", "-"},
+        {1, 17, -1, "-", "-", "-"},
+        {0, 0, 0, "-", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {3105, 3286, 3289});
+        AddList(1326, {shared, registered}, c.sel);
+        devOption().nOverlayShared = c.deviceShared;
+        std::memcpy(devOption().szOverlaySharedPath, u"\\\\srv\\forms", 12 * sizeof(WCHAR));
+        WorkAreaFields(workArea())->nSharedFolderState = c.state;
+        oem().nOverlay_Switch_op = 1;
+        Refresh();
+        EXPECT_EQ(Tip(3105), c.overlaySwitch) << c.deviceShared << " " << c.state;
+        EXPECT_EQ(Tip(3286), c.setting) << c.deviceShared << " " << c.state;
+        EXPECT_EQ(Tip(3289), c.form) << c.deviceShared << " " << c.state << " " << c.sel;
+    }
+    // Host print overlays need forms; the overlay icon tells whether the list has any.
+    OpenPage(kBasics, {3105, 1219});
+    Facts(false, true);
+    oem().nOverlay_Switch_op = 2;
+    oem().nDuplex = 3;
+    Refresh();
+    EXPECT_EQ(Tip(3105), "Tip 323");
+    EXPECT_EQ(Tip(1219), "Tip 158");
+    ConstraintWorkArea* w = WorkAreaFields(workArea());
+    w->bOverlayList = 1;
+    w->pRegisteredForms = registered.data();
+    Refresh();
+    EXPECT_EQ(Tip(3105), "-");
+    EXPECT_EQ(Tip(1219), "Tip 157");  // booklet duplex
+    oem().nDuplex = 1;
+    Refresh();
+    EXPECT_EQ(Tip(1219), "-");
+    // The printer overlays of kind 0 are the device's: registered forms do not count.
+    model_->Overlay_DlgType = 0;
+    Refresh();
+    EXPECT_EQ(Tip(1219), "Tip 158");
+}
+
+TEST_F(StopIconTest, PageStateRules) {
+    LoadConstraints(kOneHint);
+    SetTip(164, "At %s dpi the font is %s pt");
+    OpenPage(kBasics, {2220, 3300, 2216, 1192, 1530});
+    Facts(false, true, true);
+    auto* fw = reinterpret_cast<FrameworkWorkArea*>(workArea());
+    fw->FullBleedPostcardOk = 0;
+    fw->FullBleedPostcardReason = 344;
+    ConstraintWorkArea* w = WorkAreaFields(workArea());
+    w->nWatermarkFontResolution = 600;
+    w->nWatermarkFontSize = 12;
+    oem().nColorMode = 1;
+    Refresh();
+    EXPECT_EQ(Tip(2220), "Tip 250");          // the model offers "2Color"
+    EXPECT_EQ(Tip(3300), "Lead1\r\nTip 344");
+    EXPECT_EQ(Tip(2216), "At 600 dpi the font is 12 pt");
+    EXPECT_EQ(Tip(1192), "-");                // host and printer overlays bring their own
+    EXPECT_EQ(Tip(1530), "Tip 205");          // no download manager here
+
+    oem().nColorMode = 2;
+    fw->FullBleedPostcardOk = 1;
+    w->nWatermarkFontSize = 0;
+    oem().nDuplex = 3;
+    model_->Overlay_DlgType = 0;
+    Facts(false, true, false);
+    Refresh();
+    EXPECT_EQ(Tip(2220), "-");
+    EXPECT_EQ(Tip(3300), "-");
+    EXPECT_EQ(Tip(2216), "Tip 154");          // the second row: booklet outside the sheet
+    EXPECT_EQ(Tip(1192), "Tip 205");
+}
+
+TEST_F(StopIconTest, CustomPaperListIsFull) {
+    LoadConstraints(kOneHint);
+    auto paper = [](LONG code) {
+        std::vector<BYTE> r(CUSTOM_PAPER_RECORD_WORDS * 4, 0);
+        std::memcpy(r.data() + 30 * 4, &code, 4);
+        return r;
+    };
+    struct Case {
+        LONG own, device;   // papers of the user, papers of the device (codes 521 to 541)
+        LONG deviceList;    // SetCustomPaper_Device
+        const char* tip;
+    };
+    for (const Case& c : {Case{9, 0, 1, "Tip 292"}, Case{9, 3, 1, "Tip 292"}, Case{8, 3, 1, "-"}, Case{8, 1, 0, "Tip 292"},
+                          Case{10, 0, 1, "-"}}) {
+        OpenPage(kBasics, {1548});
+        std::vector<std::vector<BYTE>> list;
+        for (LONG i = 0; i < c.own; ++i) list.push_back(paper(600 + i));
+        for (LONG i = 0; i < c.device; ++i) list.push_back(paper(521 + i));
+        AddList(1547, list, -1);
+        model_->SetCustomPaper_Device = c.deviceList;
+        Refresh();
+        EXPECT_EQ(Tip(1548), c.tip) << c.own << " " << c.device << " " << c.deviceList;
+    }
+}
 }  // namespace
 
 namespace {

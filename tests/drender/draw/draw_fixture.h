@@ -54,6 +54,14 @@ struct TestBrush : BRUSHOBJ {
   explicit TestBrush(ULONG solid) : BRUSHOBJ{} { iSolidColor = solid; }
 };
 
+// The clip the test engine's raster services (draw/test_engine.cpp) were last called with, and its bounds
+// at the time.
+struct RasterCall {
+  CLIPOBJ* clip = nullptr;
+  RECTL bounds{};
+};
+extern RasterCall g_lastRaster;
+
 class DrawTest : public PdevTest {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 
 #include "draw_fixture.h"
@@ -34,6 +35,7 @@ namespace {
 using zt::DrawTest;
 using zt::TestBrush;
 using zt::TestClip;
+using zt::TestPath;
 
 // A bitmap the tests own: top-down unless bottomUp.
 struct Bitmap {
@@ -523,6 +525,79 @@ TEST_F(ImageTest, AStretchWithAMaskIsRenderedFirst) {
   const auto rows = ImageRows(s, 60, 60);
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_EQ(rows[7][11], 0x80);  // what the engine rendered, not the source's white
+}
+
+
+// Drawing into a bitmap of its own: a rectangle clip is moved into the bitmap for the engine; a clip of
+// several rectangles (which the engine enumerates in page space) is left to the page, where the image
+// lands.
+TEST_F(ImageTest, OwnBitmapsKeepTheCallersClip) {
+  TestPath two;
+  two.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{100, 100}, {180, 100}, {180, 250}, {100, 250}});
+  two.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{220, 100}, {300, 100}, {300, 250}, {220, 250}});
+  TestClip complex(11, DC_COMPLEX, RECTL{100, 100, 300, 250}, &two);
+  TestClip rect(12, DC_RECT, RECTL{120, 110, 300, 250});
+  TRIVERTEX v[2] = {{100, 100, 0xFF00, 0, 0, 0}, {300, 250, 0xFF00, 0, 0, 0}};
+  GRADIENT_RECT mesh[1] = {{0, 1}};
+  RECTL ext{100, 100, 300, 250}, from{0, 0, 10, 10};
+  POINTL dither{0, 0}, maskAt{0, 0};
+  Bitmap src(10, 10, BMF_24BPP), mask(10, 10, BMF_1BPP);
+  pdev->nImageCompression = 1;
+  const auto gradient = [&](CLIPOBJ* pco) {
+    return DrvGradientFill(&surface, pco, nullptr, v, 2, mesh, 1, &ext, &dither, GRADIENT_FILL_RECT_H);
+  };
+  const auto masked = [&](CLIPOBJ* pco) {
+    RECTL dest = ext;
+    return DrvStretchBltROP(&surface, &src.so, &mask.so, pco, nullptr, nullptr, nullptr, &dest, &from, &maskAt, 4,
+                            nullptr, 0xAACC);
+  };
+  struct Case {
+    const char* what;
+    std::function<BOOL(CLIPOBJ*)> draw;
+    TestClip* clip;
+    bool engineClipped;        // the engine got the clip, its bounds moved by the extents' top-left
+    std::vector<std::string> clipOps;  // the clip operators from the first SetClipReplace/Intersect back
+  } cases[] = {
+      {"gradient, rectangle", gradient, &rect, true, {"SetClipMode", "NewPath", "RectanglePath", "SetClipReplace"}},
+      {"gradient, several rectangles", gradient, &complex, false,
+       {"CloseSubPath", "SetClipReplace", "NewPath", "RectanglePath", "SetClipIntersect"}},
+      {"masked stretch, rectangle", masked, &rect, true, {}},
+      {"masked stretch, several rectangles", masked, &complex, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rdr_ResetGraphicsState(pdev);
+    Rdr_FreeClipCache(pdev);
+    zt::g_lastRaster = {};
+    ASSERT_TRUE(c.draw(c.clip));
+    if (c.engineClipped) {
+      EXPECT_EQ(zt::g_lastRaster.clip, c.clip);
+      EXPECT_EQ(zt::g_lastRaster.bounds.left, 20);
+      EXPECT_EQ(zt::g_lastRaster.bounds.top, 10);
+      EXPECT_EQ(zt::g_lastRaster.bounds.right, 200);
+    } else {
+      EXPECT_EQ(zt::g_lastRaster.clip, nullptr);
+    }
+    EXPECT_EQ(c.clip->rclBounds.left, c.clip == &rect ? 120 : 100);  // handed back unmoved
+    const zt::XlStream s = Ops();
+    const std::vector<std::string> n = s.Names();
+    const auto image = std::find(n.begin(), n.end(), "BeginImage");
+    ASSERT_NE(image, n.end());
+    // The image lands under a clip written before it: the caller's own path for several rectangles.
+    const auto last = std::find_if(std::make_reverse_iterator(image), n.rend(), [](const std::string& o) {
+      return o == "SetClipReplace" || o == "SetClipIntersect" || o == "SetClipRectangle";
+    });
+    ASSERT_NE(last, n.rend());
+    if (!c.clipOps.empty()) {
+      const auto end = last.base();
+      ASSERT_GE(end - n.begin(), static_cast<long>(c.clipOps.size()));
+      EXPECT_EQ(std::vector<std::string>(end - static_cast<long>(c.clipOps.size()), end), c.clipOps);
+    }
+    if (c.clip == &complex) {
+      EXPECT_NE(std::find(n.begin(), image, "SetClipReplace"), image);
+      EXPECT_EQ(std::count(n.begin(), image, "CloseSubPath"), 2);  // the two rectangles of the clip
+    }
+  }
 }
 
 }  // namespace

@@ -55,9 +55,15 @@ ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
 }
 }
 
+namespace zt {
+RasterCall g_lastRaster;
+}
+
 // Raster services that paint their whole target grey: enough to see what the driver sends afterwards.
 namespace {
-BOOL PaintGrey(SURFOBJ* d) {
+BOOL PaintGrey(SURFOBJ* d, CLIPOBJ* pco) {
+  zt::g_lastRaster.clip = pco;
+  if (pco) zt::g_lastRaster.bounds = pco->rclBounds;
   if (!d || !d->pvScan0) return FALSE;
   const LONG pitch = d->lDelta < 0 ? -d->lDelta : d->lDelta;
   for (LONG y = 0; y < d->sizlBitmap.cy; ++y)
@@ -67,11 +73,12 @@ BOOL PaintGrey(SURFOBJ* d) {
 }  // namespace
 
 extern "C" {
-BOOL APIENTRY EngGradientFill(SURFOBJ* d, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG) {
-  return PaintGrey(d);
+BOOL APIENTRY EngGradientFill(SURFOBJ* d, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
+                              ULONG) {
+  return PaintGrey(d, pco);
 }
-BOOL APIENTRY EngStretchBltROP(SURFOBJ* d, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                               RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-  return PaintGrey(d);
+BOOL APIENTRY EngStretchBltROP(SURFOBJ* d, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                               RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+  return PaintGrey(d, pco);
 }
 }
