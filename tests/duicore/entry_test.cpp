@@ -1,8 +1,11 @@
 // ZELTOR_C as the spooler and applications call it: loaded from the driver folder, its entry points
 // bound by name, on an installed printer of the default model. A DEVMODE corruptor hands it damaged,
-// foreign, short and oversized DEVMODEs: every answer is a valid driver DEVMODE or a clear failure.
+// foreign, short and oversized DEVMODEs, through the conversions, the document properties with and
+// without a sheet, the capabilities, the print query and the reset: every answer is a valid driver
+// DEVMODE or a clear failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -14,6 +17,8 @@
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/modules.h"
+#include "win/commctrl.h"
+#include "win/compstui.h"
 #include "win/printui.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -29,6 +34,7 @@ typedef DWORD(WINAPI* CapsProc)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW);
 typedef BOOL(WINAPI* ResetProc)(DevModeWork*, HANDLE, LPCWSTR);
 typedef BOOL(WINAPI* QueryPrintProc)(HANDLE, PDEVMODEW, DWORD*);
 typedef BOOL(WINAPI* QueryPrintExProc)(PDEVQUERYPRINT_INFO);
+typedef LONG(WINAPI* SheetsProc)(PROPSHEETUI_INFO*, LPARAM);
 
 class UiCore : public zt::MachineTest {
  protected:
@@ -44,6 +50,8 @@ class UiCore : public zt::MachineTest {
     docProps_ = Bind<DocPropsProc>("DrvDocumentProperties");
     caps_ = Bind<CapsProc>("DrvDeviceCapabilities");
     reset_ = Bind<ResetProc>("_UdcResetSelfDMode");
+    queryEx_ = Bind<QueryPrintExProc>("DevQueryPrintEx");
+    sheets_ = Bind<SheetsProc>("DrvDocumentPropertySheets");
   }
   void TearDown() override {
     if (lib_) FreeLibrary(lib_);
@@ -71,6 +79,33 @@ class UiCore : public zt::MachineTest {
   DocPropsProc docProps_ = nullptr;
   CapsProc caps_ = nullptr;
   ResetProc reset_ = nullptr;
+  QueryPrintExProc queryEx_ = nullptr;
+  SheetsProc sheets_ = nullptr;
+
+  // A document sheet as the common property sheet UI runs it when the user presses OK at once: start,
+  // result, end; the pages it adds are freed as the sheet would free them.
+  static LONG_PTR CALLBACK ComPropSheet(HANDLE pages, UINT function, LPARAM page, LPARAM) {
+    if (function != CPSFUNC_ADD_HPROPSHEETPAGE) return 1;
+    static_cast<std::vector<HPROPSHEETPAGE>*>(pages)->push_back(reinterpret_cast<HPROPSHEETPAGE>(page));
+    return static_cast<LONG_PTR>(static_cast<std::vector<HPROPSHEETPAGE>*>(pages)->size());
+  }
+  bool RunSheet(DOCUMENTPROPERTYHEADER* header) {
+    std::vector<HPROPSHEETPAGE> pages;
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.hComPropSheet = &pages;
+    info.pfnComPropSheet = ComPropSheet;
+    info.lParamInit = reinterpret_cast<LPARAM>(header);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    const bool started = sheets_(&info, 0) == 1;
+    SETRESULT_INFO result{sizeof result, 0, nullptr, CPSUI_OK};
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    const bool ok = started && sheets_(&info, reinterpret_cast<LPARAM>(&result)) == 1;
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    const bool ended = started && sheets_(&info, 0) == 1;
+    for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
+    return started && ok && ended;
+  }
 };
 
 TEST_F(UiCore, DriverDefaultIsAValidDriverDevMode) {
@@ -246,10 +281,42 @@ TEST_F(UiCore, CorruptedDevModesGiveValidOnesOrClearFailures) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(convert_(Name(), dm, reinterpret_cast<PDEVMODEW>(out.data()), &size, CDM_CONVERT));
     EXPECT_EQ(Dm(out)->dmSize, sizeof(DEVMODEW));
+    EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
+    std::fill(out.begin(), out.end(), 0);
     EXPECT_EQ(docProps_(nullptr, printer_, Name(), reinterpret_cast<PDEVMODEW>(out.data()), dm,
                         DM_IN_BUFFER | DM_OUT_BUFFER),
               1);
+    // Without the output's size the private part goes only where the caller showed room for it; else
+    // the standard part alone, which then claims nothing behind it.
+    EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)) || (Dm(out)->dmSize == sizeof(DEVMODEW) && Dm(out)->dmDriverExtra == 0));
     EXPECT_NE(caps_(printer_, Name(), 18, nullptr, dm), static_cast<DWORD>(-1));
+    DEVQUERYPRINT_INFO query{sizeof query, 1, printer_, dm, nullptr, 0, 0};
+    EXPECT_TRUE(queryEx_(&query));
+
+    // The sheets: without a sheet record, and a whole sheet that ends with OK.
+    std::fill(out.begin(), out.end(), 0);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer_;
+    header.pszPrinterName = Name();
+    header.pdmIn = dm;
+    header.pdmOut = reinterpret_cast<PDEVMODEW>(out.data());
+    header.cbOut = kSize;
+    header.fMode = DM_IN_BUFFER | DM_OUT_BUFFER;
+    EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+    EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
+    std::fill(out.begin(), out.end(), 0);
+    header.fMode |= DM_PROMPT;
+    EXPECT_TRUE(RunSheet(&header)) << "a sheet over the DEVMODE opens and ends with OK";
+    EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
+
+    // The reset overwrites whatever the work record held (its marker and checksum are the caller's).
+    auto work = std::make_unique<DevModeWork>();
+    std::memcpy(work.get(), in.data(), std::min(in.size(), sizeof(DevModeWork)));
+    ASSERT_TRUE(reset_(work.get(), printer_, Name()));
+    work->DevMode.dwMarker = DRIVERDEVMODE_MARKER;
+    OEMDevStoreChecksum(&work->DevMode.OEMDev);
+    EXPECT_TRUE(IsDriverDevModeLayout(&work->DevMode.dmPublic));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "test_root.h"
 #include "udc_sheet.h"
 #include "win/automation.h"
+#include "win/commctrl.h"
 #include "win/modules.h"
 #include "win/ports.h"
 #include "win/spooler.h"
@@ -45,6 +46,9 @@ typedef PagesStandInLog*(WINAPI* LogProc)();
 
 // What the common property sheet UI is asked by the device sheet, when the test plays it.
 struct ComPropSheet {
+  ~ComPropSheet() {
+    for (LPARAM page : added) DestroyPropertySheetPage(reinterpret_cast<HPROPSHEETPAGE>(page));
+  }
   std::vector<LPARAM> added;
   LONG_PTR results = 0;
   LPARAM resultPage = 0;

@@ -1,6 +1,7 @@
 // Jobs printed through the platform's printer DC with the UI core's document events: the job identifier
 // the UI core makes reaches the PJL header and the notification library, and a job whose settings ask
-// for a watermark prints it where they put it (read back by the independent interpreter).
+// for a watermark, a copy-protect pattern or a tab sheet prints it where they put it (read back by the
+// independent interpreter).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "pjl_lines.h"
+#include "run_program.h"
 #include "settings_records.h"
 #include "spool_render.h"
 #include "test_root.h"
@@ -20,6 +22,7 @@
 #include "win/gdi.h"
 #include "win/modules.h"
 #include "win/printui.h"
+#include "win/registry.h"
 #include "win/spooler.h"
 
 namespace {
@@ -106,6 +109,47 @@ class DocumentEventPrint : public zt::MachineTest {
     return ok;
   }
 
+  // The driver folder's model data compiled again with one setting line of the default model's
+  // features replaced (a model the default data does not describe).
+  void UseModelFeature(const std::string& from, const std::string& to) {
+    const fs::path data = fs::path(zt::ScratchDir("data"));
+    fs::copy(fs::path(zt::SourceDir()) / "data", data, fs::copy_options::recursive);
+    const fs::path features = data / "model" / "features.zpds";
+    std::string text = Read(features.string());
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(features, std::ios::binary | std::ios::trunc) << text;
+    const zt::ProgramRun run = zt::RunProgram(
+        {zt::BinDir() + "/zpdc", "-o", folder_ + "/ZELTOR_D.ZPD", (data / "zeltor_d.zpds").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  // The machine's face the stamps are drawn in, installed in the machine root's fonts.
+  static bool InstallFace(const std::string& face) {
+    return fs::exists(face) && PlatInstallFont(std::u16string(face.begin(), face.end()).c_str());
+  }
+  // The ink's box of every page, in points from the page's bottom left (the interpreter's bbox).
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  static std::vector<Box> InkBoxes(const std::string& output) {
+    std::vector<Box> boxes;
+    const std::regex line("%%HiResBoundingBox: ([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+      boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return boxes;
+  }
+
+  // With ZELTOR_KEEP_PAGES set, the spool file and its pages at 100 dpi are kept there to be looked at.
+  static void KeepPages(const std::string& spool, const std::string& name) {
+    const char* keep = getenv("ZELTOR_KEEP_PAGES");
+    if (!keep) return;
+    const fs::path dir = fs::path(keep) / name;
+    fs::create_directories(dir);
+    fs::copy_file(spool, dir / "job.prn", fs::copy_options::overwrite_existing);
+    zt::RenderSpoolFile(spool, dir.string(), 100, "png16m");
+  }
+
   std::string folder_, log_;
 };
 
@@ -164,6 +208,102 @@ TEST_F(DocumentEventPrint, AWatermarkPrintsWhereItsSettingsPutIt) {
   EXPECT_NEAR((x0 + x1) / 2, width / 2, 30);
   EXPECT_NEAR(height - (y0 + y1) / 2, height / 4, 40);
   EXPECT_GT(x1 - x0, 100);
+}
+
+// A model whose driver draws the copy-protect pattern: every page is tiled with the pattern's text,
+// the plain pattern in the text's colour, the composite one the text left white in a masked ground.
+TEST_F(DocumentEventPrint, ACopyProtectPatternCoversThePage) {
+  if (!InstallFace("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")) GTEST_SKIP() << "no face";
+  UseModelFeature("CopyProtect            = TYPE2", "CopyProtect            = Driver");
+  struct Case {
+    const char* what;
+    BYTE composite;
+  } cases[] = {{"plain", 0}, {"composite", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> dm = DefaultDevMode();
+    OEMDEV* oem = Oem(dm);
+    oem->bCopyProtect = 1;
+    oem->bCompositeMethod = c.composite;
+    oem->nCPE_CP_Placement = oem->nCPE_SS_Placement = 1;  // beneath the page's drawing
+    oem->nFixedStamp = 100;
+    std::memset(oem->szCPText, 0, sizeof oem->szCPText);
+    std::memcpy(oem->szCPText, u"COPY", 8);
+    std::memset(oem->szCPFontName, 0, sizeof oem->szCPFontName);
+    std::memcpy(oem->szCPFontName, u"Liberation Sans", 30);
+    oem->nPatternSize = 0;
+    oem->nAngle = 1;  // upright
+    oem->nBackPattern = 1;
+    oem->nPattern = 1;
+    oem->nCPE_CP_Color = oem->nCPE_SS_Color = 0;
+    const int job = PrintPage(dm);
+    ASSERT_GT(job, 0);
+    const std::string spool = SpoolPath(job);
+    EXPECT_NE(Read(spool).find("CP0"), std::string::npos) << "the pattern's stream";
+    KeepPages(spool, c.what);
+    const zt::Rendered r = zt::RenderSpoolFile(spool, zt::ScratchDir("bbox"), 72, "bbox");
+    if (!r.available) GTEST_SKIP() << r.output;
+    ASSERT_TRUE(r.ok) << r.output;
+    const std::vector<Box> boxes = InkBoxes(r.output);
+    ASSERT_EQ(boxes.size(), 1u) << r.output;
+    // Letter: the tiles reach from the printable area's top left to its bottom right.
+    EXPECT_LT(boxes[0].x0, 40);
+    EXPECT_LT(boxes[0].y0, 40);
+    EXPECT_GT(boxes[0].x1, 612 - 40);
+    EXPECT_GT(boxes[0].y1, 792 - 40);
+  }
+}
+
+// A per-page list that puts a tab sheet before the first page: the sheet carries the tab's text as glyph
+// outlines in the band of its first tab, reading upwards.
+TEST_F(DocumentEventPrint, ATabSheetCarriesItsTextOnItsTab) {
+  if (!InstallFace("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")) GTEST_SKIP() << "no face";
+  // Per-page list 1 of the printing user: one item for page 1, a tab sheet before it.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Stamp Printer\\InterSheetList1", 0,
+                            nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  std::vector<BYTE> item(1236, 0);
+  auto put = [&](size_t at, LONG v) { std::memcpy(item.data() + at, &v, 4); };
+  std::memcpy(item.data(), u"1", 2);
+  put(66, 4);  // a sheet of its own before the page
+  put(90, 1);  // tab-paper set 1
+  std::memcpy(item.data() + 94, u"Tab A", 10);
+  put(696, 1);  // tab 1
+  put(700, 1);  // reading upwards
+  put(704, 1);  // centred both ways
+  put(708, 1);
+  std::memcpy(item.data() + 712, u"Liberation Sans", 30);
+  put(780, 24);  // points
+  // Letter in tenths of a millimetre, a 12.7 mm strip of five tabs, 10 mm above and below, 2 mm gaps.
+  const LONG set[9] = {2, 2159, 2794, 127, 5, 10, 10, 2, 0};
+  const DWORD count = 1;
+  ASSERT_EQ(RegSetValueExW(key, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"ISPageListData1", 0, REG_BINARY, item.data(), 1236), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"TabSettingData1", 0, REG_BINARY, reinterpret_cast<const BYTE*>(set), sizeof set),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::vector<BYTE> dm = DefaultDevMode();
+  OEMDEV* oem = Oem(dm);
+  oem->CoverMFP.bUsePerPageSet = 1;
+  oem->CoverMFP.nPerPageList = 1;
+  const int job = PrintPage(dm);
+  ASSERT_GT(job, 0);
+  const std::string spool = SpoolPath(job);
+  KeepPages(spool, "tab");
+  const zt::Rendered r = zt::RenderSpoolFile(spool, zt::ScratchDir("bbox"), 72, "bbox");
+  if (!r.available) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  const std::vector<Box> boxes = InkBoxes(r.output);
+  ASSERT_GE(boxes.size(), 2u) << "the tab sheet and the page\n" << r.output;
+  // The layout puts the baseline of the upward line 12.7 mm (the strip's width) plus its line height and
+  // half the room left across the band (11.2 mm) from the sheet's left edge, and the line centred along tab
+  // 1 (10 mm to 60.2 mm from the top); the outlines hang the ascent (7.7 mm) below that centre.
+  const Box& tab = boxes[0];
+  EXPECT_NEAR(tab.x1, 23.9 / 25.4 * 72, 3);
+  EXPECT_GT(tab.x1 - tab.x0, 12) << "the glyphs' height across the line";
+  EXPECT_NEAR(792 - (tab.y0 + tab.y1) / 2, (35.1 + 7.7) / 25.4 * 72, 4);
+  EXPECT_NEAR(tab.y1 - tab.y0, 22.6 / 25.4 * 72, 4) << "\"Tab A\" at 24 points reads 22.6 mm upwards";
 }
 
 }  // namespace

@@ -64,10 +64,6 @@ class Query {
   BdcQuery* q_ = nullptr;
 };
 
-bool ModelEnables(LONG ModelData::*member) {
-  const ModelData* m = DdModel();
-  return m && m->*member == 1;
-}
 
 }  // namespace
 
@@ -158,8 +154,10 @@ DRVEXPORT BOOL WINAPI DDProc_FBPostCardStatus(LPCSTR address, LPCSTR community) 
 
 DRVEXPORT BOOL WINAPI DDProc_ColorConfigStatus(LPCSTR address, DeviceColorConfig* config, LPCSTR community) {
   if (!address || !config) return FALSE;
-  const bool devLink = ModelEnables(&ModelData::CCD_RGBDevLink);
-  const bool entryConf = ModelEnables(&ModelData::EntryColorConf);
+  // Read by name: the packed model record leaves these members unaligned.
+  const ModelData* model = DdModel();
+  const bool devLink = model && model->CCD_RGBDevLink == 1;
+  const bool entryConf = model && model->EntryColorConf == 1;
   // Each part through a query of its own; the first that fails ends the export.
   auto single = [&](int entry, size_t size, LONG selector, auto&& store) {
     Query q(address, community);

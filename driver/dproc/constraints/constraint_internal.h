@@ -231,7 +231,9 @@ LONG BuildConstraintWarningText(WCHAR* text);
 LONG ShowConstraintRefusal(LONG row, LONG code);
 LONG ComputeForcedRelationValues(WCHAR* change);
 BOOL ConfirmConstraintChange(const WCHAR* change);
-void ApplyPendingFeatureValue(LONG feature);
+// Writes a feature's pending value and shows it in its control; clears the pending value and the
+// row's forced flag. 0 for a control kind it cannot show (the value is still written).
+LONG ApplyPendingFeatureValue(LONG feature, LONG* forcedRow = nullptr);
 void RunRelationRowActions(LONG row, LONG target, LONG code, BOOL* evaluated, BOOL* holds);
 void UpdateConstraintMarks();
 // The hand-written change rules: with a text, the messages of the rules the change breaks (1 when
@@ -298,3 +300,7 @@ LONG GetPerPageTrayConflicts();
 BOOL GetPaperCodeClass(LONG code, LONG* cls);
 LONG GetPostInserterLimit(HWND page, void* reserved, LONG type, const BYTE* entry, LONG* message, LONG* value);
 BOOL IsHolePunchEffective(const void* context);
+// The chosen paper profile does not fit the output paper (its code, or for a custom size its size);
+// FALSE without the model's paper profiles or without a chosen profile.
+struct OemPaperProfile;
+BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);

@@ -616,7 +616,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
             }
             const LONG code = RowItemCode(r, target);
             if (IsUserPaperCode(code) || code == ITEM_CODE_NOT_FOUND) return;
-            if (g_pass.forced[r]) ApplyPendingFeatureValue(target);
+            if (g_pass.forced[r]) ApplyPendingFeatureValue(target, &g_pass.forced[r]);
         });
     }
     if (paperApplied) ApplyConstraintForcedList(page, controlId, paperList);

@@ -13,6 +13,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "texts/ui_texts.h"
 #include "win/memory.h"
 #include "win/user.h"
 
@@ -171,6 +172,23 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
                     SHORT itemId = -1;
                     if (data && data != CB_ERR) std::memcpy(&itemId, reinterpret_cast<const void*>(data), 2);
                     if (itemId == e->nValue) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                }
+            }
+        } else if (id == 3339) {
+            if (e->pTarget) {
+                auto* profile = static_cast<OemPaperProfile*>(e->pTarget);
+                std::memset(profile, 0, sizeof *profile);
+                const auto* none = reinterpret_cast<const OptionItem*>(FindBuiltInList("PaperProFileNoSet"));
+                for (size_t i = 0; none && i < 47 && none->szText[i]; ++i) profile->szPPFName[i] = none->szText[i];
+            }
+            // The paper-profile items carry their number first.
+            if (HWND combo = page ? GetDlgItem(page, id) : nullptr) {
+                const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                for (LRESULT i = 0; i < count; ++i) {
+                    const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                    LONG number = -1;
+                    if (data && data != CB_ERR) std::memcpy(&number, reinterpret_cast<const void*>(data), 4);
+                    if (number == e->nValue) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 }
             }
         } else if (id == 1610) {

@@ -346,6 +346,8 @@ LONG CheckHandRules(WCHAR* text) {
                 if (out[i]) w.Add(out[i]);
         }
     }
+    // 10. A paper profile that does not fit the output paper.
+    if (id == 3339 && w.Collecting() && IsPaperProfileMismatch(o, &o->InTrayPPFValue)) w.Add(150);
     // 11. Staple and punch modes by feed direction.
     if (m->FeedDirection && w.Collecting() && (id == 1047 || id == 1050 || id == 1053)) {
         LONG staple = 0, punch = 0, folding = 0;

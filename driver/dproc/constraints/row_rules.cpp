@@ -268,25 +268,45 @@ LRESULT ComboItemOf(HWND combo, const ConstraintFeature& f, LONG value) {
     return -1;
 }
 
+// The DoubleSides combo: several items of its list may carry one value; every combo item whose
+// entry has the value and may be chosen is selected in turn, so the last one stays.
+LRESULT LastAvailableComboItemOf(HWND combo, const ConstraintFeature& f, LONG value) {
+    LRESULT found = -1;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        for (OptionItem* item = f.pItems; item && item->szName[0]; item = const_cast<OptionItem*>(NextOptionItem(item)))
+            if (reinterpret_cast<LRESULT>(item) == data && item->nValue == value && !ItemDisabled(item)) {
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                found = i;
+            }
+    }
+    return found;
+}
+
+enum class Shown { kDone, kDropped, kUnknownKind };
+
 // Shows a forced value in the feature's control by its kind.
-void ShowForcedValue(LONG feature, LONG value) {
+Shown ShowForcedValue(LONG feature, LONG value) {
     const ConstraintFeature& f = ConstraintFeatureTable[feature];
     HWND control = g_pass.page ? GetDlgItem(g_pass.page, f.nControlId) : nullptr;
-    if (!control || g_pass.item >= 0) return;
+    if (!control || g_pass.item >= 0) return Shown::kDone;
     switch (f.nKind) {
     case CONTROL_COMBO: {
+        if (WideIs(f.szFeature, "DoubleSides")) return LastAvailableComboItemOf(control, f, value) >= 0 ? Shown::kDone : Shown::kDropped;
         const LRESULT i = ComboItemOf(control, f, value);
-        if (i >= 0) SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        break;
+        if (i < 0) return Shown::kDropped;
+        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        return Shown::kDone;
     }
     case CONTROL_LIST: {
         const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i)
             if (SendMessageW(control, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) {
                 SendMessageW(control, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                break;
+                return Shown::kDone;
             }
-        break;
+        return Shown::kDropped;
     }
     case CONTROL_RADIO:
         // Every button of the feature: checked when its item carries the value.
@@ -304,7 +324,7 @@ void ShowForcedValue(LONG feature, LONG value) {
                 break;
             }
         }
-        break;
+        return Shown::kDone;
     case CONTROL_EDIT:
         if (ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea)) w->dwFlags |= CONSTRAINT_EDIT_FLAG;
         if (!WideIs(f.szFeature, "Paper_Width") && !WideIs(f.szFeature, "Paper_Length")) {
@@ -314,24 +334,28 @@ void ShowForcedValue(LONG feature, LONG value) {
             for (size_t i = 0; digits[i] && i < 15; ++i) text[i] = static_cast<unsigned char>(digits[i]);
             SetWindowTextW(control, text);
         }
-        break;
+        return Shown::kDone;
     case CONTROL_CHECK:
         SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-        break;
+        return Shown::kDone;
     default:
-        break;
+        return Shown::kUnknownKind;
     }
 }
 
 }  // namespace
 
-void ApplyPendingFeatureValue(LONG feature) {
-    if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return;
+LONG ApplyPendingFeatureValue(LONG feature, LONG* forcedRow) {
+    if (!ConstraintFeatureTable || feature < 0 || feature >= ConstraintFeatureCount) return 0;
     ConstraintFeature& f = ConstraintFeatureTable[feature];
-    if (f.nPendingValue == -1) return;
-    StoreFeatureValue(feature, f.pValue, f.nPendingValue);
-    ShowForcedValue(feature, f.nPendingValue);
+    LONG handled = 1;
+    if (f.nPendingValue != -1) {
+        StoreFeatureValue(feature, f.pValue, f.nPendingValue);
+        handled = ShowForcedValue(feature, f.nPendingValue) == Shown::kUnknownKind ? 0 : 1;
+    }
     f.nPendingValue = -1;
+    if (forcedRow) *forcedRow = 0;
+    return handled;
 }
 
 BOOL ConfirmPerPageChange() {

@@ -273,7 +273,8 @@ bool WritePatternImage(RDR_PDEV* pdev, const RdrPatternBitmap* b, DWORD colour0,
   const LONG w = b->bm.bmWidth, h = b->bm.bmHeight;
   const DWORD stride = (static_cast<DWORD>(w) + 31) / 32 * 4;
   const RECT dest{0, 0, w, h};
-  bool ok = XL_SetColorSpace(pdev, 2, palette, 6) && XL_SetROP(pdev, 0x88) &&
+  // The image is placed at the cursor, as the bit-block image path places its images.
+  bool ok = XL_SetColorSpace(pdev, 2, palette, 6) && XL_SetROP(pdev, 0x88) && XL_SetCursor(pdev, dest.left, dest.top) &&
             XL_BeginImage(pdev, static_cast<WORD>(w), static_cast<WORD>(h), 1, 1, &dest);
   const LONG block = static_cast<LONG>(RDR_STORE_CHUNK / stride) > 0 ? static_cast<LONG>(RDR_STORE_CHUNK / stride) : 1;
   std::vector<BYTE> rows;

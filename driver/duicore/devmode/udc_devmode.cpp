@@ -196,6 +196,12 @@ BOOL UdcReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerNa
   return TRUE;
 }
 
+void MarkWholeDevModeRoom(DEVMODEW* out) {
+  if (!out) return;
+  out->dmSize = sizeof(DEVMODEW);
+  out->dmDriverExtra = DRIVERDEVMODE_EXTRA;
+}
+
 BOOL UdcWritePrivateDevMode(const DevModeWork* work, HANDLE hPrinter, LPCWSTR) {
   return WritePrivateDevModeChunks(hPrinter, &work->DevModeExt);
 }
@@ -233,6 +239,9 @@ LONG UdcBuildDevMode(void* out, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR pri
     if (roomy || accepted || inRoomy) {
       CopyPrivatePart(target, &work->DevMode);
       privatePart = true;
+    } else {
+      // The standard part alone must not claim the private part it did not get.
+      target->dmPublic.dmDriverExtra = 0;
     }
   }
   if ((flags & UDC_BUILD_COPY_WORK) && target) {

@@ -18,6 +18,8 @@ void UdcResetDevModeWork(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName
 LONG UdcBuildDevMode(void* out, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR printerName, void* reserved,
                      WORD flags, DWORD callerCode);
 WORD UdcGetDriverVersion();
+// Shows UdcBuildDevMode that the output has room for the whole driver DEVMODE (the caller said so).
+void MarkWholeDevModeRoom(DEVMODEW* out);
 // The printer's ExcelJobCtrl value: the per-user value, else the model default.
 LONG UdcExcelJobCtrl(HANDLE hPrinter, LPCWSTR printerName);
 

@@ -47,10 +47,13 @@ void InstallPresetsOnce(HANDLE hPrinter, LPCWSTR printerName) {
 
 // The document properties without a sheet.
 LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
+  const bool roomy = header->cbOut >= kDevModeSize;
   header->cbOut = kDevModeSize;
   if (header->fMode == 0 || !header->pdmOut) return kDevModeSize;
-  if (header->fMode & (DM_UPDATE | DM_COPY))
-    UdcBuildDevMode(header->pdmOut, header->pdmIn, header->hPrinter, header->pszPrinterName, nullptr, 0x000A, 14);
+  if (!(header->fMode & (DM_UPDATE | DM_COPY))) return 1;
+  // An output the caller said holds the driver's whole DEVMODE gets it whole.
+  if (roomy) MarkWholeDevModeRoom(header->pdmOut);
+  UdcBuildDevMode(header->pdmOut, header->pdmIn, header->hPrinter, header->pszPrinterName, nullptr, 0x000A, 14);
   return 1;  // IDOK
 }
 
@@ -69,6 +72,8 @@ DRVEXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMO
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    // The caller's size holds the whole DEVMODE: the conversion gives it whole.
+    MarkWholeDevModeRoom(out);
     UdcBuildDevMode(out, in, printer, printerName, nullptr, 0x000A, 15);
     ClosePrinter(printer);
     *needed = kDevModeSize;

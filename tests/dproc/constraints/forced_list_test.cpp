@@ -1,6 +1,7 @@
 // Forced control values of the program rules: which rules fire for which printer and settings, and
 // how each kind of control takes its value.
 #include "engine_fixture.h"
+#include "texts/ui_texts.h"
 
 namespace {
 
@@ -129,6 +130,36 @@ TEST_F(ForcedListTest, ApplyingByControlKind) {
     ApplyConstraintForcedList(page_, 0, bytes);
     EXPECT_EQ(binding, 0xFE);
     ApplyConstraintForcedList(page_, 0, nullptr);
+}
+
+TEST_F(ForcedListTest, PaperProfileComboIsReset) {
+    ASSERT_TRUE(ResetBuiltInOptionLists());
+    auto* none = reinterpret_cast<OptionItem*>(FindBuiltInList("PaperProFileNoSet"));
+    ASSERT_NE(none, nullptr);
+    std::memcpy(none->szText, u"No profile", 11 * sizeof(WCHAR));
+    OpenPage(kBasics, {});
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 50, 80, page_,
+                                 reinterpret_cast<HMENU>(static_cast<LONG_PTR>(3339)), nullptr, nullptr);
+    // The combo's paper-profile items begin with their number.
+    LONG profiles[3][83] = {{4}, {0}, {7}};
+    for (auto& p : profiles) {
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"profile"));
+        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(p));
+    }
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    OemPaperProfile& chosen = oem().InTrayPPFValue;
+    std::memcpy(chosen.szPPFName, u"Heavy gloss", 12 * sizeof(WCHAR));
+    chosen.nPPFIndex = 4;
+    chosen.nPPFPaper = 9;
+    chosen.nPPFHole = 1;
+    ForcedValueEntry list[] = {{3339, &chosen, 0, 0, 0}, {}};
+    ApplyConstraintForcedList(page_, 0, list);
+    EXPECT_EQ(std::u16string(chosen.szPPFName), u"No profile");
+    EXPECT_EQ(chosen.nPPFIndex, 0);
+    EXPECT_EQ(chosen.nPPFPaper, 0);
+    EXPECT_EQ(chosen.nPPFHole, 0);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    FreeBuiltInOptionLists();
 }
 
 }  // namespace

@@ -129,6 +129,70 @@ TEST_F(ForcedValueTest, YesWritesTheForcedValue) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(ForcedValueTest, TheDoubleSidesComboTakesTheLastItemThatMayBeChosen) {
+    // Two entries of the item list carry the one-sided value; the combo shows both.
+    OptionItem* simplex = FindConstraintFeature(u"DoubleSides", u"Simplex");
+    OptionItem* second = FindConstraintFeature(u"DoubleSides", u"Booklet_Noreduction");
+    OptionItem* duplex = FindConstraintFeature(u"DoubleSides", u"Duplex");
+    ASSERT_TRUE(simplex && second && duplex);
+    const LONG secondValue = second->nValue;
+    second->nValue = simplex->nValue;
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 50, 80, page_,
+                                 reinterpret_cast<HMENU>(static_cast<LONG_PTR>(Item("DoubleSides").nControlId)), nullptr,
+                                 nullptr);
+    for (OptionItem* item : {simplex, duplex, second}) {
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
+    }
+    struct Case {
+        LONG secondDisabled, simplexDisabled;
+        LRESULT shown;
+    };
+    for (const Case& c : {Case{0, 0, 2}, Case{1, 0, 0}, Case{1, 1, 1}}) {
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        oem().nDuplex = 2;
+        ItemDisabled(second) = c.secondDisabled;
+        ItemDisabled(simplex) = c.simplexDisabled;
+        g_answers.push_back(IDYES);
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DONE);
+        // The value is written even when no item may show it.
+        EXPECT_EQ(oem().nDuplex, 1);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.shown) << c.secondDisabled << c.simplexDisabled;
+        EXPECT_EQ(Item("DoubleSides").nPendingValue, -1);
+    }
+    ItemDisabled(second) = ItemDisabled(simplex) = 0;
+    second->nValue = secondValue;
+}
+
+TEST_F(ForcedValueTest, APendingValueIsShownByControlKind) {
+    ASSERT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
+    g_pass.page = page_;
+    g_pass.item = -1;
+    const LONG copies = Feature("Copies");
+    ConstraintFeature& f = ConstraintFeatureTable[copies];
+    ASSERT_NE(f.pValue, nullptr);
+    CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, page_,
+                    reinterpret_cast<HMENU>(static_cast<LONG_PTR>(f.nControlId)), nullptr, nullptr);
+    const LONG kind = f.nKind;
+    struct Case {
+        LONG kind, pending;
+        LONG handled;
+    };
+    // A kind it cannot show still gets the value written, but reports it unhandled; nothing pending
+    // is handled at once.
+    for (const Case& c : {Case{CONTROL_BUTTON, 7, 0}, Case{CONTROL_CHECK, 1, 1}, Case{CONTROL_BUTTON, -1, 1}}) {
+        oem().nCopies = 3;
+        f.nKind = c.kind;
+        f.nPendingValue = c.pending;
+        LONG forced = 1;
+        EXPECT_EQ(ApplyPendingFeatureValue(copies, &forced), c.handled) << c.kind << " " << c.pending;
+        EXPECT_EQ(oem().nCopies, c.pending == -1 ? 3 : c.pending);
+        EXPECT_EQ(f.nPendingValue, -1);
+        EXPECT_EQ(forced, 0);
+    }
+    f.nKind = kind;
+}
+
 TEST_F(ForcedValueTest, NoKeepsTheSettings) {
     g_answers.push_back(IDNO);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DECLINED);
