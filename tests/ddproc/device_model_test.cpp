@@ -167,6 +167,38 @@ TEST_F(DeviceModel, DefaultsFromPrinterDataOrTheBuiltInRecord) {
   DdSetFolderForTest(nullptr);
 }
 
+TEST_F(DeviceModel, TheLocalesPaperElseTheFilesDefaultElseOnlyTheUnits) {
+  const struct {
+    const char* papers;
+    SHORT paper, width;
+  } cases[] = {
+      {"  default A4\n  item name=A4 text=\"A4\" code=9 width=2100 length=2970 countries=[44]\n"
+       "  item name=Letter text=\"Letter\" code=1 width=2159 length=2794 countries=[1 2]\n",
+       1, 2159},
+      {"  default A4\n  item name=A4 text=\"A4\" code=9 width=2100 length=2970 countries=[44]\n", 9, 2100},
+      // A default whose code is not positive names no paper: only the units change.
+      {"  default Custom\n  item name=Custom text=\"Custom\" code=0 width=1000 length=1000\n"
+       "  item name=A4 text=\"A4\" code=9 width=2100 length=2970 countries=[44]\n",
+       77, 1234},
+  };
+  const std::string folder = zt::ScratchDir("model");
+  for (const auto& c : cases) {
+    Load(std::string("key PaperSize paper\n") + c.papers + "end\n");
+    const std::u16string wideFolder(folder.begin(), folder.end());
+    DdSetFolderForTest(wideFolder.c_str());
+    auto record = std::make_unique<OEMDEV>();
+    record->nPaperSize = 77;
+    record->sizPaper.cx = 1234;
+    record->sizPaper.cy = 2000;
+    SetLocaleDefaultPaper(record.get());
+    EXPECT_EQ(record->nPaperSize, c.paper) << c.papers;
+    EXPECT_EQ(record->sizPaper.cx, c.width);
+    EXPECT_EQ(record->sizInUserDefPaperMM.cx, c.width) << "the user sizes follow";
+    EXPECT_EQ(record->byUnitOutUserDefPaper, 1) << "a U.S. measure locale";
+    DdSetFolderForTest(nullptr);
+  }
+}
+
 TEST(DriverHelp, HtmlHelpForTopicsAndWinHelpOnOldSystems) {
   zt::ScopedRoot root;
   const std::string folder = zt::ScratchDir("help");

@@ -5,11 +5,14 @@
 //
 // A description holds pictures and templates:
 //   define NAME            lines up to "enddefine"; $1..$9 are the arguments of "use"
-//   use NAME args...       the template's lines with the arguments put in
-//   picture ID W H [mask M | plain]   a picture (its mask is ID + 1 unless given; a plain one has
-//                          none and is drawn alone with SRCAND: white where nothing is drawn); then, up to "end":
+//   use NAME args...       the template's lines with the arguments put in (also inside a template)
+//   picture ID W H [mask M | plain] [palette]   a picture (its mask is ID + 1 unless given, and a
+//                          mask given may serve pictures of one size; a plain one has none and is drawn
+//                          alone with SRCAND: white where nothing is drawn; palette writes 8 bits a pixel
+//                          with a colour table); then, up to "end":
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
 //     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
+//     clip X0 Y0 X1 Y1 | clip off (later drawing stays inside the rectangle)
 // Rectangles are right- and bottom-exclusive. Colours are names or #RRGGBB. Every pixel drawn is part
 // of the picture: the image keeps its colour (black elsewhere, for SRCINVERT) and the mask is black
 // there (white elsewhere, for SRCAND).
@@ -26,12 +29,14 @@ namespace {
 
 struct Picture {
     long id = 0, mask = 0;
-    bool plain = false;
+    bool plain = false, palette = false;
     int w = 0, h = 0;
     std::vector<unsigned> rgb;
     std::vector<bool> drawn;
+    int clip[4] = {0, 0, 1 << 20, 1 << 20};  // drawing stays inside (right and bottom exclusive)
     void Set(int x, int y, unsigned c) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
+        if (x < clip[0] || y < clip[1] || x >= clip[2] || y >= clip[3]) return;
         rgb[static_cast<size_t>(y * w + x)] = c;
         drawn[static_cast<size_t>(y * w + x)] = true;
     }
@@ -42,7 +47,7 @@ struct Picture {
     std::exit(1);
 }
 
-// 5 x 7 glyphs, one row a string, '#' set.
+// 5 x 7 glyphs (digits, capitals and a few signs), one row a string, '#' set.
 const std::map<char, std::vector<const char*>>& Font() {
     static const std::map<char, std::vector<const char*>> f = {
         {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
@@ -55,6 +60,37 @@ const std::map<char, std::vector<const char*>>& Font() {
         {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
         {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
         {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+        {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+        {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+        {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+        {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+        {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+        {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+        {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+        {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+        {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+        {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+        {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+        {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+        {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+        {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+        {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+        {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+        {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+        {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+        {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+        {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+        {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+        {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
+        {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+        {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+        {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+        {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+        {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+        {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
+        {':', {".....", "..#..", ".....", ".....", ".....", "..#..", "....."}},
+        {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
     };
     return f;
 }
@@ -150,6 +186,14 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
         const int x = Number(where, t[1]), y = Number(where, t[2]);
         Draw(p, where, {"ellipse", std::to_string(x), std::to_string(y), std::to_string(x + 7), std::to_string(y + 7), "black"});
         Draw(p, where, {"ellipse", std::to_string(x + 1), std::to_string(y + 1), std::to_string(x + 6), std::to_string(y + 6), "white"});
+    } else if (op == "clip") {
+        need(2);
+        if (t[1] == "off") {
+            p.clip[0] = p.clip[1] = 0, p.clip[2] = p.clip[3] = 1 << 20;
+        } else {
+            need(5);
+            for (int k = 0; k < 4; ++k) p.clip[k] = Number(where, t[static_cast<size_t>(k) + 1]);
+        }
     } else if (op == "turn") {
         std::vector<unsigned> rgb(p.rgb.rbegin(), p.rgb.rend());
         std::vector<bool> drawn(p.drawn.rbegin(), p.drawn.rend());
@@ -160,20 +204,38 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
     }
 }
 
-void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb) {
-    const int rowBytes = (w * 3 + 3) / 4 * 4;
-    const unsigned dataSize = static_cast<unsigned>(rowBytes * h), offset = 54;
+// 24 bits a pixel, or with palette 8 bits and a colour table of the colours used (at most 256).
+void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb, bool palette) {
+    std::vector<unsigned> table;
+    std::map<unsigned, unsigned> index;
+    if (palette)
+        for (unsigned c : rgb)
+            if (!index.count(c)) {
+                if (table.size() == 256) Fail(path, "more than 256 colours in a palette picture");
+                index[c] = static_cast<unsigned>(table.size());
+                table.push_back(c);
+            }
+    const int bpp = palette ? 8 : 24;
+    const int rowBytes = (w * bpp / 8 + 3) / 4 * 4;
+    const unsigned dataSize = static_cast<unsigned>(rowBytes * h);
+    const unsigned offset = 54 + static_cast<unsigned>(table.size()) * 4;
     std::vector<unsigned char> b(offset + dataSize, 0);
     auto put = [&](size_t at, unsigned v, int n) {
         for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
     };
     b[0] = 'B', b[1] = 'M';
     put(2, offset + dataSize, 4), put(10, offset, 4), put(14, 40, 4), put(18, static_cast<unsigned>(w), 4);
-    put(22, static_cast<unsigned>(h), 4), put(26, 1, 2), put(28, 24, 2), put(34, dataSize, 4);
+    put(22, static_cast<unsigned>(h), 4), put(26, 1, 2), put(28, static_cast<unsigned>(bpp), 2), put(34, dataSize, 4);
     put(38, 2835, 4), put(42, 2835, 4);
+    put(46, static_cast<unsigned>(table.size()), 4);
+    for (size_t i = 0; i < table.size(); ++i) put(54 + i * 4, table[i], 3);  // blue, green, red, 0
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned c = rgb[static_cast<size_t>((h - 1 - y) * w + x)];
+            if (palette) {
+                b[offset + static_cast<size_t>(y * rowBytes + x)] = static_cast<unsigned char>(index[c]);
+                continue;
+            }
             const size_t at = offset + static_cast<size_t>(y * rowBytes + x * 3);
             b[at] = static_cast<unsigned char>(c), b[at + 1] = static_cast<unsigned char>(c >> 8);
             b[at + 2] = static_cast<unsigned char>(c >> 16);
@@ -183,6 +245,26 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     f.close();
     if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
+}
+
+using Flat = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The lines of a template with its arguments put in; a template may use others (not itself).
+void Expand(const std::map<std::string, std::vector<std::string>>& templates, const std::string& where,
+            const std::vector<std::string>& t, Flat& flat, int depth) {
+    if (t.size() < 2 || !templates.count(t[1])) Fail(where, "unknown template");
+    if (depth > 8) Fail(where, "templates use each other too deeply");
+    for (std::string l : templates.at(t[1])) {
+        for (size_t k = 2; k < t.size() && k < 11; ++k) {
+            const std::string key = "$" + std::to_string(k - 1);
+            for (size_t at; (at = l.find(key)) != std::string::npos;) l.replace(at, key.size(), t[k]);
+        }
+        if (l.find('$') != std::string::npos) Fail(where, "missing template argument");
+        auto lt = Split(l);
+        if (lt.empty()) continue;
+        if (lt[0] == "use") Expand(templates, where, lt, flat, depth + 1);
+        else flat.push_back({where, lt});
+    }
 }
 
 }  // namespace
@@ -206,6 +288,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<std::string>> templates;
     std::vector<Picture> pictures;
     std::map<long, std::string> taken;
+    std::map<long, size_t> maskOf;  // mask id: the first picture that named it
     for (const std::string& input : inputs) {
         std::ifstream in(input);
         if (!in) Fail(input, "cannot read");
@@ -213,7 +296,7 @@ int main(int argc, char** argv) {
         std::string text;
         for (int n = 1; std::getline(in, text); ++n) lines.push_back({input + ":" + std::to_string(n), text});
         // Expand templates first.
-        std::vector<std::pair<std::string, std::vector<std::string>>> flat;
+        Flat flat;
         for (size_t i = 0; i < lines.size(); ++i) {
             auto t = Split(lines[i].second);
             if (t.empty()) continue;
@@ -225,16 +308,7 @@ int main(int argc, char** argv) {
                     body.push_back(lines[i].second);
                 if (i == lines.size()) Fail(lines.back().first, "define without enddefine");
             } else if (t[0] == "use") {
-                if (t.size() < 2 || !templates.count(t[1])) Fail(lines[i].first, "unknown template");
-                for (std::string l : templates[t[1]]) {
-                    for (size_t k = 2; k < t.size() && k < 11; ++k) {
-                        const std::string key = "$" + std::to_string(k - 1);
-                        for (size_t at; (at = l.find(key)) != std::string::npos;) l.replace(at, key.size(), t[k]);
-                    }
-                    if (l.find('$') != std::string::npos) Fail(lines[i].first, "missing template argument");
-                    auto lt = Split(l);
-                    if (!lt.empty()) flat.push_back({lines[i].first, lt});
-                }
+                Expand(templates, lines[i].first, t, flat, 0);
             } else {
                 flat.push_back({lines[i].first, t});
             }
@@ -242,20 +316,36 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < flat.size(); ++i) {
             const auto& [where, t] = flat[i];
             if (t[0] != "picture") Fail(where, "expected a picture");
-            if (t.size() != 4 && !(t.size() == 6 && t[4] == "mask") && !(t.size() == 5 && t[4] == "plain"))
-                Fail(where, "picture ID W H [mask M | plain]");
+            if (t.size() < 4) Fail(where, "picture ID W H [mask M | plain] [palette]");
             Picture p;
             p.id = Number(where, t[1]);
             p.w = Number(where, t[2]);
             p.h = Number(where, t[3]);
-            p.plain = t.size() == 5;
-            p.mask = t.size() == 6 ? Number(where, t[5]) : p.id + 1;
+            p.mask = p.id + 1;
+            bool ownMask = false;
+            for (size_t k = 4; k < t.size(); ++k) {
+                if (t[k] == "mask" && k + 1 < t.size()) p.mask = Number(where, t[++k]), ownMask = true;
+                else if (t[k] == "plain") p.plain = true;
+                else if (t[k] == "palette") p.palette = true;
+                else Fail(where, "picture ID W H [mask M | plain] [palette]");
+            }
+            if (p.plain && ownMask) Fail(where, "a plain picture has no mask");
             if (p.w < 1 || p.h < 1 || p.w > 2000 || p.h > 2000) Fail(where, "bad size");
-            std::vector<long> ids = {p.id};
-            if (!p.plain) ids.push_back(p.mask);
-            for (long id : ids) {
-                if (taken.count(id)) Fail(where, "id " + std::to_string(id) + " is already used at " + taken[id]);
-                taken[id] = where;
+            if (taken.count(p.id)) Fail(where, "id " + std::to_string(p.id) + " is already used at " + taken[p.id]);
+            taken[p.id] = where;
+            if (!p.plain) {
+                // A mask given by number may serve pictures of one size: it covers all of them.
+                const auto first = maskOf.find(p.mask);
+                const bool shared = ownMask && first != maskOf.end() && pictures[first->second].w == p.w &&
+                                    pictures[first->second].h == p.h && pictures[first->second].palette == p.palette;
+                if (shared) {
+                    // drawn with the first picture's mask, which grows to cover this one
+                } else if (taken.count(p.mask)) {
+                    Fail(where, "id " + std::to_string(p.mask) + " is already used at " + taken[p.mask]);
+                } else {
+                    taken[p.mask] = where;
+                    maskOf[p.mask] = pictures.size();
+                }
             }
             p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain ? 0xFFFFFFu : 0u);
             p.drawn.assign(static_cast<size_t>(p.w * p.h), false);
@@ -266,20 +356,28 @@ int main(int argc, char** argv) {
     }
     std::ostringstream rc;
     rc << "// Written by bmpgen from the picture descriptions.\n";
+    std::map<long, std::vector<bool>> cover;  // mask id: every pixel any of its pictures draws
     for (const Picture& p : pictures) {
-        if (p.plain) {
-            WriteBmp(outDir + "/pic" + std::to_string(p.id) + ".bmp", p.w, p.h, p.rgb);
-            rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n";
-            continue;
-        }
-        std::vector<unsigned> mask(p.rgb.size());
-        for (size_t k = 0; k < mask.size(); ++k) mask[k] = p.drawn[k] ? 0 : 0xFFFFFF;
+        if (p.plain) continue;
+        std::vector<bool>& c = cover[p.mask];
+        c.resize(p.drawn.size(), false);
+        for (size_t k = 0; k < c.size(); ++k) c[k] = c[k] || p.drawn[k];
+    }
+    for (Picture& p : pictures) {
+        // Where a shared mask covers what this picture leaves undrawn it shows white, not black.
+        if (!p.plain)
+            for (size_t k = 0; k < p.rgb.size(); ++k)
+                if (cover[p.mask][k] && !p.drawn[k]) p.rgb[k] = 0xFFFFFF;
         const std::string image = outDir + "/pic" + std::to_string(p.id) + ".bmp";
-        const std::string maskPath = outDir + "/pic" + std::to_string(p.mask) + ".bmp";
-        WriteBmp(image, p.w, p.h, p.rgb);
-        WriteBmp(maskPath, p.w, p.h, mask);
+        WriteBmp(image, p.w, p.h, p.rgb, p.palette);
         // Named beside this fragment, where the resource compiler looks first.
-        rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n" << p.mask << " BITMAP \"pic" << p.mask << ".bmp\"\n";
+        rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n";
+        if (p.plain || maskOf[p.mask] != static_cast<size_t>(&p - pictures.data())) continue;
+        const std::vector<bool>& c = cover[p.mask];
+        std::vector<unsigned> mask(p.rgb.size());
+        for (size_t k = 0; k < mask.size(); ++k) mask[k] = c[k] ? 0 : 0xFFFFFF;
+        WriteBmp(outDir + "/pic" + std::to_string(p.mask) + ".bmp", p.w, p.h, mask, p.palette);
+        rc << p.mask << " BITMAP \"pic" << p.mask << ".bmp\"\n";
     }
     const std::string rcPath = outDir + "/pictures.rc";
     std::ofstream out(rcPath + ".new");
