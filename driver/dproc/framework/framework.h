@@ -217,8 +217,9 @@ BOOL CanMeasureText(HDC dc, const WCHAR* text);
 
 // Whether section MyTab_Management of the settings file gives the key a value.
 BOOL HasMyTabIniKey(const void* unused, LPCWSTR key, LPCWSTR file);
-// The three 15 x 15 stop marks (ZELTOR_R strips 10034 and its mask 10035) as an image list; the
-// list, empty without the bitmaps; null only when no list can be made.
+// The three 15 x 15 marks of list rows (ZELTOR_R strip 10034 and its mask 10035: none, an empty
+// check box, a ticked one) as an image list; empty without the bitmaps; null only when no list can
+// be made.
 struct HIMAGELIST__;
 HIMAGELIST__* LoadStopIconImageList();
 // The weight-unit text of the media-weight item under the dropped list's cursor (0 when the model

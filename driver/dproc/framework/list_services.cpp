@@ -1,5 +1,5 @@
 // Services of lists and settings files: whether an imported settings file sets a My Tab key, the
-// image list of the three stop marks, and the weight-unit text of a hovered media weight.
+// image list of the marks of list rows, and the weight-unit text of a hovered media weight.
 #include <cstring>
 
 #include "builtin_settings.h"

@@ -1,4 +1,4 @@
-// List services: a settings file's My Tab keys, the image list of the three stop marks and the
+// List services: a settings file's My Tab keys, the image list of the three list-row marks and the
 // weight-unit tip of a hovered media weight.
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_F(ListServicesTest, MyTabKeyHasAValueInTheFile) {
     EXPECT_FALSE(HasMyTabIniKey(nullptr, nullptr, u"C:\\mytab.ini"));
 }
 
-TEST_F(ListServicesTest, StopMarksFromTheImageLibrary) {
+TEST_F(ListServicesTest, ListRowMarksFromTheImageLibrary) {
     HMODULE images = LoadLibraryW(mt::Wide(zt::BinDir() + "/ZELTOR_R.DLL").c_str());
     ASSERT_NE(images, nullptr);
     SetMarkImageModule(images);
@@ -51,7 +51,7 @@ TEST_F(ListServicesTest, StopMarksFromTheImageLibrary) {
     ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
     EXPECT_EQ(cx, 15);
     EXPECT_EQ(cy, 15);
-    // Drawn over white: each mark's own colour in its middle, the white kept at its corners.
+    // Drawn over white: nothing of the first, the box of the second, the box and its tick in the third.
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -73,9 +73,9 @@ TEST_F(ListServicesTest, StopMarksFromTheImageLibrary) {
     struct Pixel {
         int x, y;
         COLORREF colour;
-    } pixels[] = {{2, 2, RGB(255, 255, 255)},      {2 + 7, 2 + 3, RGB(255, 0, 0)},   {2 + 7, 2 + 7, RGB(255, 255, 255)},
-                  {22 + 3, 2 + 7, RGB(0, 0, 255)},  {22, 2, RGB(255, 255, 255)},      {42 + 3, 2 + 10, RGB(255, 255, 0)},
-                  {42 + 7, 2 + 5, RGB(0, 0, 0)},    {42 + 1, 2 + 1, RGB(255, 255, 255)}};
+    } pixels[] = {{2 + 2, 2 + 2, RGB(255, 255, 255)}, {2 + 7, 2 + 7, RGB(255, 255, 255)}, {22 + 2, 2 + 2, RGB(0, 0, 0)},
+                  {22 + 7, 2 + 7, RGB(255, 255, 255)}, {22, 2, RGB(255, 255, 255)},       {42 + 2, 2 + 2, RGB(0, 0, 0)},
+                  {42 + 6, 2 + 9, RGB(0, 0, 0)},       {42 + 9, 2 + 9, RGB(255, 255, 255)}};
     for (const Pixel& p : pixels) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
     SelectObject(dc, old);
     DeleteObject(surface);
