@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "constraint_internal.h"
 #include "framework/framework.h"
@@ -178,6 +180,117 @@ PresetCounts CountListPresets(const Ctx& c) {
     for (LONG i = 0, count = ListCount(c.page, 1907); i < count; ++i)
         if (const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, 1907, i))) (PresetPrivate(p) ? n.personal : n.shared)++;
     return n;
+}
+
+// ---- the machines' device web-service versions ----
+// Names compare without regard to case over the longer length.
+bool SameOptionName(const char* a, const char* b, size_t size = 32) {
+    for (size_t i = 0; i < size; ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
+
+const OptionItem* OptionValues(const char* option) {
+    for (const DeviceOptionRow* row = ProcDeviceOptionTable(); row && row->szName[0]; ++row)
+        if (SameOptionName(row->szName, option)) return row->pValues;
+    return nullptr;
+}
+
+const OptionItem* OptionValueAt(const char* option, LONG index) {
+    LONG i = 0;
+    for (const OptionItem* v = OptionValues(option); v && v->szName[0]; v = NextOptionItem(v), ++i)
+        if (i == index) return v;
+    return nullptr;
+}
+
+LONG CountOptionValues(const char* option) {
+    LONG n = 0;
+    for (const OptionItem* v = OptionValues(option); v && v->szName[0]; v = NextOptionItem(v)) ++n;
+    return n;
+}
+
+// The machine's "QRVXVersion" text of the model data, split at commas (items trimmed).
+std::vector<std::string> MachineVersions(const ModelData* m, const char* machine) {
+    std::vector<std::string> items;
+    for (LONG g = 0; m->pMachineInfo && g < m->MachineInfoCount && m->pMachineInfo[g].szName[0]; ++g) {
+        const MachineInfoGroup& group = m->pMachineInfo[g];
+        if (!SameOptionName(group.szName, machine)) continue;
+        for (DWORD k = 0; group.pEntries && k < group.dwCount && group.pEntries[k].szName[0]; ++k) {
+            if (!SameOptionName(group.pEntries[k].szName, "QRVXVersion")) continue;
+            char text[129] = {};
+            std::memcpy(text, group.pEntries[k].szValue, 128);
+            for (const char* at = text;;) {
+                const char* comma = std::strchr(at, ',');
+                std::string item(at, comma ? static_cast<size_t>(comma - at) : std::strlen(at));
+                const size_t b = item.find_first_not_of(" \t"), e = item.find_last_not_of(" \t");
+                items.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+                if (!comma) break;
+                at = comma + 1;
+            }
+            return items;
+        }
+        return items;
+    }
+    return items;
+}
+
+// Versions in tenths: the version table's names.
+LONG VersionOf(const std::string& name) {
+    static const struct {
+        const char* name;
+        LONG tenths;
+    } kVersions[] = {{"VERSION_INVALIDATE", 0}, {"VERSION_3_0", 30}, {"VERSION_3_1", 31}, {"VERSION_3_3", 33},
+                     {"VERSION_4_0", 40},       {"VERSION_51_1", 511}, {"VERSION_4_2", 42}, {"VERSION_5_0", 50}};
+    char padded[33] = {};
+    std::memcpy(padded, name.c_str(), name.size() < 32 ? name.size() : 32);
+    for (const auto& v : kVersions)
+        if (SameOptionName(padded, v.name)) return v.tenths;
+    return 0;
+}
+
+// The machine's version for a phase (its position picks the item; past the end 0), or its first.
+LONG MachineVersionForPhase(const std::vector<std::string>& versions, LONG phase) {
+    if (versions.empty()) return 0;
+    if (versions.size() > 1 && phase >= 0) return static_cast<size_t>(phase) < versions.size() ? VersionOf(versions[phase]) : 0;
+    return VersionOf(versions[0]);
+}
+
+bool SupportsDriverUserPassword(LONG tenths) {
+    for (LONG v : {0, 30, 31, 33, 40, 511})
+        if (tenths == v) return false;
+    return true;
+}
+
+void DeviceInfoPasswordIcon(const Ctx& c) {
+    if (!c.m->QRVXDriverUserPassword || (c.w && c.w->bDeviceInfoPassword)) return;
+    const LONG phases = CountOptionValues("OpMachinePhase");
+    for (LONG i = 0, machines = CountOptionValues("OpMachine"); i < machines; ++i) {
+        const OptionItem* machine = OptionValueAt("OpMachine", i);
+        if (!machine) continue;
+        char name[33] = {};
+        std::memcpy(name, machine->szName, 32);
+        const std::vector<std::string> versions = MachineVersions(c.m, name);
+        if (phases == 0 || versions.size() <= 1) {
+            if (Present(330) && SupportsDriverUserPassword(MachineVersionForPhase(versions, -1))) {
+                Show(c);
+                Lead(c, 1);
+                AddFormatted(c, 330, {machine->szText});
+            }
+            continue;
+        }
+        if (!Present(331)) continue;
+        for (LONG j = 0; j < phases; ++j) {
+            const OptionItem* phase = OptionValueAt("OpMachinePhase", j);
+            if (!phase || !SupportsDriverUserPassword(MachineVersionForPhase(versions, j))) continue;
+            Show(c);
+            Lead(c, 1);
+            AddFormatted(c, 331, {machine->szText, phase->szText});
+        }
+    }
 }
 
 // A table row: an icon, its condition and what follows: show, an optional lead and up to two entries.
@@ -616,6 +729,7 @@ const Rule kRules[] = {
      }, 0, {205}},
     {1530, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
     {1548, nullptr, 0, {}, CustomPaperAddIcon},
+    {3283, nullptr, 0, {}, DeviceInfoPasswordIcon},
     {2587, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
 };
 

@@ -2,6 +2,7 @@
 // background of the presentation application, images), copies, stretches with mirroring, stretches with
 // a raster operation, and gradients; the common stretch body with its reductions and grey conversion.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -11,13 +12,7 @@
 #include "rdr_draw.h"
 #include "rdr_job.h"
 #include "rdr_services.h"
-
-#ifndef COLORONCOLOR
-#define COLORONCOLOR 3
-#endif
-#ifndef HALFTONE
-#define HALFTONE 4
-#endif
+#include "win/gdi.h"
 
 namespace {
 
@@ -33,22 +28,37 @@ DWORD BitsOf(ULONG format) {
   }
 }
 
+// The engine's bitmap over pixels of ours, locked while held: its services draw only on surfaces it
+// made. Empty when there is no engine.
+class EngineBitmap {
+ public:
+  EngineBitmap() = default;
+  EngineBitmap(const EngineBitmap&) = delete;
+  EngineBitmap& operator=(const EngineBitmap&) = delete;
+  ~EngineBitmap() {
+    if (so_) rdr_engine::EngUnlockSurface(so_);
+    if (handle_) rdr_engine::EngDeleteSurface(handle_);
+  }
+  SURFOBJ* Wrap(SIZEL size, LONG pitch, ULONG format, FLONG fl, BYTE* bits) {
+    if (HBITMAP h = rdr_engine::EngCreateBitmap(size, pitch, format, fl, bits)) {
+      handle_ = reinterpret_cast<HSURF>(h);
+      so_ = rdr_engine::EngLockSurface(handle_);
+    }
+    return so_;
+  }
+  SURFOBJ* get() const { return so_; }
+
+ private:
+  HSURF handle_ = nullptr;
+  SURFOBJ* so_ = nullptr;
+};
+
 // A temporary top-down bitmap in memory of our own.
 struct TempBitmap {
   std::vector<BYTE> bits;
   SURFOBJ so{};
-  // The engine's bitmap over the same pixels (when there is an engine): its services draw only on
-  // surfaces it made.
-  HSURF handle = nullptr;
-  SURFOBJ* engine = nullptr;
-  TempBitmap() = default;
-  TempBitmap(const TempBitmap&) = delete;
-  TempBitmap& operator=(const TempBitmap&) = delete;
-  ~TempBitmap() {
-    if (engine) rdr_engine::EngUnlockSurface(engine);
-    if (handle) rdr_engine::EngDeleteSurface(handle);
-  }
-  SURFOBJ* Target() { return engine ? engine : &so; }
+  EngineBitmap engine;  // over the same pixels, when there is an engine
+  SURFOBJ* Target() { return engine.get() ? engine.get() : &so; }
   bool Make(LONG cx, LONG cy, ULONG format) {
     const DWORD bpp = BitsOf(format);
     if (!bpp || cx <= 0 || cy <= 0 || cx > 0xFFFF || cy > 0xFFFF) return false;
@@ -66,10 +76,7 @@ struct TempBitmap {
     so.iBitmapFormat = format;
     so.iType = STYPE_BITMAP;
     so.fjBitmap = BMF_TOPDOWN;
-    if (HBITMAP h = rdr_engine::EngCreateBitmap(so.sizlBitmap, so.lDelta, format, BMF_TOPDOWN, bits.data())) {
-      handle = reinterpret_cast<HSURF>(h);
-      engine = rdr_engine::EngLockSurface(handle);
-    }
+    engine.Wrap(so.sizlBitmap, so.lDelta, format, BMF_TOPDOWN, bits.data());
     return true;
   }
 };
@@ -128,20 +135,6 @@ void SetPixel(SURFOBJ* so, DWORD bpp, LONG x, LONG y, DWORD v) {
     default:
       std::memcpy(row + static_cast<size_t>(x) * (bpp / 8), &v, bpp / 8);
       break;
-  }
-}
-
-// The region (origin, size) of the source stretched onto the whole target, colour on colour: each
-// target pixel takes the source pixel it falls on.
-void NearestStretch(const SURFOBJ* src, POINTL origin, SIZEL size, SURFOBJ* dst) {
-  const DWORD bpp = BitsOf(src->iBitmapFormat);
-  const LONG w = dst->sizlBitmap.cx, h = dst->sizlBitmap.cy;
-  for (LONG y = 0; y < h; ++y) {
-    const LONG sy = origin.y + static_cast<LONG>(static_cast<int64_t>(y) * size.cy / h);
-    for (LONG x = 0; x < w; ++x) {
-      const LONG sx = origin.x + static_cast<LONG>(static_cast<int64_t>(x) * size.cx / w);
-      SetPixel(dst, bpp, x, y, PixelAt(src, bpp, sx, sy));
-    }
   }
 }
 
@@ -251,9 +244,10 @@ BOOL Rdr_StretchImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* src, SIZEL size, PO
     if (!reduced.Make(target.cx, target.cy, src->iBitmapFormat)) return FALSE;
     RECTL to{0, 0, target.cx, target.cy};
     RECTL from{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
-    if (!rdr_engine::EngStretchBlt(&reduced.so, src, nullptr, nullptr, nullptr, pca, htOrigin, &to, &from, nullptr, COLORONCOLOR))
-      NearestStretch(src, origin, size, &reduced.so);
-    chosen = &reduced.so;
+    if (!rdr_engine::EngStretchBlt(reduced.Target(), src, nullptr, nullptr, nullptr, pca, htOrigin, &to, &from, nullptr,
+                                   COLORONCOLOR))
+      return FALSE;
+    chosen = reduced.Target();
     size = target;
     origin = POINTL{0, 0};
   }
@@ -360,11 +354,11 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
 
 namespace {
 
-// The source mirrored for a destination given right to left or bottom to top.
+// The source mirrored for a destination given right to left or bottom to top: an engine bitmap over the
+// mirrored copy, so that the engine can still reduce it.
 struct Mirrored {
-  BYTE* bits = nullptr;
-  SURFOBJ so{};
-  ~Mirrored() { delete[] bits; }
+  std::unique_ptr<BYTE[]> bits;
+  EngineBitmap engine;
 };
 
 void Mirror(SURFOBJ*& src, RECTL& dest, RECTL& srcRect, Mirrored& m, bool allowVertical) {
@@ -378,16 +372,12 @@ void Mirror(SURFOBJ*& src, RECTL& dest, RECTL& srcRect, Mirrored& m, bool allowV
     if (allowVertical) flags |= 1;
   }
   if (!flags || !SourceUsable(src)) return;
-  m.bits = Rdr_MirrorBitmap(src, flags);
+  m.bits.reset(Rdr_MirrorBitmap(src, flags));
   if (!m.bits) return;  // sent as GDI gave it
   const LONG w = src->sizlBitmap.cx, h = src->sizlBitmap.cy;
   const LONG pitch = src->lDelta < 0 ? -src->lDelta : src->lDelta;
-  m.so = *src;
-  m.so.pvBits = m.bits;
-  m.so.lDelta = -pitch;
-  m.so.pvScan0 = m.bits + static_cast<size_t>(h - 1) * static_cast<size_t>(pitch);
-  m.so.iType = STYPE_BITMAP;
-  m.so.fjBitmap = 0;
+  SURFOBJ* mirrored = m.engine.Wrap(src->sizlBitmap, pitch, src->iBitmapFormat, 0, m.bits.get());
+  if (!mirrored) return;
   if (flags & 2) {
     const LONG l = srcRect.left;
     srcRect.left = w - srcRect.right;
@@ -398,7 +388,7 @@ void Mirror(SURFOBJ*& src, RECTL& dest, RECTL& srcRect, Mirrored& m, bool allowV
     srcRect.top = h - srcRect.bottom;
     srcRect.bottom = h - t;
   }
-  src = &m.so;
+  src = mirrored;
 }
 
 POINTL* BandAdjusted(RDR_PDEV* pdev, POINTL* in, POINTL& out) {

@@ -525,6 +525,56 @@ TEST_F(StopIconTest, CustomPaperListIsFull) {
         EXPECT_EQ(Tip(1548), c.tip) << c.own << " " << c.device << " " << c.deviceList;
     }
 }
+
+TEST_F(StopIconTest, MachinesThatTakeTheDeviceInformationPassword) {
+    LoadConstraints(kOneHint);
+    SetTip(330, "Supported: %s");
+    SetTip(331, "Supported: %s, %s");
+    auto values = [](std::initializer_list<std::pair<const char*, const char16_t*>> names) {
+        std::vector<OptionItem> v(names.size() + 1);
+        std::memset(v.data(), 0, v.size() * sizeof(OptionItem));
+        size_t i = 0;
+        for (const auto& [name, text] : names) {
+            v[i].dwSize = sizeof(OptionItem);
+            std::strcpy(v[i].szName, name);
+            std::memcpy(v[i].szText, text, std::char_traits<char16_t>::length(text) * 2);
+            ++i;
+        }
+        return v;
+    };
+    std::vector<OptionItem> machines = values({{"TL8810", u"TL-8810"}, {"TL8812", u"TL-8812"}, {"TL9010", u"TL-9010"},
+                                               {"TL9999", u"TL-9999"}});
+    std::vector<OptionItem> phases = values({{"Phase1", u"Phase 1"}, {"Phase2", u"Phase 2"}, {"Phase3", u"Phase 3"}});
+    DeviceOptionRow options[3] = {};
+    std::strcpy(options[0].szName, "OpMachine");
+    options[0].pValues = machines.data();
+    std::strcpy(options[1].szName, "opmachinephase");  // option names compare case-blind
+    options[1].pValues = phases.data();
+    // The machines' web-service versions: one each, or one per phase.
+    MachineInfoEntry one[2] = {{"QRVXVersion", "VERSION_4_2"}, {}}, old[2] = {{"QRVXVersion", "VERSION_4_0"}, {}},
+                     phased[2] = {{"QRVXVersion", " VERSION_4_0 ,VERSION_5_0"}, {}};
+    MachineInfoGroup groups[3] = {{"TL8810", 2, one}, {"tl8812", 2, old}, {"TL9010", 2, phased}};
+    MachineInfoGroup* const savedGroups = model_->pMachineInfo;
+    const LONG savedCount = model_->MachineInfoCount;
+    model_->pMachineInfo = groups;
+    model_->MachineInfoCount = 3;
+    ProcSetRecords({model_.get(), options, &builtInOemDev_, &builtInDevOption_, nullptr});
+    OpenPage(kBasics, {3283});
+    Refresh();
+    // 4.2 takes it; 4.0 does not; the phased machine only at its second phase (a third has no version).
+    EXPECT_EQ(Tip(3283), "Lead1\r\nSupported: TL-8810\r\nSupported: TL-9010, Phase 2");
+    // Without phases every machine goes by its first version.
+    options[1].pValues = nullptr;
+    Refresh();
+    EXPECT_EQ(Tip(3283), "Lead1\r\nSupported: TL-8810");
+    // The popup found the current machine supports it: no icon.
+    WorkAreaFields(workArea())->bDeviceInfoPassword = 1;
+    Refresh();
+    EXPECT_EQ(Tip(3283), "-");
+    model_->pMachineInfo = savedGroups;
+    model_->MachineInfoCount = savedCount;
+    ProcSetRecords({model_.get(), table_, &builtInOemDev_, &builtInDevOption_, nullptr});
+}
 }  // namespace
 
 namespace {

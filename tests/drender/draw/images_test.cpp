@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <stdexcept>
 
 #include "draw_fixture.h"
 #include "model_fixture.h"
 #include "model_lookups.h"
 #include "rdr_job.h"
 #include "win/engine.h"
+#include "win/gdi.h"
 
 // Allocations of the nothrow array form fail above a size while a test asks for it: the working memory
 // of an image that cannot be had.
@@ -55,6 +57,25 @@ struct Bitmap {
   }
   uint8_t* Row(LONG y) { return static_cast<uint8_t*>(so.pvScan0) + static_cast<ptrdiff_t>(y) * so.lDelta; }
   size_t Pitch() const { return static_cast<size_t>(so.lDelta < 0 ? -so.lDelta : so.lDelta); }
+};
+
+// A bitmap the engine made (top-down, white), which its raster services take.
+struct EngineBitmap {
+  HSURF handle = nullptr;
+  SURFOBJ* so = nullptr;
+  EngineBitmap(LONG w, LONG h, ULONG format) {
+    handle = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{w, h}, 0, format, BMF_TOPDOWN, nullptr));
+    so = handle ? EngLockSurface(handle) : nullptr;
+    if (!so) throw std::runtime_error("no engine bitmap");
+    std::memset(so->pvBits, 0xFF, so->cjBits);
+  }
+  EngineBitmap(const EngineBitmap&) = delete;
+  EngineBitmap& operator=(const EngineBitmap&) = delete;
+  ~EngineBitmap() {
+    EngUnlockSurface(so);
+    EngDeleteSurface(handle);
+  }
+  uint8_t* Row(LONG y) { return static_cast<uint8_t*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta; }
 };
 
 std::vector<uint8_t> UnpackBits(const std::vector<uint8_t>& in, size_t& at, size_t n) {
@@ -340,9 +361,9 @@ TEST_F(ImageTest, LargeJpegImagesAreReducedFirst) {
   // Through the stretch: a 1,500 x 1,200 source reaches the printer as 1,024 x 819 (run-length here, as
   // no JPEG encoder is loaded).
   dm().nCompressMode = 5;
-  Bitmap big(1500, 1200, BMF_24BPP);
+  EngineBitmap big(1500, 1200, BMF_24BPP);
   RECTL dest{0, 0, 3000, 2400};
-  ASSERT_TRUE(Rdr_StretchImage(pdev, nullptr, &big.so, big.so.sizlBitmap, POINTL{0, 0}, &dest, nullptr, nullptr, nullptr,
+  ASSERT_TRUE(Rdr_StretchImage(pdev, nullptr, big.so, big.so->sizlBitmap, POINTL{0, 0}, &dest, nullptr, nullptr, nullptr,
                                nullptr, 0xCCCC, FALSE, FALSE));
   const zt::XlStream s = Ops();
   const zt::XlOperator* begin = s.First(XL_OP_BEGIN_IMAGE);
@@ -350,6 +371,47 @@ TEST_F(ImageTest, LargeJpegImagesAreReducedFirst) {
   EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_WIDTH), 1024);
   EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_HEIGHT), 819);
   EXPECT_EQ(begin->Find(XL_ATTR_DESTINATION_SIZE)->value.ints, (std::vector<int64_t>{3000, 2400}));
+}
+
+// The reduced picture is the engine's colour-on-colour stretch of the source (of the mirrored source
+// for a destination given right to left); a source the engine cannot stretch sends no image.
+TEST_F(ImageTest, TheEngineReducesLargeJpegImages) {
+  dm().nCompressMode = 5;
+  pdev->nImageCompression = 2;
+  struct Case { LONG w, h, rw, rh; bool mirrored; } cases[] = {{1500, 1200, 1024, 819, false}, {2048, 1024, 1024, 512, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mirrored ? "mirrored" : "as given");
+    EngineBitmap src(c.w, c.h, BMF_24BPP), picture(c.w, c.h, BMF_24BPP);
+    for (LONG y = 0; y < c.h; ++y)
+      for (LONG x = 0; x < c.w; ++x) {
+        const uint8_t px[3] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ (y >> 3))};
+        std::memcpy(src.Row(y) + 3 * x, px, 3);
+        std::memcpy(picture.Row(y) + 3 * (c.mirrored ? c.w - 1 - x : x), px, 3);
+      }
+    RECTL from{0, 0, c.w, c.h};
+    if (c.mirrored) {
+      RECTL dest{2 * c.w, 0, 0, 2 * c.h};
+      ASSERT_TRUE(DrvStretchBlt(&surface, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr, 3));
+    } else {
+      RECTL dest{0, 0, 2 * c.w, 2 * c.h};
+      ASSERT_TRUE(Rdr_StretchImage(pdev, nullptr, src.so, src.so->sizlBitmap, POINTL{0, 0}, &dest, nullptr, nullptr,
+                                   nullptr, nullptr, 0xCCCC, FALSE, FALSE));
+    }
+    EngineBitmap want(c.rw, c.rh, BMF_24BPP);
+    RECTL to{0, 0, c.rw, c.rh};
+    ASSERT_TRUE(EngStretchBlt(want.so, picture.so, nullptr, nullptr, nullptr, nullptr, nullptr, &to, &from, nullptr,
+                              COLORONCOLOR));
+    const size_t row = static_cast<size_t>(c.rw) * 3;
+    const auto rows = ImageRows(Ops(), row, row);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.rh));
+    for (LONG y = 0; y < c.rh; ++y)
+      ASSERT_EQ(rows[y], std::vector<uint8_t>(want.Row(y), want.Row(y) + row)) << "row " << y;
+  }
+  Bitmap forged(1500, 1200, BMF_24BPP);
+  RECTL dest{0, 0, 3000, 2400};
+  EXPECT_FALSE(Rdr_StretchImage(pdev, nullptr, &forged.so, forged.so.sizlBitmap, POINTL{0, 0}, &dest, nullptr, nullptr,
+                                nullptr, nullptr, 0xCCCC, FALSE, FALSE));
+  EXPECT_EQ(Ops().Count(XL_OP_BEGIN_IMAGE), 0u);
 }
 
 TEST_F(ImageTest, MirroringReversesColumnsAndRowsExactly) {

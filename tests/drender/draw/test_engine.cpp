@@ -1,4 +1,6 @@
 // The engine's object services over the test objects of draw_fixture.h.
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "draw_fixture.h"
@@ -77,8 +79,14 @@ BOOL APIENTRY EngGradientFill(SURFOBJ* d, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX*, U
                               ULONG) {
   return PaintGrey(d, pco);
 }
-BOOL APIENTRY EngStretchBltROP(SURFOBJ* d, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                               RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-  return PaintGrey(d, pco);
+// Masked stretches paint grey; the others go on to the platform's own, which its EngStretchBlt would
+// otherwise reach here too.
+BOOL APIENTRY EngStretchBltROP(SURFOBJ* d, SURFOBJ* s, SURFOBJ* m, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                               POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode, BRUSHOBJ* pbo, DWORD rop4) {
+  if (m) return PaintGrey(d, pco);
+  using Fn = BOOL(APIENTRY*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                             RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD);
+  static const Fn platform = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "EngStretchBltROP"));
+  return platform ? platform(d, s, m, pco, pxlo, pca, ht, rd, rs, pm, mode, pbo, rop4) : FALSE;
 }
 }
