@@ -32,6 +32,7 @@ WCHAR g_vendor[256] = u"TAVREN HOLBEXA";
 LONG g_excelDefault = 1;
 UdcAppList g_modelApps = {};
 FARPROC g_bound[kUduBoundCount] = {};
+WCHAR g_folder[MAX_PATH] = {};  // set by tests and fuzz runs that hold this library's code themselves
 CRITICAL_SECTION g_lock;
 bool g_lockMade = false;
 
@@ -84,8 +85,17 @@ LONG UdcExcelJobCtrlDefault() { return g_excelDefault; }
 CRITICAL_SECTION* UdcModuleLock() { return g_lockMade ? &g_lock : nullptr; }
 const UdcAppList& UdcModelAppList() { return g_modelApps; }
 
+void UduSetModuleFolder(LPCWSTR folder) { lstrcpynW(g_folder, folder ? folder : u"", MAX_PATH); }
+
 BOOL UduCompanionPath(LPCWSTR file, WCHAR (&path)[MAX_PATH]) {
   std::memset(path, 0, sizeof path);
+  if (g_folder[0]) {
+    const DWORD folderChars = static_cast<DWORD>(lstrlenW(g_folder));
+    if (folderChars + static_cast<DWORD>(lstrlenW(file)) >= MAX_PATH) return FALSE;
+    lstrcpynW(path, g_folder, MAX_PATH);
+    lstrcpynW(path + folderChars, file, static_cast<int>(MAX_PATH - folderChars));
+    return TRUE;
+  }
   const DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
   const DWORD fileChars = static_cast<DWORD>(lstrlenW(file));
   if (n < 12 || n >= MAX_PATH || n - 12 + fileChars >= MAX_PATH) return FALSE;

@@ -46,6 +46,9 @@ void UdcParseAppList(const WCHAR* text, UdcAppList& out);
 
 // This library's path with its last 12 characters (the length of "ZELTOR_C.DLL") replaced by file.
 BOOL UduCompanionPath(LPCWSTR file, WCHAR (&path)[MAX_PATH]);
+// For a program that holds this library's code itself (a fuzz run): the folder, with its trailing
+// separator, that stands for this library's own; empty for the library's own path again.
+void UduSetModuleFolder(LPCWSTR folder);
 
 // Printer open by mode: 1 and 4 with all access, 2 and 3 without printer defaults.
 BOOL UduOpenPrinterByMode(LPCWSTR printerName, int mode, HANDLE* out);
