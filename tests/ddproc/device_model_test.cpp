@@ -191,10 +191,13 @@ TEST_F(DeviceModel, TheLocalesPaperElseTheFilesDefaultElseOnlyTheUnits) {
     record->sizPaper.cx = 1234;
     record->sizPaper.cy = 2000;
     SetLocaleDefaultPaper(record.get());
-    EXPECT_EQ(record->nPaperSize, c.paper) << c.papers;
-    EXPECT_EQ(record->sizPaper.cx, c.width);
-    EXPECT_EQ(record->sizInUserDefPaperMM.cx, c.width) << "the user sizes follow";
-    EXPECT_EQ(record->byUnitOutUserDefPaper, 1) << "a U.S. measure locale";
+    // Copied out first: the packed record leaves the user sizes unaligned.
+    const SHORT paper = record->nPaperSize, width = record->sizPaper.cx, userWidth = record->sizInUserDefPaperMM.cx;
+    const int unit = record->byUnitOutUserDefPaper;
+    EXPECT_EQ(paper, c.paper) << c.papers;
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(userWidth, c.width) << "the user sizes follow";
+    EXPECT_EQ(unit, 1) << "a U.S. measure locale";
     DdSetFolderForTest(nullptr);
   }
 }

@@ -13,6 +13,8 @@
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
 //     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
 //     clip X0 Y0 X1 Y1 | clip off (later drawing stays inside the rectangle)
+//     pages X0 Y0 X1 Y1 COUNT colour|mono SCALE (stock document pages) | grid X0 Y0 X1 Y1 COUNT C (their
+//     grid's inner lines) | turnrect X0 Y0 X1 Y1 | dash X0 Y0 X1 Y1 C
 // Rectangles are right- and bottom-exclusive. Colours are names or #RRGGBB. Every pixel drawn is part
 // of the picture: the image keeps its colour (black elsewhere, for SRCINVERT) and the mask is black
 // there (white elsewhere, for SRCAND).
@@ -132,6 +134,54 @@ int Number(const std::string& where, const std::string& s) {
     return static_cast<int>(v);
 }
 
+// A stock document page in the cell (x0, y0)-(x1, y1): a framed white page with a heading, a picture
+// and lines of text, drawn at scale percent of the cell about its centre and clipped to the cell, so
+// an enlarged page runs off the cell and a reduced one shows white around it.
+void DrawDocument(Picture& p, int x0, int y0, int x1, int y1, bool colour, int scale) {
+    if (x1 <= x0 || y1 <= y0) return;
+    const int cw = x1 - x0, ch = y1 - y0;
+    const int w = std::max(1, cw * scale / 100), h = std::max(1, ch * scale / 100);
+    const int px = x0 + (cw - w) / 2, py = y0 + (ch - h) / 2;
+    auto set = [&](int x, int y, unsigned c) {
+        if (x >= x0 && x < x1 && y >= y0 && y < y1) p.Set(x, y, c);
+    };
+    auto box = [&](int a, int b, int c, int d, unsigned col) {
+        for (int y = b; y < d; ++y)
+            for (int x = a; x < c; ++x) set(x, y, col);
+    };
+    box(x0, y0, x1, y1, 0xFFFFFF);
+    const unsigned border = 0xA0A0A0, heading = colour ? 0x1F4E9C : 0x404040, sky = colour ? 0x8EC8F0 : 0xC8C8C8,
+                   hill = colour ? 0x3C9A3C : 0x707070, sun = colour ? 0xE8302A : 0x303030, text = 0x909090;
+    for (int x = px; x < px + w; ++x) set(x, py, border), set(x, py + h - 1, border);
+    for (int y = py; y < py + h; ++y) set(px, y, border), set(px + w - 1, y, border);
+    const int m = std::max(1, w / 10);  // margin inside the page
+    const int left = px + m, right = px + w - m, top = py + std::max(1, h / 12);
+    const int bar = std::max(1, h / 14);
+    box(left, top, left + (right - left) * 2 / 3, top + bar, heading);
+    // The picture: sky, a hill and a sun, on the left below the heading.
+    const int pt = top + bar + std::max(1, h / 16), pb = pt + std::max(2, h * 3 / 10);
+    const int pr = left + std::max(2, (right - left) / 2);
+    box(left, pt, pr, pb, sky);
+    const double hx = (left + pr) / 2.0, hr = (pr - left) * 0.6;
+    for (int y = pt; y < pb; ++y)
+        for (int x = left; x < pr; ++x) {
+            const double dx = (x + 0.5 - hx) / hr, dy = (y + 0.5 - pb) / ((pb - pt) * 0.55);
+            if (dx * dx + dy * dy <= 1.0) set(x, y, hill);
+        }
+    const int sr = std::max(1, (pb - pt) / 5);
+    for (int y = pt; y < pb; ++y)
+        for (int x = left; x < pr; ++x) {
+            const int dx = x - (pr - sr - 1), dy = y - (pt + sr + 1);
+            if (dx * dx + dy * dy <= sr * sr) set(x, y, sun);
+        }
+    // Text: short lines beside the picture, full lines below it, every other pixel row or wider.
+    const int step = std::max(2, h / 16);
+    for (int y = pt + 1; y < pb; y += step)
+        for (int x = pr + std::max(1, m / 2); x < right; ++x) set(x, y, text);
+    for (int y = pb + step; y < py + h - m; y += step)
+        for (int x = left; x < right; ++x) set(x, y, text);
+}
+
 void Draw(Picture& p, const std::string& where, const std::vector<std::string>& t) {
     auto need = [&](size_t n) {
         if (t.size() < n) Fail(where, "\"" + t[0] + "\" needs " + std::to_string(n - 1) + " arguments");
@@ -194,6 +244,62 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
             need(5);
             for (int k = 0; k < 4; ++k) p.clip[k] = Number(where, t[static_cast<size_t>(k) + 1]);
         }
+    } else if (op == "pages" || op == "grid") {
+        // pages: COUNT stock document pages in a grid of the rectangle (the grid follows its shape), of
+        // the colour or mono set, at SCALE percent of their cells (clipped to them). grid: that grid's
+        // inner lines.
+        need(op == "pages" ? 8 : 7);
+        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
+        const int count = Number(where, t[5]);
+        int cols = 0, rows = 0;
+        const bool wide = x1 - x0 > y1 - y0;
+        switch (count) {
+        case 1: cols = rows = 1; break;
+        case 2: cols = wide ? 2 : 1, rows = wide ? 1 : 2; break;
+        case 4: cols = rows = 2; break;
+        case 6: cols = wide ? 3 : 2, rows = wide ? 2 : 3; break;
+        case 9: cols = rows = 3; break;
+        case 16: cols = rows = 4; break;
+        default: Fail(where, "pages come in 1, 2, 4, 6, 9 or 16");
+        }
+        auto edge = [](int a, int b, int i, int n) { return a + (b - a) * i / n; };
+        if (op == "grid") {
+            const unsigned c = Colour(where, t[6]);
+            for (int i = 1; i < cols; ++i)
+                for (int y = y0; y < y1; ++y) p.Set(edge(x0, x1, i, cols), y, c);
+            for (int i = 1; i < rows; ++i)
+                for (int x = x0; x < x1; ++x) p.Set(x, edge(y0, y1, i, rows), c);
+        } else {
+            if (t[6] != "colour" && t[6] != "mono") Fail(where, "the set is colour or mono");
+            const bool colour = t[6] == "colour";
+            const int scale = Number(where, t[7]);
+            if (scale < 10 || scale > 400) Fail(where, "scale is a percentage from 10 to 400");
+            for (int r = 0; r < rows; ++r)
+                for (int k = 0; k < cols; ++k)
+                    DrawDocument(p, edge(x0, x1, k, cols) + 1, edge(y0, y1, r, rows) + 1, edge(x0, x1, k + 1, cols) - 1,
+                                 edge(y0, y1, r + 1, rows) - 1, colour, scale);
+        }
+    } else if (op == "turnrect") {
+        // A part of the picture turned upside down.
+        need(5);
+        const int x0 = std::max(0, Number(where, t[1])), y0 = std::max(0, Number(where, t[2]));
+        const int x1 = std::min(p.w, Number(where, t[3])), y1 = std::min(p.h, Number(where, t[4]));
+        const Picture before = p;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t from = static_cast<size_t>((y1 - 1 - (y - y0)) * p.w + (x1 - 1 - (x - x0)));
+                const size_t to = static_cast<size_t>(y * p.w + x);
+                p.rgb[to] = before.rgb[from];
+                p.drawn[to] = before.drawn[from];
+            }
+    } else if (op == "dash") {
+        // A dashed line across or down: two pixels on, two off.
+        need(6);
+        const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
+        const unsigned c = Colour(where, t[5]);
+        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 0; i <= n; ++i)
+            if (i % 4 < 2) p.Set(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
     } else if (op == "turn") {
         std::vector<unsigned> rgb(p.rgb.rbegin(), p.rgb.rend());
         std::vector<bool> drawn(p.drawn.rbegin(), p.drawn.rend());

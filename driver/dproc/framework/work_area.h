@@ -4,6 +4,7 @@
 #pragma once
 #include "win/types.h"
 #include "oemdev.h"
+#include "framework/preview/preview_pane_state.h"
 
 // Flag word bits.
 #define FRAMEWORK_FLAG_SPIN_EDIT 0x01
@@ -29,6 +30,7 @@ struct FrameworkWorkArea {
     HWND hComboTip;
     LONG bPopupPreviewMode;
     OEMDEV PreviewSnapshot;
+    PreviewPaneState Preview;
 };
 #pragma pack(pop)
 

@@ -1,6 +1,8 @@
 // Drawing the image resource library's pictures with their masks.
 #include "framework/preview/picture_blits.h"
 
+#include <algorithm>
+
 #include "dproc_internal.h"
 #include "proc_state.h"
 #include "win/gdi.h"
@@ -91,14 +93,32 @@ void NotePreviewBlit(const PreviewBlit& blit) {
     if (g_recorder) g_recorder(g_recorderContext, blit);
 }
 
-BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId) {
+BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId) { return DrawPictureRop(hdc, x, y, imageId, SRCAND); }
+
+BOOL TilePicture(HDC hdc, LPCRECT rect, LONG imageId) {
+    if (!hdc || !rect) return FALSE;
+    Loaded image(imageId);
+    if (!image.ok()) return FALSE;
+    HDC src = CreateCompatibleDC(hdc);
+    if (!src) return FALSE;
+    HGDIOBJ old = SelectObject(src, image.bitmap);
+    for (LONG y = rect->top; y < rect->bottom; y += image.cy)
+        for (LONG x = rect->left; x < rect->right; x += image.cx)
+            Blit(hdc, src, imageId, SRCCOPY, x, y, std::min<LONG>(image.cx, rect->right - x),
+                 std::min<LONG>(image.cy, rect->bottom - y));
+    SelectObject(src, old);
+    DeleteDC(src);
+    return TRUE;
+}
+
+BOOL DrawPictureRop(HDC hdc, int x, int y, LONG imageId, DWORD rop) {
     if (!hdc) return FALSE;
     Loaded image(imageId);
     if (!image.ok()) return FALSE;
     HDC src = CreateCompatibleDC(hdc);
     if (!src) return FALSE;
     HGDIOBJ old = SelectObject(src, image.bitmap);
-    Blit(hdc, src, imageId, SRCAND, x, y, image.cx, image.cy);
+    Blit(hdc, src, imageId, rop, x, y, image.cx, image.cy);
     SelectObject(src, old);
     DeleteDC(src);
     return TRUE;

@@ -20,6 +20,11 @@ void SetPreviewBlitRecorder(PreviewBlitRecorder recorder, void* context);
 BOOL DrawPicturePair(HDC hdc, int x, int y, LONG imageId, LONG maskId);
 // A plain picture (no mask) drawn alone with SRCAND.
 BOOL DrawPictureAnd(HDC hdc, int x, int y, LONG imageId);
+// A plain picture drawn alone with the given raster operation (the content picture: SRCCOPY).
+BOOL DrawPictureRop(HDC hdc, int x, int y, LONG imageId, DWORD rop);
+// Tiles the rectangle with a picture, row by row from its top-left corner, cutting the last column
+// and row (SRCCOPY).
+BOOL TilePicture(HDC hdc, LPCRECT rect, LONG imageId);
 // The pair stretched from its full size onto the rectangle (mask SRCAND, then image SRCINVERT).
 BOOL DrawPicturePairStretched(HDC hdc, LPCRECT to, LONG imageId, LONG maskId);
 // Tells the recorder of a blit drawn by other means (device-independent pictures).

@@ -1,0 +1,455 @@
+// The paper view from the real pictures: the sheet and content each setting chooses, the blits the
+// whole view makes for typical jobs (ids, ROPs, places), the page numbers of the N-up splitters, held
+// values, the watermark's tables and the paper labels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dproc_fixture.h"
+#include "raster.h"
+#include "framework/framework.h"
+#include "framework/preview/paper_view.h"
+#include "framework/preview/picture_blits.h"
+#include "framework/preview/preview_pane_state.h"
+#include "framework/work_area.h"
+#include "sheet_session.h"
+#include "win/gdi.h"
+#include "win/gdi_screen.h"
+#include "win/modules.h"
+
+namespace {
+
+struct Drawn {
+    LONG id;
+    DWORD rop;
+    int x, y;
+    bool operator==(const Drawn&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Drawn& d) {
+    return o << "{" << d.id << ", " << std::hex << "0x" << d.rop << std::dec << ", " << d.x << ", " << d.y << "}";
+}
+constexpr DWORD AND = SRCAND, INV = SRCINVERT, COPY = SRCCOPY;
+
+// The pane's picture control: 180 x 196, the inner rectangle (2, 2, 178, 194).
+constexpr RECT kItem = {0, 0, 180, 196};
+
+class PaperView : public dt::ServicesTest {
+protected:
+    void SetUp() override {
+        dt::ServicesTest::SetUp();
+        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
+        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+        ASSERT_NE(images_, nullptr);
+        SetPreviewImageModule(images_);
+        SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
+            static_cast<PaperView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
+        }, this);
+        session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
+        std::memset(session_.get(), 0, sizeof(SheetSession));
+        session_->pDevMode = &work_.DevMode;
+        SheetSession* s = session_.get();
+        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        BITMAPINFO bi;
+        std::memset(&bi, 0, sizeof bi);
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = kItem.right;
+        bi.bmiHeader.biHeight = -kItem.bottom;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        ASSERT_NE(bitmap_, nullptr);
+        old_ = SelectObject(dc_, bitmap_);
+        o_ = &oem();
+        o_->nOrientation = 1;
+        o_->nPaperSize = 9;  // A4
+        o_->nOutPaperSize = PAPER_CODE_OUT_SAME;
+        o_->nBinding = 14;
+        o_->nDuplex = 1;
+        o_->bNup = 0;
+        o_->bLayout = 0;
+        o_->bMusenToji = 0;
+        o_->bScaleAuto = 0;
+        o_->nScale = 100;
+        o_->nColorMode = 0;
+        o_->bWmk = 0;
+        o_->nCopies = 1;
+        for (const char* face : {"LiberationSans-Regular", "LiberationSans-Bold", "LiberationSerif-Regular"}) {
+            const std::string font = std::string("/usr/share/fonts/truetype/liberation2/") + face + ".ttf";
+            ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str()));
+        }
+    }
+    void TearDown() override {
+        SetPreviewBlitRecorder(nullptr, nullptr);
+        SetPreviewImageModule(nullptr);
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        if (images_) FreeLibrary(images_);
+        dt::ServicesTest::TearDown();
+    }
+    // The view's blits without the background's tiles.
+    std::vector<Drawn> Draw(BOOL snapshot = FALSE) {
+        drawn_.clear();
+        DrawPaperView(dc_, &kItem, page_, snapshot);
+        std::vector<Drawn> d;
+        for (const Drawn& b : drawn_)
+            if (b.id != 204) d.push_back(b);
+        return d;
+    }
+    static std::vector<Drawn> Pair(LONG image, LONG mask, int x, int y) { return {{mask, AND, x, y}, {image, INV, x, y}}; }
+    uint32_t Pixel(int x, int y) const { return bits_[y * kItem.right + x] & 0xFFFFFF; }
+
+    HMODULE images_ = nullptr;
+    std::unique_ptr<SheetSession> session_;
+    BYTE page_[128] = {};
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+    OEMDEV* o_ = nullptr;
+    std::vector<Drawn> drawn_;
+};
+
+void Concat(std::vector<Drawn>& to, const std::vector<Drawn>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+TEST_F(PaperView, TheSheetFollowsOrientationNupLayoutBookletPosterAndBinding) {
+    struct Case {
+        const char* what;
+        BYTE orientation, nup, layout, mode, duplex, musen, binding, marginLine;
+        LONG image, mask;
+        BOOL landscape;
+        int shadowX, shadowY;
+    } cases[] = {
+        {"portrait", 1, 0, 0, 0, 1, 0, 14, 0, 213, 214, FALSE, 4, 4},
+        {"landscape", 2, 0, 0, 0, 1, 0, 14, 0, 215, 216, TRUE, 4, 4},
+        {"portrait 2-up lies landscape", 1, 1, 0, 0, 1, 0, 14, 0, 215, 216, TRUE, 4, 4},
+        {"portrait 4-up stays portrait", 1, 2, 0, 0, 1, 0, 14, 0, 213, 214, FALSE, 4, 4},
+        {"landscape 6-up turns portrait", 2, 3, 0, 0, 1, 0, 14, 0, 213, 214, FALSE, 4, 4},
+        {"landscape, layout 0, 2-up: landscape again", 2, 1, 1, 0, 1, 0, 14, 0, 215, 216, TRUE, 4, 4},
+        {"portrait, layout 7 does not turn", 1, 0, 1, 7, 1, 0, 14, 0, 213, 214, FALSE, 4, 4},
+        {"no orientation, layout 0: landscape counts", 0, 0, 1, 0, 1, 0, 14, 0, 213, 214, FALSE, 4, 4},
+        {"booklet of portrait pages", 1, 0, 0, 0, 3, 0, 14, 0, 215, 216, TRUE, 4, 4},
+        {"booklet of portrait 2-up", 1, 1, 0, 0, 4, 0, 14, 0, 213, 214, FALSE, 4, 4},
+        {"booklet without orientation", 0, 0, 0, 0, 3, 0, 14, 0, 0, 0, FALSE, 4, 4},
+        {"no orientation: no sheet", 0, 0, 0, 0, 1, 0, 14, 0, 0, 0, FALSE, 4, 4},
+        {"poster 2 x 2 landscape", 2, 7, 0, 0, 1, 0, 14, 0, 9977, 9976, TRUE, 4, 4},
+        {"poster 4 x 4 portrait with margin lines", 1, 9, 0, 0, 1, 0, 14, 1, 540, 539, FALSE, 4, 4},
+        {"poster 3 x 3 without orientation", 0, 8, 0, 0, 1, 0, 14, 0, 9979, 9978, TRUE, 4, 4},
+        {"bound book, landscape", 2, 0, 0, 0, 1, 1, 11, 0, 9968, 9969, TRUE, 30, 0},
+        {"bound book, portrait, right edge", 1, 0, 0, 0, 1, 1, 16, 0, 9974, 9975, FALSE, 10, 30},
+        {"bound book, portrait, left edge", 1, 0, 0, 0, 1, 1, 15, 0, 9972, 9973, FALSE, 0, 30},
+        {"bound book, portrait, an edge without a picture", 1, 0, 0, 0, 1, 1, 8, 0, 0, 0, FALSE, 4, 4},
+    };
+    for (const Case& c : cases) {
+        o_->nOrientation = c.orientation;
+        o_->bNup = c.nup != 0;
+        o_->nNup = c.nup;
+        o_->bLayout = c.layout;
+        o_->nLayoutMode = c.mode;
+        o_->nDuplex = c.duplex;
+        o_->bMusenToji = c.musen;
+        o_->nBinding = c.binding;
+        o_->nPosterMarginLine = c.marginLine;
+        const PreviewSheetChoice got = ChoosePreviewSheet(o_);
+        EXPECT_EQ(got.image, c.image) << c.what;
+        if (!c.image) continue;
+        EXPECT_EQ(got.mask, c.mask) << c.what;
+        EXPECT_EQ(got.landscape, c.landscape) << c.what;
+        EXPECT_EQ(got.shadowX, c.shadowX) << c.what;
+        EXPECT_EQ(got.shadowY, c.shadowY) << c.what;
+    }
+}
+
+TEST_F(PaperView, TheContentPictureBySetNupLayoutAndZoom) {
+    struct Case {
+        const char* what;
+        BYTE colourMode, nup, layout, mode, duplex;
+        SHORT scale;
+        BOOL landscape;
+        LONG id;
+    } cases[] = {
+        {"colour portrait", 0, 0, 0, 0, 1, 100, FALSE, 217},
+        {"colour landscape, reduced", 0, 0, 0, 0, 1, 50, TRUE, 231},
+        {"colour 16-up landscape, enlarged", 2, 5, 0, 0, 1, 150, TRUE, 258},
+        {"monochrome 2-up portrait sheet", 1, 1, 0, 0, 1, 100, FALSE, 262},
+        {"monochrome 16-up landscape, reduced", 1, 5, 0, 0, 1, 80, TRUE, 281},
+        {"colour layout 1 on a portrait sheet", 3, 0, 1, 1, 1, 100, FALSE, 554},
+        {"colour 16-up, layout 5 on a portrait sheet, reduced", 4, 5, 1, 5, 1, 10, FALSE, 658},
+        {"monochrome 4-up, layout 3 on a landscape sheet", 1, 2, 1, 3, 1, 100, TRUE, 704},
+        {"layout 2 on a portrait sheet has no row: the portrait picture", 0, 0, 1, 2, 1, 100, FALSE, 217},
+        {"booklet, landscape sheet, enlarged", 0, 0, 0, 0, 3, 120, TRUE, 552},
+        {"four copies, colour 16-up, portrait", 0, 5, 1, 7, 1, 100, FALSE, 11250},
+        {"four copies, monochrome 2-up, landscape, reduced", 1, 1, 1, 7, 1, 90, TRUE, 11261},
+        {"a poster draws the single-page picture", 0, 8, 0, 0, 1, 100, TRUE, 219},
+    };
+    for (const Case& c : cases) {
+        o_->nColorMode = c.colourMode;
+        o_->bNup = c.nup != 0;
+        o_->nNup = c.nup;
+        o_->bLayout = c.layout;
+        o_->nLayoutMode = c.mode;
+        o_->nDuplex = c.duplex;
+        o_->nScale = c.scale;
+        EXPECT_EQ(PreviewImageId(model(), page_, o_, c.landscape), c.id) << c.what;
+    }
+    // Automatic zoom shows the normal picture whatever the zoom; a monochrome model has only grey pictures.
+    o_->bScaleAuto = 1;
+    o_->nScale = 50;
+    o_->nColorMode = 0;
+    o_->bNup = 0;
+    o_->bLayout = 0;
+    o_->nDuplex = 1;
+    EXPECT_EQ(PreviewImageId(model(), page_, o_, FALSE), 217);
+    model()->ColorDevice = 0;
+    EXPECT_EQ(PreviewImageId(model(), page_, o_, FALSE), 260);
+}
+
+TEST_F(PaperView, WholeViewsDrawTheirLayersInOrder) {
+    // Portrait A4: sheet 80 x 110 at (52, 58), page (52, 58, 128, 164), content and frame 68 x 98 at (56, 62).
+    // Landscape sheets: 110 x 80 at (37, 73), page (37, 73, 143, 149), content and frame 98 x 68 at (41, 77).
+    std::vector<Drawn> plain = Pair(213, 214, 52, 58);
+    Concat(plain, {{217, COPY, 56, 62}});
+    Concat(plain, Pair(307, 308, 84, 146));  // page 1 at the foot of the page
+    Concat(plain, Pair(441, 442, 53, 59));   // the light band of the top edge, the one A4 binds on
+
+    std::vector<Drawn> twoUpDuplex = Pair(215, 216, 37, 73);
+    Concat(twoUpDuplex, {{221, COPY, 41, 77}, {295, AND, 41, 77}, {297, AND, 90, 77}});
+    Concat(twoUpDuplex, Pair(307, 308, 60, 131));
+    Concat(twoUpDuplex, Pair(309, 310, 109, 131));
+    Concat(twoUpDuplex, Pair(445, 446, 38, 74));      // the left edge band of a landscape sheet
+    Concat(twoUpDuplex, Pair(11002, 11003, 133, 71));  // the flip mark at the top right corner
+
+    std::vector<Drawn> booklet = Pair(215, 216, 37, 73);
+    Concat(booklet, {{551, COPY, 41, 77}, {348, AND, 41, 77}});
+    Concat(booklet, Pair(307, 308, 60, 131));
+    Concat(booklet, Pair(307, 308, 109, 131));
+    // The booklet's spine mark at the sheet's top left and its staple mark at (5, sheet top), where
+    // the library has their pictures.
+    const bool bookletMarks = GetPictureSize(11012, nullptr, nullptr) && GetPictureSize(11034, nullptr, nullptr);
+    if (bookletMarks) Concat(booklet, Pair(11012, 11013, 37, 71));
+    Concat(booklet, {{11063, AND, 85, 72}});  // the fold down the middle
+    Concat(booklet, Pair(10004, 10005, 82, 74));
+    Concat(booklet, Pair(11002, 11003, 133, 71));
+    if (bookletMarks) Concat(booklet, Pair(11034, 11035, 5, 73));
+
+    std::vector<Drawn> punch = Pair(213, 214, 52, 58);
+    Concat(punch, {{217, COPY, 56, 62}});
+    Concat(punch, Pair(307, 308, 84, 146));
+    Concat(punch, Pair(441, 442, 53, 59));
+    Concat(punch, Pair(10020, 10021, 53, 59));  // two holes along the top
+
+    std::vector<Drawn> poster = Pair(9983, 9982, 52, 58);
+    Concat(poster, {{217, AND, 56, 62}});
+    Concat(poster, Pair(307, 308, 84, 146));
+    Concat(poster, Pair(441, 442, 53, 59));
+
+    struct Case {
+        const char* what;
+        void (*set)(OEMDEV&);
+        const std::vector<Drawn>* expected;
+    } cases[] = {
+        {"plain portrait", [](OEMDEV&) {}, &plain},
+        {"2-up duplex with borders",
+         [](OEMDEV& o) { o.bNup = 1, o.nNup = 1, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.nDuplex = 2; }, &twoUpDuplex},
+        {"booklet with staples and its border",
+         [](OEMDEV& o) { o.nDuplex = 3, o.bStaple = 1, o.bBookletBorder = 1, o.nBookletOrder = 1; }, &booklet},
+        {"punch", [](OEMDEV& o) { o.bPunch = 1, o.nPunchNum = 1; }, &punch},
+        {"poster 2 x 2", [](OEMDEV& o) { o.bNup = 1, o.nNup = 7; }, &poster},
+    };
+    auto fresh = std::make_unique<OEMDEV>();
+    std::memcpy(fresh.get(), o_, sizeof(OEMDEV));
+    for (const Case& c : cases) {
+        std::memcpy(o_, fresh.get(), sizeof(OEMDEV));
+        c.set(*o_);
+        EXPECT_EQ(Draw(), *c.expected) << c.what;
+    }
+}
+
+TEST_F(PaperView, TheBackgroundIsTiledAndTheTwoColourBadgeSitsBesideTheSheet) {
+    o_->nColorMode = 2;
+    o_->nSelectTwoColors = 1;
+    drawn_.clear();
+    DrawPaperView(dc_, &kItem, page_, FALSE);
+    // 6 x 6 tiles of 32 x 32 over 176 x 192, the last column cut; then the badge at x 15.
+    ASSERT_GE(drawn_.size(), 38u);
+    EXPECT_EQ(drawn_[0], (Drawn{204, COPY, 2, 2}));
+    EXPECT_EQ(drawn_[35], (Drawn{204, COPY, 162, 162}));
+    // A portrait page that stays portrait: no shift, y = 2 + (192 - 27) / 2 + 27.
+    EXPECT_EQ(drawn_[36], (Drawn{9965, AND, 15, 111}));
+    EXPECT_EQ(drawn_[37], (Drawn{9964, INV, 15, 111}));
+    o_->nOrientation = 0;  // no sheet: no badge
+    const std::vector<Drawn> none = Draw();
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [](const Drawn& d) { return d.id == 9964; }));
+}
+
+TEST_F(PaperView, PageNumbersOfTheSplitters) {
+    struct Case {
+        const char* what;
+        BYTE nup, order;
+        BOOL landscape;
+        std::vector<LONG> badges;
+    } cases[] = {
+        {"2-up portrait sheet", 1, 0, FALSE, {307, 309}},
+        {"2-up portrait sheet, order 3", 1, 3, FALSE, {309, 307}},
+        {"2-up landscape sheet, order 1", 1, 1, TRUE, {309, 307}},
+        {"4-up, order 5", 2, 5, TRUE, {307, 311, 309, 313}},
+        {"6-up portrait sheet, order 7", 3, 7, FALSE, {313, 307, 317, 311}},
+        {"6-up landscape sheet, order 5", 3, 5, TRUE, {307, 315, 309, 317}},
+        {"9-up, order 6", 4, 6, TRUE, {311, 307, 321, 319}},
+        {"16-up, order 4: the corner pages", 5, 4, TRUE, {307, 313, 323, 325}},
+        {"16-up, order 2: none", 5, 2, TRUE, {}},
+    };
+    const RECT frame = {41, 77, 139, 145};
+    for (const Case& c : cases) {
+        o_->bNup = 1;
+        o_->nNup = c.nup;
+        o_->nPageLayout = c.order;
+        drawn_.clear();
+        DrawPageNumbers(dc_, &frame, o_, c.landscape);
+        std::vector<LONG> images;
+        for (const Drawn& d : drawn_)
+            if (d.rop == INV) images.push_back(d.id);
+        EXPECT_EQ(images, c.badges) << c.what;
+    }
+    // The 16-up corners: cells cut at a quarter and three quarters of 98 x 68.
+    RECT cells[4];
+    ASSERT_EQ(SplitPages16Up(&frame, cells), 4);
+    EXPECT_EQ(cells[1].left, 41 + 73);
+    EXPECT_EQ(cells[2].top, 77 + 51);
+    EXPECT_EQ(cells[3].right, 139);
+    // A booklet of 4-up pages in order 5 numbers both halves alike: 1 3 2 4 twice.
+    o_->nNup = 2;
+    o_->nPageLayout = 5;
+    o_->nDuplex = 3;
+    drawn_.clear();
+    DrawPageNumbers(dc_, &frame, o_, TRUE);
+    std::vector<LONG> images;
+    for (const Drawn& d : drawn_)
+        if (d.rop == INV) images.push_back(d.id);
+    EXPECT_EQ(images, (std::vector<LONG>{307, 311, 309, 313, 307, 311, 309, 313}));
+}
+
+TEST_F(PaperView, HeldValuesAreDrawnAndTheRecordIsLeftAsItWas) {
+    // The record says landscape 2-up with punch; the held orientation (portrait) is drawn.
+    o_->nOrientation = 2;
+    o_->bNup = 1;
+    o_->nNup = 1;
+    o_->bPunch = 1;
+    o_->nPunchNum = 1;
+    auto before = std::make_unique<OEMDEV>();
+    std::memcpy(before.get(), o_, sizeof(OEMDEV));
+    HoldPaperViewValue(page_, HELD_ORIENTATION, 1);
+    const std::vector<Drawn> held = Draw();
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held[1], (Drawn{215, INV, 37, 73}));  // portrait 2-up: a landscape sheet
+    EXPECT_EQ(std::memcmp(before.get(), o_, sizeof(OEMDEV)), 0);
+    ReleaseHeldValues(page_);
+    EXPECT_EQ(Draw()[1], (Drawn{213, INV, 52, 58}));  // landscape 2-up: portrait
+    // The popup snapshot draws instead of the record when asked.
+    SetPopupPreviewMode(page_, TRUE);
+    o_->nOrientation = 1;
+    o_->bNup = 0;
+    EXPECT_EQ(Draw(TRUE)[1], (Drawn{213, INV, 52, 58}));
+    EXPECT_EQ(Draw(FALSE)[1], (Drawn{213, INV, 52, 58}));
+    o_->bNup = 1;
+    EXPECT_EQ(Draw(TRUE)[1], (Drawn{213, INV, 52, 58}));
+    EXPECT_EQ(Draw(FALSE)[1], (Drawn{215, INV, 37, 73}));
+}
+
+TEST_F(PaperView, TrigonometricTablesMeetTheirAnchors) {
+    struct Case {
+        int tenths, cosine, sine;
+    } cases[] = {{0, 999, 8}, {900, -8, 999}, {1800, -999, -8}, {2700, 8, -999}, {3600, 999, 8}, {450, 701, 712}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PreviewCos(c.tenths), c.cosine) << c.tenths;
+        EXPECT_EQ(PreviewSin(c.tenths), c.sine) << c.tenths;
+    }
+    EXPECT_EQ(PreviewCos(-900), PreviewCos(2700));  // out-of-range angles come back into the table
+}
+
+TEST_F(PaperView, LongPaperNamesEndInThreePeriodsInsideTheRoom) {
+    LOGFONTW lf;
+    std::memset(&lf, 0, sizeof lf);
+    lf.lfHeight = -12;
+    lf.lfWeight = 700;
+    std::memcpy(lf.lfFaceName, u"Arial", sizeof u"Arial");
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc_, font);
+    const std::u16string name = u"Custom Size with a name much longer than the pane is wide";
+    SIZE ext = {};
+    GetTextExtentPoint32W(dc_, name.c_str(), static_cast<int>(name.size()), &ext);
+    WCHAR out[128];
+    FitTextWithEllipsis(dc_, name.c_str(), static_cast<int>(name.size()), ext.cx, 120, out, 128);
+    const std::u16string fitted(out);
+    ASSERT_GT(fitted.size(), 3u);
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), u"...");
+    EXPECT_EQ(name.compare(0, fitted.size() - 3, fitted.substr(0, fitted.size() - 3)), 0);
+    GetTextExtentPoint32W(dc_, out, static_cast<int>(fitted.size()), &ext);
+    EXPECT_LE(ext.cx, 120);
+    // Nothing to measure by: the dots alone, never a division by zero.
+    FitTextWithEllipsis(dc_, name.c_str(), static_cast<int>(name.size()), 0, 120, out, 128);
+    EXPECT_EQ(std::u16string(out), u"...");
+    SelectObject(dc_, old);
+    DeleteObject(font);
+}
+
+// Whole views as a person sees them, against stored pictures (ZELTOR_UPDATE_PICTURES=1 stores them
+// instead: look at each before keeping it).
+TEST_F(PaperView, ViewsLookAsStored) {
+    struct Case {
+        const char* name;
+        void (*set)(OEMDEV&);
+    } cases[] = {
+        {"plain", [](OEMDEV&) {}},
+        {"two_up_duplex", [](OEMDEV& o) { o.bNup = 1, o.nNup = 1, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.nDuplex = 2, o.nCopies = 3; }},
+        {"booklet_staples", [](OEMDEV& o) { o.nDuplex = 3, o.bStaple = 1, o.bBookletBorder = 1, o.nBookletOrder = 1; }},
+        {"punch_mono", [](OEMDEV& o) { o.bPunch = 1, o.nPunchNum = 1, o.nColorMode = 1; }},
+        {"poster", [](OEMDEV& o) { o.bNup = 1, o.nNup = 8, o.nPosterMarginLine = 1, o.nOrientation = 2; }},
+        {"four_up_watermark_custom", [](OEMDEV& o) {
+             o.bNup = 1, o.nNup = 2, o.nPageLayout = 4, o.bNupBorder_ui = 1, o.bPageBorder = 1, o.bWmk = 1;
+             o.WmkInfo.nAngle = 45, o.WmkInfo.crColor = 0x0000FF, o.nPaperSize = PAPER_CODE_USER;
+             o.byUnitInUserDefPaper = 0, o.sizInUserDefPaperMM.cx = 1000, o.sizInUserDefPaperMM.cy = 1480;
+             o.nScale = 60;
+         }},
+    };
+    const bool update = std::getenv("ZELTOR_UPDATE_PICTURES") && std::string(std::getenv("ZELTOR_UPDATE_PICTURES")) == "1";
+    auto fresh = std::make_unique<OEMDEV>();
+    std::memcpy(fresh.get(), o_, sizeof(OEMDEV));
+    for (const Case& c : cases) {
+        std::memcpy(o_, fresh.get(), sizeof(OEMDEV));
+        c.set(*o_);
+        std::memset(bits_, 0, static_cast<size_t>(kItem.right) * kItem.bottom * 4);
+        DrawPaperView(dc_, &kItem, page_, FALSE);
+        const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + c.name + ".png";
+        plat::raster::Surface shown = plat::raster::Surface::View(bits_, kItem.right, kItem.bottom, 32, kItem.right * 4);
+        if (update) {
+            std::string error;
+            EXPECT_TRUE(plat::raster::WritePng(shown, stored, &error)) << error;
+            continue;
+        }
+        plat::raster::Surface reference;
+        std::string error;
+        ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << c.name << ": " << error;
+        ASSERT_EQ(reference.width(), kItem.right) << c.name;
+        ASSERT_EQ(reference.height(), kItem.bottom) << c.name;
+        // A pixel differs when a channel is off by more than 40; at most 1% may.
+        int differing = 0;
+        for (int y = 0; y < kItem.bottom; ++y)
+            for (int x = 0; x < kItem.right; ++x) {
+                const plat::raster::Rgb a = shown.ToRgb(shown.Get(x, y)), b = reference.ToRgb(reference.Get(x, y));
+                const auto off = [](uint32_t u, uint32_t v) { return u > v ? u - v : v - u; };
+                using namespace plat::raster;
+                if (off(RedOf(a), RedOf(b)) > 40 || off(GreenOf(a), GreenOf(b)) > 40 || off(BlueOf(a), BlueOf(b)) > 40)
+                    ++differing;
+            }
+        EXPECT_LE(differing, kItem.right * kItem.bottom / 100) << c.name << ": " << differing << " pixels differ";
+    }
+}
+
+}  // namespace
