@@ -306,4 +306,82 @@ TEST_F(DocumentEventPrint, ATabSheetCarriesItsTextOnItsTab) {
   EXPECT_NEAR(tab.y1 - tab.y0, 22.6 / 25.4 * 72, 4) << "\"Tab A\" at 24 points reads 22.6 mm upwards";
 }
 
+// A model whose UI core draws the tab texts on the job's DC (tab paper setting "Enable"): each page of a
+// per-page list item with a tab carries the item's text in its tab's cell, drawn through the printer DC
+// as the rendering core's text; an item without a fixed tab takes the one after the last used.
+TEST_F(DocumentEventPrint, TheUiCoreDrawsEachTabTextOnTheTabItsItemNames) {
+  if (!InstallFace("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")) GTEST_SKIP() << "no face";
+  UseModelFeature("PPS_TabPaperSetting    = TYPE2", "PPS_TabPaperSetting    = Enable");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Stamp Printer\\InterSheetList1", 0,
+                            nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  // Page 1 on tab 1, page 2 on the next tab; each the tab sheet itself, reading upwards, centred.
+  const struct {
+    const char16_t* page;
+    LONG tab;
+  } items[] = {{u"1", 1}, {u"2", 0}};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<BYTE> item(1236, 0);
+    auto put = [&](size_t at, LONG v) { std::memcpy(item.data() + at, &v, 4); };
+    std::memcpy(item.data(), items[i].page, 2);
+    put(66, 1);
+    put(90, 1);  // tab-paper set 1
+    std::memcpy(item.data() + 94, u"Tab A", 10);
+    put(696, items[i].tab);
+    put(700, 1);
+    put(704, 1);
+    put(708, 1);
+    std::memcpy(item.data() + 712, u"Liberation Sans", 30);
+    put(780, 24);  // points
+    const std::u16string name = i == 0 ? u"ISPageListData1" : u"ISPageListData2";
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_BINARY, item.data(), 1236), ERROR_SUCCESS);
+  }
+  // Letter in tenths of a millimetre whose body is 203.2 mm wide (a 12.7 mm strip), five tabs, 10 mm above
+  // and below, 2 mm gaps.
+  const LONG set[9] = {1, 2159, 2794, 2032, 5, 10, 10, 2, 0};
+  const DWORD count = 2;
+  ASSERT_EQ(RegSetValueExW(key, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"TabSettingData1", 0, REG_BINARY, reinterpret_cast<const BYTE*>(set), sizeof set),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::vector<BYTE> dm = DefaultDevMode();
+  OEMDEV* oem = Oem(dm);
+  oem->CoverMFP.bUsePerPageSet = 1;
+  oem->CoverMFP.nPerPageList = 1;
+  oem->dwCheckSum = OEMDevChecksum(oem);
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = u"tabs";
+  const int job = StartDocW(dc, &info);
+  ASSERT_GT(job, 0) << GetLastError();
+  for (int page = 0; page < 2; ++page) {
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+  }
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  const std::string spool = SpoolPath(job);
+  KeepPages(spool, "uitab");
+  const zt::Rendered r = zt::RenderSpoolFile(spool, zt::ScratchDir("bbox"), 72, "bbox");
+  if (!r.available) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  const std::vector<Box> boxes = InkBoxes(r.output);
+  ASSERT_EQ(boxes.size(), 2u) << r.output;
+  // Tab n's cell runs down the strip from 10 mm + (n - 1) x 52.2 mm, 50.2 mm long; across it the strip
+  // runs from 203.2 mm to the sheet's edge. The text is centred in the cell both ways.
+  const double mm = 72 / 25.4;
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    const Box& tab = boxes[static_cast<size_t>(n - 1)];
+    EXPECT_GT(tab.x0, 203.2 * mm);
+    EXPECT_LT(tab.x1, 215.9 * mm);
+    EXPECT_NEAR((tab.x0 + tab.x1) / 2, 209.55 * mm, 3);
+    EXPECT_NEAR(792 - (tab.y0 + tab.y1) / 2, (35.1 + (n - 1) * 52.2) * mm, 4);
+    EXPECT_GT(tab.y1 - tab.y0, 15 * mm) << "\"Tab A\" at 24 points reads about 22 mm upwards";
+  }
+}
+
 }  // namespace

@@ -116,6 +116,35 @@ TEST_F(ToolTips, ToolRecordsAreCheckedAndCounted) {
   EXPECT_EQ(SendMessageW(tip_, TTM_ADDTOOLW, 0, 0), 0);  // no record at all
 }
 
+TEST_F(ToolTips, ToolsAreEnumeratedInOrder) {
+  ASSERT_TRUE(Add(Info(0, 7, u"first", RECT{0, 0, 40, 20})));
+  ASSERT_TRUE(Add(Info(TTF_SUBCLASS, 9, u"second", RECT{40, 0, 80, 20})));
+  const struct {
+    WPARAM index;
+    UINT_PTR id;
+    UINT flags;
+    LONG left;
+    const char16_t* text;
+  } cases[] = {{0, 7, 0, 0, u"first"}, {1, 9, TTF_SUBCLASS, 40, u"second"}};
+  for (const auto& c : cases) {
+    WCHAR text[80] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tip_, TTM_ENUMTOOLSW, c.index, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(ti.uId, c.id);
+    EXPECT_EQ(ti.hwnd, child_);
+    EXPECT_EQ(ti.uFlags, c.flags);
+    EXPECT_EQ(ti.rect.left, c.left);
+    EXPECT_EQ(std::u16string(text), c.text);
+  }
+  // Past the last tool, or without a record, nothing.
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  EXPECT_FALSE(SendMessageW(tip_, TTM_ENUMTOOLSW, 2, reinterpret_cast<LPARAM>(&ti)));
+  EXPECT_FALSE(SendMessageW(tip_, TTM_ENUMTOOLSW, 0, 0));
+}
+
 TEST_F(ToolTips, HoverTipsFollowTheDelaysOnTheClock) {
   const struct {
     int initial, autopop;

@@ -4,6 +4,7 @@
 #include "framework/hints.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "constraints/ui_sink.h"
 #include "dproc_internal.h"
@@ -533,19 +534,34 @@ BOOL PlaceStopIconControl(HWND hDlg, int id, const DRAWITEMSTRUCT* given, const 
     return TRUE;
 }
 
-void AddToolTip(HWND owner, HWND tip, WCHAR* text, const RECT* rect) {
+namespace {
+
+void AddToolTipWithId(HWND owner, HWND tip, WCHAR* text, const RECT* rect, UINT_PTR id) {
     if (!tip || !text) return;
     TipLineBreaks(text);
     TTTOOLINFOW info = {};
     info.cbSize = sizeof info;
     info.uFlags = TTF_SUBCLASS;
     info.hwnd = owner;
+    info.uId = id;
     if (rect) info.rect = *rect;
     info.lpszText = text;
     SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 1024);
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     SendToolTipTimes(tip);
 }
+
+// A preview region is registered again at every repaint: its tool gets an id of its own rectangle
+// and replaces the one it had, so the tip shown is the current one and the tools do not pile up.
+UINT_PTR RegionToolId(const RECT& r) {
+    DWORD h = 0;
+    for (LONG v : {r.left, r.top, r.right, r.bottom}) h = h * 31 + static_cast<DWORD>(v);
+    return static_cast<UINT_PTR>(h | 0x80000000u);
+}
+
+}  // namespace
+
+void AddToolTip(HWND owner, HWND tip, WCHAR* text, const RECT* rect) { AddToolTipWithId(owner, tip, text, rect, 0); }
 
 void AddToolChipTip(HWND owner, HWND tip, LONG entry) {
     if (!tip || entry == -1) return;
@@ -586,7 +602,14 @@ void AddPreviewRegionTip(HWND hDlg, HWND tip, const RECT* rect, const LONG* entr
         }
         AppendHintLine(text, chars, piece);
     }
-    AddToolTip(hDlg, tip, text, &at);
+    if (tip) {
+        TTTOOLINFOW earlier = {};
+        earlier.cbSize = sizeof earlier;
+        earlier.hwnd = hDlg;
+        earlier.uId = RegionToolId(at);
+        SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&earlier));
+        AddToolTipWithId(hDlg, tip, text, &at, earlier.uId);
+    }
     LocalFree(text);
 }
 

@@ -496,6 +496,21 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       CopyText(text, ti->lpszText, cch);
       return static_cast<LRESULT>(std::min<size_t>(text.size(), static_cast<size_t>(cch - 1)));
     }
+    case TTM_ENUMTOOLSW: {
+      // The tool at index wParam; its text (when asked for) as far as the old record's buffer holds.
+      Tip* t = TipOf(h);
+      auto* ti = reinterpret_cast<TTTOOLINFOW*>(lp);
+      if (!t || !SizeOk(ti) || wp >= t->tools.size()) return FALSE;
+      const Tool& tool = t->tools[static_cast<size_t>(wp)];
+      ti->uFlags = tool.flags;
+      ti->hwnd = tool.hwnd;
+      ti->uId = tool.id;
+      ti->rect = tool.rect;
+      ti->hinst = tool.hinst;
+      if (ti->cbSize >= kV2Size) ti->lParam = tool.lParam;
+      if (ti->lpszText) CopyText(TextOfTool(h, static_cast<int>(wp)), ti->lpszText, kShortText);
+      return TRUE;
+    }
     case TTM_ACTIVATE: {
       Tip* t = TipOf(h);
       if (!t) return 0;

@@ -2,6 +2,7 @@
 // of ZELTOR_R: which pictures each setting draws, where, and which tips each cell registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dproc_fixture.h"
+#include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/function_icons.h"
 #include "framework/preview/function_view.h"
@@ -174,6 +176,19 @@ protected:
                     }
             }
         EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+    }
+    // The texts of a tool-tip window's tools, in order.
+    static std::vector<std::u16string> ToolTexts(HWND tip) {
+        std::vector<std::u16string> texts;
+        for (WPARAM i = 0;; ++i) {
+            WCHAR text[80] = {};
+            TTTOOLINFOW info = {};
+            info.cbSize = sizeof info;
+            info.lpszText = text;
+            if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info))) break;
+            texts.push_back(text);
+        }
+        return texts;
     }
     std::vector<LONG> TipsOfOneCell() {
         EXPECT_EQ(tips_.size(), 1u);
@@ -551,13 +566,33 @@ end
     const LONG entry = 151;
     const RECT cell = {0, 0, 10, 10};
     AddFunctionCellTips(page_, tip, &cell, &entry, 1);
-    WCHAR text[128] = {};
-    TTTOOLINFOW info = {};
-    info.cbSize = sizeof info;
-    info.hwnd = page_;
-    info.lpszText = text;
-    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(std::u16string(text), u"Watermark: DRAFT (behind the text)");
+    EXPECT_EQ(ToolTexts(tip), std::vector<std::u16string>{u"Watermark: DRAFT (behind the text)"});
+    DestroyWindow(tip);
+    FreeMessagePools();
+}
+
+TEST_F(FunctionView, RepaintReplacesTheCellsTips) {
+    mt::File file = Open(mt::Compile(R"zpd(key ViewTipsStr text
+  item name=View001 text="Print"
+  item name=View002 text="Store in Box"
+end
+)zpd"));
+    ASSERT_TRUE(AllocMessagePools());
+    ASSERT_TRUE(LoadMessagePool(file.get(), "ViewTipsStr", POOL_VIEWTIPS));
+    HWND tip = CreateToolTipWnd(page_);
+    ASSERT_NE(tip, nullptr);
+    const RECT item = {0, 0, 166, 69};
+    DrawFunctionView(dc_, &item, page_, tip);
+    const std::vector<std::u16string> first = ToolTexts(tip);
+    EXPECT_EQ(first.size(), tips_.size());
+    EXPECT_EQ(std::count(first.begin(), first.end(), u"Print"), 1);
+    // The page redraws after a change: each cell's tip is the new one, and there are no more tools.
+    o_->nOutputMethod = 7;
+    DrawFunctionView(dc_, &item, page_, tip);
+    const std::vector<std::u16string> second = ToolTexts(tip);
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_EQ(std::count(second.begin(), second.end(), u"Print"), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), u"Store in Box"), 1);
     DestroyWindow(tip);
     FreeMessagePools();
 }
@@ -629,6 +664,24 @@ TEST_F(FunctionView, FunctionViewLooksAsStored) {
     const RECT item = {0, 0, 166, 69};
     DrawFunctionView(dc_, &item, page_, nullptr);
     ComparePicture(item, "function_view.png");
+}
+
+TEST_F(FunctionView, PopupSnapshotForTheQualityImageOnly) {
+    // A popup over the page takes its snapshot of the photo choice; the page then changes to CAD.
+    o_->nColorMatch = 2;
+    o_->nOutputMethod = 0;
+    SetPopupPreviewMode(param_, TRUE);
+    o_->nColorMatch = 6;
+    o_->nOutputMethod = 7;
+    const RECT picture = {0, 0, 160, 130}, item = {0, 0, 166, 69};
+    DrawQualityImage(dc_, &picture, param_, TRUE);
+    EXPECT_EQ(Images(), std::vector<LONG>{389});
+    DrawQualityImage(dc_, &picture, param_, FALSE);
+    EXPECT_EQ(Images(), std::vector<LONG>{375});
+    // The function view always shows the live record.
+    DrawFunctionView(dc_, &item, page_, nullptr);
+    EXPECT_EQ(Images().front(), 807);
+    SetPopupPreviewMode(param_, FALSE);
 }
 
 }  // namespace
