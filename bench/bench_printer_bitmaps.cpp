@@ -6,16 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_printer.h"
 #include "oemdev.h"
 #include "settings_records.h"
-#include "win/gdi.h"
-#include "win/spooler.h"
 
 namespace {
 
@@ -48,29 +45,11 @@ struct Photo {
   }
 };
 
-// A machine root of its own with the printer installed on the built driver folder.
-struct Machine {
-  std::string root;
-  bool ok = false;
-  Machine() {
-    root = (std::filesystem::temp_directory_path() / ("zeltor-bench-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(root);
-    setenv("ZELTOR_ROOT", root.c_str(), 1);
-    const std::string bin = ZELTOR_BIN_DEFAULT;
-    const std::u16string folder(bin.begin(), bin.end());
-    ok = PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr);
-  }
-  ~Machine() {
-    std::error_code e;
-    std::filesystem::remove_all(root, e);
-  }
-};
-
 // compression: the job's compression setting (2 run-length, 3 delta row, 5 JPEG).
 void PrintPhoto(benchmark::State& state) {
   static const Photo photo;
-  static const Machine machine;
-  if (!machine.ok) {
+  static BenchPrinter machine(kPrinter, "bitmaps");
+  if (!machine.ok()) {
     state.SkipWithError("the printer could not be installed on the driver folder");
     return;
   }
@@ -93,34 +72,20 @@ void PrintPhoto(benchmark::State& state) {
   OEMDevStoreChecksum(&oem);
   double bytes = 0;
   for (auto _ : state) {
-    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devmode);
-    DOCINFOW di{};
-    di.cbSize = sizeof di;
-    di.lpszDocName = u"Photo";
-    const int job = dc ? StartDocW(dc, &di) : 0;
-    if (job <= 0 || StartPage(dc) <= 0) {
+    HDC dc = machine.StartPage(u"Photo", devmode);
+    if (!dc) {
       state.SkipWithError("the job could not be started");
-      if (dc) DeleteDC(dc);
       return;
     }
     const int lines = StretchDIBits(dc, 0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), 0, 0,
                                     Photo::kWidth, Photo::kHeight, photo.bits.data(), &photo.info, DIB_RGB_COLORS,
                                     SRCCOPY);
-    EndPage(dc);
-    EndDoc(dc);
-    DeleteDC(dc);
-    if (lines <= 0) {
+    const long long spooled = machine.EndPage(dc, lines > 0);
+    if (spooled < 0) {
       state.SkipWithError("StretchDIBits failed");
       return;
     }
-    WCHAR path[1024];
-    if (PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) {
-      const std::u16string p(path);
-      const std::string host(p.begin(), p.end());
-      std::error_code e;
-      bytes = static_cast<double>(std::filesystem::file_size(host, e));
-      std::filesystem::remove(host, e);
-    }
+    bytes = static_cast<double>(spooled);
   }
   state.counters["bytes_per_page"] = bytes;
 }

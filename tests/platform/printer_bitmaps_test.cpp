@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "test_root.h"
+#include "recording_printer.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
 
 namespace {
-
-constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 
 // Red at the top-left pixel, blue everywhere else: the core sees them as 0x00BBGGRR.
 constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
@@ -92,57 +90,15 @@ Dib MakeDib(WORD bpp, LONG w, LONG h, bool topDown, DWORD compression = 0, std::
   return d;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A printer whose driver folder holds the recording core, with a page open on its DC.
-class PrinterBitmaps : public zt::MachineTest {
+class PrinterBitmaps : public zt::RecordingPrinterTest {
  protected:
   void SetUp() override {
-    log_ = root_.path() + "/calls.log";
-    setenv("ZELTOR_FAKECORE_LOG", log_.c_str(), 1);
-    const std::string folder = zt::ScratchDir("driver");
-    std::filesystem::copy_file(std::filesystem::path(FAKECORE_DIR) / "ZELTOR_X.DLL",
-                               std::filesystem::path(folder) / "ZELTOR_X.DLL");
-    const std::u16string wfolder(folder.begin(), folder.end());
-    DEVMODEW dm{};
-    std::memcpy(dm.dmDeviceName, kPrinter, sizeof kPrinter);
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof dm;
-    dm.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
-    dm.dmPrintQuality = dm.dmYResolution = 300;
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", wfolder.c_str(), u"IP_192.0.2.10", &dm));
-    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
-    ASSERT_NE(dc_, nullptr);
-    DOCINFOW di{};
-    di.cbSize = sizeof di;
-    di.lpszDocName = u"Pictures";
-    ASSERT_GT(StartDocW(dc_, &di), 0);
-    ASSERT_GT(StartPage(dc_), 0);
+    RecordingPrinterTest::SetUp();
     Take();
   }
-  void TearDown() override {
-    if (dc_) {
-      EndPage(dc_);
-      EndDoc(dc_);
-      DeleteDC(dc_);
-    }
-    unsetenv("ZELTOR_FAKECORE_LOG");
-    unsetenv("ZELTOR_FAKECORE_FAIL");
-  }
   // The drawing calls noted since the last time, "<name> | <details>".
-  std::vector<std::string> Take() {
-    const std::string all = ReadFile(log_);
-    std::istringstream in(all.substr(std::min(taken_, all.size())));
-    taken_ = all.size();
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
+  std::vector<std::string> Take() { return TakeLines(); }
   // The one call noted, checked to be of that entry point.
   std::string One(const std::string& entry) {
     const auto calls = Take();
@@ -154,10 +110,6 @@ class PrinterBitmaps : public zt::MachineTest {
   static void Has(const std::string& line, const std::string& part) {
     EXPECT_NE(line.find(part), std::string::npos) << "'" << part << "' not in: " << line;
   }
-
-  std::string log_;
-  size_t taken_ = 0;
-  HDC dc_ = nullptr;
 };
 
 // Each call reaches the entry point GDI picks for it, with the device rectangles it maps to.

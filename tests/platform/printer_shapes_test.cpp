@@ -13,27 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "test_root.h"
+#include "recording_printer.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
 #include "win/winddi.h"
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
-constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Call {
-  std::string name;
-  mutable std::map<std::string, std::string> v;
-  // The path's points in 28.4.
+// One call of the recording core; a path's points in 28.4.
+struct Call : zt::CoreCall {
   std::vector<POINT> Fix() const {
     std::vector<POINT> out;
     std::istringstream in(v.count("fix") ? v.at("fix") : "");
@@ -45,61 +33,22 @@ struct Call {
   }
 };
 
-// A printer on the recording core at 300 dots per inch, a page open; no pen, a black brush.
-class PrinterShapes : public zt::MachineTest {
+// A printer on the recording core, a page open; no pen, a black brush.
+class PrinterShapes : public zt::RecordingPrinterTest {
  protected:
   void SetUp() override {
-    log_ = root_.path() + "/calls.log";
-    setenv("ZELTOR_FAKECORE_LOG", log_.c_str(), 1);
-    const std::string folder = zt::ScratchDir("driver");
-    std::filesystem::copy_file(std::filesystem::path(FAKECORE_DIR) / "ZELTOR_X.DLL",
-                               std::filesystem::path(folder) / "ZELTOR_X.DLL");
-    DEVMODEW dm{};
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof dm;
-    dm.dmFields = DM_PRINTQUALITY;
-    dm.dmPrintQuality = 300;
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, std::u16string(folder.begin(), folder.end()).c_str(),
-                                   u"LPT1:", &dm));
-    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
-    ASSERT_NE(dc_, nullptr);
-    DOCINFOW di{};
-    di.cbSize = sizeof di;
-    ASSERT_GT(StartDocW(dc_, &di), 0);
-    ASSERT_GT(StartPage(dc_), 0);
+    RecordingPrinterTest::SetUp();
+    if (HasFatalFailure()) return;
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
     Drawn();
   }
-  void TearDown() override {
-    if (dc_) {
-      EndPage(dc_);
-      EndDoc(dc_);
-      DeleteDC(dc_);
-    }
-    unsetenv("ZELTOR_FAKECORE_LOG");
-  }
 
   // The drawing calls noted since the last time.
   std::vector<Call> Drawn() {
-    const std::string all = ReadFile(log_);
-    std::istringstream in(all.substr(taken_));
-    taken_ = all.size();
     std::vector<Call> out;
-    for (std::string line; std::getline(in, line);) {
-      Call c;
-      c.name = line.substr(0, line.find(' '));
-      if (c.name != "FillPath" && c.name != "StrokePath" && c.name != "StrokeAndFillPath" && c.name != "LineTo" &&
-          c.name != "Paint")
-        continue;
-      const size_t bar = line.find(" | ");
-      std::istringstream words(bar == std::string::npos ? "" : line.substr(bar + 3));
-      for (std::string w; words >> w;) {
-        const size_t eq = w.find('=');
-        if (eq != std::string::npos) c.v[w.substr(0, eq)] = w.substr(eq + 1);
-      }
-      out.push_back(c);
-    }
+    for (zt::CoreCall& c : TakeCalls({"FillPath", "StrokePath", "StrokeAndFillPath", "LineTo", "Paint"}))
+      out.push_back(Call{std::move(c)});
     return out;
   }
   // The one call of the drawing since the last time.
@@ -108,10 +57,6 @@ class PrinterShapes : public zt::MachineTest {
     EXPECT_EQ(calls.size(), 1u);
     return calls.empty() ? Call{} : calls[0];
   }
-
-  std::string log_;
-  size_t taken_ = 0;
-  HDC dc_ = nullptr;
 };
 
 std::string Box(LONG l, LONG t, LONG r, LONG b) {

@@ -14,29 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "test_root.h"
+#include "recording_printer.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
 #include "win/winddi.h"
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
-constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 constexpr char kSans[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// One call the core noted: its name and its key=value details.
-struct Call {
-  std::string name;
-  std::map<std::string, std::string> v;
-};
+using Call = zt::CoreCall;
 
 LOGFONTW Font(LONG height, LONG escapement = 0, bool underline = false) {
   LOGFONTW lf{};
@@ -48,43 +35,21 @@ LOGFONTW Font(LONG height, LONG escapement = 0, bool underline = false) {
   return lf;
 }
 
-// A printer on the recording core at 300 dots per inch, a page open.
-class PrinterText : public zt::MachineTest {
+// A printer on the recording core, a page open, Liberation Sans selected.
+class PrinterText : public zt::RecordingPrinterTest {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
     const std::string s(kSans);
     ASSERT_TRUE(PlatInstallFont(std::u16string(s.begin(), s.end()).c_str()));
-    log_ = root_.path() + "/calls.log";
-    setenv("ZELTOR_FAKECORE_LOG", log_.c_str(), 1);
-    const std::string folder = zt::ScratchDir("driver");
-    std::filesystem::copy_file(std::filesystem::path(FAKECORE_DIR) / "ZELTOR_X.DLL",
-                               std::filesystem::path(folder) / "ZELTOR_X.DLL");
-    DEVMODEW dm{};
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof dm;
-    dm.dmFields = DM_PRINTQUALITY;
-    dm.dmPrintQuality = 300;
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, std::u16string(folder.begin(), folder.end()).c_str(),
-                                   u"LPT1:", &dm));
-    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
-    ASSERT_NE(dc_, nullptr);
-    DOCINFOW di{};
-    di.cbSize = sizeof di;
-    ASSERT_GT(StartDocW(dc_, &di), 0);
-    ASSERT_GT(StartPage(dc_), 0);
+    RecordingPrinterTest::SetUp();
+    if (HasFatalFailure()) return;
     Select(Font(-40));
     sansLf_ = Font(-40);
   }
   void TearDown() override {
-    if (dc_) {
-      EndPage(dc_);
-      EndDoc(dc_);
-      DeleteDC(dc_);
-    }
+    RecordingPrinterTest::TearDown();
     for (HFONT f : fonts_) DeleteObject(f);
-    unsetenv("ZELTOR_FAKECORE_LOG");
-    unsetenv("ZELTOR_FAKECORE_FAIL");
   }
 
   void Select(const LOGFONTW& lf) {
@@ -95,25 +60,7 @@ class PrinterText : public zt::MachineTest {
   }
 
   // The drawing calls noted since the last time (TextOut and FillPath).
-  std::vector<Call> Drawn() {
-    const std::string all = ReadFile(log_);
-    std::istringstream in(all.substr(taken_));
-    taken_ = all.size();
-    std::vector<Call> out;
-    for (std::string line; std::getline(in, line);) {
-      const size_t bar = line.find(" | ");
-      Call c;
-      c.name = line.substr(0, line.find(' '));
-      if (c.name != "TextOut" && c.name != "FillPath") continue;
-      std::istringstream words(bar == std::string::npos ? "" : line.substr(bar + 3));
-      for (std::string w; words >> w;) {
-        const size_t eq = w.find('=');
-        if (eq != std::string::npos) c.v[w.substr(0, eq)] = w.substr(eq + 1);
-      }
-      out.push_back(c);
-    }
-    return out;
-  }
+  std::vector<Call> Drawn() { return TakeCalls({"TextOut", "FillPath"}); }
   // The one TextOut noted since the last time.
   Call Run() {
     const auto calls = Drawn();
@@ -128,9 +75,6 @@ class PrinterText : public zt::MachineTest {
     return tm;
   }
 
-  std::string log_;
-  size_t taken_ = 0;
-  HDC dc_ = nullptr;
   std::vector<HFONT> fonts_;
   LOGFONTW sansLf_{};
 };
@@ -449,7 +393,7 @@ TEST_F(PrinterText, GlyphIndexesAndPathsAndRefusals) {
   }
   // A surface that takes no text gets the glyphs as filled outlines in the text's colour.
   setenv("ZELTOR_FAKECORE_FAIL", "TextHook", 1);
-  HDC plain = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  HDC plain = CreateDCW(u"WINSPOOL", zt::kRecordingPrinter, nullptr, nullptr);
   unsetenv("ZELTOR_FAKECORE_FAIL");
   ASSERT_NE(plain, nullptr);
   DOCINFOW di{};
