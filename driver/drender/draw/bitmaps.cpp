@@ -424,7 +424,9 @@ BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
     return rdr_engine::EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
   pdev->bDrawCalled = 1;
   if (!Rdr_DrawGateOpen(pdev)) return TRUE;
-  return Stretch(pdev, psoSrc, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, nullptr, 0xCCCC, false);
+  POINTL ht;
+  return Stretch(pdev, psoSrc, pco, pxlo, pca, BandAdjusted(pdev, pptlHTOrg, ht), prclDest, prclSrc, nullptr, 0xCCCC,
+                 false);
 }
 
 BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -464,10 +466,12 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
 BOOL APIENTRY DrvGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
                               PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
   RDR_PDEV* pdev = PdevOf(psoDest);
+  if (pdev) {
+    pdev->bDrawCalled = 1;
+    if (!Rdr_DrawGateOpen(pdev)) return TRUE;
+  }
   if (!pdev || !pptlDitherOrg)
     return rdr_engine::EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
-  pdev->bDrawCalled = 1;
-  if (!Rdr_DrawGateOpen(pdev)) return TRUE;
   if (!prclExtents || !pVertex || !pMesh) return FALSE;
   const RECTL ext = *prclExtents;
   TempBitmap temp;

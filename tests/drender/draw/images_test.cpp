@@ -567,9 +567,11 @@ TEST_F(ImageTest, AGradientIsItsImageClippedToItsShape) {
     EXPECT_EQ(pdev->dwClipUniq, 0u);
   }
   // Without a dither origin the engine draws it (here: refused on a surface without bits), the driver
-  // sends nothing.
+  // sends nothing; the page still counts as drawn on.
+  pdev->bDrawCalled = 0;
   EXPECT_FALSE(DrvGradientFill(&surface, nullptr, nullptr, v, 4, tri, 2, &ext, nullptr, GRADIENT_FILL_TRIANGLE));
   EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(pdev->bDrawCalled, 1);
 }
 
 TEST_F(ImageTest, AStretchWithAMaskIsRenderedFirst) {
@@ -659,6 +661,32 @@ TEST_F(ImageTest, OwnBitmapsKeepTheCallersClip) {
       EXPECT_NE(std::find(n.begin(), image, "SetClipReplace"), image);
       EXPECT_EQ(std::count(n.begin(), image, "CloseSubPath"), 2);  // the two rectangles of the clip
     }
+  }
+}
+
+// The image lands at its destination's top-left whatever the clip: a clip whose bounds reach outside the
+// destination only limits what is painted (placing the image at the clip's top-left would shift it).
+TEST_F(ImageTest, AnImageIsPlacedAtItsDestinationUnderAnyClip) {
+  Bitmap b(4, 4, BMF_8BPP);
+  pdev->nImageCompression = 1;
+  TestClip inside(21, DC_RECT, RECTL{110, 120, 130, 140});
+  TestClip across(22, DC_RECT, RECTL{150, 50, 400, 300});
+  TestClip around(23, DC_RECT, RECTL{0, 0, 1000, 1000});
+  for (TestClip* clip : {&inside, &across, &around}) {
+    RECTL dest{100, 100, 200, 200};
+    POINTL at{0, 0};
+    ASSERT_TRUE(DrvCopyBits(&surface, &b.so, clip, nullptr, &dest, &at));
+    const zt::XlStream s = Ops();
+    const zt::XlOperator* begin = s.First(XL_OP_BEGIN_IMAGE);
+    ASSERT_NE(begin, nullptr);
+    const zt::XlOperator* cursor = nullptr;
+    for (const zt::XlOperator& op : s.ops) {
+      if (&op == begin) break;
+      if (op.code == XL_OP_SET_CURSOR) cursor = &op;
+    }
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->Find(XL_ATTR_POINT)->value.ints, (std::vector<int64_t>{100, 100})) << clip->rclBounds.left;
+    EXPECT_EQ(begin->Find(XL_ATTR_DESTINATION_SIZE)->value.ints, (std::vector<int64_t>{100, 100}));
   }
 }
 
