@@ -217,6 +217,7 @@ void ComboBehaviourProc(HWND hDlg, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 HWND ComboItemTipWindow() { return g_itemTip; }
+LONG ComboTipHoveredIndex() { return g_lastIndex; }
 
 // ---- opt-in list tips: the full text of an item the open list cuts off ----
 

@@ -215,6 +215,17 @@ BOOL LayoutSampleText(HDC dc, LONG spacingX, LONG spacingY, LONG textHeight, LON
 BOOL MeasureSampleText(HDC dc, LONG x, LONG y, const WCHAR* text);
 BOOL CanMeasureText(HDC dc, const WCHAR* text);
 
+// Whether section MyTab_Management of the settings file gives the key a value.
+BOOL HasMyTabIniKey(const void* unused, LPCWSTR key, LPCWSTR file);
+// The three 15 x 15 marks of list rows (ZELTOR_R strip 10034 and its mask 10035: none, an empty
+// check box, a ticked one) as an image list; empty without the bitmaps; null only when no list can
+// be made.
+struct HIMAGELIST__;
+HIMAGELIST__* LoadStopIconImageList();
+// The weight-unit text of the media-weight item under the dropped list's cursor (0 when the model
+// shows no units that way or the item has no row); 1 with or without a text.
+BOOL GetWeightUnitTipText(HWND hDlg, int id, WCHAR* buffer);
+
 // ---- tab tips, stubs and small services ----
 void LoadTabTooltipTexts(ZpdFile* file);
 const WCHAR* TabTooltipText(int row);
@@ -258,6 +269,8 @@ void TrackComboSelection(HWND hDlg, WPARAM wp, LPARAM lp);
 void SnapCursorToComboItem(HWND hDlg, int id);
 // The tracking tip of the dropped list; null when none is shown.
 HWND ComboItemTipWindow();
+// The index of the item the dropped list's tip follows; -1 when none.
+LONG ComboTipHoveredIndex();
 // Opt-in list tips of chosen combos (a table of n entries in the work area; a full table refuses).
 BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n);
 BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND hDlg, LONG n);

@@ -16,6 +16,8 @@ struct DRAWITEMSTRUCT;
 #define ID_PREVIEW 1123
 #define BITMAP_HINT_LAMP 410
 #define BITMAP_HINT_LAMP_MASK 411
+#define BITMAP_STOP_ICON_STRIP 10034       // three 15 x 15 list-row marks stacked
+#define BITMAP_STOP_ICON_STRIP_MASK 10035
 
 struct HintPlacement {
     LONG bInitialised;

@@ -59,6 +59,15 @@ WINPLAT_API BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
 // The system folder, C:\Windows\System32 (a drive path inside the machine root): its length in
 // characters, or the size needed (with the terminator) when the buffer is too small.
 WINPLAT_API UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+// Initialization files: the value of a key of a section (cut to nSize - 1 characters; the default,
+// without trailing blanks, when the file, section or key is missing), or with a null key the
+// section's keys, with a null section the file's sections, each list as NUL-ended names and a final
+// NUL. A file name without a folder is taken from C:\Windows.
+WINPLAT_API DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                                  LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
+// The leading number of the value (decimal, or hexadecimal after "0x"; 0 for none), nDefault when
+// the key is missing.
+WINPLAT_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName);
 // For tests and host tools: the version GetVersionExW reports from now on (platform stays NT).
 WINPLAT_API void WINAPI PlatSetVersion(DWORD major, DWORD minor, DWORD build);
 
