@@ -304,3 +304,7 @@ BOOL IsHolePunchEffective(const void* context);
 // FALSE without the model's paper profiles or without a chosen profile.
 struct OemPaperProfile;
 BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);
+// The staple width being edited in the per-page dialog does not go with the entry's staple: 1 when
+// the entry staples nothing (0, 261, 262), or takes the document's staple (255) while the document
+// staples nothing or with modes 3 or 4.
+BOOL CheckPerPageStapleRule(const OEMDEV* settings);

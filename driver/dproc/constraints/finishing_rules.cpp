@@ -376,3 +376,15 @@ BOOL IsPaperProfileMismatch(const OEMDEV* o, const OemPaperProfile* profile) {
     const OemSize16& size = own ? o->sizInUserDefPaperMM : o->sizOutUserDefPaperMM;
     return (profile->szPPFPaperSize.cx + 50) / 100 != size.cx || (profile->szPPFPaperSize.cy + 50) / 100 != size.cy;
 }
+
+BOOL CheckPerPageStapleRule(const OEMDEV* o) {
+    const ModelData* m = ProcModel();
+    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
+    const BYTE* entry = w ? w->PerPage.pEditedEntry : nullptr;
+    if (!o || !m || !m->PPS_StapleWidth || g_pass.perPageAttribute != 15 || !entry) return FALSE;
+    SHORT staple;
+    std::memcpy(&staple, entry + PP_STAPLE, 2);
+    // No staple of its own, or "same as the document" on a document without one that takes a width.
+    if (staple == 0 || staple == 261 || staple == 262) return TRUE;
+    return staple == 255 && (o->bStaple == 0 || o->nStapleMode == 3 || o->nStapleMode == 4);
+}

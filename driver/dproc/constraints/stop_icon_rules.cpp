@@ -540,6 +540,7 @@ void PerPageFeedIcon(const Ctx& c) {
     SHORT size;
     std::memcpy(&size, e + PP_OUT_PAPER_SIZE, 2);
     if (g_pass.perPageAttribute == 14 && size == 0) Show(c), Add(c, 767);
+    else if (g_pass.perPageAttribute == 15 && CheckPerPageStapleRule(c.o)) Show(c), Add(c, 550);
 }
 
 void ColorDetailIcon(const Ctx& c) {

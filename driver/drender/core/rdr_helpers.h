@@ -32,7 +32,6 @@ DWORD Rdr_SheetCount(RDR_PDEV* pdev);
 BOOL Rdr_DefineWatermarkHatch(RDR_PDEV* pdev);
 
 // ---- services of the job control (page and job control, copy protection, tab texts) ----
-// Weak default forms live in pending_services.cpp until their own files supply them.
 struct RdrPaperGeometry {
     LONG paperWidth;                 // paper-table units (0.1 mm)
     LONG paperLength;

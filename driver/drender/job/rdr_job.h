@@ -173,7 +173,7 @@ BOOL Rdr_WriteOverlayFile(RDR_PDEV* pdev, const PageSegment* segment);
 // RemoveFont for every downloaded soft font (rdr_soft_fonts.h).
 void Rdr_RemoveSoftFonts(RDR_PDEV* pdev);
 
-// ---- imposition, page helpers, tab texts and separate sheets (weak defaults in pending_jobctl.cpp) ----
+// ---- imposition, page helpers, tab texts and separate sheets ----
 // Places logical page index of an imposed job in its cell.
 BOOL Rdr_PlaceLogicalPage(RDR_PDEV* pdev, DevModeWork* work, DWORD index);
 // The frame of the cell of logical page index, drawn after its content.

@@ -23,14 +23,6 @@ int Pjl_ModelPjlMethod() {
   }
 }
 
-// The model lookups supply the device-option table; until they do, no option has a selected value.
-__attribute__((weak)) const void* Pjl_DeviceOptionTable() { return nullptr; }
-
-__attribute__((weak)) BOOL Pjl_DevOptionValueName(const DEVOPTION*, LPCSTR, CHAR (&value)[32]) {
-  std::memset(value, 0, sizeof value);
-  return FALSE;
-}
-
 BOOL Pjl_IsDevOptionValue(const DEVOPTION* devOption, LPCSTR option, LPCSTR value) {
   CHAR selected[32];
   if (value == nullptr || !Pjl_DevOptionValueName(devOption, option, selected)) return FALSE;

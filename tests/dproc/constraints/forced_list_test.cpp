@@ -154,10 +154,13 @@ TEST_F(ForcedListTest, PaperProfileComboIsReset) {
     chosen.nPPFHole = 1;
     ForcedValueEntry list[] = {{3339, &chosen, 0, 0, 0}, {}};
     ApplyConstraintForcedList(page_, 0, list);
-    EXPECT_EQ(std::u16string(chosen.szPPFName), u"No profile");
-    EXPECT_EQ(chosen.nPPFIndex, 0);
-    EXPECT_EQ(chosen.nPPFPaper, 0);
-    EXPECT_EQ(chosen.nPPFHole, 0);
+    WCHAR name[64];  // the settings record is packed: copy the name out before reading it
+    std::memcpy(name, chosen.szPPFName, sizeof name);
+    EXPECT_EQ(std::u16string(name, 10), u"No profile");
+    EXPECT_EQ(name[10], 0);
+    EXPECT_EQ(+chosen.nPPFIndex, 0);
+    EXPECT_EQ(+chosen.nPPFPaper, 0);
+    EXPECT_EQ(+chosen.nPPFHole, 0);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
     FreeBuiltInOptionLists();
 }

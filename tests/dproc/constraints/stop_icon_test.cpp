@@ -575,6 +575,35 @@ TEST_F(StopIconTest, MachinesThatTakeTheDeviceInformationPassword) {
     model_->MachineInfoCount = savedCount;
     ProcSetRecords({model_.get(), table_, &builtInOemDev_, &builtInDevOption_, nullptr});
 }
+
+TEST_F(StopIconTest, PerPageFeedAndStapleWidth) {
+    LoadConstraints(kOneHint);
+    OpenPage(137, {1539, 1610, 3463});
+    std::vector<BYTE> edited(PER_PAGE_ENTRY_SIZE, 0);
+    WorkAreaFields(workArea())->PerPage.pEditedEntry = edited.data();
+    struct Case {
+        LONG attribute;
+        SHORT outSize, staple;
+        BYTE documentStaple, documentMode;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {14, 0, 1, 1, 1, "Tip 767"},   {14, 9, 1, 1, 1, "-"},         {15, 0, 0, 1, 1, "Tip 550"},
+        {15, 0, 261, 1, 1, "Tip 550"}, {15, 0, 1, 1, 1, "-"},         {15, 0, 255, 0, 1, "Tip 550"},
+        {15, 0, 255, 1, 3, "Tip 550"}, {15, 0, 255, 1, 1, "-"},       {3, 0, 0, 0, 1, "-"},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(edited.data() + PP_OUT_PAPER_SIZE, &c.outSize, 2);
+        std::memcpy(edited.data() + PP_STAPLE, &c.staple, 2);
+        oem().bStaple = c.documentStaple;
+        oem().nStapleMode = c.documentMode;
+        g_pass.perPageAttribute = c.attribute;
+        DoConstraints(FALSE, page_, nullptr, 1610, -1, nullptr);
+        EXPECT_EQ(Tip(3463), c.tip) << c.attribute << " " << c.staple << " " << int(c.documentStaple) << int(c.documentMode);
+    }
+    WorkAreaFields(workArea())->PerPage.pEditedEntry = nullptr;
+    g_pass.perPageAttribute = -2;
+}
 }  // namespace
 
 namespace {
