@@ -70,6 +70,38 @@ TEST_F(Zui, OpensASheetOfTheLibrarysPagesAndDrivesIt) {
   }
 }
 
+TEST_F(Zui, SavesThePreviewOfGivenSettings) {
+  const fs::path png = fs::path(zt::ScratchDir("zui")) / "preview.png";
+  const fs::path file = fs::path(zt::ScratchDir("zui")) / "booklet.txt";
+  std::ofstream(file) << "# a booklet of portrait pages\nnDuplex=3\nbStaple=1  # stapled\n";
+  for (const std::string& settings : {std::string("nOrientation=2,bNup=1,nNup=1,nCopies=3"), file.string()}) {
+    fs::remove(png);
+    const auto run = Run({"preview", "--png", png.string(), "--settings", settings});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("preview paper of page 100 180x196"), std::string::npos) << run.output;
+    std::ifstream in(png, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << settings;
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } bad[] = {
+      {{"preview"}, "usage"},
+      {{"preview", "--png", png.string(), "--settings", "nNup=300"}, "not a value of nNup"},
+      {{"preview", "--png", png.string(), "--settings", "nColour=1"}, "no setting \"nColour\""},
+      {{"preview", "--png", png.string(), "--settings", "WmkInfo.szWmkStr=x"}, "is not a number"},
+      {{"preview", "--png", png.string(), "--settings", "no-such-file"}, "cannot read"},
+      {{"preview", "--png", png.string(), "--view", "side"}, "bad argument"},
+  };
+  for (const auto& c : bad) {
+    const auto run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+}
+
 TEST_F(Zui, ReportsWhatItCannotDo) {
   const struct {
     std::vector<std::string> args;

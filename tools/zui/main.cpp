@@ -1,13 +1,15 @@
 // zui: shows the dialog templates of a driver library as a person would see them. `show` opens one
 // template as a modeless dialog (its procedure only accepts WM_INITDIALOG), lists each control with its
 // id, class, text and rectangle in dialog client pixels, and saves the dialog with its controls as a PNG
-// picture; `list` names the library's dialog templates.
+// picture; `list` names the library's dialog templates; `preview` saves the preview pane's picture for
+// given settings.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "preview.h"
 #include "sheets.h"
 #include "win/automation.h"
 #include "win/codepage.h"
@@ -40,6 +42,7 @@ void Usage(std::ostream& out) {
          "  number or name. show lists the controls (id, class, text, rectangle in dialog pixels)\n"
          "  and with --png saves the dialog as a picture. Exit codes: 0 done, 1 failed, 2 bad usage.\n";
   zui::SheetUsage(out);
+  zui::PreviewUsage(out);
 }
 
 HMODULE Load(const std::string& module) {
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "sheet" || std::string(argv[1]) == "docprops" ||
                    std::string(argv[1]) == "printerprops"))
     return zui::SheetCommand(argc, argv, Load);
+  if (argc > 1 && std::string(argv[1]) == "preview") return zui::PreviewCommand(argc, argv);
   std::string command, module, dialog, png;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

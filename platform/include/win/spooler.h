@@ -212,9 +212,9 @@ WINPLAT_API BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 // a NULL pDevMode when the printer or the user has none.
 WINPLAT_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                     LPDWORD pcbNeeded);
-// Level 2 sets the printer's DEVMODE, comment and port (NULL fields stay as they are); level 8 the
-// printer's DEVMODE; both need administrative access. Level 9 sets (or, with NULL, removes) the user's
-// own DEVMODE. Level 7 records the directory action. Command must be 0.
+// Level 2 sets the printer's DEVMODE, comment, port and attributes (NULL fields and attributes 0 stay
+// as they are); level 8 the printer's DEVMODE; both need administrative access. Level 9 sets (or, with
+// NULL, removes) the user's own DEVMODE. Level 7 records the directory action. Command must be 0.
 WINPLAT_API BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
 // Levels 1 to 3; pEnvironment NULL or this machine's ("Windows x64"). The files are the paths in the

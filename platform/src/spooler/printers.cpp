@@ -261,6 +261,7 @@ WINPLAT_API BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinte
         if (!dm.empty()) k.Set(kDevMode, REG_BINARY, dm);
         if (info.pComment) k.Set(kComment, REG_SZ, TextBytes(Text(info.pComment)));
         if (info.pPortName) k.Set(kPort, REG_SZ, TextBytes(Text(info.pPortName)));
+        if (info.Attributes) k.Set(kAttributes, REG_DWORD, NumberBytes(info.Attributes));
         return ERROR_SUCCESS;
       });
       break;

@@ -1,0 +1,66 @@
+// The User Setting and Default Paper Setting launchers: the template chosen by the model, run through
+// MyDialogBox from the template library.
+#include "framework/popups.h"
+
+#include "constraints/constraint_internal.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "proc_state.h"
+#include "startup/startup.h"
+#include "win/user.h"
+
+namespace {
+
+HMODULE g_templates = nullptr;
+
+HINSTANCE TemplateModule() { return g_templates ? g_templates : ProcDialogResourceModule(); }
+
+// The least popup: OK and Cancel end it with their ids.
+INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+__attribute__((weak)) INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+__attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+__attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+
+void SetPopupTemplateModule(HMODULE module) { g_templates = module; }
+
+LONG MyDialogBoxUserSetting(HWND owner, LPARAM param) {
+    const ModelData* m = ProcModel();
+    const bool box = m && (m->HDDSave || m->PopupDocNameDlg);
+    return box ? MyDialogBox(TemplateModule(), owner, 3356, UserSettingBoxDlgProc, param)
+               : MyDialogBox(TemplateModule(), owner, 132, UserSettingDlgProc, param);
+}
+
+LONG Popup_DefaultPaperDlg(HWND owner, const void* session) {
+    OEMDEV* o = session ? GetDocSettings(session) : nullptr;
+    ConstraintWorkArea* w = session ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr;
+    if (!o || !w) return -1;
+    const ModelData* m = ProcModel();
+    const WORD id = m && m->Dlg_DefaultMediaType == 1 ? 3151 : 3302;
+    // A nested popup gives back what the outer one set.
+    const LONG wasOpen = w->bDefaultPaperDialog;
+    const SHORT source = o->nDefaultSource;
+    w->bDefaultPaperDialog = 1;
+    const LONG result =
+        MyDialogBox(TemplateModule(), owner, id, DefaultPaperDlgProc, reinterpret_cast<LPARAM>(session));
+    o->nDefaultSource = source;
+    w->bDefaultPaperDialog = wasOpen;
+    return result;
+}

@@ -1,0 +1,20 @@
+// The small launchers of the User Setting and Default Paper Setting popups. The popups' dialog
+// procedures belong to the pages that own those dialogs; until they are linked in, weak ones close
+// the popup on OK or Cancel and change nothing.
+#pragma once
+#include "win/types.h"
+
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+// The User Setting popup (template 3356 when the model saves to the hard disk or asks for the
+// document name, else 132) with the caller's parameter; the dialog's end code, -1 when it cannot run.
+LONG MyDialogBoxUserSetting(HWND owner, LPARAM param);
+// The Default Paper Setting popup (template 3151 for the TYPE1 media dialog, else 3302) over the
+// sheet session; the settings' default source is kept whatever the popup did. -1 without a session.
+LONG Popup_DefaultPaperDlg(HWND owner, const void* session);
+// For tests: the module the launchers take their templates from (null: the template library).
+void SetPopupTemplateModule(HMODULE module);
+
+INT_PTR CALLBACK UserSettingBoxDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK UserSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK DefaultPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
