@@ -422,6 +422,14 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
                                            {POOL_CST_MESSAGE, 0},  {POOL_CST_MESSAGE, 643}, {POOL_TOOLCHIP, 340},
                                            {POOL_VIEWTIPS, 151},   {POOL_HINT, 307},     {POOL_HINT, 13}};
     for (const auto& [kind, n] : named) EXPECT_GT(GetPoolText(kind, n, text, 300), 0u) << kind << " " << n;
+    // The tips the stop-icon rules fill in: one "%s" for each text they insert.
+    const std::pair<DWORD, int> formats[] = {{164, 2}, {330, 1}, {331, 2}, {334, 1}, {335, 1}, {336, 1}};
+    for (const auto& [n, inserts] : formats) {
+        ASSERT_GT(GetPoolText(POOL_TOOLCHIP, n, text, 300), 0u) << n;
+        int found = 0;
+        for (const WCHAR* p = text; p[0] && p[1]; ++p) found += p[0] == u'%' && p[1] == u's';
+        EXPECT_EQ(found, inserts) << n;
+    }
 
     // The page-order texts also reach the order lists of the three sheet-side kinds.
     DWORD size = 0;

@@ -410,7 +410,8 @@ TEST_F(DocumentEvents, TheCachedCapabilityNamesTheAuthenticationKind) {
   rec_.Dc(kDc).devOption()->nAutoAcquisition = 1;
   rec_.bound[kQRVXCom_Create] = reinterpret_cast<FARPROC>(CreateWebBlock);
   rec_.bound[kQRVXCom_Delete] = reinterpret_cast<FARPROC>(DeleteWebBlock);
-  ASSERT_TRUE(Model()->InterimAuthenticSetting);
+  const LONG interim = Model()->InterimAuthenticSetting;  // copied out: the record is packed
+  ASSERT_NE(interim, 0);
   struct Case {
     bool cached;
     const char* type;

@@ -11,6 +11,7 @@
 #include "run_program.h"
 #include "spool_render.h"
 #include "test_root.h"
+#include "win/spooler.h"
 
 namespace {
 
@@ -95,6 +96,43 @@ TEST_F(Zprint, InterpreterVerdictCatchesABrokenStream) {
     if (!r.available) GTEST_SKIP() << r.output;
     EXPECT_FALSE(r.ok) << r.output;
   }
+}
+
+// What a user chooses in the document properties opened through zui comes back from OK as a DEVMODE,
+// and zprint prints with it: a driver folder whose procedure library has a My Tab page that sets three
+// copies (standins/pages), the printer installed from it as zprint installs it.
+TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
+  const fs::path folder = zt::ScratchDir("driver");
+  for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
+    const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
+    if (((ext == ".DLL" || ext == ".ZPD") && name != "ZELTOR_U.DLL") || name == "zprint" || name == "zui")
+      fs::copy_file(entry.path(), folder / name);
+  }
+  fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", folder / "ZELTOR_U.DLL");
+  const std::string wide = folder.string();
+  ASSERT_TRUE(PlatInstallPrinter(u"ZELTOR TL8810", u"ZELTOR TL8810 PCL XL", std::u16string(wide.begin(), wide.end()).c_str(),
+                                 u"LPT1:", nullptr));
+  const fs::path scratch = zt::ScratchDir("job");
+  const zt::ProgramRun ui = zt::RunProgram({(folder / "zui").string(), "docprops", "ZELTOR TL8810", "--press", "ok",
+                                            "--save", (scratch / "chosen.dm").string()});
+  ASSERT_EQ(ui.exitCode, 0) << ui.output;
+  EXPECT_NE(ui.output.find("copies 3"), std::string::npos) << ui.output;
+  const zt::ProgramRun job = zt::RunProgram({(folder / "zprint").string(), "--devmode", (scratch / "chosen.dm").string(),
+                                             "--output", (scratch / "job.prn").string()});
+  ASSERT_EQ(job.exitCode, 0) << job.output;
+  const std::string bytes = ReadAll(scratch / "job.prn");
+  const size_t qty = bytes.find("@PJL SET QTY=");
+  ASSERT_NE(qty, std::string::npos);
+  EXPECT_EQ(bytes.substr(qty, 15).substr(0, 14), "@PJL SET QTY=3") << "the copies chosen on the page";
+  EXPECT_TRUE(bytes[qty + 14] == '\r' || bytes[qty + 14] == '\n');
+  const zt::Rendered r = zt::RenderSpoolFile((scratch / "job.prn").string(), zt::ScratchDir("render"));
+  if (!r.available) GTEST_SKIP() << r.output;
+  EXPECT_TRUE(r.ok) << r.output;
+
+  // A file that does not hold the DEVMODE its sizes claim is refused before anything prints.
+  WriteAll(scratch / "short.dm", bytes.substr(0, 300));
+  const zt::ProgramRun refused = zt::RunProgram({(folder / "zprint").string(), "--devmode", (scratch / "short.dm").string()});
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ std::string PjlJobName(const std::string& bytes) {
 }
 
 void Usage() {
-  std::cout << "usage: zprint [--script FILE | --emf FILE...] [--output FILE] [--to-file WINDOWS-PATH]\n"
+  std::cout << "usage: zprint [--script FILE | --emf FILE...] [--devmode FILE] [--output FILE] [--to-file WINDOWS-PATH]\n"
                "  prints the built-in three-page demo document, or the script's document\n"
                "  (lines: \"name <text>\", \"page\", \"# comment\", and after a page the drawing lines\n"
                "  \"pen WIDTH #RRGGBB|none\", \"brush #RRGGBB|none\", \"hatch STYLE #RRGGBB\", \"line X1 Y1 X2 Y2\",\n"
@@ -75,7 +75,8 @@ void Usage() {
                "  \"bezier X0 Y0 X1 Y1 X2 Y2 X3 Y3...\" in device pixels), through the driver in this folder.\n"
                "  --emf prints each metafile as one page, its frame on the whole physical page.\n"
                "  --to-file prints into that file of the machine root (e.g. C:\\out\\demo.prn) instead of\n"
-               "  the spool folder.\n";
+               "  the spool folder.\n"
+               "  --devmode prints with the DEVMODE of that file (as zui docprops --save writes it).\n";
 }
 
 // Printers installed by an earlier zprint sit on the port "FILE:", which prints only to a file the
@@ -170,6 +171,21 @@ bool ReadInput(const std::string& path, std::string& out, std::string& why) {
   return true;
 }
 
+// A DEVMODE as a file holds it: at least the standard part, and every byte its own sizes claim.
+bool DevModeFile(const std::string& bytes, std::string& why) {
+  DEVMODEW dm{};
+  if (bytes.size() < sizeof dm) {
+    why = "is shorter than a DEVMODE";
+    return false;
+  }
+  std::memcpy(&dm, bytes.data(), sizeof dm);
+  if (dm.dmSize < sizeof dm || static_cast<size_t>(dm.dmSize) + dm.dmDriverExtra > bytes.size()) {
+    why = "does not hold the DEVMODE its sizes claim";
+    return false;
+  }
+  return true;
+}
+
 // Where --output may go: a regular file or a new name, in an existing folder; else why not.
 bool OutputPlace(const std::string& path, std::string& why) {
   struct stat st;
@@ -202,7 +218,7 @@ bool ReadWindowsFile(const std::u16string& path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scriptPath, outputPath, toFile;
+  std::string scriptPath, outputPath, toFile, devModePath;
   std::vector<std::string> metafiles;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -215,6 +231,8 @@ int main(int argc, char** argv) {
       }
     } else if ((arg == "--script" || arg == "--output" || arg == "--to-file") && i + 1 < argc) {
       (arg == "--script" ? scriptPath : arg == "--output" ? outputPath : toFile) = argv[++i];
+    } else if (arg == "--devmode" && i + 1 < argc) {
+      devModePath = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -283,7 +301,14 @@ int main(int argc, char** argv) {
 
   // A metafile's page prints on its own paper, so that it lines up with the page it came from.
   std::vector<BYTE> devMode;
-  if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
+  if (!devModePath.empty()) {
+    std::string bytes;
+    if (!ReadInput(devModePath, bytes, why) || !DevModeFile(bytes, why)) {
+      std::cerr << "zprint: --devmode " << devModePath << ": " << why << "\n";
+      return 2;
+    }
+    devMode.assign(bytes.begin(), bytes.end());
+  } else if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
     if (const short paper = zprint::MetafilePaper(doc.pages.front().metafile)) devMode = DefaultDevMode(paper);
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr,
                      devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()));

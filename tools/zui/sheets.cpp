@@ -3,9 +3,11 @@
 // act on the page's controls, save pictures, then OK, Apply or Cancel.
 #include "sheets.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
+#include "atomic_file.h"
 #include "win/automation.h"
 #include "win/codepage.h"
 #include "win/commctrl.h"
@@ -183,6 +185,15 @@ int RunPrinterSheet(const std::string& printer, bool document, const SheetSteps&
         if (r == IDOK)
           std::cout << "orientation " << dm->dmOrientation << " paper " << dm->dmPaperSize << " copies "
                     << dm->dmCopies << "\n";
+        // The DEVMODE as an application keeps it: its own sizes, within what the driver filled.
+        if (r == IDOK && !steps.save.empty()) {
+          const size_t bytes = std::min<size_t>(out.size(), static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra);
+          std::string why;
+          if (dm->dmSize < sizeof(DEVMODEW) || !ztool::WriteFileAtomic(steps.save, out.data(), bytes, &why)) {
+            std::cerr << "zui: --save " << steps.save << ": " << (why.empty() ? "no DEVMODE to save" : why) << "\n";
+            status = 1;
+          }
+        }
       }
     }
   } else if (!PrinterProperties(nullptr, h)) {
@@ -228,6 +239,9 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     else if (a == "--press") {
       if (v != "ok" && v != "apply" && v != "cancel") return SheetUsage(std::cerr), 2;
       steps.press = v;
+    } else if (a == "--save") {
+      if (command != "docprops") return SheetUsage(std::cerr), 2;
+      steps.save = v;
     } else if (a == "--tab" || a == "--png" || a == "--page-png") {
       steps.steps.push_back({a.substr(2), 0, v});
     } else if (a == "--click" || a == "--check" || a == "--choose" || a == "--type") {
@@ -257,7 +271,7 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
 
 void SheetUsage(std::ostream& out) {
   out << "usage: zui sheet --module FILE --pages ID[,ID...] [--procs NAME[,NAME...]] [STEP...] [--press BUTTON]\n"
-         "       zui docprops PRINTER [STEP...] [--press BUTTON]\n"
+         "       zui docprops PRINTER [STEP...] [--press BUTTON] [--save FILE]\n"
          "       zui printerprops PRINTER [STEP...] [--press BUTTON]\n"
          "  sheet opens a property sheet of the library's page templates (each page's procedure is the\n"
          "  library's export of that name, with a page parameter of 0, or one that accepts everything);\n"
@@ -266,7 +280,8 @@ void SheetUsage(std::ostream& out) {
          "    --tab N|TEXT  --click ID  --check ID=0|1  --choose ID=TEXT  --type ID=TEXT\n"
          "    --png FILE (the sheet's picture)  --page-png FILE (the page's picture)\n"
          "  then the tabs and the page's controls are listed and BUTTON (ok, apply or cancel; cancel when\n"
-         "  not given) ends the sheet. Exit codes: 0 done, 1 failed, 2 bad usage.\n";
+         "  not given) ends the sheet; docprops --save writes the DEVMODE that OK returned to FILE (zprint\n"
+         "  --devmode prints with it). Exit codes: 0 done, 1 failed, 2 bad usage.\n";
 }
 
 }  // namespace zui

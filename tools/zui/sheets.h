@@ -21,6 +21,7 @@ struct SheetSteps {
   std::vector<Step> steps;
   bool list = true;             // list the tabs and the page's controls at the end
   std::string press = "cancel";  // then "ok", "apply" (then OK) or "cancel"
+  std::string save;              // docprops: where the DEVMODE that OK returned is written
 };
 
 // A sheet of the library's page templates; each page's procedure is the library's export of that name

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "constraints/constraint_internal.h"
 #include "constraints/ui_sink.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -16,6 +17,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "startup/standins.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
@@ -295,6 +297,41 @@ void HideHintArea(HWND hDlg, const void* session, WORD id) {
     PlaceHintArea(hDlg, id, false);
 }
 
+namespace {
+
+// The preset behind the selection of the Edit Easy Set list 1907 (a list view or a list box);
+// null when nothing is selected or the item has no preset.
+const BYTE* SelectedPreset(HWND hDlg) {
+    HWND list = GetDlgItem(hDlg, 1907);
+    if (!list) return nullptr;
+    WCHAR kind[32] = {};
+    GetClassNameW(list, kind, 32);
+    LPARAM data = 0;
+    if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) {
+        const LRESULT at = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+        if (at < 0) return nullptr;
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = static_cast<int>(at);
+        if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+        data = item.lParam;
+    } else {
+        const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        if (at < 0) return nullptr;
+        data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+        if (data == LB_ERR) return nullptr;
+    }
+    return reinterpret_cast<const BYTE*>(data);
+}
+
+LONG LocalCustomPaperCount(const FrameworkWorkArea* w) {
+    WORD local = 0;
+    std::memcpy(&local, w->CustomPaperBlock, sizeof local);
+    return local;
+}
+
+}  // namespace
+
 BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
     if (!buffer) return FALSE;
     WCHAR entry[LONG_TEXT_CHARS + 2];
@@ -333,10 +370,43 @@ BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
             }
             return add(306);
         }
+        case 168: {
+            // The Edit Easy Set popup: what the selected preset allows this user.
+            const BYTE* preset = SelectedPreset(hDlg);
+            if (!preset) return FALSE;
+            WORD fixed = 0;
+            DWORD priv = 0;
+            std::memcpy(&fixed, preset + PRESET_FIXED, sizeof fixed);
+            std::memcpy(&priv, preset + PRESET_PRIVATE, sizeof priv);
+            WCHAR printer[MAX_PATH] = {};
+            const HANDLE h = session ? GetSessionPrinter(session) : nullptr;
+            const bool admin = h && h != INVALID_HANDLE_VALUE && GetPrinterName(h, printer, MAX_PATH) &&
+                               IsPrinterAdmin(printer);
+            WCHAR name[33] = {};
+            GetDlgItemTextW(hDlg, 1901, name, 33);
+            bool appended = false;
+            if (admin && fixed) appended = add(33);
+            else if (!admin && (fixed || priv == 0)) appended = add(34);
+            else if (model && model->Dlg_EasySet == 2 && name[0]) appended = add(36);
+            if (!name[0]) {
+                add(35);
+                return TRUE;
+            }
+            return appended;
+        }
         case 199:
             add(54, 350);
             add(55, 350);
             return TRUE;
+        case 210: {
+            // Custom Paper Setting: a paper is registered but the name is still to be typed.
+            const FrameworkWorkArea* w = FrameworkArea(session);
+            WCHAR name[36] = {};
+            GetDlgItemTextW(hDlg, 1553, name, 36);
+            bool blank = true;
+            for (const WCHAR* p = name; *p; ++p) blank = blank && *p == u' ';
+            return w && LocalCustomPaperCount(w) > 0 && blank && add(291);
+        }
         case 221:
             return add(307, 500);
         case 228:
@@ -356,6 +426,16 @@ BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
             if (!(form ? IsFormListEntryUnique(hDlg) : IsProfileListEntryUnique(hDlg))) return add(204);
             return FALSE;
         }
+        case 2225: {
+            const FrameworkWorkArea* w = FrameworkArea(session);
+            return w && LocalCustomPaperCount(w) < CUSTOM_PAPER_LOCAL_MAX && add(290);
+        }
+        case 2287: {
+            const FrameworkWorkArea* w = FrameworkArea(session);
+            if (!w) return FALSE;
+            const bool any = w->ProfileListValues[0] || w->ProfileListValues[1] || w->ProfileListValues[2];
+            return add(any ? 262 : 261);
+        }
         case 2516: {
             HWND list = GetDlgItem(hDlg, 1563);
             return add(list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);
@@ -370,6 +450,12 @@ BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
             return add(101);
         case 3467:
             return model && model->FixUserNamePassword && add(308);
+        case 3490: {
+            // Secure Print Setting on a printer that fixes secure print without a mode choice.
+            const DEVOPTION* d = session ? GetDevOption(session) : nullptr;
+            return model && d && model->FixSecurePrint == 1 && d->nFixSecurePrint == 1 &&
+                   d->nSecurePrintModeChoice == 0 && add(285);
+        }
         default:
             return FALSE;
     }
@@ -408,7 +494,7 @@ void ShowHintText(HWND hDlg, const void* session, WORD id, BOOL checkMyTab) {
             WCHAR entry[LONG_TEXT_CHARS + 2];
             for (LONG i = 0; i < row.nCount && i < HINT_LIST_ENTRIES && list[i]; ++i) {
                 HintEntry(list[i], entry, LONG_TEXT_CHARS + 2);
-                AppendHintLine(collected, HINT_TEXT_CHARS, entry);
+                AppendHintLine(collected, static_cast<DWORD>(HINT_TEXT_CHARS), entry);
             }
             GlobalUnlock(block);
         }
@@ -482,7 +568,10 @@ void ReqDrawStopInfoIcon(HWND hDlg, int id, const DRAWITEMSTRUCT* given, StopIco
         HWND icon = GetDlgItem(hDlg, s->nControlId);
         if (!icon) continue;
         if (s->bShown) {
-            SetWindowPos(icon, nullptr, s->rc.left, s->rc.top, s->rc.right - s->rc.left, s->rc.bottom - s->rc.top,
+            // Inside My Tab the mark goes beside the control's clone.
+            RECT at = s->rc, clone = {};
+            if (GetMyTabClonePlacement(hDlg, s->nControlId, &clone)) at = clone;
+            SetWindowPos(icon, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             EnableVisibleWindow(icon, TRUE);
             DRAWITEMSTRUCT draw = item;

@@ -15,6 +15,7 @@
 #include "win/user.h"
 
 static_assert(sizeof(FrameworkWorkArea) < PAGE_CONTEXT_SIZE / 2);
+static_assert(FRAMEWORK_CUSTOM_PAPER_BLOCK == CUSTOM_PAPER_BLOCK_SIZE);
 
 FrameworkWorkArea* FrameworkArea(const void* session) {
     const SheetSession* s = session ? SessionOf(session) : nullptr;

@@ -12,6 +12,9 @@
 #define FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 0x08  // User Setting opened for output method 3 or at start-up
 #define FRAMEWORK_FLAG_USER_SETTING_OTHER 0x10    // ... for another output method
 
+#define FRAMEWORK_CUSTOM_PAPER_BLOCK 2904  // as CUSTOM_PAPER_BLOCK_SIZE
+#define CUSTOM_PAPER_LOCAL_MAX 9           // the user's own custom papers
+
 // Packed: the work area lies at an odd offset of the session.
 #pragma pack(push, 1)
 struct FrameworkWorkArea {
@@ -31,6 +34,11 @@ struct FrameworkWorkArea {
     LONG bPopupPreviewMode;
     OEMDEV PreviewSnapshot;
     PreviewPaneState Preview;
+    // The printer's "CustomPaperData" as the custom-paper reload copies it: 16-bit counts of the
+    // user's and the device's papers, then their 100-byte entries.
+    BYTE CustomPaperBlock[FRAMEWORK_CUSTOM_PAPER_BLOCK];
+    // The three values the colour-profile dialog keeps for its lists (any non-zero: changes pending).
+    LONG ProfileListValues[3];
 };
 #pragma pack(pop)
 

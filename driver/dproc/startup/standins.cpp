@@ -11,3 +11,4 @@ __attribute__((weak)) void DestroyStopIconToolTips() {}
 __attribute__((weak)) void HandOnTextOnlyEntries(LPCSTR, const DispStringEntry*) {}
 __attribute__((weak)) void AssignPerPageColumnLists(const ModelData*) {}
 __attribute__((weak)) BOOL IsMyTabItemAvailable(int, const void*) { return TRUE; }
+__attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }

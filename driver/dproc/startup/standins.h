@@ -25,3 +25,7 @@ void AssignPerPageColumnLists(const ModelData* model);
 // Whether the control may show on the page (the My Tab availability rule); every control until the
 // My Tab pages are linked in.
 BOOL IsMyTabItemAvailable(int id, const void* pageParam);
+// While a page runs inside My Tab: the rectangle (the clone's template position and size, less the
+// My Tab page's scroll offset) of the clone of control id in the dialog; 0 when the dialog hosts no
+// clone of it (always, until the My Tab pages are linked in).
+BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed);

@@ -19,6 +19,15 @@
 #include "win/modules.h"
 #include "win/user.h"
 
+// The My Tab pages' answer, as those pages give it: the clone of control 1115 at g_clone while it is
+// not empty.
+RECT g_clone = {};
+BOOL GetMyTabClonePlacement(HWND, int id, RECT* placed) {
+    if (id != 1115 || IsRectEmpty(&g_clone)) return FALSE;
+    *placed = g_clone;
+    return TRUE;
+}
+
 namespace {
 
 const char* const kHints = R"zpd(
@@ -180,6 +189,17 @@ TEST_F(MarksTest, MarksShownPlacedAndTipped) {
     Pass({}, {});
     EXPECT_TRUE(Empty(RectIn(dlg_, 1115)));
     EXPECT_FALSE(IsWindowEnabled(shown));
+}
+
+// Inside My Tab a shown mark goes where the clone of its control stands, not where its own page
+// recorded it.
+TEST_F(MarksTest, MarkBesideTheMyTabClone) {
+    g_clone = RECT{40, 50, 61, 72};
+    Pass({{1115, u"Restricted."}}, {});
+    EXPECT_TRUE(Same(g_clone, RectIn(dlg_, 1115)));
+    g_clone = RECT{};
+    Pass({{1115, u"Restricted."}}, {});
+    EXPECT_TRUE(Same(icon_, RectIn(dlg_, 1115)));
 }
 
 TEST(HintLines, AppendBoundedByTheRoomLeft) {
