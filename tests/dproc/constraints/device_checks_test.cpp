@@ -3,6 +3,7 @@
 #include "../../../standins/ddcheck/ddcheck_script.h"
 #include "engine_fixture.h"
 #include "startup/startup.h"
+#include "win/memory.h"
 #include "win/modules.h"
 
 namespace {
@@ -159,6 +160,86 @@ TEST_F(DeviceCheckTest, PerfectBindingCoverTray) {
     oem().nCoverTray = 6;
     EXPECT_EQ(Collect(2313), "");
     EXPECT_EQ(script_->CoverTray.nCalls, 0);
+}
+
+// The per-page walk's entry-paper check: an entry paper the device refuses for the entry's source
+// goes back to "none" in the entry's working copy, with the device's message or 643.
+class PerPageDeviceCheckTest : public DeviceCheckTest {
+protected:
+    void SetUp() override {
+        DeviceCheckTest::SetUp();
+        ASSERT_TRUE(AllocFeatureWorkBuffers(model_.get(), header_.dwRecordCount));
+    }
+    void TearDown() override {
+        WorkAreaFields(workArea())->PerPage = {};
+        FreeFeatureWorkBuffers();
+        DeviceCheckTest::TearDown();
+    }
+    FeatureWorkEntry& State(LONG list, LONG entry) { return FeatureWorkBanks()[list * WORK_BANK_SLOTS + entry]; }
+    SHORT CopyPaperId(LONG list, LONG entry) {
+        BYTE* copy = static_cast<BYTE*>(GlobalLock(State(list, entry).hPerPage));
+        SHORT v = -1;
+        if (copy) std::memcpy(&v, copy + PP_ENTRY_PAPER_ID, 2);
+        GlobalUnlock(State(list, entry).hPerPage);
+        return v;
+    }
+    std::vector<LONG> Messages(LONG list, LONG entry) {
+        const FeatureWorkEntry& s = State(list, entry);
+        return std::vector<LONG>(s.pRelationValues, s.pRelationValues + s.nCounter2);
+    }
+};
+
+TEST_F(PerPageDeviceCheckTest, EntryPaperTheDeviceRefusesForTheSource) {
+    OpenPage(203, {1159});
+    oem().CoverMFP.bUsePerPageSet = 1;
+    oem().bPerfectBinding = 1;
+    oem().nDefaultSource = 7;
+    std::vector<BYTE> paper(ENTRY_PAPER_RECORD_SIZE, 0);
+    const SHORT id = 5, weight = 220;
+    std::memcpy(paper.data() + ENTRY_PAPER_ID, &id, 2);
+    std::memcpy(paper.data() + ENTRY_PAPER_WEIGHT, &weight, 2);
+    std::vector<BYTE> entries(2 * PER_PAGE_ENTRY_SIZE, 0);
+    const LONG sources[2] = {3, 0x7FFF};
+    for (int i = 0; i < 2; ++i) {
+        BYTE* e = entries.data() + i * PER_PAGE_ENTRY_SIZE;
+        const SHORT none = 255;
+        std::memcpy(e + PP_STAPLE, &none, 2);
+        std::memcpy(e + PP_ENTRY_PAPER_ID, &id, 2);
+        std::memcpy(e + PP_PAPER_SOURCE, &sources[i], 4);
+    }
+    PerPageList list = {};
+    list.dwCount = 2;
+    list.pEntries = entries.data();
+    ConstraintWorkArea* w = WorkAreaFields(workArea());
+    w->PerPage.pLists[2] = &list;
+    w->PerPage.pEntryPapers = paper.data();
+    w->PerPage.nEntryPapers = 1;
+    struct Case {
+        LONG stop, message;
+        std::vector<LONG> messages;
+        SHORT paperAfter;
+        BOOL reported;
+    };
+    for (const Case& c : {Case{1, 0, {643}, 0, TRUE}, Case{1, 652, {652}, 0, TRUE}, Case{0, 0, {}, 5, FALSE}}) {
+        script_->nEntryStop = c.stop;
+        script_->nEntryMessage = c.message;
+        script_->EntryPaper = {};
+        ASSERT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
+        EXPECT_EQ(CheckPerPageLists(page_, 1159, TRUE), c.reported) << c.stop << " " << c.message;
+        for (LONG e = 0; e < 2; ++e) {
+            EXPECT_EQ(Messages(2, e), c.messages) << e;
+            EXPECT_EQ(CopyPaperId(2, e), c.paperAfter) << e;
+        }
+        // Asked for the entry's own source, or the default one for "same as the document"; the
+        // per-page mode with the perfect-binding flag.
+        EXPECT_EQ(script_->EntryPaper.nCalls, 2);
+        const LONG* a = script_->EntryPaper.Args;
+        EXPECT_EQ(a[0], weight);
+        EXPECT_EQ(a[1], 7);
+        EXPECT_EQ(a[2], 1610);
+        EXPECT_EQ(a[3], 3);
+        EXPECT_EQ(a[4], 1);
+    }
 }
 
 }  // namespace
