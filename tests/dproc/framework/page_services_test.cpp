@@ -232,7 +232,7 @@ end
     for (const Case& c : cases) {
         chosen(c.machine);
         ReadMachineWidth(&Dev());
-        EXPECT_EQ(model()->PrintableWidth, c.width) << c.machine;
+        EXPECT_EQ(+model()->PrintableWidth, c.width) << c.machine;
     }
     ReadMachineWidth(nullptr);
 }
