@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "udc_sheet.h"
+#include "win/memory.h"
 #include "win/user.h"
 
 #define PAGES_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,11 +20,13 @@ struct PagesStandInLog {
   LONG startAnswer;          // what the starts answer (0 success)
   DWORD valuesToAcquire;     // values the starts hand back
   DWORD deviceChangeWord;    // the device start's second out word
+  LONG printerStarts;        // Bidi_PrnterEvent_Initialize calls
+  LONG blocksMade, blocksFreed;
 };
 
 namespace {
 
-PagesStandInLog g_log = {0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1};
+PagesStandInLog g_log = {0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1, 0, 0, 0};
 
 constexpr BYTE kRowMark = 0xA5;
 constexpr BYTE kMyTabMark = 0x5C, kConfigureMark = 0x5D;
@@ -99,5 +102,28 @@ PAGES_EXPORT LONG WINAPI Bidi_DevicePropertySheets_Init(HANDLE, LPCWSTR, void*, 
   if (a) *a = 0;
   if (b) *b = g_log.startAnswer == 0 ? g_log.deviceChangeWord : 0;
   if (c) *c = 0;
+  return g_log.startAnswer;
+}
+
+// The communication block the starts share, and the printer initialisation's device read: it reports a
+// device key of its own.
+PAGES_EXPORT void* WINAPI QRVXCom_Create() {
+  ++g_log.blocksMade;
+  return LocalAlloc(LMEM_ZEROINIT, 1200);
+}
+
+PAGES_EXPORT BOOL WINAPI QRVXCom_Delete(void* block) {
+  ++g_log.blocksFreed;
+  LocalFree(block);
+  return TRUE;
+}
+
+PAGES_EXPORT LONG WINAPI Bidi_PrnterEvent_Initialize(HANDLE, LPCWSTR, void* block, OEMDEV*, DEVOPTION* option) {
+  ++g_log.printerStarts;
+  if (g_log.startAnswer == 0 && block && option) {
+    option->nEncryptionKey = 1;
+    option->byEncryptionKey[0] = 0x4B;
+    option->nEncryptionKeyLen = 1;
+  }
   return g_log.startAnswer;
 }

@@ -32,6 +32,8 @@ struct PagesStandInLog {
   LONG startAnswer;
   DWORD valuesToAcquire;
   DWORD deviceChangeWord;
+  LONG printerStarts;
+  LONG blocksMade, blocksFreed;
 };
 
 namespace {
@@ -91,7 +93,7 @@ class SheetPages : public zt::MachineTest {
     auto log = reinterpret_cast<LogProc>(GetProcAddress(pages_, "PagesStandIn"));
     ASSERT_TRUE(document_ && device_ && log);
     log_ = log();
-    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1};
+    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1, 0, 0, 0};
     automation::ClearAnswers();
   }
   void TearDown() override {
@@ -148,7 +150,7 @@ TEST_F(SheetPages, ADocumentPageChangeReachesTheCallersDevMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StoreSettings(true);
-    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, c.startAnswer, c.offered, 1};
+    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, c.startAnswer, c.offered, 1, 0, 0, 0};
     automation::AnswerNextDialog([&](HWND sheet) { EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK)); });
     std::vector<BYTE> out(DRIVERDEVMODE_SIZE, 0);
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
@@ -166,6 +168,8 @@ TEST_F(SheetPages, ADocumentPageChangeReachesTheCallersDevMode) {
     }
     EXPECT_GE(log_->killActive, 1);
     EXPECT_EQ(log_->apply, 1);
+    EXPECT_EQ(log_->blocksMade, 1) << "the sheet's communication block";
+    EXPECT_EQ(log_->blocksFreed, 1);
     const auto* dm = reinterpret_cast<const DriverDevMode*>(out.data());
     EXPECT_TRUE(IsDriverDevModeLayout(&dm->dmPublic));
     EXPECT_EQ(dm->OEMDev.nCopies, 3) << "the page's change";
@@ -187,7 +191,7 @@ TEST_F(SheetPages, ADocumentPageChangeReachesTheCallersDevMode) {
 
   // Without automatic acquisition the device is not asked.
   StoreSettings(false);
-  *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1};
+  *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 70, 1, 0, 0, 0};
   automation::AnswerNextDialog([&](HWND sheet) { EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK)); });
   std::vector<BYTE> out(DRIVERDEVMODE_SIZE, 0);
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
@@ -217,7 +221,7 @@ TEST_F(SheetPages, TheDeviceSheetStoresWhatItsPagesAndTheDeviceChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StoreSettings(true);
-    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, c.startAnswer, 3, c.changeWord};
+    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, c.startAnswer, 3, c.changeWord, 0, 0, 0};
     ComPropSheet com;
     DEVICEPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinter)};
     PROPSHEETUI_INFO info{};
@@ -268,6 +272,28 @@ TEST_F(SheetPages, TheDeviceSheetStoresWhatItsPagesAndTheDeviceChanged) {
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(std::u16string(address), u"10.20.30.40");
     DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"IPAddress"));
+  }
+}
+
+// The printer's initialisation reads the device's settings into the printer-wide block when the
+// printer asks for automatic acquisition, and stores what the device reported; the communication
+// block it made is freed either way.
+TEST_F(SheetPages, PrinterInitialisationStoresWhatTheDeviceReported) {
+  typedef BOOL(WINAPI * EventProc)(LPWSTR, INT, DWORD, LPARAM);
+  auto event = reinterpret_cast<EventProc>(GetProcAddress(core_, "DrvPrinterEvent"));
+  ASSERT_NE(event, nullptr);
+  struct Case {
+    const char* name;
+    LONG startAnswer;
+    SHORT key;
+  } cases[] = {{"the device answered", 0, 1}, {"the device did not answer", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *log_ = PagesStandInLog{0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, c.startAnswer, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(event(const_cast<LPWSTR>(kPrinter), 3, 0, 0));  // PRINTER_EVENT_INITIALIZE
+    EXPECT_EQ(log_->printerStarts, 1) << "the model's defaults ask for automatic acquisition";
+    EXPECT_EQ(log_->blocksMade, log_->blocksFreed);
+    EXPECT_EQ(StoredDevOption().nEncryptionKey, c.key);
   }
 }
 

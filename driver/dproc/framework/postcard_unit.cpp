@@ -183,9 +183,8 @@ void UpdatePostcardUnit(HWND, const void* session) {
     CHAR address[kAddressBytes] = {};
     if (!printer || !GetPrinterName(printer, name, MAX_PATH) ||
         GetPrinterIPAddress(TRUE, DDProcModule(), name, d, &usb, address) != 0) {
-        w->FullBleedPostcardOk = 0;
-        w->FullBleedPostcardReason = 344;
-        o->bFullBleed_PostCard = 0;
+        // An unreachable device has no unit that later paper checks could count on.
+        Refuse(w, o, 344);
         return;
     }
     std::memcpy(w->szDeviceAddress, address, sizeof address);

@@ -23,6 +23,9 @@ constexpr DWORD kEventAddConnection = 1, kEventDeleteConnection = 2, kEventIniti
                 kEventCacheDelete = 6;
 
 typedef BOOL(WINAPI* PrinterNameProc)(LPCWSTR);
+typedef void*(WINAPI* ComCreateProc)();
+typedef BOOL(WINAPI* ComDeleteProc)(void*);
+typedef LONG(WINAPI* PrinterEventInitProc)(HANDLE, LPCWSTR, void*, OEMDEV*, DEVOPTION*);
 typedef BOOL(WINAPI* PrinterHandleProc)(HANDLE);
 typedef DWORD(WINAPI* RevertProc)(HANDLE);
 typedef BOOL(WINAPI* ImpersonateProc)(HANDLE);
@@ -113,6 +116,26 @@ BOOL UduSetPrinterInitialized(LPCWSTR printerName, BOOL flag) {
   return written;
 }
 
+// The device's own settings (installed options, authentication, encryption) read into the work record
+// when the printer asks for automatic acquisition, and stored for the printer when asked and read.
+void UduBidiPrinterEventInit(HANDLE printer, LPCWSTR printerName, DevModeWork* work, BOOL store) {
+  if (!work || work->DevModeExt.DevOption.nAutoAcquisition == 0) return;
+  auto create = reinterpret_cast<ComCreateProc>(UduBoundProc(kQRVXCom_Create));
+  auto remove = reinterpret_cast<ComDeleteProc>(UduBoundProc(kQRVXCom_Delete));
+  auto init = reinterpret_cast<PrinterEventInitProc>(UduBoundProc(kBidi_PrnterEvent_Initialize));
+  if (!create || !remove || !init) return;
+  void* block = create();
+  if (!block) return;
+  if (init(printer, printerName, block, &work->DevMode.OEMDev, &work->DevModeExt.DevOption) == 0 && store) {
+    HANDLE all = nullptr;
+    if (UduOpenPrinterByMode(printerName, 1, &all)) {
+      UdcWritePrivateDevMode(work, all, printerName);
+      ClosePrinter(all);
+    }
+  }
+  remove(block);
+}
+
 // Every step runs even when one before it failed; the answer says whether all of them succeeded, so
 // that a printer left without its first settings is reported, not hidden.
 DRVEXPORT BOOL WINAPI _UduPrinterEventInitialize(LPCWSTR printerName) {
@@ -140,6 +163,7 @@ DRVEXPORT BOOL WINAPI _UduPrinterEventInitialize(LPCWSTR printerName) {
     UdcResetDevModeWork(work, printer, printerName);
     // The installing user's saved credentials; values the user never saved keep the defaults.
     UduReadUserSettings(printer, UdcVendorName(), &work->DevMode.OEMDev, UdcModel(), &work->DevModeExt.DevOption);
+    UduBidiPrinterEventInit(printer, printerName, work, TRUE);
     OEMDevStoreChecksum(&work->DevMode.OEMDev);
     if (!UdcWritePrivateDevMode(work, printer, printerName)) ok = false;
     GlobalFree(work);

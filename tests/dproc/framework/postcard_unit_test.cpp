@@ -56,6 +56,11 @@ protected:
         dt::ServicesTest::TearDown();
     }
     FrameworkWorkArea* Area() { return FrameworkArea(page_); }
+    // Members of the packed work area are read by value.
+    const void* UsbList() {
+        const void* list = Area()->pUsbStatus;
+        return list;
+    }
     DEVOPTION& Dev() { return work_.DevModeExt.DevOption; }
     // User-defined input and output sizes (0.1 mm), and the setting asked for.
     void Postcard(SHORT inW, SHORT inL, SHORT outW, SHORT outL) {
@@ -138,19 +143,26 @@ TEST_F(PostcardUnitTest, NetworkDeviceAnswers) {
     Device("10.0.0.5", std::string(kFamily88) + "fullbleed|2\n");
     EXPECT_EQ(Update(), 344);
     EXPECT_EQ(+Area()->PostcardUnitEnabled, 0);
+    // Nor does an earlier answer outlive it: the paper check then only switches the setting off.
+    Area()->PostcardUnitEnabled = 1;
+    UpdatePostcardUnit(nullptr, page_);
+    EXPECT_EQ(+Area()->PostcardUnitEnabled, 0);
+    CheckFullBleedPostcard(page_);
+    EXPECT_EQ(+Area()->FullBleedPostcardReason, 344);
+    EXPECT_EQ(oem().bFullBleed_PostCard, 0);
 }
 
 TEST_F(PostcardUnitTest, UsbStatusList) {
     UsbPrinter(u"MODEL=8810\nPOSTCARDUNIT=ENABLE", false);
     // A USB queue without bidirectional support cannot answer: not reachable.
     EXPECT_EQ(Update(), 344);
-    EXPECT_EQ(Area()->pUsbStatus, nullptr);
+    EXPECT_EQ(UsbList(), nullptr);
     SetAttributes(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI);
     EXPECT_EQ(Update(), 0);
     EXPECT_EQ(+Area()->PostcardUnitEnabled, 1);
     EXPECT_EQ(+Area()->nConnectionKind, 1);
     EXPECT_STREQ(Area()->szDeviceAddress, "");
-    EXPECT_NE(Area()->pUsbStatus, nullptr) << "the list stays with the work area";
+    EXPECT_NE(UsbList(), nullptr) << "the list stays with the work area";
     // The second ask replaces the first list.
     ASSERT_TRUE(PlatSetPortComponent(u"USB001", Wide(USBPORT_STANDIN).c_str(), u"MODEL=8810\nPOSTCARDUNIT=DISABLE"));
     EXPECT_EQ(Update(), 345);
