@@ -6,10 +6,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "oemdev.h"
+#include "pclxl_decoder.h"
+#include "pclxl_tags.h"
+#include "pjl_lines.h"
 #include "raster.h"
+#include "settings_records.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/gdi.h"
@@ -19,21 +26,23 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 
-// 64 x 64 pixels, 24-bit bottom-up: red top-left, green top-right, blue bottom-left, yellow bottom-right.
+// w x h pixels (even), 24-bit bottom-up: red top-left, green top-right, blue bottom-left, yellow
+// bottom-right.
 struct Quarters {
   BITMAPINFO info{};
   std::vector<BYTE> bits;
-  Quarters() {
+  explicit Quarters(int w = 64, int h = 64) {
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 64;
-    info.bmiHeader.biHeight = 64;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
-    bits.resize(64 * 64 * 3);
-    for (int y = 0; y < 64; ++y)  // y from the top
-      for (int x = 0; x < 64; ++x) {
-        BYTE* p = bits.data() + (63 - y) * 192 + 3 * x;
-        const bool right = x >= 32, bottom = y >= 32;
+    const size_t pitch = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    bits.resize(pitch * h);
+    for (int y = 0; y < h; ++y)  // y from the top
+      for (int x = 0; x < w; ++x) {
+        BYTE* p = bits.data() + (h - 1 - y) * pitch + 3 * x;
+        const bool right = x >= w / 2, bottom = y >= h / 2;
         const COLORREF c = !bottom ? (right ? RGB(0, 255, 0) : RGB(255, 0, 0)) : (right ? RGB(255, 255, 0) : RGB(0, 0, 255));
         p[0] = static_cast<BYTE>(c >> 16);
         p[1] = static_cast<BYTE>(c >> 8);
@@ -46,12 +55,15 @@ struct Quarters {
 // rendering at 50 dpi.
 class PicturePage : public zt::MachineTest {
  protected:
-  // The DC with its page started (null with a test failure when it cannot be had).
-  HDC BeginPage(const char16_t* name) {
+  void SetUp() override {
     const std::string bin = zt::BinDir();
     const std::u16string folder(bin.begin(), bin.end());
-    EXPECT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr));
-    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr));
+  }
+  // The DC (with `devmode` when given) with its page started (null with a test failure when it cannot be
+  // had).
+  HDC BeginPage(const char16_t* name, const DEVMODEW* devmode = nullptr) {
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, devmode);
     EXPECT_NE(dc, nullptr);
     if (!dc) return nullptr;
     SetMapMode(dc, MM_ANISOTROPIC);
@@ -74,6 +86,8 @@ class PicturePage : public zt::MachineTest {
     WCHAR path[1024];
     ASSERT_TRUE(PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job_), path, 1024));
     const std::u16string p(path);
+    std::ifstream in(std::string(p.begin(), p.end()), std::ios::binary);
+    spooled_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const zt::Rendered r = zt::RenderSpoolFile(std::string(p.begin(), p.end()), zt::ScratchDir(scratch), 50, "png16m");
     if (!r.available) GTEST_SKIP() << r.output;
     ASSERT_TRUE(r.ok) << r.output;
@@ -81,10 +95,23 @@ class PicturePage : public zt::MachineTest {
     std::string error;
     ASSERT_TRUE(plat::raster::ReadPng(r.pages[0], page, &error)) << error;
   }
+  // The colour at a point given in hundredths of an inch on the printable area of `dc`'s page, rendered at
+  // 50 pixels an inch.
+  struct Probe {
+    int dpi, offX, offY;
+    explicit Probe(HDC dc)
+        : dpi(GetDeviceCaps(dc, LOGPIXELSX)), offX(GetDeviceCaps(dc, PHYSICALOFFSETX)),
+          offY(GetDeviceCaps(dc, PHYSICALOFFSETY)) {}
+    COLORREF At(const plat::raster::Surface& page, int x, int y) const {
+      return page.ToRgb(page.Get((x * dpi / 100 + offX) * 50 / dpi, (y * dpi / 100 + offY) * 50 / dpi));
+    }
+  };
   static bool Near(COLORREF a, COLORREF b) {
     return std::abs(int(a & 0xFF) - int(b & 0xFF)) < 40 && std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) < 40 &&
            std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF)) < 40;
   }
+
+  std::string spooled_;  // the job's bytes, as EndAndRender found them
 
  private:
   int job_ = 0;
@@ -163,7 +190,7 @@ TEST_F(PicturePage, OwnBitmapsHonourAClipOfSeveralRectangles) {
   HDC dc = BeginPage(u"Clipped pictures");
   ASSERT_NE(dc, nullptr);
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-  const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  const Probe probe(dc);
   // The clip (device pixels) of a band from 1 to 2.5 and from 3.5 to 5 inches across, top to bottom
   // inches down.
   const auto clipTo = [&](int top, int bottom) {
@@ -198,20 +225,53 @@ TEST_F(PicturePage, OwnBitmapsHonourAClipOfSeveralRectangles) {
   plat::raster::Surface page;
   EndAndRender(dc, "render-clip", page);
   if (IsSkipped() || HasFailure()) return;
-  // The colour at a point given in hundredths of an inch on the printable area (50 pixels an inch).
-  const auto at = [&](int x, int y) {
-    const int px = (x * dpi / 100 + offX) * 50 / dpi, py = (y * dpi / 100 + offY) * 50 / dpi;
-    return page.ToRgb(page.Get(px, py));
-  };
-  struct Probe { int x, y; COLORREF want; const char* what; } probes[] = {
+  struct Point { int x, y; COLORREF want; const char* what; } points[] = {
       {175, 150, RGB(255, 0, 0), "gradient, left rectangle"},  {300, 150, 0, "gradient, gap"},
       {425, 150, RGB(255, 0, 0), "gradient, right rectangle"}, {175, 350, RGB(0, 255, 0), "mask, left rectangle"},
       {300, 350, 0, "mask, gap"},                              {425, 350, RGB(0, 255, 0), "mask, right rectangle"},
       {300, 250, RGB(255, 255, 255), "between the bars"},
   };
-  for (const Probe& pr : probes) {
-    const COLORREF c = at(pr.x, pr.y);
-    EXPECT_TRUE(Near(c, pr.want)) << pr.what << ": 0x" << std::hex << c;
+  for (const Point& pt : points) {
+    const COLORREF c = probe.At(page, pt.x, pt.y);
+    EXPECT_TRUE(Near(c, pt.want)) << pt.what << ": 0x" << std::hex << c;
+  }
+}
+
+// With JPEG chosen for images of any width, a 2,048 x 1,024 picture is first reduced by the engine to
+// 1,024 x 512, sent as one JPEG image, and prints its four quarters where the page put them.
+TEST_F(PicturePage, ALargeJpegPictureIsReducedAndPrintsInPlace) {
+  std::u16string name(kPrinter);
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+  ASSERT_GE(size, static_cast<LONG>(sizeof(DriverDevMode)));
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  ASSERT_GE(DocumentPropertiesW(nullptr, nullptr, name.data(), devmode, nullptr, DM_OUT_BUFFER), 0);
+  OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+  oem.nCompressMode = 5;
+  OEMDevStoreChecksum(&oem);
+  HDC dc = BeginPage(u"Large picture", devmode);
+  ASSERT_NE(dc, nullptr);
+  const Probe probe(dc);
+  const Quarters q(2048, 1024);
+  EXPECT_EQ(StretchDIBits(dc, 100, 100, 400, 200, 0, 0, 2048, 1024, q.bits.data(), &q.info, DIB_RGB_COLORS, SRCCOPY),
+            1024);
+  plat::raster::Surface page;
+  EndAndRender(dc, "render-jpeg", page);
+  if (IsSkipped() || HasFailure()) return;
+  const zt::XlStream xl = zt::DecodeXl(zt::SplitPjl(spooled_).body);
+  ASSERT_EQ(xl.Count(XL_OP_BEGIN_IMAGE), 1u);
+  const zt::XlOperator* begin = xl.First(XL_OP_BEGIN_IMAGE);
+  EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_WIDTH), 1024);
+  EXPECT_EQ(begin->Int(XL_ATTR_SOURCE_HEIGHT), 512);
+  ASSERT_NE(xl.First(XL_OP_READ_IMAGE), nullptr);
+  EXPECT_EQ(xl.First(XL_OP_READ_IMAGE)->Int(XL_ATTR_COMPRESS_MODE), 2);
+  struct Point { int x, y; COLORREF want; } points[] = {
+      {200, 150, RGB(255, 0, 0)}, {400, 150, RGB(0, 255, 0)}, {200, 250, RGB(0, 0, 255)},
+      {400, 250, RGB(255, 255, 0)}, {50, 150, RGB(255, 255, 255)}, {300, 350, RGB(255, 255, 255)},
+  };
+  for (const Point& pt : points) {
+    const COLORREF c = probe.At(page, pt.x, pt.y);
+    EXPECT_TRUE(Near(c, pt.want)) << pt.x << "," << pt.y << ": 0x" << std::hex << c;
   }
 }
 
