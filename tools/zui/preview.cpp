@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dproc_internal.h"
+#include "framework/preview/function_view.h"
 #include "framework/preview/picture_blits.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/preview_pane_state.h"
@@ -24,6 +25,7 @@
 #include "win/gdi_screen.h"
 #include "win/kernel.h"
 #include "win/modules.h"
+#include "win/user.h"
 
 namespace zui {
 namespace {
@@ -84,6 +86,11 @@ bool ApplySettings(OEMDEV& o, const std::string& arg, std::string& error) {
   return true;
 }
 
+INT_PTR CALLBACK KeepSheet(HWND dlg, UINT message, WPARAM, LPARAM lp) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
+  return message == WM_INITDIALOG;
+}
+
 int Usage(std::ostream& out, int code) {
   out << "usage:\n";
   PreviewUsage(out);
@@ -97,7 +104,8 @@ void PreviewUsage(std::ostream& out) {
          "                   [--size WxH]\n"
          "  preview draws the preview pane's picture of the default model for the settings (members of\n"
          "  the settings record by their settings-text names, e.g. nOrientation=2,bNup=1,nNup=1) as page ID\n"
-         "  (100 Basics, 105 Quality, ...) shows it, 180x196 pixels unless --size says otherwise.\n";
+         "  (100 Basics, 105 Quality, ...) shows it, 180x196 pixels unless --size says otherwise, with the\n"
+         "  function view below it.\n";
 }
 
 int PreviewCommand(int argc, char** argv) {
@@ -119,13 +127,23 @@ int PreviewCommand(int argc, char** argv) {
   }
   if (png.empty()) return Usage(std::cerr, 2);
 
+  // What the library's start-up would hold, given back on every way out.
+  struct Loaded {
+    HMODULE images = nullptr;
+    ~Loaded() {
+      SetPreviewImageModule(nullptr);
+      if (images) FreeLibrary(images);
+      UnloadModelDataFile();
+      FreeMessagePools();
+    }
+  } loaded;
   const std::u16string data = Beside(u"ZELTOR_D.ZPD");
   if (!AllocMessagePools()) return std::cerr << "zui: out of memory\n", 1;
   LoadModelDataFromPath(data.c_str(), nullptr);
   if (!ProcModel() || !ProcBuiltInOemDev()) return std::cerr << "zui: no model data beside zui\n", 1;
-  HMODULE images = LoadLibraryW(Beside(u"ZELTOR_R.DLL").c_str());
-  if (!images) return std::cerr << "zui: cannot load ZELTOR_R.DLL\n", 1;
-  SetPreviewImageModule(images);
+  loaded.images = LoadLibraryW(Beside(u"ZELTOR_R.DLL").c_str());
+  if (!loaded.images) return std::cerr << "zui: cannot load ZELTOR_R.DLL\n", 1;
+  SetPreviewImageModule(loaded.images);
 
   auto work = std::make_unique<DevModeWork>();
   std::memset(work.get(), 0, sizeof(DevModeWork));
@@ -142,11 +160,20 @@ int PreviewCommand(int argc, char** argv) {
   std::memcpy(pageParam + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
   if (PreviewPaneState* p = PreviewState(pageParam)) p->bPrinterView = view == "printer";
 
+  // A page window that holds the sheet, as a page keeps it, for the function view's drawer.
+  alignas(4) WORD tmpl[12] = {};
+  const DWORD style = WS_POPUP;
+  std::memcpy(tmpl, &style, sizeof style);
+  tmpl[6] = 100, tmpl[7] = 50;  // cx, cy: no item, no menu, class or title
+  HWND pageWindow = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(tmpl), nullptr, KeepSheet,
+                                               reinterpret_cast<LPARAM>(pageParam));
+  const LONG band = 72;  // the function view below the picture
+
   BITMAPINFO bi;
   std::memset(&bi, 0, sizeof bi);
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = static_cast<LONG>(width);
-  bi.bmiHeader.biHeight = -static_cast<LONG>(height);
+  bi.bmiHeader.biHeight = -static_cast<LONG>(height + band);
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   HDC dc = CreateCompatibleDC(nullptr);
@@ -155,17 +182,23 @@ int PreviewCommand(int argc, char** argv) {
   if (!bitmap) return std::cerr << "zui: cannot make the picture\n", 1;
   HGDIOBJ old = SelectObject(dc, bitmap);
   const RECT item = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-  FillRect(dc, &item, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DrawPreviewPane(page, nullptr, dc, &item, pageParam, 0);
-  const plat::raster::Surface shown = plat::raster::Surface::View(bits, static_cast<int>(width), static_cast<int>(height), 32, width * 4);
+  const RECT all = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height + band)};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawPreviewPane(page, pageWindow, dc, &item, pageParam, 0);
+  const RECT functions = {0, 0, static_cast<LONG>(width), band - 2};
+  SetViewportOrgEx(dc, 0, static_cast<int>(height) + 2, nullptr);
+  DrawFunctionView(dc, &functions, pageWindow, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  if (pageWindow) DestroyWindow(pageWindow);
+  const plat::raster::Surface shown =
+      plat::raster::Surface::View(bits, static_cast<int>(width), static_cast<int>(height + band), 32, width * 4);
   const bool written = plat::raster::WritePng(shown, png, &error);
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  SetPreviewImageModule(nullptr);
-  FreeLibrary(images);
   if (!written) return std::cerr << "zui: cannot write " << png << ": " << error << "\n", 1;
-  std::cout << "preview " << view << " of page " << page << " " << width << "x" << height << " " << png << "\n";
+  std::cout << "preview " << view << " of page " << page << " " << width << "x" << height << " and its function view "
+            << width << "x" << band - 2 << " " << png << "\n";
   return 0;
 }
 

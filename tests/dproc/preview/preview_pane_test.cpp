@@ -139,7 +139,7 @@ TEST_F(PreviewPane, ThePrinterPictureRecordCarriesSourceOutputCoversAndFolding) 
         return v;
     };
     EXPECT_EQ(b[0], 1);
-    EXPECT_EQ(info.pDevOption, &ext().DevOption);
+    EXPECT_EQ(+info.pDevOption, &ext().DevOption);
     EXPECT_STREQ(info.szPaperSource, "InTray2");
     // The byte offsets the device library reads.
     std::vector<int> set;
@@ -150,12 +150,12 @@ TEST_F(PreviewPane, ThePrinterPictureRecordCarriesSourceOutputCoversAndFolding) 
     HoldPrinterViewValue(page_, HELD_OUT_BIN, 259);
     std::memset(&info, 0, sizeof info);
     BuildPrinterViewInfo(1, page_, &info);
-    EXPECT_EQ(info.bOutput[0], 1);
-    EXPECT_EQ(info.bOutput[2], 0);
+    EXPECT_EQ(+info.bOutput[0], 1);
+    EXPECT_EQ(+info.bOutput[2], 0);
     std::memset(&info, 0, sizeof info);
     BuildPrinterViewInfo(0, page_, &info);
-    EXPECT_EQ(info.szPaperSource[0], 0);
-    EXPECT_EQ(info.bFolding, 0);
+    EXPECT_EQ(+info.szPaperSource[0], 0);
+    EXPECT_EQ(+info.bFolding, 0);
     // Without the sheet's DEVOPTION nothing is written.
     session_->pDevMode = nullptr;
     std::memset(&info, 0xAB, sizeof info);
@@ -165,9 +165,9 @@ TEST_F(PreviewPane, ThePrinterPictureRecordCarriesSourceOutputCoversAndFolding) 
 
 TEST_F(PreviewPane, TheSwitchTurnsEveryPageOfTheSheetAndNamesTheOtherView) {
     HWND basics = Page(100);
-    EXPECT_EQ(state()->bPrinterView, 0);
+    EXPECT_EQ(+state()->bPrinterView, 0);
     Click(100, basics, 1130);
-    EXPECT_EQ(state()->bPrinterView, 1);
+    EXPECT_EQ(+state()->bPrinterView, 1);
     EXPECT_EQ(Text(basics, 1130), u"Paper");
     // The Layout page, opened afterwards, shows the printer view with its bars and caption.
     HWND layout = Page(101);
@@ -186,7 +186,7 @@ TEST_F(PreviewPane, TheSwitchTurnsEveryPageOfTheSheetAndNamesTheOtherView) {
     SetViewSwitchCaption(105, quality, 1);
     EXPECT_EQ(Text(quality, 1130), u"Paper");
     Click(100, basics, 1130);
-    EXPECT_EQ(state()->bPrinterView, 0);
+    EXPECT_EQ(+state()->bPrinterView, 0);
     EXPECT_EQ(Text(basics, 1130), u"Printer");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics, 1235)));
     EXPECT_EQ(Bar(GetDlgItem(basics, 1235), SB_HORZ).nMax, 0);
@@ -210,7 +210,7 @@ TEST_F(PreviewPane, ThePrinterViewScrollsWithinItsWidth) {
     for (const Step& s : steps) {
         SendMessageW(control, WM_HSCROLL, s.request, 0);
         EXPECT_EQ(Bar(control, SB_HORZ).nPos, s.position) << LOWORD(s.request);
-        EXPECT_EQ(state()->nScrollX, s.position);
+        EXPECT_EQ(+state()->nScrollX, s.position);
     }
     // The position belongs to the sheet: set once, kept from then on.
     UpdatePreviewScrollBars(100, page, 0, page_, 1);
@@ -225,7 +225,7 @@ TEST_F(PreviewPane, ThePrinterViewScrollsWithinItsWidth) {
 
 TEST_F(PreviewPane, TheThirtySecondPictureControlKeepsItsOwnProcedure) {
     for (int i = 0; i < 31; ++i) Page(100);
-    EXPECT_EQ(state()->nSubclass, 31);
+    EXPECT_EQ(+state()->nSubclass, 31);
     HWND last = Page(100);
     HWND control = GetDlgItem(last, 1235);
     EXPECT_NE(GetWindowLongPtrW(control, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&PreviewScrollWndProc));
@@ -233,10 +233,10 @@ TEST_F(PreviewPane, TheThirtySecondPictureControlKeepsItsOwnProcedure) {
     UpdatePreviewScrollBars(100, last, 0, page_, 1);  // no row: nothing happens
     EXPECT_EQ(Bar(control, SB_HORZ).nMax, before.nMax);
     EXPECT_EQ(Bar(control, SB_HORZ).nPage, before.nPage);
-    EXPECT_EQ(state()->nSubclass, 31);
+    EXPECT_EQ(+state()->nSubclass, 31);
     // A page without a picture control subclasses nothing.
     SubclassPreviewScroll(4242, last, page_);
-    EXPECT_EQ(state()->nSubclass, 31);
+    EXPECT_EQ(+state()->nSubclass, 31);
 }
 
 TEST_F(PreviewPane, TheDeviceLinkOpensOnlyHostAndIpAddresses) {
@@ -281,6 +281,23 @@ TEST_F(PreviewPane, TheDeviceLinkOpensOnlyHostAndIpAddresses) {
     EXPECT_EQ(std::u16string(file), u"http://[fe80::2]/");
 }
 
+TEST_F(PreviewPane, ARefreshInvalidatesThePanesFrameOnly) {
+    HWND page = Page(100, 100);
+    ValidateRect(page, nullptr);
+    RefreshPreviewPane(GetDlgItem(page, 1130));  // a child of the page asks
+    RECT r;
+    ASSERT_TRUE(GetUpdateRect(page, &r, FALSE));
+    EXPECT_EQ(r.right - r.left, 108);  // the frame 1199: 108 x 260 at the page's origin
+    EXPECT_EQ(r.bottom - r.top, 260);
+    // A window without the frame is invalidated whole.
+    HWND bare = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+    ValidateRect(bare, nullptr);
+    RefreshPreviewPane(bare);
+    ASSERT_TRUE(GetUpdateRect(bare, &r, FALSE));
+    EXPECT_EQ(r.right - r.left, 50);
+    DestroyWindow(bare);
+}
+
 TEST_F(PreviewPane, EachViewDrawsFromItsOwnDrawer) {
     HWND page = Page(100, 600);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -302,14 +319,14 @@ TEST_F(PreviewPane, EachViewDrawsFromItsOwnDrawer) {
     EXPECT_EQ(g_calls[0].target.right, 2 + 928);
     EXPECT_EQ(g_calls[0].target.bottom, 178);
     EXPECT_EQ(g_calls[0].origin.x, -165);
-    EXPECT_EQ(g_calls[0].info.byMode, 1);
+    EXPECT_EQ(+g_calls[0].info.byMode, 1);
     POINT now;
     GetViewportOrgEx(dc, &now);
     EXPECT_EQ(now.x, 0);
     // The device pages always show the installed options; without the drawer nothing is drawn.
     DrawPreviewPane(156, page, dc, &item, page_, 0);
     ASSERT_EQ(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[1].info.byMode, 0);
+    EXPECT_EQ(+g_calls[1].info.byMode, 0);
     SetPrinterViewDrawer(nullptr);
     blits.clear();
     DrawPreviewPane(100, page, dc, &item, page_, 0);

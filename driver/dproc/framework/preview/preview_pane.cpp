@@ -78,7 +78,8 @@ void Scroll(HWND control, WPARAM wp, int bar) {
     si.nPos = pos;
     SetScrollInfo(control, bar, &si, TRUE);
     if (p) {
-        (bar == SB_HORZ ? p->nScrollX : p->nScrollY) = pos;
+        if (bar == SB_HORZ) p->nScrollX = pos;
+        else p->nScrollY = pos;
         p->bScrollSet = 1;
     }
     if (pos != old) InvalidateRect(control, nullptr, FALSE);
