@@ -16,6 +16,7 @@
 #include "win/compstui.h"
 #include "win/kernel.h"
 #include "win/modules.h"
+#include "win/registry.h"
 #include "win/resources.h"
 #include "win/spooler.h"
 
@@ -97,6 +98,11 @@ TEST_F(SheetSessions, ASessionPerKindOfSheet) {
   EXPECT_EQ(s->dwWords[2], 1u);
   UdcFreeSheetSession(s);
   EXPECT_EQ(UdcCreateSheetSession(nullptr, nullptr), nullptr);
+  // A sheet makes the user's key of the printer when it has none yet (its ExcelJobCtrl is missing).
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Sheet Printer", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  if (key) RegCloseKey(key);
 }
 
 // Windows 2000's shell means the user's defaults by a mode-0 call with one DEVMODE for input and output.

@@ -1,12 +1,17 @@
 // Combo-box behaviour shared by every page and popup: the extended keyboard interface, a dropped
 // list's selection kept recoverable (Esc or a click elsewhere brings it back), and a tracking tool
-// tip beside the hovered item with the constraint engine's explanation of a restricted item.
+// tip beside the hovered item with the constraint engine's explanation of a restricted item, or the
+// item's own description (entry papers, paper profiles, media weights, colour configurations).
 #include <cstring>
 
 #include "constraints/ui_sink.h"
+#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/work_area.h"
+#include "model_data.h"
+#include "proc_state.h"
+#include "startup/standins.h"
 #include "win/memory.h"
 #include "win/commctrl.h"
 #include "win/kernel.h"
@@ -69,6 +74,75 @@ LONG ItemsAbove(HWND combo, LONG index) {
     return sum;
 }
 
+// The per-page setting kind chosen in list 1609 (its item data; a list view's or a list box's);
+// -1 when nothing is chosen.
+LONG PerPageKind(HWND dlg) {
+    HWND list = GetDlgItem(dlg, 1609);
+    if (!list) return -1;
+    WCHAR kind[32] = {};
+    GetClassNameW(list, kind, 32);
+    if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) {
+        const LRESULT at = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = static_cast<int>(at);
+        return at >= 0 && SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))
+                   ? static_cast<LONG>(item.lParam) : -1;
+    }
+    const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    return at >= 0 ? static_cast<LONG>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0)) : -1;
+}
+
+enum class Replacement { None, EntryPaper, Profile, Weight, ColourConfig, Off };
+
+// Whether the hovered item of this combo describes itself instead of carrying the constraint
+// engine's explanation: entry papers or paper profiles (by the model's entry-paper kind), media
+// weights, colour configurations. Off: the combo shows no tip for this kind.
+Replacement ReplacementOf(HWND dlg, LONG id) {
+    const ModelData* model = ProcModel();
+    const bool entryPapers = model && model->EntryPaperType == 1;
+    if (id == 1610) {
+        const LONG kind = PerPageKind(dlg);
+        if (entryPapers) return kind == 10 ? Replacement::EntryPaper : Replacement::Off;
+        return kind == 12 ? Replacement::Profile : Replacement::Off;
+    }
+    if (entryPapers && (id == 3017 || id == 3020 || id == 3023)) return Replacement::EntryPaper;
+    if (!entryPapers && (id == 3307 || id == 3310 || id == 3324)) return Replacement::Profile;
+    if (id == 3253) return Replacement::Weight;
+    if (id == 3393) return Replacement::ColourConfig;
+    return Replacement::None;
+}
+
+// The replacing text of the hovered item (empty for none).
+void ReplacementText(Replacement kind, HWND dlg, LONG id, LONG index) {
+    g_tipText[0] = 0;
+    WCHAR text[COMBO_TIP_TEXT_CHARS] = {};
+    switch (kind) {
+        case Replacement::EntryPaper:
+            if (!FormatEntryPaperTip(dlg, id, index, text, COMBO_TIP_TEXT_CHARS)) text[0] = 0;
+            break;
+        case Replacement::Profile:
+            if (index == 0 || !FormatPaperProfileTip2(dlg, id, index, text)) text[0] = 0;
+            break;
+        case Replacement::Weight: {
+            const ModelData* model = ProcModel();
+            if (!model || !model->MediaType_WeightUnit || !GetWeightUnitTipText(dlg, id, text)) text[0] = 0;
+            break;
+        }
+        case Replacement::ColourConfig: {
+            const FrameworkWorkArea* w = FrameworkArea(GetPageContext(dlg));
+            if (index == 1 && w && w->bColorConfigLoaded)
+                lstrcpynW(text, w->szColorConfig, COMBO_TIP_TEXT_CHARS);
+            break;
+        }
+        default: break;
+    }
+    text[COMBO_TIP_TEXT_CHARS - 1] = 0;
+    lstrcpynW(g_tipText, text, STOP_ICON_TIP_CHARS);
+}
+
+}  // namespace
+
 void CALLBACK ComboItemTipTimerProc(HWND dlg, UINT, UINT_PTR, DWORD) {
     if (!g_droppedCombo || !GetDlgItem(dlg, GetDlgCtrlID(g_droppedCombo))) return;
     HWND combo = g_droppedCombo;
@@ -95,6 +169,14 @@ void CALLBACK ComboItemTipTimerProc(HWND dlg, UINT, UINT_PTR, DWORD) {
         }
     for (WCHAR* p = g_tipText; p[0] && p[1]; ++p)
         if (p[0] == u'\\' && p[1] == u'n') p[0] = u' ', p[1] = u'\n';
+    if (const Replacement kind = ReplacementOf(dlg, id); kind != Replacement::None) {
+        // An item scrolled above the list's top gets no tip.
+        if (kind == Replacement::Off || index < static_cast<LONG>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0))) {
+            DestroyItemTip();
+            return;
+        }
+        ReplacementText(kind, dlg, id, index);
+    }
     if (!g_tipText[0]) {
         DestroyItemTip();
         return;
@@ -130,8 +212,6 @@ void CALLBACK ComboItemTipTimerProc(HWND dlg, UINT, UINT_PTR, DWORD) {
     SendMessageW(g_itemTip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
     SendMessageW(g_itemTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
 }
-
-}  // namespace
 
 void TrackComboSelection(HWND hDlg, WPARAM wp, LPARAM lp) {
     HWND control = reinterpret_cast<HWND>(lp);
@@ -258,10 +338,17 @@ void UpdateComboListTip(HWND combo, HWND list, HWND tip) {
             g_listTipText[0] = 0;
             // The entry-paper and paper-profile descriptions (combos 3014, 3339) come from the paper
             // source dialogs; any other combo shows an item's own text when the list cuts it.
-            if (id != 3014 && id != 3339 && SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0) < 256) {
+            if (id == 3339) {
+                if (selection == 0 || !FormatPaperProfileTip(GetParent(combo), id, selection, g_listTipText,
+                                                             GetPageContext(GetParent(combo))))
+                    g_listTipText[0] = 0;
+            } else if (id == 3014) {
+                if (!FormatEntryPaperTip(GetParent(combo), id, selection, g_listTipText, 256)) g_listTipText[0] = 0;
+            } else if (SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0) < 256) {
                 SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(g_listTipText));
                 if (ComboItemTextFits(combo, list, g_listTipText)) g_listTipText[0] = 0;
             }
+            g_listTipText[255] = 0;
             if (g_listTipText[0]) {
                 info.lpszText = g_listTipText;
                 SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
@@ -288,14 +375,18 @@ LRESULT ListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp, FrameworkWor
             w->hComboTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, combo, nullptr,
                                            nullptr, nullptr);
-            TTTOOLINFOW info = {};
-            info.cbSize = sizeof info;
-            info.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
-            info.hwnd = combo;
-            info.uId = reinterpret_cast<UINT_PTR>(combo);
-            info.lpszText = const_cast<LPWSTR>(u"");
-            if (w->hComboTip) SendMessageW(w->hComboTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
             if (w->hComboTip && !direct) SendMessageW(w->hComboTip, TTM_SETMAXTIPWIDTH, 0, 1024);
+        }
+        // The window is shared by the page's combos: each gets its own tool the first time its list
+        // opens (one tool for the first combo alone would leave the others without a tip).
+        TTTOOLINFOW info = {};
+        info.cbSize = sizeof info;
+        info.hwnd = combo;
+        info.uId = reinterpret_cast<UINT_PTR>(combo);
+        if (w->hComboTip && !SendMessageW(w->hComboTip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) {
+            info.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+            info.lpszText = const_cast<LPWSTR>(u"");
+            SendMessageW(w->hComboTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
         }
         if (w->hComboTip) UpdateComboListTip(combo, reinterpret_cast<HWND>(lp), w->hComboTip);
     }

@@ -271,6 +271,10 @@ void SnapCursorToComboItem(HWND hDlg, int id);
 HWND ComboItemTipWindow();
 // The index of the item the dropped list's tip follows; -1 when none.
 LONG ComboTipHoveredIndex();
+// The dropped list's 100 ms tick: the hovered item's tip (the constraint engine's explanation, or
+// the description of an entry paper, paper profile, media weight or colour configuration).
+#define COMBO_TIP_TEXT_CHARS 256
+void CALLBACK ComboItemTipTimerProc(HWND hDlg, UINT message, UINT_PTR id, DWORD time);
 // Opt-in list tips of chosen combos (a table of n entries in the work area; a full table refuses).
 BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n);
 BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND hDlg, LONG n);

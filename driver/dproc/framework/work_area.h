@@ -14,6 +14,7 @@
 
 #define FRAMEWORK_CUSTOM_PAPER_BLOCK 2904  // as CUSTOM_PAPER_BLOCK_SIZE
 #define CUSTOM_PAPER_LOCAL_MAX 9           // the user's own custom papers
+#define COMBO_TIP_TEXT_CHARS_AREA 256      // as COMBO_TIP_TEXT_CHARS
 
 // Packed: the work area lies at an odd offset of the session.
 #pragma pack(push, 1)
@@ -39,6 +40,9 @@ struct FrameworkWorkArea {
     BYTE CustomPaperBlock[FRAMEWORK_CUSTOM_PAPER_BLOCK];
     // The three values the colour-profile dialog keeps for its lists (any non-zero: changes pending).
     LONG ProfileListValues[3];
+    // The printer-resident colour configurations of the Color Adjustment dialog, as it loaded them.
+    LONG bColorConfigLoaded;
+    WCHAR szColorConfig[COMBO_TIP_TEXT_CHARS_AREA];
 };
 #pragma pack(pop)
 

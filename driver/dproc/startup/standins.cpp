@@ -12,3 +12,6 @@ __attribute__((weak)) void HandOnTextOnlyEntries(LPCSTR, const DispStringEntry*)
 __attribute__((weak)) void AssignPerPageColumnLists(const ModelData*) {}
 __attribute__((weak)) BOOL IsMyTabItemAvailable(int, const void*) { return TRUE; }
 __attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
+__attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
+__attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
+__attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }

@@ -29,3 +29,9 @@ BOOL IsMyTabItemAvailable(int id, const void* pageParam);
 // My Tab page's scroll offset) of the clone of control id in the dialog; 0 when the dialog hosts no
 // clone of it (always, until the My Tab pages are linked in).
 BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed);
+// The descriptions the paper-source dialogs give of an item of their combos (entry papers in five
+// lines, paper profiles in eight, a per-page list's profile); 0 (no text) until those dialogs are
+// linked in.
+BOOL FormatEntryPaperTip(HWND hDlg, int id, LONG index, WCHAR* buffer, LONG capacity);
+BOOL FormatPaperProfileTip(HWND hDlg, int id, LONG index, WCHAR* buffer, const void* session);
+BOOL FormatPaperProfileTip2(HWND hDlg, int id, LONG index, WCHAR* buffer);

@@ -149,8 +149,9 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
     if (required && !library.Proc(dialog)) return UDU_STEP_UNAVAILABLE;
     for (;;) {
       HANDLE handle = printer;
-      ULONG_PTR block[4] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(dev),
-                            reinterpret_cast<ULONG_PTR>(&handle), reinterpret_cast<ULONG_PTR>(webBlock)};
+      // The four pointers and the zero word that ends them.
+      ULONG_PTR block[5] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(dev),
+                            reinterpret_cast<ULONG_PTR>(&handle), reinterpret_cast<ULONG_PTR>(webBlock), 0};
       if (Popup(library, dialog, block) != UDU_STEP_OK) {
         result = UDU_STEP_CANCEL;
         break;

@@ -145,13 +145,18 @@ WORD UdcGetDriverVersion() {
   return version ? version() : 0;
 }
 
-LONG UdcExcelJobCtrl(HANDLE hPrinter, LPCWSTR printerName) {
+LONG UdcExcelJobCtrl(HANDLE hPrinter, LPCWSTR printerName, BOOL createKey) {
   WCHAR path[520];
   LONG value = UdcExcelJobCtrlDefault();
   HKEY key = nullptr;
-  if (!UserKeyPath(hPrinter, printerName, path) ||
-      RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (!UserKeyPath(hPrinter, printerName, path)) return value;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    // The sheet makes the user's key of the printer for the pages that store values under it.
+    if (createKey && RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                     nullptr, &key, nullptr) == ERROR_SUCCESS)
+      RegCloseKey(key);
     return value;
+  }
   DWORD stored = 0, type = 0, size = sizeof stored;
   if (RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
           ERROR_SUCCESS &&

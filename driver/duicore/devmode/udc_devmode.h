@@ -20,7 +20,8 @@ LONG UdcBuildDevMode(void* out, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR pri
 WORD UdcGetDriverVersion();
 // Shows UdcBuildDevMode that the output has room for the whole driver DEVMODE (the caller said so).
 void MarkWholeDevModeRoom(DEVMODEW* out);
-// The printer's ExcelJobCtrl value: the per-user value, else the model default.
-LONG UdcExcelJobCtrl(HANDLE hPrinter, LPCWSTR printerName);
+// The printer's ExcelJobCtrl value: the per-user value, else the model default (then the user's key of
+// the printer is made when createKey says so).
+LONG UdcExcelJobCtrl(HANDLE hPrinter, LPCWSTR printerName, BOOL createKey = FALSE);
 
 extern "C" BOOL WINAPI _UdcResetSelfDMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);

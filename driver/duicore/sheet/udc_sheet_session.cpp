@@ -310,7 +310,7 @@ UdcSheetSession* UdcCreateSheetSession(const DOCUMENTPROPERTYHEADER* doc, const 
   UdcBuildPageList(s, s->szPrinterName, s->nSheetMode);
   if (s->dwPageCount > UDC_SHEET_MAX_PAGES) s->dwPageCount = UDC_SHEET_MAX_PAGES;
   UdcResetSheetWorkArea(s, s->szPrinterName, s->nSheetMode, UDC_STAGE_START);
-  WriteAt<LONG>(s->PageContext, PAGE_CONTEXT_EXCEL_JOB_CTRL, UdcExcelJobCtrl(s->hPrinter, s->szPrinterName));
+  WriteAt<LONG>(s->PageContext, PAGE_CONTEXT_EXCEL_JOB_CTRL, UdcExcelJobCtrl(s->hPrinter, s->szPrinterName, TRUE));
   // The help file lies in the driver folder's "3" folder.
   WCHAR folder[MAX_PATH] = {};
   if (UduCompanionPath(u"", folder)) {

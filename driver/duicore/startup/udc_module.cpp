@@ -12,6 +12,7 @@
 #include <new>
 
 #include "win/codepage.h"
+#include "win/commctrl.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/modules.h"
@@ -334,6 +335,10 @@ DRVEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       g_module = reinterpret_cast<HMODULE>(instance);
+      {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+      }
       UduBindBidiProcs();
       UduLoadDataFile();
       InitializeCriticalSection(&g_lock);
