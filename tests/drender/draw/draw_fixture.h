@@ -54,6 +54,12 @@ struct TestBrush : BRUSHOBJ {
   explicit TestBrush(ULONG solid) : BRUSHOBJ{} { iSolidColor = solid; }
 };
 
+// The page's drawn areas recorded for the coverage ratio.
+inline std::vector<RECTL> DrawnAreas(RDR_PDEV* pdev) {
+  const RECTL* a = static_cast<const RECTL*>(pdev->pDrawnAreas);
+  return a ? std::vector<RECTL>(a, a + pdev->cDrawnAreas) : std::vector<RECTL>{};
+}
+
 // The clip the test engine's raster services (draw/test_engine.cpp) were last called with, and its bounds
 // at the time.
 struct RasterCall {

@@ -690,4 +690,60 @@ TEST_F(ImageTest, AnImageIsPlacedAtItsDestinationUnderAnyClip) {
   }
 }
 
+// The drawn areas of the coverage ratio: a marked image records its destination cut to the clip's bounds,
+// a brush rectangle that paints records itself cut likewise; white images, white rectangles and a job that
+// makes a form record nothing.
+TEST_F(ImageTest, ImagesAndRectanglesRecordTheirDrawnAreas) {
+  dm().bChkBlankRatio = 1;
+  pdev->nImageCompression = 1;
+  Bitmap marked(4, 4, BMF_24BPP), white(4, 4, BMF_24BPP);
+  marked.Row(2)[3] = 0;
+  TestBrush black(0x000000), paper(0xFFFFFF);
+  TestClip across(31, DC_RECT, RECTL{102, 50, 300, 300}), beside(32, DC_RECT, RECTL{200, 200, 300, 300});
+  TestClip left(33, DC_RECT, RECTL{0, 0, 25, 100});
+  const auto image = [&](Bitmap& b) {
+    return [&b, this](CLIPOBJ* pco) {
+      RECTL dest{100, 100, 104, 104};
+      POINTL at{0, 0};
+      return DrvCopyBits(&surface, &b.so, pco, nullptr, &dest, &at);
+    };
+  };
+  const auto rectangle = [&](TestBrush& brush) {
+    return [&brush, this](CLIPOBJ* pco) {
+      RECTL dest{10, 20, 30, 40};
+      return DrvBitBlt(&surface, nullptr, nullptr, pco, nullptr, &dest, nullptr, nullptr, &brush, nullptr, 0xF0F0);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<BOOL(CLIPOBJ*)> draw;
+    CLIPOBJ* clip;
+    bool form;
+    std::vector<RECTL> areas;
+  } cases[] = {
+      {"marked image", image(marked), nullptr, false, {{100, 100, 104, 104}}},
+      {"marked image, clip across", image(marked), &across, false, {{102, 100, 104, 104}}},
+      {"marked image, clip beside", image(marked), &beside, false, {}},
+      {"white image", image(white), nullptr, false, {}},
+      {"marked image, making a form", image(marked), nullptr, true, {}},
+      {"black rectangle, clip at its left", rectangle(black), &left, false, {{10, 20, 25, 40}}},
+      {"white rectangle", rectangle(paper), nullptr, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dm().bCreateForm = c.form;
+    Rdr_ClearDrawnAreas(pdev);
+    Rdr_ResetGraphicsState(pdev);
+    ASSERT_TRUE(c.draw(c.clip));
+    Take();
+    const std::vector<RECTL> got = zt::DrawnAreas(pdev);
+    ASSERT_EQ(got.size(), c.areas.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].left == c.areas[i].left && got[i].top == c.areas[i].top && got[i].right == c.areas[i].right &&
+                  got[i].bottom == c.areas[i].bottom)
+          << got[i].left << "," << got[i].top << "," << got[i].right << "," << got[i].bottom;
+  }
+  Rdr_ClearDrawnAreas(pdev);
+}
+
 }  // namespace

@@ -21,11 +21,6 @@ LINEATTRS Cosmetic() {
   return la;
 }
 
-std::vector<RECTL> Areas(RDR_PDEV* pdev) {
-  const RECTL* a = static_cast<const RECTL*>(pdev->pDrawnAreas);
-  return a ? std::vector<RECTL>(a, a + pdev->cDrawnAreas) : std::vector<RECTL>{};
-}
-
 bool Same(const RECTL& a, const RECTL& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -228,7 +223,7 @@ TEST_F(DrawTest, DrawnAreasOfStraightAndDiagonalLines) {
   for (const Case& c : cases) {
     Rdr_ClearDrawnAreas(pdev);
     ASSERT_TRUE(DrvLineTo(&surface, c.clip, &black, c.x1, c.y1, c.x2, c.y2, c.bounds, kCopyPen));
-    const std::vector<RECTL> a = Areas(pdev);
+    const std::vector<RECTL> a = zt::DrawnAreas(pdev);
     ASSERT_EQ(a.size(), c.recorded ? 1u : 0u) << c.x1 << "," << c.y1;
     if (c.recorded) {
       EXPECT_TRUE(Same(a[0], c.area)) << a[0].left << " " << a[0].top << " " << a[0].right << " " << a[0].bottom;
@@ -238,11 +233,11 @@ TEST_F(DrawTest, DrawnAreasOfStraightAndDiagonalLines) {
   Rdr_ClearDrawnAreas(pdev);
   TestBrush white(0xFFFFFF);
   ASSERT_TRUE(DrvLineTo(&surface, nullptr, &white, 0, 0, 100, 100, &bounds, kCopyPen));
-  EXPECT_TRUE(Areas(pdev).empty());
+  EXPECT_TRUE(zt::DrawnAreas(pdev).empty());
   // Nor is anything recorded while the check is off.
   dm().bChkBlankRatio = 0;
   ASSERT_TRUE(DrvLineTo(&surface, nullptr, &black, 0, 0, 100, 100, &bounds, kCopyPen));
-  EXPECT_TRUE(Areas(pdev).empty());
+  EXPECT_TRUE(zt::DrawnAreas(pdev).empty());
   Rdr_ClearDrawnAreas(pdev);
 }
 
