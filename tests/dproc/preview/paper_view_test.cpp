@@ -373,6 +373,118 @@ TEST_F(PaperView, TrigonometricTablesMeetTheirAnchors) {
     EXPECT_EQ(PreviewCos(-900), PreviewCos(2700));  // out-of-range angles come back into the table
 }
 
+TEST_F(PaperView, LabelsNameBothPapersWithTheSizesOfCustomOnes) {
+    struct Case {
+        const char* what;
+        void (*set)(OEMDEV&, ModelData&);
+        const char16_t* line1;
+        const char16_t* line2;
+    } cases[] = {
+        {"standard paper, output the same", [](OEMDEV&, ModelData&) {}, u"A4", u"A4"},
+        {"custom size in millimetres",
+         [](OEMDEV& o, ModelData&) {
+             o.nPaperSize = PAPER_CODE_USER, o.byUnitInUserDefPaper = 0;
+             o.sizInUserDefPaperMM.cx = 1005, o.sizInUserDefPaperMM.cy = 1480;
+         },
+         u"Custom Size (100.5x148mm)", u"Custom Size (100.5x148mm)"},
+        {"custom size in thousandths of an inch (MFP figures)",
+         [](OEMDEV& o, ModelData&) {
+             o.nPaperSize = PAPER_CODE_USER, o.byUnitInUserDefPaper = 1;
+             o.sizInUserDefPaperIN.cx = 8500, o.sizInUserDefPaperIN.cy = 11000;
+         },
+         u"Custom Size (8.5x11\")", u"Custom Size (8.5x11\")"},
+        {"custom size in hundredths of an inch",
+         [](OEMDEV& o, ModelData& m) {
+             m.FigureType = 0;
+             o.nPaperSize = PAPER_CODE_USER, o.byUnitInUserDefPaper = 1;
+             o.sizInUserDefPaperIN.cx = 827, o.sizInUserDefPaperIN.cy = 1169;
+         },
+         u"Custom Size (8.27x11.69\")", u"Custom Size (8.27x11.69\")"},
+        {"another output paper", [](OEMDEV& o, ModelData&) { o.nOutPaperSize = 8; }, u"A4", u"A3"},
+        {"a paper profile without a profile repeats the document",
+         [](OEMDEV& o, ModelData&) { o.nOutPaperSize = PAPER_CODE_OUT_PROFILE, o.InTrayPPFValue.nPPFIndex = 0; }, u"A4",
+         u"A4"},
+        {"a paper profile's custom size, rounded to 0.1 mm",
+         [](OEMDEV& o, ModelData&) {
+             o.nOutPaperSize = PAPER_CODE_OUT_PROFILE, o.InTrayPPFValue.nPPFIndex = 2;
+             o.InTrayPPFValue.nPPFPaper = PAPER_CODE_USER;
+             o.InTrayPPFValue.szPPFPaperSize.cx = 210049, o.InTrayPPFValue.szPPFPaperSize.cy = 148050;
+         },
+         u"A4", u"Custom Size (210x148.1mm)"},
+    };
+    auto fresh = std::make_unique<OEMDEV>();
+    std::memcpy(fresh.get(), o_, sizeof(OEMDEV));
+    const LONG figures = model()->FigureType;
+    for (const Case& c : cases) {
+        std::memcpy(o_, fresh.get(), sizeof(OEMDEV));
+        model()->FigureType = figures;
+        c.set(*o_, *model());
+        WCHAR line1[300], line2[300];
+        BuildPaperLabelLines(model(), o_, line1, line2, 300);
+        EXPECT_EQ(std::u16string(line1), c.line1) << c.what;
+        EXPECT_EQ(std::u16string(line2), c.line2) << c.what;
+    }
+}
+
+TEST_F(PaperView, TheReducedViewDrawsSheetAndFinishingOnly) {
+    o_->bStaple = 1, o_->nStapleMode = 1;
+    o_->bNup = 1, o_->nNup = 2, o_->bNupBorder_ui = 1, o_->bPageBorder = 1;
+    const RECT item = kItem;
+    std::vector<LONG> images;
+    for (BOOL full : {FALSE, TRUE}) {
+        drawn_.clear();
+        DrawPaperViewLayers(o_, dc_, &item, page_, full);
+        images.clear();
+        for (const Drawn& d : drawn_)
+            if (d.rop != AND || d.id == 296 || d.id == 300) images.push_back(d.id);  // frame and divider are plain
+        EXPECT_TRUE(std::none_of(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 204 || d.id == 307; }));
+        if (!full) {
+            EXPECT_EQ(images, (std::vector<LONG>{213, 9990})) << "sheet and the corner staple";
+        }
+    }
+    // Full: content, frame, divider and the binding edge's band too, but still no page numbers.
+    EXPECT_EQ(images, (std::vector<LONG>{213, 222, 296, 300, 441, 9990}));
+}
+
+TEST_F(PaperView, TheWatermarkPlaceholderFollowsItsSwitchesAndColours) {
+    const RECT frame = {41, 77, 139, 145};
+    auto inked = [&](bool* coloured) {
+        int n = 0;
+        *coloured = false;
+        for (int y = frame.top; y < frame.bottom; ++y)
+            for (int x = frame.left; x < frame.right; ++x) {
+                const uint32_t p = Pixel(x, y);
+                if (p == 0xFFFFFF) continue;
+                ++n;
+                if (((p >> 16) & 0xFF) != (p & 0xFF)) *coloured = true;
+            }
+        return n;
+    };
+    auto draw = [&](BOOL core) {
+        std::memset(bits_, 0xFF, static_cast<size_t>(kItem.right) * kItem.bottom * 4);
+        DrawWatermarkMarks(model(), dc_, &frame, o_, TRUE, core);
+    };
+    bool coloured = false;
+    o_->WmkInfo.crColor = 0x0000FF;
+    o_->WmkInfo.nAngle = 30;
+    draw(TRUE);
+    EXPECT_EQ(inked(&coloured), 0) << "no watermark chosen";
+    o_->bWmk = 1;
+    model()->WatermarkColor = 1;  // "TypeColor": a colour job keeps the colour
+    draw(TRUE);
+    EXPECT_GT(inked(&coloured), 0);
+    EXPECT_TRUE(coloured);
+    o_->nColorMode = 1;  // monochrome: grey
+    draw(TRUE);
+    EXPECT_GT(inked(&coloured), 0);
+    EXPECT_FALSE(coloured);
+    o_->nDuplex = 3;  // a driver booklet outside the user-interface core's sheet shows none
+    draw(FALSE);
+    EXPECT_EQ(inked(&coloured), 0);
+    draw(TRUE);
+    EXPECT_GT(inked(&coloured), 0);
+}
+
 TEST_F(PaperView, LongPaperNamesEndInThreePeriodsInsideTheRoom) {
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);

@@ -221,8 +221,9 @@ void DrawLabelLine(HDC hdc, const RECT& inner, LONG x, LONG y, const WCHAR* text
 }
 
 // The label of one side: its name and, for custom papers, its size.
+// givenSize: the size given stands even for the user-defined code (a paper profile's size).
 void PaperLine(const ModelData* m, const OEMDEV* s, LONG code, bool outputSide, bool fromOutputList, LONG wMm,
-               LONG lMm, bool sizeKnown, WCHAR* line, int capacity) {
+               LONG lMm, bool sizeKnown, bool givenSize, WCHAR* line, int capacity) {
     line[0] = 0;
     BYTE unit = 0;
     if (fromOutputList) {
@@ -232,13 +233,14 @@ void PaperLine(const ModelData* m, const OEMDEV* s, LONG code, bool outputSide, 
         GetPaperDisplayName(m, s, nullptr, code, line, capacity, 1, &unit);
     }
     if (!SizedPaper(code)) return;
-    if (code == PAPER_CODE_USER) {
+    if (code == PAPER_CODE_USER && !givenSize) {
         unit = outputSide ? s->byUnitOutUserDefPaper : s->byUnitInUserDefPaper;
         const OemSize16 mm = outputSide ? s->sizOutUserDefPaperMM : s->sizInUserDefPaperMM;
         const OemSize32 in = outputSide ? s->sizOutUserDefPaperIN : s->sizInUserDefPaperIN;
         AppendSize(m, line, capacity, code, unit, mm.cx, mm.cy, in.cx, in.cy, 0, 0);
         return;
     }
+    if (givenSize) unit = 0;  // a profile's size is in millimetres whatever list named the paper
     if (sizeKnown) AppendSize(m, line, capacity, code, unit, wMm, lMm, 0, 0, 0, 0);
 }
 
@@ -598,28 +600,24 @@ void FitTextWithEllipsis(HDC hdc, const WCHAR* text, int length, int textWidth, 
     out[keep + 3] = 0;
 }
 
-void DrawPaperLabels(const ModelData* m, HDC hdc, LPCRECT inner, const OEMDEV* s, HFONT font) {
-    if (!hdc || !inner || !s) return;
-    const int saved = SaveDC(hdc);
-    if (font) SelectObject(hdc, font);
-    SetTextColor(hdc, RGB(255, 255, 255));
-    SetBkMode(hdc, TRANSPARENT);
-    SetTextAlign(hdc, TA_LEFT | TA_TOP);
+void BuildPaperLabelLines(const ModelData* m, const OEMDEV* s, WCHAR* line1, WCHAR* line2, int capacity) {
+    if (!line1 || !line2 || capacity <= 0) return;
+    line1[0] = line2[0] = 0;
+    if (!s) return;
     // The document side.
     LONG size[2] = {0, 0}, image[4], second[2];
     const LONG docCode = s->nPaperSize;
-    bool docKnown = GetPaperSizeByCode(m, s, nullptr, docCode, FALSE, size, image, second) != FALSE;
-    WCHAR line1[300], line2[300];
-    PaperLine(m, s, docCode, false, false, size[0], size[1], docKnown, line1, 300);
+    const bool docKnown = GetPaperSizeByCode(m, s, nullptr, docCode, FALSE, size, image, second) != FALSE;
+    PaperLine(m, s, docCode, false, false, size[0], size[1], docKnown, false, line1, capacity);
     // The output side.
     const LONG outSetting = s->nOutPaperSize;
     const bool profile = s->InTrayPPFValue.nPPFIndex != 0;
     if (outSetting == PAPER_CODE_OUT_SAME || outSetting == PAPER_CODE_OUT_SAME_NOZOOM ||
         (outSetting == PAPER_CODE_OUT_PROFILE && !profile)) {
-        std::memcpy(line2, line1, sizeof line1);
+        std::memcpy(line2, line1, static_cast<size_t>(capacity) * sizeof(WCHAR));
     } else {
         LONG code = outSetting, w = 0, l = 0;
-        bool known = false;
+        bool known = false, profileSize = false;
         if (outSetting == PAPER_CODE_OUT_LINKED) {
             code = ResolveOutputPaperCode(m, s->nPaperSize, outSetting, s->InTrayPPFValue.nPPFIndex,
                                           s->InTrayPPFValue.nPPFPaper);
@@ -627,13 +625,24 @@ void DrawPaperLabels(const ModelData* m, HDC hdc, LPCRECT inner, const OEMDEV* s
         } else if (outSetting == PAPER_CODE_OUT_PROFILE) {
             code = s->InTrayPPFValue.nPPFPaper;
             w = (s->InTrayPPFValue.szPPFPaperSize.cx + 50) / 100, l = (s->InTrayPPFValue.szPPFPaperSize.cy + 50) / 100;
-            known = true;
+            known = profileSize = true;
         } else {
             known = GetPaperSizeByCode(m, s, nullptr, code, TRUE, size, image, second) != FALSE;
             w = size[0], l = size[1];
         }
-        PaperLine(m, s, code, true, true, w, l, known, line2, 300);
+        PaperLine(m, s, code, true, true, w, l, known, profileSize, line2, capacity);
     }
+}
+
+void DrawPaperLabels(const ModelData* m, HDC hdc, LPCRECT inner, const OEMDEV* s, HFONT font) {
+    if (!hdc || !inner || !s) return;
+    const int saved = SaveDC(hdc);
+    if (font) SelectObject(hdc, font);
+    SetTextColor(hdc, RGB(255, 255, 255));
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextAlign(hdc, TA_LEFT | TA_TOP);
+    WCHAR line1[300], line2[300];
+    BuildPaperLabelLines(m, s, line1, line2, 300);
     TEXTMETRICW tm;
     std::memset(&tm, 0, sizeof tm);
     GetTextMetricsW(hdc, &tm);

@@ -43,6 +43,8 @@ void DrawPageNumberBadges(HDC hdc, int count, const RECT* cells, const LONG* pag
 // coreSession: the sheet is a property-sheet session of the user-interface core.
 void DrawWatermarkMarks(const ModelData* model, HDC hdc, LPCRECT frame, const OEMDEV* settings, BOOL landscape,
                         BOOL coreSession);
+// The two label lines: the document paper, and the output paper (the same line when it repeats it).
+void BuildPaperLabelLines(const ModelData* model, const OEMDEV* settings, WCHAR* line1, WCHAR* line2, int capacity);
 void DrawPaperLabels(const ModelData* model, HDC hdc, LPCRECT inner, const OEMDEV* settings, HFONT font);
 // The leading characters of text that fit in available pixels with "..." behind them, into out.
 void FitTextWithEllipsis(HDC hdc, const WCHAR* text, int length, int textWidth, int available, WCHAR* out,
