@@ -304,6 +304,14 @@ BOOL IsHolePunchEffective(const void* context);
 // FALSE without the model's paper profiles or without a chosen profile.
 struct OemPaperProfile;
 BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);
+// The paper source's profile is in use and the output paper is the profile's own (357) or it does
+// not fit; FALSE unless the model keeps entry papers of the second type.
+BOOL IsCustomPaperProfileUsed(const OEMDEV* settings);
+// The model's code of a paper source named in the paper-source table, else the fallback.
+LONG PaperSourceCode(const char* name, LONG fallback);
+// The media type of a paper source (0x7FFF: the settings' source): with media kept per tray the
+// tray's row (the automatic tray's own), else the settings' media type.
+LONG GetTrayPaperEntry(const ModelData* model, LONG source, const OEMDEV* settings);
 // The staple width being edited in the per-page dialog does not go with the entry's staple: 1 when
 // the entry staples nothing (0, 261, 262), or takes the document's staple (255) while the document
 // staples nothing or with modes 3 or 4.
