@@ -72,6 +72,11 @@ struct ConstraintWorkArea {
     LONG bCustomPapersLoaded;        // the session's custom papers are in the paper item lists
     LONG bPerPageCheck;              // the per-page lists need a check on the next refresh
     LONG nMediaDialogMode;           // shared with the paper-setting popups
+    LONG nMediaListRow;              // ... and the selected row of their media list
+    // The paper sizes before the Basics page applied a size change; the staple and punch
+    // announcements of the device-dependent library compare with them.
+    LONG nPreviousPaperSize;
+    LONG nPreviousOutPaperSize;
     LONG nInCustomCount;
     LONG nOutCustomCount;
     LONG InCustom[8 * CUSTOM_PAPER_RECORD_WORDS];   // the session's input custom papers

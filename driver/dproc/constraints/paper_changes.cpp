@@ -273,6 +273,17 @@ struct FoldCenter {
     bool applies = false;
 };
 
+// What the page context kept for the device-dependent library's staple and punch announcements.
+struct KeptPaper {
+    LONG paper = 0, outPaper = 0, mediaRow = 0;
+};
+KeptPaper KeptPaperOf() {
+    KeptPaper k;
+    if (const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea))
+        k = {w->nPreviousPaperSize, w->nPreviousOutPaperSize, w->nMediaListRow};
+    return k;
+}
+
 FoldCenter FoldCenterOf(LONG id, const OEMDEV* o, const ModelData* m) {
     FoldCenter f;
     if (IsOneOf(id, {3339, 1020, 1023}) && m->FeedDirection)
@@ -291,6 +302,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     LONG written = 0;
     // 1. Staple and punch modes against the binding edge.
     if (id == 1046 || o->nBinding == 14) {
+        const KeptPaper kept = KeptPaperOf();
         const LONG fd = GetFeedDirection(m, o->nOrientation, o);
         const LONG staple = FindConstraintFeatureByControl(1047);
         if (staple > 0 && ConstraintFeatureTable[staple].nPendingValue == -1) {
@@ -303,7 +315,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 if (announce && ConstraintIndices.bPaperSizeTwice &&
                     (IsOneOf(id, {1296, 1230, 1286}) || o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
                     auto f = reinterpret_cast<PFN_ChangeMessageStaple>(DDProcEntryPoint(DD_Chk_ChangeMessage_Staple));
-                    announce = f && f(o, id, 0, 0, 0) != 0;
+                    announce = f && f(o, id, kept.paper, kept.outPaper, kept.mediaRow) != 0;
                 }
                 if (announce) {
                     const LONG pending = PendingOf(1026);
@@ -339,7 +351,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                     bool announce = true;
                     if (ConstraintIndices.bPaperSizeTwice &&
                         (IsOneOf(id, {1296, 1230, 1286}) || o->bLayout || o->bMusenToji || o->nDuplex == 4))
-                        announce = f && f(o, id, 0, 0) != 0;
+                        announce = f && f(o, id, kept.paper, kept.outPaper) != 0;
                     const LONG pending = PendingOf(1029);
                     if (announce && pending == -1) {
                         OEMDEV copy;

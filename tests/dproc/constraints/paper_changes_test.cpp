@@ -46,14 +46,6 @@ protected:
             out.push_back(std::to_string(e->nControlId) + "=" + std::to_string(e->nValue));
         return out;
     }
-    // Direction group of a model finishing row: applies, warning, replacement, change.
-    static void SetGroup(FinishingItem* rows, LONG value, LONG direction, LONG replacement) {
-        for (FinishingItem* r = rows; r->szName[0]; ++r) {
-            if (r->nValue != value) continue;
-            const LONG group[4] = {1, 0, replacement, 0};
-            std::memcpy(r->reserved + (direction - 15) * 16, group, sizeof group);
-        }
-    }
     WCHAR text_[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
     ForcedValueEntry* list_ = nullptr;
     BOOL applied_ = FALSE;
