@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "framework/preview/preview_pane_state.h"
 #include "framework/work_area.h"
 #include "sheet_session.h"
+#include "stored_picture.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
 #include "win/modules.h"
@@ -530,7 +530,6 @@ TEST_F(PaperView, ViewsLookAsStored) {
              o.nScale = 60;
          }},
     };
-    const bool update = std::getenv("ZELTOR_UPDATE_PICTURES") && std::string(std::getenv("ZELTOR_UPDATE_PICTURES")) == "1";
     auto fresh = std::make_unique<OEMDEV>();
     std::memcpy(fresh.get(), o_, sizeof(OEMDEV));
     for (const Case& c : cases) {
@@ -540,27 +539,12 @@ TEST_F(PaperView, ViewsLookAsStored) {
         DrawPaperView(dc_, &kItem, page_, FALSE);
         const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + c.name + ".png";
         plat::raster::Surface shown = plat::raster::Surface::View(bits_, kItem.right, kItem.bottom, 32, kItem.right * 4);
-        if (update) {
+        if (zt::UpdatingPictures()) {
             std::string error;
             EXPECT_TRUE(plat::raster::WritePng(shown, stored, &error)) << error;
             continue;
         }
-        plat::raster::Surface reference;
-        std::string error;
-        ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << c.name << ": " << error;
-        ASSERT_EQ(reference.width(), kItem.right) << c.name;
-        ASSERT_EQ(reference.height(), kItem.bottom) << c.name;
-        // A pixel differs when a channel is off by more than 40; at most 1% may.
-        int differing = 0;
-        for (int y = 0; y < kItem.bottom; ++y)
-            for (int x = 0; x < kItem.right; ++x) {
-                const plat::raster::Rgb a = shown.ToRgb(shown.Get(x, y)), b = reference.ToRgb(reference.Get(x, y));
-                const auto off = [](uint32_t u, uint32_t v) { return u > v ? u - v : v - u; };
-                using namespace plat::raster;
-                if (off(RedOf(a), RedOf(b)) > 40 || off(GreenOf(a), GreenOf(b)) > 40 || off(BlueOf(a), BlueOf(b)) > 40)
-                    ++differing;
-            }
-        EXPECT_LE(differing, kItem.right * kItem.bottom / 100) << c.name << ": " << differing << " pixels differ";
+        EXPECT_TRUE(zt::LooksAsStored(shown, stored)) << c.name;
     }
 }
 
