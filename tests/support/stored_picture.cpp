@@ -3,54 +3,42 @@
 #include <cstdlib>
 
 namespace zt {
-namespace {
 
-bool UpdatingStoredPictures() {
-  const char* v = std::getenv("ZELTOR_UPDATE_PICTURES");
-  return v && std::string(v) == "1";
+bool UpdatingPictures() {
+  const char* update = std::getenv("ZELTOR_UPDATE_PICTURES");
+  return update && std::string(update) == "1";
 }
 
-int PixelsDifferingFromStored(const plat::raster::Surface& shown, const std::string& storedPng, std::string* error) {
-  using namespace plat::raster;
-  Surface reference;
-  std::string why;
-  if (!ReadPng(storedPng, reference, &why)) {
-    if (error) *error = storedPng + ": " + why;
-    return -1;
-  }
-  if (reference.width() != shown.width() || reference.height() != shown.height()) {
-    if (error)
-      *error = storedPng + " is " + std::to_string(reference.width()) + "x" + std::to_string(reference.height()) +
-               ", the picture " + std::to_string(shown.width()) + "x" + std::to_string(shown.height());
-    return -1;
-  }
+::testing::AssertionResult LooksAsStored(const plat::raster::Surface& shown, const std::string& path) {
+  plat::raster::Surface reference;
+  std::string error;
+  if (!plat::raster::ReadPng(path, reference, &error)) return ::testing::AssertionFailure() << path << ": " << error;
+  const int w = shown.width(), h = shown.height();
+  if (reference.width() != w || reference.height() != h)
+    return ::testing::AssertionFailure() << path << " is " << reference.width() << " x " << reference.height()
+                                         << ", the picture drawn " << w << " x " << h;
   const auto off = [](uint32_t u, uint32_t v) { return u > v ? u - v : v - u; };
   int differing = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      using namespace plat::raster;
       const Rgb a = shown.ToRgb(shown.Get(x, y)), b = reference.ToRgb(reference.Get(x, y));
       if (off(RedOf(a), RedOf(b)) > 40 || off(GreenOf(a), GreenOf(b)) > 40 || off(BlueOf(a), BlueOf(b)) > 40)
         ++differing;
     }
-  return differing;
+  if (differing > w * h / 100)
+    return ::testing::AssertionFailure() << differing << " of " << w * h << " pixels differ from " << path;
+  return ::testing::AssertionSuccess();
 }
 
-}  // namespace
-
-bool LooksAsStored(const plat::raster::Surface& shown, const std::string& storedPng, std::string* error) {
-  if (UpdatingStoredPictures()) {
-    std::string why;
-    if (plat::raster::WritePng(shown, storedPng, &why)) return true;
-    if (error) *error = "cannot store " + storedPng + ": " + why;
-    return false;
-  }
-  const int differing = PixelsDifferingFromStored(shown, storedPng, error);
-  if (differing < 0) return false;
-  if (differing <= shown.width() * shown.height() / 100) return true;
-  if (error)
-    *error = std::to_string(differing) + " of " + std::to_string(shown.width() * shown.height()) +
-             " pixels differ from " + storedPng;
-  return false;
+::testing::AssertionResult LooksAsStored(const std::vector<uint32_t>& pixels, int width, int height,
+                                         const std::string& path) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    return ::testing::AssertionFailure() << "no picture of " << width << " x " << height << " to compare";
+  // A 32-bit surface reads its pixels as 0x00RRGGBB, as captures hold them; it only reads them here.
+  const plat::raster::Surface shown = plat::raster::Surface::View(const_cast<uint32_t*>(pixels.data()), width, height,
+                                                                  32, static_cast<ptrdiff_t>(width) * 4);
+  return LooksAsStored(shown, path);
 }
 
 }  // namespace zt

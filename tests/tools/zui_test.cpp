@@ -128,11 +128,15 @@ TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
     const fs::path png = fs::path(zt::ScratchDir("zui")) / (std::string(c.name) + ".png");
     const auto run = Run({"preview", "--png", png.string(), "--settings", c.settings});
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
+    const std::string stored = std::string(ZUI_PICTURES_DIR) + "/preview_" + c.name + ".png";
+    if (zt::UpdatingPictures()) {
+      fs::copy_file(png, stored, fs::copy_options::overwrite_existing);
+      continue;
+    }
     plat::raster::Surface shown;
     std::string error;
     ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << c.name << ": " << error;
-    const std::string stored = std::string(ZUI_PICTURES_DIR) + "/preview_" + c.name + ".png";
-    EXPECT_TRUE(zt::LooksAsStored(shown, stored, &error)) << c.name << ": " << error;
+    EXPECT_TRUE(zt::LooksAsStored(shown, stored)) << c.name;
   }
 }
 

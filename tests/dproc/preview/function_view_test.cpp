@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "framework/preview/picture_blits.h"
 #include "raster.h"
 #include "sheet_session.h"
+#include "stored_picture.h"
 #include "texts/ui_texts.h"
 #include "user_fixtures.h"
 #include "win/commctrl.h"
@@ -145,37 +145,17 @@ protected:
         EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, pixels.data(), &bi, DIB_RGB_COLORS), kHeight);
         return pixels;
     }
-    // The drawn item against the stored picture: a pixel differs when a channel is off by more than
-    // 40, and at most 1% may. With ZELTOR_UPDATE_PICTURES=1 the picture is stored instead (look at it
-    // before keeping it).
+    // The drawn item against the stored picture (see stored_picture.h).
     void ComparePicture(const RECT& item, const char* name) {
-        const int w = item.right, h = item.bottom;
-        plat::raster::Surface drawn = plat::raster::Surface::Create(w, h, 24);
-        ASSERT_TRUE(drawn.Valid());
-        const std::vector<uint32_t> pixels = Pixels();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) drawn.Set(x, y, pixels[static_cast<size_t>(y * kWidth + x)]);
+        std::vector<uint32_t> pixels = Pixels();
+        const plat::raster::Surface drawn =
+            plat::raster::Surface::View(pixels.data(), item.right, item.bottom, 32, kWidth * 4);
         const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + name;
-        if (const char* update = std::getenv("ZELTOR_UPDATE_PICTURES"); update && std::string(update) == "1") {
+        if (zt::UpdatingPictures()) {
             ASSERT_TRUE(plat::raster::WritePng(drawn, stored));
             GTEST_SKIP() << "stored " << stored;
         }
-        plat::raster::Surface reference;
-        std::string error;
-        ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << error;
-        ASSERT_EQ(reference.width(), w);
-        ASSERT_EQ(reference.height(), h);
-        int differing = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t a = drawn.ToRgb(drawn.Get(x, y)), b = reference.ToRgb(reference.Get(x, y));
-                for (int shift : {0, 8, 16})
-                    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) {
-                        ++differing;
-                        break;
-                    }
-            }
-        EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+        EXPECT_TRUE(zt::LooksAsStored(drawn, stored));
     }
     // The texts of a tool-tip window's tools, in order.
     static std::vector<std::u16string> ToolTexts(HWND tip) {

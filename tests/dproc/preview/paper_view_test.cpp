@@ -595,10 +595,13 @@ TEST_F(PaperView, ViewsLookAsStored) {
         std::memset(bits_, 0, static_cast<size_t>(kItem.right) * kItem.bottom * 4);
         DrawPaperView(dc_, &kItem, page_, FALSE);
         const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + c.name + ".png";
-        std::string error;
-        EXPECT_TRUE(zt::LooksAsStored(plat::raster::Surface::View(bits_, kItem.right, kItem.bottom, 32, kItem.right * 4),
-                                      stored, &error))
-            << c.name << ": " << error;
+        plat::raster::Surface shown = plat::raster::Surface::View(bits_, kItem.right, kItem.bottom, 32, kItem.right * 4);
+        if (zt::UpdatingPictures()) {
+            std::string error;
+            EXPECT_TRUE(plat::raster::WritePng(shown, stored, &error)) << error;
+            continue;
+        }
+        EXPECT_TRUE(zt::LooksAsStored(shown, stored)) << c.name;
     }
 }
 
