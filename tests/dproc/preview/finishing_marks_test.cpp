@@ -7,10 +7,9 @@
 
 #include "dproc_fixture.h"
 #include "framework/preview/finishing_marks.h"
-#include "framework/preview/picture_blits.h"
 #include "framework/preview/sheet_geometry.h"
+#include "preview_fixture.h"
 #include "win/gdi.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -24,20 +23,14 @@ std::ostream& operator<<(std::ostream& o, const Drawn& d) {
     return o << "{" << d.id << ", " << std::hex << d.rop << std::dec << ", " << d.x << ", " << d.y << "}";
 }
 
-class FinishingMarks : public dt::ServicesTest {
+class FinishingMarks : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
-        dt::ServicesTest::SetUp();
-        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
-        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
+        PreviewTest::SetUp();
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
             static_cast<FinishingMarks*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
         }, this);
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateCompatibleBitmap(nullptr, 160, 160);
-        old_ = SelectObject(dc_, bitmap_);
+        OpenCanvas(160, 160);
         o_ = &oem();
         o_->nOrientation = 1;
         o_->nPaperSize = 5;  // Legal: no feed flag, so the feed direction decides the automatic edge
@@ -49,15 +42,6 @@ protected:
         o_->bLayout = 0;
         o_->bMusenToji = 0;
     }
-    void TearDown() override {
-        SetPreviewBlitRecorder(nullptr, nullptr);
-        SetPreviewImageModule(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        if (images_) FreeLibrary(images_);
-        dt::ServicesTest::TearDown();
-    }
     std::vector<Drawn> Take() {
         std::vector<Drawn> d;
         d.swap(drawn_);
@@ -65,10 +49,6 @@ protected:
     }
     // The image blit of a pair (mask first, one above).
     static std::vector<Drawn> Pair(LONG id, int x, int y) { return {{id + 1, SRCAND, x, y}, {id, SRCINVERT, x, y}}; }
-    HMODULE images_ = nullptr;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
     OEMDEV* o_ = nullptr;
     std::vector<Drawn> drawn_;
     const RECT portrait_ = {20, 10, 96, 116};   // inner page (21, 11, 95, 115): 74 x 104

@@ -13,14 +13,13 @@
 #include "raster.h"
 #include "framework/framework.h"
 #include "framework/preview/paper_view.h"
-#include "framework/preview/picture_blits.h"
 #include "framework/preview/preview_pane_state.h"
 #include "framework/work_area.h"
+#include "preview_fixture.h"
 #include "sheet_session.h"
 #include "stored_picture.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -38,14 +37,10 @@ constexpr DWORD AND = SRCAND, INV = SRCINVERT, COPY = SRCCOPY;
 // The pane's picture control: 180 x 196, the inner rectangle (2, 2, 178, 194).
 constexpr RECT kItem = {0, 0, 180, 196};
 
-class PaperView : public dt::ServicesTest {
+class PaperView : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
-        dt::ServicesTest::SetUp();
-        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
-        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
+        PreviewTest::SetUp();
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
             static_cast<PaperView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
         }, this);
@@ -54,17 +49,7 @@ protected:
         session_->pDevMode = &work_.DevMode;
         SheetSession* s = session_.get();
         std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
-        BITMAPINFO bi;
-        std::memset(&bi, 0, sizeof bi);
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = kItem.right;
-        bi.bmiHeader.biHeight = -kItem.bottom;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        ASSERT_NE(bitmap_, nullptr);
-        old_ = SelectObject(dc_, bitmap_);
+        ASSERT_NO_FATAL_FAILURE(OpenCanvas(kItem.right, kItem.bottom));
         o_ = &oem();
         o_->nOrientation = 1;
         o_->nPaperSize = 9;  // A4
@@ -84,15 +69,6 @@ protected:
             ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str()));
         }
     }
-    void TearDown() override {
-        SetPreviewBlitRecorder(nullptr, nullptr);
-        SetPreviewImageModule(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        if (images_) FreeLibrary(images_);
-        dt::ServicesTest::TearDown();
-    }
     // The view's blits without the background's tiles.
     std::vector<Drawn> Draw(BOOL snapshot = FALSE) {
         drawn_.clear();
@@ -103,15 +79,9 @@ protected:
         return d;
     }
     static std::vector<Drawn> Pair(LONG image, LONG mask, int x, int y) { return {{mask, AND, x, y}, {image, INV, x, y}}; }
-    uint32_t Pixel(int x, int y) const { return bits_[y * kItem.right + x] & 0xFFFFFF; }
 
-    HMODULE images_ = nullptr;
     std::unique_ptr<SheetSession> session_;
     BYTE page_[128] = {};
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
     OEMDEV* o_ = nullptr;
     std::vector<Drawn> drawn_;
 };
