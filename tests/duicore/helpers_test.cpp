@@ -1,15 +1,20 @@
 // The UI core's small services: application lists, the OS version code and the decimal parse.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "test_root.h"
+#include "media_lists.h"
+#include "model_data.h"
 #include "udc_module.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/kernel.h"
 #include "win/modules.h"
 #include "win/registry.h"
+#include "win/security.h"
 #include "win/spooler.h"
 
 #include <filesystem>
@@ -67,28 +72,86 @@ TEST(UdcHelpers, DecimalParse) {
   EXPECT_EQ(UduParseDecimal(u"99999999999"), 0x7FFFFFFF);  // clamped, never wrapped
 }
 
-class UdcFiles : public zt::MachineTest {};
+// The host program's version stamped into DEVMODEs: the product major version of a file's version
+// resource (a library with product version 5.6 and file version 1.2), 0 for files without one.
+TEST(UdcHelpers, ProductMajorVersionOfAFile) {
+  const std::string bin = zt::BinDir();
+  const std::u16string versioned(RCTEST_PATH, RCTEST_PATH + std::strlen(RCTEST_PATH));
+  const std::u16string templates = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_S.DLL";
+  const std::u16string core = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_C.DLL";
+  WCHAR exe[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+  struct Case {
+    const char* name;
+    const WCHAR* file;
+    DWORD major;
+  } cases[] = {{"product 5.6, file 1.2", versioned.c_str(), 5},
+               {"the dialog templates, 1.0", templates.c_str(), 1},
+               {"a library without resources", core.c_str(), 0},
+               {"this program, without resources", exe, 0},
+               {"no such file", u"/nonexistent/HOST.EXE", 0},
+               {"no name", nullptr, 0}};
+  for (const Case& c : cases) EXPECT_EQ(UduProductMajorVersion(c.file), c.major) << c.name;
+  WCHAR name[16] = {};
+  DWORD major = 99;
+  UduHostProgram(name, 16, &major);
+  EXPECT_EQ(major, 0u) << "the test program has no version resource";
+  EXPECT_EQ(std::u16string(name), u"duicore_test");
+}
+
+// The model data brings its media-type lists; a reload replaces them and a missing file leaves none.
+TEST(UdcHelpers, ModelDataBringsItsMediaTypeLists) {
+  const std::string bin = zt::BinDir();
+  const std::u16string model = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_D.ZPD";
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_TRUE(UduLoadDataFileFrom(model.c_str()));
+    const MediaTypeLists* lists = UdcMediaTypeLists();
+    ASSERT_NE(lists, nullptr);
+    ASSERT_NE(lists->pOrientations, nullptr);
+    std::vector<std::u16string> orientations;
+    for (const OptionItem* row = lists->pOrientations; row->dwSize; ++row) orientations.emplace_back(row->szText);
+    EXPECT_EQ(orientations, (std::vector<std::u16string>{u"Portrait", u"Landscape", u"Unknown"}));
+    ASSERT_NE(lists->pTypes, nullptr);
+    const OptionItem* last = lists->pTypes;
+    while (last[1].dwSize) ++last;
+    EXPECT_EQ(std::u16string(lists->pTypes[0].szText), u"Plain") << "the model's types first";
+    EXPECT_EQ(std::u16string(last->szText), u"Unknown Type") << "then the catch-all";
+    EXPECT_EQ(last->nValue, -1);
+  }
+  EXPECT_FALSE(UduLoadDataFileFrom(u"/nonexistent/ZELTOR_D.ZPD"));
+  EXPECT_EQ(UdcMediaTypeLists(), nullptr);
+}
+
+class UdcFiles : public zt::MachineTest {
+ protected:
+  // A library of that name beside this program, where the copy takes it from; the system folder made.
+  static std::u16string LibraryBesideProgram(const char16_t* name) {
+    WCHAR exe[MAX_PATH] = {};
+    if (GetModuleFileNameW(nullptr, exe, MAX_PATH) == 0) return {};
+    std::u16string source(exe);
+    source = source.substr(0, source.find_last_of(u"\\/") + 1) + name;
+    HANDLE f = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    DWORD wrote = 0;
+    WriteFile(f, "new", 3, &wrote, nullptr);
+    CloseHandle(f);
+    CreateDirectoryW(u"C:\\Windows", nullptr);
+    CreateDirectoryW(u"C:\\Windows\\System32", nullptr);
+    return source;
+  }
+};
 
 // The driver-interface library is copied into the system folder only when it is strictly newer, only
 // from a regular file, and never onto a link.
 TEST_F(UdcFiles, DriverInterfaceLibraryCopy) {
-  WCHAR exe[MAX_PATH] = {};
-  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
-  std::u16string folder(exe);
-  folder = folder.substr(0, folder.find_last_of(u"\\/") + 1);
-  const std::u16string source = folder + u"ZT_APIIF.DLL";
-  HANDLE f = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD wrote = 0;
-  WriteFile(f, "new", 3, &wrote, nullptr);
-  CloseHandle(f);
-  CreateDirectoryW(u"C:\\Windows", nullptr);
-  CreateDirectoryW(u"C:\\Windows\\System32", nullptr);
+  const std::u16string source = LibraryBesideProgram(u"ZT_APIIF.DLL");
+  ASSERT_FALSE(source.empty());
   const std::u16string target = u"C:\\Windows\\System32\\ZT_APIIF.DLL";
   EXPECT_TRUE(UduInstallDrvAPIIF(nullptr, u"ZT_APIIF.DLL"));  // no target yet: copied
   EXPECT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
   // The copy is as new as the source: not copied again, the target keeps what it has.
-  f = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD wrote = 0;
+  HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   WriteFile(f, "mine", 4, &wrote, nullptr);
   CloseHandle(f);
@@ -109,6 +172,37 @@ TEST_F(UdcFiles, DriverInterfaceLibraryCopy) {
   }
   EXPECT_FALSE(UduInstallDrvAPIIF(nullptr, u"NO_SUCH.DLL"));
   DeleteFileW(source.c_str());
+}
+
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM parameter);
+
+// At a cache refresh a model with the interface library copies it into the system folder while the
+// spooler impersonates the printing user: with the spooler's switch in the system folder the copy is
+// made in the spooler's own context and the user's is taken again after it; without the switch the
+// copy is made all the same.
+TEST_F(UdcFiles, CacheRefreshCopiesTheInterfaceLibraryAndKeepsTheClientsContext) {
+  const std::string bin = zt::BinDir();
+  ASSERT_TRUE(UduLoadDataFileFrom((std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_D.ZPD").c_str()));
+  UdcEditableModel()->DAPI_PrintSupport = 1;
+  const std::u16string source = LibraryBesideProgram(u"ZELDrvAPIIF.DLL");
+  ASSERT_FALSE(source.empty());
+  const std::u16string target = u"C:\\Windows\\System32\\ZELDrvAPIIF.DLL";
+  ASSERT_TRUE(PlatImpersonate(u"printing", u"S-1-5-21-7-8-9-1100"));
+  for (bool withSwitch : {false, true}) {
+    SCOPED_TRACE(withSwitch ? "with the spooler's switch" : "without it");
+    if (withSwitch)
+      std::filesystem::copy_file(SPOOLSS_MODULE, root_.path() + "/drive_c/Windows/System32/spoolss.dll");
+    DeleteFileW(target.c_str());
+    EXPECT_TRUE(DrvPrinterEvent(const_cast<LPWSTR>(u"Any"), 5, 0, 0));  // PRINTER_EVENT_CACHE_REFRESH
+    EXPECT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+    WCHAR user[64] = {};
+    DWORD n = 64;
+    ASSERT_TRUE(GetUserNameW(user, &n));
+    EXPECT_EQ(std::u16string(user), u"printing") << "the printing user's context again";
+  }
+  PlatRevert();
+  DeleteFileW(source.c_str());
+  UduFreeModuleState();
 }
 
 TEST_F(UdcFiles, InitializeDataIsCreatedAsZeroWhenMissing) {

@@ -80,19 +80,19 @@ TEST_F(FinishingMarks, BookletHasFoldStaplesAndNoHolesOrRings) {
     DrawPunchMarks(model(), dc_, &portrait_, o_, FALSE);
     DrawRingBindingMarks(model(), dc_, &portrait_, o_, FALSE);
     EXPECT_TRUE(Take().empty());
-    // The driver imposes booklets: the fold's staples at the centre, raised by 4 (74 x 8 picture).
+    // The driver imposes booklets: the fold's staples at the centre, raised by 4 (74 x 10 picture).
     DrawStapleMarks(model(), dc_, &portrait_, o_, FALSE);
-    EXPECT_EQ(Take(), Pair(10002, 21 + 37 - 37, 11 + 52 - 4 - 4));
+    EXPECT_EQ(Take(), Pair(10002, 21 + 37 - 37, 11 + 52 - 5 - 4));
     o_->nBookletOrder = 4;
     DrawStapleMarks(model(), dc_, &portrait_, o_, FALSE);
-    EXPECT_EQ(Take(), Pair(11064, 21, 11 + 52 - 4 + 5));
+    EXPECT_EQ(Take(), Pair(11064, 21, 11 + 52 - 5 + 5));
     o_->nBookletOrder = 2;
     DrawStapleMarks(model(), dc_, &landscape_, o_, TRUE);
-    EXPECT_EQ(Take(), Pair(10006, 11 + 52 - 4 + 5, 21));
+    EXPECT_EQ(Take(), Pair(10006, 11 + 52 - 5 + 5, 21));
     // The binding margin of a booklet is a plain picture drawn alone.
     o_->bBinding = 1;
     DrawBindingMarginMark(model(), dc_, &landscape_, o_, TRUE);
-    EXPECT_EQ(Take(), (std::vector<Drawn>{{11023, SRCAND, 11 + 52 - 1 + 4, 21 + 37 - 37 - 2}}));
+    EXPECT_EQ(Take(), (std::vector<Drawn>{{11023, SRCAND, 11 + 52 - 4 + 4, 21 + 37 - 37 - 2}}));
 }
 
 TEST_F(FinishingMarks, StaplesByEdgeAndMode) {
@@ -105,12 +105,12 @@ TEST_F(FinishingMarks, StaplesByEdgeAndMode) {
         {15, 1, FALSE, Pair(9990, 21, 11)},
         {15, 2, FALSE, Pair(9998, 21, 11)},
         {16, 1, FALSE, Pair(9994, 95 - 14, 11)},
-        {16, 6, TRUE, Pair(10006, 115 - 8, 21)},
+        {16, 6, TRUE, Pair(10006, 115 - 10, 21)},
         {17, 4, FALSE, Pair(9994, 95 - 14, 11)},  // top edge, mode 4 on a portrait sheet: top-right
         {17, 7, TRUE, Pair(9996, 11, 21)},
         {15, 4, FALSE, {}},                      // no picture for this combination
-        {15, 8, FALSE, Pair(10002, 21, 11 + 52 - 4)},  // mode 8: the centre staples without the fold flag
-        {15, 8, TRUE, Pair(10004, 11 + 52 - 4, 21)},
+        {15, 8, FALSE, Pair(10002, 21, 11 + 52 - 5)},  // mode 8: the centre staples without the fold flag
+        {15, 8, TRUE, Pair(10004, 11 + 52 - 5, 21)},
     };
     for (const Case& c : cases) {
         o_->nBinding = c.binding;
