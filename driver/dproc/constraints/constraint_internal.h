@@ -72,6 +72,11 @@ struct ConstraintWorkArea {
     LONG bCustomPapersLoaded;        // the session's custom papers are in the paper item lists
     LONG bPerPageCheck;              // the per-page lists need a check on the next refresh
     LONG nMediaDialogMode;           // shared with the paper-setting popups
+    LONG nMediaListRow;              // ... and the selected row of their media list
+    // The paper sizes before the Basics page applied a size change; the staple and punch
+    // announcements of the device-dependent library compare with them.
+    LONG nPreviousPaperSize;
+    LONG nPreviousOutPaperSize;
     LONG nInCustomCount;
     LONG nOutCustomCount;
     LONG InCustom[8 * CUSTOM_PAPER_RECORD_WORDS];   // the session's input custom papers
@@ -304,6 +309,14 @@ BOOL IsHolePunchEffective(const void* context);
 // FALSE without the model's paper profiles or without a chosen profile.
 struct OemPaperProfile;
 BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);
+// The paper source's profile is in use and the output paper is the profile's own (357) or it does
+// not fit; FALSE unless the model keeps entry papers of the second type.
+BOOL IsCustomPaperProfileUsed(const OEMDEV* settings);
+// The model's code of a paper source named in the paper-source table, else the fallback.
+LONG PaperSourceCode(const char* name, LONG fallback);
+// The media type of a paper source (0x7FFF: the settings' source): with media kept per tray the
+// tray's row (the automatic tray's own), else the settings' media type.
+LONG GetTrayPaperEntry(const ModelData* model, LONG source, const OEMDEV* settings);
 // The staple width being edited in the per-page dialog does not go with the entry's staple: 1 when
 // the entry staples nothing (0, 261, 262), or takes the document's staple (255) while the document
 // staples nothing or with modes 3 or 4.

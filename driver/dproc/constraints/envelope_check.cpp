@@ -14,12 +14,6 @@ namespace {
 
 constexpr LONG kEnvelope = 270;
 
-LONG TrayCode(const char* name, LONG fallback) {
-    for (const PaperSourceRow* row = PaperSourceTable; row->szName[0]; ++row)
-        if (SameTextNoCase(row->szName, name)) return row->nSource;
-    return fallback;
-}
-
 void ShowMessage(LONG number) {
     const WCHAR* text = PoolText(POOL_MESSAGE, number);
     WCHAR fallback[16] = u"";
@@ -39,23 +33,27 @@ bool OutsideEnvelopeRange(LONG width, LONG length) {
 
 }  // namespace
 
+LONG PaperSourceCode(const char* name, LONG fallback) {
+    for (const PaperSourceRow* row = PaperSourceTable; row->szName[0]; ++row)
+        if (SameTextNoCase(row->szName, name)) return row->nSource;
+    return fallback;
+}
+
+LONG GetTrayPaperEntry(const ModelData* m, LONG source, const OEMDEV* o) {
+    if (!o) return 0;
+    if (source == 0x7FFF) source = o->nDefaultSource;
+    if (!m || !m->PaperSourceTraySetting) return o->nMediaType;
+    if (source == PaperSourceCode("InTrayAuto", 7)) return o->PTInfoAuto.nPaperType2;
+    for (const OemPaperTypeInfo& row : o->PTInfoEach)
+        if (row.nValue == source) return row.nPaperType2;
+    return o->nMediaType;
+}
+
 DRVEXPORT LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* o, LONG mode) {
     if (!o) return 1;
     const ModelData* m = ProcModel();
-    const LONG autoTray = TrayCode("InTrayAuto", 7);
-    const LONG tray4 = TrayCode("InTray4", 260);
-    LONG media = o->nMediaType;
-    if (mode == 1 && m && m->PaperSourceTraySetting) {
-        if (o->nDefaultSource == autoTray) {
-            media = o->PTInfoAuto.nPaperType2;
-        } else {
-            for (LONG i = 0; i < OEMDEV_PTINFO_COUNT; ++i)
-                if (o->PTInfoEach[i].nValue == o->nDefaultSource) {
-                    media = o->PTInfoEach[i].nPaperType2;
-                    break;
-                }
-        }
-    }
+    const LONG tray4 = PaperSourceCode("InTray4", 260);
+    const LONG media = mode == 1 ? GetTrayPaperEntry(m, 0x7FFF, o) : o->nMediaType;
     const bool printerMethod = o->nOutputMethod == 7 || o->nOutputMethod == 3;
     const bool fitted = mode == 0 && devOption &&
                         IsDevOptionValue(devOption, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit");

@@ -377,6 +377,12 @@ BOOL IsPaperProfileMismatch(const OEMDEV* o, const OemPaperProfile* profile) {
     return (profile->szPPFPaperSize.cx + 50) / 100 != size.cx || (profile->szPPFPaperSize.cy + 50) / 100 != size.cy;
 }
 
+BOOL IsCustomPaperProfileUsed(const OEMDEV* o) {
+    const ModelData* m = ProcModel();
+    if (!o || !m || !m->EntryPaperName || m->EntryPaperType != 2 || o->InTrayPPFValue.nPPFIndex == 0) return FALSE;
+    return o->nOutPaperSize == 357 || IsPaperProfileMismatch(o, &o->InTrayPPFValue);
+}
+
 BOOL CheckPerPageStapleRule(const OEMDEV* o) {
     const ModelData* m = ProcModel();
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);

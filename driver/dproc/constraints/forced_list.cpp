@@ -121,7 +121,7 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
         list.AddControl(2266, 0);
     if (m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
         const OEMDEV* defaults = ProcBuiltInOemDev();
-        if (defaults) list.AddControl(1040, defaults->nOutPaperSize);
+        if (defaults) list.AddControl(1040, defaults->nPaperSize);
     }
     if (m->CopyProtect == 256 && IsOneOf(controlId, {1833, 1060, 1061}) && o->nColorMode == 1 && o->nCPE_CP_Color != 1)
         list.AddControl(2157, 1);

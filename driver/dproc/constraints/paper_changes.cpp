@@ -26,12 +26,6 @@ typedef LONG(WINAPI* PFN_CheckStopPBCoverTray)(const void* sheet, const void* pe
                                                LONG* m6, LONG* m7, LONG* m8, LONG maximum, LONG* value);
 typedef LONG(WINAPI* PFN_GetMaxCheckValue)(const DeviceOptionRow* table, const DEVOPTION* values);
 
-LONG TrayCode(const char* name, LONG fallback) {
-    for (const PaperSourceRow* row = PaperSourceTable; row->szName[0]; ++row)
-        if (SameTextNoCase(row->szName, name)) return row->nSource;
-    return fallback;
-}
-
 bool IsOneOf(LONG id, std::initializer_list<LONG> ids) {
     for (LONG i : ids)
         if (i == id) return true;
@@ -175,7 +169,7 @@ bool EntryPaperConflict(const EntryPaperRow& row, LONG mode, LONG* message) {
     if (message) *message = said ? said : 640;
     if (stops) return true;
     if (row.mediaRule && media == 270) return true;
-    if (row.tray4Rule && o->nDefaultSource != TrayCode("InTray4", 260) && media == 270) return true;
+    if (row.tray4Rule && o->nDefaultSource != PaperSourceCode("InTray4", 260) && media == 270) return true;
     if (row.envelopeRule && media == 270 &&
         !IsDevOptionValue(g_pass.devOption, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit") &&
         o->nOutputMethod != 7 && o->nOutputMethod != 3)
@@ -262,8 +256,6 @@ bool OverlayOffCondition(const OEMDEV* o, const ModelData* m) {
                            (o->bCopyProtect && m->CopyProtect == 0x100));
 }
 
-bool PaperProfileUsed(const OEMDEV* o) { return o->InTrayPPFValue.nPPFIndex != 0; }
-
 bool FullBleedZoomCondition(LONG id, const OEMDEV* o, const ModelData* m) {
     return id == 2500 && m->FullBleedDepend && o->nFullBleed != 0 && (!o->bScaleAuto || o->nScale != 100);
 }
@@ -280,6 +272,17 @@ struct FoldCenter {
          punchThird = 0, foldingMode = 0;
     bool applies = false;
 };
+
+// What the page context kept for the device-dependent library's staple and punch announcements.
+struct KeptPaper {
+    LONG paper = 0, outPaper = 0, mediaRow = 0;
+};
+KeptPaper KeptPaperOf() {
+    KeptPaper k;
+    if (const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea))
+        k = {w->nPreviousPaperSize, w->nPreviousOutPaperSize, w->nMediaListRow};
+    return k;
+}
 
 FoldCenter FoldCenterOf(LONG id, const OEMDEV* o, const ModelData* m) {
     FoldCenter f;
@@ -299,6 +302,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     LONG written = 0;
     // 1. Staple and punch modes against the binding edge.
     if (id == 1046 || o->nBinding == 14) {
+        const KeptPaper kept = KeptPaperOf();
         const LONG fd = GetFeedDirection(m, o->nOrientation, o);
         const LONG staple = FindConstraintFeatureByControl(1047);
         if (staple > 0 && ConstraintFeatureTable[staple].nPendingValue == -1) {
@@ -311,7 +315,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 if (announce && ConstraintIndices.bPaperSizeTwice &&
                     (IsOneOf(id, {1296, 1230, 1286}) || o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
                     auto f = reinterpret_cast<PFN_ChangeMessageStaple>(DDProcEntryPoint(DD_Chk_ChangeMessage_Staple));
-                    announce = f && f(o, id, 0, 0, 0) != 0;
+                    announce = f && f(o, id, kept.paper, kept.outPaper, kept.mediaRow) != 0;
                 }
                 if (announce) {
                     const LONG pending = PendingOf(1026);
@@ -347,7 +351,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                     bool announce = true;
                     if (ConstraintIndices.bPaperSizeTwice &&
                         (IsOneOf(id, {1296, 1230, 1286}) || o->bLayout || o->bMusenToji || o->nDuplex == 4))
-                        announce = f && f(o, id, 0, 0) != 0;
+                        announce = f && f(o, id, kept.paper, kept.outPaper) != 0;
                     const LONG pending = PendingOf(1029);
                     if (announce && pending == -1) {
                         OEMDEV copy;
@@ -464,7 +468,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     // 12. Colour copy protect in grey printing.
     if (CopyProtectColourCondition(id, o, m)) t.FixedLead(), t.Add(173), ++*count, written = 1;
     // 13. Paper profiles.
-    if (id == 1040 && PaperProfileUsed(o)) t.Lead(), t.AddIfPresent(175), ++*count, written = 1;
+    if (id == 1040 && IsCustomPaperProfileUsed(o)) t.Lead(), t.AddIfPresent(175), ++*count, written = 1;
     // 14. Folding and centre staple against the feed direction.
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
@@ -568,7 +572,7 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
     if (id == 1000 && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358))
         if (const OEMDEV* defaults = ProcBuiltInOemDev()) list.Feature(1040, defaults->nPaperSize);
     if (CopyProtectColourCondition(id, o, m)) list.Feature(2157, 1);
-    if (id == 1040 && PaperProfileUsed(o)) list.Field(3339, o->InTrayPPFValue.szPPFName, 0, 0, 0);
+    if (id == 1040 && IsCustomPaperProfileUsed(o)) list.Field(3339, o->InTrayPPFValue.szPPFName, 0, 0, 0);
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
         if (fc.stapleThird) list.FieldOf(1047, &o->nStapleMode, fc.stapleThird);

@@ -304,12 +304,7 @@ struct Rule {
 
 void OhpInterleave(const Ctx& c) {
     if (!c.m->OHP_Interleave) return;
-    LONG paper = 0;
-    {
-        // The media of the selected source: the settings' own media type.
-        const LONG media = FindFeatureIndexByName(u"MediaType");
-        if (media >= 0 && ConstraintFeatureTable[media].pValue) paper = LoadFeatureValue(ConstraintFeatureTable[media].pValue, media);
-    }
+    const LONG paper = GetTrayPaperEntry(c.m, c.o->nDefaultSource, c.o);
     if (!g_ohpFeature)
         for (LONG i = 0; i < ConstraintFeatureCount && !g_ohpFeature; ++i)
             if (ConstraintFeatureTable[i].nControlId == 1214) g_ohpFeature = i;
@@ -348,11 +343,11 @@ void EmfSpoolIcon(const Ctx& c) {
     };
     if (c.f.coreSheet && c.f.connection && !c.f.newOS) listing(6);
     if (c.f.coreSheet && !c.f.connection) listing(7);
-    if (c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.f.connection && !c.f.newOS && Present(329)) {
-        Show(c);
-        Lead(c, 9);
-        Add(c, 329);
-    }
+    if (!c.d || !c.d->nOutputMethodPreserve || !c.f.coreSheet || !c.f.connection || c.f.newOS) return;
+    if (Present(329)) Show(c), Lead(c, 9), Add(c, 329);
+    if (c.m->FixSecurePrint == 1 && c.d->nFixSecurePrint && Present(326)) Show(c), Lead(c, 1, true), Add(c, 326);
+    if (c.m->FixSecurePrint == 2 && DevOption(c, "OpFixSecurePrint", "EnaOpFixSecurePrint") && Present(327))
+        Show(c), Lead(c, 1, true), Add(c, 327);
 }
 
 void BlankRatioIcon(const Ctx& c) {
@@ -570,12 +565,6 @@ ConstraintSheet SheetOf(const Ctx& c) {
     return {c.o, c.w->InCustom, c.w->nInCustomCount, c.w->OutCustom, c.w->nOutCustomCount};
 }
 
-LONG AutoTrayCode() {
-    for (const PaperSourceRow* row = PaperSourceTable; row->szName[0]; ++row)
-        if (SameTextNoCase(row->szName, "InTrayAuto")) return row->nSource;
-    return 7;
-}
-
 bool DevOption(const Ctx& c, const char* option, const char* value) {
     return IsDevOptionValue(c.d, ProcDeviceOptionTable(), option, value) != FALSE;
 }
@@ -626,8 +615,8 @@ bool ResolutionUnmarked() {
 
 const Rule kRules[] = {
     // Authentication, EMF spooling and fixed secure print.
-    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection; }, 3, {315}},
     {2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
     {2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
     {2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
@@ -667,7 +656,7 @@ const Rule kRules[] = {
     {1929, nullptr, 0, {}, EditPresetImportIcon},
     {1995, nullptr, 0, {}, SavePresetSharingIcon},
     // Layout, finishing and paper.
-    {1108, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != AutoTrayCode(); }, 0, {42}},
+    {1108, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != PaperSourceCode("InTrayAuto", 7); }, 0, {42}},
     {2600, nullptr, 0, {}, FullBleedIcon},
     {3145, nullptr, 0, {}, PrintPositionIcon},
     {3300, nullptr, 0, {}, PostcardIcon},
@@ -686,7 +675,11 @@ const Rule kRules[] = {
     {2200, nullptr, 0, {}, BindingRuleIcon},
     {2223, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {73}},
     {2224, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {74}},
-    {3351, [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; }, 0, {299}},
+    {3351, [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; }, 0, {}, [](const Ctx& c) {
+         Head(c, 2);
+         Show(c);
+         Add(c, 299);
+     }},
     {3070, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
     {3071, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
     {3072, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},

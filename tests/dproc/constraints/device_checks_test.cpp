@@ -9,6 +9,7 @@
 namespace {
 
 using ce::EngineTest;
+using ce::g_boxes;
 
 constexpr LONG kBasics = 100, kPerPage = 137;
 
@@ -164,6 +165,54 @@ TEST_F(DeviceCheckTest, PerfectBindingCoverTray) {
 
 // The per-page walk's entry-paper check: an entry paper the device refuses for the entry's source
 // goes back to "none" in the entry's working copy, with the device's message or 643.
+TEST_F(DeviceCheckTest, StapleAndPunchAnnouncementsGetTheKeptPapers) {
+    struct Case {
+        bool punch;
+        LONG announce;
+        const char* text;   // the change text shown, "" for none
+    };
+    const Case cases[] = {
+        {false, 1, "Chg lead:\r\nChg 410"},
+        {false, 0, ""},
+        {true, 1, "Chg lead:\r\nChg 411"},
+        {true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        OpenPage(101, {1046});
+        ConstraintWorkArea* w = WorkAreaFields(workArea());
+        w->nPreviousPaperSize = 9;
+        w->nPreviousOutPaperSize = 356;
+        w->nMediaListRow = 2;
+        // Duplex 4 with the linked output paper makes the engine ask before it announces.
+        ConstraintIndices.bPaperSizeTwice = 1;
+        oem().nDuplex = 4;
+        oem().nBinding = 16;
+        oem().nOrientation = c.punch ? 2 : 1;
+        oem().InTrayPPFValue.nPPFFeedDirection = c.punch ? 2 : 1;
+        if (c.punch) {
+            oem().bPunch = 1;
+            oem().nPunchNum = 8;
+            SetGroup(model_->pHolePunch, 8, 16, 5);
+        } else {
+            oem().bStaple = 1;
+            oem().nStapleMode = 6;
+            SetGroup(model_->pStaple, 6, 16, 4);
+        }
+        *script_ = {};
+        script_->nAnnounceStaple = script_->nAnnouncePunch = c.announce;
+        g_boxes.clear();
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1046, -1, nullptr), CONSTRAINT_DONE);
+        const std::string shown = g_boxes.empty() ? "" : Text(g_boxes[0]);
+        EXPECT_EQ(shown, c.text) << c.punch << " " << c.announce;
+        const DDCheckCall& call = c.punch ? script_->PunchChange : script_->StapleChange;
+        ASSERT_EQ(call.nCalls, 1) << c.punch;
+        EXPECT_EQ(call.Args[0], 1046);
+        EXPECT_EQ(call.Args[1], 9);
+        EXPECT_EQ(call.Args[2], 356);
+        EXPECT_EQ(call.Args[3], c.punch ? 0 : 2);   // the media-list row goes to the staple check only
+    }
+}
+
 class PerPageDeviceCheckTest : public DeviceCheckTest {
 protected:
     void SetUp() override {

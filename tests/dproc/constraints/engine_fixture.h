@@ -192,6 +192,14 @@ protected:
     LONG Feature(const char* name) { return FindFeatureIndexByName(W(name).c_str()); }
     const ConstraintFeature& Item(const char* name) { return ConstraintFeatureTable[Feature(name)]; }
     // The value of an item of a feature's list.
+    // Direction group of a model finishing row: applies, warning, replacement, change.
+    static void SetGroup(FinishingItem* rows, LONG value, LONG direction, LONG replacement) {
+        for (FinishingItem* r = rows; r->szName[0]; ++r) {
+            if (r->nValue != value) continue;
+            const LONG group[4] = {1, 0, replacement, 0};
+            std::memcpy(r->reserved + (direction - 15) * 16, group, sizeof group);
+        }
+    }
     LONG ValueOf(const char* feature, const char* item) {
         const OptionItem* row = FindConstraintFeature(W(feature).c_str(), W(item).c_str());
         EXPECT_NE(row, nullptr) << feature << " " << item;

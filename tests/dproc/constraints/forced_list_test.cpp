@@ -33,11 +33,13 @@ protected:
         BOOL applied = 2;
         BuildConstraintForcedList(page_, controlId, &list, nullptr, 0, TRUE, &applied);
         std::vector<LONG> ids;
-        for (const ForcedValueEntry* e = list; e && e->nControlId; ++e) ids.push_back(e->nControlId);
+        values_.clear();
+        for (const ForcedValueEntry* e = list; e && e->nControlId; ++e) ids.push_back(e->nControlId), values_.push_back(e->nValue);
         EXPECT_EQ(applied != FALSE, !ids.empty());
         FreeConstraintForcedList(list);
         return ids;
     }
+    std::vector<LONG> values_;   // the values of the last list, in its order
 };
 
 TEST_F(ForcedListTest, RemoteSpoolingRules) {
@@ -86,6 +88,9 @@ TEST_F(ForcedListTest, LargeCustomPaperAndColourCopyProtectTogether) {
     oem().nColorMode = 1;
     oem().nCPE_CP_Color = 2;
     EXPECT_EQ(Controls(1833, false, false), (std::vector<LONG>{1040, 2157}));
+    // The output size becomes the default settings' paper size, as the paper rules force it.
+    ASSERT_NE(ProcBuiltInOemDev()->nPaperSize, ProcBuiltInOemDev()->nOutPaperSize);
+    EXPECT_EQ(values_, (std::vector<LONG>{ProcBuiltInOemDev()->nPaperSize, 1}));
     // The colour rule only for a change of the colour controls; the paper rule only for 357 and 358.
     EXPECT_EQ(Controls(1000, false, false), std::vector<LONG>{1040});
     oem().nOutPaperSize = 9;

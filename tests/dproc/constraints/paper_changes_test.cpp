@@ -46,14 +46,6 @@ protected:
             out.push_back(std::to_string(e->nControlId) + "=" + std::to_string(e->nValue));
         return out;
     }
-    // Direction group of a model finishing row: applies, warning, replacement, change.
-    static void SetGroup(FinishingItem* rows, LONG value, LONG direction, LONG replacement) {
-        for (FinishingItem* r = rows; r->szName[0]; ++r) {
-            if (r->nValue != value) continue;
-            const LONG group[4] = {1, 0, replacement, 0};
-            std::memcpy(r->reserved + (direction - 15) * 16, group, sizeof group);
-        }
-    }
     WCHAR text_[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
     ForcedValueEntry* list_ = nullptr;
     BOOL applied_ = FALSE;
@@ -134,6 +126,32 @@ TEST_F(PaperChangeTest, EnvelopeEntryPaperOnAnotherTray) {
     std::memcpy(&after, oem().TrayEntryNameSetInfo.InTaryEntryName, sizeof after);
     EXPECT_EQ(after.nEntryNameIndex, 0);
     EXPECT_EQ(after.nValueMediaType, 0);
+}
+
+TEST_F(PaperChangeTest, OutputPaperAgainstTheSourcesPaperProfile) {
+    OpenPage(kBasics, {1040, 3339});
+    struct Case {
+        LONG entryType;   // the model's entry-paper type
+        SHORT profile, outPaper;
+        const char* text;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {2, 3, 357, "Chg lea\r\nChg 175", {"3339=0"}},   // the profile's own size
+        {2, 3, 1, "Chg lea\r\nChg 175", {"3339=0"}},     // Letter on an A4 profile
+        {2, 3, 9, "", {}},
+        {2, 0, 357, "", {}},                              // no profile chosen
+        {1, 3, 357, "", {}},
+    };
+    for (const Case& c : cases) {
+        model_->EntryPaperType = c.entryType;
+        oem().InTrayPPFValue.nPPFIndex = c.profile;
+        oem().InTrayPPFValue.nPPFPaper = 9;
+        oem().nPaperSize = 9;
+        oem().nOutPaperSize = c.outPaper;
+        EXPECT_EQ(Change(1040), c.text) << c.entryType << " " << c.profile << " " << c.outPaper;
+        EXPECT_EQ(Entries(), c.entries) << c.entryType << " " << c.profile << " " << c.outPaper;
+    }
 }
 
 TEST_F(PaperChangeTest, MessagesOffAppliesWithoutAsking) {

@@ -167,6 +167,73 @@ TEST_F(StopIconTest, SectionLeadsSeparateWithABlankLine) {
     EXPECT_EQ(Tip(2503), "-");
 }
 
+TEST_F(StopIconTest, FixedSecurePrintSectionsOfTheSpoolingIcon) {
+    LoadModelBytes(ModelWith("EMFSpool = Enable\nFixSecurePrint = TYPE2"));
+    ASSERT_EQ(model_->FixSecurePrint, 2);
+    LoadConstraints(kOneHint);
+    OpenPage(kBasics, {2503});
+    devOption().nOutputMethodPreserve = 1;
+    for (LONG n : {316, 317, 318, 319}) SetTip(n, "");   // no authentication section
+    struct Case {
+        LONG modelMode;
+        SHORT deviceFixed;
+        const char* option;   // OpFixSecurePrint
+        bool connection;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {1, 1, "DisOpFixSecurePrint", true, "Lead9\r\nTip 329\r\n\r\nLead1\r\nTip 326"},
+        {1, 0, "EnaOpFixSecurePrint", true, "Lead9\r\nTip 329"},
+        {2, 1, "EnaOpFixSecurePrint", true, "Lead9\r\nTip 329\r\n\r\nLead1\r\nTip 327"},
+        {2, 1, "DisOpFixSecurePrint", true, "Lead9\r\nTip 329"},
+        {2, 1, "EnaOpFixSecurePrint", false, "-"},   // the sections are for connections only
+    };
+    for (const Case& c : cases) {
+        model_->FixSecurePrint = c.modelMode;
+        devOption().nFixSecurePrint = c.deviceFixed;
+        SetOption("OpFixSecurePrint", c.option);
+        Facts(c.connection, false);
+        Refresh();
+        EXPECT_EQ(Tip(2503), c.tip) << c.modelMode << " " << c.deviceFixed << " " << c.option;
+    }
+}
+
+TEST_F(StopIconTest, AuthenticationOptionSelectedInTheConfigureList) {
+    LoadModelBytes(ModelWith("EMFSpool = Enable"));
+    LoadConstraints(kOneHint);
+    // List 1078 carries the device options' numbers; 0 selects the first item.
+    auto number = [&](const char* name) {
+        for (LONG i = 0; table_[i].szName[0]; ++i)
+            if (std::strcmp(table_[i].szName, name) == 0) return table_[i].nNumber;
+        ADD_FAILURE() << name;
+        return LONG{0};
+    };
+    struct Case {
+        const char* option;   // the selected row, none for no selection
+        bool connection, newOS;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"DevUserAuthentication", false, false, "Lead3\r\nTip 315"},
+        {"DevUserAuthentication", true, false, "Lead2\r\nTip 315"},
+        {"DevUserAuthentication", true, true, "-"},
+        {"OpFixSecurePrint", false, false, "-"},
+        {nullptr, false, false, "-"},
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {2502});
+        HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page_,
+                                    reinterpret_cast<HMENU>(static_cast<LONG_PTR>(1078)), nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"option"));
+        SendMessageW(list, LB_SETITEMDATA, 0, c.option ? number(c.option) : -1);
+        SendMessageW(list, LB_SETCURSEL, c.option ? 0 : static_cast<WPARAM>(-1), 0);
+        Facts(c.connection, c.newOS);
+        Refresh();
+        EXPECT_EQ(Tip(2502), c.tip) << (c.option ? c.option : "none") << c.connection << c.newOS;
+    }
+}
+
 TEST_F(StopIconTest, SettingsRules) {
     model_->PaperSourceTraySetting = 1;
     LoadConstraints(kOneHint);
@@ -249,6 +316,65 @@ TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
     }
 }
 
+
+TEST_F(StopIconTest, OhpMediaOfTheSelectedSource) {
+    for (OptionParamItem* item = model_->pMediaType; item && item->szName[0];
+         item = reinterpret_cast<OptionParamItem*>(const_cast<OptionItem*>(NextOptionItem(reinterpret_cast<OptionItem*>(item)))))
+        if (std::strcmp(item->szName, "Transparency") == 0) std::strcpy(item->szName, "OHP");
+    const SHORT ohp = static_cast<SHORT>(ValueOf("MediaType", "OHP")), plain = static_cast<SHORT>(ValueOf("MediaType", "Plain"));
+    ASSERT_NE(ohp, plain);
+    LoadConstraints(kOneHint);
+    struct Case {
+        LONG perTray;    // the model keeps media per tray
+        SHORT source;    // 7 the automatic tray; 1 has a row of its own; 5 has none
+        SHORT autoMedia, rowMedia, documentMedia;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {1, 1, plain, ohp, plain, "Tip 132"},
+        {1, 1, ohp, plain, ohp, "-"},
+        {1, 7, ohp, plain, plain, "Tip 132"},
+        {1, 5, plain, ohp, ohp, "Tip 132"},      // a source without a row takes the document's media
+        {0, 1, plain, ohp, plain, "-"},
+        {0, 1, plain, plain, ohp, "Tip 132"},
+    };
+    for (const Case& c : cases) {
+        OpenPage(kCover, {1154});
+        model_->PaperSourceTraySetting = c.perTray;
+        oem().nDefaultSource = c.source;
+        oem().PTInfoAuto.nPaperType2 = c.autoMedia;
+        for (OemPaperTypeInfo& row : oem().PTInfoEach) row.nValue = 0;
+        oem().PTInfoEach[2].nValue = 1;
+        oem().PTInfoEach[2].nPaperType2 = c.rowMedia;
+        oem().nMediaType = c.documentMedia;
+        oem().bCollate = 0;
+        oem().nCopies = 2;
+        Refresh();
+        EXPECT_EQ(Tip(1154), c.tip) << c.perTray << " " << c.source;
+    }
+}
+
+TEST_F(StopIconTest, PaperProfileIcons) {
+    LoadConstraints(kOneHint);
+    struct Case {
+        SHORT outPaper, profile;
+        const char *sameAsProfile, *feed;   // 3340, 3351
+    };
+    const Case cases[] = {
+        {359, 0, "Tip 337", "-"},
+        {359, 3, "-", "Lead2\r\nTip 299"},
+        {9, 3, "-", "Lead2\r\nTip 299"},
+        {9, 0, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {3340, 3351});
+        oem().nOutPaperSize = c.outPaper;
+        oem().InTrayPPFValue.nPPFIndex = c.profile;
+        Refresh();
+        EXPECT_EQ(Tip(3340), c.sameAsProfile) << c.outPaper << " " << c.profile;
+        EXPECT_EQ(Tip(3351), c.feed) << c.outPaper << " " << c.profile;
+    }
+}
 
 TEST_F(StopIconTest, WatermarkListRows) {
     LoadConstraints(kOneHint);

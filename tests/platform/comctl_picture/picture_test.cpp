@@ -1,12 +1,11 @@
-// A small dialog of common controls saved as a picture, compared with the stored one within a tolerance.
-// With ZELTOR_UPDATE_PICTURES=1 the test writes the stored picture instead (look at it before keeping it).
+// A small dialog of common controls saved as a picture, compared with the stored one within a tolerance
+// (ZELTOR_UPDATE_PICTURES=1 stores it instead, see stored_picture.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "../user_fixtures.h"
-#include "raster.h"
+#include "stored_picture.h"
 #include "test_root.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
@@ -94,28 +93,13 @@ TEST_F(Pictures, ADialogOfCommonControlsLooksAsStored) {
   int w = 0, h = 0;
   ASSERT_TRUE(automation::Capture(dlg, pixels, w, h));
   const std::string stored = std::string(COMCTL_PICTURES_DIR) + "/common_controls.png";
-  if (const char* update = std::getenv("ZELTOR_UPDATE_PICTURES"); update && std::string(update) == "1") {
+  if (zt::UpdatingPictures()) {
     std::string error;
     ASSERT_TRUE(automation::SavePng(dlg, stored, &error)) << error;
     DestroyWindow(dlg);
     GTEST_SKIP() << "stored " << stored;
   }
-  plat::raster::Surface reference;
-  std::string error;
-  ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << error;
-  ASSERT_EQ(reference.width(), w);
-  ASSERT_EQ(reference.height(), h);
-  // Within tolerance: a pixel differs when a channel is off by more than 40; at most 1% may.
-  int differing = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t a = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-      const uint32_t b = reference.ToRgb(reference.Get(x, y));  // 0x00BBGGRR
-      const int ar = (a >> 16) & 0xFF, ag = (a >> 8) & 0xFF, ab = a & 0xFF;
-      const int br = b & 0xFF, bg = (b >> 8) & 0xFF, bb = (b >> 16) & 0xFF;
-      if (std::abs(ar - br) > 40 || std::abs(ag - bg) > 40 || std::abs(ab - bb) > 40) ++differing;
-    }
-  EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+  EXPECT_TRUE(zt::LooksAsStored(pixels, w, h, stored));
   // The selected row is drawn in the highlight colour across the list.
   HWND lv = GetDlgItem(dlg, 20);
   RECT row{};

@@ -1,13 +1,11 @@
-// A property sheet of two pages saved as a picture, compared with the stored one within a tolerance;
-// one page alone saves too. With ZELTOR_UPDATE_PICTURES=1 the test writes the stored picture instead
-// (look at it before keeping it).
+// A property sheet of two pages saved as a picture, compared with the stored one within a tolerance
+// (ZELTOR_UPDATE_PICTURES=1 stores it instead, see stored_picture.h); one page alone saves too.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "../user_fixtures.h"
-#include "raster.h"
+#include "stored_picture.h"
 #include "test_root.h"
 #include "win/gdi.h"
 #include "win/prsht.h"
@@ -49,20 +47,6 @@ class SheetPictures : public zt::MachineTest {
   }
 };
 
-int Differing(const std::vector<uint32_t>& pixels, int w, int h, const plat::raster::Surface& reference) {
-  // A pixel differs when a channel is off by more than 40.
-  int differing = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t a = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-      const uint32_t b = reference.ToRgb(reference.Get(x, y));  // 0x00BBGGRR
-      const int ar = (a >> 16) & 0xFF, ag = (a >> 8) & 0xFF, ab = a & 0xFF;
-      const int br = b & 0xFF, bg = (b >> 8) & 0xFF, bb = (b >> 16) & 0xFF;
-      if (std::abs(ar - br) > 40 || std::abs(ag - bg) > 40 || std::abs(ab - bb) > 40) ++differing;
-    }
-  return differing;
-}
-
 TEST_F(SheetPictures, ASheetLooksAsStored) {
   const Aligned basics(Basics()), layout(Layout());
   PROPSHEETPAGEW pages[2]{};
@@ -100,19 +84,13 @@ TEST_F(SheetPictures, ASheetLooksAsStored) {
   EXPECT_EQ(ph, pr.bottom - pr.top);
 
   const std::string stored = std::string(SHEET_PICTURES_DIR) + "/sheet.png";
-  if (const char* update = std::getenv("ZELTOR_UPDATE_PICTURES"); update && std::string(update) == "1") {
+  if (zt::UpdatingPictures()) {
     std::string error;
     ASSERT_TRUE(automation::SavePng(sheet, stored, &error)) << error;
     DestroyWindow(sheet);
     GTEST_SKIP() << "stored " << stored;
   }
-  plat::raster::Surface reference;
-  std::string error;
-  ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << error;
-  ASSERT_EQ(reference.width(), w);
-  ASSERT_EQ(reference.height(), h);
-  const int differing = Differing(pixels, w, h, reference);
-  EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+  EXPECT_TRUE(zt::LooksAsStored(pixels, w, h, stored));
   DestroyWindow(sheet);
 }
 

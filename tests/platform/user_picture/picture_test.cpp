@@ -1,12 +1,11 @@
-// A small dialog saved as a picture, compared with the stored one within a tolerance. With
-// ZELTOR_UPDATE_PICTURES=1 the test writes the stored picture instead (look at it before keeping it).
+// A small dialog saved as a picture, compared with the stored one within a tolerance
+// (ZELTOR_UPDATE_PICTURES=1 stores it instead, see stored_picture.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "../user_fixtures.h"
-#include "raster.h"
+#include "stored_picture.h"
 #include "test_root.h"
 #include "win/gdi.h"
 
@@ -68,28 +67,13 @@ TEST_F(Pictures, ASmallDialogLooksAsStored) {
     GTEST_SKIP() << "this build has no screen GDI";
   }
   const std::string stored = std::string(USER_PICTURES_DIR) + "/small_dialog.png";
-  if (const char* update = std::getenv("ZELTOR_UPDATE_PICTURES"); update && std::string(update) == "1") {
+  if (zt::UpdatingPictures()) {
     std::string error;
     ASSERT_TRUE(automation::SavePng(dlg, stored, &error)) << error;
     DestroyWindow(dlg);
     GTEST_SKIP() << "stored " << stored;
   }
-  plat::raster::Surface reference;
-  std::string error;
-  ASSERT_TRUE(plat::raster::ReadPng(stored, reference, &error)) << error;
-  ASSERT_EQ(reference.width(), w);
-  ASSERT_EQ(reference.height(), h);
-  // Within tolerance: a pixel differs when a channel is off by more than 40; at most 1% may.
-  int differing = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t a = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-      const uint32_t b = reference.ToRgb(reference.Get(x, y));  // 0x00BBGGRR
-      const int ar = (a >> 16) & 0xFF, ag = (a >> 8) & 0xFF, ab = a & 0xFF;
-      const int br = b & 0xFF, bg = (b >> 8) & 0xFF, bb = (b >> 16) & 0xFF;
-      if (std::abs(ar - br) > 40 || std::abs(ag - bg) > 40 || std::abs(ab - bb) > 40) ++differing;
-    }
-  EXPECT_LE(differing, w * h / 100) << differing << " of " << w * h << " pixels differ";
+  EXPECT_TRUE(zt::LooksAsStored(pixels, w, h, stored));
   // The picture shows a dialog: caption colour across the top, button face in the middle.
   const uint32_t caption = pixels[static_cast<size_t>(8) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)];
   const uint32_t face = pixels[static_cast<size_t>(h - 6) * static_cast<size_t>(w) + 8];
