@@ -126,6 +126,7 @@ struct ConstraintWorkArea {
 #define PRESET_FIXED (8 + 778)           // ... the header's 16-bit fixed-entry flag (factory presets)
 #define PRESET_NEXT (8 + 792 + 2 * sizeof(void*))
 #define FORM_ENTRY_SHARED (3 * sizeof(void*) + 224)  // FormListEntry: 1 for a shared-folder form
+#define CUSTOM_PAPER_ITEM_CODE 96        // the custom paper list's 100-byte entries: 16-bit paper code
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
 

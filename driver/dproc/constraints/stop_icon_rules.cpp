@@ -527,7 +527,7 @@ void CustomPaperAddIcon(const Ctx& c) {
         n = 0;
         for (LONG i = 0; i < items; ++i) {
             const LONG_PTR record = ListItemData(c.page, 1547, i);
-            const LONG code = record ? FieldAt<LONG>(reinterpret_cast<const void*>(record), 30 * sizeof(LONG)) : 0;
+            const LONG code = record ? FieldAt<WORD>(reinterpret_cast<const void*>(record), CUSTOM_PAPER_ITEM_CODE) : 0;
             if (code < 521 || code > 541) ++n;
         }
     }

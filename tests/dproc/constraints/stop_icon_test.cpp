@@ -634,9 +634,11 @@ TEST_F(StopIconTest, PageStateRules) {
 
 TEST_F(StopIconTest, CustomPaperListIsFull) {
     LoadConstraints(kOneHint);
+    // The list's items are the dialog's custom paper entries (100 bytes).
     auto paper = [](LONG code) {
-        std::vector<BYTE> r(CUSTOM_PAPER_RECORD_WORDS * 4, 0);
-        std::memcpy(r.data() + 30 * 4, &code, 4);
+        std::vector<BYTE> r(CUSTOM_PAPER_ENTRY_SIZE, 0);
+        const WORD w = static_cast<WORD>(code);
+        std::memcpy(r.data() + CUSTOM_PAPER_ITEM_CODE, &w, 2);
         return r;
     };
     struct Case {
