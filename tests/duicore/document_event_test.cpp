@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "settings_records.h"
 #include "test_root.h"
 #include "udc_events.h"
+#include "udc_job_dc.h"
 #include "udc_module.h"
 #include "udc_user_store.h"
 #include "win/automation.h"
@@ -189,6 +191,34 @@ class DocumentEvents : public zt::MachineTest {
   zt::JobDcRecorder rec_;
   HANDLE printer_ = nullptr;
 };
+
+// A job's device option names the value its stored index selects in the model's list; an index the
+// list does not have (a stored record from another model or a device) selects nothing.
+TEST_F(DocumentEvents, AStoredDeviceOptionIndexOutsideTheListSelectsNothing) {
+  const DeviceOptionRow* table = UdcDeviceOptions();
+  ASSERT_NE(table, nullptr);
+  int row = -1;
+  for (int i = 0; table[i].szName[0] && i < DEVOPTION_OPTION_MAX; ++i)
+    if (std::strcmp(table[i].szName, "DevUserAuthentication") == 0) row = i;
+  ASSERT_GE(row, 0);
+  LONG values = 0;
+  while (table[row].pValues[values].szName[0]) ++values;
+  ASSERT_GT(values, 1);
+  CHAR last[33] = {};
+  std::memcpy(last, table[row].pValues[values - 1].szName, 32);
+  struct Case {
+    LONG index;
+    const char* name;
+  } cases[] = {{0, "DevUserAuthentic_Dis"}, {values - 1, last}, {values, ""}, {values + 1, ""}, {1000, ""}, {-1, ""}};
+  auto option = std::make_unique<DEVOPTION>();
+  for (const Case& c : cases) {
+    option->nOptionValue[row] = c.index;
+    CHAR name[32];
+    UduDevOptionValueName(option.get(), "DevUserAuthentication", name);
+    EXPECT_STREQ(name, c.name) << c.index;
+    EXPECT_EQ(UduIsDevOptionValue(option.get(), "DevUserAuthentication", "DevUserAuthentic_Dis"), c.index == 0);
+  }
+}
 
 TEST_F(DocumentEvents, EventsOutsideTheTableAnswerOneAndSendNothing) {
   for (int event : {DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST, DOCUMENTEVENT_RESETDCPRE,

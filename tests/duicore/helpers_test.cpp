@@ -1,9 +1,13 @@
 // The UI core's small services: application lists, the OS version code and the decimal parse.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "test_root.h"
+#include "media_lists.h"
+#include "model_data.h"
 #include "udc_module.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -65,6 +69,56 @@ TEST(UdcHelpers, DecimalParse) {
   EXPECT_EQ(UduParseDecimal(u"x1"), 0);
   EXPECT_EQ(UduParseDecimal(nullptr), 0);
   EXPECT_EQ(UduParseDecimal(u"99999999999"), 0x7FFFFFFF);  // clamped, never wrapped
+}
+
+// The host program's version stamped into DEVMODEs: the product major version of a file's version
+// resource (a library with product version 5.6 and file version 1.2), 0 for files without one.
+TEST(UdcHelpers, ProductMajorVersionOfAFile) {
+  const std::string bin = zt::BinDir();
+  const std::u16string versioned(RCTEST_PATH, RCTEST_PATH + std::strlen(RCTEST_PATH));
+  const std::u16string templates = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_S.DLL";
+  const std::u16string core = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_C.DLL";
+  WCHAR exe[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+  struct Case {
+    const char* name;
+    const WCHAR* file;
+    DWORD major;
+  } cases[] = {{"product 5.6, file 1.2", versioned.c_str(), 5},
+               {"the dialog templates, 1.0", templates.c_str(), 1},
+               {"a library without resources", core.c_str(), 0},
+               {"this program, without resources", exe, 0},
+               {"no such file", u"/nonexistent/HOST.EXE", 0},
+               {"no name", nullptr, 0}};
+  for (const Case& c : cases) EXPECT_EQ(UduProductMajorVersion(c.file), c.major) << c.name;
+  WCHAR name[16] = {};
+  DWORD major = 99;
+  UduHostProgram(name, 16, &major);
+  EXPECT_EQ(major, 0u) << "the test program has no version resource";
+  EXPECT_EQ(std::u16string(name), u"duicore_test");
+}
+
+// The model data brings its media-type lists; a reload replaces them and a missing file leaves none.
+TEST(UdcHelpers, ModelDataBringsItsMediaTypeLists) {
+  const std::string bin = zt::BinDir();
+  const std::u16string model = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_D.ZPD";
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_TRUE(UduLoadDataFileFrom(model.c_str()));
+    const MediaTypeLists* lists = UdcMediaTypeLists();
+    ASSERT_NE(lists, nullptr);
+    ASSERT_NE(lists->pOrientations, nullptr);
+    std::vector<std::u16string> orientations;
+    for (const OptionItem* row = lists->pOrientations; row->dwSize; ++row) orientations.emplace_back(row->szText);
+    EXPECT_EQ(orientations, (std::vector<std::u16string>{u"Portrait", u"Landscape", u"Unknown"}));
+    ASSERT_NE(lists->pTypes, nullptr);
+    const OptionItem* last = lists->pTypes;
+    while (last[1].dwSize) ++last;
+    EXPECT_EQ(std::u16string(lists->pTypes[0].szText), u"Plain") << "the model's types first";
+    EXPECT_EQ(std::u16string(last->szText), u"Unknown Type") << "then the catch-all";
+    EXPECT_EQ(last->nValue, -1);
+  }
+  EXPECT_FALSE(UduLoadDataFileFrom(u"/nonexistent/ZELTOR_D.ZPD"));
+  EXPECT_EQ(UdcMediaTypeLists(), nullptr);
 }
 
 class UdcFiles : public zt::MachineTest {};

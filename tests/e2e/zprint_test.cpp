@@ -2,13 +2,17 @@
 // files of the machine root, each rendered by the independent interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "private_devmode.h"
 #include "run_program.h"
+#include "settings_records.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/spooler.h"
@@ -28,6 +32,8 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
+
+constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 
 class Zprint : public zt::MachineTest {
  protected:
@@ -101,17 +107,29 @@ TEST_F(Zprint, InterpreterVerdictCatchesABrokenStream) {
 // What a user chooses in the document properties opened through zui comes back from OK as a DEVMODE,
 // and zprint prints with it: a driver folder whose procedure library has a My Tab page that sets three
 // copies (standins/pages), the printer installed from it as zprint installs it.
-TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
+// A driver folder with the stand-in procedure library in place of ZELTOR_U (and, when asked, the
+// stand-in templates of the printer sheet's pages in place of ZELTOR_S), with zprint and zui beside
+// them; the printer installed from it as zprint installs it.
+fs::path InstallPrinterWithPages(bool printerPageTemplates) {
   const fs::path folder = zt::ScratchDir("driver");
+  std::vector<std::string> replaced = {"ZELTOR_U.DLL"};
+  if (printerPageTemplates) replaced.push_back("ZELTOR_S.DLL");
   for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
     const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
-    if (((ext == ".DLL" || ext == ".ZPD") && name != "ZELTOR_U.DLL") || name == "zprint" || name == "zui")
+    const bool stood = std::find(replaced.begin(), replaced.end(), name) != replaced.end();
+    if (((ext == ".DLL" || ext == ".ZPD") && !stood) || name == "zprint" || name == "zui")
       fs::copy_file(entry.path(), folder / name);
   }
   fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", folder / "ZELTOR_U.DLL");
+  if (printerPageTemplates) fs::copy_file(fs::path(PAGE_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL", folder / "ZELTOR_S.DLL");
   const std::string wide = folder.string();
-  ASSERT_TRUE(PlatInstallPrinter(u"ZELTOR TL8810", u"ZELTOR TL8810 PCL XL", std::u16string(wide.begin(), wide.end()).c_str(),
+  EXPECT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", std::u16string(wide.begin(), wide.end()).c_str(),
                                  u"LPT1:", nullptr));
+  return folder;
+}
+
+TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
+  const fs::path folder = InstallPrinterWithPages(false);
   const fs::path scratch = zt::ScratchDir("job");
   const zt::ProgramRun ui = zt::RunProgram({(folder / "zui").string(), "docprops", "ZELTOR TL8810", "--press", "ok",
                                             "--save", (scratch / "chosen.dm").string()});
@@ -133,6 +151,43 @@ TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
   WriteAll(scratch / "short.dm", bytes.substr(0, 300));
   const zt::ProgramRun refused = zt::RunProgram({(folder / "zprint").string(), "--devmode", (scratch / "short.dm").string()});
   EXPECT_EQ(refused.exitCode, 2) << refused.output;
+}
+
+// The printer properties opened through zui as a user opens them: the Configure page of the stand-in
+// marks the printer-wide settings when it is shown; Cancel keeps nothing, OK keeps the mark for the
+// printer, and the next job prints with the printer's settings.
+TEST_F(Zprint, PrinterPropertiesKeepTheirPagesChangeOnlyOnOk) {
+  const fs::path folder = InstallPrinterWithPages(true);
+  const fs::path scratch = zt::ScratchDir("job");
+  auto storedMark = [] {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)) return -1;
+    auto ext = std::make_unique<DEVMODEEXT>();
+    const int mark = ReadPrivateDevModeChunks(printer, ext.get()) ? ext->byTail[1] : -1;
+    ClosePrinter(printer);
+    return mark;
+  };
+  const std::string zui = (folder / "zui").string();
+  const zt::ProgramRun cancelled = zt::RunProgram({zui, "printerprops", "ZELTOR TL8810", "--press", "cancel"});
+  ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
+  EXPECT_NE(storedMark(), 0x5D) << "Cancel keeps nothing of the page";
+
+  const std::string picture = (scratch / "printer-sheet.png").string();
+  const zt::ProgramRun ok = zt::RunProgram({zui, "printerprops", "ZELTOR TL8810", "--tab", "Settings", "--tab",
+                                            "0", "--png", picture, "--press", "ok"});
+  ASSERT_EQ(ok.exitCode, 0) << ok.output;
+  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_EQ(storedMark(), 0x5D) << "OK keeps the page's change for the printer";
+
+  WriteAll(scratch / "box.txt", "name Printer settings\npage\nbrush #000000\nrectangle 600 600 1800 1200\n");
+  const zt::ProgramRun job = zt::RunProgram({(folder / "zprint").string(), "--script", (scratch / "box.txt").string(),
+                                             "--output", (scratch / "job.prn").string()});
+  ASSERT_EQ(job.exitCode, 0) << job.output;
+  const zt::Rendered r = zt::RenderSpoolFile((scratch / "job.prn").string(), zt::ScratchDir("render"), 72, "bbox");
+  if (!r.available) GTEST_SKIP() << r.output;
+  EXPECT_TRUE(r.ok) << r.output;
+  EXPECT_NE(r.output.find("%%BoundingBox: "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("%%BoundingBox: 0 0 0 0"), std::string::npos) << "the box is drawn: " << r.output;
 }
 
 }  // namespace

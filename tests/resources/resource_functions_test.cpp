@@ -14,6 +14,7 @@
 #include "win/kernel.h"
 #include "win/modules.h"
 #include "win/resources.h"
+#include "win/version.h"
 
 namespace {
 
@@ -418,6 +419,61 @@ TEST(DataModule, ResourcesOfALibraryMappedAsData) {
   EngFreeModule(engine);
   std::u16string missing = W("/nonexistent/ZELTOR_Q.DLL");
   EXPECT_EQ(EngLoadModule(missing.data()), nullptr);
+}
+
+// A file's version resource as a program reads it: the whole block copied, its fixed part found inside
+// the copy; files without one, a short buffer and damaged blocks fail with a reason.
+TEST_F(ResourceModule, VersionInformationOfAFile) {
+  const std::vector<uint8_t> resource = Bytes(RT_VERSION, MAKEINTRESOURCEW(1));
+  const std::u16string path = W(RCTEST_PATH);
+  DWORD handle = 7;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  ASSERT_EQ(size, resource.size());
+  EXPECT_EQ(handle, 0u);
+  std::vector<uint8_t> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+  EXPECT_EQ(block, resource);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&fixed), &length));
+  EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+  VS_FIXEDFILEINFO copy;
+  std::memcpy(&copy, fixed, sizeof copy);
+  EXPECT_EQ(copy.dwProductVersionMS, 0x00050006u);
+  EXPECT_EQ(copy.dwFileVersionLS, 0x00030004u);
+
+  std::vector<uint8_t> small(size - 1, 0xEE);
+  EXPECT_FALSE(GetFileVersionInfoW(path.c_str(), 0, size - 1, small.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(small, std::vector<uint8_t>(size - 1, 0xEE)) << "nothing cut is handed out";
+
+  WCHAR exe[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+  const std::u16string missing = W("/nonexistent/NOVERSION.DLL");
+  struct Case {
+    const char* name;
+    const WCHAR* file;
+    DWORD error;
+  } cases[] = {{"no such file", missing.c_str(), ERROR_FILE_NOT_FOUND},
+               {"a program without resources", exe, ERROR_RESOURCE_DATA_NOT_FOUND},
+               {"no name", u"", ERROR_INVALID_PARAMETER}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetFileVersionInfoSizeW(c.file, &handle), 0u);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_FALSE(GetFileVersionInfoW(c.file, 0, size, block.data()));
+  }
+
+  // Only the root is answered, and only when the block holds a whole fixed part.
+  LPVOID value = nullptr;
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo", &value, &length));
+  std::vector<uint8_t> cut = block;
+  cut[0] = 60, cut[1] = 0;  // a length that ends inside the fixed part
+  EXPECT_FALSE(VerQueryValueW(cut.data(), u"\\", &value, &length));
+  EXPECT_EQ(value, nullptr);
+  std::vector<uint8_t> unsigned_ = block;
+  unsigned_[40] ^= 0xFF;
+  EXPECT_FALSE(VerQueryValueW(unsigned_.data(), u"\\", &value, &length));
 }
 
 }  // namespace

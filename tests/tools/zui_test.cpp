@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "raster.h"
 #include "run_program.h"
+#include "stored_picture.h"
 #include "test_root.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -99,6 +102,41 @@ TEST_F(Zui, SavesThePreviewOfGivenSettings) {
     const auto run = Run(c.args);
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+}
+
+// The pane as zui saves it for the settings of typical jobs, against pictures stored after a person
+// looked at them: the sheet, its content, page numbers and finishing marks, the labels and the
+// function view below.
+TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
+  const struct {
+    const char* name;
+    const char* settings;
+  } cases[] = {
+      {"plain", "nOrientation=1"},
+      {"two_up_duplex", "bNup=1,nNup=1,bNupBorder_ui=1,bPageBorder=1,nDuplex=2,nCopies=2"},
+      {"booklet_staples", "nDuplex=3,bStaple=1,bBookletBorder=1,nBookletOrder=1"},
+      {"punch", "bPunch=1,nPunchNum=1"},
+      {"poster", "bNup=1,nNup=8,nPosterMarginLine=1,nOrientation=2"},
+  };
+  // The machine's fonts the labels are drawn with.
+  for (const char* face : {"LiberationSans-Regular", "LiberationSans-Bold"}) {
+    const std::string font = std::string("/usr/share/fonts/truetype/liberation2/") + face + ".ttf";
+    ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str())) << font;
+  }
+  for (const auto& c : cases) {
+    const fs::path png = fs::path(zt::ScratchDir("zui")) / (std::string(c.name) + ".png");
+    const auto run = Run({"preview", "--png", png.string(), "--settings", c.settings});
+    ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
+    const std::string stored = std::string(ZUI_PICTURES_DIR) + "/preview_" + c.name + ".png";
+    if (zt::UpdatingPictures()) {
+      fs::copy_file(png, stored, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    plat::raster::Surface shown;
+    std::string error;
+    ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << c.name << ": " << error;
+    EXPECT_TRUE(zt::LooksAsStored(shown, stored)) << c.name;
   }
 }
 

@@ -91,7 +91,8 @@ const OptionItem* SelectedValue(const DEVOPTION* devOption, LPCSTR option) {
     const LONG index = devOption->nOptionValue[i];
     const OptionItem* values = table[i].pValues;
     if (!values || index < 0) return nullptr;
-    for (LONG k = 0; values[k].dwSize; ++k)
+    // The list ends with a row without a name; a stored index past it selects nothing.
+    for (LONG k = 0; values[k].szName[0]; ++k)
       if (k == index) return &values[k];
     return nullptr;
   }

@@ -4,6 +4,7 @@
 #include "udc_module.h"
 
 #include "device_options.h"
+#include "media_lists.h"
 #include "udc_auth_messages.h"
 #include "password_codec.h"
 
@@ -18,6 +19,7 @@
 #include "win/modules.h"
 #include "win/spooler.h"
 #include "win/strings.h"
+#include "win/version.h"
 #include "zpd_named_values.h"
 #include "zpd_reader.h"
 
@@ -29,6 +31,7 @@ HMODULE g_module = nullptr;
 HMODULE g_proc = nullptr;
 ModelData* g_model = nullptr;
 DeviceOptionRow* g_options = nullptr;
+MediaTypeLists* g_mediaLists = nullptr;
 WCHAR g_vendor[256] = u"TAVREN HOLBEXA";
 LONG g_excelDefault = 1;
 UdcAppList g_modelApps = {};
@@ -81,6 +84,8 @@ HMODULE UdcModule() { return g_module; }
 const ModelData* UdcModel() { return g_model; }
 ModelData* UdcEditableModel() { return g_model; }
 const DeviceOptionRow* UdcDeviceOptions() { return g_options; }
+
+const MediaTypeLists* UdcMediaTypeLists() { return g_mediaLists; }
 LPCWSTR UdcVendorName() { return g_vendor; }
 LONG UdcExcelJobCtrlDefault() { return g_excelDefault; }
 CRITICAL_SECTION* UdcModuleLock() { return g_lockMade ? &g_lock : nullptr; }
@@ -157,12 +162,23 @@ BOOL UduLoadDataFile() {
   return UduLoadDataFileFrom(path);
 }
 
-BOOL UduLoadDataFileFrom(LPCWSTR path) {
+namespace {
+
+// The model data and what was built from it.
+void FreeModelState() {
   UduFreeAuthMessages();
+  if (g_mediaLists) FreeMediaTypeLists(g_mediaLists);
+  g_mediaLists = nullptr;
   if (g_options) FreeDeviceOptionTable(g_options);
   g_options = nullptr;
   if (g_model) FreeFeatureOptionLists(g_model);
   g_model = nullptr;
+}
+
+}  // namespace
+
+BOOL UduLoadDataFileFrom(LPCWSTR path) {
+  FreeModelState();
   ZpdFile* file = ZpdOpen(path);
   if (!file) return FALSE;
   g_model = LoadFeatureOptionLists(file);
@@ -186,17 +202,14 @@ BOOL UduLoadDataFileFrom(LPCWSTR path) {
     MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 255);
     UdcParseAppList(wide, g_modelApps);
   }
+  g_mediaLists = BuildMediaTypeLists(file, g_model);
   UduLoadAuthMessages(file);
   ZpdClose(file);
   return TRUE;
 }
 
 void UduFreeModuleState() {
-  if (g_options) FreeDeviceOptionTable(g_options);
-  g_options = nullptr;
-  if (g_model) FreeFeatureOptionLists(g_model);
-  g_model = nullptr;
-  UduFreeAuthMessages();
+  FreeModelState();
   if (g_proc) FreeLibrary(g_proc);
   g_proc = nullptr;
   std::memset(g_bound, 0, sizeof g_bound);
@@ -328,7 +341,22 @@ void UduHostProgram(WCHAR* name, DWORD chars, DWORD* majorVersion) {
   DWORD start = n;
   while (start > 0 && path[start - 1] != u'\\' && path[start - 1] != u'/') --start;
   lstrcpynW(name, path + start, static_cast<int>(chars));
-  // Host programs here carry no version resource: the major version stays 0.
+  if (majorVersion) *majorVersion = UduProductMajorVersion(path);
+}
+
+DWORD UduProductMajorVersion(LPCWSTR file) {
+  DWORD handle = 0;
+  const DWORD size = file ? GetFileVersionInfoSizeW(file, &handle) : 0;
+  if (size == 0) return 0;
+  std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[size]);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!block || !GetFileVersionInfoW(file, handle, size, block.get()) ||
+      !VerQueryValueW(block.get(), u"\\", reinterpret_cast<LPVOID*>(&fixed), &length) || length < sizeof *fixed)
+    return 0;
+  DWORD productMs;
+  std::memcpy(&productMs, &fixed->dwProductVersionMS, sizeof productMs);
+  return productMs >> 16;
 }
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

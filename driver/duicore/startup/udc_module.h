@@ -32,6 +32,9 @@ ModelData* UdcEditableModel();
 // The model's device-option table (every installed option with its values), or null.
 struct DeviceOptionRow;
 const DeviceOptionRow* UdcDeviceOptions();
+// The model's media-type lists (built with the model data; null without it).
+struct MediaTypeLists;
+const MediaTypeLists* UdcMediaTypeLists();
 LPCWSTR UdcVendorName();
 LONG UdcExcelJobCtrlDefault();
 CRITICAL_SECTION* UdcModuleLock();
@@ -60,3 +63,5 @@ LONG UduParseDecimal(const WCHAR* text);
 // The host program: the main module's file name (at most chars - 1 characters) and its product major
 // version (0 without a version resource).
 void UduHostProgram(WCHAR* name, DWORD chars, DWORD* majorVersion);
+// The product major version of a file's version resource; 0 when it has none or no fixed part.
+DWORD UduProductMajorVersion(LPCWSTR file);

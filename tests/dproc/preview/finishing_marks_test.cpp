@@ -7,10 +7,9 @@
 
 #include "dproc_fixture.h"
 #include "framework/preview/finishing_marks.h"
-#include "framework/preview/picture_blits.h"
 #include "framework/preview/sheet_geometry.h"
+#include "preview_fixture.h"
 #include "win/gdi.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -24,20 +23,14 @@ std::ostream& operator<<(std::ostream& o, const Drawn& d) {
     return o << "{" << d.id << ", " << std::hex << d.rop << std::dec << ", " << d.x << ", " << d.y << "}";
 }
 
-class FinishingMarks : public dt::ServicesTest {
+class FinishingMarks : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
-        dt::ServicesTest::SetUp();
-        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
-        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
+        PreviewTest::SetUp();
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
             static_cast<FinishingMarks*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
         }, this);
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateCompatibleBitmap(nullptr, 160, 160);
-        old_ = SelectObject(dc_, bitmap_);
+        OpenCanvas(160, 160);
         o_ = &oem();
         o_->nOrientation = 1;
         o_->nPaperSize = 5;  // Legal: no feed flag, so the feed direction decides the automatic edge
@@ -49,15 +42,6 @@ protected:
         o_->bLayout = 0;
         o_->bMusenToji = 0;
     }
-    void TearDown() override {
-        SetPreviewBlitRecorder(nullptr, nullptr);
-        SetPreviewImageModule(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        if (images_) FreeLibrary(images_);
-        dt::ServicesTest::TearDown();
-    }
     std::vector<Drawn> Take() {
         std::vector<Drawn> d;
         d.swap(drawn_);
@@ -65,10 +49,6 @@ protected:
     }
     // The image blit of a pair (mask first, one above).
     static std::vector<Drawn> Pair(LONG id, int x, int y) { return {{id + 1, SRCAND, x, y}, {id, SRCINVERT, x, y}}; }
-    HMODULE images_ = nullptr;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
     OEMDEV* o_ = nullptr;
     std::vector<Drawn> drawn_;
     const RECT portrait_ = {20, 10, 96, 116};   // inner page (21, 11, 95, 115): 74 x 104
@@ -100,19 +80,19 @@ TEST_F(FinishingMarks, BookletHasFoldStaplesAndNoHolesOrRings) {
     DrawPunchMarks(model(), dc_, &portrait_, o_, FALSE);
     DrawRingBindingMarks(model(), dc_, &portrait_, o_, FALSE);
     EXPECT_TRUE(Take().empty());
-    // The driver imposes booklets: the fold's staples at the centre, raised by 4 (74 x 8 picture).
+    // The driver imposes booklets: the fold's staples at the centre, raised by 4 (74 x 10 picture).
     DrawStapleMarks(model(), dc_, &portrait_, o_, FALSE);
-    EXPECT_EQ(Take(), Pair(10002, 21 + 37 - 37, 11 + 52 - 4 - 4));
+    EXPECT_EQ(Take(), Pair(10002, 21 + 37 - 37, 11 + 52 - 5 - 4));
     o_->nBookletOrder = 4;
     DrawStapleMarks(model(), dc_, &portrait_, o_, FALSE);
-    EXPECT_EQ(Take(), Pair(11064, 21, 11 + 52 - 4 + 5));
+    EXPECT_EQ(Take(), Pair(11064, 21, 11 + 52 - 5 + 5));
     o_->nBookletOrder = 2;
     DrawStapleMarks(model(), dc_, &landscape_, o_, TRUE);
-    EXPECT_EQ(Take(), Pair(10006, 11 + 52 - 4 + 5, 21));
+    EXPECT_EQ(Take(), Pair(10006, 11 + 52 - 5 + 5, 21));
     // The binding margin of a booklet is a plain picture drawn alone.
     o_->bBinding = 1;
     DrawBindingMarginMark(model(), dc_, &landscape_, o_, TRUE);
-    EXPECT_EQ(Take(), (std::vector<Drawn>{{11023, SRCAND, 11 + 52 - 1 + 4, 21 + 37 - 37 - 2}}));
+    EXPECT_EQ(Take(), (std::vector<Drawn>{{11023, SRCAND, 11 + 52 - 4 + 4, 21 + 37 - 37 - 2}}));
 }
 
 TEST_F(FinishingMarks, StaplesByEdgeAndMode) {
@@ -125,12 +105,12 @@ TEST_F(FinishingMarks, StaplesByEdgeAndMode) {
         {15, 1, FALSE, Pair(9990, 21, 11)},
         {15, 2, FALSE, Pair(9998, 21, 11)},
         {16, 1, FALSE, Pair(9994, 95 - 14, 11)},
-        {16, 6, TRUE, Pair(10006, 115 - 8, 21)},
+        {16, 6, TRUE, Pair(10006, 115 - 10, 21)},
         {17, 4, FALSE, Pair(9994, 95 - 14, 11)},  // top edge, mode 4 on a portrait sheet: top-right
         {17, 7, TRUE, Pair(9996, 11, 21)},
         {15, 4, FALSE, {}},                      // no picture for this combination
-        {15, 8, FALSE, Pair(10002, 21, 11 + 52 - 4)},  // mode 8: the centre staples without the fold flag
-        {15, 8, TRUE, Pair(10004, 11 + 52 - 4, 21)},
+        {15, 8, FALSE, Pair(10002, 21, 11 + 52 - 5)},  // mode 8: the centre staples without the fold flag
+        {15, 8, TRUE, Pair(10004, 11 + 52 - 5, 21)},
     };
     for (const Case& c : cases) {
         o_->nBinding = c.binding;

@@ -13,7 +13,7 @@
 #include "framework/hints.h"
 #include "framework/preview/function_icons.h"
 #include "framework/preview/function_view.h"
-#include "framework/preview/picture_blits.h"
+#include "preview_fixture.h"
 #include "raster.h"
 #include "sheet_session.h"
 #include "stored_picture.h"
@@ -78,23 +78,18 @@ end
 
 INT_PTR CALLBACK PageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-class FunctionView : public dt::ServicesTest {
+class FunctionView : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
-        dt::ServicesTest::SetUp();
+        PreviewTest::SetUp();
         UseModel(kAllFeatures);
-        images_ = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_R.DLL").c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
             static_cast<FunctionView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y, b.cx, b.cy});
         }, this);
         SetPreviewTipRecorder([](void* c, const RECT& cell, const LONG* e, LONG n) {
             static_cast<FunctionView*>(c)->tips_.push_back({cell, std::vector<LONG>(e, e + n)});
         }, this);
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateCompatibleBitmap(nullptr, kWidth, kHeight);
-        old_ = SelectObject(dc_, bitmap_);
+        OpenCanvas(kWidth, kHeight);
         // A page of a sheet of the user-interface core, its settings the fixture's work record.
         session_ = std::make_unique<SheetSession>();
         std::memset(session_.get(), 0, sizeof(SheetSession));
@@ -111,13 +106,7 @@ protected:
     void TearDown() override {
         if (page_) DestroyWindow(page_);
         SetPreviewTipRecorder(nullptr, nullptr);
-        SetPreviewBlitRecorder(nullptr, nullptr);
-        SetPreviewImageModule(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        if (images_) FreeLibrary(images_);
-        dt::ServicesTest::TearDown();
+        PreviewTest::TearDown();
     }
     // The fixture model with more feature lines; the work record keeps what the tests set.
     void UseModel(const std::string& features) {
@@ -133,23 +122,10 @@ protected:
         drawn_.clear();
         return ids;
     }
-    // The drawing surface's pixels as 0x00RRGGBB, rows top first.
-    std::vector<uint32_t> Pixels() {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = kWidth;
-        bi.bmiHeader.biHeight = -kHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight));
-        EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, kHeight, pixels.data(), &bi, DIB_RGB_COLORS), kHeight);
-        return pixels;
-    }
     // The drawn item against the stored picture (see stored_picture.h).
     void ComparePicture(const RECT& item, const char* name) {
-        std::vector<uint32_t> pixels = Pixels();
         const plat::raster::Surface drawn =
-            plat::raster::Surface::View(pixels.data(), item.right, item.bottom, 32, kWidth * 4);
+            plat::raster::Surface::View(bits_, item.right, item.bottom, 32, kWidth * 4);
         const std::string stored = std::string(PREVIEW_PICTURES_DIR) + "/" + name;
         if (zt::UpdatingPictures()) {
             ASSERT_TRUE(plat::raster::WritePng(drawn, stored));
@@ -177,10 +153,6 @@ protected:
         return e;
     }
     static constexpr int kWidth = 200, kHeight = 160;
-    HMODULE images_ = nullptr;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
     std::unique_ptr<SheetSession> session_;
     BYTE param_[128] = {};
     HWND page_ = nullptr;
@@ -609,7 +581,7 @@ TEST_F(FunctionView, QualityPictureByColourMatching) {
     EXPECT_EQ(DrawQualityPicture(dc_, o_, 80, 65), nullptr);
     DrawQualityImage(dc_, &item, param_, FALSE);
     EXPECT_TRUE(drawn_.empty());
-    EXPECT_EQ(Pixels()[65 * kWidth + 80], 0xFFFFFFu);
+    EXPECT_EQ(Pixel(80, 65), 0xFFFFFFu);
     SetPreviewImageModule(images_);
     FreeLibrary(other);
 }

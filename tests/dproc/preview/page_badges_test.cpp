@@ -7,9 +7,8 @@
 
 #include "dproc_fixture.h"
 #include "framework/preview/page_badges.h"
-#include "framework/preview/picture_blits.h"
+#include "preview_fixture.h"
 #include "win/gdi.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -20,27 +19,14 @@ struct Badge {
 };
 std::ostream& operator<<(std::ostream& o, const Badge& b) { return o << "{" << b.id << ", " << b.x << ", " << b.y << "}"; }
 
-class PageBadges : public testing::Test {
+class PageBadges : public pt::PreviewTest<testing::Test> {
 protected:
     void SetUp() override {
-        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
-        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
+        PreviewTest::SetUp();
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) { static_cast<PageBadges*>(c)->blits_.push_back(b); },
                                this);
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateCompatibleBitmap(nullptr, 200, 160);
-        old_ = SelectObject(dc_, bitmap_);
+        OpenCanvas(200, 160);
         std::memset(&s_, 0, sizeof s_);
-    }
-    void TearDown() override {
-        SetPreviewBlitRecorder(nullptr, nullptr);
-        SetPreviewImageModule(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        if (images_) FreeLibrary(images_);
     }
     // The badges drawn: each must be its mask (SRCAND) then its image (SRCINVERT) at one place.
     std::vector<Badge> Badges() {
@@ -66,10 +52,6 @@ protected:
         s_.bLayout = layout;
         s_.nLayoutMode = mode;
     }
-    HMODULE images_ = nullptr;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
     OEMDEV s_;
     std::vector<PreviewBlit> blits_;
     const RECT frame_ = {10, 20, 170, 140};  // W 160, H 120, M 90, N 80

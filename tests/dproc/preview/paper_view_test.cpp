@@ -13,14 +13,13 @@
 #include "raster.h"
 #include "framework/framework.h"
 #include "framework/preview/paper_view.h"
-#include "framework/preview/picture_blits.h"
 #include "framework/preview/preview_pane_state.h"
 #include "framework/work_area.h"
+#include "preview_fixture.h"
 #include "sheet_session.h"
 #include "stored_picture.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -38,14 +37,10 @@ constexpr DWORD AND = SRCAND, INV = SRCINVERT, COPY = SRCCOPY;
 // The pane's picture control: 180 x 196, the inner rectangle (2, 2, 178, 194).
 constexpr RECT kItem = {0, 0, 180, 196};
 
-class PaperView : public dt::ServicesTest {
+class PaperView : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
-        dt::ServicesTest::SetUp();
-        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
-        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
+        PreviewTest::SetUp();
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
             static_cast<PaperView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
         }, this);
@@ -54,17 +49,7 @@ protected:
         session_->pDevMode = &work_.DevMode;
         SheetSession* s = session_.get();
         std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
-        BITMAPINFO bi;
-        std::memset(&bi, 0, sizeof bi);
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = kItem.right;
-        bi.bmiHeader.biHeight = -kItem.bottom;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        ASSERT_NE(bitmap_, nullptr);
-        old_ = SelectObject(dc_, bitmap_);
+        ASSERT_NO_FATAL_FAILURE(OpenCanvas(kItem.right, kItem.bottom));
         o_ = &oem();
         o_->nOrientation = 1;
         o_->nPaperSize = 9;  // A4
@@ -84,15 +69,6 @@ protected:
             ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str()));
         }
     }
-    void TearDown() override {
-        SetPreviewBlitRecorder(nullptr, nullptr);
-        SetPreviewImageModule(nullptr);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        if (images_) FreeLibrary(images_);
-        dt::ServicesTest::TearDown();
-    }
     // The view's blits without the background's tiles.
     std::vector<Drawn> Draw(BOOL snapshot = FALSE) {
         drawn_.clear();
@@ -103,15 +79,9 @@ protected:
         return d;
     }
     static std::vector<Drawn> Pair(LONG image, LONG mask, int x, int y) { return {{mask, AND, x, y}, {image, INV, x, y}}; }
-    uint32_t Pixel(int x, int y) const { return bits_[y * kItem.right + x] & 0xFFFFFF; }
 
-    HMODULE images_ = nullptr;
     std::unique_ptr<SheetSession> session_;
     BYTE page_[128] = {};
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
     OEMDEV* o_ = nullptr;
     std::vector<Drawn> drawn_;
 };
@@ -229,14 +199,13 @@ TEST_F(PaperView, WholeViewsDrawTheirLayersInOrder) {
     Concat(booklet, {{551, COPY, 41, 77}, {348, AND, 41, 77}});
     Concat(booklet, Pair(307, 308, 60, 131));
     Concat(booklet, Pair(307, 308, 109, 131));
-    // The booklet's spine mark at the sheet's top left and its staple mark at (5, sheet top), where
-    // the library has their pictures.
-    const bool bookletMarks = GetPictureSize(11012, nullptr, nullptr) && GetPictureSize(11034, nullptr, nullptr);
-    if (bookletMarks) Concat(booklet, Pair(11012, 11013, 37, 71));
-    Concat(booklet, {{11063, AND, 85, 72}});  // the fold down the middle
-    Concat(booklet, Pair(10004, 10005, 82, 74));
+    // The booklet's spine mark at the sheet's top left, the band of its bound side and its staples
+    // on the spine (both 4 left of the page's middle at 90), its finishing badge at (5, sheet top).
+    Concat(booklet, Pair(11012, 11013, 37, 71));
+    Concat(booklet, {{11063, AND, 82, 72}});
+    Concat(booklet, Pair(10004, 10005, 81, 74));
     Concat(booklet, Pair(11002, 11003, 133, 71));
-    if (bookletMarks) Concat(booklet, Pair(11034, 11035, 5, 73));
+    Concat(booklet, Pair(11034, 11035, 5, 73));
 
     std::vector<Drawn> punch = Pair(213, 214, 52, 58);
     Concat(punch, {{217, COPY, 56, 62}});
@@ -268,6 +237,64 @@ TEST_F(PaperView, WholeViewsDrawTheirLayersInOrder) {
         std::memcpy(o_, fresh.get(), sizeof(OEMDEV));
         c.set(*o_);
         EXPECT_EQ(Draw(), *c.expected) << c.what;
+    }
+}
+
+// Measured on the pixels: the staples the booklet's settings add lie on the spine line, whichever
+// way the booklet opens and whoever imposes it.
+TEST_F(PaperView, BookletStaplesSitOnTheSpine) {
+    struct Case {
+        const char* what;
+        BYTE orientation, order, binding;
+        bool driverBooklet;
+    } cases[] = {
+        {"landscape sheet, left to right", 1, 1, 14, true},
+        {"landscape sheet, right to left", 1, 2, 14, true},
+        {"portrait sheet, top to bottom", 2, 1, 14, true},
+        {"portrait sheet, bottom to top", 2, 4, 14, true},
+        {"landscape sheet, bound right, booklet made by the device", 1, 1, 16, false},
+        {"portrait sheet, booklet made by the device", 2, 1, 14, false},
+    };
+    for (const Case& c : cases) {
+        model()->BookletPrint = c.driverBooklet;
+        o_->nOrientation = c.orientation;
+        o_->nDuplex = 3;
+        o_->nBookletOrder = c.order;
+        o_->nBinding = c.binding;
+        auto shown = [&](BYTE staple) {
+            o_->bStaple = staple;
+            std::memset(bits_, 0, static_cast<size_t>(kItem.right) * kItem.bottom * 4);
+            drawn_.clear();
+            DrawPaperView(dc_, &kItem, page_, FALSE);
+            return std::vector<uint32_t>(bits_, bits_ + kItem.right * kItem.bottom);
+        };
+        const std::vector<uint32_t> plain = shown(0), stapled = shown(1);
+        const auto sheet = std::find_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 213 || d.id == 215; });
+        ASSERT_NE(sheet, drawn_.end()) << c.what;
+        const bool landscape = sheet->id == 215;
+        // The spine runs 2 pixels beyond the sheet: its black line shows on the background 2 above
+        // (landscape) or left of (portrait) the middle third of the sheet, where nothing else is.
+        int w = 0, h = 0;
+        ASSERT_TRUE(GetPictureSize(sheet->id, &w, &h));
+        int spineFirst = 1 << 20, spineLast = -1;
+        const int from = landscape ? sheet->x + w / 3 : sheet->y + h / 3;
+        for (int i = from; i < from + (landscape ? w : h) / 3; ++i) {
+            const int x = landscape ? i : sheet->x - 2, y = landscape ? sheet->y - 2 : i;
+            if (Pixel(x, y) == 0) spineFirst = std::min(spineFirst, i), spineLast = std::max(spineLast, i);
+        }
+        ASSERT_GE(spineLast, 0) << c.what << ": no spine";
+        int staples = 0, off = 0, offAt = 0;
+        for (int y = 0; y < kItem.bottom; ++y)
+            for (int x = 0; x < kItem.right; ++x) {
+                // The staple pixels, not the finishing badge beside the sheet.
+                const size_t at = static_cast<size_t>(y) * kItem.right + x;
+                if (plain[at] == stapled[at] || x < sheet->x) continue;
+                ++staples;
+                const int across = landscape ? x : y;
+                if (across < spineFirst - 1 || across > spineLast + 1) ++off, offAt = across;
+            }
+        EXPECT_GT(staples, 0) << c.what;
+        EXPECT_EQ(off, 0) << c.what << ": the spine at " << spineFirst << " to " << spineLast << ", staples at " << offAt;
     }
 }
 

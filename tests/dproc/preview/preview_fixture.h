@@ -50,13 +50,16 @@ protected:
         bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
         ASSERT_NE(bitmap_, nullptr);
         old_ = SelectObject(dc_, bitmap_);
+        width_ = width;
     }
+    uint32_t Pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
 
     HMODULE images_ = nullptr;
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
     uint32_t* bits_ = nullptr;
+    int width_ = 0;
 };
 
 }  // namespace pt

@@ -10,16 +10,15 @@
 
 #include "dproc_fixture.h"
 #include "framework/preview/paper_view.h"
-#include "framework/preview/picture_blits.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/preview_pane_state.h"
 #include "framework/work_area.h"
+#include "preview_fixture.h"
 #include "sheet_session.h"
 #include "texts/ui_texts.h"
 #include "user_fixtures.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
-#include "win/modules.h"
 #include "win/prsht.h"
 #include "win/shell.h"
 #include "win/user.h"
@@ -47,14 +46,10 @@ BOOL WINAPI RecordPrinter(HDC hdc, LPCRECT target, const PrinterViewInfo* info) 
     return TRUE;
 }
 
-class PreviewPane : public dt::ServicesTest {
+class PreviewPane : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
-        dt::ServicesTest::SetUp();
-        const std::string path = zt::BinDir() + "/ZELTOR_R.DLL";
-        images_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
-        ASSERT_NE(images_, nullptr);
-        SetPreviewImageModule(images_);
+        PreviewTest::SetUp();
         session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
         std::memset(session_.get(), 0, sizeof(SheetSession));
         session_->pDevMode = &work_.DevMode;
@@ -75,9 +70,7 @@ protected:
         SetPrinterViewDrawer(nullptr);
         for (HWND p : pages_) DestroyWindow(p);
         FreeDispTables();
-        SetPreviewImageModule(nullptr);
-        if (images_) FreeLibrary(images_);
-        dt::ServicesTest::TearDown();
+        PreviewTest::TearDown();
     }
     // A page with the pane: frame 1199, picture control (pictureWidth pixels wide), switch, link.
     HWND Page(LONG pageId, int pictureWidth = 600, int pictureId = 1235) {
@@ -114,7 +107,6 @@ protected:
     static void Click(LONG pageId, HWND page, int id) { PreviewPaneCommonProc(pageId, page, WM_COMMAND, static_cast<WPARAM>(id), 0); }
     PreviewPaneState* state() { return PreviewState(page_); }
 
-    HMODULE images_ = nullptr;
     std::unique_ptr<SheetSession> session_;
     BYTE page_[128] = {};
     std::vector<HWND> pages_;
