@@ -32,12 +32,7 @@ class PageServicesTest : public dt::ServicesTest {
 protected:
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        s->hPrinter = printer_;
-        s->pDevMode = &work_.DevMode;
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
     }
     FrameworkWorkArea* Area() { return FrameworkArea(page_); }
     DEVOPTION& Dev() { return work_.DevModeExt.DevOption; }
@@ -239,6 +234,56 @@ end
     ReadMachineWidth(nullptr);
 }
 
+INT_PTR CALLBACK KeepParamProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    return FALSE;
+}
+
+// The device option chosen in list 1078 is asked by its number in the device-option table.
+TEST_F(PageServicesTest, AuthenticationOptionChosen) {
+    std::string source = dt::ModelSource();
+    const std::string from = "  item name=OpFixSecurePrint text=\"Secure Print Only\"\n";
+    source.replace(source.find(from), from.size(), from + R"zpd(  item name=DevUserAuthentication text="User Authentication"
+  item name=devaccounttrack text="Account Track"
+)zpd");
+    source += R"zpd(key DevUserAuthentication text
+  default DevUserAuthentic_Dis
+  item name=DevUserAuthentic_Dis text="Off"
+end
+key devaccounttrack text
+  default DevAccountTrack_Dis
+  item name=DevAccountTrack_Dis text="Off"
+end
+)zpd";
+    LoadModel(source);
+    fixtures::Template t(false);
+    t.Dialog(WS_POPUP, 0, 0, 200, 120, u"Options").Item(LBS_NOTIFY | WS_VISIBLE, 5, 5, 100, 80, 1078, 0x83, u"");
+    const fixtures::Aligned bytes(t.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    HWND list = GetDlgItem(dlg, 1078);
+    auto number = [&](const char* name) {
+        for (const DeviceOptionRow* r = table_; r && r->szName[0]; ++r)
+            if (std::strcmp(r->szName, name) == 0) return +r->nNumber;
+        return LONG{-1};
+    };
+    struct Case {
+        const char* option;
+        BOOL auth;
+    } cases[] = {{"DevUserAuthentication", TRUE}, {"devaccounttrack", TRUE}, {"OpMachine", FALSE}};
+    for (const Case& c : cases) {
+        const LONG n = number(c.option);
+        ASSERT_GE(n, 0) << c.option;
+        const LRESULT i = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Option"));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(i), n);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        EXPECT_EQ(IsAuthOptionSelected(dlg), c.auth) << c.option;
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_FALSE(IsAuthOptionSelected(dlg));  // nothing chosen
+    DestroyWindow(dlg);
+}
+
 // Per-page entries count only while per-page settings are on, in the list the settings choose.
 TEST_F(PageServicesTest, PerPageEntriesOfTheChosenList) {
     ConstraintWorkArea* c = WorkAreaFields(GetSessionWorkArea(page_));
@@ -272,11 +317,6 @@ TEST_F(PageServicesTest, PerPageEntriesOfTheChosenList) {
     EXPECT_FALSE(HasInterSheetEntries(nullptr, 0));
     EXPECT_FALSE(HasPerPageEntries(nullptr, 0));
     std::memset(c->PerPage.pLists, 0, sizeof c->PerPage.pLists);
-}
-
-INT_PTR CALLBACK KeepParamProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    return FALSE;
 }
 
 // The custom paper list's remembered line gives its item data; the media rows live in the work area.
