@@ -679,8 +679,9 @@ void Strings(std::vector<BYTE>& body, const std::u16string& s, const std::vector
   for (INT v : dx) Word(body, static_cast<DWORD>(v));
 }
 
-std::vector<BYTE> ExtTextOut(LONG x, LONG y, const std::u16string& s, const std::vector<INT>& dx) {
+std::vector<BYTE> ExtTextOut(LONG x, LONG y, const std::u16string& s, const std::vector<INT>& dx, DWORD mode = 0) {
   std::vector<BYTE> body(28, 0);  // bounds, graphics mode, scales
+  std::memcpy(body.data() + 16, &mode, 4);
   const std::vector<BYTE> part = TextPart(36, x, y, s, dx);
   Put(body, part.data(), part.size());
   Strings(body, s, dx);
@@ -787,6 +788,51 @@ TEST_F(PrinterText, MetafileTextRecordsPlayOntoTheDc) {
     DeleteEnhMetaFile(h);
     EXPECT_TRUE(Drawn().empty());
   }
+}
+
+TEST_F(PrinterText, CompatibleTextStaysUprightWhateverTheTransform) {
+  // A metafile turning its world a quarter turn, then one run recorded in each mode: (x, y) lands on
+  // (500 - y, x). The compatible run stays upright and runs to the right; the advanced one turns.
+  std::vector<BYTE> font;
+  Word(font, 1);
+  const LOGFONTW lf = Font(-30);
+  Put(font, &lf, sizeof lf);
+  std::vector<BYTE> quarter(24);
+  const XFORM turn{0, 1, -1, 0, 500, 0};
+  std::memcpy(quarter.data(), &turn, sizeof turn);
+  struct Case {
+    const char* what;
+    DWORD mode;
+    std::string pos, turn;
+  } cases[] = {
+      {"recorded in the compatible mode", GM_COMPATIBLE, Pos({{300, 100}, {310, 100}, {320, 100}}), "0"},
+      {"recorded in the advanced mode", GM_ADVANCED, Pos({{300, 100}, {300, 110}, {300, 120}}), "-90"},
+  };
+  const RECT frame{0, 0, 1000, 1000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<BYTE> bytes = Metafile({Record(82, font), Record(37, {1, 0, 0, 0}), Record(22, {24, 0, 0, 0}),
+                                              Record(35, quarter), ExtTextOut(100, 200, u"abc", {10, 10, 10}, c.mode)});
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    ASSERT_TRUE(PlayEnhMetaFile(dc_, emf, &frame));
+    DeleteEnhMetaFile(emf);
+    const Call run = Run();
+    EXPECT_EQ(run.v.at("pos"), c.pos);
+    EXPECT_EQ(run.v.at("turn"), c.turn);
+    EXPECT_EQ(run.v.at("em"), "30");
+  }
+  // The DC's own compatible mode under a page mirrored left to right: the text is not mirrored or turned.
+  SetMapMode(dc_, MM_ANISOTROPIC);
+  SetWindowExtEx(dc_, 100, 100, nullptr);
+  SetViewportExtEx(dc_, -100, 100, nullptr);
+  SetViewportOrgEx(dc_, 1000, 0, nullptr);
+  SetTextAlign(dc_, TA_BASELINE);
+  const INT dx[] = {10, 10, 10};
+  ASSERT_TRUE(ExtTextOutW(dc_, 100, 200, 0, nullptr, u"abc", 3, dx));
+  const Call mirrored = Run();
+  EXPECT_EQ(mirrored.v.at("pos"), Pos({{900, 200}, {910, 200}, {920, 200}}));
+  EXPECT_EQ(mirrored.v.at("turn"), "0");
 }
 
 }  // namespace

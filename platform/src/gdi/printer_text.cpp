@@ -464,13 +464,14 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   const DPoint ref = toDevice.Apply(updateCp ? DPoint{double(dc.state.position.x), double(dc.state.position.y)}
                                              : DPoint{double(x), double(y)});
   double stretch = 1;
-  const LOGFONTW lf = DeviceLogFont(dc, toDevice, stretch);
+  const Matrix textMatrix = TextToDevice(dc.state, toDevice);
+  const LOGFONTW lf = DeviceLogFont(dc, textMatrix, stretch);
   Realized* rf = Realize(dc, lf, stretch);
   if (!rf) {
     SetLastError(ERROR_NOT_FOUND);
     return FALSE;
   }
-  const Layout lay = LayOut(dc, *rf, toDevice, ref, options, s, n, lpDx);
+  const Layout lay = LayOut(dc, *rf, textMatrix, ref, options, s, n, lpDx);
   if (updateCp) MoveCurrentPosition(dc, toDevice, ref, lay);
 
   if (inPath) {
@@ -621,7 +622,7 @@ bool MeasurePrinterFont(DcObject& dc, const std::u32string& chars, TextMeasures&
   if (!dc.core || !dc.rec.device) return false;
   const Matrix toDevice = WorldToDevice(dc.state);
   double stretch = 1;
-  const LOGFONTW lf = DeviceLogFont(dc, toDevice, stretch);
+  const LOGFONTW lf = DeviceLogFont(dc, TextToDevice(dc.state, toDevice), stretch);
   Realized* rf = Realize(dc, lf, stretch);
   if (!rf) return false;
   out.scaleX = std::hypot(toDevice.m11, toDevice.m12);

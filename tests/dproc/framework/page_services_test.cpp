@@ -32,12 +32,7 @@ class PageServicesTest : public dt::ServicesTest {
 protected:
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        s->hPrinter = printer_;
-        s->pDevMode = &work_.DevMode;
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
     }
     FrameworkWorkArea* Area() { return FrameworkArea(page_); }
     DEVOPTION& Dev() { return work_.DevModeExt.DevOption; }
