@@ -312,6 +312,8 @@ PerPageList* CopyInterSheetList(const PerPageList* pList);
 void FreeInterSheetList(PerPageList* pList);
 void DeleteInterSheetEntry(PerPageList* pList, DWORD index);
 BOOL InterSheetListUsesTabPaper(const PerPageList* pList);
+// Whether the list holds an entry; every stored entry is an active one.
+BOOL HasInterSheetEntries(const PerPageList* pList, LONG unused);
 
 // The custom paper table of the device's papers ("M-CustomPaperData").
 #define CUSTOM_PAPER_DATA_SIZE 2252

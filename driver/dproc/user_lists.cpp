@@ -379,6 +379,13 @@ BOOL InterSheetListUsesTabPaper(const PerPageList* p) {
     return FALSE;
 }
 
+BOOL HasInterSheetEntries(const PerPageList* p, LONG) {
+    if (!p) return FALSE;
+    BYTE* entries;
+    std::memcpy(&entries, &p->pEntries, sizeof entries);
+    return entries && p->dwCount > 0;
+}
+
 // ---- the device's custom paper table ----
 
 const CustomPaperData* CustomPaperTable() { return &g_customPapers; }

@@ -17,6 +17,7 @@
 #include "model_fixture.h"
 #include "proc_state.h"
 #include "settings_records.h"
+#include "sheet_session.h"
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -261,6 +262,18 @@ protected:
     HANDLE printer_ = nullptr;
     DevModeWork work_;
 };
+
+// A sheet page's parameter as the user-interface core hands it over: in the page record's lParam, a new
+// zeroed session working on `devMode` for `printer`. The session lives as long as what is returned.
+inline std::unique_ptr<SheetSession> AttachSession(BYTE* pageRecord, DriverDevMode* devMode = nullptr,
+                                                   HANDLE printer = nullptr) {
+    auto session = std::make_unique<SheetSession>();
+    session->hPrinter = printer;
+    session->pDevMode = devMode;
+    SheetSession* s = session.get();
+    std::memcpy(pageRecord + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+    return session;
+}
 
 // A custom-paper block ("CustomPaperData") with entries of the first and the second list.
 struct CustomPaper {

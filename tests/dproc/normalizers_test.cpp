@@ -258,12 +258,8 @@ TEST_F(Normalizers, SheetKindAndFeedDirection) {
 }
 
 TEST_F(Normalizers, DocSettingsOnTheSheetOrAnotherBuffer) {
-    auto session = std::make_unique<SheetSession>();
-    std::memset(session.get(), 0, sizeof(SheetSession));
-    session->pDevMode = &work_.DevMode;
     BYTE page[96] = {};
-    SheetSession* s = session.get();
-    std::memcpy(page + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+    const auto session = dt::AttachSession(page, &work_.DevMode);
 
     oem().nOrientation = 2;
     oem().nBookletOrder = 1;

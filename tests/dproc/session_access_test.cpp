@@ -14,20 +14,12 @@ class SessionAccess : public dt::ServicesTest {
 protected:
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        session_->hPrinter = printer_;
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
         session_->nPermission = 1;
         session_->nSheetMode = SHEET_MODE_USER_DEFAULT;
         session_->dwChangeReport = 5;
-        session_->pDevMode = &work_.DevMode;
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
     }
-    struct Delete {
-        void operator()(SheetSession* s) const { ::operator delete(s); }
-    };
-    std::unique_ptr<SheetSession, Delete> session_;
+    std::unique_ptr<SheetSession> session_;
     BYTE page_[96] = {};
 
     // A dialog with the given child controls, each with its id and text.

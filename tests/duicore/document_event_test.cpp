@@ -267,6 +267,38 @@ TEST_F(DocumentEvents, EachEventSendsItsEscapesInOrder) {
   EXPECT_EQ(rec_.Escapes(), (Codes{0x2000e}));
 }
 
+// The job starts with the user's settings block for this printer: what the user's store holds (the
+// passwords as the encoded bytes stored), the defaults for what it lacks.
+TEST_F(DocumentEvents, TheStartSendsTheUsersStoredSettings) {
+  auto put = [](const char16_t* subkey, const char16_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kFormKey) + u"\\" + subkey;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  const DWORD userType = 3, hddSave = 1;
+  put(u"Authentication", u"UserType", REG_DWORD, &userType, 4);
+  put(u"Authentication", u"UserName", REG_SZ, u"carol", 12);
+  put(u"Authentication", u"UserPass", REG_BINARY, "\x41\x42", 2);
+  put(u"SecurePrint", u"ID", REG_SZ, u"7788", 10);
+  put(u"HDDSave", u"HDDSave", REG_DWORD, &hddSave, 4);
+
+  ASSERT_EQ(Event(DOCUMENTEVENT_STARTDOC), 1);
+  const std::vector<BYTE> sent = LastInput(0x2000f);
+  ASSERT_EQ(sent.size(), sizeof(UserAuthSettings));
+  auto expected = std::make_unique<UserAuthSettings>();
+  UduInitUserAuthSettings(expected.get());
+  expected->bUserType = 3;
+  std::memcpy(expected->szUserName, u"carol", 12);
+  std::memcpy(expected->byUserPass, "\x41\x42", 2);
+  expected->nUserPassLen = 2;
+  std::memcpy(expected->szSecurePrintId, u"7788", 10);
+  expected->bHDDSave = 1;
+  EXPECT_EQ(std::memcmp(sent.data(), expected.get(), sizeof(UserAuthSettings)), 0);
+}
+
 TEST_F(DocumentEvents, TheFirstPageGetsTheCredentialsOfItsOwnJob) {
   ASSERT_EQ(Event(DOCUMENTEVENT_STARTDOC), 1);
   const std::vector<BYTE> idAtStart = LastInput(0x30007);

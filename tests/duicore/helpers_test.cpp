@@ -14,6 +14,7 @@
 #include "win/kernel.h"
 #include "win/modules.h"
 #include "win/registry.h"
+#include "win/security.h"
 #include "win/spooler.h"
 
 #include <filesystem>
@@ -121,28 +122,36 @@ TEST(UdcHelpers, ModelDataBringsItsMediaTypeLists) {
   EXPECT_EQ(UdcMediaTypeLists(), nullptr);
 }
 
-class UdcFiles : public zt::MachineTest {};
+class UdcFiles : public zt::MachineTest {
+ protected:
+  // A library of that name beside this program, where the copy takes it from; the system folder made.
+  static std::u16string LibraryBesideProgram(const char16_t* name) {
+    WCHAR exe[MAX_PATH] = {};
+    if (GetModuleFileNameW(nullptr, exe, MAX_PATH) == 0) return {};
+    std::u16string source(exe);
+    source = source.substr(0, source.find_last_of(u"\\/") + 1) + name;
+    HANDLE f = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    DWORD wrote = 0;
+    WriteFile(f, "new", 3, &wrote, nullptr);
+    CloseHandle(f);
+    CreateDirectoryW(u"C:\\Windows", nullptr);
+    CreateDirectoryW(u"C:\\Windows\\System32", nullptr);
+    return source;
+  }
+};
 
 // The driver-interface library is copied into the system folder only when it is strictly newer, only
 // from a regular file, and never onto a link.
 TEST_F(UdcFiles, DriverInterfaceLibraryCopy) {
-  WCHAR exe[MAX_PATH] = {};
-  ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
-  std::u16string folder(exe);
-  folder = folder.substr(0, folder.find_last_of(u"\\/") + 1);
-  const std::u16string source = folder + u"ZT_APIIF.DLL";
-  HANDLE f = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD wrote = 0;
-  WriteFile(f, "new", 3, &wrote, nullptr);
-  CloseHandle(f);
-  CreateDirectoryW(u"C:\\Windows", nullptr);
-  CreateDirectoryW(u"C:\\Windows\\System32", nullptr);
+  const std::u16string source = LibraryBesideProgram(u"ZT_APIIF.DLL");
+  ASSERT_FALSE(source.empty());
   const std::u16string target = u"C:\\Windows\\System32\\ZT_APIIF.DLL";
   EXPECT_TRUE(UduInstallDrvAPIIF(nullptr, u"ZT_APIIF.DLL"));  // no target yet: copied
   EXPECT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
   // The copy is as new as the source: not copied again, the target keeps what it has.
-  f = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD wrote = 0;
+  HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   WriteFile(f, "mine", 4, &wrote, nullptr);
   CloseHandle(f);
@@ -163,6 +172,37 @@ TEST_F(UdcFiles, DriverInterfaceLibraryCopy) {
   }
   EXPECT_FALSE(UduInstallDrvAPIIF(nullptr, u"NO_SUCH.DLL"));
   DeleteFileW(source.c_str());
+}
+
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM parameter);
+
+// At a cache refresh a model with the interface library copies it into the system folder while the
+// spooler impersonates the printing user: with the spooler's switch in the system folder the copy is
+// made in the spooler's own context and the user's is taken again after it; without the switch the
+// copy is made all the same.
+TEST_F(UdcFiles, CacheRefreshCopiesTheInterfaceLibraryAndKeepsTheClientsContext) {
+  const std::string bin = zt::BinDir();
+  ASSERT_TRUE(UduLoadDataFileFrom((std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_D.ZPD").c_str()));
+  UdcEditableModel()->DAPI_PrintSupport = 1;
+  const std::u16string source = LibraryBesideProgram(u"ZELDrvAPIIF.DLL");
+  ASSERT_FALSE(source.empty());
+  const std::u16string target = u"C:\\Windows\\System32\\ZELDrvAPIIF.DLL";
+  ASSERT_TRUE(PlatImpersonate(u"printing", u"S-1-5-21-7-8-9-1100"));
+  for (bool withSwitch : {false, true}) {
+    SCOPED_TRACE(withSwitch ? "with the spooler's switch" : "without it");
+    if (withSwitch)
+      std::filesystem::copy_file(SPOOLSS_MODULE, root_.path() + "/drive_c/Windows/System32/spoolss.dll");
+    DeleteFileW(target.c_str());
+    EXPECT_TRUE(DrvPrinterEvent(const_cast<LPWSTR>(u"Any"), 5, 0, 0));  // PRINTER_EVENT_CACHE_REFRESH
+    EXPECT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+    WCHAR user[64] = {};
+    DWORD n = 64;
+    ASSERT_TRUE(GetUserNameW(user, &n));
+    EXPECT_EQ(std::u16string(user), u"printing") << "the printing user's context again";
+  }
+  PlatRevert();
+  DeleteFileW(source.c_str());
+  UduFreeModuleState();
 }
 
 TEST_F(UdcFiles, InitializeDataIsCreatedAsZeroWhenMissing) {

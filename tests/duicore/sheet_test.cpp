@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model_data.h"
 #include "private_devmode.h"
 #include "settings_records.h"
 #include "test_root.h"
+#include "udc_module.h"
 #include "udc_sheet.h"
 #include "win/automation.h"
 #include "win/commctrl.h"
@@ -103,6 +106,63 @@ TEST_F(SheetSessions, ASessionPerKindOfSheet) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Sheet Printer", 0, KEY_READ, &key),
             ERROR_SUCCESS);
   if (key) RegCloseKey(key);
+}
+
+// The My Tab mode of an access context: the model's open mode, replaced where it is 1 by the printer's
+// mode when the model lets the printer manage it, and for users and connections by the printer's mode
+// when the printer applies it to all users.
+TEST_F(SheetSessions, MyTabModeByAccessContext) {
+  const std::string bin = zt::BinDir();
+  ASSERT_TRUE(UduLoadDataFileFrom((std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_D.ZPD").c_str()));
+  ModelData* model = UdcEditableModel();
+  struct Case {
+    const char* name;
+    BYTE admin, user, client;
+    LONG management;
+    BYTE printerMode, allUsers;
+    int context;
+    LONG mode;
+  } cases[] = {
+      {"the model's mode", 1, 0, 0, 0, 2, 0, 0, 1},
+      {"managed: a mode 1 becomes the printer's", 1, 0, 0, 1, 2, 0, 0, 2},
+      {"managed: other modes stay", 0, 1, 2, 1, 0, 0, 2, 2},
+      {"managed: the user's mode 1 becomes 0", 0, 1, 2, 1, 0, 0, 1, 0},
+      {"all users take the printer's", 1, 0, 0, 0, 2, 1, 1, 2},
+      {"all users: connections too", 1, 0, 1, 0, 0, 1, 2, 0},
+      {"all users: not the administrator", 1, 0, 0, 0, 2, 1, 0, 1},
+  };
+  auto option = std::make_unique<DEVOPTION>();
+  for (const Case& c : cases) {
+    model->MyTab_Open = c.admin;
+    model->MyTab_Open_User = c.user;
+    model->MyTab_Open_Client = c.client;
+    model->MyTab_Management = c.management;
+    option->byMyTabMode[0] = c.printerMode;
+    option->byMyTabMode[1] = c.allUsers;
+    EXPECT_EQ(UdcGetMyTabMode(option.get(), c.context), c.mode) << c.name;
+  }
+
+  // A sheet whose context has mode 2 shows My Tab alone; mode 0 the document tabs alone.
+  model->MyTab_Management = 0;
+  for (BYTE mode : {2, 0}) {
+    model->MyTab_Open = model->MyTab_Open_User = model->MyTab_Open_Client = mode;
+    DOCUMENTPROPERTYHEADER h = Document(0);
+    UdcSheetSession* s = UdcCreateSheetSession(&h, nullptr);
+    ASSERT_TRUE(UdcIsValidSheetSession(s));
+    std::vector<DWORD> ids;
+    for (DWORD i = 0; i < s->dwPageCount; ++i) ids.push_back(s->Pages[i].dwTemplateId);
+    DWORD only = 0;
+    std::memcpy(&only, s->PageContext + PAGE_CONTEXT_MYTAB_ONLY, sizeof only);
+    if (mode == 2) {
+      EXPECT_EQ(ids, std::vector<DWORD>{800});
+      EXPECT_EQ(only, 1u);
+    } else {
+      EXPECT_EQ(ids, (std::vector<DWORD>{200, 201, 202, 203, 204, 205, 206}));
+      EXPECT_EQ(only, 0u);
+    }
+    UdcFreeSheetSession(s);
+  }
+  UduFreeModuleState();
 }
 
 // Windows 2000's shell means the user's defaults by a mode-0 call with one DEVMODE for input and output.

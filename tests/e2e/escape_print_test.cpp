@@ -169,4 +169,64 @@ TEST_F(EscapePrint, HeldJobCancelledBeforeItsEndIsNotReplayed) {
   }
 }
 
+// An overlay form made by printing: the settings ask for a capture, the UI core hands over the form file
+// it opened and wrote its header into, and the job's page goes to that file whole instead of the printer.
+TEST_F(EscapePrint, OverlayCaptureWritesTheHandedInFormFileWhole) {
+  std::vector<BYTE> record(sizeof(RDR_PDEV));
+  ASSERT_EQ(Esc(0x10001, nullptr, 0, record.data(), static_cast<int>(record.size())), 1);
+  OEMDEV dm;
+  const size_t at = offsetof(RDR_PDEV, dmWork) + offsetof(DevModeWork, DevMode) + offsetof(DriverDevMode, OEMDev);
+  std::memcpy(&dm, record.data() + at, sizeof dm);
+  dm.nOverlay_Switch_op = 1;  // make a form (the default model's soft overlays)
+  ASSERT_EQ(Esc(0x40004, &dm, sizeof dm), 1);
+  const int job = Start();
+  ASSERT_GT(job, 0);
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\forms", nullptr));
+  HANDLE form = CreateFileW(u"C:\\forms\\made.zfo", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(form, INVALID_HANDLE_VALUE);
+  const std::string header = std::string("ZFO1") + std::string(60, '\x11') + "end of header";
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(form, header.data(), static_cast<DWORD>(header.size()), &written, nullptr));
+  EXPECT_EQ(Esc(0x40001, &form, sizeof form), 1);
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_TRUE(Rectangle(dc_, 300, 300, 1500, 1100));
+  ASSERT_GT(EndPage(dc_), 0);
+  ASSERT_GT(EndDoc(dc_), 0);
+  EXPECT_EQ(zt::DecodeXl(zt::SplitPjl(Spooled(job)).body).Count(0x43), 0u) << "the form is not printed";
+
+  // The file: the header as it was, then the page, decoding to its end.
+  HANDLE back = CreateFileW(u"C:\\forms\\made.zfo", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(back, INVALID_HANDLE_VALUE);
+  std::string file;
+  char piece[4096];
+  for (DWORD got = 0; ReadFile(back, piece, sizeof piece, &got, nullptr) && got > 0;) file.append(piece, got);
+  CloseHandle(back);
+  ASSERT_GT(file.size(), header.size());
+  EXPECT_EQ(file.substr(0, header.size()), header);
+  const zt::XlStream body = zt::DecodeXl(file.substr(header.size()));
+  ASSERT_TRUE(body.ok()) << body.error;
+  EXPECT_EQ(body.Count(0x43), 0u) << "a form body holds no page of its own";
+  EXPECT_EQ(body.Count(0x86), 1u) << "the rectangle is in it";  // PaintPath
+  // The same page printed is the same drawing between its BeginPage and EndPage.
+  dm.nOverlay_Switch_op = 0;
+  ASSERT_EQ(Esc(0x40004, &dm, sizeof dm), 1);
+  const int printed = Start();
+  ASSERT_GT(printed, 0);
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_TRUE(Rectangle(dc_, 300, 300, 1500, 1100));
+  ASSERT_GT(EndPage(dc_), 0);
+  ASSERT_GT(EndDoc(dc_), 0);
+  const std::vector<std::string> page = zt::DecodeXl(zt::SplitPjl(Spooled(printed)).body).Names();
+  const std::vector<std::string> drawn = body.Names();
+  EXPECT_NE(std::search(page.begin(), page.end(), drawn.begin(), drawn.end()), page.end());
+  ExpectRenders(printed, 1);
+  // The handle went with the capture: the record no longer holds it.
+  ASSERT_EQ(Esc(0x10001, nullptr, 0, record.data(), static_cast<int>(record.size())), 1);
+  HANDLE held;
+  std::memcpy(&held, record.data() + offsetof(RDR_PDEV, hFormFile), sizeof held);
+  EXPECT_EQ(held, INVALID_HANDLE_VALUE);
+}
+
 }  // namespace

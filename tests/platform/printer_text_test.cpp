@@ -177,6 +177,133 @@ TEST_F(PrinterText, TurnedRunsRunAlongTheirBaseline) {
   }
 }
 
+// The device points of a run's "x,y;x,y" positions.
+std::vector<std::pair<double, double>> Points(const std::string& pos) {
+  std::vector<std::pair<double, double>> out;
+  std::istringstream in(pos);
+  for (std::string p; std::getline(in, p, ';');) {
+    const size_t comma = p.find(',');
+    out.push_back({std::stod(p.substr(0, comma)), std::stod(p.substr(comma + 1))});
+  }
+  return out;
+}
+
+TEST_F(PrinterText, MeasuresFollowTheWholeTransformToTheDevice) {
+  // The extent of a string times the device pixels a logical unit along the baseline is how far the
+  // printed run advances; a font small in logical units and large on the device measures as printed.
+  const double turn = 30 * 3.14159265358979323846 / 180;
+  struct Case {
+    const char* what;
+    int mapMode;
+    SIZE window, viewport;
+    XFORM world;  // applied in the advanced mode unless it is the identity
+    LONG height;
+    std::u16string text;
+    double along, across;  // device pixels a logical unit
+  } cases[] = {
+      {"tenths of a millimetre", MM_LOMETRIC, {}, {}, {1, 0, 0, 1, 0, 0}, -100, u"mmmm", 300 / 254.0, 300 / 254.0},
+      {"a world ten times larger", MM_TEXT, {}, {}, {10, 0, 0, 10, 0, 0}, -4, u"mmmmmmmmmm", 10, 10},
+      {"a turned and scaled world", MM_TEXT, {}, {},
+       {FLOAT(3 * std::cos(turn)), FLOAT(3 * std::sin(turn)), FLOAT(-3 * std::sin(turn)), FLOAT(3 * std::cos(turn)), 600, 600},
+       -12, u"Wabcdef", 3, 3},
+      {"a page twice as wide", MM_ANISOTROPIC, {100, 100}, {200, 100}, {1, 0, 0, 1, 0, 0}, -40, u"abcm", 2, 1},
+      {"a world with a page in inches", MM_LOENGLISH, {}, {}, {4, 0, 0, 4, 0, 0}, -3, u"abcdefgh", 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMapMode(dc_, c.mapMode);
+    if (c.mapMode == MM_ANISOTROPIC) {
+      SetWindowExtEx(dc_, c.window.cx, c.window.cy, nullptr);
+      SetViewportExtEx(dc_, c.viewport.cx, c.viewport.cy, nullptr);
+    }
+    const bool world = !(c.world.eM11 == 1 && c.world.eM12 == 0 && c.world.eM21 == 0 && c.world.eM22 == 1);
+    if (world) {
+      ASSERT_TRUE(SetGraphicsMode(dc_, GM_ADVANCED));
+      ASSERT_TRUE(SetWorldTransform(dc_, &c.world));
+    }
+    Select(Font(c.height));
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, c.text.c_str(), static_cast<int>(c.text.size()), &extent));
+    std::vector<int> widths(c.text.size());
+    for (size_t i = 0; i < c.text.size(); ++i) ASSERT_TRUE(GetCharWidth32W(dc_, c.text[i], c.text[i], &widths[i]));
+    TEXTMETRICW tm = Metrics();
+    // The printed run: the text and one more glyph, whose origin is where the text ends.
+    const std::u16string printed = c.text + u"|";
+    ASSERT_TRUE(TextOutW(dc_, 0, 0, printed.c_str(), static_cast<int>(printed.size())));
+    const Call run = Run();
+    const auto pts = Points(run.v.at("pos"));
+    ASSERT_EQ(pts.size(), printed.size());
+    const double length = std::hypot(pts.back().first - pts.front().first, pts.back().second - pts.front().second);
+    EXPECT_NEAR(extent.cx, length / c.along, 1.0);
+    int sum = 0;
+    for (int w : widths) sum += w;
+    EXPECT_NEAR(sum, length / c.along, 0.5 * c.text.size() + 1);
+    // The height: the em printed with (Liberation Sans's cell, winAscent + winDescent, is 2,288 units).
+    EXPECT_NEAR(tm.tmHeight, std::stod(run.v.at("em")) * 2288.0 / 2048 / c.across, 1.0);
+    EXPECT_NEAR(extent.cy, tm.tmHeight, 0);
+    ModifyWorldTransform(dc_, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(dc_, GM_COMPATIBLE);
+    SetMapMode(dc_, MM_TEXT);
+  }
+}
+
+TEST_F(PrinterText, ADeviceFontIsMeasuredAsItPrints) {
+  // FakeMono: 1,000 units to the em, ascender 800, descender 200, every character 600 wide.
+  LOGFONTW lf = Font(-50);
+  std::memcpy(lf.lfFaceName, u"FakeMono", sizeof(u"FakeMono"));
+  Select(lf);
+  struct Case {
+    const char* what;
+    XFORM world;
+    const char* em;
+  } cases[] = {
+      {"on the page", {1, 0, 0, 1, 0, 0}, "50"},
+      {"in a world twice as large", {2, 0, 0, 2, 0, 0}, "100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetGraphicsMode(dc_, GM_ADVANCED));
+    ASSERT_TRUE(SetWorldTransform(dc_, &c.world));
+    const TEXTMETRICW tm = Metrics();
+    EXPECT_EQ(tm.tmAscent, 40);
+    EXPECT_EQ(tm.tmDescent, 10);
+    EXPECT_EQ(tm.tmHeight, 50);
+    EXPECT_EQ(tm.tmAveCharWidth, 30);
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_DEVICE);
+    EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc_, u"ab~", 3, &extent));
+    EXPECT_EQ(extent.cx, 90);
+    EXPECT_EQ(extent.cy, 50);
+    int widths[3] = {};
+    ASSERT_TRUE(GetCharWidth32W(dc_, 'a', 'c', widths));
+    EXPECT_EQ(widths[0], 30);
+    EXPECT_EQ(widths[2], 30);
+    ABC abc{};
+    ASSERT_TRUE(GetCharABCWidthsW(dc_, 'x', 'x', &abc));
+    EXPECT_EQ(abc.abcA, 0);
+    EXPECT_EQ(abc.abcB, 30u);
+    EXPECT_EQ(abc.abcC, 0);
+    WCHAR face[LF_FACESIZE] = {};
+    ASSERT_EQ(GetTextFaceW(dc_, LF_FACESIZE, face), 9);
+    EXPECT_EQ(std::u16string(face), u"FakeMono");
+    SetLastError(0);
+    EXPECT_EQ(GetOutlineTextMetricsW(dc_, 0, nullptr), 0u);  // not an outline font of the machine
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    // What was measured is what prints: the run in the device font, 30 logical units a glyph.
+    SetTextAlign(dc_, TA_BASELINE);
+    ASSERT_TRUE(TextOutW(dc_, 10, 100, u"ab", 2));
+    const Call run = Run();
+    EXPECT_EQ(run.v.at("type"), std::to_string(FO_TYPE_DEVICE));
+    EXPECT_EQ(run.v.at("em"), c.em);
+    const auto pts = Points(run.v.at("pos"));
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_DOUBLE_EQ(pts[1].first - pts[0].first, 30 * c.world.eM11);
+    ModifyWorldTransform(dc_, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(dc_, GM_COMPATIBLE);
+  }
+}
+
 TEST_F(PrinterText, BackgroundsClipsAndLinesReachTheCore) {
   const TEXTMETRICW tm = Metrics();
   const LONG a = tm.tmAscent, d = tm.tmDescent;
@@ -462,6 +589,56 @@ TEST_F(PrinterText, OutlineMetricsDescribeTheFace) {
   EXPECT_EQ(GetOutlineTextMetricsW(reinterpret_cast<HDC>(0x1234), 0, nullptr), 0u);
 }
 
+TEST_F(PrinterText, OutlineMetricsTakeTheFacesOwnTables) {
+  // Sizes of a pixel a font unit (the em in pixels is the face's units to the em); the figures as
+  // fontTools reads the OS/2, post and hhea tables of the packaged files.
+  struct Case {
+    const char* file;
+    const char16_t* family;
+    bool italic;
+    LONG em;
+    UINT fsType;
+    int italicAngle, slopeRise, slopeRun;
+    POINT subSize, subOffset, superSize, superOffset;
+  } cases[] = {
+      {"liberation2/LiberationSans-Italic.ttf", u"Liberation Sans", true, 2048, 0, -120, 100, 21,
+       {1434, 1331}, {30, 283}, {1434, 1331}, {90, 977}},
+      {"dejavu/DejaVuSans-Oblique.ttf", u"DejaVu Sans", true, 2048, 0, -110, 100, 19,
+       {1331, 1433}, {54, 286}, {1331, 1433}, {-187, 983}},
+      {"dejavu/DejaVuMathTeXGyre.ttf", u"DejaVu Math TeX Gyre", false, 1000, 12, 0, 1, 0,
+       {650, 699}, {0, 140}, {650, 699}, {0, 479}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string("/usr/share/fonts/truetype/") + c.file;
+    if (!std::filesystem::exists(path)) continue;
+    ASSERT_TRUE(PlatInstallFont(std::u16string(path.begin(), path.end()).c_str()));
+    LOGFONTW lf = Font(-c.em);
+    lf.lfItalic = c.italic ? 1 : 0;
+    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+    std::memcpy(lf.lfFaceName, c.family, std::char_traits<char16_t>::length(c.family) * 2);
+    Select(lf);
+    const UINT need = GetOutlineTextMetricsW(dc_, 0, nullptr);
+    ASSERT_GT(need, sizeof(OUTLINETEXTMETRICW));
+    std::vector<BYTE> buf(need);
+    ASSERT_EQ(GetOutlineTextMetricsW(dc_, need, reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data())), need);
+    OUTLINETEXTMETRICW otm;
+    std::memcpy(&otm, buf.data(), sizeof otm);
+    ASSERT_EQ(otm.otmEMSquare, static_cast<UINT>(c.em));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buf.data() + reinterpret_cast<uintptr_t>(otm.otmpFamilyName))),
+              c.family);
+    EXPECT_EQ(otm.otmfsType, c.fsType);
+    EXPECT_EQ(otm.otmItalicAngle, c.italicAngle);
+    EXPECT_EQ(otm.otmsCharSlopeRise, c.slopeRise);
+    EXPECT_EQ(otm.otmsCharSlopeRun, c.slopeRun);
+    auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
+    EXPECT_TRUE(same(otm.otmptSubscriptSize, c.subSize));
+    EXPECT_TRUE(same(otm.otmptSubscriptOffset, c.subOffset));
+    EXPECT_TRUE(same(otm.otmptSuperscriptSize, c.superSize));
+    EXPECT_TRUE(same(otm.otmptSuperscriptOffset, c.superOffset));
+  }
+}
+
 // ---- metafile text records ----
 
 void Put(std::vector<BYTE>& out, const void* p, size_t n) {
@@ -502,8 +679,9 @@ void Strings(std::vector<BYTE>& body, const std::u16string& s, const std::vector
   for (INT v : dx) Word(body, static_cast<DWORD>(v));
 }
 
-std::vector<BYTE> ExtTextOut(LONG x, LONG y, const std::u16string& s, const std::vector<INT>& dx) {
+std::vector<BYTE> ExtTextOut(LONG x, LONG y, const std::u16string& s, const std::vector<INT>& dx, DWORD mode = 0) {
   std::vector<BYTE> body(28, 0);  // bounds, graphics mode, scales
+  std::memcpy(body.data() + 16, &mode, 4);
   const std::vector<BYTE> part = TextPart(36, x, y, s, dx);
   Put(body, part.data(), part.size());
   Strings(body, s, dx);
@@ -610,6 +788,51 @@ TEST_F(PrinterText, MetafileTextRecordsPlayOntoTheDc) {
     DeleteEnhMetaFile(h);
     EXPECT_TRUE(Drawn().empty());
   }
+}
+
+TEST_F(PrinterText, CompatibleTextStaysUprightWhateverTheTransform) {
+  // A metafile turning its world a quarter turn, then one run recorded in each mode: (x, y) lands on
+  // (500 - y, x). The compatible run stays upright and runs to the right; the advanced one turns.
+  std::vector<BYTE> font;
+  Word(font, 1);
+  const LOGFONTW lf = Font(-30);
+  Put(font, &lf, sizeof lf);
+  std::vector<BYTE> quarter(24);
+  const XFORM turn{0, 1, -1, 0, 500, 0};
+  std::memcpy(quarter.data(), &turn, sizeof turn);
+  struct Case {
+    const char* what;
+    DWORD mode;
+    std::string pos, turn;
+  } cases[] = {
+      {"recorded in the compatible mode", GM_COMPATIBLE, Pos({{300, 100}, {310, 100}, {320, 100}}), "0"},
+      {"recorded in the advanced mode", GM_ADVANCED, Pos({{300, 100}, {300, 110}, {300, 120}}), "-90"},
+  };
+  const RECT frame{0, 0, 1000, 1000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<BYTE> bytes = Metafile({Record(82, font), Record(37, {1, 0, 0, 0}), Record(22, {24, 0, 0, 0}),
+                                              Record(35, quarter), ExtTextOut(100, 200, u"abc", {10, 10, 10}, c.mode)});
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    ASSERT_TRUE(PlayEnhMetaFile(dc_, emf, &frame));
+    DeleteEnhMetaFile(emf);
+    const Call run = Run();
+    EXPECT_EQ(run.v.at("pos"), c.pos);
+    EXPECT_EQ(run.v.at("turn"), c.turn);
+    EXPECT_EQ(run.v.at("em"), "30");
+  }
+  // The DC's own compatible mode under a page mirrored left to right: the text is not mirrored or turned.
+  SetMapMode(dc_, MM_ANISOTROPIC);
+  SetWindowExtEx(dc_, 100, 100, nullptr);
+  SetViewportExtEx(dc_, -100, 100, nullptr);
+  SetViewportOrgEx(dc_, 1000, 0, nullptr);
+  SetTextAlign(dc_, TA_BASELINE);
+  const INT dx[] = {10, 10, 10};
+  ASSERT_TRUE(ExtTextOutW(dc_, 100, 200, 0, nullptr, u"abc", 3, dx));
+  const Call mirrored = Run();
+  EXPECT_EQ(mirrored.v.at("pos"), Pos({{900, 200}, {910, 200}, {920, 200}}));
+  EXPECT_EQ(mirrored.v.at("turn"), "0");
 }
 
 }  // namespace

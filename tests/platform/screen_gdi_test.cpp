@@ -493,3 +493,48 @@ TEST_F(ScreenText, TextOutDrawsInkWithTheTextColour) {
     for (int x = 6; x < 200; ++x) ASSERT_EQ(px[static_cast<size_t>(y) * 200 + x] & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(px[29 * 200 + 5] & 0xFFFFFF, 0x00FF00u);
 }
+
+TEST_F(ScreenText, TextInAPathBracketAddsItsOutlinesOnEveryScreenDc) {
+  HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(display, nullptr);
+  HGDIOBJ displayOld = SelectObject(display, font_);
+  struct Case {
+    const char* what;
+    HDC dc;
+  } cases[] = {{"a memory DC", canvas_->dc()}, {"the display DC", display}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    canvas_->Fill(RGB(255, 255, 255));
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(c.dc, u"Hi", 2, &extent));
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    ASSERT_TRUE(BeginPath(c.dc));
+    ASSERT_TRUE(TextOutW(c.dc, 20, 10, u"Hi", 2));
+    ASSERT_TRUE(EndPath(c.dc));
+    if (c.dc == canvas_->dc()) {  // nothing is drawn while the path is open
+      for (uint32_t p : canvas_->Pixels()) ASSERT_EQ(p & 0xFFFFFF, 0xFFFFFFu);
+    }
+    HRGN shape = PathToRegion(c.dc);  // takes the path
+    ASSERT_NE(shape, nullptr);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(shape, &box), COMPLEXREGION);  // glyphs, not a box
+    DeleteObject(shape);
+    EXPECT_GE(box.left, 20);
+    EXPECT_LE(box.right, 20 + extent.cx);
+    EXPECT_GT(box.right - box.left, extent.cx / 2);
+    EXPECT_GE(box.top, 10);
+    EXPECT_LE(box.bottom, 10 + tm.tmAscent + 1);
+    EXPECT_GT(box.bottom - box.top, tm.tmAscent / 2);
+    // Outside a bracket the display DC, which keeps no picture, still moves the current position.
+    SetTextAlign(c.dc, TA_UPDATECP);
+    MoveToEx(c.dc, 5, 5, nullptr);
+    ASSERT_TRUE(TextOutW(c.dc, 0, 0, u"Hi", 2));
+    POINT at{};
+    GetCurrentPositionEx(c.dc, &at);
+    EXPECT_EQ(at.x, 5 + extent.cx);
+    SetTextAlign(c.dc, TA_TOP | TA_LEFT);
+  }
+  SelectObject(display, displayOld);
+  DeleteDC(display);
+}

@@ -7,6 +7,7 @@
 
 #include "win/files.h"
 #include "win/memory.h"
+#include "win/modules.h"
 #include "win/security.h"
 
 namespace {
@@ -200,6 +201,35 @@ TEST_F(Security, ComputerNameCountsWithoutTheNulOnSuccess) {
   ASSERT_TRUE(GetComputerNameW(name, &n));
   EXPECT_EQ(std::u16string(name), u"PRINTSRV");
   EXPECT_FALSE(PlatSetComputerName(u"A-NAME-LONGER-THAN-15"));
+}
+
+// The spooler's switch as a driver binds it from "spoolss.dll": out of the printing user's context for
+// a while, then back in it with the token the switch gave; outside an impersonation nothing to leave.
+TEST_F(Security, TheSpoolersSwitchLeavesAndRetakesTheClientsContext) {
+  const std::string path = SPOOLSS_MODULE;
+  HMODULE spoolss = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+  ASSERT_NE(spoolss, nullptr) << path;
+  typedef HANDLE(WINAPI * RevertProc)();
+  typedef BOOL(WINAPI * ImpersonateProc)(HANDLE);
+  auto revert = reinterpret_cast<RevertProc>(GetProcAddress(spoolss, "RevertToPrinterSelf"));
+  auto impersonate = reinterpret_cast<ImpersonateProc>(GetProcAddress(spoolss, "ImpersonatePrinterClient"));
+  ASSERT_TRUE(revert && impersonate);
+  EXPECT_EQ(revert(), nullptr);
+
+  ASSERT_TRUE(PlatImpersonate(u"client", u"S-1-5-21-10-20-30-1500"));
+  HANDLE token = revert();
+  ASSERT_NE(token, nullptr);
+  HANDLE none = nullptr;
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &none)) << "the spooler's own context";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_TOKEN));
+  EXPECT_TRUE(impersonate(token));
+  HANDLE back = nullptr;
+  ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &back));
+  EXPECT_EQ(TokenUserText(back), u"S-1-5-21-10-20-30-1500");
+  CloseHandle(back);
+  EXPECT_FALSE(impersonate(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  FreeLibrary(spoolss);
 }
 
 }  // namespace

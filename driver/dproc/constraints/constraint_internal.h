@@ -96,14 +96,11 @@ struct ConstraintWorkArea {
     LONG nPrivateWatermarks;
     LONG bWatermarkSharing;          // the sharing check box of the watermark popup
     LONG bExcelJobCtrl;
-    WCHAR szDeviceAddress[64];       // empty when no address is known
     // The printer-resident screens (image Dot2, Line1, Line2, Stochastic, then text and graphics):
     // -2 marks one the device does not offer.
     LONG bResidentScreensLoaded;
     LONG ScreenAvailability[8];
     BYTE SelectedPaperProfile[151];  // the paper-profile name chosen for the per-page entry
-    LONG nSharedFolderState;         // the shared overlay folder: 17 writable, 1 readable, 0 not reachable
-    LONG bSharedFolder;              // overlays go to the shared folder
     // The page's overlay list (left by the overlay dialogs): the first entry of each chain, null
     // when that chain is empty; bOverlayList is 0 while no list is loaded.
     LONG bOverlayList;
@@ -129,6 +126,7 @@ struct ConstraintWorkArea {
 #define PRESET_FIXED (8 + 778)           // ... the header's 16-bit fixed-entry flag (factory presets)
 #define PRESET_NEXT (8 + 792 + 2 * sizeof(void*))
 #define FORM_ENTRY_SHARED (3 * sizeof(void*) + 224)  // FormListEntry: 1 for a shared-folder form
+#define CUSTOM_PAPER_ITEM_CODE 96        // the custom paper list's 100-byte entries: 16-bit paper code
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
 

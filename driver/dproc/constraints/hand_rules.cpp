@@ -9,6 +9,7 @@
 #include "constraint_internal.h"
 #include "devoption.h"
 #include "dproc_internal.h"
+#include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -205,10 +206,7 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
     LONG message = 0;
     if (kind == Staple) message = GetStapleTableValue(m, key, direction);
     else if (kind == Punch) message = GetPunchTableValue(m, key, direction);
-    else if (key == 4) {
-        const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-        message = w && w->bSharedFolder ? 149 : 148;
-    }
+    else if (key == 4) message = g_pass.devOption && g_pass.devOption->nOverlayShared ? 149 : 148;
     if (!message) return 0;
     if (!text[0]) {
         const WCHAR* lead = PoolText(POOL_CST_MESSAGE, message == 149 ? 2 : 1);
@@ -234,8 +232,8 @@ LONG CheckHandRules(WCHAR* text) {
     if (w.Collecting()) {
         bool skip = false;
         if (!((id == 1047 || id == 1050) && !fourWay)) {
-            const bool writable = area && area->nSharedFolderState == 17;
-            const bool shared = area && area->bSharedFolder;
+            const bool writable = d && d->dwOverlaySharedKind == SHARED_FOLDER_WRITABLE;
+            const bool shared = d && d->nOverlayShared;
             skip = writable && !(id == 1610 || id == 3397 || id == 3445 || (id == 3104 && !shared));
         }
         if (!skip && AppendFinishingChangeMessage(text)) w.Mark();

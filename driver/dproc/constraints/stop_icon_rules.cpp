@@ -473,9 +473,14 @@ void TabPaperIcon(const Ctx& c) {
     if (!c.f.connection && Present(315)) Lead(c, 1), Add(c, 315);
 }
 
+// The dialog framework's part of the page context (sheets of the user-interface core only).
+const FrameworkWorkArea* Framework(const Ctx& c) {
+    return c.f.coreSheet && g_pass.workArea ? reinterpret_cast<const FrameworkWorkArea*>(g_pass.workArea) : nullptr;
+}
+
 const WCHAR* SharedFolder(const Ctx& c) { return c.d ? c.d->szOverlaySharedPath : u""; }
 bool SharedFolderOn(const Ctx& c) { return c.m->Overlay_Shared && c.d && c.d->nOverlayShared; }
-LONG FolderState(const Ctx& c) { return c.w ? c.w->nSharedFolderState : 0; }
+LONG FolderState(const Ctx& c) { return c.d ? static_cast<LONG>(c.d->dwOverlaySharedKind) : 0; }
 
 void SharedFolderSettingIcon(const Ctx& c) {
     if (SharedFolderOn(c) && FolderState(c) != 17 && Present(334)) Show(c), AddFormatted(c, 334, {SharedFolder(c)});
@@ -505,7 +510,7 @@ void WatermarkFontIcon(const Ctx& c) {
 }
 
 void PostcardIcon(const Ctx& c) {
-    const auto* fw = c.f.coreSheet && g_pass.workArea ? reinterpret_cast<const FrameworkWorkArea*>(g_pass.workArea) : nullptr;
+    const FrameworkWorkArea* fw = Framework(c);
     if (c.m->FullBleed_PostCard && fw && fw->FullBleedPostcardOk == 0) {
         Show(c);
         Lead(c, 1);
@@ -522,7 +527,7 @@ void CustomPaperAddIcon(const Ctx& c) {
         n = 0;
         for (LONG i = 0; i < items; ++i) {
             const LONG_PTR record = ListItemData(c.page, 1547, i);
-            const LONG code = record ? FieldAt<LONG>(reinterpret_cast<const void*>(record), 30 * sizeof(LONG)) : 0;
+            const LONG code = record ? FieldAt<WORD>(reinterpret_cast<const void*>(record), CUSTOM_PAPER_ITEM_CODE) : 0;
             if (code < 521 || code > 541) ++n;
         }
     }
@@ -713,7 +718,10 @@ const Rule kRules[] = {
     {2262, [](const Ctx&) { return true; }, 0, {303}},
     {2264, [](const Ctx&) { return true; }, 0, {302}},
     {2665, [](const Ctx&) { return true; }, 0, {340}},
-    {2222, [](const Ctx& c) { return c.d && !c.d->bVistaloom && c.w && !c.w->szDeviceAddress[0]; }, 0, {282}},
+    {2222, [](const Ctx& c) {
+         const FrameworkWorkArea* fw = Framework(c);
+         return c.d && !c.d->bVistaloom && fw && !fw->szDeviceAddress[0];
+     }, 0, {282}},
     {2563, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
          Show(c);
          Add(c, IsControlRestricted(2551, 2555, ConstraintFeatureTable) ? 170 : 171);

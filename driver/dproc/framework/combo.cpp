@@ -114,6 +114,8 @@ Replacement ReplacementOf(HWND dlg, LONG id) {
 }
 
 // The replacing text of the hovered item (empty for none).
+static_assert(sizeof(FrameworkWorkArea::szColorConfig) == COMBO_TIP_TEXT_CHARS * sizeof(WCHAR));
+
 void ReplacementText(Replacement kind, HWND dlg, LONG id, LONG index) {
     g_tipText[0] = 0;
     WCHAR text[COMBO_TIP_TEXT_CHARS] = {};
@@ -131,8 +133,8 @@ void ReplacementText(Replacement kind, HWND dlg, LONG id, LONG index) {
         }
         case Replacement::ColourConfig: {
             const FrameworkWorkArea* w = FrameworkArea(GetPageContext(dlg));
-            if (index == 1 && w && w->bColorConfigLoaded)
-                lstrcpynW(text, w->szColorConfig, COMBO_TIP_TEXT_CHARS);
+            // Copied as bytes: the packed work area leaves the text unaligned.
+            if (index == 1 && w && w->bColorConfigLoaded) std::memcpy(text, w->szColorConfig, sizeof w->szColorConfig);
             break;
         }
         default: break;

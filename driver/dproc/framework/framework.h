@@ -189,6 +189,15 @@ BOOL ReadSNMPCommunityName(HANDLE printer, BYTE* buffer, DWORD* pLength);
 void GetSnmpCommunity(HANDLE printer, CHAR* buffer, DWORD capacity);
 // Whether the device option chosen in list 1078 is user authentication or account track.
 BOOL IsAuthOptionSelected(HWND hDlg);
+// Whether per-page settings are on and the chosen per-page list of the work area has an entry.
+BOOL HasPerPageEntries(const void* session, LONG unused);
+// The session's media work area; null without a session of the user-interface core.
+struct MediaWorkArea;
+MediaWorkArea* GetSessionMediaArea(const void* session);
+// The custom paper dialogs note the line of list 1547 at each selection change (-1: none); the item
+// data of that line of the dialog's list, 0 when there is no list, no line or no data.
+void NoteRememberedListLine(const void* session, LONG line);
+LONG_PTR GetRememberedListData(HWND hDlg);
 // The shared overlay folder's state in DEVOPTION: writable, only there, or neither.
 #define SHARED_FOLDER_WRITABLE 17
 #define SHARED_FOLDER_READ_ONLY 1

@@ -7,6 +7,7 @@
 
 #include "device_options.h"
 #include "dproc_internal.h"
+#include "constraints/constraint_internal.h"
 #include "framework/framework.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
@@ -153,6 +154,34 @@ BOOL IsAuthOptionSelected(HWND hDlg) {
         return SameTextNoCase(r->szName, "DevUserAuthentication") || SameTextNoCase(r->szName, "DevAccountTrack");
     }
     return FALSE;
+}
+
+// ---- per-page lists, media rows and the remembered custom paper ----
+
+BOOL HasPerPageEntries(const void* session, LONG) {
+    const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
+    const ConstraintWorkArea* c = o ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr;
+    if (!c || !o->CoverMFP.bUsePerPageSet) return FALSE;
+    const LONG n = o->CoverMFP.nPerPageList;
+    return HasInterSheetEntries(c->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0], 0);
+}
+
+MediaWorkArea* GetSessionMediaArea(const void* session) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    return w ? &w->Media : nullptr;
+}
+
+void NoteRememberedListLine(const void* session, LONG line) {
+    if (FrameworkWorkArea* w = FrameworkArea(session)) w->nRememberedListLine = line >= 0 ? line + 1 : 0;
+}
+
+LONG_PTR GetRememberedListData(HWND hDlg) {
+    HWND list = hDlg ? GetDlgItem(hDlg, 1547) : nullptr;
+    const FrameworkWorkArea* w = list ? FrameworkArea(reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)))
+                                      : nullptr;
+    if (!w || w->nRememberedListLine <= 0) return 0;
+    const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(w->nRememberedListLine - 1), 0);
+    return data == LB_ERR ? 0 : static_cast<LONG_PTR>(data);
 }
 
 // ---- the shared overlay folder and the machine ----

@@ -4,6 +4,7 @@
 #pragma once
 #include "win/types.h"
 #include "oemdev.h"
+#include "devoption.h"
 #include "framework/preview/preview_pane_state.h"
 
 // Flag word bits.
@@ -19,6 +20,14 @@
 
 // Packed: the work area lies at an odd offset of the session.
 #pragma pack(push, 1)
+// The media-type dialogs' copy of the trays the device last reported, in DEVOPTION's row layout.
+struct MediaWorkArea {
+    LONG bAcquired;                  // set: the rows stand for the device's current trays
+    BYTE Reserved[260];
+    DevOptionTrayInfo TrayRows[DEVOPTION_TRAY_COUNT];
+};
+static_assert(sizeof(MediaWorkArea) == 4 + 260 + 12 * 564);
+
 struct FrameworkWorkArea {
     DWORD dwFlags;
     LONG bMyTabPresent;
@@ -44,6 +53,9 @@ struct FrameworkWorkArea {
     // The printer-resident colour configurations of the Color Adjustment dialog, as it loaded them.
     LONG bColorConfigLoaded;
     WCHAR szColorConfig[COMBO_TIP_TEXT_CHARS_AREA];
+    MediaWorkArea Media;
+    // The line of custom paper list 1547 last selected, plus one: a fresh work area notes none.
+    LONG nRememberedListLine;
 };
 #pragma pack(pop)
 

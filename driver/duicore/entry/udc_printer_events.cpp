@@ -27,7 +27,7 @@ typedef void*(WINAPI* ComCreateProc)();
 typedef BOOL(WINAPI* ComDeleteProc)(void*);
 typedef LONG(WINAPI* PrinterEventInitProc)(HANDLE, LPCWSTR, void*, OEMDEV*, DEVOPTION*);
 typedef BOOL(WINAPI* PrinterHandleProc)(HANDLE);
-typedef DWORD(WINAPI* RevertProc)(HANDLE);
+typedef HANDLE(WINAPI* RevertProc)();
 typedef BOOL(WINAPI* ImpersonateProc)(HANDLE);
 
 LPWSTR Mutable(LPCWSTR text) { return const_cast<LPWSTR>(text); }
@@ -211,7 +211,7 @@ DRVEXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPAR
       auto revert = spooler ? reinterpret_cast<RevertProc>(GetProcAddress(spooler, "RevertToPrinterSelf")) : nullptr;
       auto impersonate =
           spooler ? reinterpret_cast<ImpersonateProc>(GetProcAddress(spooler, "ImpersonatePrinterClient")) : nullptr;
-      HANDLE token = revert && impersonate ? reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(revert(nullptr))) : nullptr;
+      HANDLE token = revert && impersonate ? revert() : nullptr;
       UduInstallDrvAPIIF(UdcModule(), u"ZELDrvAPIIF.DLL");
       if (token) impersonate(token);
       if (spooler) FreeLibrary(spooler);

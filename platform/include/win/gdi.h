@@ -141,6 +141,7 @@ WINPLAT_API int WINAPI GetDeviceCaps(HDC hdc, int index);
 #define TMPF_FIXED_PITCH 0x01
 #define TMPF_VECTOR 0x02
 #define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
 
 // ntmFlags.
 #define NTM_ITALIC 0x00000001

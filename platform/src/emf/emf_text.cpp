@@ -2,8 +2,11 @@
 // strings, with their advances), several runs at once, the short run form, and the justification of the
 // runs that follow. Every count and offset is checked against the record before it is read.
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "../gdi/dc_state.h"
 #include "emf.h"
 #include "win/codepage.h"
 
@@ -82,6 +85,30 @@ bool PlayPart(HDC dc, const Fields& r, size_t at, bool wide) {
                      dx.empty() ? nullptr : dx.data()) != FALSE;
 }
 
+// A run recorded in the compatible mode is played in it, whatever mode the play is in: upright and left
+// to right under the play's transform. The x and y scales beside the mode describe the recording's page
+// units only (files write 0 there) and place nothing.
+class RecordedTextMode {
+ public:
+  RecordedTextMode(HDC hdc, DWORD mode) : dc_(plat::gdi::DcOf(hdc)) {
+    if (!dc_) return;
+    std::lock_guard<std::mutex> lock(plat::gdi::SelectionMutex());
+    saved_ = dc_->state.recordTextMode;
+    dc_->state.recordTextMode = mode == GM_COMPATIBLE ? GM_COMPATIBLE : GM_ADVANCED;
+  }
+  ~RecordedTextMode() {
+    if (!dc_) return;
+    std::lock_guard<std::mutex> lock(plat::gdi::SelectionMutex());
+    dc_->state.recordTextMode = saved_;
+  }
+  RecordedTextMode(const RecordedTextMode&) = delete;
+  RecordedTextMode& operator=(const RecordedTextMode&) = delete;
+
+ private:
+  std::shared_ptr<plat::gdi::DcBase> dc_;
+  int saved_ = 0;
+};
+
 }  // namespace
 
 int PlayTextRecord(HDC dc, const BYTE* record, size_t size, DWORD& fontIndex, HGDIOBJ& font) {
@@ -97,13 +124,18 @@ int PlayTextRecord(HDC dc, const BYTE* record, size_t size, DWORD& fontIndex, HG
       return font ? 1 : 0;
     }
     case kExtTextOutA:
-    case kExtTextOutW:
+    case kExtTextOutW: {
       // bounds, graphics mode and scales come first; the run's own part follows them.
+      DWORD mode = 0;
+      if (!r.At(24, mode)) return 0;
+      const RecordedTextMode recorded(dc, mode);
       return PlayPart(dc, r, 36, type == kExtTextOutW) ? 1 : 0;
+    }
     case kPolyTextOutA:
     case kPolyTextOutW: {
-      DWORD strings = 0;
-      if (!r.At(36, strings) || !r.Array(40, strings, kTextPart)) return 0;
+      DWORD strings = 0, mode = 0;
+      if (!r.At(24, mode) || !r.At(36, strings) || !r.Array(40, strings, kTextPart)) return 0;
+      const RecordedTextMode recorded(dc, mode);
       for (DWORD i = 0; i < strings; ++i)
         if (!PlayPart(dc, r, 40 + size_t{i} * kTextPart, type == kPolyTextOutW)) return 0;
       return 1;

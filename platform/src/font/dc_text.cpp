@@ -1,10 +1,12 @@
-// Text measures and glyphs of the font selected into a display DC: metrics, extents, widths, glyph
-// indices and GetGlyphOutlineW. Measures come back in logical units (the DC's mapping), outlines and
-// bitmaps in device pixels, as GDI gives them.
+// Text measures and glyphs of the font selected into a DC: metrics, extents, widths, glyph indices and
+// GetGlyphOutlineW. Measures are of the font the DC's text prints or draws with (on a printer DC the
+// driver's device font when it is chosen) and come back in logical units through the whole
+// logical-to-device transform; outlines and bitmaps come in device pixels, as GDI gives them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../gdi/display_objects.h"
@@ -13,96 +15,131 @@
 using plat::font::Font;
 using plat::font::GlyphBitmap;
 using plat::font::GlyphBox;
+using plat::gdi::TextMeasures;
 
 namespace {
 
+// The TrueType face the glyph calls read: the one the DC's text uses, or for a device font the TrueType
+// face of the same description (its outlines stand in for the device's, as in a path).
 std::shared_ptr<const Font> FontOf(HDC hdc, double& sx, double& sy) {
+  TextMeasures m;
+  if (!plat::gdi::MeasureFont(hdc, {}, m)) return nullptr;
+  if (m.font) {
+    sx = m.scaleX;
+    sy = m.scaleY;
+    return m.font;
+  }
   auto font = plat::gdi::RealizedFont(hdc, &sx, &sy);
-  if (!font) SetLastError(ERROR_INVALID_HANDLE);
+  if (!font) SetLastError(ERROR_NOT_FOUND);
   return font;
 }
 
-LONG ToLogical(LONG px, double scale) { return static_cast<LONG>(std::lround(px / scale)); }
+// Device pixels back to logical units; a transform that collapses an axis gives 0.
+LONG ToLogical(double px, double scale) {
+  const double v = scale > 0 ? px / scale : 0.0;
+  return std::isfinite(v) ? static_cast<LONG>(std::lround(std::clamp(v, -2e9, 2e9))) : 0;
+}
+
+TEXTMETRICW LogicalMetrics(const TextMeasures& m) {
+  TEXTMETRICW tm = m.tm;
+  tm.tmHeight = ToLogical(tm.tmHeight, m.scaleY);
+  tm.tmAscent = ToLogical(tm.tmAscent, m.scaleY);
+  tm.tmDescent = ToLogical(tm.tmDescent, m.scaleY);
+  tm.tmInternalLeading = ToLogical(tm.tmInternalLeading, m.scaleY);
+  tm.tmExternalLeading = ToLogical(tm.tmExternalLeading, m.scaleY);
+  tm.tmAveCharWidth = ToLogical(tm.tmAveCharWidth, m.scaleX);
+  tm.tmMaxCharWidth = ToLogical(tm.tmMaxCharWidth, m.scaleX);
+  return tm;
+}
 
 // A UTF-16 string's characters (a surrogate pair is one character).
-uint32_t NextChar(const WCHAR* s, int c, int& i) {
-  const uint32_t u = s[i++];
-  if (u >= 0xD800 && u <= 0xDBFF && i < c && s[i] >= 0xDC00 && s[i] <= 0xDFFF)
-    return 0x10000 + ((u - 0xD800) << 10) + (static_cast<uint32_t>(s[i++]) - 0xDC00);
-  return u;
+std::u32string Chars(const WCHAR* s, int c) {
+  std::u32string out;
+  for (int i = 0; i < c;) {
+    const uint32_t u = s[i++];
+    if (u >= 0xD800 && u <= 0xDBFF && i < c && s[i] >= 0xDC00 && s[i] <= 0xDFFF)
+      out.push_back(0x10000 + ((u - 0xD800) << 10) + (static_cast<uint32_t>(s[i++]) - 0xDC00));
+    else
+      out.push_back(u);
+  }
+  return out;
+}
+
+// The characters iFirst..iLast; false (ERROR_INVALID_PARAMETER) for a bad range or buffer.
+bool Range(UINT first, UINT last, const void* buffer, std::u32string& out) {
+  if (!buffer || last < first || last - first > 0x10FFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  out.clear();
+  for (UINT ch = first;; ++ch) {
+    out.push_back(ch);
+    if (ch == last) break;
+  }
+  return true;
 }
 
 }  // namespace
 
 WINPLAT_API BOOL WINAPI GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm) {
-  double sx, sy;
-  auto font = FontOf(hdc, sx, sy);
-  if (!font) return FALSE;
+  TextMeasures m;
+  if (!plat::gdi::MeasureFont(hdc, {}, m)) return FALSE;
   if (!lptm) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  TEXTMETRICW tm = font->metrics();
-  tm.tmHeight = ToLogical(tm.tmHeight, sy);
-  tm.tmAscent = ToLogical(tm.tmAscent, sy);
-  tm.tmDescent = ToLogical(tm.tmDescent, sy);
-  tm.tmInternalLeading = ToLogical(tm.tmInternalLeading, sy);
-  tm.tmExternalLeading = ToLogical(tm.tmExternalLeading, sy);
-  tm.tmAveCharWidth = ToLogical(tm.tmAveCharWidth, sx);
-  tm.tmMaxCharWidth = ToLogical(tm.tmMaxCharWidth, sx);
-  *lptm = tm;
+  *lptm = LogicalMetrics(m);
   return TRUE;
 }
 
 WINPLAT_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
-  double sx, sy;
-  auto font = FontOf(hdc, sx, sy);
-  if (!font) return FALSE;
+  TextMeasures m;
+  if (!plat::gdi::MeasureFont(hdc, {}, m)) return FALSE;
   if (c < 0 || !psizl || (c > 0 && !lpString)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  LONG width = 0, chars = 0;
-  for (int i = 0; i < c; ++chars) width += font->Advance(font->GlyphIndex(NextChar(lpString, c, i)));
+  const std::u32string chars = Chars(lpString, c);
+  if (!plat::gdi::MeasureFont(hdc, chars, m)) return FALSE;
+  double width = 0;
+  for (double a : m.advances) width += a;
   // The DC's extra space after every character counts, as the text calls add it.
   const int extra = GetTextCharacterExtra(hdc);
-  psizl->cx = ToLogical(width, sx) + (extra != static_cast<int>(0x80000000u) ? chars * extra : 0);
-  psizl->cy = ToLogical(font->metrics().tmHeight, sy);
+  const LONG n = static_cast<LONG>(chars.size());
+  psizl->cx = ToLogical(width, m.scaleX) + (extra != static_cast<int>(0x80000000u) ? n * extra : 0);
+  psizl->cy = ToLogical(m.tm.tmHeight, m.scaleY);
   return TRUE;
 }
 
 WINPLAT_API BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, int* lpBuffer) {
-  double sx, sy;
-  auto font = FontOf(hdc, sx, sy);
-  if (!font) return FALSE;
-  if (!lpBuffer || iLast < iFirst || iLast - iFirst > 0x10FFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  std::u32string chars;
+  TextMeasures m;
+  if (!plat::gdi::MeasureFont(hdc, {}, m) || !Range(iFirst, iLast, lpBuffer, chars) ||
+      !plat::gdi::MeasureFont(hdc, chars, m))
     return FALSE;
-  }
-  for (UINT ch = iFirst; ch <= iLast; ++ch)
-    lpBuffer[ch - iFirst] = static_cast<int>(ToLogical(font->Advance(font->GlyphIndex(ch)), sx));
+  for (size_t i = 0; i < chars.size(); ++i) lpBuffer[i] = static_cast<int>(ToLogical(m.advances[i], m.scaleX));
   return TRUE;
 }
 
 WINPLAT_API BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, ABC* lpABC) {
-  double sx, sy;
-  auto font = FontOf(hdc, sx, sy);
-  if (!font) return FALSE;
-  if (!lpABC || wLast < wFirst || wLast - wFirst > 0x10FFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  std::u32string chars;
+  TextMeasures m;
+  if (!plat::gdi::MeasureFont(hdc, {}, m) || !Range(wFirst, wLast, lpABC, chars) ||
+      !plat::gdi::MeasureFont(hdc, chars, m))
     return FALSE;
-  }
-  for (UINT ch = wFirst; ch <= wLast; ++ch) {
+  for (size_t i = 0; i < chars.size(); ++i) {
     int a = 0, c = 0;
     UINT b = 0;
-    if (!font->Abc(font->GlyphIndex(ch), a, b, c)) {
+    if (!m.font) {
+      b = static_cast<UINT>(std::max(0.0, m.advances[i]));  // a device font's cell is its whole advance
+    } else if (!m.font->Abc(m.font->GlyphIndex(chars[i]), a, b, c)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    ABC& out = lpABC[ch - wFirst];
-    out.abcA = static_cast<int>(ToLogical(a, sx));
-    out.abcB = static_cast<UINT>(ToLogical(static_cast<LONG>(b), sx));
-    out.abcC = static_cast<int>(ToLogical(c, sx));
+    ABC& out = lpABC[i];
+    out.abcA = static_cast<int>(ToLogical(a, m.scaleX));
+    out.abcB = static_cast<UINT>(ToLogical(static_cast<double>(b), m.scaleX));
+    out.abcC = static_cast<int>(ToLogical(c, m.scaleX));
   }
   return TRUE;
 }
@@ -177,10 +214,9 @@ WINPLAT_API DWORD WINAPI GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GL
 }
 
 WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
-  double sx, sy;
-  auto font = FontOf(hdc, sx, sy);
-  if (!font) return 0;
-  const std::u16string& family = font->face().family;
+  TextMeasures m;
+  if (!plat::gdi::MeasureFont(hdc, {}, m)) return 0;
+  const std::u16string& family = m.family;
   const int n = static_cast<int>(std::min<size_t>(family.size(), LF_FACESIZE - 1));
   if (!lpName) return n + 1;
   if (c <= 0) return 0;
@@ -192,38 +228,37 @@ WINPLAT_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
 
 // The face's outline metrics, in logical units like GetTextMetricsW; the names follow the record.
 WINPLAT_API UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, OUTLINETEXTMETRICW* potm) {
-  double sx, sy;
-  auto font = FontOf(hdc, sx, sy);
-  if (!font) return 0;
+  TextMeasures measures;
+  if (!plat::gdi::MeasureFont(hdc, {}, measures)) return 0;
+  if (!measures.font) {  // a device font has no outline metrics
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+  }
+  const Font* font = measures.font.get();
+  const double sx = measures.scaleX, sy = measures.scaleY;
   const plat::font::Face& f = font->face();
   const double px = font->emHeight() / std::max<double>(1, f.unitsPerEm);  // device pixels a font unit
-  auto ly = [&](double v) { return static_cast<int>(std::lround(v * px / sy)); };
-  auto lx = [&](double v) { return static_cast<int>(std::lround(v * px / sx)); };
+  auto ly = [&](double v) { return ToLogical(v * px, sy); };
+  auto lx = [&](double v) { return ToLogical(v * px, sx); };
   // The black box of a letter, for the cap and x heights the face's tables give.
   auto letterHeight = [&](uint32_t ch) {
     GlyphBox box;
     const UINT g = font->GlyphIndex(ch);
-    return g && font->Metrics(g, box) ? static_cast<UINT>(std::lround(box.origin.y / sy)) : 0u;
+    return g && font->Metrics(g, box) ? static_cast<UINT>(std::max<LONG>(0, ToLogical(box.origin.y, sy))) : 0u;
   };
 
   OUTLINETEXTMETRICW m{};
-  TEXTMETRICW tm = font->metrics();
-  tm.tmHeight = ToLogical(tm.tmHeight, sy);
-  tm.tmAscent = ToLogical(tm.tmAscent, sy);
-  tm.tmDescent = ToLogical(tm.tmDescent, sy);
-  tm.tmInternalLeading = ToLogical(tm.tmInternalLeading, sy);
-  tm.tmExternalLeading = ToLogical(tm.tmExternalLeading, sy);
-  tm.tmAveCharWidth = ToLogical(tm.tmAveCharWidth, sx);
-  tm.tmMaxCharWidth = ToLogical(tm.tmMaxCharWidth, sx);
-  m.otmTextMetrics = tm;
+  m.otmTextMetrics = LogicalMetrics(measures);
   std::memcpy(&m.otmPanoseNumber, f.panose, sizeof m.otmPanoseNumber);
   const LOGFONTW& lf = font->logFont();
   const bool italic = f.italic || font->synthItalic(), bold = f.bold || font->synthBold();
   m.otmfsSelection = (italic ? 0x01u : 0) | (lf.lfUnderline ? 0x02u : 0) | (lf.lfStrikeOut ? 0x10u : 0) |
                      (bold ? 0x20u : 0);
   if (!(m.otmfsSelection & 0x21u)) m.otmfsSelection |= 0x40u;  // regular
-  m.otmsCharSlopeRise = 1;
-  m.otmsCharSlopeRun = 0;
+  m.otmfsType = f.fsType;
+  m.otmsCharSlopeRise = f.caretRise;
+  m.otmsCharSlopeRun = f.caretRun;
+  m.otmItalicAngle = static_cast<int>(std::lround(f.italicAngle * 10.0 / 65536.0));  // tenths of a degree
   m.otmEMSquare = f.unitsPerEm;
   m.otmAscent = ly(f.hheaAscent);
   m.otmDescent = -ly(f.hheaDescent);
@@ -234,12 +269,11 @@ WINPLAT_API UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, OUTLINETEXT
   m.otmMacAscent = ly(f.hheaAscent);
   m.otmMacDescent = -ly(f.hheaDescent);
   m.otmMacLineGap = m.otmLineGap;
-  // Sub- and superscripts as the common faces size and place them (about two thirds of the em).
-  const double em = f.unitsPerEm;
-  m.otmptSubscriptSize = POINT{lx(em * 0.65), ly(em * 0.6)};
-  m.otmptSubscriptOffset = POINT{0, ly(em * 0.075)};
-  m.otmptSuperscriptSize = m.otmptSubscriptSize;
-  m.otmptSuperscriptOffset = POINT{0, ly(em * 0.35)};
+  // Sub- and superscripts as the face's OS/2 table sizes and places them.
+  m.otmptSubscriptSize = POINT{lx(f.subscript[0]), ly(f.subscript[1])};
+  m.otmptSubscriptOffset = POINT{lx(f.subscript[2]), ly(f.subscript[3])};
+  m.otmptSuperscriptSize = POINT{lx(f.superscript[0]), ly(f.superscript[1])};
+  m.otmptSuperscriptOffset = POINT{lx(f.superscript[2]), ly(f.superscript[3])};
   m.otmsStrikeoutSize = static_cast<UINT>(std::max(1, ly(f.strikeoutSize)));
   m.otmsStrikeoutPosition = ly(f.strikeoutPos);
   m.otmsUnderscoreSize = std::max(1, ly(f.underlineSize));

@@ -89,6 +89,16 @@ std::vector<BYTE> IfiOf(const plat::font::Font& font) {
     m.fwdTypoLineGap = static_cast<FWORD>(f.lineGap);
     m.fwdAveCharWidth = static_cast<FWORD>(f.avgWidth);
     m.fwdMaxCharInc = static_cast<FWORD>(f.maxWidth);
+    m.fsType = f.fsType;
+    m.lItalicAngle = static_cast<LONG>(std::lround(f.italicAngle * 10.0 / 65536.0));
+    m.fwdSubscriptXSize = static_cast<FWORD>(f.subscript[0]);
+    m.fwdSubscriptYSize = static_cast<FWORD>(f.subscript[1]);
+    m.fwdSubscriptXOffset = static_cast<FWORD>(f.subscript[2]);
+    m.fwdSubscriptYOffset = static_cast<FWORD>(f.subscript[3]);
+    m.fwdSuperscriptXSize = static_cast<FWORD>(f.superscript[0]);
+    m.fwdSuperscriptYSize = static_cast<FWORD>(f.superscript[1]);
+    m.fwdSuperscriptXOffset = static_cast<FWORD>(f.superscript[2]);
+    m.fwdSuperscriptYOffset = static_cast<FWORD>(f.superscript[3]);
     m.fwdUnderscoreSize = static_cast<FWORD>(f.underlineSize);
     m.fwdUnderscorePosition = static_cast<FWORD>(f.underlinePos);
     m.fwdStrikeoutSize = static_cast<FWORD>(f.strikeoutSize);

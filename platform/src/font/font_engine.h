@@ -30,6 +30,12 @@ struct Face {
   LONG avgWidth = 0, maxWidth = 0;
   LONG underlinePos = 0, underlineSize = 0, strikeoutPos = 0, strikeoutSize = 0;
   LONG xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // head bounding box
+  // OS/2 sub- and superscript boxes and offsets (x size, y size, x offset, y offset) and embedding
+  // rights; the post table's italic angle (degrees, 16.16) and hhea's caret slope.
+  LONG subscript[4] = {}, superscript[4] = {};
+  WORD fsType = 0;
+  LONG italicAngle = 0;
+  LONG caretRise = 1, caretRun = 0;
   WORD firstChar = 0x20, lastChar = 0xFFFF;
   DWORD unicodeRanges[4] = {};
   DWORD codePages[2] = {};

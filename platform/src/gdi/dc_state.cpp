@@ -159,6 +159,16 @@ Matrix WorldToDevice(const DcState& s) {
   return s.graphicsMode == GM_ADVANCED ? s.world.Then(page) : page;
 }
 
+Matrix TextToDevice(const DcState& s, const Matrix& toDevice) {
+  const int mode = s.recordTextMode ? s.recordTextMode : s.graphicsMode;
+  if (mode == GM_ADVANCED) return toDevice;
+  Matrix m = toDevice;
+  m.m11 = std::hypot(toDevice.m11, toDevice.m12);
+  m.m12 = m.m21 = 0;
+  m.m22 = std::copysign(std::hypot(toDevice.m21, toDevice.m22), toDevice.m22 == 0 ? 1.0 : toDevice.m22);
+  return m;
+}
+
 void FixedExtents(int mapMode, const DeviceGeometry& g, SIZE& window, SIZE& viewport) {
   LONG units = 0;  // logical units per inch
   switch (mapMode) {

@@ -98,6 +98,7 @@ struct DcState {
   POINT windowOrg{0, 0}, viewportOrg{0, 0};
   SIZE windowExt{1, 1}, viewportExt{1, 1};
   int graphicsMode = GM_COMPATIBLE;
+  int recordTextMode = 0;  // the graphics mode a metafile's text record was made in (0: the DC's own)
   Matrix world;
   POINT position{0, 0};  // logical
   int rop2 = R2_COPYPEN;
@@ -164,6 +165,10 @@ std::mutex& SelectionMutex();
 // Logical to device (world transform in GM_ADVANCED, then window to viewport).
 Matrix PageToDevice(const DcState& s);
 Matrix WorldToDevice(const DcState& s);
+// What text is laid out with: the whole transform in the advanced mode; in the compatible mode (the
+// DC's, or that of the metafile record played) only its scales, so that TrueType text stays upright and
+// runs from left to right however the transform turns or mirrors the rest.
+Matrix TextToDevice(const DcState& s, const Matrix& toDevice);
 // The extents a fixed mapping mode sets for the DC's resolution; MM_TEXT and the two free modes keep 1:1.
 void FixedExtents(int mapMode, const DeviceGeometry& g, SIZE& window, SIZE& viewport);
 // A new clip uniqueness number (never 0).

@@ -56,6 +56,23 @@ bool SelectedFont(HDC hdc, LOGFONTW& lf);
 // or no font file can be had.
 std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX = nullptr, double* scaleY = nullptr);
 
+// What the text measuring calls read of a DC's font, in device pixels: the font its text prints or
+// draws with, and the device pixels a logical unit along the logical x axis (scaleX) and y axis (scaleY)
+// through the whole logical-to-device transform.
+struct TextMeasures {
+  std::shared_ptr<const font::Font> font;  // the TrueType face; null for a device font of the driver
+  TEXTMETRICW tm{};
+  std::u16string family;
+  double scaleX = 1, scaleY = 1;
+  std::vector<double> advances;  // of the characters asked for, along the baseline
+};
+// Fills `out` for the DC's selected font and the advances of `chars`; false (the error set) when hdc is
+// no DC or no font can be had.
+bool MeasureFont(HDC hdc, const std::u32string& chars, TextMeasures& out);
+
+// Adds a glyph's outline, as the font turns it, at a device origin (on the baseline) to a path.
+void AddGlyphOutline(const font::Font& font, UINT glyph, DPoint origin, DevicePath& path);
+
 using FontFace = plat::font::Face;
 // The faces of the TrueType files in the machine's fonts folder, in file-name order.
 std::vector<FontFace> MachineFonts();

@@ -161,10 +161,17 @@ bool Describe(const FileReader& file, const std::string& path, uint32_t at, Font
     face.descent = face.hheaDescent = -S16(hhea.data() + 6);
     face.lineGap = S16(hhea.data() + 8);
     face.maxWidth = U16(hhea.data() + 10);
+    face.caretRise = S16(hhea.data() + 18);
+    face.caretRun = S16(hhea.data() + 20);
   }
   if (ReadTable(file, tables, "OS/2", 68, os2)) {
     face.avgWidth = S16(os2.data() + 2);
     face.weight = U16(os2.data() + 4);
+    face.fsType = U16(os2.data() + 8);
+    for (int i = 0; i < 4; ++i) {
+      face.subscript[i] = S16(os2.data() + 10 + 2 * i);
+      face.superscript[i] = S16(os2.data() + 18 + 2 * i);
+    }
     face.strikeoutSize = S16(os2.data() + 26);
     face.strikeoutPos = S16(os2.data() + 28);
     std::memcpy(face.panose, os2.data() + 32, 10);
@@ -186,6 +193,7 @@ bool Describe(const FileReader& file, const std::string& path, uint32_t at, Font
     face.weight = face.bold ? FW_BOLD : FW_NORMAL;
   }
   if (ReadTable(file, tables, "post", 16, post)) {
+    face.italicAngle = static_cast<LONG>(U32(post.data() + 4));
     face.underlinePos = S16(post.data() + 8);
     face.underlineSize = S16(post.data() + 10);
     face.fixedPitch = U32(post.data() + 12) != 0;

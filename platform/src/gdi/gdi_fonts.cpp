@@ -10,6 +10,7 @@
 
 #include "../strings/case_map.h"
 #include "display_objects.h"
+#include "printer_dc.h"
 #include "screen_dc.h"
 
 namespace plat::gdi {
@@ -165,9 +166,9 @@ std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX, double* 
   std::lock_guard<std::mutex> lock(SelectionMutex());
   auto font = dc->state.font.as<FontObject>();
   if (!font) return nullptr;
-  // Pixels a logical unit: the DC's own mapping (isotropic extents are already made equal).
-  const Matrix m = PageToDevice(dc->state);
-  const double sx = std::fabs(m.m11), sy = std::fabs(m.m22);
+  // Pixels a logical unit along each logical axis, through the world transform and the mapping.
+  const Matrix m = WorldToDevice(dc->state);
+  const double sx = std::hypot(m.m11, m.m12), sy = std::hypot(m.m21, m.m22);
   if (scaleX) *scaleX = sx;
   if (scaleY) *scaleY = sy;
   TextCache& cache = dc->text;
@@ -187,6 +188,23 @@ std::shared_ptr<const font::Font> RealizedFont(HDC hdc, double* scaleX, double* 
   return realized;
 }
 
+bool MeasureFont(HDC hdc, const std::u32string& chars, TextMeasures& out) {
+  if (auto printer = GetAs<DcObject>(hdc)) {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    if (MeasurePrinterFont(*printer, chars, out)) return true;
+    SetLastError(ERROR_NOT_FOUND);
+    return false;
+  }
+  auto font = RealizedFont(hdc, &out.scaleX, &out.scaleY);
+  if (!font) return false;
+  out.font = font;
+  out.tm = font->metrics();
+  out.family = font->face().family;
+  out.advances.clear();
+  for (char32_t ch : chars) out.advances.push_back(static_cast<double>(font->Advance(font->GlyphIndex(ch))));
+  return true;
+}
+
 bool SelectedFont(HDC hdc, LOGFONTW& lf) {
   auto dc = DcOf(hdc);
   if (!dc) return false;
@@ -195,6 +213,59 @@ bool SelectedFont(HDC hdc, LOGFONTW& lf) {
   if (!font) return false;
   lf = font->lf;
   return true;
+}
+
+// Adds a glyph's outline at a device origin to a path (quadratic pieces as cubic Béziers).
+void AddGlyphOutline(const font::Font& font, UINT glyph, DPoint origin, DevicePath& path) {
+  std::vector<BYTE> native;
+  font::GlyphBox box;
+  if (!font.Outline(glyph, nullptr, native, box) || native.empty()) return;
+  auto at = [&](const POINTFX& p) {
+    const double x = p.x.value + p.x.fract / 65536.0, y = p.y.value + p.y.fract / 65536.0;
+    return DPoint{origin.x + x, origin.y - y};
+  };
+  size_t off = 0;
+  while (off + sizeof(TTPOLYGONHEADER) <= native.size()) {
+    TTPOLYGONHEADER h;
+    std::memcpy(&h, native.data() + off, sizeof h);
+    if (h.cb < sizeof h || h.cb > native.size() - off) break;
+    DPoint cur = at(h.pfxStart);
+    path.MoveTo(cur);
+    size_t c = off + sizeof h;
+    while (c + 4 <= off + h.cb) {
+      WORD type, count;
+      std::memcpy(&type, native.data() + c, 2);
+      std::memcpy(&count, native.data() + c + 2, 2);
+      const size_t bytes = 4 + size_t{count} * sizeof(POINTFX);
+      if (count == 0 || bytes > off + h.cb - c) break;
+      std::vector<DPoint> pts(count);
+      for (WORD i = 0; i < count; ++i) {
+        POINTFX p;
+        std::memcpy(&p, native.data() + c + 4 + size_t{i} * sizeof p, sizeof p);
+        pts[i] = at(p);
+      }
+      if (type == TT_PRIM_LINE) {
+        for (const DPoint& p : pts) path.LineTo(p);
+        cur = pts.back();
+      } else if (type == TT_PRIM_QSPLINE) {
+        for (WORD i = 0; i + 1 < count; ++i) {
+          const DPoint ctl = pts[i];
+          const DPoint end = i + 2 == count ? pts[i + 1] : DPoint{(pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2};
+          path.BezierTo({cur.x + 2.0 / 3 * (ctl.x - cur.x), cur.y + 2.0 / 3 * (ctl.y - cur.y)},
+                        {end.x + 2.0 / 3 * (ctl.x - end.x), end.y + 2.0 / 3 * (ctl.y - end.y)}, end);
+          cur = end;
+        }
+      } else if (type == TT_PRIM_CSPLINE) {
+        for (WORD i = 0; i + 2 < count; i += 3) {
+          path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+          cur = pts[i + 2];
+        }
+      }
+      c += bytes;
+    }
+    path.Close();
+    off += h.cb;
+  }
 }
 
 // Every stock font is the default font for now.

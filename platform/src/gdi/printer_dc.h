@@ -85,6 +85,10 @@ class BusyGuard {
 // Text on a printer DC (printer_text.cpp), and the release of its realized fonts.
 BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n, const INT* lpDx);
 void ReleasePrinterFonts(DcObject& dc);
+// The measures of the font the DC's text prints with (a device font of the driver when it is chosen);
+// false when none can be had. Called under the selection lock.
+struct TextMeasures;
+bool MeasurePrinterFont(DcObject& dc, const std::u32string& chars, TextMeasures& out);
 // ExtTextOutW on a DC that is not a screen DC: false (nothing done) when hdc is no printer DC.
 bool TextOnNonScreenDc(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n,
                        const INT* lpDx, BOOL& result);

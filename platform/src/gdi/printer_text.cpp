@@ -409,59 +409,6 @@ std::vector<DPoint> Band(const Layout& lay, double from, double height) {
   return {a, b, c, d};
 }
 
-// Adds a glyph's outline at a device origin to a path (quadratic pieces as cubic Béziers).
-void AddOutline(const font::Font& font, HGLYPH glyph, DPoint origin, DevicePath& path) {
-  std::vector<BYTE> native;
-  font::GlyphBox box;
-  if (!font.Outline(glyph, nullptr, native, box) || native.empty()) return;
-  auto at = [&](const POINTFX& p) {
-    const double x = p.x.value + p.x.fract / 65536.0, y = p.y.value + p.y.fract / 65536.0;
-    return DPoint{origin.x + x, origin.y - y};
-  };
-  size_t off = 0;
-  while (off + sizeof(TTPOLYGONHEADER) <= native.size()) {
-    TTPOLYGONHEADER h;
-    std::memcpy(&h, native.data() + off, sizeof h);
-    if (h.cb < sizeof h || h.cb > native.size() - off) break;
-    DPoint cur = at(h.pfxStart);
-    path.MoveTo(cur);
-    size_t c = off + sizeof h;
-    while (c + 4 <= off + h.cb) {
-      WORD type, count;
-      std::memcpy(&type, native.data() + c, 2);
-      std::memcpy(&count, native.data() + c + 2, 2);
-      const size_t bytes = 4 + size_t{count} * sizeof(POINTFX);
-      if (count == 0 || bytes > off + h.cb - c) break;
-      std::vector<DPoint> pts(count);
-      for (WORD i = 0; i < count; ++i) {
-        POINTFX p;
-        std::memcpy(&p, native.data() + c + 4 + size_t{i} * sizeof p, sizeof p);
-        pts[i] = at(p);
-      }
-      if (type == TT_PRIM_LINE) {
-        for (const DPoint& p : pts) path.LineTo(p);
-        cur = pts.back();
-      } else if (type == TT_PRIM_QSPLINE) {
-        for (WORD i = 0; i + 1 < count; ++i) {
-          const DPoint ctl = pts[i];
-          const DPoint end = i + 2 == count ? pts[i + 1] : DPoint{(pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2};
-          path.BezierTo({cur.x + 2.0 / 3 * (ctl.x - cur.x), cur.y + 2.0 / 3 * (ctl.y - cur.y)},
-                        {end.x + 2.0 / 3 * (ctl.x - end.x), end.y + 2.0 / 3 * (ctl.y - end.y)}, end);
-          cur = end;
-        }
-      } else if (type == TT_PRIM_CSPLINE) {
-        for (WORD i = 0; i + 2 < count; i += 3) {
-          path.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
-          cur = pts[i + 2];
-        }
-      }
-      c += bytes;
-    }
-    path.Close();
-    off += h.cb;
-  }
-}
-
 void AddPolygon(DevicePath& path, const std::vector<DPoint>& pts) {
   path.MoveTo(pts[0]);
   for (size_t i = 1; i < pts.size(); ++i) path.LineTo(pts[i]);
@@ -517,13 +464,14 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
   const DPoint ref = toDevice.Apply(updateCp ? DPoint{double(dc.state.position.x), double(dc.state.position.y)}
                                              : DPoint{double(x), double(y)});
   double stretch = 1;
-  const LOGFONTW lf = DeviceLogFont(dc, toDevice, stretch);
+  const Matrix textMatrix = TextToDevice(dc.state, toDevice);
+  const LOGFONTW lf = DeviceLogFont(dc, textMatrix, stretch);
   Realized* rf = Realize(dc, lf, stretch);
   if (!rf) {
     SetLastError(ERROR_NOT_FOUND);
     return FALSE;
   }
-  const Layout lay = LayOut(dc, *rf, toDevice, ref, options, s, n, lpDx);
+  const Layout lay = LayOut(dc, *rf, textMatrix, ref, options, s, n, lpDx);
   if (updateCp) MoveCurrentPosition(dc, toDevice, ref, lay);
 
   if (inPath) {
@@ -532,7 +480,7 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
     if (outlines)
       for (size_t i = 0; i < lay.glyphs.size(); ++i) {
         const HGLYPH g = rf->font || (options & ETO_GLYPH_INDEX) ? lay.glyphs[i] : outlines->GlyphIndex(lay.codes[i]);
-        AddOutline(*outlines, g, lay.origins[i], dc.path);
+        AddGlyphOutline(*outlines, g, lay.origins[i], dc.path);
       }
     for (const auto& [from, height] : Lines(*rf)) AddPolygon(dc.path, Band(lay, from, height));
     return TRUE;
@@ -619,7 +567,7 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
     if (outlines)
       for (size_t i = 0; i < lay.glyphs.size(); ++i) {
         const HGLYPH g = rf->font || (options & ETO_GLYPH_INDEX) ? lay.glyphs[i] : outlines->GlyphIndex(lay.codes[i]);
-        AddOutline(*outlines, g, lay.origins[i], ink);
+        AddGlyphOutline(*outlines, g, lay.origins[i], ink);
       }
     return (background.empty() || FillSolid(dc, background, &clip.co, dc.state.bkColor)) &&
            (ink.empty() || FillSolid(dc, ink, &clip.co, dc.state.textColor));
@@ -668,6 +616,56 @@ BOOL PrinterTextOut(DcObject& dc, int x, int y, UINT options, const RECT* lprc, 
     ok = FillSolid(dc, p, &clip.co, dc.state.textColor) && ok;
   }
   return ok ? TRUE : FALSE;
+}
+
+bool MeasurePrinterFont(DcObject& dc, const std::u32string& chars, TextMeasures& out) {
+  if (!dc.core || !dc.rec.device) return false;
+  const Matrix toDevice = WorldToDevice(dc.state);
+  double stretch = 1;
+  const LOGFONTW lf = DeviceLogFont(dc, TextToDevice(dc.state, toDevice), stretch);
+  Realized* rf = Realize(dc, lf, stretch);
+  if (!rf) return false;
+  out.scaleX = std::hypot(toDevice.m11, toDevice.m12);
+  out.scaleY = std::hypot(toDevice.m21, toDevice.m22);
+  out.font = rf->font;
+  out.advances.clear();
+  for (char32_t ch : chars) out.advances.push_back(AdvanceOf(dc, *rf, GlyphOf(*rf, ch)));
+  if (rf->font) {
+    out.tm = rf->font->metrics();
+    out.family = rf->font->face().family;
+    return true;
+  }
+  // A device font: its metrics scaled as its runs are placed.
+  const IFIMETRICS& m = *rf->ifi;
+  auto px = [](double v) { return static_cast<LONG>(std::lround(v)); };
+  const double across = rf->scale, along = rf->scale * rf->stretch;
+  TEXTMETRICW& tm = out.tm;
+  tm = TEXTMETRICW{};
+  tm.tmAscent = px(rf->ascent);
+  tm.tmDescent = px(rf->descent);
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - px(m.fwdUnitsPerEm * across));
+  tm.tmExternalLeading = std::max<LONG>(0, px(m.fwdMacLineGap * across));
+  tm.tmAveCharWidth = px(m.fwdAveCharWidth * along);
+  tm.tmMaxCharWidth = px(m.fwdMaxCharInc * along);
+  tm.tmWeight = m.usWinWeight;
+  tm.tmItalic = (m.fsSelection & FM_SEL_ITALIC) ? 255 : 0;
+  tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = m.wcFirstChar;
+  tm.tmLastChar = m.wcLastChar;
+  tm.tmDefaultChar = m.wcDefaultChar;
+  tm.tmBreakChar = m.wcBreakChar;
+  tm.tmPitchAndFamily = static_cast<BYTE>((m.jWinPitchAndFamily & 0xF0) | TMPF_DEVICE | TMPF_VECTOR |
+                                          ((m.jWinPitchAndFamily & 3) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH));
+  tm.tmCharSet = m.jWinCharSet;
+  tm.tmDigitizedAspectX = dc.Geometry().dpiX;
+  tm.tmDigitizedAspectY = dc.Geometry().dpiY;
+  const WCHAR* family = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(rf->ifi) + m.dpwszFamilyName);
+  const size_t room = std::min<size_t>((m.cjThis - static_cast<ULONG>(m.dpwszFamilyName)) / 2, LF_FACESIZE);
+  out.family.clear();
+  for (size_t i = 0; i < room && family[i]; ++i) out.family.push_back(family[i]);
+  return true;
 }
 
 bool TextOnNonScreenDc(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n,

@@ -133,15 +133,90 @@ raster::Rect DeviceRectOf(const Canvas& c, const RECT& r) {
   return {round(std::min(a.x, z.x)), round(std::min(a.y, z.y)), round(std::max(a.x, z.x)), round(std::max(a.y, z.y))};
 }
 
+// A run placed on the device: its glyphs and advances, the first origin after the alignment, and the
+// baseline's direction.
+struct Placed {
+  Glyphs g;
+  DPoint ref;    // the reference point on the device
+  DPoint start;  // the first glyph's origin
+  DPoint along, down;
+};
+
+Placed Place(const DcState& st, const Matrix& toDevice, const Font& font, int x, int y, UINT options, const WCHAR* s,
+             UINT n, const INT* lpDx, double sx) {
+  Placed p;
+  const std::u32string text = (options & ETO_GLYPH_INDEX) ? std::u32string(s, s + n) : Decode(s, n);
+  p.g = Shape(font, text, options & ETO_GLYPH_INDEX);
+  if (lpDx) {  // caller's advances, in logical units (x of each pair with ETO_PDY)
+    p.g.width = 0;
+    for (size_t i = 0; i < p.g.advances.size(); ++i) {
+      p.g.advances[i] = lpDx[(options & ETO_PDY) ? 2 * i : i] * sx;
+      p.g.width += p.g.advances[i];
+    }
+  }
+  const UINT align = st.textAlign;
+  const POINT ref = (align & TA_UPDATECP) ? st.position : POINT{x, y};
+  p.ref = toDevice.Apply({double(ref.x), double(ref.y)});
+  const double angle = font.escapement() * M_PI / 1800.0;
+  p.along = {std::cos(angle), -std::sin(angle)};
+  p.down = {-p.along.y, p.along.x};
+  const TEXTMETRICW& tm = font.metrics();
+  double along = 0, across = 0;
+  if ((align & TA_CENTER) == TA_CENTER) along = -p.g.width / 2;
+  else if (align & TA_RIGHT) along = -p.g.width;
+  if ((align & TA_BASELINE) == TA_BASELINE) across = 0;
+  else if (align & TA_BOTTOM) across = -tm.tmDescent;
+  else across = tm.tmAscent;
+  p.start = {p.ref.x + p.along.x * along + p.down.x * across, p.ref.y + p.along.y * along + p.down.y * across};
+  return p;
+}
+
+// The current position moves by the text's advance (back in logical units).
+void MoveCurrentPosition(DcState& st, const Matrix& toDevice, const Placed& p) {
+  if (!(st.textAlign & TA_UPDATECP)) return;
+  Matrix inverse;
+  if (!toDevice.Invert(inverse)) return;
+  const DPoint end = inverse.Apply({p.ref.x + p.along.x * p.g.width, p.ref.y + p.along.y * p.g.width});
+  st.position = {static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))};
+}
+
+// Inside a path bracket the glyphs' outlines join the path.
+void AddToPath(DcBase& dc, const Font& font, const Placed& p) {
+  DPoint pen = p.start;
+  for (size_t i = 0; i < p.g.ids.size(); ++i) {
+    AddGlyphOutline(font, p.g.ids[i], pen, dc.path);
+    pen = {pen.x + p.along.x * p.g.advances[i], pen.y + p.along.y * p.g.advances[i]};
+  }
+}
+
+// Text on the display DC: it keeps no picture of its own, so a run is only placed (the current
+// position, a path bracket's outlines).
+BOOL DisplayTextOut(HDC hdc, int x, int y, UINT options, const WCHAR* s, UINT n, const INT* lpDx) {
+  double sx = 1, sy = 1;
+  auto font = n ? RealizedFont(hdc, &sx, &sy) : nullptr;
+  auto dc = GetAs<DisplayDcObject>(hdc);
+  if (!dc) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  if (!n) return TRUE;
+  if (!font) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  const Matrix toDevice = WorldToDevice(dc->state);
+  const Placed p = Place(dc->state, toDevice, *font, x, y, options, s, n, lpDx, sx);
+  if (dc->pathState == DcBase::PathState::Open) AddToPath(*dc, *font, p);
+  MoveCurrentPosition(dc->state, toDevice, p);
+  return TRUE;
+}
+
 BOOL TextOut(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR* s, UINT n, const INT* lpDx) {
   if (n && !s) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (GetObject(hdc, ObjKind::DisplayDc)) return DisplayTextOut(hdc, x, y, options, s, n, lpDx);
   Canvas c;
   if (!OpenCanvas(hdc, c)) return FALSE;
   double sx, sy;
   auto font = FontFor(c, sx, sy);
+  const bool inPath = c.dc->pathState == DcBase::PathState::Open;
   raster::Rect rect{};
   if (lprc) rect = DeviceRectOf(c, *lprc);
-  if (lprc && (options & ETO_OPAQUE) && c.pixels.Valid()) {
+  if (lprc && (options & ETO_OPAQUE) && c.pixels.Valid() && !inPath) {
     raster::BlitArgs args;
     const raster::Brush back = raster::SolidBrush(c.Color(c.state().bkColor));
     args.brush = &back;
@@ -151,47 +226,24 @@ BOOL TextOut(HDC hdc, int x, int y, UINT options, const RECT* lprc, const WCHAR*
   }
   if (!n) return TRUE;
   if (!font) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);
-  const std::u32string text = (options & ETO_GLYPH_INDEX) ? std::u32string(s, s + n) : Decode(s, n);
-  Glyphs g = Shape(*font, text, options & ETO_GLYPH_INDEX);
-  if (lpDx) {  // caller's advances, in logical units (x of each pair with ETO_PDY)
-    g.width = 0;
-    for (size_t i = 0; i < g.advances.size(); ++i) {
-      g.advances[i] = lpDx[(options & ETO_PDY) ? 2 * i : i] * sx;
-      g.width += g.advances[i];
-    }
+  const Placed p = Place(c.state(), c.toDevice, *font, x, y, options, s, n, lpDx, sx);
+  if (inPath) {
+    AddToPath(*c.dc, *font, p);
+    MoveCurrentPosition(c.state(), c.toDevice, p);
+    return TRUE;
   }
-  const UINT align = c.state().textAlign;
-  const bool updateCp = align & TA_UPDATECP;
-  const POINT ref = updateCp ? c.state().position : POINT{x, y};
-  DPoint start = c.toDevice.Apply({double(ref.x), double(ref.y)});
-  const double angle = font->escapement() * M_PI / 1800.0;
-  const double dx = std::cos(angle), dy = -std::sin(angle);
-  const DPoint down{-dy, dx};
   const TEXTMETRICW& tm = font->metrics();
-  double along = 0, across = 0;
-  if ((align & TA_CENTER) == TA_CENTER) along = -g.width / 2;
-  else if (align & TA_RIGHT) along = -g.width;
-  if ((align & TA_BASELINE) == TA_BASELINE) across = 0;
-  else if (align & TA_BOTTOM) across = -tm.tmDescent;
-  else across = tm.tmAscent;
-  start = {start.x + dx * along + down.x * across, start.y + dy * along + down.y * across};
+  const double width = p.g.width;
   if (c.state().bkMode == OPAQUE && !(options & ETO_OPAQUE) && c.pixels.Valid()) {
-    const DPoint top{start.x - down.x * tm.tmAscent, start.y - down.y * tm.tmAscent};
-    const DPoint bottom{start.x + down.x * tm.tmDescent, start.y + down.y * tm.tmDescent};
-    FillDevicePolygon(c, {top, {top.x + dx * g.width, top.y + dy * g.width}, {bottom.x + dx * g.width, bottom.y + dy * g.width}, bottom},
+    const DPoint top{p.start.x - p.down.x * tm.tmAscent, p.start.y - p.down.y * tm.tmAscent};
+    const DPoint bottom{p.start.x + p.down.x * tm.tmDescent, p.start.y + p.down.y * tm.tmDescent};
+    FillDevicePolygon(c, {top, {top.x + p.along.x * width, top.y + p.along.y * width},
+                          {bottom.x + p.along.x * width, bottom.y + p.along.y * width}, bottom},
                       c.Color(c.state().bkColor));
   }
   const raster::Clip clip = (lprc && (options & ETO_CLIPPED)) ? ClipTo(c, rect) : c.clip;
-  DrawGlyphs(c, *font, start, g, clip, nullptr);
-  if (updateCp) {
-    // The current position moves by the text's advance (back in logical units).
-    Matrix inverse;
-    if (c.toDevice.Invert(inverse)) {
-      const DPoint p = c.toDevice.Apply({double(ref.x), double(ref.y)});
-      const DPoint end = inverse.Apply({p.x + dx * g.width, p.y + dy * g.width});
-      c.state().position = {static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))};
-    }
-  }
+  DrawGlyphs(c, *font, p.start, p.g, clip, nullptr);
+  MoveCurrentPosition(c.state(), c.toDevice, p);
   return TRUE;
 }
 

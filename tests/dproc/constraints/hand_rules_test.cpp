@@ -126,6 +126,28 @@ TEST_F(HandRuleTest, PerPageInsertedPagesAndLargePaper) {
     EXPECT_EQ(Collect(1040), "");
 }
 
+TEST_F(HandRuleTest, SharedOverlayFolderAndTheOverlayChange) {
+    OpenPage(kOverlay, {3104});
+    oem().nOverlay_Switch_op = 4;
+    struct Case {
+        SHORT shared;        // overlays go to the shared folder
+        DWORD state;         // 17 writable, 1 readable, 0 not reachable
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "Cst lead:\r\nCst 148"},
+        {1, 0, "Cst 2\r\nCst 149"},
+        {0, 17, "Cst lead:\r\nCst 148"},
+        {1, 17, ""},          // a writable shared folder takes the overlay
+        {1, 1, "Cst 2\r\nCst 149"},
+    };
+    for (const Case& c : cases) {
+        devOption().nOverlayShared = c.shared;
+        devOption().dwOverlaySharedKind = c.state;
+        EXPECT_EQ(Collect(3104), c.text) << c.shared << " " << c.state;
+    }
+}
+
 TEST_F(HandRuleTest, PaperProfileThatDoesNotFitTheOutputPaper) {
     OpenPage(kBasics, {3339});
     struct Case {

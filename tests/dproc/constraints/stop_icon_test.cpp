@@ -565,7 +565,7 @@ TEST_F(StopIconTest, SharedFolderAndOverlayLists) {
         AddList(1326, {shared, registered}, c.sel);
         devOption().nOverlayShared = c.deviceShared;
         std::memcpy(devOption().szOverlaySharedPath, u"\\\\srv\\forms", 12 * sizeof(WCHAR));
-        WorkAreaFields(workArea())->nSharedFolderState = c.state;
+        devOption().dwOverlaySharedKind = static_cast<DWORD>(c.state);
         oem().nOverlay_Switch_op = 1;
         Refresh();
         EXPECT_EQ(Tip(3105), c.overlaySwitch) << c.deviceShared << " " << c.state;
@@ -598,9 +598,10 @@ TEST_F(StopIconTest, SharedFolderAndOverlayLists) {
 TEST_F(StopIconTest, PageStateRules) {
     LoadConstraints(kOneHint);
     SetTip(164, "At %s dpi the font is %s pt");
-    OpenPage(kBasics, {2220, 3300, 2216, 1192, 1530});
+    OpenPage(kBasics, {2220, 3300, 2216, 1192, 1530, 2222});
     Facts(false, true, true);
     auto* fw = reinterpret_cast<FrameworkWorkArea*>(workArea());
+    devOption().bVistaloom = 0;
     fw->FullBleedPostcardOk = 0;
     fw->FullBleedPostcardReason = 344;
     ConstraintWorkArea* w = WorkAreaFields(workArea());
@@ -613,6 +614,10 @@ TEST_F(StopIconTest, PageStateRules) {
     EXPECT_EQ(Tip(2216), "At 600 dpi the font is 12 pt");
     EXPECT_EQ(Tip(1192), "-");                // host and printer overlays bring their own
     EXPECT_EQ(Tip(1530), "Tip 205");          // no download manager here
+    EXPECT_EQ(Tip(2222), "Tip 282");          // no device address looked up
+    std::memcpy(fw->szDeviceAddress, "192.0.2.7", 10);
+    Refresh();
+    EXPECT_EQ(Tip(2222), "-");
 
     oem().nColorMode = 2;
     fw->FullBleedPostcardOk = 1;
@@ -629,9 +634,11 @@ TEST_F(StopIconTest, PageStateRules) {
 
 TEST_F(StopIconTest, CustomPaperListIsFull) {
     LoadConstraints(kOneHint);
+    // The list's items are the dialog's custom paper entries (100 bytes).
     auto paper = [](LONG code) {
-        std::vector<BYTE> r(CUSTOM_PAPER_RECORD_WORDS * 4, 0);
-        std::memcpy(r.data() + 30 * 4, &code, 4);
+        std::vector<BYTE> r(CUSTOM_PAPER_ENTRY_SIZE, 0);
+        const WORD w = static_cast<WORD>(code);
+        std::memcpy(r.data() + CUSTOM_PAPER_ITEM_CODE, &w, 2);
         return r;
     };
     struct Case {

@@ -85,11 +85,8 @@ INT_PTR CALLBACK SessionDialogProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
 }
 
 TEST_F(ComboTest, OptInListTipsTakeTheirTableAndGiveTheProceduresBack) {
-    auto session = std::make_unique<SheetSession>();
-    std::memset(session.get(), 0, sizeof(SheetSession));
     BYTE page[128] = {};
-    SheetSession* s = session.get();
-    std::memcpy(page + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+    const auto session = dt::AttachSession(page);
     fixtures::Template t(false);
     t.Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, u"Tips")
         .Item(CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 40, 80, 1350, 0x85, u"")

@@ -51,12 +51,7 @@ class ComboTipsTest : public dt::ServicesTest {
 protected:
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        s->hPrinter = printer_;
-        s->pDevMode = &work_.DevMode;
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
         fixtures::Template t(false);
         t.Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, u"Tips");
         int y = 4;

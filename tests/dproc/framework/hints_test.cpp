@@ -77,10 +77,7 @@ protected:
         ASSERT_TRUE(LoadMessagePool(file_.get(), "HintStr", POOL_HINT));
         InstallFrameworkConstraintUi();
         // A page parameter of a session of the user-interface core.
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_);
         dlg_ = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(3002), nullptr, MarksDialogProc, 0);
         ASSERT_NE(dlg_, nullptr);
         lamp_ = RectIn(dlg_, ID_HINT_LAMP);

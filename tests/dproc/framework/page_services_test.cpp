@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "constraints/constraint_internal.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
@@ -16,6 +17,7 @@
 #include "password_codec.h"
 #include "sheet_session.h"
 #include "texts/ui_texts.h"
+#include "user_fixtures.h"
 #include "win/automation.h"
 #include "win/commctrl.h"
 #include "win/files.h"
@@ -30,12 +32,7 @@ class PageServicesTest : public dt::ServicesTest {
 protected:
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        s->hPrinter = printer_;
-        s->pDevMode = &work_.DevMode;
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
     }
     FrameworkWorkArea* Area() { return FrameworkArea(page_); }
     DEVOPTION& Dev() { return work_.DevModeExt.DevOption; }
@@ -235,6 +232,129 @@ end
         EXPECT_EQ(+model()->PrintableWidth, c.width) << c.machine;
     }
     ReadMachineWidth(nullptr);
+}
+
+INT_PTR CALLBACK KeepParamProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    return FALSE;
+}
+
+// The device option chosen in list 1078 is asked by its number in the device-option table.
+TEST_F(PageServicesTest, AuthenticationOptionChosen) {
+    std::string source = dt::ModelSource();
+    const std::string from = "  item name=OpFixSecurePrint text=\"Secure Print Only\"\n";
+    source.replace(source.find(from), from.size(), from + R"zpd(  item name=DevUserAuthentication text="User Authentication"
+  item name=devaccounttrack text="Account Track"
+)zpd");
+    source += R"zpd(key DevUserAuthentication text
+  default DevUserAuthentic_Dis
+  item name=DevUserAuthentic_Dis text="Off"
+end
+key devaccounttrack text
+  default DevAccountTrack_Dis
+  item name=DevAccountTrack_Dis text="Off"
+end
+)zpd";
+    LoadModel(source);
+    fixtures::Template t(false);
+    t.Dialog(WS_POPUP, 0, 0, 200, 120, u"Options").Item(LBS_NOTIFY | WS_VISIBLE, 5, 5, 100, 80, 1078, 0x83, u"");
+    const fixtures::Aligned bytes(t.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    HWND list = GetDlgItem(dlg, 1078);
+    auto number = [&](const char* name) {
+        for (const DeviceOptionRow* r = table_; r && r->szName[0]; ++r)
+            if (std::strcmp(r->szName, name) == 0) return +r->nNumber;
+        return LONG{-1};
+    };
+    struct Case {
+        const char* option;
+        BOOL auth;
+    } cases[] = {{"DevUserAuthentication", TRUE}, {"devaccounttrack", TRUE}, {"OpMachine", FALSE}};
+    for (const Case& c : cases) {
+        const LONG n = number(c.option);
+        ASSERT_GE(n, 0) << c.option;
+        const LRESULT i = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Option"));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(i), n);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        EXPECT_EQ(IsAuthOptionSelected(dlg), c.auth) << c.option;
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_FALSE(IsAuthOptionSelected(dlg));  // nothing chosen
+    DestroyWindow(dlg);
+}
+
+// Per-page entries count only while per-page settings are on, in the list the settings choose.
+TEST_F(PageServicesTest, PerPageEntriesOfTheChosenList) {
+    ConstraintWorkArea* c = WorkAreaFields(GetSessionWorkArea(page_));
+    ASSERT_NE(c, nullptr);
+    BYTE entries[2 * PER_PAGE_ENTRY_SIZE] = {};
+    PerPageList filled = {}, empty = {};
+    BYTE* at = entries;
+    std::memcpy(&filled.pEntries, &at, sizeof at);
+    filled.dwCount = 2;
+    empty.dwCount = 0;
+    c->PerPage.pLists[2] = &filled;  // list 3
+    c->PerPage.pLists[4] = &empty;   // list 5
+    OEMDEV* o = GetDocSettings(page_);
+    struct Case {
+        BYTE on;
+        SHORT list;
+        BOOL has;
+    } cases[] = {{1, 3, TRUE}, {0, 3, FALSE}, {1, 5, FALSE}, {1, 4, FALSE}, {1, 0, FALSE}, {1, 11, FALSE}};
+    for (const Case& k : cases) {
+        o->CoverMFP.bUsePerPageSet = k.on;
+        o->CoverMFP.nPerPageList = k.list;
+        EXPECT_EQ(HasPerPageEntries(page_, 0), k.has) << +k.on << " " << k.list;
+    }
+    // Numbers outside the ten lists read the first one.
+    c->PerPage.pLists[0] = &filled;
+    o->CoverMFP.nPerPageList = 11;
+    EXPECT_TRUE(HasPerPageEntries(page_, 0));
+    // Entries behind no block are none.
+    filled.pEntries = nullptr;
+    EXPECT_FALSE(HasPerPageEntries(page_, 0));
+    EXPECT_FALSE(HasInterSheetEntries(nullptr, 0));
+    EXPECT_FALSE(HasPerPageEntries(nullptr, 0));
+    std::memset(c->PerPage.pLists, 0, sizeof c->PerPage.pLists);
+}
+
+// The custom paper list's remembered line gives its item data; the media rows live in the work area.
+TEST_F(PageServicesTest, RememberedCustomPaperAndMediaArea) {
+    fixtures::Template t(false);
+    t.Dialog(WS_POPUP, 0, 0, 200, 120, u"Custom Paper").Item(LBS_NOTIFY | WS_VISIBLE, 5, 5, 100, 80, 1547, 0x83, u"");
+    const fixtures::Aligned bytes(t.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, reinterpret_cast<LPARAM>(page_));
+    ASSERT_NE(dlg, nullptr);
+    HWND list = GetDlgItem(dlg, 1547);
+    for (LONG_PTR data : {LONG_PTR{0x1111}, LONG_PTR{0}, LONG_PTR{0x3333}}) {
+        const LRESULT i = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(i), data);
+    }
+    // A fresh work area has noted no line.
+    EXPECT_EQ(GetRememberedListData(dlg), 0);
+    struct Case {
+        LONG line;
+        LONG_PTR data;
+    } cases[] = {{2, 0x3333}, {0, 0x1111}, {1, 0}, {7, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        NoteRememberedListLine(page_, c.line);
+        EXPECT_EQ(GetRememberedListData(dlg), c.data) << c.line;
+    }
+    NoteRememberedListLine(page_, 0);
+    DestroyWindow(list);
+    EXPECT_EQ(GetRememberedListData(dlg), 0);  // no list in the dialog
+    DestroyWindow(dlg);
+    EXPECT_EQ(GetRememberedListData(nullptr), 0);
+
+    MediaWorkArea* media = GetSessionMediaArea(page_);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media, &Area()->Media);
+    EXPECT_EQ(+media->bAcquired, 0);
+    EXPECT_EQ(GetSessionMediaArea(nullptr), nullptr);
+    session_->dwKind = 1;  // a host-built context has no work area of ours
+    EXPECT_EQ(GetSessionMediaArea(page_), nullptr);
+    session_->dwKind = 0;
 }
 
 TEST(NumberingText, ByFormat) {

@@ -64,12 +64,7 @@ protected:
         templates_ = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
         ASSERT_NE(templates_, nullptr);
         SetPopupTemplateModule(templates_);
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        s->hPrinter = printer_;
-        s->pDevMode = &work_.DevMode;
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
         g_seen = Seen();
         g_oem = nullptr;
         g_area = nullptr;

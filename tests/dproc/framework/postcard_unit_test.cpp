@@ -37,12 +37,7 @@ protected:
         ASSERT_NE(ddproc_, nullptr);
         BindDDProcLibrary(ddproc_);
         ASSERT_NE(DDProcEntryPoint(DD_FBPostCardStatus), nullptr);
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        session_->hPrinter = printer_;
-        session_->pDevMode = &work_.DevMode;
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
         Postcard(1100, 1600, 1000, 1480);
     }
     void TearDown() override {

@@ -40,12 +40,7 @@ protected:
         file_ = Open(mt::Compile(kHints));
         ASSERT_TRUE(AllocMessagePools());
         ASSERT_TRUE(LoadMessagePool(file_.get(), "HintStr", POOL_HINT));
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        s->hPrinter = printer_;
-        s->pDevMode = &work_.DevMode;
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
         dlg_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         list_ = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD, 0, 0, 100, 100, dlg_, reinterpret_cast<HMENU>(1907),
                                 nullptr, nullptr);

@@ -2,9 +2,11 @@
 // inch conversion, the short-file-name test, the string helpers and the model's small services.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "dproc_fixture.h"
+#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "win/codepage.h"
 #include "win/memory.h"
@@ -113,6 +115,30 @@ TEST(Units, StringHelpersOwnTheirAllocations) {
     SplitAtComma(u"no comma", first, second);
     EXPECT_EQ(first[0], 0);
     EXPECT_EQ(second[0], 0);
+}
+
+// An order entry made from a record names that record again: by its key, or by its title without one.
+TEST(Units, WatermarkOrderEntryNamesItsRecord) {
+    struct Case {
+        const char* key;
+        const char16_t* title;
+    } cases[] = {{"WM_CONF", u"Confidential"}, {"", u"Draft"}};
+    for (const Case& c : cases) {
+        WatermarkRecord record{}, other{};
+        std::strncpy(record.szKey, c.key, sizeof record.szKey - 1);
+        std::memcpy(reinterpret_cast<BYTE*>(&record) + offsetof(WatermarkRecord, szWmkTitle), c.title,
+                    std::char_traits<char16_t>::length(c.title) * 2);
+        std::memcpy(&other, &record, sizeof other);
+        other.szKey[0] = c.key[0] ? 0 : 'K';  // the key taken away, or one given
+        WatermarkOrderEntry entry{};
+        MakeWatermarkOrderEntry(&entry, &record, 1);
+        EXPECT_EQ(+entry.bPublic, 1);
+        EXPECT_TRUE(IsSameWatermarkName(&entry, &record)) << c.key;
+        EXPECT_FALSE(IsSameWatermarkName(&entry, &other)) << c.key;
+        WCHAR name[33] = {};
+        std::memcpy(name, reinterpret_cast<const BYTE*>(&entry) + offsetof(WatermarkOrderEntry, szName), 64);
+        EXPECT_EQ(std::u16string(name), c.title);
+    }
 }
 
 TEST(Units, TrimNumericEditTextCutsAndPlacesTheCaret) {

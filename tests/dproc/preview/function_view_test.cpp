@@ -91,11 +91,7 @@ protected:
         }, this);
         OpenCanvas(kWidth, kHeight);
         // A page of a sheet of the user-interface core, its settings the fixture's work record.
-        session_ = std::make_unique<SheetSession>();
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        session_->pDevMode = &work_.DevMode;
-        SheetSession* s = session_.get();
-        std::memcpy(param_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(param_, &work_.DevMode);
         fixtures::Template t(false);
         t.Dialog(WS_POPUP, 0, 0, 220, 160, u"Page").Item(BS_OWNERDRAW, 10, 100, 120, 40, ID_PREVIEW, 0x80, u"");
         const fixtures::Aligned bytes(t.Bytes());

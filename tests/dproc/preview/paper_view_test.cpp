@@ -44,11 +44,7 @@ protected:
         SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
             static_cast<PaperView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
         }, this);
-        session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        session_->pDevMode = &work_.DevMode;
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode);
         ASSERT_NO_FATAL_FAILURE(OpenCanvas(kItem.right, kItem.bottom));
         o_ = &oem();
         o_->nOrientation = 1;

@@ -52,11 +52,7 @@ class PreviewPane : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
         PreviewTest::SetUp();
-        session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
-        std::memset(session_.get(), 0, sizeof(SheetSession));
-        session_->pDevMode = &work_.DevMode;
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        session_ = dt::AttachSession(page_, &work_.DevMode);
         ASSERT_TRUE(ResetDispTables());
         for (DispStringEntry* e = FindDispTable("Property_0"); e && e->nIds[0]; ++e) {
             const char* key = e->szKey;
