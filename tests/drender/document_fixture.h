@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "pclxl_decoder.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "spool_render.h"
 #include "test_root.h"
 #include "win/spooler.h"
 #include "win/winddi.h"
@@ -95,6 +98,19 @@ class DocumentTest : public MachineTest {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // The spooled bytes as `name`.prn in a scratch folder, rendered there by the independent interpreter
+  // (see spool_render.h). Where ZELTOR_KEEP_RENDERS names a folder, a copy of the file stays there.
+  Rendered RenderSpooled(const std::string& name, int dpi, const std::string& device) const {
+    const std::string dir = ScratchDir("render-" + name), prn = dir + "/" + name + ".prn";
+    std::ofstream(prn, std::ios::binary) << Spooled();
+    if (const char* keep = std::getenv("ZELTOR_KEEP_RENDERS")) {
+      std::error_code ec;
+      std::filesystem::copy_file(prn, std::string(keep) + "/" + name + ".prn",
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      EXPECT_FALSE(ec) << "keeping " << prn << " in " << keep << ": " << ec.message();
+    }
+    return RenderSpoolFile(prn, dir, dpi, device);
   }
   XlStream SpooledOps() const {
     const XlStream s = DecodeXl(Spooled());

@@ -1,7 +1,8 @@
 // The sheets' pages with a procedure library that has page procedures (the stand-in of standins/pages:
-// the real library's DEVMODE services with a My Tab page and the two printer pages): what the page
-// thunks hand a page, a change made on a page reaching the caller's DEVMODE or the printer's stored
-// settings, and the device-communication starts of both sheets with the values they acquire.
+// the real library's DEVMODE services with a My Tab page and the two printer pages) and the stand-in
+// templates of those three pages: what the page thunks hand a page, a change made on a page reaching
+// the caller's DEVMODE or the printer's stored settings, and the device-communication starts of both
+// sheets with the values they acquire.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,6 +79,8 @@ class SheetPages : public zt::MachineTest {
         fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
     }
     fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", fs::path(folder_) / "ZELTOR_U.DLL");
+    fs::copy_file(fs::path(PAGE_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL", fs::path(folder_) / "ZELTOR_S.DLL",
+                  fs::copy_options::overwrite_existing);
     const std::u16string folder(folder_.begin(), folder_.end());
     ASSERT_TRUE(PlatAddPort(u"IP_10.20.30.40", u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_NET_ATTACHED,
                             u"10.20.30.40", nullptr));

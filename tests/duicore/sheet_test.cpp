@@ -250,12 +250,24 @@ TEST_F(SheetSessions, ADamagedSessionIsRefusedByEveryReason) {
   EXPECT_EQ(DrvDevicePropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), -1);
 }
 
-// Through the spooler, as an application asks: the document sheet of the real driver folder.
+// Through the spooler, as an application asks: the document sheet of the real driver folder, with a
+// tab for each page the template library has a template for (the others are left out) and the first
+// of them shown.
 TEST_F(SheetSessions, TheDocumentSheetShowsThroughTheSpooler) {
+  const std::string bin = zt::BinDir();
+  HMODULE library = LoadLibraryW(std::u16string(bin.begin(), bin.end()).append(u"/ZELTOR_S.DLL").c_str());
+  ASSERT_NE(library, nullptr);
+  size_t templates = 0;
+  for (int id : {800, 200, 201, 202, 203, 204, 205, 206})
+    if (FindResourceW(library, MAKEINTRESOURCEW(id), RT_DIALOG)) ++templates;
+  FreeLibrary(library);
+  ASSERT_GT(templates, 0u);
   std::vector<std::u16string> tabs;
   std::u16string title;
+  HWND shown = nullptr;
   automation::AnswerNextDialog([&](HWND sheet) {
     title = automation::TextOf(sheet);
+    shown = automation::SheetPage(sheet);
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < n; ++i) {
@@ -274,7 +286,8 @@ TEST_F(SheetSessions, TheDocumentSheetShowsThroughTheSpooler) {
                                      reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_OUT_BUFFER | DM_PROMPT);
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(title, u"Properties");
-  EXPECT_FALSE(tabs.empty());
+  EXPECT_EQ(tabs.size(), templates);
+  EXPECT_NE(shown, nullptr);
   EXPECT_TRUE(IsDriverDevModeLayout(reinterpret_cast<const DEVMODEW*>(out.data())));
   EXPECT_TRUE(OEMDevChecksumMatches(&reinterpret_cast<const DriverDevMode*>(out.data())->OEMDev));
 

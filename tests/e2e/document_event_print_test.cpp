@@ -30,6 +30,25 @@ namespace {
 namespace fs = std::filesystem;
 constexpr char16_t kPrinter[] = u"Stamp Printer";
 
+// A per-page list item for `page` with the tab text "Tab A" in Liberation Sans at 24 points, reading upwards and
+// centred both ways, on tab-paper set 1: `sheet` says where its sheet goes, `tab` names its tab (0: the one after
+// the last used).
+std::vector<BYTE> TabItem(const char16_t* page, LONG sheet, LONG tab) {
+  std::vector<BYTE> item(1236, 0);
+  auto put = [&](size_t at, LONG v) { std::memcpy(item.data() + at, &v, 4); };
+  std::memcpy(item.data(), page, 2);
+  put(66, sheet);
+  put(90, 1);  // tab-paper set 1
+  std::memcpy(item.data() + 94, u"Tab A", 10);
+  put(696, tab);
+  put(700, 1);  // reading upwards
+  put(704, 1);  // centred both ways
+  put(708, 1);
+  std::memcpy(item.data() + 712, u"Liberation Sans", 30);
+  put(780, 24);  // points
+  return item;
+}
+
 class DocumentEventPrint : public zt::MachineTest {
  protected:
   void SetUp() override {
@@ -263,18 +282,7 @@ TEST_F(DocumentEventPrint, ATabSheetCarriesItsTextOnItsTab) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Stamp Printer\\InterSheetList1", 0,
                             nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  std::vector<BYTE> item(1236, 0);
-  auto put = [&](size_t at, LONG v) { std::memcpy(item.data() + at, &v, 4); };
-  std::memcpy(item.data(), u"1", 2);
-  put(66, 4);  // a sheet of its own before the page
-  put(90, 1);  // tab-paper set 1
-  std::memcpy(item.data() + 94, u"Tab A", 10);
-  put(696, 1);  // tab 1
-  put(700, 1);  // reading upwards
-  put(704, 1);  // centred both ways
-  put(708, 1);
-  std::memcpy(item.data() + 712, u"Liberation Sans", 30);
-  put(780, 24);  // points
+  const std::vector<BYTE> item = TabItem(u"1", 4, 1);  // a sheet of its own before the page, on tab 1
   // Letter in tenths of a millimetre, a 12.7 mm strip of five tabs, 10 mm above and below, 2 mm gaps.
   const LONG set[9] = {2, 2159, 2794, 127, 5, 10, 10, 2, 0};
   const DWORD count = 1;
@@ -322,18 +330,7 @@ TEST_F(DocumentEventPrint, TheUiCoreDrawsEachTabTextOnTheTabItsItemNames) {
     LONG tab;
   } items[] = {{u"1", 1}, {u"2", 0}};
   for (int i = 0; i < 2; ++i) {
-    std::vector<BYTE> item(1236, 0);
-    auto put = [&](size_t at, LONG v) { std::memcpy(item.data() + at, &v, 4); };
-    std::memcpy(item.data(), items[i].page, 2);
-    put(66, 1);
-    put(90, 1);  // tab-paper set 1
-    std::memcpy(item.data() + 94, u"Tab A", 10);
-    put(696, items[i].tab);
-    put(700, 1);
-    put(704, 1);
-    put(708, 1);
-    std::memcpy(item.data() + 712, u"Liberation Sans", 30);
-    put(780, 24);  // points
+    const std::vector<BYTE> item = TabItem(items[i].page, 1, items[i].tab);
     const std::u16string name = i == 0 ? u"ISPageListData1" : u"ISPageListData2";
     ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_BINARY, item.data(), 1236), ERROR_SUCCESS);
   }

@@ -35,8 +35,8 @@ Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int
   fs::create_directories(outDir, ec);
   for (const fs::directory_entry& e : fs::directory_iterator(outDir, ec))
     if (e.path().filename().string().rfind("page-", 0) == 0) fs::remove(e.path(), ec);
-  const bool png = device.rfind("png", 0) == 0;
-  const std::string pattern = (fs::path(outDir) / (png ? "page-%d.png" : "page-%d.txt")).string();
+  const std::string ext = device.rfind("png", 0) == 0 ? ".png" : device.rfind("ppm", 0) == 0 ? ".ppm" : ".txt";
+  const std::string pattern = (fs::path(outDir) / ("page-%d" + ext)).string();
   const ProgramRun run = RunProgram({interpreter, "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=" + device,
                                      "-r" + std::to_string(dpi), "-sOutputFile=" + pattern, path});
   r.output = run.output;
@@ -47,7 +47,7 @@ Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int
     r.output += "\n(interpreter exit code " + std::to_string(run.exitCode) +
                 (run.signal ? ", signal " + std::to_string(run.signal) : std::string()) + ")";
   for (int page = 1;; ++page) {
-    const fs::path file = fs::path(outDir) / ("page-" + std::to_string(page) + (png ? ".png" : ".txt"));
+    const fs::path file = fs::path(outDir) / ("page-" + std::to_string(page) + ext);
     if (!fs::exists(file, ec)) break;
     r.pages.push_back(file.string());
   }

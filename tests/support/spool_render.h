@@ -23,7 +23,8 @@ struct Rendered {
 std::string InterpreterPath();
 
 // Renders into outDir (created; earlier page files there are removed) as page-N.png for the png
-// devices ("pnggray", "png16m"), page-N.txt for the others ("bbox" and "ink_cov" report in output).
+// devices ("pnggray", "png16m"), page-N.ppm for the ppm ones ("ppmraw"), page-N.txt for the others
+// ("bbox" and "ink_cov" report in output).
 Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int dpi = 50,
                          const std::string& device = "pnggray");
 

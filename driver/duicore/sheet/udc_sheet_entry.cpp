@@ -184,6 +184,9 @@ bool AddPages(UdcSheetSession* s, HMODULE templates, bool icons) {
     p.dwSize = sizeof p;
     if (d.dwFlags & UDC_PAGE_HAS_HELP) p.dwFlags |= PSP_HASHELP;
     p.hInstance = (d.dwFlags & UDC_PAGE_MODULE) ? d.hTemplateModule : templates;
+    // A page the template library has no template for could never be shown: it is left out and the
+    // sheet opens with the others.
+    if (p.hInstance && !FindResourceW(p.hInstance, MAKEINTRESOURCEW(d.dwTemplateId), RT_DIALOG)) continue;
     p.pszTemplate = MAKEINTRESOURCEW(d.dwTemplateId);
     if (icons && d.hIcon) {
       p.dwFlags |= (d.dwFlags & UDC_PAGE_ICON_ID) ? PSP_USEICONID : PSP_USEHICON;
@@ -374,9 +377,14 @@ INT_PTR UdcCallPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LPCST
   if (!UdcIsValidSheetSession(s)) return answer;
   if (code == PSN_KILLACTIVE) {
     UdcUpdateCmnDModeArea(&s->Work, s->hPrinter, s->szPrinterName);
-  } else if (code == PSN_APPLY && s->dwPageCount > 0 && s->pfnComPropSheet) {
-    s->pfnComPropSheet(s->hComPropSheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(s->PageRecords[0].hPage),
-                       CPSUI_OK);
+  } else if (code == PSN_APPLY && s->pfnComPropSheet) {
+    // The first page the sheet has (a page left out has no handle).
+    for (DWORD i = 0; i < s->dwPageCount && i < UDC_SHEET_MAX_PAGES; ++i) {
+      if (!s->PageRecords[i].hPage) continue;
+      s->pfnComPropSheet(s->hComPropSheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(s->PageRecords[i].hPage),
+                         CPSUI_OK);
+      break;
+    }
   }
   return answer;
 }

@@ -216,6 +216,48 @@ TEST_F(ForcedValueTest, ADeviceSheetLeavesDocumentSettingsAlone) {
     EXPECT_EQ(oem().nDuplex, 2);
 }
 
+TEST_F(ForcedValueTest, TheDefaultPaperDialogEvaluatesTheTrayItEdits) {
+    const SHORT transparency = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    const SHORT plain = static_cast<SHORT>(ValueOf("MediaType", "Plain"));
+    struct Case {
+        LONG control;
+        LONG editedSource;     // the default source is the automatic tray, 7
+        SHORT edited, stored;  // the dialog's media type, the settings' one
+        SHORT entryPaper;      // the main tray's entry paper
+        BYTE duplexAfter;      // 1: the transparency rule forced one-sided printing
+        const char* box;
+    };
+    const Case cases[] = {
+        {0, 7, transparency, plain, 0, 1, ""},            // a refresh takes the edited media
+        {0, 3, plain, transparency, 0, 2, ""},
+        {1003, 7, plain, transparency, 0, 1, "Chg lead:Chg 160"},   // the same tray: the settings' media
+        {1003, 3, plain, transparency, 0, 2, ""},         // another tray: the edited media
+        {1003, 7, plain, transparency, 4, 2, ""},         // an entry paper: the edited media too
+        {1006, 7, transparency, transparency, 0, 2, ""},  // the source itself forces nothing
+    };
+    for (const Case& c : cases) {
+        OpenPage(kBasics, {1003});
+        WorkAreaFields(workArea())->bDefaultPaperDialog = 1;
+        ConstraintTrayEdit = {1, c.editedSource, c.edited, 0, 0};
+        oem().nDefaultSource = 7;
+        oem().nDuplex = 2;
+        oem().PTInfoAuto.nPaperType2 = c.stored;
+        OemTrayEntryName main = {};
+        main.nEntryNameIndex = c.entryPaper;
+        std::memcpy(oem().TrayEntryNameSetInfo.InTaryEntryName, &main, sizeof main);
+        g_boxes.clear();
+        g_answers.push_back(IDYES);
+        DoConstraints(FALSE, page_, nullptr, c.control, -1, nullptr);
+        g_answers.clear();
+        EXPECT_EQ(oem().nDuplex, c.duplexAfter) << c.control << " " << c.editedSource << " " << c.entryPaper;
+        EXPECT_EQ(g_boxes.empty() ? "" : Text(g_boxes[0]), c.box) << c.control << " " << c.editedSource;
+        // The settings keep their own media whatever was evaluated.
+        const SHORT storedAfter = oem().PTInfoAuto.nPaperType2;
+        EXPECT_EQ(storedAfter, c.stored);
+    }
+    ConstraintTrayEdit = {};
+}
+
 TEST_F(ForcedValueTest, ForcedValuesShowInTheirControls) {
     OpenPage(kLayout, {});
     // A combo box of the duplex items (their option rows as item data) and the N-up check box.

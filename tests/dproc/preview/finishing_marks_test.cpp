@@ -13,23 +13,13 @@
 
 namespace {
 
-struct Drawn {
-    LONG id;
-    DWORD rop;
-    int x, y;
-    bool operator==(const Drawn&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Drawn& d) {
-    return o << "{" << d.id << ", " << std::hex << d.rop << std::dec << ", " << d.x << ", " << d.y << "}";
-}
+using pt::Drawn;
 
 class FinishingMarks : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
         PreviewTest::SetUp();
-        SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
-            static_cast<FinishingMarks*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
-        }, this);
+        pt::RecordBlits(&drawn_);
         OpenCanvas(160, 160);
         o_ = &oem();
         o_->nOrientation = 1;

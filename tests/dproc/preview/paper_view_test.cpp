@@ -23,15 +23,7 @@
 
 namespace {
 
-struct Drawn {
-    LONG id;
-    DWORD rop;
-    int x, y;
-    bool operator==(const Drawn&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Drawn& d) {
-    return o << "{" << d.id << ", " << std::hex << "0x" << d.rop << std::dec << ", " << d.x << ", " << d.y << "}";
-}
+using pt::Drawn;
 constexpr DWORD AND = SRCAND, INV = SRCINVERT, COPY = SRCCOPY;
 
 // The pane's picture control: 180 x 196, the inner rectangle (2, 2, 178, 194).
@@ -41,9 +33,7 @@ class PaperView : public pt::PreviewTest<dt::ServicesTest> {
 protected:
     void SetUp() override {
         PreviewTest::SetUp();
-        SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
-            static_cast<PaperView*>(c)->drawn_.push_back({b.id, b.rop, b.x, b.y});
-        }, this);
+        pt::RecordBlits(&drawn_);
         session_ = dt::AttachSession(page_, &work_.DevMode);
         ASSERT_NO_FATAL_FAILURE(OpenCanvas(kItem.right, kItem.bottom));
         o_ = &oem();

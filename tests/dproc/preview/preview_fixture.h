@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "framework/preview/picture_blits.h"
 #include "test_root.h"
@@ -14,6 +16,23 @@
 #include "win/modules.h"
 
 namespace pt {
+
+// A blit the preview made: the picture, its ROP and where.
+struct Drawn {
+    LONG id;
+    DWORD rop;
+    int x, y;
+    bool operator==(const Drawn&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const Drawn& d) {
+    return o << "{" << d.id << ", " << std::hex << "0x" << d.rop << std::dec << ", " << d.x << ", " << d.y << "}";
+}
+// Every blit the preview makes from now on, appended to `into`.
+inline void RecordBlits(std::vector<Drawn>* into) {
+    SetPreviewBlitRecorder([](void* c, const PreviewBlit& b) {
+        static_cast<std::vector<Drawn>*>(c)->push_back({b.id, b.rop, b.x, b.y});
+    }, into);
+}
 
 template <class Base>
 class PreviewTest : public Base {

@@ -1,6 +1,5 @@
 // A page drawn through the drawing entry points of a real job, rendered by the independent PCL XL
 // interpreter: the stream must render without an error and its ink lie where it was drawn.
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,23 +20,11 @@ using zt::TestPath;
 
 constexpr MIX kCopyPen = 0x0D0D;
 
-std::string Interpreter() { return zt::SourceDir() + "/../shared/tools/gpcl6"; }
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), p)) out += buffer.data();
-  pclose(p);
-  return out;
-}
-
 class DrawRender : public zt::DocumentTest {
  protected:
   DrawRender() : DocumentTest(u"Draw Render") {}
   void SetUp() override {
-    if (!std::filesystem::exists(Interpreter())) GTEST_SKIP() << "no PCL XL interpreter at " << Interpreter();
+    if (zt::InterpreterPath().empty()) GTEST_SKIP() << "no PCL XL interpreter";
     const std::string bin = zt::BinDir() + "/";
     ASSERT_TRUE(Rdr_LoadModelDataFrom(std::u16string(bin.begin(), bin.end()).c_str()));
     // The built library loaded beside this copy of its code, so that the code finds its folder (the
@@ -55,13 +42,10 @@ class DrawRender : public zt::DocumentTest {
 
   // The spool file rendered at 100 dpi in colour: the picture (RGB rows) and the interpreter's report.
   std::vector<uint8_t> RenderPicture(const std::string& name, int& width, int& height, std::string& report) {
-    const std::string dir = zt::ScratchDir("draw-render");
-    const std::string prn = dir + "/" + name + ".prn", ppm = dir + "/" + name + ".ppm";
-    std::ofstream(prn, std::ios::binary) << Spooled();
-    if (const char* keep = std::getenv("ZELTOR_KEEP_RENDERS"))
-      std::filesystem::copy_file(prn, std::string(keep) + "/" + name + ".prn", std::filesystem::copy_options::overwrite_existing);
-    report = Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r100 -o " + ppm + " " + prn + " 2>&1");
-    std::ifstream in(ppm, std::ios::binary);
+    const zt::Rendered r = RenderSpooled(name, 100, "ppmraw");
+    report = r.output;
+    if (r.pages.empty()) return {};
+    std::ifstream in(r.pages[0], std::ios::binary);
     // The header: magic, width, height, maximum, with comment lines between.
     auto token = [&in]() {
       std::string t;
@@ -79,16 +63,9 @@ class DrawRender : public zt::DocumentTest {
     return pixels;
   }
 
-  // The spool file rendered at 50 dpi by the bbox device: the interpreter's report.
+  // The spool file through the bbox device at 600 dpi: the interpreter's report.
   std::string Render(const std::string& name) {
-    const std::string dir = zt::ScratchDir("draw-render");
-    const std::string prn = dir + "/" + name + ".prn";
-    std::ofstream(prn, std::ios::binary) << Spooled();
-    if (const char* keep = std::getenv("ZELTOR_KEEP_RENDERS"))
-      std::filesystem::copy_file(prn, std::string(keep) + "/" + name + ".prn", std::filesystem::copy_options::overwrite_existing);
-    Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=pnggray -r50 -o " + dir + "/" + name + "-%d.png " + prn +
-        " 2>&1");
-    return Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=bbox -r600 " + prn + " 2>&1");
+    return RenderSpooled(name, 600, "bbox").output;
   }
 };
 

@@ -2,7 +2,6 @@
 // face downloaded as outlines and as bitmaps, a device font, a TrueType face replaced by a device font,
 // a quarter-turned run and a Japanese run. The stream must render without an error and ink where the
 // runs were drawn.
-#include <array>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -23,22 +22,11 @@ const char* const kFonts[] = {"/usr/share/fonts/truetype/liberation2/LiberationS
                               "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf",
                               "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"};
 
-std::string Interpreter() { return zt::SourceDir() + "/../shared/tools/gpcl6"; }
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), p)) out += buffer.data();
-  pclose(p);
-  return out;
-}
-
 class TextRender : public zt::DocumentTest {
  protected:
   TextRender() : DocumentTest(u"Text Render") {}
   void SetUp() override {
-    if (!std::filesystem::exists(Interpreter())) GTEST_SKIP() << "no PCL XL interpreter at " << Interpreter();
+    if (zt::InterpreterPath().empty()) GTEST_SKIP() << "no PCL XL interpreter";
     for (const char* f : kFonts) {
       if (!std::filesystem::exists(f)) GTEST_SKIP() << f << " is not installed";
       const std::string s(f);
@@ -160,12 +148,7 @@ TEST_F(TextRender, RunsInEveryKindOfFontRender) {
   ASSERT_TRUE(EndDoc());
 
 
-  const std::string dir = zt::ScratchDir("text-render");
-  const std::string prn = dir + "/text.prn";
-  std::ofstream(prn, std::ios::binary) << Spooled();
-  if (const char* keep = std::getenv("ZELTOR_KEEP_RENDERS"))
-    std::filesystem::copy_file(prn, std::string(keep) + "/text.prn", std::filesystem::copy_options::overwrite_existing);
-  const std::string report = Shell(Interpreter() + " -dNOPAUSE -dBATCH -sDEVICE=bbox -r600 " + prn + " 2>&1");
+  const std::string report = RenderSpooled("text", 600, "bbox").output;
   EXPECT_EQ(report.find("rror"), std::string::npos) << report;
   // The ink runs from the runs' left edge to the upward run on the right.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
