@@ -31,6 +31,21 @@ struct DriverDevMode;
 #endif
 // The page work area PageContext, from SHEET_SESSION_PAGE_CONTEXT; its fields belong to the pages.
 #define PAGE_CONTEXT_SIZE 339770
+// Fields of the page context that the core fills at fixed places; the pages' own records keep clear
+// of them.
+#define PAGE_CONTEXT_EXCEL_JOB_CTRL 3271
+#define PAGE_CONTEXT_MYTAB_SHOWN 6224
+#define PAGE_CONTEXT_MYTAB_ONLY 6228
+#define PAGE_CONTEXT_HEADER_FOOTER_SIZE 10712   // the device's header/footer list buffer: size ...
+#define PAGE_CONTEXT_HEADER_FOOTER 10716        // ... and pointer
+#define PAGE_CONTEXT_HEADER_FOOTER_VALID 10724  // 32-bit: the device filled the buffer
+#define PAGE_CONTEXT_OVERLAY_SIZE 10728
+#define PAGE_CONTEXT_OVERLAY 10732
+#define PAGE_CONTEXT_HEADER_FOOTER_EMPTY 10740  // 32-bit: the device reported no header/footer setting
+#define PAGE_CONTEXT_FIXED_HEAD_END 10744       // the fixed fields above end here ...
+#define PAGE_CONTEXT_COM_BLOCK 267308           // ... and these begin here
+#define PAGE_CONTEXT_USER_PASS 267672
+#define PAGE_CONTEXT_USER_PASS_TEXT 267752
 
 // The lParam of a property-sheet page record (PROPSHEETPAGEW): the page parameter points at the record.
 #define PROPSHEETPAGE_LPARAM_OFFSET (8 + 5 * static_cast<int>(sizeof(void*)))

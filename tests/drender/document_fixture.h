@@ -14,6 +14,7 @@
 #include "pclxl_decoder.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/spooler.h"
@@ -91,14 +92,7 @@ class DocumentTest : public MachineTest {
   bool SendPage() { return DrvEntry<PFN_DrvSendPage>(INDEX_DrvSendPage)(&surface_); }
   bool EndDoc(FLONG flags = 0) { return DrvEntry<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(&surface_, flags); }
 
-  std::string Spooled() const {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(printerName_, job_, path, 1024)) return "";
-    std::ifstream in(NarrowText(path), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Spooled() const { return ReadSpoolFile(printerName_, job_); }
   // The spooled bytes as `name`.prn in a scratch folder, rendered there by the independent interpreter
   // (see spool_render.h). Where ZELTOR_KEEP_RENDERS names a folder, a copy of the file stays there.
   Rendered RenderSpooled(const std::string& name, int dpi, const std::string& device) const {

@@ -17,6 +17,7 @@
 #include "pjl_lines.h"
 #include "raster.h"
 #include "settings_records.h"
+#include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/gdi.h"
@@ -83,12 +84,10 @@ class PicturePage : public zt::MachineTest {
     EXPECT_GT(EndPage(dc), 0);
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
-    WCHAR path[1024];
-    ASSERT_TRUE(PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job_), path, 1024));
-    const std::u16string p(path);
-    std::ifstream in(std::string(p.begin(), p.end()), std::ios::binary);
-    spooled_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const zt::Rendered r = zt::RenderSpoolFile(std::string(p.begin(), p.end()), zt::ScratchDir(scratch), 50, "png16m");
+    const std::string path = zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job_));
+    ASSERT_FALSE(path.empty());
+    spooled_ = zt::ReadSpoolFile(kPrinter, static_cast<DWORD>(job_));
+    const zt::Rendered r = zt::RenderSpoolFile(path, zt::ScratchDir(scratch), 50, "png16m");
     if (!r.available) GTEST_SKIP() << r.output;
     ASSERT_TRUE(r.ok) << r.output;
     ASSERT_EQ(r.pages.size(), 1u);

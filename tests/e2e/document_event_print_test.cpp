@@ -16,6 +16,7 @@
 #include "pjl_lines.h"
 #include "run_program.h"
 #include "settings_records.h"
+#include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/errors.h"
@@ -100,11 +101,7 @@ class DocumentEventPrint : public zt::MachineTest {
     DeleteDC(dc);
     return job;
   }
-  static std::string SpoolPath(int job) {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) return "";
-    return std::string(path, path + std::char_traits<char16_t>::length(path));
-  }
+  static std::string SpoolPath(int job) { return zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -14,6 +14,7 @@
 #include "pclxl_decoder.h"
 #include "rdr_pdev.h"
 #include "pjl_lines.h"
+#include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/errors.h"
@@ -47,11 +48,7 @@ class EscapePrint : public zt::MachineTest {
     info.lpszDocName = u"escapes";
     return StartDocW(dc_, &info);
   }
-  static std::string SpoolPath(int job) {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) return "";
-    return std::string(path, path + std::char_traits<char16_t>::length(path));
-  }
+  static std::string SpoolPath(int job) { return zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)); }
   // The independent interpreter reads the job without a stream error.
   static void ExpectRenders(int job, size_t pages) {
     const zt::Rendered r = zt::RenderSpoolFile(SpoolPath(job), zt::ScratchDir("render"));
@@ -59,12 +56,7 @@ class EscapePrint : public zt::MachineTest {
     EXPECT_TRUE(r.ok) << r.output;
     EXPECT_EQ(r.pages.size(), pages) << r.output;
   }
-  static std::string Spooled(int job) {
-    std::ifstream in(SpoolPath(job), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Spooled(int job) { return zt::ReadSpoolFile(kPrinter, static_cast<DWORD>(job)); }
   HDC dc_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 
 #include "pclxl_decoder.h"
 #include "pjl_lines.h"
+#include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
 #include "win/errors.h"
@@ -55,17 +56,8 @@ class PrintPath : public zt::MachineTest {
     return job;
   }
 
-  static std::string SpoolPath(int job) {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), path, 1024)) return "";
-    return std::string(path, path + std::char_traits<char16_t>::length(path));
-  }
-  static std::string Spooled(int job) {
-    std::ifstream in(SpoolPath(job), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string SpoolPath(int job) { return zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)); }
+  static std::string Spooled(int job) { return zt::ReadSpoolFile(kPrinter, static_cast<DWORD>(job)); }
 
   // The whole job: one PJL header naming the job, the stream header, one session with its pages in
   // order and the PJL end of job.

@@ -537,4 +537,28 @@ TEST_F(ScreenText, TextInAPathBracketAddsItsOutlinesOnEveryScreenDc) {
   }
   SelectObject(display, displayOld);
   DeleteDC(display);
+
+  // An underlined font's band joins the outlines below the baseline, along the whole run.
+  LOGFONTW lf{};
+  GetObjectW(font_, sizeof lf, &lf);
+  lf.lfUnderline = 1;
+  HFONT underlined = CreateFontIndirectW(&lf);
+  HGDIOBJ was = SelectObject(canvas_->dc(), underlined);
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(canvas_->dc(), u"Hi", 2, &extent));
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(canvas_->dc(), &tm));
+  ASSERT_TRUE(BeginPath(canvas_->dc()));
+  ASSERT_TRUE(TextOutW(canvas_->dc(), 20, 10, u"Hi", 2));
+  ASSERT_TRUE(EndPath(canvas_->dc()));
+  HRGN shape = PathToRegion(canvas_->dc());
+  ASSERT_NE(shape, nullptr);
+  RECT box{};
+  GetRgnBox(shape, &box);
+  DeleteObject(shape);
+  EXPECT_GT(box.bottom, 10 + tm.tmAscent + 1);
+  EXPECT_LE(box.bottom, 10 + tm.tmHeight + 1);
+  EXPECT_GE(box.right - box.left, extent.cx - 1);
+  SelectObject(canvas_->dc(), was);
+  DeleteObject(underlined);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spool_files.h"
 #include "test_root.h"
 #include "win/spooler.h"
 
@@ -26,12 +27,6 @@ std::string Contents(const fs::path& path) {
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-std::string SpoolPath(const char16_t* printer, DWORD job) {
-  WCHAR name[1024];
-  if (!PlatGetSpoolFileName(printer, job, name, 1024)) return "";
-  return std::string(name, name + std::char_traits<char16_t>::length(name));
 }
 
 // Temporary files the spooler left in a folder.
@@ -125,7 +120,7 @@ TEST_F(Output, EachDestinationGetsTheJobOrAClearError) {
     const std::string bytes = std::string("bytes of ") + c.what;
     ASSERT_TRUE(Write(h, bytes)) << c.what;
     ASSERT_TRUE(EndDocPrinter(h)) << c.what;
-    const std::string spooled = SpoolPath(name.c_str(), job);
+    const std::string spooled = zt::SpoolFilePath(name.c_str(), job);
     const fs::path where = c.file ? Drive(c.file) : fs::path(spooled);
     EXPECT_EQ(Contents(where), bytes) << c.what;
     struct stat st;
@@ -167,7 +162,7 @@ TEST_F(Output, AFileIsReplacedOnlyByAFinishedJob) {
     if (c.earlier) Put(file, "older report");
     const DWORD job = Start(h, c.toFile ? u"C:\\out\\report.prn" : nullptr);
     ASSERT_NE(job, 0u) << c.what;
-    const fs::path written = c.toFile ? file : fs::path(SpoolPath(u"Office", job));
+    const fs::path written = c.toFile ? file : fs::path(zt::SpoolFilePath(u"Office", job));
     if (c.end == End::FailedWrite) PlatFailWritePrinterAfter(4);
     ASSERT_TRUE(Write(h, "new report"));
     if (c.end == End::FailedWrite) {
@@ -222,8 +217,8 @@ TEST_F(Output, AFileJobIsAJobOfItsOwn) {
   EXPECT_EQ(info->Status, 0u) << "not in the spool folder";
   ASSERT_TRUE(EndDocPrinter(toFile));
   ASSERT_TRUE(EndDocPrinter(spooled));
-  EXPECT_FALSE(fs::exists(SpoolPath(u"Office", a)));
-  EXPECT_TRUE(fs::exists(SpoolPath(u"Office", b)));
+  EXPECT_FALSE(fs::exists(zt::SpoolFilePath(u"Office", a)));
+  EXPECT_TRUE(fs::exists(zt::SpoolFilePath(u"Office", b)));
   EXPECT_TRUE(fs::exists(Drive("out/a.prn")));
 }
 

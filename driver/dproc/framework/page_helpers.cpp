@@ -14,13 +14,16 @@
 #include "win/strings.h"
 #include "win/user.h"
 
-static_assert(sizeof(FrameworkWorkArea) < PAGE_CONTEXT_SIZE / 2);
+// A popup's settings snapshot must not overwrite the buffers and flags the core keeps in the area.
+static_assert(FRAMEWORK_WORK_AREA_OFFSET >= PAGE_CONTEXT_FIXED_HEAD_END);
+static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= PAGE_CONTEXT_COM_BLOCK);
 static_assert(FRAMEWORK_CUSTOM_PAPER_BLOCK == CUSTOM_PAPER_BLOCK_SIZE);
 
 FrameworkWorkArea* FrameworkArea(const void* session) {
     const SheetSession* s = session ? SessionOf(session) : nullptr;
     if (!s || (s->dwKind & 0xFF) != 0) return nullptr;
-    return reinterpret_cast<FrameworkWorkArea*>(GetSessionWorkArea(session));
+    BYTE* area = GetSessionWorkArea(session);
+    return area ? reinterpret_cast<FrameworkWorkArea*>(area + FRAMEWORK_WORK_AREA_OFFSET) : nullptr;
 }
 
 void FocusDlgItem(HWND hDlg, int id) {

@@ -1,6 +1,6 @@
-// What the dialog framework keeps in a sheet's page work area (PageContext): it sits at the start of
-// the work area (the constraint engine's fields sit at its end). Only sessions of the user-interface
-// core (first byte 0) have one.
+// What the dialog framework keeps in a sheet's page work area (PageContext): it sits after the fields
+// the core fills at fixed places (the constraint engine's fields sit at the area's end). Only sessions
+// of the user-interface core (first byte 0) have one.
 #pragma once
 #include "win/types.h"
 #include "oemdev.h"
@@ -13,6 +13,7 @@
 #define FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 0x08  // User Setting opened for output method 3 or at start-up
 #define FRAMEWORK_FLAG_USER_SETTING_OTHER 0x10    // ... for another output method
 
+#define FRAMEWORK_WORK_AREA_OFFSET 10752   // past PAGE_CONTEXT_FIXED_HEAD_END
 #define FRAMEWORK_CUSTOM_PAPER_BLOCK 2904  // as CUSTOM_PAPER_BLOCK_SIZE
 #define CUSTOM_PAPER_LOCAL_MAX 9           // the user's own custom papers
 #define COMBO_TIP_TEXT_CHARS_AREA 256      // as COMBO_TIP_TEXT_CHARS

@@ -33,18 +33,6 @@ struct UdcSheetPageRecord {
   BYTE byRest[84];
 };
 
-// Offsets of the PageContext fields this library writes.
-#define PAGE_CONTEXT_EXCEL_JOB_CTRL 3271
-#define PAGE_CONTEXT_MYTAB_SHOWN 6224
-#define PAGE_CONTEXT_MYTAB_ONLY 6228
-#define PAGE_CONTEXT_HEADER_FOOTER_SIZE 10712
-#define PAGE_CONTEXT_HEADER_FOOTER 10716
-#define PAGE_CONTEXT_OVERLAY_SIZE 10728
-#define PAGE_CONTEXT_OVERLAY 10732
-#define PAGE_CONTEXT_COM_BLOCK 267308
-#define PAGE_CONTEXT_USER_PASS 267672
-#define PAGE_CONTEXT_USER_PASS_TEXT 267752
-
 struct UdcSheetSession {
   DWORD dwKind;                                  // 0 document sheet, 256 device sheet
 #if UINTPTR_MAX > 0xFFFFFFFFu

@@ -61,6 +61,15 @@ void FillDevicePolygon(Canvas& c, const std::vector<DPoint>& pts, raster::Pixel 
                     raster::SolidBrush(color), 0xF0, c.clip);
 }
 
+// Where the font's underline and strike-out lie below the baseline (device pixels) and how thick they are.
+struct TextLines {
+  double under, strike, thick;
+};
+TextLines LinesOf(const Font& font) {
+  const TEXTMETRICW& tm = font.metrics();
+  return {std::max(1.0, tm.tmDescent / 2.0), -tm.tmAscent / 3.0, std::max(1.0, std::round(font.emHeight() / 14))};
+}
+
 // Draws glyphs from a baseline point (device coordinates) along the font's direction; underlines the
 // glyphs whose flag is set in `underline` (all of them with the font's own underline).
 void DrawGlyphs(Canvas& c, const Font& font, DPoint start, const Glyphs& g, const raster::Clip& clip,
@@ -71,8 +80,8 @@ void DrawGlyphs(Canvas& c, const Font& font, DPoint start, const Glyphs& g, cons
   const raster::Brush ink = raster::SolidBrush(c.Color(c.state().textColor));
   std::vector<raster::Span> spans;
   DPoint pen = start;
-  const TEXTMETRICW& tm = font.metrics();
-  const double lineY = std::max(1.0, tm.tmDescent / 2.0), thick = std::max(1.0, std::round(font.emHeight() / 14));
+  const TextLines lines = LinesOf(font);
+  const double thick = lines.thick;
   for (size_t i = 0; i < g.ids.size(); ++i) {
     plat::font::GlyphBitmap bm;
     // Blanks come back without bits; a bitmap shorter than its box is not read past its end.
@@ -97,7 +106,7 @@ void DrawGlyphs(Canvas& c, const Font& font, DPoint start, const Glyphs& g, cons
     const double adv = g.advances[i];
     const bool under = (underline && i < underline->size() && (*underline)[i]) || font.logFont().lfUnderline;
     if (under || font.logFont().lfStrikeOut) {
-      const double off = under ? lineY : -tm.tmAscent / 3.0;
+      const double off = under ? lines.under : lines.strike;
       const DPoint n{-dy, dx};
       const DPoint a{pen.x + n.x * off, pen.y + n.y * off};
       const DPoint b{a.x + dx * adv, a.y + dy * adv};
@@ -180,12 +189,27 @@ void MoveCurrentPosition(DcState& st, const Matrix& toDevice, const Placed& p) {
   st.position = {static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))};
 }
 
-// Inside a path bracket the glyphs' outlines join the path.
+// Inside a path bracket the glyphs' outlines join the path, with the font's underline and strike-out
+// as the bands DrawGlyphs fills.
 void AddToPath(DcBase& dc, const Font& font, const Placed& p) {
   DPoint pen = p.start;
   for (size_t i = 0; i < p.g.ids.size(); ++i) {
     AddGlyphOutline(font, p.g.ids[i], pen, dc.path);
     pen = {pen.x + p.along.x * p.g.advances[i], pen.y + p.along.y * p.g.advances[i]};
+  }
+  const TextLines lines = LinesOf(font);
+  const double thick = lines.thick;
+  std::vector<double> bands;
+  if (font.logFont().lfUnderline) bands.push_back(lines.under);
+  if (font.logFont().lfStrikeOut) bands.push_back(lines.strike);
+  for (double off : bands) {
+    const DPoint a{p.start.x + p.down.x * off, p.start.y + p.down.y * off};
+    const DPoint b{a.x + p.along.x * p.g.width, a.y + p.along.y * p.g.width};
+    dc.path.MoveTo(a);
+    dc.path.LineTo(b);
+    dc.path.LineTo({b.x + p.down.x * thick, b.y + p.down.y * thick});
+    dc.path.LineTo({a.x + p.down.x * thick, a.y + p.down.y * thick});
+    dc.path.Close();
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "devcom/header_footer.h"
 #include "dproc_fixture.h"
+#include "framework/framework.h"
 #include "framework/preview/paper_view.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/preview_pane_state.h"
@@ -326,3 +328,44 @@ TEST_F(PreviewPane, EachViewDrawsFromItsOwnDrawer) {
 }
 
 }  // namespace
+
+// The device's header/footer list reaches the dialogs' tables at the pane's initialisation, on
+// header/footer models only; a popup's settings snapshot leaves the buffer where the core keeps it.
+TEST_F(PreviewPane, InitialisationConvertsTheDeviceHeaderFooterListOnHeaderFooterModels) {
+    std::vector<BYTE> list(HF_DEVICE_LIST_SIZE, 0);
+    list[0] = 1;
+    std::memcpy(list.data() + HF_DEVICE_ENTRY_START, "On", 2);
+    std::memcpy(list.data() + HF_DEVICE_ENTRY_START + offsetof(HeaderFooterDeviceEntry, szName), "Lobby", 5);
+    BYTE* pc = session_->PageContext;
+    const DWORD size = HF_DEVICE_LIST_SIZE, valid = 1;
+    BYTE* data = list.data();
+    std::memcpy(pc + PAGE_CONTEXT_HEADER_FOOTER_SIZE, &size, sizeof size);
+    std::memcpy(pc + PAGE_CONTEXT_HEADER_FOOTER, &data, sizeof data);
+    std::memcpy(pc + PAGE_CONTEXT_HEADER_FOOTER_VALID, &valid, sizeof valid);
+    const std::vector<BYTE> fixed(pc, pc + PAGE_CONTEXT_FIXED_HEAD_END);
+    auto settings = std::make_unique<OEMDEV>();
+    std::memcpy(settings.get(), &work_.DevMode.OEMDev, sizeof(OEMDEV));
+    std::memset(&work_.DevMode.OEMDev, 0xA5, sizeof(OEMDEV));
+    SetPopupPreviewMode(page_, TRUE);
+    SetPopupPreviewMode(page_, FALSE);
+    std::memcpy(&work_.DevMode.OEMDev, settings.get(), sizeof(OEMDEV));
+    EXPECT_TRUE(std::equal(fixed.begin(), fixed.end(), pc));
+
+    HeaderFooterSelectionRow* selection = HeaderFooterSelectionTable();
+    auto name0 = [&] {
+        WCHAR text[HF_SELECTION_NAME_CHARS];
+        std::memcpy(text, selection[0].szName, sizeof text);
+        return std::u16string(text, std::char_traits<char16_t>::length(text));
+    };
+    const struct {
+        const char* features;
+        const char16_t* name;
+    } cases[] = {{"", u""}, {"  HeaderFooterNumber = Number\n", u""}, {"  HeaderFooterNumber = HeaderFooter\n", u"Lobby"}};
+    for (const auto& c : cases) {
+        LoadModel(dt::ModelSource(c.features));
+        std::memset(selection, 0, HF_SELECTION_ROWS * sizeof(HeaderFooterSelectionRow));
+        Page(100);
+        EXPECT_EQ(name0(), c.name) << c.features;
+        EXPECT_EQ(+selection[0].bFromDevice, c.name[0] ? 1 : 0) << c.features;
+    }
+}

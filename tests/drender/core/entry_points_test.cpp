@@ -16,6 +16,7 @@
 #include "pclxl_decoder.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "spool_files.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -101,15 +102,7 @@ class CoreRecord : public zt::MachineTest {
     DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
   }
 
-  std::string Spooled() const {
-    char16_t path[1024] = {};
-    if (!PlatGetSpoolFileName(kPrinter, job_, path, 1024)) return "";
-    std::string narrow(path, path + std::char_traits<char16_t>::length(path));
-    std::ifstream in(narrow, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Spooled() const { return zt::ReadSpoolFile(kPrinter, job_); }
 
   bool StartDoc(const char16_t* name, DWORD id) {
     return Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(&surface_, const_cast<LPWSTR>(name), id);

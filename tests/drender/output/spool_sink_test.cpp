@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "rdr_output.h"
+#include "spool_files.h"
 #include "test_root.h"
 #include "win/spooler.h"
 
@@ -33,14 +34,7 @@ class SpoolSink : public zt::MachineTest {
     ClosePrinter(printer_);
   }
   // What the spooler has received so far.
-  std::string Spooled() {
-    WCHAR name[1024];
-    PlatGetSpoolFileName(u"Sink", job_, name, 1024);
-    std::ifstream in(std::string(name, name + std::char_traits<char16_t>::length(name)), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Spooled() { return zt::ReadSpoolFile(u"Sink", job_); }
   BOOL Write(const std::string& s) { return Rdr_SpoolWrite(pdev_.get(), s.data(), static_cast<DWORD>(s.size())); }
 
   HANDLE printer_ = nullptr;

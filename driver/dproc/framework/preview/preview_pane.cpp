@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "devcom/header_footer.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/preview/function_view.h"
@@ -207,6 +208,8 @@ void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPAR
             UpdateDeviceAddress(page, sheet);
             p->bAddressFetched = 1;
         }
+        const ModelData* m = ProcModel();
+        if (m && m->HeaderFooterNumber_HeaderFooter) ConvertHeaderFooterSetting(page, sheet);
     }
 }
 
