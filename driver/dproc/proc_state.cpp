@@ -10,6 +10,7 @@
 #include "default_settings.h"
 #include "dproc_internal.h"
 #include "model_data.h"
+#include "module_folder.h"
 #include "win/codepage.h"
 #include "win/modules.h"
 #include "win/strings.h"
@@ -65,26 +66,13 @@ struct OwnRecordsRelease {
     }
 } g_ownRecordsRelease;
 
-BOOL FolderOf(HMODULE module, WCHAR (&folder)[MAX_PATH]) {
-    std::memset(folder, 0, sizeof folder);
-    WCHAR path[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return FALSE;
-    int cut = -1;
-    for (DWORD i = 0; i < n; ++i)
-        if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
-    if (cut < 0) return FALSE;
-    std::memcpy(folder, path, static_cast<size_t>(cut + 1) * sizeof(WCHAR));
-    return TRUE;
-}
-
 BOOL FolderLocked(State& s, WCHAR (&folder)[MAX_PATH]) {
     if (s.folder[0]) {
         lstrcpynW(folder, s.folder, MAX_PATH);
         return TRUE;
     }
     HMODULE self = GetModuleHandleW(u"ZELTOR_U.DLL");
-    return self && FolderOf(self, folder);
+    return self && ModuleFolder(self, folder);
 }
 
 // A companion file of the library's folder; 0 when the path does not fit.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model_lookups.h"
+#include "module_folder.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "rdr_sections.h"
@@ -57,26 +58,13 @@ void SendPage(RDR_PDEV* pdev) {
 // Module state: the library holds one reference on the model data from attach to detach.
 bool g_attached = false;
 
-BOOL FolderOf(HMODULE module, WCHAR (&folder)[MAX_PATH]) {
-  std::memset(folder, 0, sizeof folder);
-  WCHAR path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return FALSE;
-  int cut = -1;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
-  if (cut < 0) return FALSE;
-  std::memcpy(folder, path, (cut + 1) * sizeof(WCHAR));
-  return TRUE;
-}
-
 }  // namespace
 
 BOOL Rdr_DllEntry(HMODULE module, DWORD reason) {
   switch (reason) {
     case DLL_PROCESS_ATTACH: {
       WCHAR folder[MAX_PATH];
-      if (!FolderOf(module, folder) || !Rdr_LoadModelDataFrom(folder)) return FALSE;
+      if (!ModuleFolder(module, folder) || !Rdr_LoadModelDataFrom(folder)) return FALSE;
       g_attached = true;
       return TRUE;
     }

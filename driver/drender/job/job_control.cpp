@@ -12,6 +12,7 @@
 #include "model_lookups.h"
 #include "pclxl_writer.h"
 #include "pjl_job_header.h"
+#include "rdr_draw.h"
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
@@ -195,20 +196,6 @@ void SetImageCompression(RDR_PDEV* pdev, const OEMDEV& dm) {
   }
 }
 
-// The clip-path cache of the drawing code: its point copies and sizes are GlobalAlloc blocks.
-void FreeClipCache(RDR_PDEV* pdev) {
-  if (pdev->pClipPoints) {
-    const SIZE_T slots = GlobalSize(pdev->pClipPoints) / sizeof(BYTE*);
-    for (DWORD i = 0; i < pdev->nClipRecords && i < slots; ++i)
-      if (pdev->pClipPoints[i]) GlobalFree(pdev->pClipPoints[i]);
-    GlobalFree(pdev->pClipPoints);
-  }
-  if (pdev->pClipSizes) GlobalFree(pdev->pClipSizes);
-  pdev->pClipPoints = nullptr;
-  pdev->pClipSizes = nullptr;
-  pdev->nClipRecords = 0;
-}
-
 void NoCurrentFont(RDR_PDEV* pdev) {
   pdev->iCurSoftFont = -1;
   pdev->iCurGlyphSet = -1;
@@ -325,7 +312,7 @@ BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event) {
       SetImageCompression(pdev, dm);
       pdev->hFormFile = INVALID_HANDLE_VALUE;
       if (event == RDR_EVENT_ENABLE_PDEV) {
-        FreeClipCache(pdev);
+        Rdr_FreeClipCache(pdev);
         pdev->nCellScaleY = 1000000;
         pdev->bSetupChanged = 0;
         Rdr_LoadWatermarks(pdev);
@@ -340,7 +327,7 @@ BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event) {
     case RDR_EVENT_DISABLE_PDEV:
     case RDR_EVENT_DISABLE_SURFACE:
       Rdr_FreeSoftFontList(pdev);
-      FreeClipCache(pdev);
+      Rdr_FreeClipCache(pdev);
       Rdr_FreeEncoderState(pdev);
       if (event == RDR_EVENT_DISABLE_PDEV) {
         Rdr_FreeWatermarks(pdev);

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "model_data.h"
+#include "module_folder.h"
 #include "win/codepage.h"
 #include "win/modules.h"
 #include "win/spooler.h"
@@ -196,17 +197,7 @@ bool DefaultPaperKey(const WCHAR* folder, ZpdFile* file, char (&key)[32]) {
 }  // namespace
 
 BOOL Rdr_ModuleFolder(WCHAR (&folder)[MAX_PATH]) {
-  std::memset(folder, 0, sizeof folder);
-  HMODULE self = GetModuleHandleW(u"ZELTOR_X.DLL");
-  WCHAR path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return FALSE;
-  int cut = -1;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
-  if (cut < 0) return FALSE;
-  std::memcpy(folder, path, (cut + 1) * sizeof(WCHAR));
-  return TRUE;
+  return ModuleFolder(GetModuleHandleW(u"ZELTOR_X.DLL"), folder);
 }
 
 BOOL Rdr_LoadModelDataFrom(LPCWSTR folder) {
