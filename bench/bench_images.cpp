@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_photo.h"
 #include "model_lookups.h"
 #include "rdr_draw.h"
 #include "rdr_job.h"
@@ -18,24 +19,11 @@
 namespace {
 
 struct Photo {
-  static constexpr LONG kWidth = 4960, kHeight = 7016;
-  std::vector<uint8_t> bits;
+  static constexpr LONG kWidth = bench_photo::kWidth, kHeight = bench_photo::kHeight;
+  std::vector<uint8_t> bits = bench_photo::Rows();
   SURFOBJ so{};
   Photo() {
-    const LONG pitch = (kWidth * 24 + 31) / 32 * 4;
-    bits.resize(static_cast<size_t>(pitch) * kHeight);
-    uint32_t seed = 12345;
-    for (LONG y = 0; y < kHeight; ++y) {
-      uint8_t* row = bits.data() + static_cast<size_t>(y) * pitch;
-      for (LONG x = 0; x < kWidth; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int grain = static_cast<int>((seed >> 16) & 7) - 4;
-        const double fx = x / 300.0, fy = y / 400.0;
-        row[3 * x] = static_cast<uint8_t>(std::clamp(128 + 100 * std::sin(fx) + grain, 0.0, 255.0));
-        row[3 * x + 1] = static_cast<uint8_t>(std::clamp(128 + 100 * std::cos(fy) + grain, 0.0, 255.0));
-        row[3 * x + 2] = static_cast<uint8_t>(std::clamp(128 + 90 * std::sin(fx + fy) + grain, 0.0, 255.0));
-      }
-    }
+    const LONG pitch = bench_photo::kPitch;
     so.sizlBitmap = SIZEL{kWidth, kHeight};
     so.iBitmapFormat = BMF_24BPP;
     so.iType = STYPE_BITMAP;

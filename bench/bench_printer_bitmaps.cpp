@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_photo.h"
 #include "bench_printer.h"
 #include "oemdev.h"
 #include "settings_records.h"
@@ -19,24 +20,10 @@ namespace {
 constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 
 struct Photo {
-  static constexpr LONG kWidth = 4960, kHeight = 7016;
-  std::vector<BYTE> bits;
+  static constexpr LONG kWidth = bench_photo::kWidth, kHeight = bench_photo::kHeight;
+  std::vector<BYTE> bits = bench_photo::Rows();
   BITMAPINFO info{};
   Photo() {
-    const LONG pitch = (kWidth * 24 + 31) / 32 * 4;
-    bits.resize(static_cast<size_t>(pitch) * kHeight);
-    uint32_t seed = 12345;
-    for (LONG y = 0; y < kHeight; ++y) {
-      BYTE* row = bits.data() + static_cast<size_t>(y) * pitch;
-      for (LONG x = 0; x < kWidth; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int grain = static_cast<int>((seed >> 16) & 7) - 4;
-        const double fx = x / 300.0, fy = y / 400.0;
-        row[3 * x] = static_cast<BYTE>(std::clamp(128 + 100 * std::sin(fx) + grain, 0.0, 255.0));
-        row[3 * x + 1] = static_cast<BYTE>(std::clamp(128 + 100 * std::cos(fy) + grain, 0.0, 255.0));
-        row[3 * x + 2] = static_cast<BYTE>(std::clamp(128 + 90 * std::sin(fx + fy) + grain, 0.0, 255.0));
-      }
-    }
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = kWidth;
     info.bmiHeader.biHeight = kHeight;

@@ -17,6 +17,7 @@
 #include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
+#include "win/modules.h"
 #include "win/spooler.h"
 #include "win/winddi.h"
 
@@ -54,6 +55,18 @@ class DocumentTest : public MachineTest {
     if (job_) EndDocPrinter(printer_);
     if (printer_) ClosePrinter(printer_);
     while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+    if (core_) FreeLibrary(core_);
+  }
+
+  // The model data of the driver folder, the built library loaded beside this copy of its code (so that
+  // the code finds its folder, the command file and the JPEG encoder, as the library does) and the printer.
+  void InstallBuiltCore() {
+    const std::string bin = BinDir() + "/";
+    ASSERT_TRUE(Rdr_LoadModelDataFrom(std::u16string(bin.begin(), bin.end()).c_str()));
+    const std::string lib = bin + "ZELTOR_X.DLL";
+    core_ = LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str());
+    ASSERT_NE(core_, nullptr);
+    Install();
   }
 
   void Install() {
@@ -117,6 +130,7 @@ class DocumentTest : public MachineTest {
   DWORD job_ = 0;
   SURFOBJ surface_{};
   std::vector<RDR_PDEV*> enabled_;
+  HMODULE core_ = nullptr;
 };
 
 }  // namespace zt

@@ -10,19 +10,11 @@
 
 #include "model_report.h"
 #include "texts_report.h"
+#include "utf8_text.h"
 #include "win/codepage.h"
 #include "zpd_reader.h"
 
 namespace {
-
-std::string Utf8(const WCHAR* text, int length = -1) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  if (length < 0 && !out.empty()) out.pop_back();  // the NUL
-  return out;
-}
 
 // The data file's 8-bit texts are in code page 1252.
 std::string Utf8FromAnsi(const char* text) {
@@ -30,7 +22,7 @@ std::string Utf8FromAnsi(const char* text) {
   if (size <= 0) return {};
   std::u16string wide(static_cast<size_t>(size), u'\0');
   MultiByteToWideChar(1252, 0, text, -1, wide.data(), size);
-  return Utf8(wide.c_str());
+  return ztool::Narrow(wide.c_str());
 }
 
 std::string Ansi(ZpdFile* file, DWORD offset) {
@@ -42,7 +34,7 @@ std::string Ansi(ZpdFile* file, DWORD offset) {
 std::string Wide(ZpdFile* file, DWORD offset) {
   WCHAR text[ZPD_STRING_BUFFER] = {};
   if (offset == 0 || !ZpdReadWideString(file, offset, text)) return {};
-  return Utf8(text);
+  return ztool::Narrow(text);
 }
 
 // Setting values that hold key material or passwords are not shown.

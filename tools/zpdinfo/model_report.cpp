@@ -7,21 +7,11 @@
 
 #include "constraint_data.h"
 #include "model_data.h"
+#include "utf8_text.h"
 #include "win/codepage.h"
 #include "zpd_reader.h"
 
 namespace {
-
-std::string Utf8(const WCHAR* text, size_t maxUnits) {
-  size_t length = 0;
-  while (length < maxUnits && text[length] != 0) ++length;
-  if (length == 0) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 #define SWITCH(field) {#field, offsetof(ModelData, field)}
 
@@ -162,13 +152,13 @@ int PrintModelReport(ZpdFile* file, const char* name) {
     std::printf("papers:\n");
     for (const PaperSizeRecord* p = model->pPaperSize; p->szName[0] != 0; ++p) {
       std::printf("  %-14s code %3d  %4d x %4d  %s\n", p->szName, p->nValue, p->nWidth, p->nLength,
-                  Utf8(p->szText2, 48).c_str());
+                  ztool::Narrow(p->szText2, 48).c_str());
     }
   }
   if (model->pInTray != nullptr) {
     std::printf("trays:\n");
     for (const InTrayItem* t = model->pInTray; t->szName[0] != 0; ++t)
-      std::printf("  %-14s source %4d  %s\n", t->szName, t->nValue, Utf8(t->szText, 32).c_str());
+      std::printf("  %-14s source %4d  %s\n", t->szName, t->nValue, ztool::Narrow(t->szText, 32).c_str());
   }
   if (model->pMachineInfo != nullptr) {
     std::printf("machine:\n");
@@ -198,7 +188,7 @@ int PrintConstraintReport(LPCWSTR path, const char* name) {
       if (row.dwKind >= CONSTRAINT_KIND_FORCE && row.dwKind <= CONSTRAINT_KIND_PER_PAGE)
         ++kinds[row.dwKind - CONSTRAINT_KIND_FORCE];
       std::printf("  %u: kind %u on %s -> %s, %u names, %d values, %u pairs\n", k, row.dwKind,
-                  Utf8(row.FirstText.szFeature, 32).c_str(), Utf8(row.SecondText.szItem, 32).c_str(),
+                  ztool::Narrow(row.FirstText.szFeature, 32).c_str(), ztool::Narrow(row.SecondText.szItem, 32).c_str(),
                   row.byNameCount, row.nValueCount, row.byPairCount);
     }
     std::printf("  by kind: force %u, refuse %u, hint %u, per-page %u\n", kinds[0], kinds[1], kinds[2], kinds[3]);

@@ -9,23 +9,12 @@
 #include "dproc_internal.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
+#include "utf8_text.h"
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "zpd_reader.h"
 
 namespace {
-
-std::string Utf8(const WCHAR* text, size_t units) {
-  std::u16string s(text, units);
-  const size_t nul = s.find(u'\0');
-  if (nul != std::u16string::npos) s.resize(nul);
-  if (s.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 const char* const kPools[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
                                         "ToolChipStr", "ViewTipsStr", "HintStr"};
@@ -36,13 +25,13 @@ void PrintPool(int kind) {
   const auto* base = pool ? static_cast<const WCHAR*>(GlobalLock(pool)) : nullptr;
   for (DWORD n = 0; base && n < MESSAGE_POOL_ENTRIES; ++n) {
     const WCHAR* text = base + static_cast<size_t>(n) * MESSAGE_POOL_CHARS;
-    if (text[0]) std::printf("  %3u %s\n", n, Utf8(text, MESSAGE_POOL_CHARS).c_str());
+    if (text[0]) std::printf("  %3u %s\n", n, ztool::Narrow(text, MESSAGE_POOL_CHARS).c_str());
   }
   if (base) GlobalUnlock(pool);
   HGLOBAL block = LongTextHandle(kind);
   const auto* longText = block ? static_cast<const WCHAR*>(GlobalLock(block)) : nullptr;
   if (longText && longText[0])
-    std::printf("  %3u %s\n", kind == POOL_HINT ? 307u : 340u, Utf8(longText, LONG_TEXT_CHARS + 1).c_str());
+    std::printf("  %3u %s\n", kind == POOL_HINT ? 307u : 340u, ztool::Narrow(longText, LONG_TEXT_CHARS + 1).c_str());
   if (longText) GlobalUnlock(block);
 }
 
@@ -76,7 +65,7 @@ int PrintTextsReport(LPCWSTR path, const char* name) {
     for (; e->nIds[0]; ++e) {
       std::string ids;
       for (int k = 0; k < DISP_STRING_IDS && e->nIds[k]; ++k) ids += (k ? "," : "") + std::to_string(e->nIds[k]);
-      std::printf("  %-32.32s %-12s %s\n", e->szKey, ids.c_str(), Utf8(e->szText, DISP_STRING_CHARS).c_str());
+      std::printf("  %-32.32s %-12s %s\n", e->szKey, ids.c_str(), ztool::Narrow(e->szText, DISP_STRING_CHARS).c_str());
     }
   }
   for (DWORD i = 0; i < BuiltInListCount(); ++i) {
@@ -91,7 +80,7 @@ int PrintTextsReport(LPCWSTR path, const char* name) {
       std::memcpy(&value, e + 36, 4);
       WCHAR text[48];
       std::memcpy(text, e + 48, sizeof text);
-      std::printf("  %-32s %6d %s\n", option, static_cast<int>(value), Utf8(text, 48).c_str());
+      std::printf("  %-32s %6d %s\n", option, static_cast<int>(value), ztool::Narrow(text, 48).c_str());
     }
   }
   for (int kind = 0; kind < POOL_COUNT; ++kind) PrintPool(kind);

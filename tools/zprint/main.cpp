@@ -17,6 +17,7 @@
 
 #include "atomic_file.h"
 #include "script.h"
+#include "utf8_text.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -30,22 +31,8 @@ constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 constexpr char16_t kPort[] = u"LPT1:";
 
-std::u16string Wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::u16string out(n > 0 ? n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const char16_t* s) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s, -1, out.data(), n, nullptr, nullptr);
-  out.resize(n - 1);
-  return out;
-}
+using ztool::Narrow;
+using ztool::Wide;
 
 int Fail(const std::string& what) {
   std::cerr << "zprint: " << what << " (error " << GetLastError() << ")\n";

@@ -4,18 +4,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "utf8_text.h"
 #include "win/codepage.h"
 
 namespace zprint {
 namespace {
 
-std::u16string Wide(const std::string& s) {
-  std::u16string out;
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
+using ztool::Wide;
 
 // The numbers of a line: whole numbers, or colours as RRGGBB after '#'.
 bool Numbers(const std::string& rest, std::vector<LONG>& out) {

@@ -13,6 +13,7 @@
 #include "lists/device_lists.h"
 #include "mib/mib_records.h"
 #include "usb/usb_status.h"
+#include "utf8_text.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/modules.h"
@@ -20,13 +21,8 @@
 
 namespace {
 
-std::u16string Wide(const std::string& s) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-  std::u16string out(n > 0 ? n : 1, u'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, out.data(), n);
-  out.resize(out.size() - 1);
-  return out;
-}
+using ztool::Narrow;
+using ztool::Wide;
 
 void Usage() {
   std::cout << "usage: zquery (--address ADDRESS | --printer NAME [--usb]) [--community NAME] [--what LIST]\n"
@@ -54,14 +50,6 @@ const char* const kTrayNames[] = {"InTray1", "InTray2", "InTray3", "InTray4", "I
 const char* const kUsbOptions[] = {"OpMachine", "OpEnvelopeFusingUnit", "OpInTrayUnit", "OpPunchKit", "OpSaddleKit",
                                    "OpStacker", "OpStaplerUnit", "OpPerfectBinder", "OpCoverSheetUnit", "OpStreamPunch",
                                    "OpRingBinder", "OpSaddleUnit", "OpMultiFoldUnit", "OpPIInTrayUnit", "OpRelayUnit"};
-
-std::string Narrow(const WCHAR* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n : 1, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(out.size() - 1);
-  return out;
-}
 
 void PrintTrays(const InputTrayStatus* trays, size_t count) {
   std::cout << "[trays]\n";

@@ -11,6 +11,7 @@
 
 #include "preview.h"
 #include "sheets.h"
+#include "utf8_text.h"
 #include "win/automation.h"
 #include "win/codepage.h"
 #include "win/modules.h"
@@ -19,21 +20,8 @@
 
 namespace {
 
-std::u16string Wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::u16string out(n > 0 ? n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const std::u16string& s) {
-  if (s.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+using ztool::Narrow;
+using ztool::Wide;
 
 void Usage(std::ostream& out) {
   out << "usage: zui show --module FILE --dialog ID [--png FILE]\n"

@@ -126,7 +126,9 @@ struct ConstraintWorkArea {
 #define PRESET_FIXED (8 + 778)           // ... the header's 16-bit fixed-entry flag (factory presets)
 #define PRESET_NEXT (8 + 792 + 2 * sizeof(void*))
 #define FORM_ENTRY_SHARED (3 * sizeof(void*) + 224)  // FormListEntry: 1 for a shared-folder form
-#define CUSTOM_PAPER_ITEM_CODE 96        // the custom paper list's 100-byte entries: 16-bit paper code
+#define CUSTOM_PAPER_ITEM_WIDTH 72       // the custom paper list's 100-byte entries: 32-bit width,
+#define CUSTOM_PAPER_ITEM_LENGTH 76      // ... 32-bit length (0.1 mm while the engine runs)
+#define CUSTOM_PAPER_ITEM_CODE 96        // ... and 16-bit paper code
 #define CONSTRAINT_WORK_AREA_OFFSET (PAGE_CONTEXT_SIZE - sizeof(ConstraintWorkArea))
 ConstraintWorkArea* WorkAreaFields(BYTE* workArea);
 
@@ -287,6 +289,8 @@ void SetPerPageListRowInserter(PFN_InsertPerPageListItem insert);
 void* BindPerPageColumn(HWND page, LONG feature, BYTE* entry, LONG* kind, BOOL* bound);
 void BindPerPageColumns(HWND page, LONG controlId, ConstraintFeature* table, BYTE* entry);
 BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report);
+// Per-page settings are on and the list they choose (numbers outside the ten read the first) has an entry.
+BOOL ChosenPerPageListHasEntries(const OEMDEV* settings, const ConstraintWorkArea* w);
 BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, BOOL* listFlag, LONG entryIndex,
                        LONG listIndex, BOOL report, BOOL* stapleForced);
 BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, BOOL dialogOpen, BOOL* listFlag,

@@ -59,14 +59,6 @@ bool EditedUsesTabPaper() {
     return set != 0;
 }
 
-bool SelectedListHasEntries(const OEMDEV* o) {
-    const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    if (!w || !o->CoverMFP.bUsePerPageSet) return false;
-    const LONG n = o->CoverMFP.nPerPageList;
-    const PerPageList* l = w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0];
-    return l && l->pEntries && l->dwCount > 0;
-}
-
 PerPageList* CurrentDialogList(LONG* entryCount) {
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     if (entryCount) *entryCount = 0;
@@ -243,7 +235,7 @@ bool BlankRatioCondition(LONG id, const OEMDEV* o, const ModelData* m) {
         return false;
     bool b = o->bWmk != 0;
     if (id == 1610) b = b || (o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper());
-    if (id != 1208 && id != 1610) b = b || SelectedListHasEntries(o);
+    if (id != 1208 && id != 1610) b = b || ChosenPerPageListHasEntries(o, WorkAreaFields(g_pass.workArea));
     return b;
 }
 

@@ -9,6 +9,7 @@
 #include "constraint_data.h"
 #include "constraint_internal.h"
 #include "dproc_internal.h"
+#include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -482,9 +483,12 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
             }
         }
         if (fields && p.paper && !item.bOutsideBound && controlId && page && GetDlgItem(page, 1547)) {
-            // The custom paper entry remembered for the list: its width and length words.
-            Bind(item, const_cast<LONG*>(fields->InCustom), SameTextNoCase(f, "Paper_Width") ? 31 * 4 : 32 * 4,
-                 VALUE_KIND_I32);
+            // The custom paper dialog's remembered entry; with none remembered, the first input custom paper.
+            const bool width = SameTextNoCase(f, "Paper_Width");
+            if (BYTE* entry = reinterpret_cast<BYTE*>(GetRememberedListData(page)))
+                Bind(item, entry, width ? CUSTOM_PAPER_ITEM_WIDTH : CUSTOM_PAPER_ITEM_LENGTH, VALUE_KIND_I32);
+            else
+                Bind(item, const_cast<LONG*>(fields->InCustom), width ? 31 * 4 : 32 * 4, VALUE_KIND_I32);
             item.bDeviceSetting = 1;
         }
     }

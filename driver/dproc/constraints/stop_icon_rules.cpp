@@ -100,13 +100,6 @@ bool BookletAvailable() {
     return item && !ItemDisabled(const_cast<OptionItem*>(item));
 }
 
-bool HasPerPageEntriesIn(const Ctx& c) {
-    if (!c.o->CoverMFP.bUsePerPageSet || !c.w) return false;
-    const LONG n = c.o->CoverMFP.nPerPageList;
-    const PerPageList* l = c.w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0];
-    return l && l->pEntries && l->dwCount > 0;
-}
-
 // The page's overlay list has an entry of the chains the model's overlay kind uses.
 bool OverlayListHasEntry(const Ctx& c) {
     if (!c.w || !c.w->bOverlayList) return false;
@@ -357,7 +350,7 @@ void BlankRatioIcon(const Ctx& c) {
     if (EmfOn(c)) Add(c, 304);
     if (c.f.newOS) {
         if (c.o->bWmk) Add(c, 312);
-        if (HasPerPageEntriesIn(c)) Add(c, 313);
+        if (ChosenPerPageListHasEntries(c.o, c.w)) Add(c, 313);
     }
 }
 
@@ -366,7 +359,7 @@ void OverlayIcon(const Ctx& c) {
         if (EmfOn(c) && Present(304)) Show(c), Lead(c, 1), Add(c, 304);
         if (c.f.newOS) {
             if (c.o->bWmk && Present(312)) Show(c), Lead(c, 1), Add(c, 312);
-            if (HasPerPageEntriesIn(c) && Present(313)) Show(c), Lead(c, 1), Add(c, 313);
+            if (ChosenPerPageListHasEntries(c.o, c.w) && Present(313)) Show(c), Lead(c, 1), Add(c, 313);
             if (c.o->bCopyProtect && c.m->CopyProtect == 0x100 && Present(332)) Show(c), Lead(c, 1), Add(c, 332);
         }
         if (TipLength(c)) AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, u"");

@@ -160,10 +160,7 @@ BOOL IsAuthOptionSelected(HWND hDlg) {
 
 BOOL HasPerPageEntries(const void* session, LONG) {
     const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
-    const ConstraintWorkArea* c = o ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr;
-    if (!c || !o->CoverMFP.bUsePerPageSet) return FALSE;
-    const LONG n = o->CoverMFP.nPerPageList;
-    return HasInterSheetEntries(c->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0], 0);
+    return ChosenPerPageListHasEntries(o, o ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr);
 }
 
 MediaWorkArea* GetSessionMediaArea(const void* session) {

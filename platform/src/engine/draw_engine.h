@@ -39,6 +39,24 @@ struct EnginePath {
   static EnginePath* Of(PATHOBJ* ppo) { return static_cast<EnginePath*>(FindRecord(ppo, RecordKind::Path)); }
 };
 
+// The engine's bitmap format (BMF_*) of a bit count; 32 bits for any other count.
+inline ULONG BitmapFormatOf(WORD bitCount) {
+  switch (bitCount) {
+    case 1:
+      return BMF_1BPP;
+    case 4:
+      return BMF_4BPP;
+    case 8:
+      return BMF_8BPP;
+    case 16:
+      return BMF_16BPP;
+    case 24:
+      return BMF_24BPP;
+    default:
+      return BMF_32BPP;
+  }
+}
+
 // 28.4 from device pixels, clamped so that a far-off point stays far off instead of wrapping.
 FIX ToFix(double v);
 // A device path as an engine path, dropping figures of a lone point.

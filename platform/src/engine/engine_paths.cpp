@@ -54,19 +54,6 @@ void EnginePath::MoveTo(POINTFIX p) {
   Update();
 }
 
-namespace {
-// After a closed figure, drawing goes on from that figure's start point.
-template <class P>
-void Reopen(std::vector<P>& points, std::vector<BYTE>& types) {
-  if (types.empty() || !(types.back() & kPtClose)) return;
-  size_t start = types.size() - 1;
-  while (start > 0 && (types[start] & ~kPtClose) != kPtMoveTo) --start;
-  const P from = points[start];
-  points.push_back(from);
-  types.push_back(kPtMoveTo);
-}
-}  // namespace
-
 void EnginePath::LineTo(POINTFIX p) {
   if (types.empty()) MoveTo(p);
   Reopen(points, types);

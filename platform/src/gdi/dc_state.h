@@ -80,6 +80,17 @@ inline constexpr BYTE kPtLineTo = 0x02;
 inline constexpr BYTE kPtBezierTo = 0x04;
 inline constexpr BYTE kPtMoveTo = 0x06;
 
+// After a closed figure, drawing goes on from that figure's start point (a path of any point type).
+template <class P>
+void Reopen(std::vector<P>& points, std::vector<BYTE>& types) {
+  if (types.empty() || !(types.back() & kPtClose)) return;
+  size_t start = types.size() - 1;
+  while (start > 0 && (types[start] & ~kPtClose) != kPtMoveTo) --start;
+  const P from = points[start];
+  points.push_back(from);
+  types.push_back(kPtMoveTo);
+}
+
 // A path in device coordinates: each point's kind, kPtClose or-ed into the last point of a closed figure.
 struct DevicePath {
   std::vector<DPoint> points;

@@ -56,23 +56,6 @@ bool Inside(const RECTL& r, const RECTL& box) {
   return r.left >= box.left && r.top >= box.top && r.right <= box.right && r.bottom <= box.bottom;
 }
 
-ULONG FormatOf(WORD bpp) {
-  switch (bpp) {
-    case 1:
-      return BMF_1BPP;
-    case 4:
-      return BMF_4BPP;
-    case 8:
-      return BMF_8BPP;
-    case 16:
-      return BMF_16BPP;
-    case 24:
-      return BMF_24BPP;
-    default:
-      return BMF_32BPP;
-  }
-}
-
 // The pixels a blit reads: rows of `stride` bytes from `bits` (the buffer's start; its first row is the
 // top one unless bottomUp), coloured by a table (1, 4, 8 bits a pixel) or by channel masks (16 and 32
 // bits; zero for the defaults, 5-5-5 and 8-8-8).
@@ -100,7 +83,7 @@ class EngineSource {
     keep_ = s.keep;
     width = s.width;
     height = s.height;
-    HBITMAP b = EngCreateBitmap(SIZEL{s.width, s.height}, s.stride, FormatOf(s.bpp), s.bottomUp ? 0 : BMF_TOPDOWN,
+    HBITMAP b = EngCreateBitmap(SIZEL{s.width, s.height}, s.stride, BitmapFormatOf(s.bpp), s.bottomUp ? 0 : BMF_TOPDOWN,
                                 const_cast<BYTE*>(s.bits));
     if (!b) return false;
     handle_ = reinterpret_cast<HSURF>(b);

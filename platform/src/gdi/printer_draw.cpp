@@ -13,23 +13,6 @@
 namespace plat::gdi {
 namespace {
 
-ULONG FormatOf(WORD bitCount) {
-  switch (bitCount) {
-    case 1:
-      return BMF_1BPP;
-    case 4:
-      return BMF_4BPP;
-    case 8:
-      return BMF_8BPP;
-    case 16:
-      return BMF_16BPP;
-    case 24:
-      return BMF_24BPP;
-    default:
-      return BMF_32BPP;
-  }
-}
-
 // The colours of a pattern's indexes: its table, the DC's palette for DIB_PAL_COLORS, or the DC's text
 // and back colours for a one-bit bitmap brush.
 std::vector<ULONG> PatternColors(const DcObject& dc, const BrushObject& b) {
@@ -62,7 +45,7 @@ bool MakeBrush(const DcObject& dc, const std::shared_ptr<SelectableObject>& obje
       break;
     case BS_PATTERN:
     case BS_DIBPATTERNPT:
-      if (b->pattern && out.SetPattern(FormatOf(b->pattern->bitCount), b->pattern->width, b->pattern->height,
+      if (b->pattern && out.SetPattern(BitmapFormatOf(b->pattern->bitCount), b->pattern->width, b->pattern->height,
                                        b->pattern->bits.data(), b->pattern->stride, b->uniq)) {
         out.bo.iSolidColor = 0xFFFFFFFFu;
         if (b->pattern->bitCount <= 8)

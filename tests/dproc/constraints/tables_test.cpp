@@ -1,6 +1,7 @@
 // The feature catalogue and the constraint feature table built from it and the model; the
 // relation table resolved from constraint data, its groups and its reads.
 #include "engine_fixture.h"
+#include "framework/framework.h"
 
 namespace {
 
@@ -176,6 +177,57 @@ TEST_F(EngineTest, RowsResolveColumnsTargetsAndUserPaper) {
     BindFeatureValues(nullptr, 0, ConstraintFeatureTable, nullptr, &builtInDevOption_, nullptr, table_);
     EXPECT_EQ(GetConstraintRelationFeature(ConstraintFeatureTable, TRUE, 0), -1);
     EXPECT_EQ(Item("DisplayConstMsg").bDeviceSetting, 1);
+}
+
+// In a custom paper dialog the paper dimensions bind to the list entry the dialog remembers; without
+// one (none noted, or a line the list does not have) they fall back to the first input custom paper.
+TEST_F(EngineTest, PaperDimensionsBindToTheRememberedEntry) {
+    HWND page = OpenPage(210, {});
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+                                reinterpret_cast<HMENU>(static_cast<LONG_PTR>(1547)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    BYTE entries[2][CUSTOM_PAPER_ENTRY_SIZE] = {};
+    const LONG sizes[2][2] = {{1000, 1500}, {2000, 2500}};
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(entries[i] + CUSTOM_PAPER_ITEM_WIDTH, &sizes[i][0], 4);
+        std::memcpy(entries[i] + CUSTOM_PAPER_ITEM_LENGTH, &sizes[i][1], 4);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entries[i]));
+    }
+    ConstraintWorkArea* fields = WorkAreaFields(workArea());
+    fields->InCustom[31] = 2100;
+    fields->InCustom[32] = 2970;
+    auto value = [&](const char* feature) {
+        const ConstraintFeature& item = Item(feature);
+        LONG v = -1;
+        if (item.pValue) std::memcpy(&v, item.pValue, 4);
+        return v;
+    };
+    struct Case {
+        LONG line;                // noted line, -1 for none
+        LONG width, length;       // bound values
+        const void* widthField;   // where the width is bound
+    } cases[] = {
+        {-1, 2100, 2970, &fields->InCustom[31]},
+        {1, 2000, 2500, entries[1] + CUSTOM_PAPER_ITEM_WIDTH},
+        {0, 1000, 1500, entries[0] + CUSTOM_PAPER_ITEM_WIDTH},
+        {2, 2100, 2970, &fields->InCustom[31]},
+    };
+    for (const Case& c : cases) {
+        NoteRememberedListLine(pageRecord_, c.line);
+        BindFeatureValues(page, 1559, ConstraintFeatureTable, &oem(), &devOption(), workArea(), table_);
+        EXPECT_EQ(value("Paper_Width"), c.width) << c.line;
+        EXPECT_EQ(value("Paper_Length"), c.length) << c.line;
+        EXPECT_EQ(Item("Paper_Width").pValue, c.widthField) << c.line;
+        EXPECT_EQ(Item("Paper_Width").nValueKind, VALUE_KIND_I32);
+        EXPECT_EQ(Item("Paper_Length").bDeviceSetting, 1);
+    }
+    // Bound only for a control of a dialog that has the list.
+    BindFeatureValues(page, 0, ConstraintFeatureTable, &oem(), &devOption(), workArea(), table_);
+    EXPECT_EQ(Item("Paper_Width").pValue, nullptr);
+    DestroyWindow(list);
+    BindFeatureValues(page, 1559, ConstraintFeatureTable, &oem(), &devOption(), workArea(), table_);
+    EXPECT_EQ(Item("Paper_Length").pValue, nullptr);
 }
 
 TEST_F(EngineTest, NoRecordsNoTable) {

@@ -25,20 +25,8 @@ class DrawRender : public zt::DocumentTest {
   DrawRender() : DocumentTest(u"Draw Render") {}
   void SetUp() override {
     if (zt::InterpreterPath().empty()) GTEST_SKIP() << "no PCL XL interpreter";
-    const std::string bin = zt::BinDir() + "/";
-    ASSERT_TRUE(Rdr_LoadModelDataFrom(std::u16string(bin.begin(), bin.end()).c_str()));
-    // The built library loaded beside this copy of its code, so that the code finds its folder (the
-    // command file, the JPEG encoder) as the library does.
-    const std::string lib = bin + "ZELTOR_X.DLL";
-    module_ = LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str());
-    ASSERT_NE(module_, nullptr);
-    Install();
+    InstallBuiltCore();
   }
-  void TearDown() override {
-    DocumentTest::TearDown();
-    if (module_) FreeLibrary(module_);
-  }
-  HMODULE module_ = nullptr;
 
   // The spool file rendered at 100 dpi in colour: the picture (RGB rows) and the interpreter's report.
   std::vector<uint8_t> RenderPicture(const std::string& name, int& width, int& height, std::string& report) {

@@ -32,12 +32,7 @@ class TextRender : public zt::DocumentTest {
       const std::string s(f);
       ASSERT_TRUE(PlatInstallFont(std::u16string(s.begin(), s.end()).c_str()));
     }
-    const std::string bin = zt::BinDir() + "/";
-    ASSERT_TRUE(Rdr_LoadModelDataFrom(std::u16string(bin.begin(), bin.end()).c_str()));
-    const std::string lib = bin + "ZELTOR_X.DLL";
-    module_ = LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str());
-    ASSERT_NE(module_, nullptr);
-    Install();
+    InstallBuiltCore();
   }
   void TearDown() override {
     for (FONTOBJ* f : fonts_) {
@@ -46,7 +41,6 @@ class TextRender : public zt::DocumentTest {
     }
     for (STROBJ* s : strings_) PlatDeleteStringObject(s);
     DocumentTest::TearDown();
-    if (module_) FreeLibrary(module_);
   }
   FONTOBJ* TrueType(const char16_t* face, LONG pixels, LONG weight = FW_NORMAL, LONG escapement = 0) {
     LOGFONTW lf{};
@@ -106,7 +100,6 @@ class TextRender : public zt::DocumentTest {
     strings_.push_back(s);
     return s;
   }
-  HMODULE module_ = nullptr;
   RDR_PDEV* pdev_ = nullptr;
   std::vector<FONTOBJ*> fonts_;
   std::vector<STROBJ*> strings_;
