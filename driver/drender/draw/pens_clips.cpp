@@ -11,6 +11,27 @@
 #define RDR_LAST_LINE_CAP 0
 #define RDR_LAST_LINE_JOIN 1
 
+namespace {
+
+// A geometric length (world units) as a whole number, 0 for a value that is not a plain number.
+LONG WholeLength(FLOATL v) { return std::isfinite(v) && std::fabs(v) < 1e9f ? static_cast<LONG>(v) : 0; }
+
+// A geometric length in device units: scaled by the transform's first element in 24.8 fixed point.
+LONG ToDevice(LONG v, LONG scale) {
+  const int64_t d = static_cast<int64_t>(v) * scale / 256;
+  return static_cast<LONG>(d > 0x7FFFFFFF ? 0x7FFFFFFF : (d < -0x7FFFFFFF ? -0x7FFFFFFF : d));
+}
+
+// The pen's cap and join as the stream writes them; 1 (round) for cosmetic pens and where no join is given.
+BYTE StreamCap(const RdrPenDesc& pen, bool geometric) { return geometric ? static_cast<BYTE>(pen.nCap) : 1; }
+BYTE StreamJoin(const RdrPenDesc& pen, bool geometric) {
+  return geometric && pen.nJoin <= 2 ? static_cast<BYTE>(pen.nJoin) : 1;
+}
+
+WORD Clamp16(int64_t v) { return static_cast<WORD>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v)); }
+
+}  // namespace
+
 BOOL Rdr_PenFromLineAttrs(RDR_PDEV* pdev, const LINEATTRS* la, XFORMOBJ* pxo, RdrPenDesc* pen) {
   std::memset(pen, 0, sizeof *pen);
   pen->nKind = RDR_PEN_SOLID;
@@ -18,12 +39,21 @@ BOOL Rdr_PenFromLineAttrs(RDR_PDEV* pdev, const LINEATTRS* la, XFORMOBJ* pxo, Rd
   pen->nJoin = 3;
   pen->eMiterLimit = la->eMiterLimit;
   const bool geometric = (la->fl & LA_GEOMETRIC) != 0;
+  // Geometric widths and dashes come in world units: both go to device units by the same factor, its
+  // size only (a mirrored page keeps its line widths and dashes).
+  LONG scale = 256;
+  if (geometric) {
+    XFORML m{};
+    if (pxo && rdr_engine::XFORMOBJ_iGetXform(pxo, &m) == GX_SCALE && std::isfinite(m.eM11) && std::fabs(m.eM11) < 65536.0f)
+      scale = static_cast<LONG>(std::fabs(m.eM11) * 256.0f);
+  }
   if (la->pstyle && la->cstyle > 0) {
     const DWORD n = la->cstyle < RDR_PEN_MAX_DASHES ? la->cstyle : RDR_PEN_MAX_DASHES;
     bool any = false;
     for (DWORD i = 0; i < n; ++i) {
-      LONG v = geometric ? static_cast<LONG>(la->pstyle[i].e) : la->pstyle[i].l * 12;
+      int64_t v = geometric ? ToDevice(WholeLength(la->pstyle[i].e), scale) : int64_t{la->pstyle[i].l} * 12;
       if (v < 0) v = 0;
+      if (v > 0x7FFFFFFF) v = 0x7FFFFFFF;
       pen->adwDash[i] = static_cast<DWORD>(v);
       any = any || v != 0;
     }
@@ -41,18 +71,7 @@ BOOL Rdr_PenFromLineAttrs(RDR_PDEV* pdev, const LINEATTRS* la, XFORMOBJ* pxo, Rd
     case JOIN_MITER: pen->nJoin = 0; break;
     default: break;
   }
-  LONG width;
-  if (geometric) {
-    const float w = la->elWidth.e;
-    width = std::isfinite(w) && std::fabs(w) < 1e9f ? static_cast<LONG>(w) : 0;
-    XFORML m{};
-    if (pxo && rdr_engine::XFORMOBJ_iGetXform(pxo, &m) == GX_SCALE && std::isfinite(m.eM11) && std::fabs(m.eM11) < 65536.0f) {
-      const LONG scale = static_cast<LONG>(m.eM11 * 256.0f);
-      width = static_cast<LONG>(static_cast<int64_t>(width) * scale / 256);
-    }
-  } else {
-    width = la->elWidth.l;
-  }
+  LONG width = geometric ? ToDevice(WholeLength(la->elWidth.e), scale) : la->elWidth.l;
   if (width < 0) width = pdev->dwLogPixelsX == 300 ? 4 : 8;
   pen->nWidth = width;
   return TRUE;
@@ -82,20 +101,23 @@ BOOL Rdr_RealizePen(RDR_PDEV* pdev, const LINEATTRS* la, BRUSHOBJ* pbo, XFORMOBJ
     const BYTE rgb[3] = {static_cast<BYTE>(color), static_cast<BYTE>(color >> 8), static_cast<BYTE>(color >> 16)};
     XL_SetPenSource(pdev, rgb, FALSE);
   }
-  const LONG width = pen.nWidth < 0 ? 0 : (pen.nWidth > 0xFFFF ? 0xFFFF : pen.nWidth);
-  XL_SetPenWidth(pdev, static_cast<WORD>(width));
+  XL_SetPenWidth(pdev, Clamp16(pen.nWidth));
+  // A wide pen's own ends and corners: round ones would fill a dash's gaps and lengthen every line.
+  const bool geometric = (la->fl & LA_GEOMETRIC) != 0;
   BYTE* last = pdev->xl.abLastValue;
-  if (last[RDR_LAST_LINE_CAP] != 1) {
-    XL_SetLineCap(pdev, 1);
-    last[RDR_LAST_LINE_CAP] = 1;
+  const BYTE cap = StreamCap(pen, geometric), join = StreamJoin(pen, geometric);
+  if (last[RDR_LAST_LINE_CAP] != cap) {
+    XL_SetLineCap(pdev, cap);
+    last[RDR_LAST_LINE_CAP] = cap;
   }
-  if (last[RDR_LAST_LINE_JOIN] != 1) {
-    XL_SetLineJoin(pdev, 1);
-    last[RDR_LAST_LINE_JOIN] = 1;
+  if (last[RDR_LAST_LINE_JOIN] != join) {
+    XL_SetLineJoin(pdev, join);
+    last[RDR_LAST_LINE_JOIN] = join;
   }
   if (pen.nDashes) {
     WORD dashes[RDR_PEN_MAX_DASHES];
-    for (DWORD i = 0; i < pen.nDashes; ++i) dashes[i] = static_cast<WORD>(pen.adwDash[i]);
+    for (DWORD i = 0; i < pen.nDashes; ++i)
+      dashes[i] = Clamp16(pen.adwDash[i]);
     XL_SetLineDash(pdev, dashes, static_cast<int>(pen.nDashes));
   } else {
     XL_SetLineDash(pdev, nullptr, -1);

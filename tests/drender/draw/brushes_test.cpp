@@ -1,7 +1,9 @@
 // Realized brushes, brush sources, hatch and pattern downloads, pens, grey output and print black.
 #include <cstring>
+#include <limits>
 
 #include "draw_fixture.h"
+#include "win/plat_engine.h"
 
 namespace {
 
@@ -253,6 +255,86 @@ TEST_F(DrawTest, PensFromLineAttributes) {
   s = Ops();
   EXPECT_EQ(s.Names(), (std::vector<std::string>{"SetLineDash"}));
   EXPECT_EQ(s.ops[0].Int(XL_ATTR_SOLID_LINE), 0);
+}
+
+TEST_F(DrawTest, WidePensWriteTheirOwnCapsAndJoins) {
+  // (line kind, GDI cap, GDI join) -> the cap and join the stream gets.
+  struct Case { FLONG fl; ULONG cap; ULONG join; int64_t streamCap; int64_t streamJoin; } cases[] = {
+      {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_MITER, 0, 0},  {LA_GEOMETRIC, ENDCAP_ROUND, JOIN_ROUND, 1, 1},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_BEVEL, 2, 2}, {LA_GEOMETRIC, ENDCAP_BUTT, 7, 0, 1},  // no known join: round
+      {0, ENDCAP_BUTT, JOIN_BEVEL, 1, 1},                                                      // cosmetic: round
+  };
+  TestBrush black(0);
+  for (const Case& c : cases) {
+    Rdr_ResetGraphicsState(pdev);
+    LINEATTRS la{};
+    la.fl = c.fl;
+    if (c.fl & LA_GEOMETRIC) la.elWidth.e = 40.0f;
+    else la.elWidth.l = 1;
+    la.iEndCap = c.cap;
+    la.iJoin = c.join;
+    ASSERT_TRUE(Rdr_RealizePen(pdev, &la, &black, nullptr, 0));
+    const zt::XlStream s = Ops();
+    ASSERT_EQ(s.Count(XL_OP_SET_LINE_CAP), 1u) << c.cap << "/" << c.join;
+    ASSERT_EQ(s.Count(XL_OP_SET_LINE_JOIN), 1u) << c.cap << "/" << c.join;
+    EXPECT_EQ(s.First(XL_OP_SET_LINE_CAP)->Int(XL_ATTR_LINE_CAP_STYLE), c.streamCap) << c.cap << "/" << c.join;
+    EXPECT_EQ(s.First(XL_OP_SET_LINE_JOIN)->Int(XL_ATTR_LINE_JOIN_STYLE), c.streamJoin) << c.cap << "/" << c.join;
+  }
+  // Written again only when they change: the same pen writes neither; a new cap writes the cap alone.
+  Rdr_ResetGraphicsState(pdev);
+  LINEATTRS la{};
+  la.fl = LA_GEOMETRIC;
+  la.elWidth.e = 40.0f;
+  la.iEndCap = ENDCAP_BUTT;
+  la.iJoin = JOIN_MITER;
+  ASSERT_TRUE(Rdr_RealizePen(pdev, &la, &black, nullptr, 0));
+  Take();
+  ASSERT_TRUE(Rdr_RealizePen(pdev, &la, &black, nullptr, 0));
+  zt::XlStream s = Ops();
+  EXPECT_EQ(s.Count(XL_OP_SET_LINE_CAP) + s.Count(XL_OP_SET_LINE_JOIN), 0u);
+  la.iEndCap = ENDCAP_SQUARE;
+  ASSERT_TRUE(Rdr_RealizePen(pdev, &la, &black, nullptr, 0));
+  s = Ops();
+  EXPECT_EQ(s.Count(XL_OP_SET_LINE_JOIN), 0u);
+  ASSERT_EQ(s.Count(XL_OP_SET_LINE_CAP), 1u);
+  EXPECT_EQ(s.First(XL_OP_SET_LINE_CAP)->Int(XL_ATTR_LINE_CAP_STYLE), 2);
+}
+
+TEST_F(DrawTest, WideDashesScaleWithTheirWidth) {
+  // World lengths and the transform to device units -> the width and the dashes in the stream.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case { float scale; float width; float dash; float gap; int64_t wantWidth; int64_t wantDash; int64_t wantGap; }
+  cases[] = {
+      {0.5f, 94, 189, 94, 47, 94, 47},
+      {2.0f, 10, 30, 15, 20, 60, 30},
+      {-0.5f, 94, 189, 94, 47, 94, 47},        // a mirrored page keeps widths and dashes
+      {1.0f, 10, 1e6f, 5, 10, 0xFFFF, 5},      // too long for the stream: the longest it takes
+      {1.0f, 10, nan, 5, 10, 0, 5},            // not a number: no length
+  };
+  TestBrush black(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    Rdr_ResetGraphicsState(pdev);
+    const XFORML m{c.scale, 0, 0, c.scale, 0, 0};
+    XFORMOBJ* xo = PlatCreateXform(&m);
+    ASSERT_NE(xo, nullptr);
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC | LA_STYLED;
+    la.elWidth.e = c.width;
+    FLOAT_LONG style[2];
+    style[0].e = c.dash;
+    style[1].e = c.gap;
+    la.cstyle = 2;
+    la.pstyle = style;
+    ASSERT_TRUE(Rdr_RealizePen(pdev, &la, &black, xo, 0));
+    PlatDeleteXform(xo);
+    const zt::XlStream s = Ops();
+    ASSERT_NE(s.First(XL_OP_SET_PEN_WIDTH), nullptr);
+    EXPECT_EQ(s.First(XL_OP_SET_PEN_WIDTH)->Int(XL_ATTR_PEN_WIDTH), c.wantWidth);
+    ASSERT_NE(s.First(XL_OP_SET_LINE_DASH), nullptr);
+    EXPECT_EQ(s.First(XL_OP_SET_LINE_DASH)->Find(XL_ATTR_LINE_DASH_STYLE)->value.ints,
+              (std::vector<int64_t>{c.wantDash, c.wantGap}));
+  }
 }
 
 TEST_F(DrawTest, GreyOutputAndPrintBlack) {
