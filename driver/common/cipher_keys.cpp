@@ -41,15 +41,6 @@ const Row* ChooseRow(const Row* rows, DWORD count, LONG keyId, LONG modelId) {
   return &rows[end];
 }
 
-bool EqualsNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 BOOL ReadExact(ZpdFile* file, DWORD offset, void* dest, DWORD size) {
   return offset != 0 && ZpdReadAt(file, dest, size, offset) == size;
 }
@@ -90,7 +81,7 @@ BOOL LoadDefaultKeyText(ZpdFile* file, CHAR (&text)[CIPHER_KEY_TEXT_LENGTH + 1])
     if (!ReadExact(file, block.pairs + i * DWORD{sizeof pair}, &pair, sizeof pair)) return FALSE;
     pair.name[sizeof pair.name - 1] = 0;
     pair.value[sizeof pair.value - 1] = 0;
-    if (!EqualsNoCase(pair.name, CIPHER_DEFAULT_KEY_TEXT_NAME)) continue;
+    if (!ZpdSameText(pair.name, CIPHER_DEFAULT_KEY_TEXT_NAME)) continue;
     if (std::strlen(pair.value) != CIPHER_KEY_TEXT_LENGTH) return FALSE;
     for (int k = 0; k < CIPHER_KEY_TEXT_LENGTH; ++k)
       if (pair.value[k] < '0' || pair.value[k] > '9') return FALSE;

@@ -401,15 +401,6 @@ static_assert(sizeof(ModelData) == MODEL_DATA_SIZE_64);
 
 namespace model_detail {
 
-bool SameText(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const char fa = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-        const char fb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
-        if (fa != fb) return false;
-        if (fa == 0) return true;
-    }
-}
-
 void* AllocZeroed(size_t bytes) { return GlobalAlloc(GPTR, bytes == 0 ? 1 : bytes); }
 
 void FreeBlock(void* block) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "win/types.h"
+#include "zpd_reader.h"
 
 struct ModelData;
 struct ZpdFile;
@@ -12,7 +13,7 @@ struct ZpdFile;
 namespace model_detail {
 
 // Names and values of the data files: equal without regard to (ASCII) case over the whole text.
-bool SameText(const char* a, const char* b);
+inline bool SameText(const char* a, const char* b) { return ZpdSameText(a, b); }
 // The same, where case matters.
 inline bool SameTextExact(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 

@@ -33,15 +33,6 @@ PrinterKeyCache& KeyCache() {
 constexpr DWORD kMaxKeyMaterialValue = 64 * 1024;
 constexpr DWORD kMaxPrinterInfo = 64 * 1024;
 
-bool EqualsNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 bool PrinterName(HANDLE hPrinter, std::u16string& name) {
   DWORD needed = 0;
   GetPrinterW(hPrinter, 4, nullptr, 0, &needed);
@@ -101,13 +92,13 @@ void ReadSection(ZpdFile* file, EncryptionConfig& config) {
     if (ZpdReadAt(file, &item, sizeof item, list[1] + i * DWORD{sizeof item}) != sizeof item) return;
     item.name[sizeof item.name - 1] = 0;
     item.value[sizeof item.value - 1] = 0;
-    if (EqualsNoCase(item.name, "Encryption")) {
-      config.method = EqualsNoCase(item.value, "AES")   ? UI_ENC_METHOD_AES
-                      : EqualsNoCase(item.value, "DES") ? UI_ENC_METHOD_DES
+    if (ZpdSameText(item.name, "Encryption")) {
+      config.method = ZpdSameText(item.value, "AES")   ? UI_ENC_METHOD_AES
+                      : ZpdSameText(item.value, "DES") ? UI_ENC_METHOD_DES
                                                         : UI_ENC_METHOD_PLAIN;
-    } else if (EqualsNoCase(item.name, "EncKeyID")) {
+    } else if (ZpdSameText(item.name, "EncKeyID")) {
       config.keyId = ParseDecimal(item.value);
-    } else if (EqualsNoCase(item.name, "ModelID")) {
+    } else if (ZpdSameText(item.name, "ModelID")) {
       config.modelId = ParseDecimal(item.value);
     }
   }
@@ -230,23 +221,28 @@ DWORD AesDecryptText(BYTE* buffer, DWORD length, DWORD capacity, LPCSTR keyText,
   return out;
 }
 
+namespace {
+
+// AES under the configured cipher's printer key, or under the default key text (row `defaultKeyId`)
+// where the method is not AES.
+DWORD AesEncryptConfigured(HANDLE hPrinter, BYTE* buffer, DWORD capacity, LONG defaultKeyId) {
+  if (g_config.method != UI_ENC_METHOD_AES) return AesEncryptText(buffer, capacity, nullptr, defaultKeyId, 0);
+  PrinterKey key(hPrinter);
+  return AesEncryptText(buffer, capacity, key.get(), g_config.keyId, g_config.modelId);
+}
+DWORD AesDecryptConfigured(HANDLE hPrinter, BYTE* buffer, DWORD length, DWORD capacity, LONG defaultKeyId) {
+  if (g_config.method != UI_ENC_METHOD_AES) return AesDecryptText(buffer, length, capacity, nullptr, defaultKeyId, 0);
+  PrinterKey key(hPrinter);
+  return AesDecryptText(buffer, length, capacity, key.get(), g_config.keyId, g_config.modelId);
+}
+
+}  // namespace
+
 // Without a configured cipher, secrets are still stored encoded: AES under the default key text.
 DWORD EncryptUIPassword(HANDLE hPrinter, BYTE* buffer, DWORD capacity) {
   if (buffer == nullptr) return 0;
-  DWORD result;
-  switch (g_config.method) {
-    case UI_ENC_METHOD_DES:
-      result = DesEncryptText(buffer, capacity);
-      break;
-    case UI_ENC_METHOD_AES: {
-      PrinterKey key(hPrinter);
-      result = AesEncryptText(buffer, capacity, key.get(), g_config.keyId, g_config.modelId);
-      break;
-    }
-    default:
-      result = AesEncryptText(buffer, capacity, nullptr, 0, 0);
-      break;
-  }
+  const DWORD result = g_config.method == UI_ENC_METHOD_DES ? DesEncryptText(buffer, capacity)
+                                                            : AesEncryptConfigured(hPrinter, buffer, capacity, 0);
   return Terminated(buffer, result, capacity);
 }
 
@@ -270,52 +266,23 @@ DWORD DecryptUIPassword(HANDLE hPrinter, BYTE* buffer, DWORD length, DWORD capac
       result = TextLength(buffer, capacity);
       break;
     }
-    case UI_ENC_METHOD_AES: {
-      PrinterKey key(hPrinter);
-      result = AesDecryptText(buffer, length, capacity, key.get(), g_config.keyId, g_config.modelId);
-      break;
-    }
     default:
-      result = AesDecryptText(buffer, length, capacity, nullptr, 0, 0);
+      result = AesDecryptConfigured(hPrinter, buffer, length, capacity, 0);
       break;
   }
   return Terminated(buffer, result, capacity);
 }
 
+// Where the method is DES, AES under the default key text's second row.
 DWORD EncryptWithAES(HANDLE hPrinter, BYTE* buffer, DWORD capacity) {
   if (buffer == nullptr) return 0;
-  DWORD result;
-  switch (g_config.method) {
-    case UI_ENC_METHOD_DES:
-      result = AesEncryptText(buffer, capacity, nullptr, 1, 0);
-      break;
-    case UI_ENC_METHOD_AES: {
-      PrinterKey key(hPrinter);
-      result = AesEncryptText(buffer, capacity, key.get(), g_config.keyId, g_config.modelId);
-      break;
-    }
-    default:
-      result = AesEncryptText(buffer, capacity, nullptr, 0, 0);
-      break;
-  }
+  const DWORD result = AesEncryptConfigured(hPrinter, buffer, capacity, g_config.method == UI_ENC_METHOD_DES ? 1 : 0);
   return Terminated(buffer, result, capacity);
 }
 
 DWORD DecryptWithAES(HANDLE hPrinter, BYTE* buffer, DWORD length, DWORD capacity) {
   if (buffer == nullptr) return 0;
-  DWORD result;
-  switch (g_config.method) {
-    case UI_ENC_METHOD_DES:
-      result = AesDecryptText(buffer, length, capacity, nullptr, 1, 0);
-      break;
-    case UI_ENC_METHOD_AES: {
-      PrinterKey key(hPrinter);
-      result = AesDecryptText(buffer, length, capacity, key.get(), g_config.keyId, g_config.modelId);
-      break;
-    }
-    default:
-      result = AesDecryptText(buffer, length, capacity, nullptr, 0, 0);
-      break;
-  }
+  const DWORD result =
+      AesDecryptConfigured(hPrinter, buffer, length, capacity, g_config.method == UI_ENC_METHOD_DES ? 1 : 0);
   return Terminated(buffer, result, capacity);
 }

@@ -6,15 +6,6 @@ namespace {
 
 constexpr DWORD kRecordSize = 288;
 
-bool SameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-    const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 }  // namespace
 
 DWORD ZpdFirstKeyItem(ZpdFile* file, LPCSTR key) {
@@ -38,7 +29,7 @@ BOOL ZpdReadNamedValue(ZpdFile* file, LPCSTR key, LPCSTR name, CHAR (&value)[257
     if (ZpdReadAt(file, rec, sizeof rec, records + kRecordSize * i) != sizeof rec) return FALSE;
     CHAR own[33] = {};
     std::memcpy(own, rec, 32);
-    if (!SameNoCase(own, name)) continue;
+    if (!ZpdSameText(own, name)) continue;
     std::memcpy(value, rec + 32, 256);
     value[256] = 0;
     return TRUE;

@@ -77,6 +77,13 @@ BOOL ReadWide(ZpdFile* file, DWORD offset, WCHAR* dest, DWORD destCount, DWORD l
 
 }  // namespace
 
+bool ZpdSameText(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (FoldCase(*a) != FoldCase(*b)) return false;
+    if (*a == 0) return true;
+  }
+}
+
 ZpdFile* ZpdOpen(LPCWSTR path) {
   if (path == nullptr) return nullptr;
   auto* file = static_cast<ZpdFile*>(GlobalAlloc(GPTR, sizeof(ZpdFile)));

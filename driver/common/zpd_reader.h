@@ -136,6 +136,9 @@ DWORD ZpdReadAt(ZpdFile* file, void* dest, DWORD count, DWORD offset);
 // Offset of the key entry named name (whole name, case-blind), 0 when absent.
 DWORD ZpdFindRecord(ZpdFile* file, LPCSTR name);
 
+// Names and values of the data files: equal without regard to (ASCII) case over the whole text.
+bool ZpdSameText(const char* a, const char* b);
+
 BOOL ZpdReadKeyEntry(ZpdFile* file, DWORD offset, ZpdKeyEntry* dest);
 BOOL ZpdReadListHeader(ZpdFile* file, DWORD offset, ZpdListHeader* dest);
 

@@ -115,6 +115,19 @@ TEST_F(ZpdReader, FindsWholeNamesWithoutRegardToCase) {
   }
 }
 
+TEST(ZpdSameText, WholeTextsWithoutRegardToAsciiCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Encryption", "ENCRYPTION", true}, {"aes", "AES", true},  {"", "", true},
+      {"AES", "AES2", false},             {"AES2", "AES", false}, {"A-Z", "a_z", false},
+      {"[x]", "{x}", false},  // the characters beside the letters do not fold
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZpdSameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST_F(ZpdReader, EntryAtOrPastDirectoryEndIsNotReturned) {
   // The first entry at offset 8 is always read, but returned only when it lies below the end.
   const struct {
