@@ -4,6 +4,7 @@
 
 #include "dd_module.h"
 #include "device_model.h"
+#include "module_folder.h"
 #include "snmp/snmp_engine.h"
 #include "win/modules.h"
 #include "win/strings.h"
@@ -41,14 +42,8 @@ BOOL DdModuleFolder(WCHAR (&path)[MAX_PATH]) {
     lstrcpynW(path, g_testFolder, MAX_PATH);
     return TRUE;
   }
-  if (!g_self) return FALSE;
-  const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return FALSE;
-  int cut = -1;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
-  if (cut < 0) return FALSE;
-  path[cut] = 0;
+  if (!g_self || !ModuleFolder(g_self, path)) return FALSE;
+  path[lstrlenW(path) - 1] = 0;  // without its last separator
   return TRUE;
 }
 

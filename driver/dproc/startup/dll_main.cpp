@@ -7,6 +7,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "model_data.h"
+#include "module_folder.h"
 #include "proc_state.h"
 #include "constraints/constraint_engine.h"
 #include "framework/hints.h"
@@ -66,23 +67,9 @@ BOOL CompanionBySuffix(LPCWSTR name, WCHAR (&path)[MAX_PATH + 1]) {
     return TRUE;
 }
 
-// Drive and folder of this module followed by name.
-BOOL CompanionInFolder(LPCWSTR name, WCHAR (&path)[MAX_PATH + 1]) {
-    std::memset(path, 0, sizeof path);
-    const DWORD n = GetModuleFileNameW(g_self, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return FALSE;
-    int cut = -1;
-    for (DWORD i = 0; i < n; ++i)
-        if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
-    const DWORD length = static_cast<DWORD>(lstrlenW(name));
-    if (cut < 0 || static_cast<DWORD>(cut) + 1 + length >= MAX_PATH) return FALSE;
-    std::memcpy(path + cut + 1, name, (length + 1) * sizeof(WCHAR));
-    return TRUE;
-}
-
 HMODULE LoadCompanion(LPCWSTR name) {
     WCHAR path[MAX_PATH + 1];
-    return CompanionInFolder(name, path) ? LoadLibraryW(path) : nullptr;
+    return ModuleCompanionPath(g_self, name, path) ? LoadLibraryW(path) : nullptr;
 }
 
 void ProcessAttach(HINSTANCE module) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "key_items.h"
+#include "module_folder.h"
 #include "proc_state.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
@@ -33,16 +34,8 @@ void SetVersionAnsi(const char* which, const CHAR* text) {
 
 // A companion data file of the module's folder.
 ZpdFile* OpenCompanion(HMODULE module, LPCWSTR name) {
-    WCHAR path[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    int cut = -1;
-    for (DWORD i = 0; i < n; ++i)
-        if (path[i] == u'\\' || path[i] == u'/') cut = static_cast<int>(i);
-    const DWORD nameLength = static_cast<DWORD>(lstrlenW(name));
-    if (cut < 0 || static_cast<DWORD>(cut) + 1 + nameLength >= MAX_PATH) return nullptr;
-    std::memcpy(path + cut + 1, name, (nameLength + 1) * sizeof(WCHAR));
-    return ZpdOpen(path);
+    WCHAR path[MAX_PATH + 1];
+    return ModuleCompanionPath(module, name, path) ? ZpdOpen(path) : nullptr;
 }
 
 constexpr DWORD kErrorRows = 17, kErrorBlock = 290;
