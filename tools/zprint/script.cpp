@@ -4,10 +4,24 @@
 
 namespace zprint {
 
+// Each page shows drawing the driver turns into PCL XL; device pixels of the default model's 1,200-dpi page.
+const char kDemoScript[] =
+    "name ZELTOR demo\n"
+    "page\n"
+    "pen 48 #1F3A93\nbrush #D93A2B\nrectangle 1200 1200 4800 3600\n"
+    "brush #2E9E4F\nellipse 5600 1200 9000 3600\n"
+    "pen 80 #7A1F8C\nline 1200 4800 9000 4800\n"
+    "page\n"
+    "pen 24 #000000\nhatch 4 #1F3A93\nrectangle 1200 1200 4800 4800\n"
+    "hatch 5 #D93A2B\npolygon 5600 4800 7300 1200 9000 4800\n"
+    "page\n"
+    "pen 60 #2E9E4F\nbrush none\nbezier 1200 6000 3200 1200 7000 10800 9000 6000\n"
+    "clip 1200 7200 9000 9600\nbrush #F2C12E\nellipse 2400 6000 7800 10800\nnoclip\n";
+
 Document DemoDocument() {
   Document doc;
-  doc.name = "ZELTOR demo";
-  doc.pages.resize(3);
+  std::string error;
+  ParseScript(kDemoScript, &doc, &error);
   return doc;
 }
 

@@ -19,7 +19,7 @@ struct Document {
   std::vector<Page> pages;
 };
 
-// Three pages named "ZELTOR demo".
+// Three pages named "ZELTOR demo", each with a drawing of its own.
 Document DemoDocument();
 
 // The document of a script; false with a message naming the line for anything it cannot read.
