@@ -51,18 +51,23 @@ State& S() {
     return *state;
 }
 
+// Frees what the library loaded and installed for itself, and forgets the model; the lock is held.
+void ReleaseOwnRecords(State& s) {
+    if (s.installed) ReleaseBuiltInSettings();
+    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+    s.installed = false;
+    s.ownModel = nullptr;
+    s.model = nullptr;
+    s.deviceOptionTable = nullptr;
+}
+
 // What the library loaded for itself is freed when it is unloaded (companion libraries are left to
 // the loader, which may already be shutting down at process exit).
 struct OwnRecordsRelease {
     ~OwnRecordsRelease() {
         State& s = S();
         std::lock_guard<std::mutex> guard(s.lock);
-        if (s.installed) ReleaseBuiltInSettings();
-        if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
-        s.installed = false;
-        s.ownModel = nullptr;
-        s.model = nullptr;
-        s.deviceOptionTable = nullptr;
+        ReleaseOwnRecords(s);
     }
 } g_ownRecordsRelease;
 
@@ -198,12 +203,7 @@ void ProcAdoptModel(ModelData* model, BOOL installedDefaults, const TabPaper* ta
 void ProcReleaseModel() {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.installed) ReleaseBuiltInSettings();
-    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
-    s.installed = false;
-    s.ownModel = nullptr;
-    s.model = nullptr;
-    s.deviceOptionTable = nullptr;
+    ReleaseOwnRecords(s);
     s.loaded = false;
     s.tabBuilt = false;
 }
@@ -254,13 +254,8 @@ void ProcSetModuleFolder(LPCWSTR folder) {
 void ProcResetState() {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.installed) ReleaseBuiltInSettings();
-    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+    ReleaseOwnRecords(s);
     s.loaded = false;
-    s.installed = false;
-    s.model = nullptr;
-    s.ownModel = nullptr;
-    s.deviceOptionTable = nullptr;
     s.builtInOemDev = nullptr;
     s.builtInDevOption = nullptr;
     std::memset(s.vendor, 0, sizeof s.vendor);
