@@ -16,18 +16,6 @@
 
 namespace {
 
-DWORD BitsOf(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 // The engine's bitmap over pixels of ours, locked while held: its services draw only on surfaces it
 // made. Empty when there is no engine.
 class EngineBitmap {
@@ -60,7 +48,7 @@ struct TempBitmap {
   EngineBitmap engine;  // over the same pixels, when there is an engine
   SURFOBJ* Target() { return engine.get() ? engine.get() : &so; }
   bool Make(LONG cx, LONG cy, ULONG format) {
-    const DWORD bpp = BitsOf(format);
+    const DWORD bpp = Rdr_BitsOfFormat(format);
     if (!bpp || cx <= 0 || cy <= 0 || cx > 0xFFFF || cy > 0xFFFF) return false;
     const size_t pitch = (static_cast<size_t>(cx) * bpp + 31) / 32 * 4;
     try {
@@ -158,7 +146,7 @@ bool IsDirect(const SURFOBJ* so) {
 }
 
 bool SourceUsable(const SURFOBJ* so) {
-  return so && so->pvScan0 && BitsOf(so->iBitmapFormat) && so->sizlBitmap.cx > 0 && so->sizlBitmap.cy > 0;
+  return so && so->pvScan0 && Rdr_BitsOfFormat(so->iBitmapFormat) && so->sizlBitmap.cx > 0 && so->sizlBitmap.cy > 0;
 }
 
 bool PrintBlackAsked(RDR_PDEV* pdev) {
@@ -195,7 +183,7 @@ SIZEL Rdr_PreReducedSize(RDR_PDEV* pdev, SIZEL size) {
 
 BYTE* Rdr_MirrorBitmap(const SURFOBJ* pso, DWORD flags) {
   if (!pso || !pso->pvScan0 || !(flags & 3)) return nullptr;
-  const DWORD bpp = BitsOf(pso->iBitmapFormat);
+  const DWORD bpp = Rdr_BitsOfFormat(pso->iBitmapFormat);
   if (!bpp) return nullptr;
   const LONG w = pso->sizlBitmap.cx, h = pso->sizlBitmap.cy;
   const size_t pitch = static_cast<size_t>(pso->lDelta < 0 ? -pso->lDelta : pso->lDelta);

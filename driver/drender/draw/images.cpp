@@ -16,18 +16,6 @@
 
 namespace {
 
-DWORD BitsOf(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 bool HasTable(const XLATEOBJ* pxlo) { return pxlo && pxlo->pulXlate && pxlo->cEntries > 0; }
 
 DWORD Translate(XLATEOBJ* pxlo, DWORD v) { return pxlo ? rdr_engine::XLATEOBJ_iXlate(pxlo, v) : v; }
@@ -78,7 +66,7 @@ void RecordImageArea(RDR_PDEV* pdev, const RECTL* dest, const CLIPOBJ* pco) {
 BOOL GrayConvert(RDR_PDEV*, SURFOBJ* src, SIZEL size, POINTL origin, XLATEOBJ* pxlo, SURFOBJ* target, bool black) {
   if (!src || !target || !src->pvScan0 || !target->pvScan0 || target->iBitmapFormat != BMF_8BPP) return FALSE;
   if (!ClipRegion(src, size, origin)) return FALSE;
-  const DWORD bits = BitsOf(src->iBitmapFormat);
+  const DWORD bits = Rdr_BitsOfFormat(src->iBitmapFormat);
   if (!bits) return FALSE;
   BYTE palette[256] = {};
   if (bits <= 8) {
@@ -338,7 +326,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   LONG mode = Rdr_ChooseCompression(pdev, size.cx, size.cy, fromBitBlt);
   const LONG modelRule = Rdr_ModelAllowsDeltaRow() ? 3 : 1;
 
-  const DWORD srcBits = BitsOf(pso->iBitmapFormat);
+  const DWORD srcBits = Rdr_BitsOfFormat(pso->iBitmapFormat);
   if (!srcBits) return FALSE;
   const bool indexed = srcBits <= 8;
   const DWORD outBits = indexed ? srcBits : 24;

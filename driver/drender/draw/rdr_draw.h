@@ -106,6 +106,18 @@ BOOL Rdr_PenFromLineAttrs(RDR_PDEV* pdev, const LINEATTRS* la, XFORMOBJ* pxo, Rd
 BOOL Rdr_RealizePen(RDR_PDEV* pdev, const LINEATTRS* la, BRUSHOBJ* pbo, XFORMOBJ* pxo, int mode);
 BOOL Rdr_SelectClip(RDR_PDEV* pdev, CLIPOBJ* pco, void* unused);
 void Rdr_FreeClipCache(RDR_PDEV* pdev);
+// Bits a pixel of a surface format (BMF_*); 0 for a format without a fixed depth.
+inline DWORD Rdr_BitsOfFormat(ULONG format) {
+  switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
 // Forgets the clip object selected last (the next call selects its clip again).
 void Rdr_ForgetClip(RDR_PDEV* pdev);
 
