@@ -105,16 +105,6 @@ bool EngineBrush::SetHatch(ULONG style, COLORREF fore, COLORREF back) {
 
 using namespace plat::gdi;
 
-namespace {
-
-template <class R>
-R Invalid(R value) {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return value;
-}
-
-}  // namespace
-
 WINPLAT_API PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
   EngineBrush* b = EngineBrush::Of(pbo);
   if (!b || cj == 0 || cj > kMaxRbrush) return Invalid<PVOID>(nullptr);

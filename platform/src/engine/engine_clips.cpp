@@ -65,12 +65,6 @@ using namespace plat::gdi;
 
 namespace {
 
-template <class R>
-R Invalid(R value) {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return value;
-}
-
 std::vector<RECTL> Ordered(const std::vector<RECTL>& rects, ULONG direction) {
   std::vector<RECTL> out = rects;
   const bool up = direction == CD_RIGHTUP || direction == CD_LEFTUP;

@@ -119,16 +119,6 @@ void FillEnginePath(const DevicePath& from, EnginePath& to) {
 
 using namespace plat::gdi;
 
-namespace {
-
-template <class R>
-R Invalid(R value) {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return value;
-}
-
-}  // namespace
-
 WINPLAT_API VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ* ppo) {
   if (EnginePath* p = EnginePath::Of(ppo)) p->cursor = 0;
 }

@@ -18,12 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Control-point distance of a quarter circle of radius 1.
 constexpr double kQuarter = 0.55228474983079339840;
 
-template <class R>
-R Invalid(R value) {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return value;
-}
-
 // Points of one call, mapped to the device as they come.
 struct Builder {
   Matrix m;

@@ -206,12 +206,6 @@ R WithDc(HDC hdc, R fail, F f) {
   return f(*dc);
 }
 
-template <class R>
-R Invalid(R value) {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return value;
-}
-
 // MM_ISOTROPIC keeps one unit square on the device: the viewport extent of the larger scale is cut down.
 void FitIsotropic(DcBase& dc) {
   DcState& s = dc.state;

@@ -15,6 +15,7 @@
 
 #include "gdi_objects.h"
 #include "region.h"
+#include "win/errors.h"
 #include "win/gdi.h"
 
 namespace plat::gdi {
@@ -73,6 +74,13 @@ struct Matrix {
   static Matrix From(const XFORM& x) { return {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
   XFORM ToXform() const;
 };
+
+// The answer of a call refused for a bad parameter: `value`, with ERROR_INVALID_PARAMETER as the last error.
+template <class R>
+R Invalid(R value) {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return value;
+}
 
 // Point kinds of a recorded path (as GetPath gives them).
 inline constexpr BYTE kPtClose = 0x01;

@@ -217,12 +217,6 @@ const StockTable& Stock() {
   return *table;
 }
 
-template <class R>
-R Invalid(R value) {
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return value;
-}
-
 HBRUSH NewBrush(std::shared_ptr<BrushObject> b) { return HandleOf<HBRUSH>(AddObject(std::move(b))); }
 
 // A CreateBitmap bitmap as a DIB: rows padded to 4 bytes, its own pixel layout (16 bits: 5-5-5).
