@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "held_devmode.h"
 #include "private_devmode.h"
 #include "settings_records.h"
 #include "udc_devmode.h"
@@ -119,17 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     bytes.assign(data, data + size);
   }
-  if (bytes.size() < offsetof(DEVMODEW, dmFields)) bytes.resize(offsetof(DEVMODEW, dmFields), 0);
-  WORD dmSize, dmExtra;
-  std::memcpy(&dmSize, &bytes[offsetof(DEVMODEW, dmSize)], 2);
-  std::memcpy(&dmExtra, &bytes[offsetof(DEVMODEW, dmDriverExtra)], 2);
-  // The caller's DEVMODE holds what its own sizes say (its head is always there).
-  size_t held = static_cast<size_t>(dmSize) + dmExtra;
-  if (held < offsetof(DEVMODEW, dmFields)) held = offsetof(DEVMODEW, dmFields);
-  bytes.resize(held, 0);
-  std::unique_ptr<BYTE[]> block(new BYTE[held]);
-  std::memcpy(block.get(), bytes.data(), held);
-  auto* in = reinterpret_cast<DEVMODEW*>(block.get());
+  const HeldDevMode caller = HoldBySizes(bytes);
+  DEVMODEW* in = caller.get();
 
   // The output of the conversion: the whole DEVMODE's size, or less than it.
   static const LONG kOutSizes[] = {DRIVERDEVMODE_SIZE, DRIVERDEVMODE_SIZE - 1, sizeof(DEVMODEW), 64};

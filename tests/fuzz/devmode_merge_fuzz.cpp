@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dproc_exports.h"
+#include "held_devmode.h"
 #include "dproc_internal.h"
 #include "proc_state.h"
 #include "settings_records.h"
@@ -59,33 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 6;
 
     // The incoming DEVMODE's bytes: raw, or the valid one with the input laid over it at `at`.
-    std::string bytes;
+    std::vector<BYTE> bytes;
     if (mode & 1) {
-        bytes.assign(reinterpret_cast<const char*>(g_valid), sizeof(DevModeWork));
+        bytes.assign(reinterpret_cast<const BYTE*>(g_valid), reinterpret_cast<const BYTE*>(g_valid) + sizeof(DevModeWork));
         const size_t start = at % bytes.size();
-        for (size_t i = 0; i < size && start + i < bytes.size(); ++i) bytes[start + i] = static_cast<char>(data[i]);
+        for (size_t i = 0; i < size && start + i < bytes.size(); ++i) bytes[start + i] = data[i];
         if (mode & 2) std::memcpy(&bytes[offsetof(DEVMODEW, dmSize)], &newSize, 2);
         if (mode & 4) std::memcpy(&bytes[offsetof(DEVMODEW, dmDriverExtra)], data + (size >= 2 ? size - 2 : 0),
                                   size >= 2 ? 2 : 0);
     } else {
-        bytes.assign(reinterpret_cast<const char*>(data), size);
+        bytes.assign(data, data + size);
     }
-    if (bytes.size() < offsetof(DEVMODEW, dmFields)) bytes.resize(offsetof(DEVMODEW, dmFields), 0);
-    WORD dmSize, dmExtra;
-    std::memcpy(&dmSize, &bytes[offsetof(DEVMODEW, dmSize)], 2);
-    std::memcpy(&dmExtra, &bytes[offsetof(DEVMODEW, dmDriverExtra)], 2);
-    // What the caller's DEVMODE holds by its own sizes (its head is always there).
-    size_t held = static_cast<size_t>(dmSize) + dmExtra;
-    if (held < offsetof(DEVMODEW, dmFields)) held = offsetof(DEVMODEW, dmFields);
-    bytes.resize(held, 0);
-    std::unique_ptr<BYTE[]> incoming(new BYTE[held]);
-    std::memcpy(incoming.get(), bytes.data(), held);
-    auto* in = reinterpret_cast<DEVMODEW*>(incoming.get());
+    const HeldDevMode incoming = HoldBySizes(bytes);
+    DEVMODEW* in = incoming.get();
 
     OEMDEV* found = FindOEMDevPtr(in);
     if (found) {
         const BYTE* p = reinterpret_cast<const BYTE*>(found);
-        if (p < incoming.get() + dmSize || p + OEMDEV_SIZE > incoming.get() + held) __builtin_trap();
+        if (p < incoming.block.get() + incoming.dmSize || p + OEMDEV_SIZE > incoming.block.get() + incoming.held)
+            __builtin_trap();
         OEMDevChecksum(found);
     }
 
