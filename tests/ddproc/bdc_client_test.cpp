@@ -3,6 +3,7 @@
 // colour lists with their caps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,28 @@ class BdcClient : public zt::MachineTest {
   }
   std::string folder_;
 };
+
+// Wide text fields of the device's records: cut to the smaller size less one, ended, never past either.
+TEST(DeviceRecordText, WideFieldsAreCutAndEnded) {
+  const char16_t text[] = u"Tray 12";
+  BYTE field[16] = {};
+  std::memcpy(field, text, sizeof text);
+  struct Case {
+    size_t outChars, fieldChars;
+    std::u16string expected;
+  } cases[] = {
+      {8, 8, u"Tray 12"}, {4, 8, u"Tra"}, {8, 3, u"Tr"}, {1, 8, u""}, {0, 8, u""}, {8, 0, u""},
+  };
+  for (const Case& c : cases) {
+    WCHAR out[9];
+    std::fill(std::begin(out), std::end(out), u'#');
+    CopyWide(out, c.outChars, field, c.fieldChars);
+    if (c.outChars) {
+      EXPECT_EQ(std::u16string(out), c.expected) << c.outChars << "/" << c.fieldChars;
+    }
+    EXPECT_EQ(out[c.outChars], u'#') << c.outChars << "/" << c.fieldChars << ": nothing past the buffer";
+  }
+}
 
 TEST_F(BdcClient, TheLibraryBindsAllOrNone) {
   EXPECT_TRUE(DDProc_IsEnableBdcLib());

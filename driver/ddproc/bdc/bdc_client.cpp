@@ -74,18 +74,6 @@ WORD Read16(const BYTE* p, size_t at) {
   return v;
 }
 
-// A wide text field of `chars` units into a buffer of as many, ended within it.
-void CopyWide(WCHAR* out, size_t outChars, const BYTE* field, size_t fieldChars) {
-  std::memset(out, 0, outChars * sizeof(WCHAR));
-  const size_t n = (outChars < fieldChars ? outChars : fieldChars) - 1;
-  for (size_t i = 0; i < n; ++i) {
-    WCHAR c;
-    std::memcpy(&c, field + 2 * i, 2);
-    if (!c) break;
-    out[i] = c;
-  }
-}
-
 bool Loadable(LPCWSTR name) {
   WCHAR path[MAX_PATH] = {};
   const UINT n = GetSystemDirectoryW(path, MAX_PATH);

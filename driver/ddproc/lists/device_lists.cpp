@@ -37,17 +37,6 @@ void CopyName(CHAR* out, size_t size, const char* text) {
   if (text) lstrcpynA(out, text, static_cast<int>(size));
 }
 
-void CopyWide(WCHAR* out, size_t outChars, const BYTE* field, size_t fieldChars) {
-  std::memset(out, 0, outChars * sizeof(WCHAR));
-  const size_t n = (outChars < fieldChars ? outChars : fieldChars) - 1;
-  for (size_t i = 0; i < n; ++i) {
-    WCHAR c;
-    std::memcpy(&c, field + 2 * i, 2);
-    if (!c) break;
-    out[i] = c;
-  }
-}
-
 // One query over the library beside this one, closed at the end of the scope.
 class Query {
  public:
