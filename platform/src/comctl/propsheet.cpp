@@ -60,24 +60,11 @@ std::u16string ResourceText(HINSTANCE instance, LPCWSTR text) {
   return Text(text);
 }
 
-// The bytes a template given by address may take: its block when it lies in one, else what a
-// well-formed template can take (its own counts end the read).
-size_t IndirectExtent(const void* p) {
-  if (HGLOBAL h = GlobalHandle(p)) {
-    const BYTE* base = static_cast<const BYTE*>(GlobalLock(h));
-    GlobalUnlock(h);
-    const SIZE_T size = GlobalSize(h);
-    const BYTE* at = static_cast<const BYTE*>(p);
-    if (base && at >= base && at < base + size) return static_cast<size_t>(base + size - at);
-  }
-  return 1u << 20;
-}
-
 // The page's template: where it lies and how it parses.
 bool PageTemplate(PROPSHEETPAGEW* psp, const BYTE*& bytes, size_t& size, DialogTemplate& t) {
   if (psp->dwFlags & PSP_DLGINDIRECT) {
     bytes = reinterpret_cast<const BYTE*>(psp->pResource);
-    size = bytes ? IndirectExtent(bytes) : 0;
+    size = bytes ? user::TemplateExtent(bytes) : 0;
   } else {
     HRSRC res = psp->pszTemplate ? FindResourceW(psp->hInstance, psp->pszTemplate, RT_DIALOG) : nullptr;
     if (!res) return false;

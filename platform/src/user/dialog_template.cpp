@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "win/memory.h"
+
 namespace user {
 namespace {
 
@@ -144,6 +146,17 @@ bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, std
   }
   out.bytes = c.pos();
   return true;
+}
+
+size_t TemplateExtent(const void* p) {
+  if (HGLOBAL h = GlobalHandle(p)) {
+    const BYTE* base = static_cast<const BYTE*>(GlobalLock(h));
+    GlobalUnlock(h);
+    const SIZE_T size = GlobalSize(h);
+    const BYTE* at = static_cast<const BYTE*>(p);
+    if (base && at >= base && at < base + size) return static_cast<size_t>(base + size - at);
+  }
+  return 1u << 20;
 }
 
 }  // namespace user

@@ -50,6 +50,10 @@ struct DialogTemplate {
 // its end, or a string has no terminator.
 bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, std::string* why = nullptr);
 
+// The bytes a template given by address may be read from: the rest of its memory block when it lies in
+// one, else what a well-formed template can take (its own counts end the read).
+size_t TemplateExtent(const void* p);
+
 // The class name of a standard ordinal (0x80 "Button" ... 0x85 "ComboBox"), empty for any other.
 const char16_t* StandardClassName(WORD ordinal);
 

@@ -105,19 +105,6 @@ HFONT DialogFont(const DialogTemplate& t, bool& owns, int& baseX, int& baseY) {
   return nullptr;
 }
 
-// The bytes a template given by pointer may be read from: its block when it lies in one, else what
-// the first item of a well-formed template can take.
-size_t IndirectExtent(const void* p) {
-  if (HGLOBAL h = GlobalHandle(p)) {
-    const BYTE* base = static_cast<const BYTE*>(GlobalLock(h));
-    GlobalUnlock(h);
-    const SIZE_T size = GlobalSize(h);
-    const BYTE* at = static_cast<const BYTE*>(p);
-    if (base && at >= base && at < base + size) return static_cast<size_t>(base + size - at);
-  }
-  return 1u << 20;
-}
-
 HWND CreateFromTemplate(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param,
                         bool modal, UINT templateId) {
   DialogTemplate t;
@@ -481,7 +468,7 @@ WINPLAT_API HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTE
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return CreateFromTemplate(hInstance, reinterpret_cast<const BYTE*>(lpTemplate), IndirectExtent(lpTemplate),
+  return CreateFromTemplate(hInstance, reinterpret_cast<const BYTE*>(lpTemplate), user::TemplateExtent(lpTemplate),
                             hWndParent, lpDialogFunc, dwInitParam, false, 0);
 }
 
@@ -500,7 +487,7 @@ WINPLAT_API INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTE
     return -1;
   }
   HWND dlg = CreateFromTemplate(hInstance, reinterpret_cast<const BYTE*>(hDialogTemplate),
-                                IndirectExtent(hDialogTemplate), hWndParent, lpDialogFunc, dwInitParam, true, 0);
+                                user::TemplateExtent(hDialogTemplate), hWndParent, lpDialogFunc, dwInitParam, true, 0);
   return dlg ? RunModal(dlg) : -1;
 }
 
