@@ -114,44 +114,41 @@ bool Abandoned(int fd) {
   return true;
 }
 
-// Removes the spooling files of killed jobs from the printer's spool folder (its lock held).
-void SweepSpoolFolder(int spoolDir) {
-  const int dup = openat(spoolDir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* d = dup >= 0 ? fdopendir(dup) : nullptr;
-  if (!d) {
-    if (dup >= 0) close(dup);
-    return;
-  }
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (!EndsWith(name, kSpoolingSuffix)) continue;
-    const int fd = OpenWritten(spoolDir, name);
-    if (fd < 0) continue;
-    if (Abandoned(fd)) unlinkat(spoolDir, name.c_str(), 0);
-    close(fd);
-  }
-  closedir(d);
-}
-
-// Removes temporaries ".~<pid>-<n>.spooling" that killed processes left in an output file's folder.
-void SweepOutputFolder(int dirFd) {
+// Calls `each` with the name of every entry of the folder open as dirFd (that descriptor stays open).
+template <class F>
+void ForEachEntry(int dirFd, F each) {
   const int dup = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* d = dup >= 0 ? fdopendir(dup) : nullptr;
   if (!d) {
     if (dup >= 0) close(dup);
     return;
   }
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.rfind(".~", 0) != 0 || !EndsWith(name, kSpoolingSuffix)) continue;
+  while (dirent* e = readdir(d)) each(std::string(e->d_name));
+  closedir(d);
+}
+
+// Removes the spooling files of killed jobs from the printer's spool folder (its lock held).
+void SweepSpoolFolder(int spoolDir) {
+  ForEachEntry(spoolDir, [spoolDir](const std::string& name) {
+    if (!EndsWith(name, kSpoolingSuffix)) return;
+    const int fd = OpenWritten(spoolDir, name);
+    if (fd < 0) return;
+    if (Abandoned(fd)) unlinkat(spoolDir, name.c_str(), 0);
+    close(fd);
+  });
+}
+
+// Removes temporaries ".~<pid>-<n>.spooling" that killed processes left in an output file's folder.
+void SweepOutputFolder(int dirFd) {
+  ForEachEntry(dirFd, [dirFd](const std::string& name) {
+    if (name.rfind(".~", 0) != 0 || !EndsWith(name, kSpoolingSuffix)) return;
     char* end = nullptr;
     const long pid = std::strtol(name.c_str() + 2, &end, 10);
-    if (end == name.c_str() + 2 || *end != '-') continue;
+    if (end == name.c_str() + 2 || *end != '-') return;
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && plat::ProcessGone(pid))
       unlinkat(dirFd, name.c_str(), 0);
-  }
-  closedir(d);
+  });
 }
 
 // Holds the lock of a printer's spool folder: numbering and sweeping are one process at a time.
