@@ -6,6 +6,7 @@
 
 #include "dproc_internal.h"
 #include "proc_state.h"
+#include "texts/key_items.h"
 #include "zpd_reader.h"
 
 namespace {
@@ -43,37 +44,23 @@ void CopyBuiltInNupList(NupOptionList& list) {
 
 BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize) {
     if (!file || !key || !list || entrySize < kTextAt + kTextChars * sizeof(WCHAR)) return FALSE;
-    const DWORD entry = ZpdFindRecord(file, key);
-    if (!entry) return FALSE;
-    ZpdListHeader header;
-    if (!ZpdReadListHeader(file, entry + ZPD_LIST_HEADER_DELTA, &header)) return TRUE;
-    // The index table lies inside the file; a count beyond it is cut to what the file holds.
-    DWORD count = header.count;
-    if (header.indexTable >= file->imageSize) count = 0;
-    else if (count > (file->imageSize - header.indexTable) / 4) count = (file->imageSize - header.indexTable) / 4;
     BYTE* entries = static_cast<BYTE*>(list);
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD item = 0, nameAt = 0, textAt = 0;
-        if (!ZpdRead4(file, header.indexTable + 4 * i, &item) || !ZpdRead4(file, item, &nameAt) ||
-            !ZpdRead4(file, item + 8, &textAt))
-            continue;
-        CHAR name[ZPD_STRING_BUFFER];
-        if (!ZpdReadString(file, nameAt, name)) continue;
+    return ForEachKeyItem(file, key, [&](DWORD item, const CHAR* name, DWORD) {
         for (BYTE* e = entries; e[4]; e += entrySize) {
             CHAR own[33] = {};
             std::memcpy(own, e + 4, 32);
             if (!SameTextNoCase(own, name)) continue;
             // An empty or unreadable text leaves the entry's own; a long one is cut to the field.
             WCHAR text[ZPD_STRING_BUFFER];
-            if (ZpdReadWideString(file, textAt, text)) {
+            if (ReadItemText(file, item, text)) {
                 WCHAR field[kTextChars] = {};
                 for (DWORD k = 0; k + 1 < kTextChars && text[k]; ++k) field[k] = text[k];
                 std::memcpy(e + kTextAt, field, sizeof field);
             }
             break;
         }
-    }
-    return TRUE;
+        return true;
+    });
 }
 
 const NupOptionItem* SelectTextTable(const void* pageParam) { return pageParam ? ProcNupList() : nullptr; }
