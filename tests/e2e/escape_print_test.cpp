@@ -14,6 +14,7 @@
 #include "pclxl_decoder.h"
 #include "rdr_pdev.h"
 #include "pjl_lines.h"
+#include "printer_dc_fixture.h"
 #include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
@@ -24,21 +25,8 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
-constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
-
-class EscapePrint : public zt::MachineTest {
+class EscapePrint : public e2e::PrinterDcTest {
  protected:
-  void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr));
-    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
-    ASSERT_NE(dc_, nullptr) << GetLastError();
-  }
-  void TearDown() override {
-    if (dc_) DeleteDC(dc_);
-  }
   int Esc(int code, const void* in = nullptr, int cbIn = 0, void* out = nullptr, int cbOut = 0) {
     return ExtEscape(dc_, code, cbIn, static_cast<LPCSTR>(in), cbOut, static_cast<LPSTR>(out));
   }
@@ -48,16 +36,6 @@ class EscapePrint : public zt::MachineTest {
     info.lpszDocName = u"escapes";
     return StartDocW(dc_, &info);
   }
-  static std::string SpoolPath(int job) { return zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)); }
-  // The independent interpreter reads the job without a stream error.
-  static void ExpectRenders(int job, size_t pages) {
-    const zt::Rendered r = zt::RenderSpoolFile(SpoolPath(job), zt::ScratchDir("render"));
-    if (!r.available) GTEST_SKIP() << r.output;
-    EXPECT_TRUE(r.ok) << r.output;
-    EXPECT_EQ(r.pages.size(), pages) << r.output;
-  }
-  static std::string Spooled(int job) { return zt::ReadSpoolFile(kPrinter, static_cast<DWORD>(job)); }
-  HDC dc_ = nullptr;
 };
 
 TEST_F(EscapePrint, JobIdentifierHandedOverBeforeTheFirstPageIsInTheHeader) {
@@ -75,7 +53,7 @@ TEST_F(EscapePrint, JobIdentifierHandedOverBeforeTheFirstPageIsInTheHeader) {
   EXPECT_EQ(std::count_if(pjl.lines.begin(), pjl.lines.end(),
                           [&](const std::string& l) { return std::regex_match(l, line); }),
             1);
-  ExpectRenders(job, 1);
+  ExpectRenders(SpoolPath(job), 1);
 }
 
 TEST_F(EscapePrint, StandardCodesThroughBothEntries) {
@@ -127,7 +105,7 @@ TEST_F(EscapePrint, SectionIsDefinedAsAUserStreamOfThePage) {
   EXPECT_EQ(xl.Count(0x5D), 1u);  // EndStream
   EXPECT_EQ(xl.Count(0x61), 1u);  // PushGS before the section
   EXPECT_NE(pjl.body.find("TABPROC"), std::string::npos);
-  ExpectRenders(job, 1);
+  ExpectRenders(SpoolPath(job), 1);
 }
 
 // A job held whole by the core (blank pages are to be dropped, so nothing goes out before the end): one
@@ -157,7 +135,7 @@ TEST_F(EscapePrint, HeldJobCancelledBeforeItsEndIsNotReplayed) {
     EXPECT_GT(EndDoc(dc_), 0);
     const zt::XlStream xl = zt::DecodeXl(zt::SplitPjl(Spooled(job)).body);
     EXPECT_EQ(xl.Count(0x43), cancel ? 0u : 2u);  // BeginPage
-    if (!cancel) ExpectRenders(job, 2);
+    if (!cancel) ExpectRenders(SpoolPath(job), 2);
   }
 }
 
@@ -213,7 +191,7 @@ TEST_F(EscapePrint, OverlayCaptureWritesTheHandedInFormFileWhole) {
   const std::vector<std::string> page = zt::DecodeXl(zt::SplitPjl(Spooled(printed)).body).Names();
   const std::vector<std::string> drawn = body.Names();
   EXPECT_NE(std::search(page.begin(), page.end(), drawn.begin(), drawn.end()), page.end());
-  ExpectRenders(printed, 1);
+  ExpectRenders(SpoolPath(printed), 1);
   // The handle went with the capture: the record no longer holds it.
   ASSERT_EQ(Esc(0x10001, nullptr, 0, record.data(), static_cast<int>(record.size())), 1);
   HANDLE held;

@@ -11,6 +11,7 @@
 
 #include "pclxl_decoder.h"
 #include "pjl_lines.h"
+#include "printer_dc_fixture.h"
 #include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
@@ -21,24 +22,14 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
-constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
-
 constexpr uint8_t kBeginSession = 0x41, kEndSession = 0x42, kBeginPage = 0x43, kEndPage = 0x44;
 constexpr uint8_t kOpenDataSource = 0x48, kCloseDataSource = 0x49;
 
-class PrintPath : public zt::MachineTest {
+class PrintPath : public e2e::PrinterDcTest {
  protected:
-  void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr));
-    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
-    ASSERT_NE(dc_, nullptr) << GetLastError();
-  }
   void TearDown() override {
     PlatFailWritePrinterAfter(static_cast<DWORD>(-1));
-    if (dc_) DeleteDC(dc_);
+    PrinterDcTest::TearDown();
   }
 
   // Prints a document of that many pages; the job id, or 0 when StartDoc failed. ended tells EndDoc's result.
@@ -56,8 +47,6 @@ class PrintPath : public zt::MachineTest {
     return job;
   }
 
-  static std::string SpoolPath(int job) { return zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)); }
-  static std::string Spooled(int job) { return zt::ReadSpoolFile(kPrinter, static_cast<DWORD>(job)); }
 
   // The whole job: one PJL header naming the job, the stream header, one session with its pages in
   // order and the PJL end of job.
@@ -87,15 +76,6 @@ class PrintPath : public zt::MachineTest {
     EXPECT_EQ(pjl.trailer, (std::vector<std::string>{"<UEL>", "@PJL EOJ", "<UEL>"}));
   }
 
-  // The independent interpreter reads the job without a stream error and renders every page.
-  void ExpectRenders(const std::string& path, size_t pages) {
-    const zt::Rendered r = zt::RenderSpoolFile(path, zt::ScratchDir("render"));
-    if (!r.available) GTEST_SKIP() << r.output;
-    EXPECT_TRUE(r.ok) << r.output;
-    EXPECT_EQ(r.pages.size(), pages) << r.output;
-  }
-
-  HDC dc_ = nullptr;
 };
 
 TEST_F(PrintPath, ThreePageDocumentIsOneWholeJob) {

@@ -1,0 +1,47 @@
+// A printer of the build's driver folder with a DC on it, as an application prints, and its jobs'
+// spool files read back and rendered by the independent interpreter.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "spool_files.h"
+#include "spool_render.h"
+#include "test_root.h"
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+
+namespace e2e {
+
+inline constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
+inline constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
+
+class PrinterDcTest : public zt::MachineTest {
+ protected:
+  void SetUp() override {
+    const std::string bin = zt::BinDir();
+    const std::u16string folder(bin.begin(), bin.end());
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr));
+    dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (dc_) DeleteDC(dc_);
+  }
+
+  static std::string SpoolPath(int job) { return zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)); }
+  static std::string Spooled(int job) { return zt::ReadSpoolFile(kPrinter, static_cast<DWORD>(job)); }
+
+  // The independent interpreter reads the job without a stream error and renders every page.
+  static void ExpectRenders(const std::string& path, size_t pages) {
+    const zt::Rendered r = zt::RenderSpoolFile(path, zt::ScratchDir("render"));
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(r.pages.size(), pages) << r.output;
+  }
+
+  HDC dc_ = nullptr;
+};
+
+}  // namespace e2e
