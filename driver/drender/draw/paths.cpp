@@ -161,27 +161,11 @@ BYTE TypeOf(LONG lo, LONG hi) {
   if (lo >= -32768 && hi <= 32767) return 3;
   return 0;
 }
-}  // namespace
 
-BYTE Rdr_RelLinePoints(XlPoint* points, XlPoint start, DWORD count) {
-  if (!points) return 1;
-  std::vector<XlPoint> out(count);
-  LONG lo = 0, hi = 0;
-  LONG px = start.x, py = start.y;
-  for (DWORD i = 0; i < count; ++i) {
-    const LONG dx = points[i].x - px, dy = points[i].y - py;
-    lo = std::min<LONG>({lo, dx, dy});
-    hi = std::max<LONG>({hi, dx, dy});
-    out[i] = XlPoint{static_cast<SHORT>(dx), static_cast<SHORT>(dy)};
-    px = points[i].x;
-    py = points[i].y;
-  }
-  const BYTE type = TypeOf(lo, hi);
-  if (type) std::memcpy(points, out.data(), count * sizeof(XlPoint));
-  return type;
-}
-
-BYTE Rdr_RelBezierPoints(XlPoint* points, XlPoint start, DWORD count) {
+// The points as offsets from the end of the segment before (start for the first); a segment is
+// `perSegment` points (1 for lines, 3 for Béziers). The encoding the offsets fit is returned (1: bytes,
+// 3: 16-bit words); 0 where they fit neither, and the points are then left as they were.
+BYTE RelativePoints(XlPoint* points, XlPoint start, DWORD count, DWORD perSegment) {
   if (!points) return 1;
   std::vector<XlPoint> out(count);
   LONG lo = 0, hi = 0;
@@ -191,7 +175,7 @@ BYTE Rdr_RelBezierPoints(XlPoint* points, XlPoint start, DWORD count) {
     lo = std::min<LONG>({lo, dx, dy});
     hi = std::max<LONG>({hi, dx, dy});
     out[i] = XlPoint{static_cast<SHORT>(dx), static_cast<SHORT>(dy)};
-    if (i % 3 == 2) {
+    if (i % perSegment == perSegment - 1) {
       sx = points[i].x;
       sy = points[i].y;
     }
@@ -199,6 +183,13 @@ BYTE Rdr_RelBezierPoints(XlPoint* points, XlPoint start, DWORD count) {
   const BYTE type = TypeOf(lo, hi);
   if (type) std::memcpy(points, out.data(), count * sizeof(XlPoint));
   return type;
+}
+}  // namespace
+
+BYTE Rdr_RelLinePoints(XlPoint* points, XlPoint start, DWORD count) { return RelativePoints(points, start, count, 1); }
+
+BYTE Rdr_RelBezierPoints(XlPoint* points, XlPoint start, DWORD count) {
+  return RelativePoints(points, start, count, 3);
 }
 
 // ---- the path conversion ----

@@ -109,13 +109,22 @@ TEST_F(DrawTest, TheUiCoresOwnDrawingUsesAbsolutePoints) {
   Take();
 }
 
-TEST_F(DrawTest, RelativeBezierPointsStartFromEachSegmentsEnd) {
+TEST_F(DrawTest, RelativePointsStartFromEachSegmentsEnd) {
   XlPoint pts[] = {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {200, 0}};
   EXPECT_EQ(Rdr_RelBezierPoints(pts, XlPoint{0, 0}, 6), 3);
   const int64_t want[] = {10, 20, 30, 10, 20, 170};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(pts[i].x, want[i]) << i;
   XlPoint near[] = {{1, 1}, {2, 2}, {127, -128}};
   EXPECT_EQ(Rdr_RelBezierPoints(near, XlPoint{0, 0}, 3), 1);
+  // Lines start from each point before; offsets beyond 16 bits leave the points as they were.
+  XlPoint line[] = {{110, 100}, {90, 300}, {90, 299}};
+  EXPECT_EQ(Rdr_RelLinePoints(line, XlPoint{100, 100}, 3), 3);
+  const int64_t wantX[] = {10, -20, 0}, wantY[] = {0, 200, -1};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::pair(int64_t{line[i].x}, int64_t{line[i].y}), std::pair(wantX[i], wantY[i])) << i;
+  XlPoint beyond[] = {{0, -20000}, {0, 20000}};  // the second step is 40,000
+  EXPECT_EQ(Rdr_RelLinePoints(beyond, XlPoint{0, 0}, 2), 0);
+  EXPECT_EQ(beyond[0].y, -20000);
+  EXPECT_EQ(beyond[1].y, 20000);
 }
 
 TEST_F(DrawTest, FarCoordinatesAreClampedNotWrapped) {
