@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devoption.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "udc_address.h"
 #include "win/errors.h"
@@ -91,14 +92,9 @@ TEST(AddressParsers, LocationHostsWithoutPortOrBrackets) {
 class Address : public zt::MachineTest {
  protected:
   void Install(const char16_t* name, const char16_t* port) {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(name, u"ZELTOR TL8810", folder.c_str(), port, nullptr));
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &printer_, &all));
+    printer_.Install(name, u"ZELTOR TL8810", PRINTER_ALL_ACCESS, port);
   }
   void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
     PlatSetVersion(6, 1, 7601);
   }
   void KeepAddress(const char16_t* text) {
@@ -124,7 +120,7 @@ class Address : public zt::MachineTest {
     EXPECT_EQ(length, std::strlen(out) + 1);
     return out;
   }
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
 };
 
 TEST_F(Address, LocalPortNeverUsesAStaleAddress) {
@@ -134,8 +130,7 @@ TEST_F(Address, LocalPortNeverUsesAStaleAddress) {
   // The same kept address on a network-attached port is the last resort.
   ASSERT_TRUE(PlatAddPort(u"NET_10", u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_NET_ATTACHED, nullptr,
                           nullptr));
-  ClosePrinter(printer_);
-  printer_ = nullptr;
+  printer_.Close();
   Install(u"Net Printer", u"NET_10");
   KeepAddress(u"10.9.9.9");
   EXPECT_EQ(Found(), "10.9.9.9");
@@ -145,8 +140,7 @@ TEST_F(Address, LocalPortNeverUsesAStaleAddress) {
 TEST_F(Address, HttpPortNamesByTheIppRule) {
   Install(u"Ipp Printer", u"http://192.168.10.20:631/ipp/print");
   EXPECT_EQ(Found(), "192.168.10.20:631");
-  ClosePrinter(printer_);
-  printer_ = nullptr;
+  printer_.Close();
   Install(u"Web Printer", u"http://192.168.10.21/print/queue");
   KeepAddress(u"192.168.10.21");
   EXPECT_EQ(Found(), "(none)");  // not a URL port, and not network-attached

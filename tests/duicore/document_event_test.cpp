@@ -18,6 +18,7 @@
 #include "model_data.h"
 #include "qrvx_com_block.h"
 #include "settings_records.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "udc_events.h"
 #include "udc_job_dc.h"
@@ -95,10 +96,8 @@ LONG WINAPI ChooseForm(FormNameRequest* request) {
 class DocumentEvents : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter, u"ZELTOR TL8810", 0));
+    const std::u16string& folder = printer_.folder();
     ASSERT_TRUE(UduLoadDataFileFrom((folder + u"/ZELTOR_D.ZPD").c_str()));
     g_authPopups = 0;
     g_authAnswer = 1;
@@ -118,7 +117,6 @@ class DocumentEvents : public zt::MachineTest {
   void TearDown() override {
     automation::ClearAnswers();
     UduFreeModuleState();
-    if (printer_) ClosePrinter(printer_);
   }
   static ModelData* Model() { return UdcEditableModel(); }
   // A job of one page under way: the record's OEMDEV with a user, the model's device options.
@@ -189,7 +187,7 @@ class DocumentEvents : public zt::MachineTest {
   }
 
   zt::JobDcRecorder rec_;
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
 };
 
 // A job's device option names the value its stored index selects in the model's list; an index the

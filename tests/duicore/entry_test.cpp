@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_printer.h"
 #include "private_devmode.h"
 #include "settings_records.h"
 #include "test_root.h"
@@ -39,12 +40,8 @@ typedef LONG(WINAPI* SheetsProc)(PROPSHEETUI_INFO*, LPARAM);
 class UiCore : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &all));
-    lib_ = LoadLibraryW((folder + u"/ZELTOR_C.DLL").c_str());
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter));
+    lib_ = LoadLibraryW((printer_.folder() + u"/ZELTOR_C.DLL").c_str());
     ASSERT_NE(lib_, nullptr) << GetLastError();
     convert_ = Bind<ConvertProc>("DrvConvertDevMode");
     docProps_ = Bind<DocPropsProc>("DrvDocumentProperties");
@@ -55,7 +52,6 @@ class UiCore : public zt::MachineTest {
   }
   void TearDown() override {
     if (lib_) FreeLibrary(lib_);
-    if (printer_) ClosePrinter(printer_);
   }
   template <class F>
   F Bind(const char* name) {
@@ -73,7 +69,7 @@ class UiCore : public zt::MachineTest {
   }
   static const DEVMODEW* Dm(const std::vector<BYTE>& b) { return reinterpret_cast<const DEVMODEW*>(b.data()); }
 
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
   HMODULE lib_ = nullptr;
   ConvertProc convert_ = nullptr;
   DocPropsProc docProps_ = nullptr;

@@ -11,6 +11,7 @@
 #include "model_data.h"
 #include "private_devmode.h"
 #include "settings_records.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "udc_module.h"
 #include "udc_sheet.h"
@@ -30,16 +31,11 @@ constexpr char16_t kPrinter[] = u"Sheet Printer";
 class SheetSessions : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &all));
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter));
     automation::ClearAnswers();
   }
   void TearDown() override {
     automation::ClearAnswers();
-    if (printer_) ClosePrinter(printer_);
   }
   DOCUMENTPROPERTYHEADER Document(DWORD fMode) {
     DOCUMENTPROPERTYHEADER h{};
@@ -48,7 +44,7 @@ class SheetSessions : public zt::MachineTest {
     h.fMode = fMode;
     return h;
   }
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
 };
 
 TEST_F(SheetSessions, ASessionPerKindOfSheet) {

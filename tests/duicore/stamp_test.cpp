@@ -9,6 +9,7 @@
 
 #include "job_dc_recorder.h"
 #include "settings_records.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "udc_events.h"
 #include "udc_stamp.h"
@@ -142,10 +143,8 @@ struct TabEntry {
 class IndexTabs : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter, u"ZELTOR TL8810", 0));
+    const std::u16string& folder = printer_.folder();
     ASSERT_TRUE(UduLoadDataFileFrom((folder + u"/ZELTOR_D.ZPD").c_str()));
     zt::FakeJobDc& dc = rec_.Dc(kDc);
     dc.oem()->CoverMFP.bUsePerPageSet = 1;
@@ -155,7 +154,6 @@ class IndexTabs : public zt::MachineTest {
   }
   void TearDown() override {
     UduFreeModuleState();
-    if (printer_) ClosePrinter(printer_);
   }
   void PutList(const std::vector<TabEntry>& entries) {
     HKEY key = nullptr;
@@ -199,7 +197,7 @@ class IndexTabs : public zt::MachineTest {
     ASSERT_TRUE(UduDrawTabPages(printer_, kDc, DOCUMENTEVENT_ENDPAGE));
   }
   zt::JobDcRecorder rec_;
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
 };
 
 TEST_F(IndexTabs, EachTabPageTakesTheNextPositionAndWrapsAfterTheLast) {

@@ -13,6 +13,7 @@
 #include "devoption.h"
 #include "password_codec.h"
 #include "settings_records.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "udc_user_store.h"
 #include "zpd_reader.h"
@@ -29,11 +30,8 @@ constexpr char16_t kKeyA[] = u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Office P
 class UserStore : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &all));
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter));
+    const std::u16string& folder = printer_.folder();
     // The model's cipher settings, as the libraries load them at start-up.
     ZpdFile* file = ZpdOpen((folder + u"/ZELTOR_D.ZPD").c_str());
     ASSERT_NE(file, nullptr);
@@ -41,7 +39,6 @@ class UserStore : public zt::MachineTest {
     ZpdClose(file);
   }
   void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
     const EncryptionConfig none{};
     SetEncryptionConfig(&none);
   }
@@ -72,7 +69,7 @@ class UserStore : public zt::MachineTest {
     Put(sub, name, REG_BINARY, encoded, length);
     return length;
   }
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
 };
 
 std::u16string Wide(const WCHAR* text, size_t max) {
