@@ -13,6 +13,7 @@
 #include "page_context.h"
 #include "settings_records.h"
 #include "sheet_session.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "win/automation.h"
 #include "win/kernel.h"
@@ -33,15 +34,8 @@ class PageContext : public zt::MachineTest {
     SheetSession* s = session_.get();
     std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
   }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-  }
   void InstallPrinter(const char16_t* driver) {
-    const std::string binDir = zt::BinDir();
-    const std::u16string bin(binDir.begin(), binDir.end());
-    ASSERT_TRUE(PlatInstallPrinter(u"Office", driver, bin.c_str(), u"LPT1:", nullptr));
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer_, &all));
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(u"Office", driver));
     session_->hPrinter = printer_;
   }
   struct Delete {
@@ -50,7 +44,7 @@ class PageContext : public zt::MachineTest {
   std::unique_ptr<SheetSession, Delete> session_;
   std::unique_ptr<DevModeWork> work_;
   BYTE page_[96] = {};
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
 };
 
 TEST_F(PageContext, AccessorsReadOnlyASessionOfTheCore) {

@@ -13,6 +13,7 @@
 #include "default_settings.h"
 #include "device_options.h"
 #include "dproc_internal.h"
+#include "installed_printer.h"
 #include "model_data.h"
 #include "model_fixture.h"
 #include "proc_state.h"
@@ -193,13 +194,11 @@ protected:
         PlatSetLocale(0x0409);
         PlatSetVersion(6, 1, 7601);
         LoadModel(ModelSource());
-        ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", Wide(zt::BinDir()).c_str(), u"LPT1:", nullptr));
-        PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &defaults));
+        ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter));
         Reset();
     }
     void TearDown() override {
-        if (printer_) ClosePrinter(printer_);
+        printer_.Close();
         ProcResetState();
         FreeDeviceOptionTable(table_);
         table_ = nullptr;
@@ -259,7 +258,7 @@ protected:
     OEMDEV builtInOemDev_;
     DEVOPTION builtInDevOption_;
     std::u16string folder_;
-    HANDLE printer_ = nullptr;
+    zt::InstalledPrinter printer_;
     DevModeWork work_;
 };
 

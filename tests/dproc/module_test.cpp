@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dproc_exports.h"
+#include "installed_printer.h"
 #include "settings_records.h"
 #include "test_root.h"
 #include "win/modules.h"
@@ -22,17 +23,12 @@ namespace {
 class Module : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(u"Office Printer", u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office Printer"), &printer_, &all));
-    lib_ = LoadLibraryW((folder + u"/ZELTOR_U.DLL").c_str());
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(u"Office Printer"));
+    lib_ = LoadLibraryW((printer_.folder() + u"/ZELTOR_U.DLL").c_str());
     ASSERT_NE(lib_, nullptr) << GetLastError();
   }
   void TearDown() override {
     if (lib_) FreeLibrary(lib_);
-    ClosePrinter(printer_);
   }
   template <class F>
   F Bind(const char* name) {
@@ -40,7 +36,7 @@ class Module : public zt::MachineTest {
     EXPECT_NE(f, nullptr) << name;
     return f;
   }
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
   HMODULE lib_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "rdr_output.h"
 #include "spool_files.h"
 #include "spool_render.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "win/modules.h"
 #include "win/spooler.h"
@@ -53,7 +54,7 @@ class DocumentTest : public MachineTest {
       DrvDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
     }
     if (job_) EndDocPrinter(printer_);
-    if (printer_) ClosePrinter(printer_);
+    printer_.Close();
     while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
     if (core_) FreeLibrary(core_);
   }
@@ -70,10 +71,7 @@ class DocumentTest : public MachineTest {
   }
 
   void Install() {
-    const std::string bin = BinDir();
-    const std::u16string wide(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(printerName_, u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_), &printer_, nullptr));
+    printer_.Install(printerName_, u"ZELTOR TL8810 PCL XL", 0);
   }
 
   // An enabled record of the installed printer, disabled at the end of the test.
@@ -126,7 +124,7 @@ class DocumentTest : public MachineTest {
   }
 
   const char16_t* printerName_;
-  HANDLE printer_ = nullptr;
+  InstalledPrinter printer_;
   DWORD job_ = 0;
   SURFOBJ surface_{};
   std::vector<RDR_PDEV*> enabled_;

@@ -45,7 +45,7 @@ protected:
             using Release = void(WINAPI*)(void*);
             reinterpret_cast<Release>(DDProcEntryPoint(DD_DeletePrinterStatus_USB))(w->pUsbStatus);
         }
-        if (usb_) ClosePrinter(usb_);
+        usb_.Close();
         UnbindDDProcLibrary();
         if (ddproc_) FreeLibrary(ddproc_);
         dt::ServicesTest::TearDown();
@@ -91,9 +91,7 @@ protected:
         ASSERT_TRUE(PlatAddPort(u"USB001", u"USB Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
         const std::u16string lib = Wide(USBPORT_STANDIN);
         ASSERT_TRUE(PlatSetPortComponent(u"USB001", lib.c_str(), status));
-        ASSERT_TRUE(PlatInstallPrinter(u"USB TL8810", u"ZELTOR TL8810", Wide(zt::BinDir()).c_str(), u"USB001", nullptr));
-        PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"USB TL8810"), &usb_, &defaults));
+        ASSERT_NO_FATAL_FAILURE(usb_.Install(u"USB TL8810", u"ZELTOR TL8810", PRINTER_ALL_ACCESS, u"USB001"));
         if (bidi) SetAttributes(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI);
         session_->hPrinter = usb_;
         Dev().bCustomAcquisition = 0;
@@ -104,7 +102,7 @@ protected:
         ASSERT_TRUE(SetPrinterW(usb_, 2, reinterpret_cast<LPBYTE>(&info), 0));
     }
     HMODULE ddproc_ = nullptr;
-    HANDLE usb_ = nullptr;
+    zt::InstalledPrinter usb_;
     std::unique_ptr<SheetSession> session_;
     BYTE page_[128] = {};
 };

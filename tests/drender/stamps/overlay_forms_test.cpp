@@ -12,6 +12,7 @@
 
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "installed_printer.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -80,10 +81,7 @@ std::vector<std::string> Names(const fs::path& folder) {
 class OverlayForms : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string wide(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(kPrinter, kDriver, wide.c_str(), u"LPT1:", nullptr));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter, kDriver, 0));
     pdev_ = std::make_unique<RDR_PDEV>();
     pdev = pdev_.get();
     pdev->hPrinter = printer_;
@@ -97,7 +95,6 @@ class OverlayForms : public zt::MachineTest {
   void TearDown() override {
     Rdr_StoreFree(store);
     if (pdev->hFormFile != INVALID_HANDLE_VALUE) CloseHandle(pdev->hFormFile);
-    ClosePrinter(printer_);
   }
 
   // Registers value "Form<n>" in the user's key of the printer.
@@ -124,7 +121,7 @@ class OverlayForms : public zt::MachineTest {
   fs::path forms;
 
  private:
-  HANDLE printer_ = nullptr;
+  zt::InstalledPrinter printer_;
   std::unique_ptr<RDR_PDEV> pdev_;
 };
 
