@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "installed_printer.h"
+#include "ok_sheet.h"
 #include "private_devmode.h"
 #include "settings_records.h"
 #include "test_root.h"
@@ -77,31 +78,6 @@ class UiCore : public zt::MachineTest {
   ResetProc reset_ = nullptr;
   QueryPrintExProc queryEx_ = nullptr;
   SheetsProc sheets_ = nullptr;
-
-  // A document sheet as the common property sheet UI runs it when the user presses OK at once: start,
-  // result, end; the pages it adds are freed as the sheet would free them.
-  static LONG_PTR CALLBACK ComPropSheet(HANDLE pages, UINT function, LPARAM page, LPARAM) {
-    if (function != CPSFUNC_ADD_HPROPSHEETPAGE) return 1;
-    static_cast<std::vector<HPROPSHEETPAGE>*>(pages)->push_back(reinterpret_cast<HPROPSHEETPAGE>(page));
-    return static_cast<LONG_PTR>(static_cast<std::vector<HPROPSHEETPAGE>*>(pages)->size());
-  }
-  bool RunSheet(DOCUMENTPROPERTYHEADER* header) {
-    std::vector<HPROPSHEETPAGE> pages;
-    PROPSHEETUI_INFO info{};
-    info.cbSize = sizeof info;
-    info.hComPropSheet = &pages;
-    info.pfnComPropSheet = ComPropSheet;
-    info.lParamInit = reinterpret_cast<LPARAM>(header);
-    info.Reason = PROPSHEETUI_REASON_INIT;
-    const bool started = sheets_(&info, 0) == 1;
-    SETRESULT_INFO result{sizeof result, 0, nullptr, CPSUI_OK};
-    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
-    const bool ok = started && sheets_(&info, reinterpret_cast<LPARAM>(&result)) == 1;
-    info.Reason = PROPSHEETUI_REASON_DESTROY;
-    const bool ended = started && sheets_(&info, 0) == 1;
-    for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
-    return started && ok && ended;
-  }
 };
 
 TEST_F(UiCore, DriverDefaultIsAValidDriverDevMode) {
@@ -303,7 +279,7 @@ TEST_F(UiCore, CorruptedDevModesGiveValidOnesOrClearFailures) {
     EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
     std::fill(out.begin(), out.end(), 0);
     header.fMode |= DM_PROMPT;
-    EXPECT_TRUE(RunSheet(&header)) << "a sheet over the DEVMODE opens and ends with OK";
+    EXPECT_TRUE(zt::RunOkSheet(sheets_, &header).ok()) << "a sheet over the DEVMODE opens and ends with OK";
     EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
 
     // The reset overwrites whatever the work record held (its marker and checksum are the caller's).

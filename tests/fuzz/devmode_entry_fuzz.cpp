@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "held_devmode.h"
+#include "ok_sheet.h"
 #include "private_devmode.h"
 #include "settings_records.h"
 #include "udc_devmode.h"
@@ -49,31 +50,13 @@ bool AcceptableAnswer(const DEVMODEW* dm) {
   return IsDriverDevModeLayout(dm) || (dm->dmSize == sizeof(DEVMODEW) && dm->dmDriverExtra == 0);
 }
 
-LONG_PTR CALLBACK ComPropSheet(HANDLE pages, UINT function, LPARAM page, LPARAM) {
-  if (function != CPSFUNC_ADD_HPROPSHEETPAGE) return 1;
-  auto* list = static_cast<std::vector<HPROPSHEETPAGE>*>(pages);
-  list->push_back(reinterpret_cast<HPROPSHEETPAGE>(page));
-  return static_cast<LONG_PTR>(list->size());
-}
-
 // A document sheet over the DEVMODE that ends with OK at once.
 void RunSheet(DOCUMENTPROPERTYHEADER* header) {
-  std::vector<HPROPSHEETPAGE> pages;
-  PROPSHEETUI_INFO info{};
-  info.cbSize = sizeof info;
-  info.hComPropSheet = &pages;
-  info.pfnComPropSheet = ComPropSheet;
-  info.lParamInit = reinterpret_cast<LPARAM>(header);
-  info.Reason = PROPSHEETUI_REASON_INIT;
-  if (DrvDocumentPropertySheets(&info, 0) == 1) {
-    SETRESULT_INFO result{sizeof result, 0, nullptr, CPSUI_OK};
-    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
-    if (DrvDocumentPropertySheets(&info, reinterpret_cast<LPARAM>(&result)) != 1) Finding("sheet result refused");
+  const zt::OkSheetRun run = zt::RunOkSheet(DrvDocumentPropertySheets, header, [header](const zt::OkSheetRun& r) {
+    if (!r.accepted) Finding("sheet result refused");
     if (!IsDriverDevModeLayout(header->pdmOut)) Finding("sheet answer is not a driver DEVMODE");
-    info.Reason = PROPSHEETUI_REASON_DESTROY;
-    if (DrvDocumentPropertySheets(&info, 0) != 1) Finding("sheet end refused");
-  }
-  for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
+  });
+  if (run.started && !run.ended) Finding("sheet end refused");
 }
 
 }  // namespace
