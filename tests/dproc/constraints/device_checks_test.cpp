@@ -35,12 +35,7 @@ protected:
     }
     // The warning text of the hand rules for a change of the control ("" when none).
     std::string Collect(LONG controlId, LONG attribute = -2) {
-        EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
-        g_pass.page = page_;
-        g_pass.controlId = controlId;
-        g_pass.settings = &oem();
-        g_pass.devOption = &devOption();
-        g_pass.workArea = workArea();
+        BeginPass(controlId);
         g_pass.perPageAttribute = attribute;
         WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
         CheckHandRules(text);

@@ -187,6 +187,15 @@ protected:
     OEMDEV& oem() { return work_->DevMode.OEMDev; }
     DEVOPTION& devOption() { return work_->DevModeExt.DevOption; }
     BYTE* workArea() { return session_->PageContext; }
+    // Binds the page and sets the pass up as a change of the control does (settings, device options, work area).
+    void BeginPass(LONG controlId) {
+        EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
+        g_pass.page = page_;
+        g_pass.controlId = controlId;
+        g_pass.settings = &oem();
+        g_pass.devOption = &devOption();
+        g_pass.workArea = workArea();
+    }
     bool Enabled(LONG id) { return automation::StateOf(GetDlgItem(page_, id)).enabled; }
 
     LONG Feature(const char* name) { return FindFeatureIndexByName(W(name).c_str()); }

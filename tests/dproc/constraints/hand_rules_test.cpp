@@ -29,12 +29,7 @@ protected:
     }
     // Collect mode for a change of the control: the warning text ("" when none).
     std::string Collect(LONG controlId) {
-        EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
-        g_pass.page = page_;
-        g_pass.controlId = controlId;
-        g_pass.settings = &oem();
-        g_pass.devOption = &devOption();
-        g_pass.workArea = workArea();
+        BeginPass(controlId);
         WCHAR text[CONSTRAINT_TEXT_CHARS_MAX + 1] = {};
         const LONG added = CheckHandRules(text);
         std::string s;

@@ -22,12 +22,7 @@ protected:
     }
     // Binds the page and runs the rules for a change of the control.
     std::string Change(LONG controlId) {
-        EXPECT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
-        g_pass.page = page_;
-        g_pass.controlId = controlId;
-        g_pass.settings = &oem();
-        g_pass.devOption = &devOption();
-        g_pass.workArea = workArea();
+        BeginPass(controlId);
         g_pass.messages = TRUE;
         ClearPendingValues();
         FreeConstraintForcedList(list_);
