@@ -162,28 +162,36 @@ TEST_F(DefaultTexts, InsertionsMatchTheirCallers) {
         }
 }
 
-TEST_F(DefaultTexts, LeadLinesEndInTheBreakTheirReadersCut) {
-    // Lead lines lose their last two characters (the backslash-n pair) where a rule puts them first.
-    const std::pair<int, DWORD> kLeads[] = {{POOL_CHG_MESSAGE, 1}, {POOL_CST_MESSAGE, 1}, {POOL_CST_MESSAGE, 2},
-                                            {POOL_CST_MESSAGE, 3}, {POOL_TOOLCHIP, 1},    {POOL_TOOLCHIP, 2},
-                                            {POOL_TOOLCHIP, 3},    {POOL_TOOLCHIP, 6},    {POOL_TOOLCHIP, 7},
-                                            {POOL_TOOLCHIP, 8},    {POOL_TOOLCHIP, 9},    {POOL_MESSAGE, 2},
-                                            {POOL_MESSAGE, 3},     {POOL_MESSAGE, 4},     {POOL_MESSAGE, 6}};
-    for (const auto& [pool, n] : kLeads) {
-        const std::u16string* text = Find(pool, n);
-        ASSERT_NE(text, nullptr) << kPoolNames[pool] << " " << n;
+TEST_F(DefaultTexts, LeadLinesAndCaptions) {
+    // Lead lines lose their last two characters (the backslash-n pair) where a rule puts them first;
+    // captions are short titles without a full stop.
+    enum Shape { kLead, kCaption };
+    struct Entry {
+        int pool;
+        DWORD number;
+        Shape shape;
+    };
+    const Entry kEntries[] = {
+        {POOL_CHG_MESSAGE, 1, kLead}, {POOL_CST_MESSAGE, 1, kLead}, {POOL_CST_MESSAGE, 2, kLead},
+        {POOL_CST_MESSAGE, 3, kLead}, {POOL_TOOLCHIP, 1, kLead},    {POOL_TOOLCHIP, 2, kLead},
+        {POOL_TOOLCHIP, 3, kLead},    {POOL_TOOLCHIP, 6, kLead},    {POOL_TOOLCHIP, 7, kLead},
+        {POOL_TOOLCHIP, 8, kLead},    {POOL_TOOLCHIP, 9, kLead},    {POOL_MESSAGE, 2, kLead},
+        {POOL_MESSAGE, 3, kLead},     {POOL_MESSAGE, 4, kLead},     {POOL_MESSAGE, 6, kLead},
+        {POOL_MESSAGE, 1, kCaption},  {POOL_MESSAGE, 5, kCaption},  {POOL_MESSAGE, 7, kCaption},
+        {POOL_MESSAGE, 8, kCaption},  {POOL_MESSAGE, 244, kCaption}, {POOL_MESSAGE, 254, kCaption},
+        {POOL_MESSAGE, 900, kCaption}, {POOL_CHG_MESSAGE, 0, kCaption}, {POOL_CST_MESSAGE, 0, kCaption},
+    };
+    for (const Entry& e : kEntries) {
+        SCOPED_TRACE(std::string(kPoolNames[e.pool]) + " " + std::to_string(e.number));
+        const std::u16string* text = Find(e.pool, e.number);
+        ASSERT_NE(text, nullptr);
         ASSERT_GE(text->size(), 3u);
-        EXPECT_EQ(text->substr(text->size() - 2), u" \n") << kPoolNames[pool] << " " << n;
-    }
-    // Captions are short titles without a full stop.
-    const std::pair<int, DWORD> kCaptions[] = {{POOL_MESSAGE, 1},     {POOL_MESSAGE, 5},     {POOL_MESSAGE, 7},
-                                               {POOL_MESSAGE, 8},     {POOL_MESSAGE, 244},   {POOL_MESSAGE, 254},
-                                               {POOL_MESSAGE, 900},   {POOL_CHG_MESSAGE, 0}, {POOL_CST_MESSAGE, 0}};
-    for (const auto& [pool, n] : kCaptions) {
-        const std::u16string* text = Find(pool, n);
-        ASSERT_NE(text, nullptr) << kPoolNames[pool] << " " << n;
-        EXPECT_LT(text->size(), 30u);
-        EXPECT_NE(text->back(), u'.') << kPoolNames[pool] << " " << n;
+        if (e.shape == kLead) {
+            EXPECT_EQ(text->substr(text->size() - 2), u" \n");
+        } else {
+            EXPECT_LT(text->size(), 30u);
+            EXPECT_NE(text->back(), u'.');
+        }
     }
 }
 
