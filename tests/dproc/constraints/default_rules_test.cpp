@@ -155,7 +155,7 @@ TEST_F(DefaultRules, ThreeChangesEachWithItsOwnMessage) {
         g_boxes.clear();
         g_answers.clear();
         c.change(*this);
-        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, c.control, -1, nullptr), c.result);
+        EXPECT_EQ(DoConstraintsCore(FALSE, page_, nullptr, static_cast<WORD>(c.control), -1, nullptr, 0), c.result);
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(g_boxes[0].text, (this->*c.box)(c.message));
         if (c.after) {
