@@ -165,3 +165,14 @@ TEST_F(DefaultRules, ThreeChangesEachWithItsOwnMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour choices of the model carry the colour modes the settings and the print path know:
+// 1 prints grey, 2 two colours, 0 and 3 colour.
+TEST_F(DefaultRules, ColourChoicesCarryTheSettingsColourModes) {
+    const std::pair<const char*, LONG> kModes[] = {{"Auto", 0}, {"Grayscale", 1}, {"2Color", 2}, {"FullColor", 3}};
+    for (const auto& [item, mode] : kModes) EXPECT_EQ(ValueOf("SelectColor", item), mode) << item;
+}
+
+}  // namespace
