@@ -4,6 +4,8 @@
 // printer DC costs to create.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,13 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The process's processor time (user and system) in milliseconds: on a busy machine a page's own cost.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // One printer for the whole run, so that every benchmark prints on the same installed queue.
@@ -50,6 +59,7 @@ HENHMETAFILE Letter(std::string& why) {
 
 struct JobFigures {
   double firstMs = 0, furtherMs = 0, endMs = 0;  // further: all pages after the first together
+  double firstCpu = 0, furtherCpu = 0;
   long long bytes = -1;
 };
 
@@ -58,6 +68,7 @@ JobFigures PrintLetter(HENHMETAFILE emf, int pages) {
   JobFigures f;
   BenchPrinter& printer = Printer();
   Clock::time_point t = Clock::now();
+  const double cpu = CpuMs();
   HDC dc = CreateDCW(u"WINSPOOL", printer.name(), nullptr, nullptr);
   if (!dc) return f;
   DOCINFOW info{};
@@ -69,8 +80,10 @@ JobFigures PrintLetter(HENHMETAFILE emf, int pages) {
   const RECT page{-offX, -offY, GetDeviceCaps(dc, PHYSICALWIDTH) - offX, GetDeviceCaps(dc, PHYSICALHEIGHT) - offY};
   for (int i = 0; ok && i < pages; ++i) {
     const Clock::time_point start = i == 0 ? t : Clock::now();
+    const double startCpu = i == 0 ? cpu : CpuMs();
     ok = StartPage(dc) > 0 && PlayEnhMetaFile(dc, emf, &page) != FALSE && EndPage(dc) > 0;
     (i == 0 ? f.firstMs : f.furtherMs) += Ms(start, Clock::now());
+    (i == 0 ? f.firstCpu : f.furtherCpu) += CpuMs() - startCpu;
   }
   t = Clock::now();
   ok = EndDoc(dc) > 0 && ok;
@@ -113,7 +126,8 @@ void CreatePrinterDC(benchmark::State& state) {
 BENCHMARK(CreatePrinterDC)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A job of state.range(0) copies of the letter. Counters, per job: first_ms (CreateDC, StartDoc and the
-// first page), further_ms (each later page), end_ms (EndDoc), bytes per page of the whole job,
+// first page), further_ms (each later page), end_ms (EndDoc), the first and further pages' processor
+// time (first_cpu_ms, further_cpu_ms), bytes per page of the whole job,
 // first_bytes (a one-page job's file) and further_bytes (each later page's share of the file).
 void PrintJob(benchmark::State& state) {
   std::string why;
@@ -132,7 +146,7 @@ void PrintJob(benchmark::State& state) {
     state.SkipWithError("the one-page job did not print");
     return;
   }
-  double firstMs = 0, furtherMs = 0, endMs = 0;
+  double firstMs = 0, furtherMs = 0, endMs = 0, firstCpu = 0, furtherCpu = 0;
   long long bytes = 0;
   for (auto _ : state) {
     const JobFigures f = PrintLetter(emf, pages);
@@ -143,16 +157,20 @@ void PrintJob(benchmark::State& state) {
     firstMs += f.firstMs;
     furtherMs += f.furtherMs;
     endMs += f.endMs;
+    firstCpu += f.firstCpu;
+    furtherCpu += f.furtherCpu;
     bytes = f.bytes;
   }
   const double jobs = static_cast<double>(state.iterations());
   if (jobs == 0) return;
   state.counters["first_ms"] = firstMs / jobs;
+  state.counters["first_cpu_ms"] = firstCpu / jobs;
   state.counters["end_ms"] = endMs / jobs;
   state.counters["bytes/page"] = static_cast<double>(bytes) / pages;
   state.counters["first_bytes"] = static_cast<double>(one.bytes);
   if (pages > 1) {
     state.counters["further_ms"] = furtherMs / jobs / (pages - 1);
+    state.counters["further_cpu_ms"] = furtherCpu / jobs / (pages - 1);
     state.counters["further_bytes"] = static_cast<double>(bytes - one.bytes) / (pages - 1);
   }
 }

@@ -1,5 +1,6 @@
-// Hive files, the in-memory cache and the locks. A hive is re-read on every call; the parsed tree is reused
-// only while the file's bytes are the ones it was parsed from, so another process's change is always seen.
+// Hive files, the in-memory cache and the locks. The parsed tree of a hive is reused while its file is the
+// one it was parsed from: the same file (device and inode), size and change times. Every write replaces
+// the file by a rename, so another process's change is always seen as a new file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,9 +24,34 @@ namespace {
 
 std::mutex g_lock;
 
+// What tells one version of a hive file from another.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec modified{}, changed{};
+  bool operator==(const FileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp s;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.modified = st.st_mtim;
+  s.changed = st.st_ctim;
+  return s;
+}
+
 struct Cached {
   std::string raw;
   std::unique_ptr<Hive> hive;
+  bool stamped = false;  // stamp is the file's the tree was parsed from (or written to)
+  FileStamp stamp;
 };
 std::map<std::string, Cached>& Cache() {
   static auto* cache = new std::map<std::string, Cached>();
@@ -116,9 +142,16 @@ LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
       if (!ref.machine) c.hive->root.name = ref.user;
       c.raw.clear();
     }
+    c.stamped = false;
     out = c.hive.get();
     return ERROR_SUCCESS;
   }
+  const FileStamp stamp = StampOf(st);
+  if (c.hive && c.stamped && c.stamp == stamp) {
+    out = c.hive.get();
+    return ERROR_SUCCESS;
+  }
+  // Stamped before the read: a file replaced meanwhile leaves an older stamp, read again next time.
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     Cache().erase(path);
@@ -133,6 +166,8 @@ LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
     c.hive = std::move(hive);
     c.raw = std::move(bytes);
   }
+  c.stamp = stamp;
+  c.stamped = true;
   out = c.hive.get();
   return ERROR_SUCCESS;
 }
@@ -173,7 +208,12 @@ LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hi
     Cache().erase(path);
     return ERROR_CANTWRITE;
   }
-  Cache()[path].raw = std::move(bytes);
+  Cached& c = Cache()[path];
+  c.raw = std::move(bytes);
+  // Written under the cross-process lock: the file now is the one just written.
+  struct stat st;
+  c.stamped = stat(path.c_str(), &st) == 0;
+  if (c.stamped) c.stamp = StampOf(st);
   return ERROR_SUCCESS;
 }
 
