@@ -45,9 +45,13 @@ struct Face {
 
 // The faces of the machine's fonts folder, in file-name order (faces of a collection in their order).
 // The list is read again when the folder's files change; while a print job holds it (FacesHold), the
-// folder is listed once, when the first job starts, and not again until no job holds it.
+// folder is listed once, when the first job starts, and not again until no job holds it or this
+// process installs a font.
 std::shared_ptr<const std::vector<Face>> MachineFaces();
 std::string FontsFolder();
+
+// A font installed by this process: the next request lists the folder again, held or not.
+void ListingStale();
 
 // Held by a printer DC from the start of its job to its end.
 class FacesHold {

@@ -230,7 +230,8 @@ Listing ListFolder(const std::string& folder) {
 std::mutex g_lock;
 Listing* g_listing = nullptr;
 std::shared_ptr<const std::vector<FontFace>> g_faces;
-int g_holds = 0;  // jobs under way: the list stands as it is
+int g_holds = 0;      // jobs under way: the list stands as it is
+bool g_stale = false;  // a font installed by this process since the list was made
 
 }  // namespace
 
@@ -251,10 +252,11 @@ std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   const std::string folder = FontsFolder();
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_holds > 0 && g_listing && g_listing->folder == folder && g_faces) return g_faces;
+    if (g_holds > 0 && !g_stale && g_listing && g_listing->folder == folder && g_faces) return g_faces;
   }
   Listing now = ListFolder(folder);
   std::lock_guard<std::mutex> lock(g_lock);
+  g_stale = false;
   if (g_listing && *g_listing == now && g_faces) return g_faces;
   std::vector<FontFace> faces;
   for (const auto& entry : now.files) {
@@ -279,6 +281,11 @@ std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   *g_listing = std::move(now);
   g_faces = std::make_shared<const std::vector<FontFace>>(std::move(faces));
   return g_faces;
+}
+
+void ListingStale() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_stale = true;
 }
 
 std::shared_ptr<const std::string> FontFileBytes(const std::string& path) {
@@ -365,6 +372,7 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
+  plat::font::ListingStale();
   return TRUE;
 }
 
@@ -394,5 +402,6 @@ WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder) {
     fs::create_symlink(it->path(), target, made);
     if (!made) ++linked;
   }
+  plat::font::ListingStale();
   return linked;
 }
