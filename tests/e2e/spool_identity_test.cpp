@@ -19,6 +19,7 @@
 
 #include "oemdev.h"
 #include "printer_dc_fixture.h"
+#include "rgb_picture.h"
 #include "settings_records.h"
 #include "spool_files.h"
 #include "test_root.h"
@@ -52,12 +53,8 @@ struct Picture {
   BITMAPINFO info{};
   std::vector<BYTE> bits;
   Picture(int w, int h) {
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    const size_t pitch = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    info = e2e::Rgb24Info(w, h);
+    const size_t pitch = e2e::Rgb24Pitch(w);
     bits.assign(pitch * static_cast<size_t>(h), 255);
     uint32_t seed = 12345;
     for (int y = 0; y < h; ++y)

@@ -291,10 +291,7 @@ void ListingStale() {
 std::shared_ptr<const std::string> FontFileBytes(const std::string& path) {
   // Files are told apart by what stat says of them; the last few used stay read.
   struct Known {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    timespec modified;
+    FileStamp stamp;
     std::weak_ptr<const std::string> bytes;
   };
   constexpr size_t kKept = 8;
@@ -306,9 +303,7 @@ std::shared_ptr<const std::string> FontFileBytes(const std::string& path) {
   {
     std::lock_guard<std::mutex> hold(lock);
     const auto it = known->find(path);
-    if (it != known->end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-        it->second.size == st.st_size && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
-        it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
+    if (it != known->end() && it->second.stamp == StampOf(st))
       if (auto bytes = it->second.bytes.lock()) return bytes;
   }
   FileReader file(path);
@@ -317,7 +312,7 @@ std::shared_ptr<const std::string> FontFileBytes(const std::string& path) {
   if (!file.ReadInto(0, static_cast<uint32_t>(file.size()), bytes->data())) return nullptr;
   std::shared_ptr<const std::string> result = std::move(bytes);
   std::lock_guard<std::mutex> hold(lock);
-  (*known)[path] = Known{st.st_dev, st.st_ino, st.st_size, st.st_mtim, result};
+  (*known)[path] = Known{StampOf(st), result};
   kept->push_back(result);
   if (kept->size() > kKept) kept->erase(kept->begin());
   for (auto it = known->begin(); it != known->end();) it = it->second.bytes.expired() ? known->erase(it) : std::next(it);
