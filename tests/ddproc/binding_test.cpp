@@ -1,5 +1,4 @@
-// The names the two libraries bind of each other: every export ZELTOR_U binds of ZELTOR_D, and the
-// dialog services ZELTOR_D binds of ZELTOR_U, from the real libraries of the driver folder; and the
+// The dialog services ZELTOR_D binds of ZELTOR_U, from the real library of the driver folder, and the
 // dialog hook giving every page's messages back.
 #include <gtest/gtest.h>
 
@@ -13,11 +12,6 @@
 
 namespace {
 
-// The printer view and the logos are not part of ZELTOR_D yet.
-bool Unbuilt(const std::string& name) {
-  return name == "DrawPrinterView" || name == "DrawLogoImage" || name == "DrawLogoVersionTab";
-}
-
 class Binding : public zt::MachineTest {
  protected:
   HMODULE Load(const char* file) {
@@ -26,26 +20,7 @@ class Binding : public zt::MachineTest {
   }
 };
 
-TEST_F(Binding, EveryNameEachLibraryBindsOfTheOtherResolves) {
-  HMODULE dd = Load("ZELTOR_D.DLL");
-  ASSERT_NE(dd, nullptr);
-  const char* const names[] = {
-      "DrawPrinterView", "MIB_IsAccessOK", "MIB_IsModelOK", "MIB_OptionRequest", "MIB_MrkSupRequest",
-      "MIB_OverlayRequest", "MIB_FreeOverlayInfo", "MIB_ProfileRequest", "MIB_FreeProfileInfo",
-      "GET_MrkSupItemList", "DrawLogoImage", "DrawLogoVersionTab", "DDProc_DeviceCapabilities", "DDProc_DlgProc",
-      "DDProc_FeatureNameItemTable", "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress",
-      "DDProc_InfinitePaperStatus", "DDProc_EntryPaperNameStatus", "DDProc_CheckStopEntryPaper",
-      "DDProc_CheckPPSSettingChangeCBTray", "DDProc_PaperProFileStatus", "DDProc_IsEnableBdcLib",
-      "DDProc_GetPrinterInfo_MIB2", "DDProc_GetPrinterStatus_USB", "DDProc_DeletePrinterStatus_USB",
-      "DDProc_IsSupportModel_USB", "DDProc_OptionRequest_USB", "DDProc_InputTrayStatus_USB",
-      "DDProc_Chk_ChangeMessage_Staple", "DDProc_Chk_ChangeMessage_Punch", "DDProc_Chk_AvailablePunch",
-      "DDProc_Chk_AvailableStaple", "DDProc_CheckStopPBCoverTray", "DDProc_lGetMaxCheckValue",
-      "DDProc_FBPostCardStatus", "DDProc_ColorConfigStatus"};
-  for (const char* name : names)
-    EXPECT_EQ(GetProcAddress(dd, name) != nullptr, !Unbuilt(name)) << name;
-  FreeLibrary(dd);
-
-  // ZELTOR_D's dialogs bind these services of ZELTOR_U.
+TEST_F(Binding, TheDialogServicesOfZeltorUResolve) {
   HMODULE ui = Load("ZELTOR_U.DLL");
   ASSERT_NE(ui, nullptr);
   for (const char* name : UiProcServiceNames) EXPECT_NE(GetProcAddress(ui, name), nullptr) << name;

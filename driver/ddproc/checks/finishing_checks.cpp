@@ -467,24 +467,16 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopPBCoverTray(const void* page, const void* 
     Put(first, usable);
     const LONG unit = o->byMediaWeightUnit;
     const LONG weightMessage = WeightUnitMessage(698, unit);
-    const LONG trayMessage = kind == 2 ? CoverTrayMessage(usable == 31 ? 0 : usable) : 0;
-    auto each = [&](bool holds, LONG* out, LONG kindOne) {
-        if (holds) Put(out, kind == 1 ? kindOne : trayMessage);
+    // Kind 1 names each condition; kind 2 the tray to use instead (or that none is left).
+    auto report = [&](const TrayConditions& holds, LONG* weight, LONG* punched, LONG* perPage, LONG* type,
+                      LONG other) {
+        if (holds.m) Put(weight, kind == 1 ? weightMessage : other);
+        if (holds.h) Put(punched, kind == 1 ? 737 : other);
+        if (holds.s) Put(type, kind == 1 ? 816 : other);
+        if (holds.u) Put(perPage, kind == 1 ? 791 : other);
     };
-    each(c.m, out1, weightMessage);
-    each(c.h, out2, 737);
-    each(c.s, out4, 816);
-    each(c.u, out3, 791);
-    if (usable == 31) {
-        const LONG none = kind == 2 ? (o->nCoverMode == 1 ? 0 : 661) : 0;
-        auto all = [&](bool holds, LONG* out, LONG kindOne) {
-            if (holds) Put(out, kind == 1 ? kindOne : none);
-        };
-        all(any.m, out5, weightMessage);
-        all(any.h, out6, 737);
-        all(any.s, out8, 816);
-        all(any.u, out7, 791);
-    }
+    report(c, out1, out2, out3, out4, kind == 2 ? CoverTrayMessage(usable == 31 ? 0 : usable) : 0);
+    if (usable == 31) report(any, out5, out6, out7, out8, kind == 2 && o->nCoverMode != 1 ? 661 : 0);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // The device-dependent library's checks as the engine asks them: the real ZELTOR_D.DLL answers from
 // the model in its folder; the hand-written rules and the change texts turn its answers into messages.
+#include <string>
 #include <vector>
 
 #include "device_options.h"
@@ -51,6 +52,16 @@ protected:
     }
     HMODULE library_ = nullptr;
 };
+
+// Every name ZELTOR_U binds of the library resolves, but the printer view and the logos, which the
+// library does not have yet.
+TEST_F(DeviceCheckTest, EveryBoundNameResolves) {
+    for (int i = 0; i < DDPROC_ENTRY_COUNT; ++i) {
+        const std::string name = DDProcEntryNames[i];
+        const bool unbuilt = name == "DrawPrinterView" || name == "DrawLogoImage" || name == "DrawLogoVersionTab";
+        EXPECT_EQ(DDProcEntryPoint(i) != nullptr, !unbuilt) << name;
+    }
+}
 
 TEST_F(DeviceCheckTest, EntryPapersOfTheTraysAskTheDevice) {
     OpenPage(kBasics, {3014, 3017, 3020});
