@@ -287,6 +287,8 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
         }
     if ((f & DM_COLLATE) && d.dmCollate == 1) s.bCollate = 1;
   }
+  // Every private field within what the model offers before the paper and resolution checks read them.
+  Rdr_KeepSettingsInModel(&s, hPrinter, printerName);
   // A paper the model does not offer, printed on the original's size: the output paper becomes the
   // model's default paper.
   LONG defaultCode = 0, defaultWidth = 0, defaultLength = 0;

@@ -1,0 +1,230 @@
+// The private settings of a DEVMODE brought into what the model offers before they drive a job. Any
+// application can give a DEVMODE whose private part carries a valid checksum (a plain word sum), so
+// every field that names an item, a size or a range is checked here: an item the model does not
+// offer takes the default, a number outside its range is clamped. A record the driver made passes
+// unchanged: its own default always counts as offered.
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "job_settings.h"
+#include "model_data.h"
+#include "model_lookups.h"
+
+namespace {
+
+constexpr DWORD kMaxItems = 4096;  // bound of every walk over a model list
+constexpr LONG kCustomPaper = 256;
+
+// A field of the record by place and width; its value is read and written as a 32-bit number.
+struct Field {
+  size_t at;
+  BYTE width;
+  bool isSigned;
+};
+
+#define FIELD(member)                                                                        \
+  Field {                                                                                    \
+    offsetof(OEMDEV, member), static_cast<BYTE>(sizeof(std::declval<OEMDEV&>().member)),     \
+        std::is_signed_v<std::remove_cvref_t<decltype(std::declval<OEMDEV&>().member)>>      \
+  }
+
+LONG Get(const OEMDEV* s, const Field& f) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(s) + f.at;
+  switch (f.width) {
+    case 1: return f.isSigned ? static_cast<LONG>(static_cast<signed char>(*p)) : static_cast<LONG>(*p);
+    case 2: {
+      WORD v;
+      std::memcpy(&v, p, 2);
+      return f.isSigned ? static_cast<LONG>(static_cast<SHORT>(v)) : static_cast<LONG>(v);
+    }
+    default: {
+      LONG v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+void Set(OEMDEV* s, const Field& f, LONG value) {
+  BYTE* p = reinterpret_cast<BYTE*>(s) + f.at;
+  if (f.width == 1) *p = static_cast<BYTE>(value);
+  else if (f.width == 2) {
+    const WORD v = static_cast<WORD>(value);
+    std::memcpy(p, &v, 2);
+  } else {
+    std::memcpy(p, &value, 4);
+  }
+}
+
+template <auto List>
+bool InList(const ModelData* m, LONG value) {
+  const auto* list = m->*List;
+  for (DWORD i = 0; list != nullptr && i < kMaxItems && list[i].szName[0] != 0; ++i)
+    if (list[i].nValue == value) return true;
+  return false;
+}
+
+// Fields whose value names an item of a model list.
+struct ItemRow {
+  Field field;
+  bool (*offered)(const ModelData*, LONG);
+};
+
+// Fields whose value is one of a few fixed kinds.
+struct KindRow {
+  Field field;
+  LONG first, last;
+};
+
+// A spooler form's code: bit 0x1000 of a positive 16-bit code.
+bool IsFormCode(LONG code) { return code > 0 && code <= 0x7FFF && (code & 0x1000); }
+
+bool PaperOffered(const ModelData* m, LONG code) {
+  return code == kCustomPaper || (code >= 512 && code <= 541) || IsFormCode(code) ||
+         InList<&ModelData::pPaperSize>(m, code);
+}
+
+// The output paper: an item of the list (which holds the "same as the paper" kinds), or a user size.
+bool OutputPaperOffered(const ModelData* m, LONG code) {
+  return code == kCustomPaper || (code >= 512 && code <= 541) || InList<&ModelData::pOutPaperSize>(m, code);
+}
+
+const ItemRow kItems[] = {
+    {FIELD(nPaperSize), PaperOffered},
+    {FIELD(nOutPaperSize), OutputPaperOffered},
+    {FIELD(nDefaultSource), InList<&ModelData::pInTray>},
+    {FIELD(nMediaType), InList<&ModelData::pMediaType>},
+    {FIELD(nOutBin), InList<&ModelData::pOutputTray>},
+    {FIELD(nStapleMode), InList<&ModelData::pStaple>},
+    {FIELD(nPunchNum), InList<&ModelData::pHolePunch>},
+    {FIELD(nFoldingMode), InList<&ModelData::pFolding>},
+    {FIELD(nLayoutMode), InList<&ModelData::pCombination>},
+    {FIELD(nOutputMode), InList<&ModelData::pOutputOrder>},
+};
+
+const KindRow kKinds[] = {
+    {FIELD(nOrientation), 1, 2},
+    {FIELD(nDuplex), 1, 4},
+    {FIELD(byUnitInUserDefPaper), 0, 1},
+    {FIELD(byUnitOutUserDefPaper), 0, 1},
+    {FIELD(byPB_UserPaperUnit), 0, 1},
+    {FIELD(bScaleAuto), 0, 1},
+    {FIELD(bCollate), 0, 1},
+};
+
+LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Changes the field to the value and counts it when it differs; with `apply` off only counts.
+struct Changes {
+  OEMDEV* s;
+  bool apply;
+  int count = 0;
+  void To(const Field& f, LONG value) {
+    if (Get(s, f) == value) return;
+    ++count;
+    if (apply) Set(s, f, value);
+  }
+};
+
+// 0.1 mm to 0.01 inch, as the settings hold the inch form of a user size.
+LONG ToInch(LONG tenthsOfMm) { return static_cast<LONG>((static_cast<long long>(tenthsOfMm) * 100 + 127) / 254); }
+
+// A user size in 0.1 mm and its inch form, each within the range.
+void ClampUserSize(Changes& c, const Field& mmW, const Field& mmL, const Field& inW, const Field& inL, LONG minW,
+                   LONG minL, LONG maxW, LONG maxL) {
+  if (maxW < minW || maxL < minL || maxW <= 0 || maxL <= 0) return;  // the model has no such range
+  c.To(mmW, Clamp(Get(c.s, mmW), minW, maxW));
+  c.To(mmL, Clamp(Get(c.s, mmL), minL, maxL));
+  c.To(inW, Clamp(Get(c.s, inW), ToInch(minW), ToInch(maxW)));
+  c.To(inL, Clamp(Get(c.s, inL), ToInch(minL), ToInch(maxL)));
+}
+
+// The resolution fields: those of a record of the model's list, else the default's.
+void BringResolution(Changes& c, const ModelData* m, const OEMDEV* defaults, bool known) {
+  OEMDEV* s = c.s;
+  for (const ResolutionRecord* r = m->pResolution; r != nullptr && r->szName[0] != 0; ++r)
+    if (s->byResolution == static_cast<BYTE>(r->nValue) && s->nResoH == r->nResoH && s->nResoV == r->nResoV)
+      return;
+  const OEMDEV& d = *defaults;
+  if (!known) {
+    ++c.count;
+    return;
+  }
+  if (s->byResolution == d.byResolution && s->nResoH == d.nResoH && s->nResoV == d.nResoV) return;
+  c.To(FIELD(byResolution), d.byResolution);
+  c.To(FIELD(nResoH), d.nResoH);
+  c.To(FIELD(nResoV), d.nResoV);
+  c.To(FIELD(nResoHV), d.nResoHV);
+  c.To(FIELD(nBitsPixel), d.nBitsPixel);
+}
+
+// The paper's size follows its code: a table paper has the table's size; a user or custom size stays
+// within the user-paper limits; a spooler form keeps a positive size. The image area stays inside.
+void BringPaperSize(Changes& c) {
+  OEMDEV* s = c.s;
+  const LONG code = s->nPaperSize;
+  LONG minW = 1, minL = 1, maxW = 32767, maxL = 32767;
+  if (code == kCustomPaper || (code >= 512 && code <= 541)) {
+    LONG w0 = 0, l0 = 0, w1 = 0, l1 = 0;
+    Rdr_GetUserPaperLimits(&w0, &l0, &w1, &l1);
+    if (w1 >= w0 && l1 >= l0 && w1 > 0 && l1 > 0) minW = w0 > 0 ? w0 : 1, minL = l0 > 0 ? l0 : 1, maxW = w1, maxL = l1;
+  } else if (IsFormCode(code)) {
+    // a form keeps its own size, kept positive
+  } else if (const RdrPaperEntry* e = Rdr_FindPaperEntry(code)) {
+    if (e->nWidth > 0 && e->nLength > 0 && e->nWidth <= 32767 && e->nLength <= 32767)
+      minW = maxW = e->nWidth, minL = maxL = e->nLength;
+  }
+  c.To(FIELD(sizPaper.cx), Clamp(s->sizPaper.cx, minW, maxW));
+  c.To(FIELD(sizPaper.cy), Clamp(s->sizPaper.cy, minL, maxL));
+  const LONG w = c.apply ? s->sizPaper.cx : Clamp(s->sizPaper.cx, minW, maxW);
+  const LONG l = c.apply ? s->sizPaper.cy : Clamp(s->sizPaper.cy, minL, maxL);
+  c.To(FIELD(rcMargin.left), Clamp(s->rcMargin.left, 0, (w - 1) / 2));
+  c.To(FIELD(rcMargin.right), Clamp(s->rcMargin.right, 0, (w - 1) / 2));
+  c.To(FIELD(rcMargin.top), Clamp(s->rcMargin.top, 0, (l - 1) / 2));
+  c.To(FIELD(rcMargin.bottom), Clamp(s->rcMargin.bottom, 0, (l - 1) / 2));
+  c.To(FIELD(sizOutPaper.cx), Clamp(s->sizOutPaper.cx, 0, 32767));
+  c.To(FIELD(sizOutPaper.cy), Clamp(s->sizOutPaper.cy, 0, 32767));
+}
+
+int Bring(OEMDEV* s, const OEMDEV* defaults, bool apply) {
+  const ModelData* m = Rdr_Model();
+  if (s == nullptr || m == nullptr) return 0;
+  // Without the defaults only the fields out of the model are counted (the default's own value
+  // counts as offered once it is known).
+  static const OEMDEV kNone{};
+  const bool known = defaults != nullptr;
+  if (!known) defaults = &kNone;
+  Changes c{s, apply && known};
+  for (const ItemRow& row : kItems) {
+    const LONG v = Get(s, row.field), d = Get(defaults, row.field);
+    if ((!known || v != d) && !row.offered(m, v)) c.To(row.field, d);
+  }
+  for (const KindRow& row : kKinds) {
+    const LONG v = Get(s, row.field), d = Get(defaults, row.field);
+    if ((!known || v != d) && (v < row.first || v > row.last)) c.To(row.field, d);
+  }
+  if (m->Zoom_Max >= m->Zoom_Min && m->Zoom_Min > 0) c.To(FIELD(nScale), Clamp(s->nScale, m->Zoom_Min, m->Zoom_Max));
+  if (m->Copies_Max >= m->Copies_Min && m->Copies_Max > 0)
+    c.To(FIELD(nCopies), Clamp(s->nCopies, m->Copies_Min > 0 ? m->Copies_Min : 1, m->Copies_Max));
+  LONG minW = 0, minL = 0, maxW = 0, maxL = 0;
+  Rdr_GetUserPaperLimits(&minW, &minL, &maxW, &maxL);
+  ClampUserSize(c, FIELD(sizInUserDefPaperMM.cx), FIELD(sizInUserDefPaperMM.cy), FIELD(sizInUserDefPaperIN.cx),
+                FIELD(sizInUserDefPaperIN.cy), minW, minL, maxW, maxL);
+  ClampUserSize(c, FIELD(sizOutUserDefPaperMM.cx), FIELD(sizOutUserDefPaperMM.cy), FIELD(sizOutUserDefPaperIN.cx),
+                FIELD(sizOutUserDefPaperIN.cy), minW, minL, maxW, maxL);
+  ClampUserSize(c, FIELD(sizPB_UserPaperMM.cx), FIELD(sizPB_UserPaperMM.cy), FIELD(sizPB_UserPaperIN.cx),
+                FIELD(sizPB_UserPaperIN.cy), m->PB_UserPaper_Width_Min, m->PB_UserPaper_Length_Min,
+                m->PB_UserPaper_Width_Max, m->PB_UserPaper_Length_Max);
+  BringResolution(c, m, defaults, known);
+  BringPaperSize(c);
+  return c.count;
+}
+
+}  // namespace
+
+int Rdr_SettingsOutsideModel(const OEMDEV* s, const OEMDEV* defaults) {
+  return Bring(const_cast<OEMDEV*>(s), defaults, false);
+}
+
+int Rdr_BringSettingsIntoModel(OEMDEV* s, const OEMDEV* defaults) { return Bring(s, defaults, true); }
