@@ -65,14 +65,11 @@ LONG DefaultMediaSize(LONG userNumber) {
   return 50 + userNumber;
 }
 
-// A MediaSize value the stream can carry: an enumerated size of the format (0 to 21, 96 the device's
-// default), a named size of the encoder's table, or the size code of a user paper. The bare default
-// code of a paper without an entry names no size at all.
-bool MediaSizeWritable(LONG size, LONG userNumber) {
-  if ((size >= 0 && size <= 21) || size == 96) return true;
-  for (const XlMediaName* m = g_XlMediaSizeName; m->szName[0]; ++m)
-    if (m->byValue == size) return true;
-  return userNumber >= 1 && userNumber <= 30 && size == DefaultMediaSize(userNumber);
+// The default code stands for a size only where the job describes one: a user size (its number), a
+// custom size or a spooler form (the job header's custom paper). For a table paper the output paper
+// has no entry for, it names no media size at all.
+bool DefaultCodeNamesASize(LONG outCode, LONG userNumber) {
+  return userNumber >= 1 || outCode == 256 || (outCode & 0x1000);
 }
 
 // The per-page list as the user-interface core hands it over: a head and 1,236-byte items.
@@ -266,6 +263,7 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
   // 8. MediaSize
   if (!paperVendorUnique) {
     LONG size = DefaultMediaSize(userNumber);
+    bool sized = DefaultCodeNamesASize(outCode, userNumber);
     if (paperEntry.kind != EntryKind::None && outCode != 256) {
       char before[32], after[32];
       bool comma;
@@ -273,15 +271,17 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
       const bool fullBleed = Rdr_ModelValue(RDR_MODEL_FULL_BLEED) && dm->nFullBleed != 0 && comma;
       if (paperEntry.kind == EntryKind::Number) {
         size = static_cast<LONG>(Rdr_ParseDecimal(fullBleed ? after : before));
+        sized = true;
       } else {
         const int v = MediaNameValue(g_XlMediaSizeName, before);
         if (v >= 0) size = fullBleed ? static_cast<LONG>(Rdr_ParseDecimal(after)) : v;
+        sized = sized || v >= 0;
       }
     }
-    if (!MediaSizeWritable(size, userNumber)) {
+    if (!sized) {
       char reason[128];
-      std::snprintf(reason, sizeof reason, "the paper %ld has no media size the stream can carry (%ld)",
-                    static_cast<long>(outCode), static_cast<long>(size));
+      std::snprintf(reason, sizeof reason, "the output paper %ld has no media size of the command file to print on",
+                    static_cast<long>(outCode));
       return Rdr_FailJob(pdev, reason);
     }
     b.UByte(static_cast<BYTE>(size), XL_ATTR_MEDIA_SIZE);
