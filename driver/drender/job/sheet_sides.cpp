@@ -205,8 +205,11 @@ LONG Rdr_FitToPaperPercent(RDR_PDEV* pdev) {
   if (docW <= 0 || docH <= 0) return 100;
   const int64_t px = (int64_t{outWidth} - outArea[0] - outArea[2]) * 1000 / docW;
   const int64_t py = (int64_t{outLength} - outArea[1] - outArea[3]) * 1000 / docH;
-  const int64_t fit = (px < py ? px + 5 : py + 5) / 10;
-  return static_cast<LONG>(fit > 0x7FFFFFFF ? 0x7FFFFFFF : (fit < -0x7FFFFFFF ? -0x7FFFFFFF : fit));
+  auto percent = [](int64_t per1000) {
+    const int64_t p = (per1000 + 5) / 10;
+    return static_cast<LONG>(p > 0x7FFFFFFF ? 0x7FFFFFFF : (p < -0x7FFFFFFF ? -0x7FFFFFFF : p));
+  };
+  return Min(percent(px), percent(py));
 }
 
 namespace {

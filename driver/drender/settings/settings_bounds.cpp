@@ -127,8 +127,8 @@ struct Changes {
   }
 };
 
-// 0.1 mm to 0.01 inch, as the settings hold the inch form of a user size.
-LONG ToInch(LONG tenthsOfMm) { return static_cast<LONG>((static_cast<long long>(tenthsOfMm) * 100 + 127) / 254); }
+// 0.1 mm to 0.001 inch, as the settings hold the inch form of a user size.
+LONG ToInch(LONG tenthsOfMm) { return static_cast<LONG>((static_cast<long long>(tenthsOfMm) * 1000 + 127) / 254); }
 
 // A user size in 0.1 mm and its inch form, each within the range.
 void ClampUserSize(Changes& c, const Field& mmW, const Field& mmL, const Field& inW, const Field& inL, LONG minW,
@@ -196,13 +196,17 @@ int Bring(OEMDEV* s, const OEMDEV* defaults, bool apply) {
   const bool known = defaults != nullptr;
   if (!known) defaults = &kNone;
   Changes c{s, apply && known};
+  auto toDefault = [&c, known, defaults](const Field& f) {
+    if (known) c.To(f, Get(defaults, f));
+    else ++c.count;
+  };
   for (const ItemRow& row : kItems) {
-    const LONG v = Get(s, row.field), d = Get(defaults, row.field);
-    if ((!known || v != d) && !row.offered(m, v)) c.To(row.field, d);
+    const LONG v = Get(s, row.field);
+    if ((!known || v != Get(defaults, row.field)) && !row.offered(m, v)) toDefault(row.field);
   }
   for (const KindRow& row : kKinds) {
-    const LONG v = Get(s, row.field), d = Get(defaults, row.field);
-    if ((!known || v != d) && (v < row.first || v > row.last)) c.To(row.field, d);
+    const LONG v = Get(s, row.field);
+    if ((!known || v != Get(defaults, row.field)) && (v < row.first || v > row.last)) toDefault(row.field);
   }
   if (m->Zoom_Max >= m->Zoom_Min && m->Zoom_Min > 0) c.To(FIELD(nScale), Clamp(s->nScale, m->Zoom_Min, m->Zoom_Max));
   if (m->Copies_Max >= m->Copies_Min && m->Copies_Max > 0)

@@ -3,6 +3,7 @@
 // points. The settings are brought into the model at enable, so each job prints a stream the
 // interpreter renders, with every page operator's arguments ones the stream format allows.
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "document_fixture.h"
 #include "job_settings.h"
+#include "model_data.h"
 #include "oemdev.h"
 #include "pclxl_tags.h"
 
@@ -67,10 +69,15 @@ TEST_F(ForeignDevMode, ChangedPrivateFieldsPrintACleanStream) {
     ASSERT_TRUE(SendPage());
     ASSERT_TRUE(EndDoc()) << "the job ends as printed";
 
-    const zt::XlStream s = SpooledOps();
+    const std::string spooled = Spooled();
+    const size_t xl = spooled.find(") HP-PCL XL");
+    ASSERT_NE(xl, std::string::npos) << "the job has its stream";
+    const zt::XlStream s = zt::DecodeXl(spooled.substr(xl));
     ASSERT_GE(s.Count(0x43), 1u) << "a page was begun";
     for (const zt::XlOperator& op : s.ops) {
-      if (op.code == 0x43) EXPECT_TRUE(StandardMediaSize(op.Int(XL_ATTR_MEDIA_SIZE))) << op.Int(XL_ATTR_MEDIA_SIZE);
+      if (op.code == 0x43) {
+        EXPECT_TRUE(StandardMediaSize(op.Int(XL_ATTR_MEDIA_SIZE))) << op.Int(XL_ATTR_MEDIA_SIZE);
+      }
       if (op.code == 0x77) {
         const zt::XlAttr* scale = op.Find(XL_ATTR_PAGE_SCALE);
         ASSERT_NE(scale, nullptr);
@@ -86,7 +93,9 @@ TEST_F(ForeignDevMode, ChangedPrivateFieldsPrintACleanStream) {
       EXPECT_EQ(line.find("2147483"), std::string::npos) << line;
     }
     const zt::Rendered r = RenderSpooled("foreign", 50, "bbox");
-    if (r.available) EXPECT_TRUE(r.ok) << r.output;
+    if (r.available) {
+      EXPECT_TRUE(r.ok) << r.output;
+    }
   }
 }
 
