@@ -66,8 +66,8 @@ LONG DefaultMediaSize(LONG userNumber) {
 }
 
 // The default code stands for a size only where the job describes one: a user size (its number), a
-// custom size or a spooler form (the job header's custom paper). For a table paper the output paper
-// has no entry for, it names no media size at all.
+// custom size or a spooler form (the job header's custom paper). For a table paper that the command
+// file's paper group has no entry for, it names no media size at all.
 bool DefaultCodeNamesASize(LONG outCode, LONG userNumber) {
   return userNumber >= 1 || outCode == 256 || (outCode & 0x1000);
 }
@@ -263,7 +263,8 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
   // 8. MediaSize
   if (!paperVendorUnique) {
     LONG size = DefaultMediaSize(userNumber);
-    bool sized = DefaultCodeNamesASize(outCode, userNumber);
+    // Without the command file's groups the encoder has no sizes of its own: the defaults stand.
+    bool sized = !pdev->pBeginPageTable || DefaultCodeNamesASize(outCode, userNumber);
     if (paperEntry.kind != EntryKind::None && outCode != 256) {
       char before[32], after[32];
       bool comma;

@@ -287,8 +287,6 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
         }
     if ((f & DM_COLLATE) && d.dmCollate == 1) s.bCollate = 1;
   }
-  // Every private field within what the model offers before the paper and resolution checks read them.
-  Rdr_KeepSettingsInModel(&s, hPrinter, printerName);
   // A paper the model does not offer, printed on the original's size: the output paper becomes the
   // model's default paper.
   LONG defaultCode = 0, defaultWidth = 0, defaultLength = 0;
@@ -299,6 +297,9 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
     s.sizOutPaper.cy = static_cast<SHORT>(defaultLength);
     if (s.bScaleAuto) Rdr_FitZoomPercent(&s);
   }
+  // Every private field within what the model offers (the paper checks above have moved the output
+  // of a paper the model does not offer) before the resolution check reads the page size.
+  Rdr_KeepSettingsInModel(&s, hPrinter, printerName);
   // A page that does not fit the stream's 16-bit dot counts at this resolution takes the first listed
   // resolution at which it fits.
   if (m != nullptr && (Dots(s.sizPaper.cx, s.nResoH) > kDotLimit || Dots(s.sizPaper.cy, s.nResoV) > kDotLimit))

@@ -85,13 +85,15 @@ bool PaperOffered(const ModelData* m, LONG code) {
          InList<&ModelData::pPaperSize>(m, code);
 }
 
-// The output paper: an item of the list (which holds the "same as the paper" kinds), or a user size.
+// The output paper: the kinds that follow the document's paper (356 to 358), an item of its list, a
+// paper of the table (where a paper not offered sends its output), or a user size.
 bool OutputPaperOffered(const ModelData* m, LONG code) {
-  return code == kCustomPaper || (code >= 512 && code <= 541) || InList<&ModelData::pOutPaperSize>(m, code);
+  return (code >= 356 && code <= 358) || code == kCustomPaper || (code >= 512 && code <= 541) ||
+         InList<&ModelData::pOutPaperSize>(m, code) ||
+         InList<&ModelData::pPaperSize>(m, code);
 }
 
 const ItemRow kItems[] = {
-    {FIELD(nPaperSize), PaperOffered},
     {FIELD(nOutPaperSize), OutputPaperOffered},
     {FIELD(nDefaultSource), InList<&ModelData::pInTray>},
     {FIELD(nMediaType), InList<&ModelData::pMediaType>},
@@ -159,26 +161,14 @@ void BringResolution(Changes& c, const ModelData* m, const OEMDEV* defaults, boo
   c.To(FIELD(nBitsPixel), d.nBitsPixel);
 }
 
-// The paper's size follows its code: a table paper has the table's size; a user or custom size stays
-// within the user-paper limits; a spooler form keeps a positive size. The image area stays inside.
+// The paper's own size stays (the normalisation's paper and resolution checks read it) but is kept
+// positive and within the 16-bit range, and the image area inside it.
 void BringPaperSize(Changes& c) {
   OEMDEV* s = c.s;
-  const LONG code = s->nPaperSize;
-  LONG minW = 1, minL = 1, maxW = 32767, maxL = 32767;
-  if (code == kCustomPaper || (code >= 512 && code <= 541)) {
-    LONG w0 = 0, l0 = 0, w1 = 0, l1 = 0;
-    Rdr_GetUserPaperLimits(&w0, &l0, &w1, &l1);
-    if (w1 >= w0 && l1 >= l0 && w1 > 0 && l1 > 0) minW = w0 > 0 ? w0 : 1, minL = l0 > 0 ? l0 : 1, maxW = w1, maxL = l1;
-  } else if (IsFormCode(code)) {
-    // a form keeps its own size, kept positive
-  } else if (const RdrPaperEntry* e = Rdr_FindPaperEntry(code)) {
-    if (e->nWidth > 0 && e->nLength > 0 && e->nWidth <= 32767 && e->nLength <= 32767)
-      minW = maxW = e->nWidth, minL = maxL = e->nLength;
-  }
-  c.To(FIELD(sizPaper.cx), Clamp(s->sizPaper.cx, minW, maxW));
-  c.To(FIELD(sizPaper.cy), Clamp(s->sizPaper.cy, minL, maxL));
-  const LONG w = c.apply ? s->sizPaper.cx : Clamp(s->sizPaper.cx, minW, maxW);
-  const LONG l = c.apply ? s->sizPaper.cy : Clamp(s->sizPaper.cy, minL, maxL);
+  c.To(FIELD(sizPaper.cx), Clamp(s->sizPaper.cx, 1, 32767));
+  c.To(FIELD(sizPaper.cy), Clamp(s->sizPaper.cy, 1, 32767));
+  const LONG w = c.apply ? s->sizPaper.cx : Clamp(s->sizPaper.cx, 1, 32767);
+  const LONG l = c.apply ? s->sizPaper.cy : Clamp(s->sizPaper.cy, 1, 32767);
   c.To(FIELD(rcMargin.left), Clamp(s->rcMargin.left, 0, (w - 1) / 2));
   c.To(FIELD(rcMargin.right), Clamp(s->rcMargin.right, 0, (w - 1) / 2));
   c.To(FIELD(rcMargin.top), Clamp(s->rcMargin.top, 0, (l - 1) / 2));
@@ -196,6 +186,16 @@ int Bring(OEMDEV* s, const OEMDEV* defaults, bool apply) {
   const bool known = defaults != nullptr;
   if (!known) defaults = &kNone;
   Changes c{s, apply && known};
+  // A paper the model does not offer takes the default paper with its size and image area.
+  if (s->nPaperSize != defaults->nPaperSize && !PaperOffered(m, s->nPaperSize)) {
+    if (!known) {
+      ++c.count;
+    } else {
+      for (const Field& f : {FIELD(nPaperSize), FIELD(sizPaper.cx), FIELD(sizPaper.cy), FIELD(rcMargin.left),
+                             FIELD(rcMargin.top), FIELD(rcMargin.right), FIELD(rcMargin.bottom)})
+        c.To(f, Get(defaults, f));
+    }
+  }
   auto toDefault = [&c, known, defaults](const Field& f) {
     if (known) c.To(f, Get(defaults, f));
     else ++c.count;

@@ -191,7 +191,7 @@ TEST_F(BeginPageTest, ImposedJobsKeepTheFirstOrientation) {
 
 TEST_F(BeginPageTest, WithoutCommandTablesDefaultsAreWritten) {
   Pjl_FreeCommandTables(pdev);
-  XlPageParams page = Page(256, 356, 3, 258, 1, 2);
+  XlPageParams page = Page(9, 356, 3, 258, 1, 2);
   XL_BeginPage(pdev, &page);
   const zt::XlStream s = Ops();
   ASSERT_EQ(s.Names(), Names{"BeginPage"});
@@ -209,9 +209,8 @@ TEST_F(BeginPageTest, ValuesTheStreamCannotCarryStopTheJob) {
     std::function<BOOL(RDR_PDEV*)> write;
   };
   const Case cases[] = {
-      {"a table paper without an entry", [](RDR_PDEV* p) {
-         Pjl_FreeCommandTables(p);
-         XlPageParams page = Page(9, 356, 3, 258, 1, 2);
+      {"a paper the command file has no entry for", [](RDR_PDEV* p) {
+         XlPageParams page = Page(77, 356, 1, 257, 1, 1);
          return XL_BeginPage(p, &page);
        }},
       {"an output paper the command file has no entry for", [](RDR_PDEV* p) {

@@ -128,8 +128,10 @@ TEST_F(ForeignDevMode, SettingsComeBackIntoTheModel) {
        [m](const OEMDEV& s) { return s.nCopies == (m->Copies_Min > 0 ? m->Copies_Min : 1); }},
       {"a user width is clamped", [](OEMDEV& s) { s.sizInUserDefPaperIN.cx = INT_MAX; },
        [](const OEMDEV& s) { return s.sizInUserDefPaperIN.cx > 0 && s.sizInUserDefPaperIN.cx < 100000; }},
-      {"a table paper has the table's size", [](OEMDEV& s) { s.sizPaper.cx = -1, s.sizPaper.cy = 30000; },
-       [&d](const OEMDEV& s) { return s.sizPaper.cx == d.sizPaper.cx && s.sizPaper.cy == d.sizPaper.cy; }},
+      {"a paper size is kept positive", [](OEMDEV& s) { s.sizPaper.cx = -1, s.sizPaper.cy = 30000; },
+       [](const OEMDEV& s) { return s.sizPaper.cx == 1 && s.sizPaper.cy == 30000; }},
+      {"a paper not offered takes the default paper", [](OEMDEV& s) { s.nPaperSize = 4095, s.sizPaper.cx = -5; },
+       [&d](const OEMDEV& s) { return s.nPaperSize == d.nPaperSize && s.sizPaper.cx == d.sizPaper.cx; }},
       {"a resolution not listed takes the default", [](OEMDEV& s) { s.nResoH = 123; },
        [&d](const OEMDEV& s) { return s.nResoH == d.nResoH && s.nResoV == d.nResoV; }},
   };
