@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -50,12 +51,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::string root = "/tmp/foreign_devmode_print_fuzz_root";
   setenv("ZELTOR_ROOT", root.c_str(), 1);
   const char* bin = std::getenv("ZELTOR_BIN");
-  const std::string folder = bin ? std::string(bin) + "/" : std::string("./");
+  if (!bin) return 1;
+  // A driver folder of the run's own: the driver folder's files, and a module named as the rendering
+  // core (this build does not make the library: its code is in this program) so that the code finds
+  // its folder, its command file and the libraries it loads.
+  namespace fs = std::filesystem;
+  const fs::path own = "/tmp/foreign_devmode_print_fuzz_driver";
+  std::error_code ec;
+  fs::remove_all(own, ec);
+  fs::create_directories(own, ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(bin, ec))
+    if (e.path().filename().string().rfind("ZELTOR_", 0) == 0) fs::create_symlink(e.path(), own / e.path().filename(), ec);
+  fs::remove(own / "ZELTOR_X.DLL", ec);
+  fs::copy_file(fs::path(bin) / "ZELTOR_J.DLL", own / "ZELTOR_X.DLL", ec);
+  const std::string folder = own.string() + "/";
   const std::u16string wide(folder.begin(), folder.end());
   if (!Rdr_LoadModelDataFrom(wide.c_str())) return 1;
-  // The built library beside this copy of its code, so that the code finds its folder and command file.
   const std::string lib = folder + "ZELTOR_X.DLL";
-  LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str());
+  if (!LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str())) return 1;
   if (!PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr)) return 1;
   if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &g_printer, nullptr)) return 1;
   g_defaults = new DevModeWork;

@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
   }
   if (snmp) std::cout << "device " << address << " answers\n";
   if (wants("trays")) {
+    SetLastError(0);
     auto mib2 = Bind<PFN_Mib2>(lib, "DDProc_GetPrinterInfo_MIB2");
     InputTrayStatus tray[8] = {};
     for (int i = 0; i < 8; ++i) std::strcpy(tray[i].szTrayName, kTrayNames[i]);
