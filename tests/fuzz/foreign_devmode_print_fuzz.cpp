@@ -17,6 +17,7 @@
 #include "oemdev.h"
 #include "pclxl_decoder.h"
 #include "pclxl_tags.h"
+#include "pclxl_writer.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "spool_files.h"
@@ -38,6 +39,8 @@ constexpr char16_t kPrinter[] = u"Fuzz Printer";
 HANDLE g_printer = nullptr;
 DevModeWork* g_defaults = nullptr;  // the printer's fresh defaults, a driver DEVMODE
 
+// A size of the format, a named size of the encoder, or a size code the job header describes (a user
+// size number; 50 for custom sizes and forms).
 bool MediaSizeAllowed(int64_t v) {
   if ((v >= 0 && v <= 21) || v == 96) return true;
   for (const XlMediaName* m = g_XlMediaSizeName; m->szName[0]; ++m)
@@ -45,19 +48,27 @@ bool MediaSizeAllowed(int64_t v) {
   return (v >= 51 && v <= 80) || (v >= 140 && v <= 149) || (v >= 200 && v <= 209) || v == 50;
 }
 
+// A run that cannot set up its printer would pass over every input: it stops at once instead.
+[[noreturn]] void SetupFailed(const char* what) {
+  std::fprintf(stderr, "foreign_devmode_print_fuzz: %s\n", what);
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A machine root of the run's own, fresh: the printer is installed anew and its jobs start at one.
   static std::string root = "/tmp/foreign_devmode_print_fuzz_root";
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
   setenv("ZELTOR_ROOT", root.c_str(), 1);
   const char* bin = std::getenv("ZELTOR_BIN");
-  if (!bin) return 1;
+  if (!bin) SetupFailed("ZELTOR_BIN names no driver folder");
   // A driver folder of the run's own: the driver folder's files, and a module named as the rendering
   // core (this build does not make the library: its code is in this program) so that the code finds
   // its folder, its command file and the libraries it loads.
   namespace fs = std::filesystem;
   const fs::path own = "/tmp/foreign_devmode_print_fuzz_driver";
-  std::error_code ec;
   fs::remove_all(own, ec);
   fs::create_directories(own, ec);
   for (const fs::directory_entry& e : fs::directory_iterator(bin, ec))
@@ -66,11 +77,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::copy_file(fs::path(bin) / "ZELTOR_J.DLL", own / "ZELTOR_X.DLL", ec);
   const std::string folder = own.string() + "/";
   const std::u16string wide(folder.begin(), folder.end());
-  if (!Rdr_LoadModelDataFrom(wide.c_str())) return 1;
+  if (!Rdr_LoadModelDataFrom(wide.c_str())) SetupFailed("no model data in the driver folder");
   const std::string lib = folder + "ZELTOR_X.DLL";
-  if (!LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str())) return 1;
-  if (!PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr)) return 1;
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &g_printer, nullptr)) return 1;
+  if (!LoadLibraryW(std::u16string(lib.begin(), lib.end()).c_str())) SetupFailed("cannot load the folder's module");
+  if (!PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr) ||
+      !OpenPrinterW(const_cast<LPWSTR>(kPrinter), &g_printer, nullptr))
+    SetupFailed("cannot install the printer");
   g_defaults = new DevModeWork;
   Rdr_ReadPrivateDevMode(g_defaults, g_printer, kPrinter);
   return 0;

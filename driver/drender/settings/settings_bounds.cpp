@@ -57,13 +57,16 @@ void Set(OEMDEV* s, const Field& f, LONG value) {
   }
 }
 
-template <auto List>
-bool InList(const ModelData* m, LONG value) {
-  const auto* list = m->*List;
+template <typename Item>
+bool ListHas(const Item* list, LONG value) {
   for (DWORD i = 0; list != nullptr && i < kMaxItems && list[i].szName[0] != 0; ++i)
     if (list[i].nValue == value) return true;
   return false;
 }
+
+// The model record is packed: its list pointers are read as members by name, never through a pointer
+// to member, which would assume them aligned.
+#define IN_LIST(member) [](const ModelData* m, LONG value) { return ListHas(m->member, value); }
 
 // Fields whose value names an item of a model list.
 struct ItemRow {
@@ -82,27 +85,27 @@ bool IsFormCode(LONG code) { return code > 0 && code <= 0x7FFF && (code & 0x1000
 
 bool PaperOffered(const ModelData* m, LONG code) {
   return code == kCustomPaper || (code >= 512 && code <= 541) || IsFormCode(code) ||
-         InList<&ModelData::pPaperSize>(m, code);
+         ListHas(m->pPaperSize, code);
 }
 
 // The output paper: the kinds that follow the document's paper (356 to 358), an item of its list, a
 // paper of the table (where a paper not offered sends its output), or a user size.
 bool OutputPaperOffered(const ModelData* m, LONG code) {
   return (code >= 356 && code <= 358) || code == kCustomPaper || (code >= 512 && code <= 541) ||
-         InList<&ModelData::pOutPaperSize>(m, code) ||
-         InList<&ModelData::pPaperSize>(m, code);
+         ListHas(m->pOutPaperSize, code) ||
+         ListHas(m->pPaperSize, code);
 }
 
 const ItemRow kItems[] = {
     {FIELD(nOutPaperSize), OutputPaperOffered},
-    {FIELD(nDefaultSource), InList<&ModelData::pInTray>},
-    {FIELD(nMediaType), InList<&ModelData::pMediaType>},
-    {FIELD(nOutBin), InList<&ModelData::pOutputTray>},
-    {FIELD(nStapleMode), InList<&ModelData::pStaple>},
-    {FIELD(nPunchNum), InList<&ModelData::pHolePunch>},
-    {FIELD(nFoldingMode), InList<&ModelData::pFolding>},
-    {FIELD(nLayoutMode), InList<&ModelData::pCombination>},
-    {FIELD(nOutputMode), InList<&ModelData::pOutputOrder>},
+    {FIELD(nDefaultSource), IN_LIST(pInTray)},
+    {FIELD(nMediaType), IN_LIST(pMediaType)},
+    {FIELD(nOutBin), IN_LIST(pOutputTray)},
+    {FIELD(nStapleMode), IN_LIST(pStaple)},
+    {FIELD(nPunchNum), IN_LIST(pHolePunch)},
+    {FIELD(nFoldingMode), IN_LIST(pFolding)},
+    {FIELD(nLayoutMode), IN_LIST(pCombination)},
+    {FIELD(nOutputMode), IN_LIST(pOutputOrder)},
 };
 
 const KindRow kKinds[] = {
