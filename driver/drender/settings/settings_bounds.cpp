@@ -199,6 +199,23 @@ int Bring(OEMDEV* s, const OEMDEV* defaults, bool apply) {
         c.To(f, Get(defaults, f));
     }
   }
+  // A paper profile is chosen (a non-zero index) only with a paper the model offers; else the
+  // default's choice stands.
+  const Field profiles[][2] = {{FIELD(InTrayPPFValue.nPPFIndex), FIELD(InTrayPPFValue.nPPFPaper)},
+                               {FIELD(PBCoverPPFValue.nPPFIndex), FIELD(PBCoverPPFValue.nPPFPaper)},
+                               {FIELD(FCoverPPFValue.nPPFIndex), FIELD(FCoverPPFValue.nPPFPaper)},
+                               {FIELD(BCoverPPFValue.nPPFIndex), FIELD(BCoverPPFValue.nPPFPaper)}};
+  for (const auto& p : profiles) {
+    const LONG index = Get(s, p[0]), paper = Get(s, p[1]);
+    const bool same = known && index == Get(defaults, p[0]) && paper == Get(defaults, p[1]);
+    if (same || (index == 0 && paper == 0) || (paper != 0 && PaperOffered(m, paper))) continue;
+    if (!known) {
+      ++c.count;
+    } else {
+      c.To(p[0], Get(defaults, p[0]));
+      c.To(p[1], Get(defaults, p[1]));
+    }
+  }
   auto toDefault = [&c, known, defaults](const Field& f) {
     if (known) c.To(f, Get(defaults, f));
     else ++c.count;

@@ -55,6 +55,8 @@ TEST_F(ForeignDevMode, ChangedPrivateFieldsPrintACleanStream) {
       {"user paper mm width -32768", [](OEMDEV& s) { s.sizInUserDefPaperMM.cx = SHRT_MIN, s.sizInUserDefPaperMM.cy = SHRT_MAX; }},
       {"paper, tray and media not offered",
        [](OEMDEV& s) { s.nPaperSize = 4095, s.nDefaultSource = -7, s.nMediaType = 30000, s.sizPaper.cx = -5; }},
+      {"a tray profile's paper not offered",
+       [](OEMDEV& s) { s.nOutPaperSize = 359, s.InTrayPPFValue.nPPFIndex = 3, s.InTrayPPFValue.nPPFPaper = 77; }},
       {"orientation, duplex and resolution out of range",
        [](OEMDEV& s) { s.nOrientation = 9, s.nDuplex = 0, s.byResolution = 77, s.nResoH = -600, s.nResoV = 0; }},
   };
