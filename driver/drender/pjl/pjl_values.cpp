@@ -682,8 +682,9 @@ void Rdr_LoadCustomPaperData(RDR_PDEV* pdev) {
     LONG width, length;
     std::memcpy(&width, src + 56, sizeof width);
     std::memcpy(&length, src + 60, sizeof length);
-    e.nWidth = e.nImageRight = Times(width, 100);
-    e.nLength = e.nImageBottom = Times(length, 100);
+    // The device's sizes (mm) are outside input: no negative size, and the product kept in range.
+    e.nWidth = e.nImageRight = Times(width < 0 ? 0 : width, 100);
+    e.nLength = e.nImageBottom = Times(length < 0 ? 0 : length, 100);
     std::memcpy(&e.wPaperCode, src + 104, sizeof e.wPaperCode);
     e.wUnit = 0;
   }
