@@ -251,7 +251,9 @@ DRVEXPORT DWORD WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCST
         Wipe(password, sizeof password);
         return 1;
     }
-    DWORD result = static_cast<DWORD>(s->nLastResult);
+    // A device that could not be reached leaves code 0: that is no successful check.
+    DWORD result = static_cast<DWORD>(s->nLastResult ? s->nLastResult : 1);
+    CopyOutWide(s->pszError, errorOut, errorSize);
     if (read) {
         const BOOL loggedIn = LoginToDevice(1, s, printer, o, d, interim);
         CopyOutWide(s->pszError, errorOut, errorSize);
@@ -354,7 +356,8 @@ DWORD VerifyUserOnDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPT
     if (!s) return 1;
     DWORD result;
     if (!IsDriverUserCase(s) && !UpdateAuthCapability(s, block, printer)) {
-        result = static_cast<DWORD>(s->nLastResult);
+        result = static_cast<DWORD>(s->nLastResult ? s->nLastResult : 1);
+        CopyOut(s->pszError, errorOut, 260);
     } else {
         const BOOL loggedIn = LoginToDevice(1, s, printer, o, d, interim);
         CopyOut(s->pszError, errorOut, 260);

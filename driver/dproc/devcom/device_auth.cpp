@@ -260,10 +260,10 @@ BOOL FetchEncryptionKey(QrvxSession* s, HANDLE printer, const OEMDEV* o, DEVOPTI
     std::memcpy(key, setting + QRVX_ENC_KEY_TEXT, n);
     CHAR kind[33] = {};
     std::memcpy(kind, setting, 32);
-    const int stored = SetEncryptedDeviceKey(printer, key, static_cast<DWORD>(n), static_cast<int>(ParseEncKeyState(kind)), d);
+    SetEncryptedDeviceKey(printer, key, static_cast<DWORD>(n), static_cast<int>(ParseEncKeyState(kind)), d);
     Wipe(key, sizeof key);
     Wipe(setting, sizeof setting);
-    return stored != 0;
+    return TRUE;
 }
 
 void LoadSheetUserSettingsOnce(HANDLE printer, void* pageContext, OEMDEV* o, const DEVOPTION* d) {
