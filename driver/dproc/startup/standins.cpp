@@ -29,3 +29,6 @@ __attribute__((weak)) LONG DeviceOptionRequest(DWORD, DWORD, LONG, LPCSTR, HMODU
 __attribute__((weak)) void* BuildLoginParamList(HANDLE, const BYTE*) { return nullptr; }
 __attribute__((weak)) void FreeLoginParamList(void*) {}
 __attribute__((weak)) void SaveMiddleServerInput(HANDLE, const BYTE*) {}
+__attribute__((weak)) void MarkEasySetChanged(const void*) {}
+__attribute__((weak)) void RefreshEntryPaperNamesAtPageStart(HWND, const void*, BOOL) {}
+__attribute__((weak)) void RefreshPaperProfilesAtPageStart(HWND, const void*) {}
