@@ -19,11 +19,17 @@
 #include "devoption.h"
 #include "oemdev.h"
 #include "password_codec.h"
+#include "pjl_lines.h"
+#include "private_devmode.h"
+#include "spool_files.h"
 #include "qrvx_com_block.h"
 #include "settings_records.h"
 #include "sheet_session.h"
 #include "test_root.h"
 #include "win/automation.h"
+#include "win/gdi.h"
+#include "win/printui.h"
+#include "win/registry.h"
 #include "win/modules.h"
 #include "win/spooler.h"
 #include "zpd_reader.h"
@@ -146,7 +152,7 @@ class WebService : public zt::MachineTest {
         DEVOPTION d;
         std::memset(&d, 0, sizeof d);
         Proc<void(WINAPI*)(DEVOPTION*)>(lib_, "Prc_ResetDevOption")(&d);
-        d.bCustomAcquisition = 1;
+        d.bCustomAcquisition = 2;  // the address typed in for the printer
         std::memcpy(d.szIPAddress, u"10.1.2.3", sizeof u"10.1.2.3");
         return d;
     }
@@ -349,6 +355,90 @@ TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
     EXPECT_EQ(count, 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(headerFooter.data() + 4 + 34), "Left Top");
     delete_(block);
+}
+
+// A print whose printer uses the device's user authentication: the print-start exchange asks the
+// device for its capability, checks the stored user and takes the device's key, and the job's PJL
+// carries the user with the password encoded under that key.
+TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
+    Device({"auth|Device|None|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
+    DEVMODEEXT ext;
+    std::memset(&ext, 0, sizeof ext);
+    ASSERT_TRUE(Proc<BOOL(WINAPI*)(DEVMODEEXT*)>(lib_, "Prc_ResetDevDMode")(&ext));
+    ext.DevOption = DevOption();
+    ext.DevOption.nOptionValue[kUserAuthOption] = kAuthDis;
+    ext.DevOption.nVerifyAuthentic = 1;
+    ext.DevOption.nPopupAuthenticDlg = 0;
+
+    const std::u16string core = std::u16string(folder_.begin(), folder_.end()) + u"/ZELTOR_C.DLL";
+    HMODULE ui = LoadLibraryW(core.c_str());
+    ASSERT_NE(ui, nullptr);
+    std::vector<BYTE> dm(DRIVERDEVMODE_SIZE, 0);
+    LONG size = DRIVERDEVMODE_SIZE;
+    auto convert = Proc<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(ui, "DrvConvertDevMode");
+    ASSERT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<PDEVMODEW>(dm.data()), &size,
+                        CDM_DRIVER_DEFAULT));
+    FreeLibrary(ui);
+    // The printer's own settings: the defaults, with the device reached at its stored address.
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
+    PRINTER_INFO_8W level8 = {reinterpret_cast<PDEVMODEW>(dm.data())};
+    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&level8), 0));
+    ASSERT_TRUE(WritePrivateDevModeChunks(admin, &ext));
+    ClosePrinter(admin);
+    auto* oem = reinterpret_cast<OEMDEV*>(dm.data() + 224);
+    const OEMDEV user = Settings(u"alice", "s3cret");
+    oem->bRecipientUser = user.bRecipientUser;
+    std::memcpy(oem->szRecipientUserName, user.szRecipientUserName, sizeof user.szRecipientUserName);
+    std::memcpy(oem->byRecipientPassword, user.byRecipientPassword, sizeof user.byRecipientPassword);
+    oem->nRecipientPasswordLen = user.nRecipientPasswordLen;
+    oem->dwCheckSum = OEMDevChecksum(oem);
+    // The user as the authentication popup stored it for the printer.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Authentication",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD recorded = 1, server = 1;
+    RegSetValueExW(key, u"UserType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&recorded), 4);
+    RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"alice"), 12);
+    RegSetValueExW(key, u"UserPass", 0, REG_BINARY, user.byRecipientPassword, static_cast<DWORD>(user.nRecipientPasswordLen));
+    RegSetValueExW(key, u"UserServerSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&server), 4);
+    RegCloseKey(key);
+
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = u"authenticated";
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const auto log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "QRVXLogin|record|0|alice||0|accepted"), log.end());
+    EXPECT_EQ(Calls("QRVXGetPrinterEncryptionSetting"), 1u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "QRVXLogin"), 1);  // a session logs in once
+    const zt::PjlJob pjl = zt::SplitPjl(ReadText(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job))));
+    std::string password;
+    bool userLine = false, authLine = false;
+    for (const std::string& l : pjl.lines) {
+        userLine |= l == "@PJL SET QZAUTHUSER=\"alice\"";
+        authLine |= l == "@PJL SET QZAUTHENTICATION=USER";
+        if (l.rfind("@PJL SET QZAUTHPASSWORD=\"", 0) == 0) password = l.substr(25, l.size() - 26);
+    }
+    EXPECT_TRUE(authLine);
+    EXPECT_TRUE(userLine);
+    ASSERT_FALSE(password.empty());
+    // Hex of the AES form under the device's own key.
+    ASSERT_EQ(password.size() % 32, 0u);
+    BYTE bytes[64] = {};
+    for (size_t i = 0; i < password.size() / 2; ++i) bytes[i] = static_cast<BYTE>(std::stoi(password.substr(2 * i, 2), nullptr, 16));
+    const DWORD n = AesDecryptText(bytes, static_cast<DWORD>(password.size() / 2), sizeof bytes, "K3Y0FTHEDEVICE000001", 0, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s3cret");
 }
 
 }  // namespace

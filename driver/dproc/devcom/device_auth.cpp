@@ -174,6 +174,7 @@ BOOL MapDeviceAuthTypes(const QrvxSession* s, DEVOPTION* d, LONG* changed) {
 
 BOOL LoginToDevice(LONG mode, QrvxSession* s, HANDLE printer, const OEMDEV* o, const DEVOPTION* d, BOOL interim) {
     if (!s || !o) return FALSE;
+    if (s->bLoggedIn) return TRUE;  // a session logs in once
     const ModelData* model = ProcModel();
     Secret<244> user, password;
     Secret<40> department;
