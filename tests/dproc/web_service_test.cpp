@@ -22,6 +22,7 @@
 #include "pjl_lines.h"
 #include "private_devmode.h"
 #include "spool_files.h"
+#include "spool_render.h"
 #include "qrvx_com_block.h"
 #include "settings_records.h"
 #include "sheet_session.h"
@@ -439,6 +440,9 @@ TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
     for (size_t i = 0; i < password.size() / 2; ++i) bytes[i] = static_cast<BYTE>(std::stoi(password.substr(2 * i, 2), nullptr, 16));
     const DWORD n = AesDecryptText(bytes, static_cast<DWORD>(password.size() / 2), sizeof bytes, "K3Y0FTHEDEVICE000001", 0, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s3cret");
+    const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
 }
 
 }  // namespace
