@@ -25,27 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "scripted_device.h"
+
 #define QRVX_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-using Fields = std::vector<std::string>;
-
-struct Device {
-  std::string address;
-  std::vector<Fields> lines;
-  std::vector<Fields> All(const char* kind) const {
-    std::vector<Fields> out;
-    for (const Fields& f : lines)
-      if (!f.empty() && f[0] == kind) out.push_back(f);
-    return out;
-  }
-  const Fields* First(const char* kind) const {
-    for (const Fields& f : lines)
-      if (!f.empty() && f[0] == kind) return &f;
-    return nullptr;
-  }
-};
+using standin::Fields;
+using Device = standin::ScriptedDevice;
 
 // What an access handle holds: the device's address and the last detail text.
 struct Access {
@@ -57,30 +44,10 @@ struct Access {
 std::string Field(const Fields& f, size_t i) { return i < f.size() ? f[i] : std::string(); }
 long Number(const Fields& f, size_t i) { return std::atol(Field(f, i).c_str()); }
 
-std::string Folder() {
-  const char* root = std::getenv("ZELTOR_ROOT");
-  return root ? std::string(root) + "/qrvx/" : std::string();
-}
+std::string Folder() { return standin::DeviceFolder("qrvx"); }
+using standin::SafeAddress;
 
-bool SafeAddress(const char* address) {
-  return address && *address && !std::strchr(address, '/') && !std::strstr(address, "..");
-}
-
-bool Load(const char* address, Device& d) {
-  const std::string folder = Folder();
-  if (folder.empty() || !SafeAddress(address)) return false;
-  std::ifstream in(folder + address + ".txt");
-  if (!in) return false;
-  d.address = address;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    Fields f;
-    std::stringstream ss(line);
-    for (std::string part; std::getline(ss, part, '|');) f.push_back(part);
-    d.lines.push_back(f);
-  }
-  return true;
-}
+bool Load(const char* address, Device& d) { return standin::LoadDevice("qrvx", address, d); }
 
 std::mutex g_logLock;
 

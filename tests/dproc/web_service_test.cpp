@@ -99,12 +99,7 @@ F Proc(HMODULE lib, const char* name) {
 class WebService : public zt::MachineTest {
  protected:
     void SetUp() override {
-        folder_ = zt::ScratchDir("driver");
-        for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
-            const std::string ext = entry.path().extension().string();
-            if (ext == ".DLL" || ext == ".ZPD") fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
-        }
-        fs::copy_file(fs::path(QRVX_STANDIN_DIR) / "complete" / "ZELTOR_O.DLL", fs::path(folder_) / "ZELTOR_O.DLL");
+        folder_ = zt::DriverFolderWith({(fs::path(QRVX_STANDIN_DIR) / "complete" / "ZELTOR_O.DLL").string()});
         std::vector<uint8_t> model;
         std::string error;
         ASSERT_TRUE(CompileZpd(WebServiceModel(), "web_service.zpds", model, error)) << error;

@@ -309,16 +309,52 @@ BOOL PrinterEventInitCore(double version, QrvxComBlock* block, HANDLE printer, L
     return result;
 }
 
+namespace {
+
+// A sheet's run over the device: the interim reset flag is read before the session opens; at the end
+// the interim input is reconciled and the session cleaned up.
+class SheetRun {
+public:
+    SheetRun(double version, QrvxComBlock* block, HANDLE printer, LPCSTR address, void* pageContext)
+        : model(ProcModel()), printer_(printer), pageContext_(pageContext) {
+        interim_ = model && model->InterimAuthenticSetting;
+        resetBefore_ = interim_ && ReadResetFlagOrZero(printer);
+        s = OpenQrvxSession(version, block, address);
+    }
+    ~SheetRun() {
+        if (!s) return;
+        if (interim_) ReconcileInterimInput(printer_, pageContext_, resetBefore_);
+        QRVX_Cleanup(s);
+    }
+    SheetRun(const SheetRun&) = delete;
+    SheetRun& operator=(const SheetRun&) = delete;
+    // Whether the device answered with its authentication capability; its types are mapped then.
+    bool Ready(QrvxComBlock* block, DEVOPTION* d) {
+        if (!ConnectQrvxSession(s) || !UpdateAuthCapability(s, block, printer_)) return false;
+        MapDeviceAuthTypes(s, d, nullptr);
+        return true;
+    }
+
+    const ModelData* model;
+    QrvxSession* s;
+
+private:
+    HANDLE printer_;
+    void* pageContext_;
+    BOOL interim_ = FALSE;
+    BOOL resetBefore_ = FALSE;
+};
+
+}  // namespace
+
 BOOL DocSheetInitCore(double version, const char* driverPassword, QrvxComBlock* block, HANDLE printer, LPCSTR address,
                       DEVOPTION* d, void* pageContext, OEMDEV* o) {
-    const ModelData* model = ProcModel();
-    const BOOL interim = model && model->InterimAuthenticSetting;
-    const BOOL resetBefore = interim && ReadResetFlagOrZero(printer);
-    QrvxSession* s = OpenQrvxSession(version, block, address);
+    SheetRun run(version, block, printer, address, pageContext);
+    QrvxSession* s = run.s;
+    const ModelData* model = run.model;
     if (!s) return FALSE;
     BOOL result = FALSE;
-    if (ConnectQrvxSession(s) && UpdateAuthCapability(s, block, printer)) {
-        MapDeviceAuthTypes(s, d, nullptr);
+    if (run.Ready(block, d)) {
         result = TRUE;
         SetPageContextHeaderFooterValid(pageContext, FALSE);
         DevcomArea* area = DevcomAreaOf(pageContext);
@@ -344,21 +380,17 @@ BOOL DocSheetInitCore(double version, const char* driverPassword, QrvxComBlock* 
             }
         }
     }
-    if (interim) ReconcileInterimInput(printer, pageContext, resetBefore);
-    QRVX_Cleanup(s);
     return result;
 }
 
 BOOL DevSheetInitCore(double version, const char* driverPassword, QrvxComBlock* block, HANDLE printer, LPCSTR address,
                       DEVOPTION* d, void* pageContext, OEMDEV* o, DWORD* reached, DWORD* keyStored) {
-    const ModelData* model = ProcModel();
-    const BOOL interim = model && model->InterimAuthenticSetting;
-    const BOOL resetBefore = interim && ReadResetFlagOrZero(printer);
-    QrvxSession* s = OpenQrvxSession(version, block, address);
+    SheetRun run(version, block, printer, address, pageContext);
+    QrvxSession* s = run.s;
+    const ModelData* model = run.model;
     if (!s) return FALSE;
     BOOL result = FALSE;
-    if (ConnectQrvxSession(s) && UpdateAuthCapability(s, block, printer)) {
-        MapDeviceAuthTypes(s, d, nullptr);
+    if (run.Ready(block, d)) {
         if (reached) *reached = 1;
         result = TRUE;
         if (model && model->EncryptionKey) {
@@ -367,7 +399,5 @@ BOOL DevSheetInitCore(double version, const char* driverPassword, QrvxComBlock* 
                 *keyStored = 1;
         }
     }
-    if (interim) ReconcileInterimInput(printer, pageContext, resetBefore);
-    QRVX_Cleanup(s);
     return result;
 }

@@ -35,4 +35,4 @@ void DestroyWaitDialog(WaitDialog* dialog);
 void StartWaitDialog(WaitDialog* dialog, HWND owner);
 void StopWaitDialog(WaitDialog* dialog);
 
-extern "C" DRVEXPORT LONG WINAPI OperateWaitDialog(WaitDialog* dialog, LONG operation, LONG argument);
+DRVEXPORT LONG WINAPI OperateWaitDialog(WaitDialog* dialog, LONG operation, LONG argument);
