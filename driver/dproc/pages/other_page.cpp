@@ -5,6 +5,7 @@
 #include "pages/other_page.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "constraints/constraint_internal.h"
@@ -34,6 +35,7 @@
 namespace {
 
 constexpr WORD kHook = 187;
+constexpr int kOptionsGroup = 2590;  // the group box of the option rows
 HWND g_toolTip = nullptr;
 std::vector<PageItem> g_ratios;
 
@@ -73,19 +75,6 @@ void LoadRatios() {
         if (!p.text[0]) wsprintfW(p.text, u"%d %%", static_cast<int>(r.value));
         g_ratios.push_back(p);
     }
-}
-
-// The address cut to 128 ANSI bytes (127 when the 128th is a lead byte); true when it was cut.
-bool FitAddress(WCHAR (&address)[129]) {
-    CHAR bytes[260] = {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, nullptr);
-    if (n <= 0 || n - 1 <= 128) return false;
-    int keep = 128;
-    if (IsDBCSLeadByte(static_cast<BYTE>(bytes[127]))) keep = 127;
-    bytes[keep] = 0;
-    std::memset(address, 0, sizeof address);
-    MultiByteToWideChar(CP_ACP, 0, bytes, -1, address, 129);
-    return true;
 }
 
 void CopyAddress(OEMDEV* o, const WCHAR (&address)[129]) { std::memcpy(o->szEmailAddress, address, sizeof address); }
@@ -197,7 +186,7 @@ INT_PTR OnAddress(HWND page, const void* param) {
     if (!o) return 1;
     WCHAR address[129] = {};
     GetDlgItemTextW(page, 1880, address, 129);
-    if (FitAddress(address)) {
+    if (FitAddressBytes(address)) {
         DWORD start = 0, end = 0;
         SendDlgItemMessageW(page, 1880, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         if (address[0]) SetDlgItemTextW(page, 1880, address);
@@ -388,6 +377,39 @@ int TopOf(HWND page, int id) {
     return r.top;
 }
 
+bool Shown(HWND page, int id) {
+    HWND c = GetDlgItem(page, id);
+    return c && (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE);
+}
+
+void CloseRowGaps(HWND page) {
+    struct Row {
+        int lead;
+        std::initializer_list<int> ids;
+    };
+    const Row rows[] = {{1218, {1218, 2501, 1880}}, {2527, {2527, 2528}}, {2592, {2592, 2591}},
+                        {2597, {2597, 2596, 2598}}};
+    int slot = TopOf(page, 1218);
+    int step = TopOf(page, 2527) - slot;
+    int bottom = slot;
+    for (const Row& row : rows) {
+        if (!HasControl(page, row.lead) || !Shown(page, row.lead)) continue;
+        const int dy = TopOf(page, row.lead) - slot;
+        for (int id : row.ids) MoveUp(page, id, dy);
+        slot += step;
+        bottom = slot;
+    }
+    if (HWND group = GetDlgItem(page, kOptionsGroup)) {
+        RECT r;
+        GetWindowRect(group, &r);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+        const int height = bottom - r.top + step / 2;
+        if (height < r.bottom - r.top) MoveWindow(group, r.left, r.top, r.right - r.left, height, TRUE);
+        const int shift = (r.bottom - r.top) - height;
+        if (shift > 0) MoveUp(page, 1865, shift);
+    }
+}
+
 INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_Other", kFitButtons, false);
     const bool inMyTab = IsPageInMyTab(param) != FALSE;
@@ -401,14 +423,11 @@ INT_PTR Init(HWND page, const void* param) {
             if (HWND c = GetDlgItem(page, id)) ShowWindow(c, SW_HIDE);
     if (HWND c = GetDlgItem(page, 3001)) ShowWindow(c, m && m->EntryPaperName ? SW_SHOW : SW_HIDE);
     const bool email = m && m->EmailNotify;
-    if (!inMyTab && !email) {
-        const int iconStep = TopOf(page, 2528) - TopOf(page, 2501);
-        const int rowStep = TopOf(page, 2527) - TopOf(page, 1218);
-        for (int id : {2528, 2591, 2596}) MoveUp(page, id, iconStep);
-        for (int id : {2527, 2592, 2597, 2598}) MoveUp(page, id, rowStep);
-    }
     for (int id : {1218, 1880, 2501})
         if (HWND c = GetDlgItem(page, id)) ShowWindow(c, email && IsMyTabItemAvailable(id, param) ? SW_SHOW : SW_HIDE);
+    // Rows the model lacks leave no gap: each shown row takes the place of the first row above it
+    // that is hidden, and the group ends below the last shown row.
+    if (!inMyTab) CloseRowGaps(page);
     if (email && o) {
         ShowEmailNotifyCheck(page, o);
         SendDlgItemMessageW(page, 1880, EM_LIMITTEXT, 128, 0);
@@ -427,6 +446,18 @@ void ShowEmailNotifyCheck(HWND page, const OEMDEV* o) {
 
 void GetEmailNotifyCheck(HWND page, OEMDEV* o) {
     if (o && HasControl(page, 1218)) o->bEmailNotify = IsChecked(page, 1218) ? 1 : 0;
+}
+
+BOOL FitAddressBytes(WCHAR (&address)[129]) {
+    CHAR bytes[260] = {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, nullptr);
+    if (n <= 0 || n - 1 <= 128) return FALSE;
+    int keep = 128;
+    if (IsDBCSLeadByte(static_cast<BYTE>(bytes[127]))) keep = 127;
+    bytes[keep] = 0;
+    std::memset(address, 0, sizeof address);
+    MultiByteToWideChar(CP_ACP, 0, bytes, -1, address, 129);
+    return TRUE;
 }
 
 BOOL IsValidEmailAddress(const WCHAR* address) {

@@ -10,6 +10,8 @@ void GetEmailNotifyCheck(HWND page, OEMDEV* o);
 // An empty address, or one that cannot be converted, passes; otherwise exactly one at-sign that is
 // neither first nor last, and no double-byte character.
 BOOL IsValidEmailAddress(const WCHAR* address);
+// The address cut to 128 ANSI bytes (127 when the 128th is a lead byte); TRUE when it was cut.
+BOOL FitAddressBytes(WCHAR (&address)[129]);
 // The sheet runs inside the desktop shell process.
 BOOL IsHostExplorer();
 // The state refresher of the page.
