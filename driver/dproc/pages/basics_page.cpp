@@ -1151,6 +1151,7 @@ INT_PTR Init(HWND page, const void* param) {
     LONG cmin, cmax;
     CopiesLimits(&cmin, &cmax);
     SendDlgItemMessageW(page, 1011, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(cmin, cmax)), 0);
+    SendDlgItemMessageW(page, 1012, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, 1011)), 0);
     if (SendDlgItemMessageW(page, 1012, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, 1012, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(page, 1012, UDM_SETRANGE32, static_cast<WPARAM>(cmin), cmax);
     FormatCopiesRange(page, PageDispTable("Property_1"), cmin, cmax);
