@@ -1,5 +1,5 @@
 // Weak stand-ins for the library's later work: without them the start-up loads no tool-tip texts,
-// text-box rules or numbered messages and hands on no headings, the popups of later pages close on OK
+// text-box rules or numbered messages, the popups of later pages close on OK
 // or Cancel, and the device address comes from the plain probe. Each goes when its own definition is
 // linked in.
 #include "startup/standins.h"
@@ -16,8 +16,6 @@ __attribute__((weak)) void FreeTextBoxRules() {}
 __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
-__attribute__((weak)) void HandOnTextOnlyEntries(LPCSTR, const DispStringEntry*) {}
-__attribute__((weak)) void AssignPerPageColumnLists(const ModelData*) {}
 __attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
 __attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
