@@ -466,9 +466,7 @@ void ZoomFullBleedCoupling(HWND page, const void* param) {
 }
 
 bool FixedSecurePrint(const void* param) {
-    FixSetting fix;
-    const bool haveFix = ReadFixSetting(GetSessionPrinter(param), &fix) != FALSE;
-    return IsFixSecurePrintInEffect(Model(), GetDevOption(param), ProcDeviceOptionTable(), haveFix ? &fix : nullptr) !=
+    return IsSecurePrintFixedOnPrinter(GetSessionPrinter(param), Model(), GetDevOption(param), ProcDeviceOptionTable()) !=
            FALSE;
 }
 
