@@ -856,10 +856,10 @@ INT_PTR OnAuthentication(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnPopupAndRefresh(HWND page, const void* param, WORD id, DLGPROC proc, bool resyncType) {
-    OEMDEV* o = Settings(param);
-    if (!o) return 1;
-    if (Popup(page, param, id, proc) == 1) {
+// After a popup closed with its result: on OK the media type shown follows the settings (when asked)
+// and the sheet learns of the change; then the page is shown again.
+INT_PTR AfterPopup(HWND page, const void* param, OEMDEV* o, INT_PTR result, bool resyncType) {
+    if (result == 1) {
         if (resyncType) {
             SelectByCode(page, 1003, o->nMediaType);
             LoadSourceType(page, o);
@@ -871,21 +871,19 @@ INT_PTR OnPopupAndRefresh(HWND page, const void* param, WORD id, DLGPROC proc, b
     return 1;
 }
 
+INT_PTR OnPopupAndRefresh(HWND page, const void* param, WORD id, DLGPROC proc, bool resyncType) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 1;
+    return AfterPopup(page, param, o, Popup(page, param, id, proc), resyncType);
+}
+
 INT_PTR OnDefaultPaper(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     StoreSourceType(o);
-    if (Popup_DefaultPaperDlg(page, param) == 1) {
-        const ModelData* m = Model();
-        if (!m || !m->MediaTypeDetail) {
-            SelectByCode(page, 1003, o->nMediaType);
-            LoadSourceType(page, o);
-        }
-        MarkChanged(page, param, true);
-    }
-    Reactivate(page, param);
-    UpdateBasicsControls(page, param);
-    return 1;
+    const INT_PTR result = Popup_DefaultPaperDlg(page, param);
+    const ModelData* m = Model();
+    return AfterPopup(page, param, o, result, !m || !m->MediaTypeDetail);
 }
 
 INT_PTR OnEntryNameSelect(HWND page, const void* param) {

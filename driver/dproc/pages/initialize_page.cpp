@@ -4,6 +4,7 @@
 // password cipher encodes them.
 #include "pages/initialize_page.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
@@ -373,11 +374,84 @@ void ShowRecipient(HWND dlg, const OEMDEV* o) {
     else if (o->bRecipientUser == 1) SetCheck(dlg, 1871, FALSE), SetCheck(dlg, 1872, TRUE);
 }
 
-void ShowUserName(HWND dlg, const OEMDEV* o) {
-    WCHAR name[81];
-    std::memcpy(name, o->szRecipientUserName, sizeof name);
-    name[80] = 0;
-    SetDlgItemTextW(dlg, 1874, name);
+// A name box and a password box of a popup with the settings fields they edit.
+struct Credentials {
+    int nameId;
+    int nameChars;  // the box's limit; the field holds one character more
+    size_t nameAt;
+    int passwordId;
+    int passwordChars;  // the box's limit
+    int passwordBytes;  // stored and compared
+    size_t passwordAt, passwordSize, lengthAt;
+};
+constexpr Credentials kRecipient = {1874, 80, offsetof(OEMDEV, szRecipientUserName), 2028, 64, 80,
+                                    offsetof(OEMDEV, byRecipientPassword), sizeof(OEMDEV::byRecipientPassword),
+                                    offsetof(OEMDEV, nRecipientPasswordLen)};
+constexpr Credentials kDepartmentCode = {1870, 12, offsetof(OEMDEV, szDepartmentName), 2029, 8, 72,
+                                         offsetof(OEMDEV, byDepartmentPassword),
+                                         sizeof(OEMDEV::byDepartmentPassword), offsetof(OEMDEV, nDepartmentPasswordLen)};
+
+BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
+const BYTE* At(const OEMDEV* o, size_t offset) { return reinterpret_cast<const BYTE*>(o) + offset; }
+SHORT LengthOf(const OEMDEV* o, const Credentials& c) {
+    SHORT length;
+    std::memcpy(&length, At(o, c.lengthAt), sizeof length);
+    return length;
+}
+
+void ShowName(HWND dlg, const OEMDEV* o, const Credentials& c) {
+    WCHAR name[81] = {};
+    std::memcpy(name, At(o, c.nameAt), static_cast<size_t>(c.nameChars) * sizeof(WCHAR));
+    SetDlgItemTextW(dlg, c.nameId, name);
+}
+
+void ShowCredentialPassword(HWND dlg, const void* param, const OEMDEV* o, const Credentials& c) {
+    ShowPassword(dlg, param, c.passwordId, At(o, c.passwordAt), c.passwordSize, LengthOf(o, c));
+}
+
+void InitCredentials(HWND dlg, const void* param, const OEMDEV* o, const Credentials& c) {
+    LimitTextBox(dlg, param, c.nameId, c.nameChars);
+    LimitTextBox(dlg, param, c.passwordId, c.passwordChars);
+    ShowName(dlg, o, c);
+    ShowCredentialPassword(dlg, param, o, c);
+}
+
+// The typed characters of either box checked as they change; false for another notification.
+bool CheckCredentialText(HWND dlg, const void* param, WPARAM wp, const Credentials& c) {
+    if (wp == MAKEWPARAM(c.nameId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.nameId, c.nameChars);
+    else if (wp == MAKEWPARAM(c.passwordId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.passwordId, c.passwordChars);
+    else return false;
+    return true;
+}
+
+// OK: both boxes valid, the name and the encoded password go into the settings.
+bool StoreCredentials(HWND dlg, const void* param, OEMDEV* o, const Credentials& c) {
+    if (!ValidateTextBox(dlg, param, c.nameId, FALSE, 0, 0, c.nameChars) ||
+        !ValidateTextBox(dlg, param, c.passwordId, FALSE, 0, 0, c.passwordChars))
+        return false;
+    WCHAR name[81] = {};
+    GetDlgItemTextW(dlg, c.nameId, name, c.nameChars + 1);
+    std::memcpy(At(o, c.nameAt), name, static_cast<size_t>(c.nameChars + 1) * sizeof(WCHAR));
+    SHORT length = 0;
+    StorePassword(dlg, param, c.passwordId, c.passwordBytes, At(o, c.passwordAt), c.passwordSize, &length);
+    std::memcpy(At(o, c.lengthAt), &length, sizeof length);
+    return true;
+}
+
+// Defaults: the name and password that differ from the defaults' take them and are shown again.
+void RestoreDefaultCredentials(HWND dlg, const void* param, OEMDEV* o, const OEMDEV* d, const Credentials& c) {
+    WCHAR shown[162] = {}, wanted[81] = {};
+    GetDlgItemTextW(dlg, c.nameId, shown, 2 * c.nameChars + 1);
+    std::memcpy(wanted, At(d, c.nameAt), static_cast<size_t>(c.nameChars) * sizeof(WCHAR));
+    if (lstrcmpW(shown, wanted) != 0) {
+        std::memcpy(At(o, c.nameAt), At(d, c.nameAt), static_cast<size_t>(c.nameChars + 1) * sizeof(WCHAR));
+        ShowName(dlg, o, c);
+    }
+    if (!SamePassword(dlg, param, c.passwordId, At(d, c.passwordAt), c.passwordSize, LengthOf(d, c), c.passwordBytes)) {
+        std::memcpy(At(o, c.passwordAt), At(d, c.passwordAt), c.passwordSize);
+        std::memcpy(At(o, c.lengthAt), At(d, c.lengthAt), sizeof(SHORT));
+        ShowCredentialPassword(dlg, param, o, c);
+    }
 }
 
 }  // namespace
@@ -399,15 +473,13 @@ INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     if (message == WM_INITDIALOG) {
-        LimitTextBox(dlg, param, 1874, 80);
-        LimitTextBox(dlg, param, 2028, 64);
         ShowRecipient(dlg, o);
-        ShowUserName(dlg, o);
-        ShowPassword(dlg, param, 2028, o->byRecipientPassword, sizeof o->byRecipientPassword, o->nRecipientPasswordLen);
+        InitCredentials(dlg, param, o, kRecipient);
         AttestationEnable(dlg, param);
         return 0;
     }
     if (message != WM_COMMAND) return 0;
+    if (CheckCredentialText(dlg, param, wp, kRecipient)) return 1;
     switch (wp) {
         case MAKEWPARAM(1871, BN_CLICKED):
         case MAKEWPARAM(1872, BN_CLICKED): {
@@ -421,40 +493,15 @@ INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             AttestationEnable(dlg, param);
             return 1;
         }
-        case MAKEWPARAM(1874, EN_UPDATE): CheckTextBoxChars(dlg, param, 1874, 80); return 1;
-        case MAKEWPARAM(2028, EN_UPDATE): CheckTextBoxChars(dlg, param, 2028, 64); return 1;
-        case MAKEWPARAM(IDOK, BN_CLICKED): {
-            if (!ValidateTextBox(dlg, param, 1874, FALSE, 0, 0, 80) || !ValidateTextBox(dlg, param, 2028, FALSE, 0, 0, 64))
-                return 1;
-            WCHAR name[81] = {};
-            GetDlgItemTextW(dlg, 1874, name, 81);
-            std::memcpy(o->szRecipientUserName, name, sizeof name);
-            SHORT length = 0;
-            StorePassword(dlg, param, 2028, 80, o->byRecipientPassword, sizeof o->byRecipientPassword, &length);
-            o->nRecipientPasswordLen = length;
-            EndDialog(dlg, IDOK);
+        case MAKEWPARAM(IDOK, BN_CLICKED):
+            if (StoreCredentials(dlg, param, o, kRecipient)) EndDialog(dlg, IDOK);
             return 1;
-        }
         case MAKEWPARAM(1032, BN_CLICKED): {
             const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
             if (!d) return 1;
             FocusDlgItem(dlg, 1032);
             o->bRecipientUser = d->bRecipientUser;
-            WCHAR shown[161] = {}, wanted[81];
-            GetDlgItemTextW(dlg, 1874, shown, 161);
-            std::memcpy(wanted, d->szRecipientUserName, sizeof wanted);
-            wanted[80] = 0;
-            if (lstrcmpW(shown, wanted) != 0) {
-                std::memcpy(o->szRecipientUserName, d->szRecipientUserName, sizeof o->szRecipientUserName);
-                ShowUserName(dlg, o);
-            }
-            if (!SamePassword(dlg, param, 2028, d->byRecipientPassword, sizeof d->byRecipientPassword,
-                              d->nRecipientPasswordLen, 80)) {
-                std::memcpy(o->byRecipientPassword, d->byRecipientPassword, sizeof o->byRecipientPassword);
-                o->nRecipientPasswordLen = d->nRecipientPasswordLen;
-                ShowPassword(dlg, param, 2028, o->byRecipientPassword, sizeof o->byRecipientPassword,
-                             o->nRecipientPasswordLen);
-            }
+            RestoreDefaultCredentials(dlg, param, o, d, kRecipient);
             ShowRecipient(dlg, o);
             AttestationEnable(dlg, param);
             return 1;
@@ -469,55 +516,22 @@ INT_PTR CALLBACK DepartmentDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
     const void* param = PageParam(dlg);
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    auto showName = [&] {
-        WCHAR name[13];
-        std::memcpy(name, o->szDepartmentName, sizeof name);
-        name[12] = 0;
-        SetDlgItemTextW(dlg, 1870, name);
-    };
     if (message == WM_INITDIALOG) {
-        LimitTextBox(dlg, param, 1870, 12);
-        LimitTextBox(dlg, param, 2029, 8);
-        showName();
-        ShowPassword(dlg, param, 2029, o->byDepartmentPassword, sizeof o->byDepartmentPassword, o->nDepartmentPasswordLen);
+        InitCredentials(dlg, param, o, kDepartmentCode);
         DisableWithoutPermission(dlg, param, kDepartmentLocked);
         return 0;
     }
     if (message != WM_COMMAND) return 0;
+    if (CheckCredentialText(dlg, param, wp, kDepartmentCode)) return 1;
     switch (wp) {
-        case MAKEWPARAM(1870, EN_UPDATE): CheckTextBoxChars(dlg, param, 1870, 12); return 1;
-        case MAKEWPARAM(2029, EN_UPDATE): CheckTextBoxChars(dlg, param, 2029, 8); return 1;
-        case MAKEWPARAM(IDOK, BN_CLICKED): {
-            if (!ValidateTextBox(dlg, param, 1870, FALSE, 0, 0, 12) || !ValidateTextBox(dlg, param, 2029, FALSE, 0, 0, 8))
-                return 1;
-            WCHAR name[13] = {};
-            GetDlgItemTextW(dlg, 1870, name, 13);
-            std::memcpy(o->szDepartmentName, name, sizeof name);
-            SHORT length = 0;
-            StorePassword(dlg, param, 2029, 72, o->byDepartmentPassword, sizeof o->byDepartmentPassword, &length);
-            o->nDepartmentPasswordLen = length;
-            EndDialog(dlg, IDOK);
+        case MAKEWPARAM(IDOK, BN_CLICKED):
+            if (StoreCredentials(dlg, param, o, kDepartmentCode)) EndDialog(dlg, IDOK);
             return 1;
-        }
         case MAKEWPARAM(1032, BN_CLICKED): {
             const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
             if (!d) return 1;
             FocusDlgItem(dlg, 1032);
-            WCHAR shown[13] = {}, wanted[13];
-            GetDlgItemTextW(dlg, 1870, shown, 13);
-            std::memcpy(wanted, d->szDepartmentName, sizeof wanted);
-            wanted[12] = 0;
-            if (lstrcmpW(shown, wanted) != 0) {
-                std::memcpy(o->szDepartmentName, d->szDepartmentName, sizeof o->szDepartmentName);
-                showName();
-            }
-            if (!SamePassword(dlg, param, 2029, d->byDepartmentPassword, sizeof d->byDepartmentPassword,
-                              d->nDepartmentPasswordLen, 72)) {
-                std::memcpy(o->byDepartmentPassword, d->byDepartmentPassword, sizeof o->byDepartmentPassword);
-                o->nDepartmentPasswordLen = d->nDepartmentPasswordLen;
-                ShowPassword(dlg, param, 2029, o->byDepartmentPassword, sizeof o->byDepartmentPassword,
-                             o->nDepartmentPasswordLen);
-            }
+            RestoreDefaultCredentials(dlg, param, o, d, kDepartmentCode);
             return 1;
         }
         default: return 0;
