@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
     if (l == line) return true;
@@ -57,7 +50,7 @@ class DocumentPages : public zt::MachineTest {
     const fs::path job = scratch_ / "job.prn";
     const auto run = Tool("zprint", {"--devmode", devmode.string(), "--output", job.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    return zt::SplitPjl(ReadAll(job));
+    return zt::SplitPjl(zt::ReadWholeFile(job));
   }
   fs::path scratch_;
 };
@@ -104,7 +97,7 @@ TEST_F(DocumentPages, ChangesOnBasicsReachThePrintedJob) {
                           "1014=0", "--choose", "1138=Sample Set", "--press", "ok", "--save", devmode.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_NE(run.output.find("result ok"), std::string::npos) << run.output;
-  const std::string saved = ReadAll(devmode);
+  const std::string saved = zt::ReadWholeFile(devmode);
   ASSERT_GE(saved.size(), sizeof(DriverDevMode));
   const auto* dm = reinterpret_cast<const DriverDevMode*>(saved.data());
   EXPECT_EQ(dm->dmPublic.dmCopies, 3);
@@ -141,7 +134,7 @@ TEST_F(DocumentPages, DefaultsRestoreAndCancelKeepsNothing) {
                                "--press", "ok", "--save", devmode.string()});
   ASSERT_EQ(restored.exitCode, 0) << restored.output;
   EXPECT_NE(restored.output.find(Control(1000, "ComboBox", "Letter")), std::string::npos) << restored.output;
-  const auto* dm = reinterpret_cast<const DriverDevMode*>(ReadAll(devmode).data());
+  const auto* dm = reinterpret_cast<const DriverDevMode*>(zt::ReadWholeFile(devmode).data());
   EXPECT_EQ(dm->OEMDev.nOrientation, 1);
   EXPECT_EQ(dm->dmPublic.dmPaperSize, DMPAPER_LETTER);
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace zt {
@@ -33,5 +34,7 @@ std::string BinDir();
 std::string SourceDir();
 // A new empty scratch folder under the current root.
 std::string ScratchDir(const std::string& name);
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace zt

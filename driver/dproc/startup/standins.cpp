@@ -81,24 +81,15 @@ __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return
 
 // The popups of later pages: their templates arrive with them, so MyDialogBox finds none and the
 // button changes nothing.
-__attribute__((weak)) INT_PTR CALLBACK CustomSizeDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK OffsetSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
+#define CLOSING_POPUP(name)                                                                 \
+    __attribute__((weak)) INT_PTR CALLBACK name(HWND dlg, UINT message, WPARAM wp, LPARAM) { \
+        return ClosingProc(dlg, message, wp);                                                \
+    }
+CLOSING_POPUP(CustomSizeDlgProc)
+CLOSING_POPUP(UserAuthenticDlgProc)
+CLOSING_POPUP(OffsetSettingDlgProc)
+CLOSING_POPUP(EntryNameSelectDlgProc)
+CLOSING_POPUP(PaperProfileSelectDlgProc)
+CLOSING_POPUP(PaperSettingDlgProc)
+CLOSING_POPUP(AutoTrayPaperDlgProc)
+#undef CLOSING_POPUP
