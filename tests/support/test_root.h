@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <filesystem>
 #include <string>
 
 namespace zt {
@@ -37,5 +38,7 @@ std::string ScratchDir(const std::string& name);
 // A scratch driver folder holding the build's libraries and model files, with each of the given
 // stand-in libraries copied over the build's file of its name.
 std::string DriverFolderWith(std::initializer_list<std::string> standIns);
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace zt

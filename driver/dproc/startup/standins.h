@@ -18,7 +18,7 @@ void FreeMessageTexts();
 void DestroyStopIconToolTips();
 // The entries of a table that no control shows, handed on by key to the headings of the lists that
 // the page or dialog shows (the per-page list, the tab-paper preview, the overlay forms, the
-// profiles, the media types).
+// profiles, the media types): texts/list_headings.cpp.
 void HandOnTextOnlyEntries(LPCSTR table, const DispStringEntry* entries);
 // The model's option lists for the columns of the per-page list.
 void AssignPerPageColumnLists(const ModelData* model);
