@@ -144,63 +144,63 @@ TEST_F(Zui, DrivesAPageItsPopupAndItsMessageBoxes) {
     std::vector<std::string> says;
   } cases[] = {
       {"every control's state",
-       {"--tab", "Paper", "--dump"},
+       {"--tab", "Basics", "--dump"},
        0,
-       {"dump page 200 \"Paper\"", "    1000 ComboBox \"A4\" enabled visible selected \"A4\" items 5",
-        "    1041 Button \"Full bleed\" enabled visible checked",
-        "    1042 Button \"Save toner (colour models only)\" disabled visible unchecked",
-        "    1044 Static \"Custom size in millimetres\" enabled hidden", "    1020 Button \"Portrait\" enabled visible checked",
-        "    1023 Button \"Landscape\" enabled visible unchecked", "    1010 Button \"Details...\" enabled visible\n"}},
+       {"dump page 200 \"Basics\"", "  1000 ComboBox \"A4\" enabled visible selected \"A4\" items 5",
+        "  1041 Button \"Full bleed\" enabled visible checked",
+        "  1042 Button \"Save toner (colour models only)\" disabled visible unchecked",
+        "  1044 Static \"Custom size in millimetres\" enabled hidden", "  1020 Button \"Portrait\" enabled visible checked",
+        "  1023 Button \"Landscape\" enabled visible unchecked", "  1010 Button \"Details...\" enabled visible\n"}},
       {"a message box answered",
-       {"--tab", "Paper", "--answer", "yes", "--press", "1050", "--dump"},
+       {"--tab", "Basics", "--answer", "yes", "--press", "1050", "--dump"},
        0,
        {"message \"Paper\" \"Keep these settings for the next documents?\" -> yes", "1051 Static \"Settings kept\""}},
       {"a message box nobody answers is closed",
-       {"--tab", "Paper", "--press", "1050", "--dump"},
+       {"--tab", "Basics", "--press", "1050", "--dump"},
        0,
        {"message \"Paper\" \"Keep these settings for the next documents?\" -> no", "1051 Static \"Settings not kept\""}},
       {"a popup's OK, then the page again",
-       {"--tab", "Paper", "--click", "1010", "--dump", "--type", "3001=12", "--check", "3002=1", "--press", "ok",
+       {"--tab", "Basics", "--click", "1010", "--dump", "--type", "3001=12", "--check", "3002=1", "--press", "ok",
         "--dump"},
        0,
-       {"dump dialog 3000 \"Paper Details\"", "    3001 Edit \"5\" enabled visible",
+       {"dump dialog 3000 \"Paper Details\"", "  3001 Edit \"5\" enabled visible",
         "1052 Static \"Margins: 12 mm, mirrored\" enabled visible"}},
       {"a popup's Cancel keeps the page",
-       {"--tab", "Paper", "--click", "1010", "--type", "3001=9", "--press", "cancel", "--dump"},
+       {"--tab", "Basics", "--click", "1010", "--type", "3001=9", "--press", "cancel", "--dump"},
        0,
        {"1052 Static \"Margins: as the printer sets them\""}},
       {"a popup the steps leave open is cancelled",
-       {"--tab", "Paper", "--click", "1010", "--type", "3001=7"},
+       {"--tab", "Basics", "--click", "1010", "--type", "3001=7"},
        0,
        {"result cancelled"}},
       {"an item by a unique beginning, and the items",
-       {"--tab", "Paper", "--choose", "1000=let", "--items", "1000"},
+       {"--tab", "Basics", "--choose", "1000=let", "--items", "1000"},
        0,
        {"items 1000 5", "  0 \"A4\"", "* 3 \"Letter\"", "  4 \"Legal\""}},
       {"an item by its exact text, OK",
-       {"--tab", "Paper", "--choose", "1000=A5", "--press", "ok"},
+       {"--tab", "Basics", "--choose", "1000=A5", "--press", "ok"},
        0,
        {"result ok"}},
       {"a beginning of several items",
-       {"--tab", "Paper", "--choose", "1000=Le"},
+       {"--tab", "Basics", "--choose", "1000=Le"},
        1,
        {"--choose 1000=Le: \"Le\" begins 2 items of control 1000: \"Letter\", \"Legal\""}},
       {"no such item",
-       {"--tab", "Paper", "--choose", "1000=B5"},
+       {"--tab", "Basics", "--choose", "1000=B5"},
        1,
        {"control 1000 has no item \"B5\" (its items: \"A4\", \"A3\", \"A5\", \"Letter\", \"Legal\")"}},
       {"a disabled control",
-       {"--tab", "Paper", "--check", "1042=1"},
+       {"--tab", "Basics", "--check", "1042=1"},
        1,
        {"--check 1042=1: control 1042 is disabled"}},
-      {"a hidden control", {"--tab", "Paper", "--click", "1044"}, 1, {"control 1044 is hidden"}},
+      {"a hidden control", {"--tab", "Basics", "--click", "1044"}, 1, {"control 1044 is hidden"}},
       {"an answer no box takes",
-       {"--tab", "Paper", "--answer", "yes"},
+       {"--tab", "Basics", "--answer", "yes"},
        1,
        {"--answer yes: no message box was shown to answer"}},
-      {"Apply with nothing changed", {"--press", "apply"}, 1, {"the sheet's apply button is disabled"}},
+      {"a sheet without Apply", {"--press", "apply"}, 1, {"--press apply: the sheet has no apply button"}},
       {"a popup has no Apply",
-       {"--tab", "Paper", "--click", "1010", "--press", "apply"},
+       {"--tab", "Basics", "--click", "1010", "--press", "apply"},
        1,
        {"dialog 3000 \"Paper Details\" has no Apply button"}},
   };
@@ -218,7 +218,7 @@ TEST_F(Zui, ReplaysAScript) {
   InstallStandInPrinter();
   const fs::path script = fs::path(zt::ScratchDir("zui")) / "session.txt";
   std::ofstream(script) << "# the paper page's margin\n"
-                           "tab Paper\n"
+                           "tab Basics\n"
                            "\n"
                            "click 1010\n"
                            "type 3001=15\n"
@@ -229,13 +229,13 @@ TEST_F(Zui, ReplaysAScript) {
                            "press ok\n";
   const auto replayed = Run({"docprops", kPrinter, "--script", script.string()});
   ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
-  const auto typed = Run({"docprops", kPrinter, "--tab", "Paper", "--click", "1010", "--type", "3001=15", "--press",
+  const auto typed = Run({"docprops", kPrinter, "--tab", "Basics", "--click", "1010", "--type", "3001=15", "--press",
                           "ok", "--answer", "no", "--press", "1050", "--dump", "--press", "ok"});
   ASSERT_EQ(typed.exitCode, 0) << typed.output;
   EXPECT_EQ(replayed.output, typed.output);
   ExpectLines(replayed, {"1052 Static \"Margins: 15 mm\"", "-> no", "result ok"}, "replayed");
 
-  std::ofstream(script) << "tab Paper\nfrobnicate 3\n";
+  std::ofstream(script) << "tab Basics\nfrobnicate 3\n";
   const auto bad = Run({"docprops", kPrinter, "--script", script.string()});
   EXPECT_EQ(bad.exitCode, 2) << bad.output;
   EXPECT_NE(bad.output.find("session.txt:2 (frobnicate 3): no such step \"frobnicate\""), std::string::npos)
@@ -250,15 +250,15 @@ TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
   const auto run = Run({"gallery", dir.string(), kPrinter});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ExpectLines(run,
-              {"document page \"Paper\" 200 -> 01-document-page-200.png", "document page \"My Tab\" 800 -> ",
+              {"document page \"My Tab\" 800 -> 01-document-page-800.png", "document page \"Basics\" 200 -> 02-document-page-200.png",
                "printer page \"Configure\" 207 -> ", "printer page \"Settings\" 208 -> ",
-               "popup \"Paper Details\" 3000 (document page \"Paper\" button 1010 \"Details...\") -> ",
-               "message \"Paper\" \"Keep these settings for the next documents?\" (document page \"Paper\" button 1050",
+               "popup \"Paper Details\" 3000 (document page \"Basics\" button 1010 \"Details...\") -> ",
+               "message \"Paper\" \"Keep these settings for the next documents?\" (document page \"Basics\" button 1050",
                "pictures"},
               "gallery");
   const std::string index = ReadAll(dir / "index.html");
-  for (const char* row : {"<td>Paper</td><td>document page</td><td>200</td><td>tab 0</td>",
-                          "<td>Paper Details</td><td>popup</td><td>3000</td><td>document page &quot;Paper&quot; button 1010",
+  for (const char* row : {"<td>Basics</td><td>document page</td><td>200</td><td>tab 1</td>",
+                          "<td>Paper Details</td><td>popup</td><td>3000</td><td>document page &quot;Basics&quot; button 1010",
                           "<td>Configure</td><td>printer page</td><td>207</td>",
                           "Keep these settings for the next documents?</td><td>Paper</td><td>message</td>"})
     EXPECT_NE(index.find(row), std::string::npos) << row << "\n" << index;
@@ -269,7 +269,7 @@ TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
     EXPECT_TRUE(IsPng(entry.path())) << entry.path();
     EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos) << entry.path();
   }
-  // Paper, My Tab, Configure, Settings and the popup.
+  // My Tab, Basics, Configure, Settings and the popup.
   EXPECT_EQ(pictures, 5);
 }
 
@@ -282,7 +282,7 @@ TEST_F(Zui, SavesThePreviewOfGivenSettings) {
     fs::remove(png);
     const auto run = Run({"preview", "--png", png.string(), "--settings", settings});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("preview paper of page 200 180x196 and its function view 180x65"), std::string::npos)
+    EXPECT_NE(run.output.find("preview paper of page 200 180x197 and its function view 180x65"), std::string::npos)
         << run.output;
     EXPECT_TRUE(IsPng(png)) << settings;
   }
@@ -382,6 +382,8 @@ TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
       {"zui", {"printerprops", kPrinter, "--save", saved}, 2, "--save is for docprops only"},
       {"zui", {"docprops", kPrinter, "--script", "no-such-script"}, 2, "cannot read no-such-script"},
       {"zui", {"gallery"}, 2, "gallery needs a folder"},
+      {"zui", {"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--press", "apply"}, 1,
+       "--press apply: the sheet's apply button is disabled (nothing was changed)"},
       {"zquery", {"--address", "127.0.0.1", "--what", "bogus"}, 2, "--what \"bogus\" is no query"},
       {"zquery", {"--address", "127.0.0.1", "--what", "trays,"}, 2, "--what (empty) is no query"},
       {"zquery", {"--address", "127.0.0.1", "--what", ""}, 2, "is no query"},

@@ -1,10 +1,12 @@
 // zui preview: the preview pane of a page as the printer's driver draws it. The printer's document
 // properties open through its driver with the settings given (members of the settings record by their
-// settings-text names, written into the DEVMODE through the user-interface library's FindOEMDevPtr),
+// settings-text names, written into the DEVMODE through the user-interface library's FindOEMDevPtr and
+// Prc_UpdateCmnDModeArea),
 // the page is chosen, and its picture control and function view are saved as one PNG. All drawing is
 // the driver's own, from the libraries of the printer's driver folder.
 #include "preview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,9 @@ constexpr int kPictureIds[] = {1235, 1236, 1104};
 constexpr int kFunctionViewId = 1123;
 constexpr int kViewSwitchId = 1130;
 constexpr int kGap = 2;
+
+typedef OEMDEV*(WINAPI* PFN_FindOEMDevPtr)(DEVMODEW*);
+typedef void(WINAPI* PFN_UpdateCmnDModeArea)(DEVMODEW*, OEMDEV*, void*, BOOL, LPCWSTR);
 
 struct Setting {
   const SettingsField* field;
@@ -164,12 +169,14 @@ int PreviewCommand(int argc, char** argv) {
       ClosePrinter(printer);
     }
   } closer{h};
+  std::u16string name = Wide(printer);
   closer.lib = LoadUiLibrary(h, error);
   if (!closer.lib) return std::cerr << "zui: " << error << "\n", 1;
-  auto find = reinterpret_cast<OEMDEV*(WINAPI*)(DEVMODEW*)>(GetProcAddress(closer.lib, "FindOEMDevPtr"));
-  if (!find) return std::cerr << "zui: the printer's ZELTOR_U.DLL has no FindOEMDevPtr\n", 1;
+  auto find = reinterpret_cast<PFN_FindOEMDevPtr>(GetProcAddress(closer.lib, "FindOEMDevPtr"));
+  auto update = reinterpret_cast<PFN_UpdateCmnDModeArea>(GetProcAddress(closer.lib, "Prc_UpdateCmnDModeArea"));
+  if (!find || !update)
+    return std::cerr << "zui: the printer's ZELTOR_U.DLL lacks FindOEMDevPtr or Prc_UpdateCmnDModeArea\n", 1;
 
-  std::u16string name = Wide(printer);
   SetLastError(0);
   const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
   if (size <= 0)
@@ -187,6 +194,8 @@ int PreviewCommand(int argc, char** argv) {
     for (WORD k = 0; k < s.field->width; ++k) at[k] = static_cast<BYTE>(u >> (8 * k));
   }
   OEMDevStoreChecksum(o);
+  // The standard fields follow the record, so the driver's merge keeps what was set.
+  update(reinterpret_cast<DEVMODEW*>(in.data()), o, nullptr, FALSE, name.c_str());
 
   // On the sheet: the page, then its picture control and function view as the page draws them.
   std::string failure;

@@ -5,6 +5,7 @@
 #include "steps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 
@@ -61,12 +62,25 @@ bool HasCheck(const automation::ControlInfo& c) {
   }
 }
 
-// What the window on top is, for listings and messages.
+// What the window on top is, for listings and messages: a sheet's page by its id and its tab's text,
+// a popup by its template and caption.
 std::string Describe(HWND window) {
-  const UINT id = automation::TemplateIdOf(window);
-  const bool page = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
-  std::string out = page ? "page " + std::to_string(GetDlgCtrlID(window)) : "dialog " + std::to_string(id);
-  return out + " \"" + Escape(automation::TextOf(window)) + "\"";
+  if (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) {
+    std::u16string title = automation::TextOf(window);
+    HWND sheet = GetParent(window);
+    if (automation::SheetPage(sheet) == window) {
+      HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      WCHAR text[256] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 256;
+      const LRESULT cur = SendMessageW(tab, TCM_GETCURSEL, 0, 0);
+      if (cur >= 0 && SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(cur), reinterpret_cast<LPARAM>(&item))) title = text;
+    }
+    return "page " + std::to_string(GetDlgCtrlID(window)) + " \"" + Escape(title) + "\"";
+  }
+  return "dialog " + std::to_string(automation::TemplateIdOf(window)) + " \"" + Escape(automation::TextOf(window)) + "\"";
 }
 
 // Why a control cannot be acted on, or "" when it can.
