@@ -358,7 +358,7 @@ TEST_F(Zui, DrivesTheBuildsDriver) {
 
 // Every usage error names what was wrong and exits 2; what cannot be done says why and exits 1.
 TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
-  InstallStandInPrinter();
+  const fs::path folder = InstallStandInPrinter();
   const std::string saved = (fs::path(zt::ScratchDir("zui")) / "chosen.dm").string();
   const struct {
     const char* program;
@@ -401,6 +401,12 @@ TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
   }
   EXPECT_FALSE(fs::exists(saved)) << "nothing is saved without OK";
   EXPECT_EQ(Run({"--help"}).exitCode, 0);
+
+  // A driver folder that lost a library: the failure names it.
+  fs::remove(folder / "ZELTOR_U.DLL");
+  const auto missing = Run({"docprops", kPrinter});
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("ZELTOR_U.DLL is missing"), std::string::npos) << missing.output;
 }
 
 }  // namespace

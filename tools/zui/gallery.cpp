@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using ztool::Narrow;
 using ztool::Wide;
 
-constexpr char kDefaultPrinter[] = "ZELTOR TL8810";
 // Popups opened from popups are followed this deep.
 constexpr int kMaxDepth = 3;
 
@@ -52,16 +51,6 @@ std::string Html(const std::string& s) {
   return out;
 }
 
-std::string TabText(HWND tab, int index) {
-  WCHAR text[256] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = 256;
-  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-  return Narrow(text);
-}
-
 class Gallery {
  public:
   explicit Gallery(std::string dir) : dir_(std::move(dir)) {
@@ -81,7 +70,7 @@ class Gallery {
     const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0; i < count && automation::IsOpen(sheet); ++i) {
-        const std::string title = TabText(tab, i);
+        const std::string title = Narrow(TabText(sheet, i));
         if (!automation::ChooseTab(sheet, i)) {
           std::cerr << "zui: the " << which << " sheet did not show its tab " << i << " \"" << title << "\"\n";
           failed_ = true;

@@ -35,7 +35,6 @@ namespace {
 using ztool::Narrow;
 using ztool::Wide;
 
-constexpr char kDefaultPrinter[] = "ZELTOR TL8810";
 // The pane's picture control on the document pages (1235, 1236 on the Quality pages) and the device
 // pages (1104), and the function view below it.
 constexpr int kPictureIds[] = {1235, 1236, 1104};

@@ -66,18 +66,8 @@ bool HasCheck(const automation::ControlInfo& c) {
 // a popup by its template and caption.
 std::string Describe(HWND window) {
   if (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) {
-    std::u16string title = automation::TextOf(window);
     HWND sheet = GetParent(window);
-    if (automation::SheetPage(sheet) == window) {
-      HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-      WCHAR text[256] = {};
-      TCITEMW item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = text;
-      item.cchTextMax = 256;
-      const LRESULT cur = SendMessageW(tab, TCM_GETCURSEL, 0, 0);
-      if (cur >= 0 && SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(cur), reinterpret_cast<LPARAM>(&item))) title = text;
-    }
+    const std::u16string title = automation::SheetPage(sheet) == window ? TabText(sheet) : automation::TextOf(window);
     return "page " + std::to_string(GetDlgCtrlID(window)) + " \"" + Escape(title) + "\"";
   }
   return "dialog " + std::to_string(automation::TemplateIdOf(window)) + " \"" + Escape(automation::TextOf(window)) + "\"";
@@ -409,20 +399,25 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
   return Fail(step, "no such step");
 }
 
+std::u16string TabText(HWND sheet, int index) {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  if (index < 0) index = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+  WCHAR text[256] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  if (!tab || index < 0) return u"";
+  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
 void ListSheet(HWND sheet) {
   std::cout << "sheet \"" << Escape(automation::TextOf(sheet)) << "\"\n";
   HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
   const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
   const int cur = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    WCHAR text[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 128;
-    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    std::cout << (i == cur ? "* " : "  ") << "tab " << i << " \"" << Narrow(text) << "\"\n";
-  }
+  for (int i = 0; i < n; ++i) std::cout << (i == cur ? "* " : "  ") << "tab " << i << " \"" << Escape(TabText(sheet, i)) << "\"\n";
   HWND page = automation::SheetPage(sheet);
   if (!page) return;
   std::cout << "page " << GetDlgCtrlID(page) << "\n";

@@ -70,5 +70,10 @@ class Runner {
 
 // Lists a sheet's tabs and its page's controls.
 void ListSheet(HWND sheet);
+// The text of a sheet's tab (by index; -1: the tab shown).
+std::u16string TabText(HWND sheet, int index = -1);
+
+// The printer zprint installs, which gallery and preview use when none is named.
+constexpr char kDefaultPrinter[] = "ZELTOR TL8810";
 
 }  // namespace zui
