@@ -350,6 +350,11 @@ TEST_F(Zui, DrivesTheBuildsDriver) {
   const auto dump = Run({"docprops", kPrinter, "--dump", "--press", "ok"});
   ASSERT_EQ(dump.exitCode, 0) << dump.output;
   ExpectLines(dump, {"dump page 800 \"My Tab\"", "result ok"}, "docprops");
+  // Printer properties that cannot open say their own reason, not one a clean-up left behind.
+  const auto props = Run({"printerprops", kPrinter});
+  if (props.exitCode != 0) {
+    EXPECT_EQ(props.output.find("port is unknown"), std::string::npos) << props.output;
+  }
   const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "build";
   const auto gallery = Run({"gallery", dir.string(), kPrinter});
   EXPECT_NE(gallery.output.find("document page \"My Tab\" 800 -> "), std::string::npos) << gallery.output;
