@@ -407,10 +407,9 @@ TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
   EXPECT_FALSE(fs::exists(saved)) << "nothing is saved without OK";
   EXPECT_EQ(Run({"--help"}).exitCode, 0);
 
-  // A driver folder that lost a library: the failure names it.
+  // A driver folder that lost a library: the sheet opens with less on it, and the library is named.
   fs::remove(folder / "ZELTOR_U.DLL");
   const auto missing = Run({"docprops", kPrinter});
-  EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("ZELTOR_U.DLL is missing"), std::string::npos) << missing.output;
 }
 

@@ -81,6 +81,9 @@ int RunLibrarySheet(HMODULE lib, const Options& o) {
 int RunPrinterSheet(const Options& o, bool document) {
   HANDLE h = OpenNamedPrinter(o.printer, !document);
   if (!h) return 1;
+  // A driver may open its sheets without a library it lacks, with less on them: say so.
+  const std::string missing = MissingDriverFile(h);
+  if (!missing.empty()) std::cerr << "zui: the driver's file " << missing << " is missing\n";
   std::u16string name = Wide(o.printer);
   bool driven = true, shown = false;
   std::string closedBy;
@@ -170,12 +173,11 @@ HANDLE OpenNamedPrinter(const std::string& printer, bool administer) {
   return nullptr;
 }
 
-std::string DriverFailure(HANDLE printer, DWORD error) {
-  std::string why = ztool::ErrorText(error);
+std::string MissingDriverFile(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
-  if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return why;
+  if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return "";
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
   // The printer's own files, and the libraries its user-interface core loads from the same folder.
   std::vector<std::u16string> files;
@@ -186,9 +188,13 @@ std::string DriverFailure(HANDLE printer, DWORD error) {
     for (const char16_t* name : {u"ZELTOR_U.DLL", u"ZELTOR_S.DLL", u"ZELTOR_R.DLL"}) files.push_back(folder + name);
   }
   for (const std::u16string& file : files)
-    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
-      return why + "; the driver's file " + Narrow(file) + " is missing";
-  return why;
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return Narrow(file);
+  return "";
+}
+
+std::string DriverFailure(HANDLE printer, DWORD error) {
+  const std::string missing = MissingDriverFile(printer);
+  return ztool::ErrorText(error) + (missing.empty() ? "" : "; the driver's file " + missing + " is missing");
 }
 
 int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {

@@ -16,6 +16,9 @@ void SheetUsage(std::ostream& out);
 // The installed printer opened for its sheets: administered where this user may (the printer's own
 // sheet may then change it), else for use. Null with the reason told.
 HANDLE OpenNamedPrinter(const std::string& printer, bool administer);
+// The first of the printer's driver files (and the libraries its user-interface core loads beside them)
+// that its driver folder lacks, or "".
+std::string MissingDriverFile(HANDLE printer);
 // Why the printer's driver could not do what was asked: the error's text, and the driver library the
 // printer names that is missing from its driver folder.
 std::string DriverFailure(HANDLE printer, DWORD error);
