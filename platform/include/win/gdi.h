@@ -308,6 +308,10 @@ WINPLAT_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntr
 WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
 // The machine's fonts are those of its fonts folder, then the host's installed fonts, found by every
 // program without being copied.
+// Links every TrueType/OpenType file under a host folder into the machine's fonts folder where it has
+// no file of that name yet, so that the machine holds them as its own. The files linked; -1 (DWORD) when
+// the fonts folder cannot be made.
+WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder);
 
 // ---- Drawing state of every DC ----
 // Logical coordinates go through the world transform (GM_ADVANCED only) and the window-to-viewport mapping

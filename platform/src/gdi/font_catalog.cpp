@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -306,14 +307,33 @@ const std::vector<FontFace>& HostFaces() {
 std::mutex g_lock;
 Listing* g_listing = nullptr;
 std::shared_ptr<const std::vector<FontFace>> g_faces;
+int g_holds = 0;      // jobs under way: the list stands as it is
+bool g_stale = false;  // a font installed by this process since the list was made
 
 }  // namespace
 
 std::string FontsFolder() { return HostPath(u"C:\\Windows\\Fonts"); }
 
-std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
-  Listing now = ListFolder(FontsFolder());
+FacesHold::FacesHold() {
+  MachineFaces();
   std::lock_guard<std::mutex> lock(g_lock);
+  ++g_holds;
+}
+
+FacesHold::~FacesHold() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  --g_holds;
+}
+
+std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
+  const std::string folder = FontsFolder();
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_holds > 0 && !g_stale && g_listing && g_listing->folder == folder && g_faces) return g_faces;
+  }
+  Listing now = ListFolder(folder);
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_stale = false;
   if (g_listing && *g_listing == now && g_faces) return g_faces;
   // The root's own fonts come first: a font installed into the machine is the one its name finds.
   std::vector<FontFace> faces;
@@ -334,6 +354,42 @@ std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   *g_listing = std::move(now);
   g_faces = std::make_shared<const std::vector<FontFace>>(std::move(faces));
   return g_faces;
+}
+
+void ListingStale() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_stale = true;
+}
+
+std::shared_ptr<const std::string> FontFileBytes(const std::string& path) {
+  // Files are told apart by what stat says of them; the last few used stay read.
+  struct Known {
+    FileStamp stamp;
+    std::weak_ptr<const std::string> bytes;
+  };
+  constexpr size_t kKept = 8;
+  static std::mutex lock;
+  static auto* known = new std::map<std::string, Known>();
+  static auto* kept = new std::vector<std::shared_ptr<const std::string>>();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    const auto it = known->find(path);
+    if (it != known->end() && it->second.stamp == StampOf(st))
+      if (auto bytes = it->second.bytes.lock()) return bytes;
+  }
+  FileReader file(path);
+  if (!file.ok() || file.size() > 0xFFFFFFFFu) return nullptr;
+  auto bytes = std::make_shared<std::string>(static_cast<size_t>(file.size()), '\0');
+  if (!file.ReadInto(0, static_cast<uint32_t>(file.size()), bytes->data())) return nullptr;
+  std::shared_ptr<const std::string> result = std::move(bytes);
+  std::lock_guard<std::mutex> hold(lock);
+  (*known)[path] = Known{StampOf(st), result};
+  kept->push_back(result);
+  if (kept->size() > kKept) kept->erase(kept->begin());
+  for (auto it = known->begin(); it != known->end();) it = it->second.bytes.expired() ? known->erase(it) : std::next(it);
+  return result;
 }
 
 DWORD FaceData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb) {
@@ -384,5 +440,33 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
+  plat::font::ListingStale();
   return TRUE;
+}
+
+WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder) {
+  if (!hostFolder || !*hostFolder) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return static_cast<DWORD>(-1);
+  }
+  const std::string folder = plat::font::FontsFolder();
+  if (!plat::MakeDirs(folder)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return static_cast<DWORD>(-1);
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  DWORD linked = 0;
+  fs::recursive_directory_iterator it(plat::HostPath(hostFolder), fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || !plat::font::IsFontFile(it->path())) continue;
+    const fs::path target = fs::path(folder) / it->path().filename();
+    std::error_code exists;
+    if (fs::exists(fs::symlink_status(target, exists))) continue;
+    std::error_code made;
+    fs::create_symlink(it->path(), target, made);
+    if (!made) ++linked;
+  }
+  plat::font::ListingStale();
+  return linked;
 }
