@@ -2,8 +2,14 @@
 // reaches them (the session the thunk hands on, the notifications) and make one change each, as a user
 // would: My Tab sets 3 copies and marks the printer-wide block and asks for the printer-wide store;
 // the Configure page marks the block too. The starts answer as the test set them, with as many acquired values as it asked.
+// The Paper page (templates in ui_templates) is a page as a person meets one: a preview pane drawn by
+// the library's own preview code, controls in every state, a popup behind a button and a question in
+// a message box, each leaving a visible trace on the page.
 #include <cstring>
+#include <string>
 
+#include "framework/preview/function_view.h"
+#include "framework/preview/preview_pane.h"
 #include "udc_sheet.h"
 #include "win/memory.h"
 #include "win/user.h"
@@ -68,9 +74,80 @@ void Acquire(DEVOPTION* option) {
   reinterpret_cast<BYTE*>(option->TrayInfo)[0] = kRowMark;
 }
 
+constexpr LONG kPaperHookId = 100;
+
+// Paper Details: the margin and mirroring chosen are written to the page's margin line on OK.
+INT_PTR CALLBACK PaperDetailsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    SetDlgItemTextW(dlg, 3001, u"5");
+    return TRUE;
+  }
+  if (msg != WM_COMMAND || (LOWORD(wp) != IDOK && LOWORD(wp) != IDCANCEL)) return FALSE;
+  if (LOWORD(wp) == IDOK) {
+    WCHAR margin[16] = {};
+    GetDlgItemTextW(dlg, 3001, margin, 16);
+    std::u16string line = u"Margins: " + std::u16string(margin) + u" mm";
+    if (IsDlgButtonChecked(dlg, 3002) == BST_CHECKED) line += u", mirrored";
+    SetDlgItemTextW(reinterpret_cast<HWND>(GetWindowLongPtrW(dlg, DWLP_USER)), 1052, line.c_str());
+  }
+  EndDialog(dlg, LOWORD(wp));
+  return TRUE;
+}
+
 }  // namespace
 
 PAGES_EXPORT PagesStandInLog* PagesStandIn() { return &g_log; }
+
+PAGES_EXPORT INT_PTR WINAPI Prc_DocPaper1Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lParam) {
+  PreviewPaneCommonProc(kPaperHookId, hwnd, msg, wp, lParam);
+  UdcSheetSession* s = SessionOfPage(msg == WM_INITDIALOG ? lParam : GetWindowLongPtrW(hwnd, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      // The page parameter, where the preview finds the sheet.
+      SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+      for (const char16_t* size : {u"A4", u"A3", u"A5", u"Letter", u"Legal"})
+        SendDlgItemMessageW(hwnd, 1000, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(size));
+      SendDlgItemMessageW(hwnd, 1000, CB_SETCURSEL, 0, 0);
+      CheckDlgButton(hwnd, 1041, BST_CHECKED);
+      const bool landscape = s && s->pWork->DevMode.OEMDev.nOrientation == 2;
+      CheckRadioButton(hwnd, 1020, 1023, landscape ? 1023 : 1020);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wp)) {
+        case 1010:
+          DialogBoxParamW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)), MAKEINTRESOURCEW(3000),
+                          hwnd, PaperDetailsProc, reinterpret_cast<LPARAM>(hwnd));
+          return TRUE;
+        case 1050: {
+          const int answer = MessageBoxW(hwnd, u"Keep these settings for the next documents?", u"Paper",
+                                         MB_YESNO | MB_ICONQUESTION);
+          SetDlgItemTextW(hwnd, 1051, answer == IDYES ? u"Settings kept" : u"Settings not kept");
+          return TRUE;
+        }
+        case 1020:
+        case 1023:
+          if (s && HIWORD(wp) == BN_CLICKED) {
+            s->pWork->DevMode.OEMDev.nOrientation = LOWORD(wp) == 1023 ? 2 : 1;
+            RefreshPreviewPane(hwnd);
+          }
+          return TRUE;
+        default: return FALSE;
+      }
+    case WM_DRAWITEM: {
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (d->CtlID == 1235)
+        DrawPreviewPane(kPaperHookId, hwnd, d->hDC, &d->rcItem, reinterpret_cast<const void*>(GetWindowLongPtrW(hwnd, DWLP_USER)), 0);
+      else if (d->CtlID == PREVIEW_FUNCTION_VIEW_ID)
+        DrawFunctionView(d->hDC, &d->rcItem, hwnd, nullptr);
+      else
+        return FALSE;
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
 
 PAGES_EXPORT INT_PTR WINAPI Prc_DocMyTabProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
   return Page(hwnd, msg, lParam, [](UdcSheetSession* s) {

@@ -18,10 +18,26 @@ TEST(MessageBoxes, AnsweredByAutomationOrClosed) {
                {MB_OKCANCEL, IDOK, IDOK},
                {MB_YESNOCANCEL, 0, IDCANCEL},
                {MB_OK | MB_ICONWARNING, 0, IDOK}};
+  // The watcher hears every box, answered or closed, with the button it gave.
+  struct Seen {
+    std::u16string caption, text;
+    int result;
+    bool answered;
+  };
+  std::vector<Seen> watched;
+  automation::WatchMessageBoxes([&](const std::u16string& caption, const std::u16string& text, UINT, int result,
+                                    bool answered) { watched.push_back({caption, text, result, answered}); });
   for (const auto& c : cases) {
     if (c.answer) automation::AnswerNextMessageBox(c.answer);
     EXPECT_EQ(MessageBoxW(nullptr, u"Question?", u"Title", c.type), c.result) << c.type;
+    ASSERT_FALSE(watched.empty());
+    EXPECT_EQ(watched.back().caption, u"Title");
+    EXPECT_EQ(watched.back().text, u"Question?");
+    EXPECT_EQ(watched.back().result, c.result) << c.type;
+    EXPECT_EQ(watched.back().answered, c.answer != 0) << c.type;
   }
+  EXPECT_EQ(watched.size(), std::size(cases));
+  automation::WatchMessageBoxes(nullptr);
   std::u16string seen;
   UINT seenType = 0;
   automation::AnswerNextMessageBox([&](const std::u16string& text, const std::u16string& caption, UINT type) {

@@ -1,9 +1,12 @@
-// zui run as a person runs it: a template of the dialog library listed and pictured, and the errors of
-// bad usage, a missing library and a missing template.
+// zui run as a person runs it: a template of the dialog library listed and pictured, sheets driven step
+// by step (popups, message boxes, the state of every control), scripts replayed, the gallery of a
+// printer's sheets, the preview pane as the driver draws it, and the errors of bad usage and of what
+// cannot be done, for zui and the other host programs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,16 +15,53 @@
 #include "stored_picture.h"
 #include "test_root.h"
 #include "win/gdi.h"
+#include "win/spooler.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kPrinter[] = "ZELTOR TL8810";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool IsPng(const fs::path& path) { return ReadAll(path).substr(1, 3) == "PNG"; }
+
 class Zui : public zt::MachineTest {
  protected:
-  zt::ProgramRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), (fs::path(zt::BinDir()) / "zui").string());
+  zt::ProgramRun Run(std::vector<std::string> args, const std::string& program = "zui") {
+    args.insert(args.begin(), (fs::path(zt::BinDir()) / program).string());
     return zt::RunProgram(args);
+  }
+  // The printer of a driver folder whose user-interface libraries are the stand-ins: the procedure
+  // library with page procedures (standins/pages) and the templates of the Paper page, My Tab and the
+  // printer sheet's pages (standins/pages/ui_templates), the rest the build's own.
+  fs::path InstallStandInPrinter() {
+    const fs::path folder = zt::ScratchDir("driver");
+    for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
+      const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
+      if ((ext == ".DLL" || ext == ".ZPD") && name != "ZELTOR_U.DLL" && name != "ZELTOR_S.DLL")
+        fs::copy_file(entry.path(), folder / name);
+    }
+    fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", folder / "ZELTOR_U.DLL");
+    fs::copy_file(fs::path(UI_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL", folder / "ZELTOR_S.DLL");
+    Install(folder);
+    return folder;
+  }
+  void InstallBuildPrinter() { Install(zt::BinDir()); }
+  void Install(const fs::path& folder) {
+    const std::string wide = folder.string();
+    ASSERT_TRUE(PlatInstallPrinter(u"ZELTOR TL8810", u"ZELTOR TL8810 PCL XL",
+                                   std::u16string(wide.begin(), wide.end()).c_str(), u"LPT1:", nullptr));
+  }
+  static void ExpectLines(const zt::ProgramRun& run, const std::vector<std::string>& lines, const std::string& name) {
+    for (const std::string& line : lines)
+      EXPECT_NE(run.output.find(line), std::string::npos) << name << ": no \"" << line << "\" in\n" << run.output;
   }
 };
 
@@ -32,13 +72,29 @@ TEST_F(Zui, ShowsATemplateOfTheDialogLibrary) {
   // 252 x 218 dialog units of an 8-point font; the group box 7,7 to 245,211.
   EXPECT_NE(run.output.find("dialog 800 \"My Tab\" 378x354"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("-1 Button \"\" 11,11,368,343"), std::string::npos) << run.output;
-  std::ifstream in(png, std::ios::binary);
-  char signature[8] = {};
-  in.read(signature, 8);
-  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  EXPECT_TRUE(IsPng(png));
   const auto list = Run({"list", "--module", "ZELTOR_S.DLL"});
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_NE(list.output.find("800"), std::string::npos);
+}
+
+// A root nobody installed fonts into still draws the texts: the platform finds the host's fonts.
+TEST_F(Zui, PicturesFromAFreshRootCarryText) {
+  const fs::path png = fs::path(zt::ScratchDir("zui")) / "details.png";
+  const std::string templates = (fs::path(UI_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL").string();
+  const auto run = Run({"show", "--module", templates, "--dialog", "3000", "--png", png.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  plat::raster::Surface shown;
+  std::string error;
+  ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << error;
+  // The label "Margin in millimetres:" at 7,9 (80 x 8 dialog units, 6 x 13 pixels per 4 x 8 units).
+  int dark = 0;
+  for (int y = 14; y < 28; ++y)
+    for (int x = 10; x < 130; ++x) {
+      const uint32_t p = shown.Get(x, y);
+      dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+    }
+  EXPECT_GT(dark, 40) << "the label's letters are drawn";
 }
 
 TEST_F(Zui, OpensASheetOfTheLibrarysPagesAndDrivesIt) {
@@ -61,7 +117,10 @@ TEST_F(Zui, OpensASheetOfTheLibrarysPagesAndDrivesIt) {
       {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--check", "5"}, 2, "usage"},
       {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "4711"}, 1, "cannot open the pages"},
       {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--procs", "NoSuchProc"}, 1, "no page procedure"},
-      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--click", "4711"}, 1, "cannot click 4711"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--click", "4711"}, 1,
+       "--click 4711: there is no control 4711 on page 800"},
+      {{"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--press", "ok", "--tab", "0"}, 1,
+       "--tab 0: the sheet is closed"},
       {{"docprops"}, 2, "usage"},
       {{"docprops", "No Such Printer"}, 1, "no printer"},
       {{"printerprops", "No Such Printer"}, 1, "no printer"},
@@ -73,7 +132,149 @@ TEST_F(Zui, OpensASheetOfTheLibrarysPagesAndDrivesIt) {
   }
 }
 
+// The Paper page of the stand-in library driven through the printer's document properties: its
+// controls' states, a message box answered (or left to close), a popup opened by its button, typed into
+// and closed with OK or Cancel, and items chosen by text or by a unique beginning.
+TEST_F(Zui, DrivesAPageItsPopupAndItsMessageBoxes) {
+  InstallStandInPrinter();
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;
+    int code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"every control's state",
+       {"--tab", "Basics", "--dump"},
+       0,
+       {"dump page 200 \"Basics\"", "  1000 ComboBox \"A4\" enabled visible selected \"A4\" items 5",
+        "  1041 Button \"Full bleed\" enabled visible checked",
+        "  1042 Button \"Save toner (colour models only)\" disabled visible unchecked",
+        "  1044 Static \"Custom size in millimetres\" enabled hidden", "  1020 Button \"Portrait\" enabled visible checked",
+        "  1023 Button \"Landscape\" enabled visible unchecked", "  1010 Button \"Details...\" enabled visible\n"}},
+      {"a message box answered",
+       {"--tab", "Basics", "--answer", "yes", "--press", "1050", "--dump"},
+       0,
+       {"message \"Paper\" \"Keep these settings for the next documents?\" -> yes", "1051 Static \"Settings kept\""}},
+      {"a message box nobody answers is closed",
+       {"--tab", "Basics", "--press", "1050", "--dump"},
+       0,
+       {"message \"Paper\" \"Keep these settings for the next documents?\" -> no", "1051 Static \"Settings not kept\""}},
+      {"a popup's OK, then the page again",
+       {"--tab", "Basics", "--click", "1010", "--dump", "--type", "3001=12", "--check", "3002=1", "--press", "ok",
+        "--dump"},
+       0,
+       {"dump dialog 3000 \"Paper Details\"", "  3001 Edit \"5\" enabled visible",
+        "1052 Static \"Margins: 12 mm, mirrored\" enabled visible"}},
+      {"a popup's Cancel keeps the page",
+       {"--tab", "Basics", "--click", "1010", "--type", "3001=9", "--press", "cancel", "--dump"},
+       0,
+       {"1052 Static \"Margins: as the printer sets them\""}},
+      {"a popup the steps leave open is cancelled",
+       {"--tab", "Basics", "--click", "1010", "--type", "3001=7"},
+       0,
+       {"result cancelled"}},
+      {"an item by a unique beginning, and the items",
+       {"--tab", "Basics", "--choose", "1000=let", "--items", "1000"},
+       0,
+       {"items 1000 5", "  0 \"A4\"", "* 3 \"Letter\"", "  4 \"Legal\""}},
+      {"an item by its exact text, OK",
+       {"--tab", "Basics", "--choose", "1000=A5", "--press", "ok"},
+       0,
+       {"result ok"}},
+      {"a beginning of several items",
+       {"--tab", "Basics", "--choose", "1000=Le"},
+       1,
+       {"--choose 1000=Le: \"Le\" begins 2 items of control 1000: \"Letter\", \"Legal\""}},
+      {"no such item",
+       {"--tab", "Basics", "--choose", "1000=B5"},
+       1,
+       {"control 1000 has no item \"B5\" (its items: \"A4\", \"A3\", \"A5\", \"Letter\", \"Legal\")"}},
+      {"a disabled control",
+       {"--tab", "Basics", "--check", "1042=1"},
+       1,
+       {"--check 1042=1: control 1042 is disabled"}},
+      {"a hidden control", {"--tab", "Basics", "--click", "1044"}, 1, {"control 1044 is hidden"}},
+      {"an answer no box takes",
+       {"--tab", "Basics", "--answer", "yes"},
+       1,
+       {"--answer yes: no message box was shown to answer"}},
+      {"a sheet without Apply", {"--press", "apply"}, 1, {"--press apply: the sheet has no apply button"}},
+      {"a popup has no Apply",
+       {"--tab", "Basics", "--click", "1010", "--press", "apply"},
+       1,
+       {"dialog 3000 \"Paper Details\" has no Apply button"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"docprops", kPrinter};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    const auto run = Run(args);
+    EXPECT_EQ(run.exitCode, c.code) << c.name << "\n" << run.output;
+    ExpectLines(run, c.says, c.name);
+  }
+}
+
+// A session written down and replayed gives what the same steps on the command line give.
+TEST_F(Zui, ReplaysAScript) {
+  InstallStandInPrinter();
+  const fs::path script = fs::path(zt::ScratchDir("zui")) / "session.txt";
+  std::ofstream(script) << "# the paper page's margin\n"
+                           "tab Basics\n"
+                           "\n"
+                           "click 1010\n"
+                           "type 3001=15\n"
+                           "press ok\n"
+                           "answer no\n"
+                           "press 1050\n"
+                           "dump\n"
+                           "press ok\n";
+  const auto replayed = Run({"docprops", kPrinter, "--script", script.string()});
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+  const auto typed = Run({"docprops", kPrinter, "--tab", "Basics", "--click", "1010", "--type", "3001=15", "--press",
+                          "ok", "--answer", "no", "--press", "1050", "--dump", "--press", "ok"});
+  ASSERT_EQ(typed.exitCode, 0) << typed.output;
+  EXPECT_EQ(replayed.output, typed.output);
+  ExpectLines(replayed, {"1052 Static \"Margins: 15 mm\"", "-> no", "result ok"}, "replayed");
+
+  std::ofstream(script) << "tab Basics\nfrobnicate 3\n";
+  const auto bad = Run({"docprops", kPrinter, "--script", script.string()});
+  EXPECT_EQ(bad.exitCode, 2) << bad.output;
+  EXPECT_NE(bad.output.find("session.txt:2 (frobnicate 3): no such step \"frobnicate\""), std::string::npos)
+      << bad.output;
+}
+
+// The gallery finds every page of both sheets and the popup behind the Paper page's button, pictures
+// them and lists them with their titles, templates and openers; the page's question is listed too.
+TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
+  InstallStandInPrinter();
+  const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "all";
+  const auto run = Run({"gallery", dir.string(), kPrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ExpectLines(run,
+              {"document page \"My Tab\" 800 -> 01-document-page-800.png", "document page \"Basics\" 200 -> 02-document-page-200.png",
+               "printer page \"Configure\" 207 -> ", "printer page \"Settings\" 208 -> ",
+               "popup \"Paper Details\" 3000 (document page \"Basics\" button 1010 \"Details...\") -> ",
+               "message \"Paper\" \"Keep these settings for the next documents?\" (document page \"Basics\" button 1050",
+               "pictures"},
+              "gallery");
+  const std::string index = ReadAll(dir / "index.html");
+  for (const char* row : {"<td>Basics</td><td>document page</td><td>200</td><td>tab 1</td>",
+                          "<td>Paper Details</td><td>popup</td><td>3000</td><td>document page &quot;Basics&quot; button 1010",
+                          "<td>Configure</td><td>printer page</td><td>207</td>",
+                          "Keep these settings for the next documents?</td><td>Paper</td><td>message</td>"})
+    EXPECT_NE(index.find(row), std::string::npos) << row << "\n" << index;
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".png") continue;
+    ++pictures;
+    EXPECT_TRUE(IsPng(entry.path())) << entry.path();
+    EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos) << entry.path();
+  }
+  // My Tab, Basics, Configure, Settings and the popup.
+  EXPECT_EQ(pictures, 5);
+}
+
 TEST_F(Zui, SavesThePreviewOfGivenSettings) {
+  InstallStandInPrinter();
   const fs::path png = fs::path(zt::ScratchDir("zui")) / "preview.png";
   const fs::path file = fs::path(zt::ScratchDir("zui")) / "booklet.txt";
   std::ofstream(file) << "# a booklet of portrait pages\nnDuplex=3\nbStaple=1  # stapled\n";
@@ -81,34 +282,37 @@ TEST_F(Zui, SavesThePreviewOfGivenSettings) {
     fs::remove(png);
     const auto run = Run({"preview", "--png", png.string(), "--settings", settings});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("preview paper of page 100 180x196"), std::string::npos) << run.output;
-    std::ifstream in(png, std::ios::binary);
-    char signature[8] = {};
-    in.read(signature, 8);
-    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << settings;
+    EXPECT_NE(run.output.find("preview paper of page 200 180x197 and its function view 180x65"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(IsPng(png)) << settings;
   }
   const struct {
     std::vector<std::string> args;
+    int code;
     const char* says;
   } bad[] = {
-      {{"preview"}, "usage"},
-      {{"preview", "--png", png.string(), "--settings", "nNup=300"}, "not a value of nNup"},
-      {{"preview", "--png", png.string(), "--settings", "nColour=1"}, "no setting \"nColour\""},
-      {{"preview", "--png", png.string(), "--settings", "WmkInfo.szWmkStr=x"}, "is not a number"},
-      {{"preview", "--png", png.string(), "--settings", "no-such-file"}, "cannot read"},
-      {{"preview", "--png", png.string(), "--view", "side"}, "bad argument"},
+      {{"preview"}, 2, "usage"},
+      {{"preview", "--png", png.string(), "--settings", "nNup=300"}, 2, "not a value of nNup"},
+      {{"preview", "--png", png.string(), "--settings", "nColour=1"}, 2, "no setting \"nColour\""},
+      {{"preview", "--png", png.string(), "--settings", "WmkInfo.szWmkStr=x"}, 2, "is not a number"},
+      {{"preview", "--png", png.string(), "--settings", "no-such-file"}, 2, "cannot read"},
+      {{"preview", "--png", png.string(), "--view", "side"}, 2, "bad argument"},
+      {{"preview", "--png", png.string(), "--page", "800"}, 1, "page 800 has no preview pane"},
+      {{"preview", "--png", png.string(), "--page", "Quality"}, 1, "has no page Quality"},
+      {{"preview", "--png", png.string(), "--printer", "No Such Printer"}, 1, "no printer No Such Printer"},
   };
   for (const auto& c : bad) {
     const auto run = Run(c.args);
-    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.exitCode, c.code) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
 }
 
-// The pane as zui saves it for the settings of typical jobs, against pictures stored after a person
-// looked at them: the sheet, its content, page numbers and finishing marks, the labels and the
+// The pane as the driver's page draws it for the settings of typical jobs, against pictures stored after
+// a person looked at them: the sheet, its content, page numbers and finishing marks, the labels and the
 // function view below.
 TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
+  InstallStandInPrinter();
   const struct {
     const char* name;
     const char* settings;
@@ -140,25 +344,73 @@ TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
   }
 }
 
-TEST_F(Zui, ReportsWhatItCannotDo) {
+// The build's own driver: its document sheet shown and read, and the gallery of what it has.
+TEST_F(Zui, DrivesTheBuildsDriver) {
+  InstallBuildPrinter();
+  const auto dump = Run({"docprops", kPrinter, "--dump", "--press", "ok"});
+  ASSERT_EQ(dump.exitCode, 0) << dump.output;
+  ExpectLines(dump, {"dump page 800 \"My Tab\"", "result ok"}, "docprops");
+  // Printer properties that cannot open say their own reason, not one a clean-up left behind.
+  const auto props = Run({"printerprops", kPrinter});
+  if (props.exitCode != 0) {
+    EXPECT_EQ(props.output.find("port is unknown"), std::string::npos) << props.output;
+  }
+  const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "build";
+  const auto gallery = Run({"gallery", dir.string(), kPrinter});
+  EXPECT_NE(gallery.output.find("document page \"My Tab\" 800 -> "), std::string::npos) << gallery.output;
+  EXPECT_TRUE(fs::exists(dir / "index.html")) << gallery.output;
+}
+
+// Every usage error names what was wrong and exits 2; what cannot be done says why and exits 1.
+TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
+  const fs::path folder = InstallStandInPrinter();
+  const std::string saved = (fs::path(zt::ScratchDir("zui")) / "chosen.dm").string();
   const struct {
+    const char* program;
     std::vector<std::string> args;
     int code;
     const char* says;
   } cases[] = {
-      {{}, 2, "usage"},
-      {{"show", "--module", "ZELTOR_S.DLL"}, 2, "usage"},
-      {{"show", "--dialog"}, 2, "usage"},
-      {{"frobnicate"}, 2, "unknown argument"},
-      {{"show", "--module", "NOSUCH.DLL", "--dialog", "1"}, 1, "cannot load"},
-      {{"show", "--module", "ZELTOR_S.DLL", "--dialog", "4711"}, 1, "cannot open dialog 4711"},
+      {"zui", {}, 2, "give a command"},
+      {"zui", {"show", "--module", "ZELTOR_S.DLL"}, 2, "show needs --dialog"},
+      {"zui", {"show", "--dialog"}, 2, "--dialog needs a value"},
+      {"zui", {"frobnicate"}, 2, "unknown argument frobnicate"},
+      {"zui", {"show", "--module", "ZELTOR_S.DLL", "--dialog", "65668"}, 2, "--dialog 65668: a template's number is 1 to 65535"},
+      {"zui", {"show", "--module", "NOSUCH.DLL", "--dialog", "1"}, 1,
+       "cannot load NOSUCH.DLL (error 126: The specified module could not be found.)"},
+      {"zui", {"show", "--module", "ZELTOR_S.DLL", "--dialog", "4711"}, 1, "cannot open dialog 4711"},
+      {"zui", {"docprops", kPrinter, "--press", "maybe"}, 2, "--press maybe: give ok, cancel, apply or a button's id"},
+      {"zui", {"docprops", kPrinter, "--answer", "sure"}, 2, "--answer sure: give yes, no, ok, cancel, retry, abort or ignore"},
+      {"zui", {"docprops", kPrinter, "--items", "x"}, 2, "--items x: give a control's id"},
+      {"zui", {"docprops", kPrinter, "--save", saved}, 2, "needs --press ok: only OK gives the settings back"},
+      {"zui", {"docprops", kPrinter, "--save", saved, "--press", "ok", "--press", "cancel"}, 1, "the sheet is closed"},
+      {"zui", {"printerprops", kPrinter, "--save", saved}, 2, "--save is for docprops only"},
+      {"zui", {"docprops", kPrinter, "--script", "no-such-script"}, 2, "cannot read no-such-script"},
+      {"zui", {"gallery"}, 2, "gallery needs a folder"},
+      {"zui", {"sheet", "--module", "ZELTOR_S.DLL", "--pages", "800", "--press", "apply"}, 1,
+       "--press apply: the sheet's apply button is disabled (nothing was changed)"},
+      {"zquery", {"--address", "127.0.0.1", "--what", "bogus"}, 2, "--what \"bogus\" is no query"},
+      {"zquery", {"--address", "127.0.0.1", "--what", "trays,"}, 2, "--what (empty) is no query"},
+      {"zquery", {"--address", "127.0.0.1", "--what", ""}, 2, "is no query"},
+      {"zpdinfo", {"--help"}, 0, "usage: zpdinfo"},
+      {"zpdinfo", {"--bogus"}, 2, "unknown argument --bogus"},
+      {"zpdinfo", {"--model"}, 2, "--model needs a data file"},
+      {"zpdinfo", {}, 2, "no data file given"},
+      {"zprint", {"--bogus"}, 2, "unknown argument --bogus"},
+      {"zprint", {"--script"}, 2, "--script needs a value"},
   };
   for (const auto& c : cases) {
-    const auto run = Run(c.args);
-    EXPECT_EQ(run.exitCode, c.code) << run.output;
-    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    const auto run = Run(c.args, c.program);
+    EXPECT_EQ(run.exitCode, c.code) << c.program << " " << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.program << " " << run.output;
   }
+  EXPECT_FALSE(fs::exists(saved)) << "nothing is saved without OK";
   EXPECT_EQ(Run({"--help"}).exitCode, 0);
+
+  // A driver folder that lost a library: the sheet opens with less on it, and the library is named.
+  fs::remove(folder / "ZELTOR_U.DLL");
+  const auto missing = Run({"docprops", kPrinter});
+  EXPECT_NE(missing.output.find("ZELTOR_U.DLL is missing"), std::string::npos) << missing.output;
 }
 
 }  // namespace

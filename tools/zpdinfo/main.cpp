@@ -104,11 +104,32 @@ std::string Damage(ZpdFile* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const char kUsage[] =
+      "usage: zpdinfo [--model | --constraints | --texts] FILE.ZPD\n"
+      "  lists a data file's keys; --model the model data the driver builds from it, --constraints its\n"
+      "  constraint records, --texts the display texts, lists and messages the UI library loads.\n"
+      "  Exit codes: 0 done, 1 the file cannot be read, 2 bad usage.\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const bool model = argc == 3 && std::strcmp(argv[1], "--model") == 0;
   const bool constraints = argc == 3 && std::strcmp(argv[1], "--constraints") == 0;
   const bool texts = argc == 3 && std::strcmp(argv[1], "--texts") == 0;
-  if (argc != 2 && !model && !constraints && !texts) {
-    std::fprintf(stderr, "usage: zpdinfo [--model | --constraints | --texts] FILE.ZPD\n");
+  // What is wrong is named: a missing file, an unknown option, or one argument too many.
+  auto option = [](const char* a) {
+    return std::strcmp(a, "--model") == 0 || std::strcmp(a, "--constraints") == 0 || std::strcmp(a, "--texts") == 0;
+  };
+  std::string wrong;
+  if (argc == 1) wrong = "no data file given";
+  else if (argc == 2 && option(argv[1])) wrong = std::string(argv[1]) + " needs a data file";
+  else if (argc == 2 && argv[1][0] == '-') wrong = std::string("unknown argument ") + argv[1];
+  else if (argc == 3 && !model && !constraints && !texts)
+    wrong = argv[1][0] == '-' ? std::string("unknown argument ") + argv[1] : std::string("unexpected argument ") + argv[2];
+  else if (argc > 3) wrong = std::string("unexpected argument ") + argv[3];
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "zpdinfo: %s\n", wrong.c_str());
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const char* name = argv[argc - 1];

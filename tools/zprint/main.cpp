@@ -63,8 +63,8 @@ std::string PjlJobName(const std::string& bytes) {
   return {};
 }
 
-void Usage() {
-  std::cout << "usage: zprint [--script FILE | --emf FILE...] [--devmode FILE] [--output FILE] [--to-file WINDOWS-PATH]\n"
+void Usage(std::ostream& out = std::cout) {
+  out << "usage: zprint [--script FILE | --emf FILE...] [--devmode FILE] [--output FILE] [--to-file WINDOWS-PATH]\n"
                "  prints the built-in three-page demo document, or the script's document\n"
                "  (lines: \"name <text>\", \"page\", \"# comment\", and after a page the drawing lines\n"
                "  \"pen WIDTH #RRGGBB|none\", \"brush #RRGGBB|none\", \"hatch STYLE #RRGGBB\", \"line X1 Y1 X2 Y2\",\n"
@@ -219,22 +219,26 @@ int main(int argc, char** argv) {
   std::vector<std::string> metafiles;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--emf" && i + 1 < argc) {
+    const bool takesValue = arg == "--emf" || arg == "--script" || arg == "--output" || arg == "--to-file" ||
+                            arg == "--devmode";
+    if (takesValue && (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)) {
+      std::cerr << "zprint: " << arg << (arg == "--emf" ? " needs at least one file\n" : " needs a value\n");
+      Usage(std::cerr);
+      return 2;
+    }
+    if (arg == "--emf") {
       // Every file up to the next option, each one page.
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) metafiles.push_back(argv[++i]);
-      if (metafiles.empty()) {
-        Usage();
-        return 2;
-      }
-    } else if ((arg == "--script" || arg == "--output" || arg == "--to-file") && i + 1 < argc) {
+    } else if (arg == "--script" || arg == "--output" || arg == "--to-file") {
       (arg == "--script" ? scriptPath : arg == "--output" ? outputPath : toFile) = argv[++i];
-    } else if (arg == "--devmode" && i + 1 < argc) {
+    } else if (arg == "--devmode") {
       devModePath = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
     } else {
-      Usage();
+      std::cerr << "zprint: unknown argument " << arg << "\n";
+      Usage(std::cerr);
       return 2;
     }
   }
@@ -292,9 +296,6 @@ int main(int argc, char** argv) {
     }
     if (!UsePrintPort()) return Fail("cannot install the printer");
   }
-
-  // The machine's fonts are the system's, as a print host's install places them.
-  PlatInstallSystemFonts(u"/usr/share/fonts");
 
   // A metafile's page prints on its own paper, so that it lines up with the page it came from.
   std::vector<BYTE> devMode;

@@ -1,6 +1,7 @@
 // zquery: asks a device what the printer-properties pages would show: the installed options, the
 // supply levels, the overlays and colour profiles stored in it (SNMP, through ZELTOR_D of this
 // program's folder). Exit codes: 0 done, 1 the device did not answer, 2 bad usage.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +153,23 @@ int main(int argc, char** argv) {
     std::cerr << "zquery: give --address or --printer (--usb only with --printer); address and community have at"
                  " most 63 characters\n";
     return 2;
+  }
+  // Every item of --what must be a query this program knows; an empty list asks for nothing.
+  {
+    static const char* const kQueries[] = {"options", "supplies", "overlays", "profiles", "trays", "lists"};
+    std::string bad = what.empty() ? std::string("(empty)") : std::string();
+    for (size_t start = 0; bad.empty() && start <= what.size();) {
+      const size_t comma = std::min(what.find(',', start), what.size());
+      const std::string item = what.substr(start, comma - start);
+      if (std::find(std::begin(kQueries), std::end(kQueries), item) == std::end(kQueries))
+        bad = item.empty() ? std::string("(empty)") : "\"" + item + "\"";
+      start = comma + 1;
+    }
+    if (!bad.empty()) {
+      std::cerr << "zquery: --what " << bad << " is no query; give a comma list of options, supplies, overlays,"
+                   " profiles, trays, lists\n";
+      return 2;
+    }
   }
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

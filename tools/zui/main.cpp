@@ -1,16 +1,20 @@
 // zui: shows the dialog templates of a driver library as a person would see them. `show` opens one
 // template as a modeless dialog (its procedure only accepts WM_INITDIALOG), lists each control with its
 // id, class, text and rectangle in dialog client pixels, and saves the dialog with its controls as a PNG
-// picture; `list` names the library's dialog templates; `preview` saves the preview pane's picture for
-// given settings.
+// picture; `list` names the library's dialog templates; `sheet`, `docprops` and `printerprops` open and
+// drive property sheets; `gallery` saves every page and popup of a printer's sheets; `preview` saves
+// the preview pane's picture for given settings.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "error_text.h"
+#include "gallery.h"
 #include "preview.h"
 #include "sheets.h"
+#include "steps.h"
 #include "utf8_text.h"
 #include "win/automation.h"
 #include "win/codepage.h"
@@ -30,7 +34,14 @@ void Usage(std::ostream& out) {
          "  number or name. show lists the controls (id, class, text, rectangle in dialog pixels)\n"
          "  and with --png saves the dialog as a picture. Exit codes: 0 done, 1 failed, 2 bad usage.\n";
   zui::SheetUsage(out);
+  zui::GalleryUsage(out);
   zui::PreviewUsage(out);
+}
+
+int Bad(const std::string& what) {
+  std::cerr << "zui: " << what << "\n";
+  Usage(std::cerr);
+  return 2;
 }
 
 HMODULE Load(const std::string& module) {
@@ -55,20 +66,6 @@ BOOL CALLBACK Name(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR) {
   return TRUE;
 }
 
-std::string Escape(const std::u16string& text) {
-  std::string out;
-  for (char c : Narrow(text)) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    if (c == '\r') continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +73,7 @@ int main(int argc, char** argv) {
                    std::string(argv[1]) == "printerprops"))
     return zui::SheetCommand(argc, argv, Load);
   if (argc > 1 && std::string(argv[1]) == "preview") return zui::PreviewCommand(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "gallery") return zui::GalleryCommand(argc, argv);
   std::string command, module, dialog, png;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -88,27 +86,25 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if (a == "--module") {
-      if (!value(module)) return Usage(std::cerr), 2;
-    } else if (a == "--dialog") {
-      if (!value(dialog)) return Usage(std::cerr), 2;
-    } else if (a == "--png") {
-      if (!value(png)) return Usage(std::cerr), 2;
+    if (a == "--module" || a == "--dialog" || a == "--png") {
+      if (!value(a == "--module" ? module : a == "--dialog" ? dialog : png)) return Bad(a + " needs a value");
     } else if (command.empty() && (a == "show" || a == "list")) {
       command = a;
     } else {
-      std::cerr << "zui: unknown argument " << a << "\n";
-      Usage(std::cerr);
-      return 2;
+      return Bad("unknown argument " + a);
     }
   }
-  if (command.empty() || module.empty() || (command == "show" && dialog.empty())) {
-    Usage(std::cerr);
-    return 2;
-  }
+  if (command.empty()) return Bad("give a command: show, list, sheet, docprops, printerprops, gallery or preview");
+  if (module.empty()) return Bad(command + " needs --module");
+  if (command == "show" && dialog.empty()) return Bad("show needs --dialog");
+  // A template's number is a resource id: 1 to 65535 (a larger number would name another template).
+  const bool numeric = !dialog.empty() && dialog.find_first_not_of("0123456789") == std::string::npos;
+  int number = 0;
+  if (numeric && (!zui::ParseId(dialog, number) || number == 0))
+    return Bad("--dialog " + dialog + ": a template's number is 1 to 65535");
   HMODULE lib = Load(module);
   if (!lib) {
-    std::cerr << "zui: cannot load " << module << " (error " << GetLastError() << ")\n";
+    std::cerr << "zui: cannot load " << module << " (" << ztool::ErrorText(GetLastError()) << ")\n";
     return 1;
   }
   if (command == "list") {
@@ -118,9 +114,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const bool numeric = dialog.find_first_not_of("0123456789") == std::string::npos && dialog.size() < 6;
   const std::u16string name = Wide(dialog);
-  LPCWSTR id = numeric ? MAKEINTRESOURCEW(std::stoi(dialog)) : name.c_str();
+  LPCWSTR id = numeric ? MAKEINTRESOURCEW(number) : name.c_str();
   // A page template (WS_CHILD) opens inside a host window of its own.
   HWND host = nullptr;
   if (HRSRC res = FindResourceW(lib, id, RT_DIALOG)) {
@@ -135,19 +130,21 @@ int main(int argc, char** argv) {
       host = CreateWindowExW(WS_EX_CONTROLPARENT, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
                              nullptr, lib, nullptr);
   }
+  SetLastError(0);
   HWND dlg = CreateDialogParamW(lib, id, host, Accept, 0);
   if (!dlg) {
-    std::cerr << "zui: cannot open dialog " << dialog << " of " << module << " (error " << GetLastError() << ")\n";
+    std::cerr << "zui: cannot open dialog " << dialog << " of " << module << " (" << ztool::ErrorText(GetLastError())
+              << ")\n";
     return 1;
   }
   ShowWindow(dlg, SW_SHOWNORMAL);
   RECT client{};
   GetClientRect(dlg, &client);
-  std::cout << "dialog " << dialog << " \"" << Escape(automation::TextOf(dlg)) << "\" " << client.right << "x"
+  std::cout << "dialog " << dialog << " \"" << zui::Escape(automation::TextOf(dlg)) << "\" " << client.right << "x"
             << client.bottom << "\n";
   for (const auto& c : automation::ListControls(dlg)) {
     std::cout << std::string(static_cast<size_t>(c.depth) * 2, ' ') << c.id << " " << Narrow(c.className) << " \""
-              << Escape(c.text) << "\" " << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+              << zui::Escape(c.text) << "\" " << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
               << c.rect.bottom << "\n";
   }
   int status = 0;

@@ -45,6 +45,10 @@ struct ControlInfo {
   int depth;
 };
 std::vector<ControlInfo> ListControls(HWND root);
+// The resource id of the template a dialog or a sheet's page was made from; 0 when not known.
+UINT TemplateIdOf(HWND dialog);
+// A modal dialog or property sheet still open: not ended, not destroyed.
+bool IsOpen(HWND window);
 
 // ---- Acting -----------------------------------------------------------------------------------------
 // A left click in the middle of the control (a button clicks; a check box toggles; a static with
@@ -97,7 +101,13 @@ void AnswerNextMessageBox(std::function<int(const std::u16string& text, const st
 // The next popup menu: the command whose text matches (0: dismissed), or a function of the menu.
 void AnswerNextMenu(const char16_t* itemText);
 void AnswerNextMenu(std::function<UINT(HMENU)> f);
-// Drops answers nobody used.
+// Every message box shown, answered or not: its caption, text and type, and the button it gave (a box
+// nobody answered gives what closing it gives). A null function stops watching.
+using MessageBoxWatcher =
+    std::function<void(const std::u16string& caption, const std::u16string& text, UINT type, int result, bool answered)>;
+void WatchMessageBoxes(MessageBoxWatcher watcher);
+// Drops answers nobody used: all of them, or only the dialog answers.
+void DropDialogAnswers();
 void ClearAnswers();
 int PendingAnswers();
 

@@ -1,5 +1,7 @@
 // Error codes and the per-thread last error.
 #pragma once
+#include <cstdarg>
+
 #include "win/types.h"
 
 #define ERROR_SUCCESS 0L
@@ -62,3 +64,19 @@
 
 WINPLAT_API DWORD WINAPI GetLastError(void);
 WINPLAT_API void WINAPI SetLastError(DWORD code);
+
+// The text of a system error number, as the system words it (FORMAT_MESSAGE_FROM_SYSTEM; inserts are
+// never expanded, so FORMAT_MESSAGE_IGNORE_INSERTS is implied). With FORMAT_MESSAGE_ALLOCATE_BUFFER the
+// text goes to a LocalAlloc block whose address is stored at lpBuffer (freed with LocalFree); otherwise
+// lpBuffer holds nSize characters. Returns the characters written, without the terminating zero; 0 for a
+// number without a text (ERROR_MR_MID_NOT_FOUND) or a buffer too small (ERROR_INSUFFICIENT_BUFFER).
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFu
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
+#define ERROR_MR_MID_NOT_FOUND 317L
+WINPLAT_API DWORD WINAPI FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                                        LPWSTR lpBuffer, DWORD nSize, va_list* Arguments);

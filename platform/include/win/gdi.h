@@ -306,9 +306,11 @@ WINPLAT_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntr
 
 // Copies a font file (a host path) into the machine's fonts folder under its own file name.
 WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath);
-// Links every TrueType/OpenType file under a host folder (the system's fonts) into the machine's fonts
-// folder where it has no file of that name yet, as the print host's install does. The files linked; -1
-// (DWORD) when the fonts folder cannot be made.
+// The machine's fonts are those of its fonts folder, then the host's installed fonts, found by every
+// program without being copied.
+// Links every TrueType/OpenType file under a host folder into the machine's fonts folder where it has
+// no file of that name yet, so that the machine holds them as its own. The files linked; -1 (DWORD) when
+// the fonts folder cannot be made.
 WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder);
 
 // ---- Drawing state of every DC ----

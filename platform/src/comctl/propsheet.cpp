@@ -785,6 +785,13 @@ namespace automation {
 
 HWND SheetPage(HWND sheet) { return sheets::CurrentPage(sheet); }
 
+bool IsOpen(HWND window) {
+  if (!IsWindow(window)) return false;
+  if (const Sheet* s = SheetOf(window)) return !s->ended;
+  if (const DialogState* d = DialogOf(window)) return !d->ended;
+  return IsWindowVisible(window) != FALSE;
+}
+
 namespace {
 HWND TabOf(HWND h) {
   if (Sheet* s = SheetOf(h)) return s->tab;

@@ -290,9 +290,12 @@ WINPLAT_API LONG WINAPI PlatCommonPropertySheetUI(HWND hWndOwner, PFNPROPSHEETUI
     Free(s);
     return ERR_CPSUI_GETLASTERROR;
   }
+  // The callbacks' clean-up after a failure must not replace the reason the caller reads.
   auto finish = [&](LONG answer, bool shown) {
+    const DWORD code = GetLastError();
     EndSubtree(s.root, shown);
     Free(s);
+    if (answer < 0) SetLastError(code);
     return answer;
   };
   PROPSHEETUI_INFO_HEADER header{};

@@ -1,5 +1,6 @@
-// The machine's fonts: the TrueType files of C:\Windows\Fonts in the machine root, described from their
-// own tables (family and style names from 'name', weight and code pages from 'OS/2', metrics from
+// The machine's fonts: the TrueType files of C:\Windows\Fonts in the machine root, then the fonts the
+// host system has installed (its shared and the user's font folders), so that every program in any root
+// draws text as on a machine with its fonts. Each face is described from its file's own tables (family and style names from 'name', weight and code pages from 'OS/2', metrics from
 // 'head', 'hhea' and 'post'). A file is outside input: every offset and length is checked against the
 // file before it is read. The list is kept until the folder's files change.
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -227,6 +229,81 @@ Listing ListFolder(const std::string& folder) {
   return listing;
 }
 
+// Every face of one file (a collection has several).
+void DescribeFile(const std::string& path, std::vector<FontFace>& faces) {
+  FileReader file(path);
+  if (!file.ok()) return;
+  const std::vector<uint32_t> members = CollectionFaces(file);
+  if (members.empty()) {
+    FontFace face;
+    if (Describe(file, path, 0, face)) faces.push_back(std::move(face));
+    return;
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    FontFace face;
+    face.index = static_cast<int>(i);
+    face.collection = true;
+    if (Describe(file, path, members[i], face)) faces.push_back(std::move(face));
+  }
+}
+
+bool IsFontFile(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+// The host's font folders, as its font configuration names them: the user's own, then the shared ones of
+// $XDG_DATA_DIRS (by default /usr/local/share and /usr/share).
+std::vector<std::string> HostFontFolders() {
+  std::vector<std::string> folders;
+  const char* home = std::getenv("HOME");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') folders.push_back(std::string(data) + "/fonts");
+  else if (home && home[0] == '/') folders.push_back(std::string(home) + "/.local/share/fonts");
+  if (home && home[0] == '/') folders.push_back(std::string(home) + "/.fonts");
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t colon = std::min(list.find(':', start), list.size());
+    const std::string dir = list.substr(start, colon - start);
+    if (!dir.empty() && dir[0] == '/') folders.push_back(dir + "/fonts");
+    start = colon + 1;
+  }
+  return folders;
+}
+
+// The host's faces, found once: a host installs fonts rarely, and a walk of its folders on every font
+// realised would cost more than the drawing. Each file once, however many links name it.
+const std::vector<FontFace>& HostFaces() {
+  static const std::vector<FontFace>* faces = [] {
+    namespace fs = std::filesystem;
+    auto* found = new std::vector<FontFace>();
+    std::vector<std::string> seen;
+    for (const std::string& folder : HostFontFolders()) {
+      std::error_code ec;
+      fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+      std::vector<std::string> paths;
+      for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind) && IsFontFile(it->path())) paths.push_back(it->path().string());
+      }
+      // In name order, so that the same machine lists its faces the same way every time.
+      std::sort(paths.begin(), paths.end());
+      for (const std::string& path : paths) {
+        std::error_code real;
+        const std::string canonical = fs::canonical(path, real).string();
+        if (real || std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
+        seen.push_back(canonical);
+        DescribeFile(path, *found);
+      }
+    }
+    return found;
+  }();
+  return *faces;
+}
+
 std::mutex g_lock;
 Listing* g_listing = nullptr;
 std::shared_ptr<const std::vector<FontFace>> g_faces;
@@ -258,23 +335,19 @@ std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   std::lock_guard<std::mutex> lock(g_lock);
   g_stale = false;
   if (g_listing && *g_listing == now && g_faces) return g_faces;
+  // The root's own fonts come first: a font installed into the machine is the one its name finds.
   std::vector<FontFace> faces;
+  std::vector<std::string> rootFiles;
   for (const auto& entry : now.files) {
     const std::string path = now.folder + "/" + std::get<0>(entry);
-    FileReader file(path);
-    if (!file.ok()) continue;
-    const std::vector<uint32_t> members = CollectionFaces(file);
-    if (members.empty()) {
-      FontFace face;
-      if (Describe(file, path, 0, face)) faces.push_back(std::move(face));
-      continue;
-    }
-    for (size_t i = 0; i < members.size(); ++i) {
-      FontFace face;
-      face.index = static_cast<int>(i);
-      face.collection = true;
-      if (Describe(file, path, members[i], face)) faces.push_back(std::move(face));
-    }
+    std::error_code ec;
+    rootFiles.push_back(std::filesystem::canonical(path, ec).string());
+    DescribeFile(path, faces);
+  }
+  for (const FontFace& face : HostFaces()) {
+    std::error_code ec;
+    const std::string canonical = std::filesystem::canonical(face.path, ec).string();
+    if (std::find(rootFiles.begin(), rootFiles.end(), canonical) == rootFiles.end()) faces.push_back(face);
   }
   // Kept for the process's life: fonts may be asked for while it exits.
   if (!g_listing) g_listing = new Listing();
@@ -386,10 +459,7 @@ WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder) {
   DWORD linked = 0;
   fs::recursive_directory_iterator it(plat::HostPath(hostFolder), fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::string ext = it->path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext != ".ttf" && ext != ".otf" && ext != ".ttc") continue;
+    if (!it->is_regular_file(ec) || !plat::font::IsFontFile(it->path())) continue;
     const fs::path target = fs::path(folder) / it->path().filename();
     std::error_code exists;
     if (fs::exists(fs::symlink_status(target, exists))) continue;

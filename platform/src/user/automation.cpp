@@ -16,6 +16,7 @@ struct Answers {
   std::deque<MessageBoxAnswer> boxes;
   std::deque<MenuAnswer> menus;
   std::map<std::u16string, automation::Mover> movers;
+  automation::MessageBoxWatcher watcher;
 };
 
 Answers& A() {
@@ -67,6 +68,15 @@ namespace user {
 bool TakeDialogAnswer(DialogAnswer& out) { return Take(A().dialogs, out); }
 bool TakeMessageBoxAnswer(MessageBoxAnswer& out) { return Take(A().boxes, out); }
 bool TakeMenuAnswer(MenuAnswer& out) { return Take(A().menus, out); }
+
+void NoteMessageBox(const std::u16string& caption, const std::u16string& text, UINT type, int result, bool answered) {
+  automation::MessageBoxWatcher watcher;
+  {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    watcher = A().watcher;
+  }
+  if (watcher) watcher(caption, text, type, result, answered);
+}
 
 }  // namespace user
 
@@ -186,6 +196,11 @@ std::vector<ControlInfo> ListControls(HWND root) {
   };
   walk(root, 0);
   return out;
+}
+
+UINT TemplateIdOf(HWND dialog) {
+  const DialogState* d = DialogOf(dialog);
+  return d ? d->templateId : 0;
 }
 
 bool Click(HWND h) {
@@ -382,6 +397,16 @@ void AnswerNextMenu(const char16_t* itemText) {
 void AnswerNextMenu(std::function<UINT(HMENU)> f) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   A().menus.push_back(std::move(f));
+}
+
+void WatchMessageBoxes(MessageBoxWatcher watcher) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  A().watcher = std::move(watcher);
+}
+
+void DropDialogAnswers() {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  A().dialogs.clear();
 }
 
 void ClearAnswers() {

@@ -61,6 +61,7 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
     g_lastBox.caption = caption.empty() ? u"Error" : caption;
     g_lastBox.type = type;
   }
+  const std::u16string shownCaption = caption.empty() ? u"Error" : caption;
   MessageBoxAnswer answer;
   if (TakeMessageBoxAnswer(answer)) {
     const bool disable = owner && IsWindowEnabled(owner);
@@ -68,8 +69,11 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
     const int id = answer(text, caption, type);
     if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
     // An answer the box has no button for counts as closing it.
-    return HasButton(type, id) ? id : Closing(type);
+    const int result = HasButton(type, id) ? id : Closing(type);
+    NoteMessageBox(shownCaption, text, type, result, true);
+    return result;
   }
+  NoteMessageBox(shownCaption, text, type, Closing(type), false);
   return Closing(type);
 }
 

@@ -179,6 +179,8 @@ using MenuAnswer = std::function<UINT(HMENU)>;
 bool TakeDialogAnswer(DialogAnswer& out);
 bool TakeMessageBoxAnswer(MessageBoxAnswer& out);
 bool TakeMenuAnswer(MenuAnswer& out);
+// Tells the watcher of message boxes (automation) what a box showed and gave.
+void NoteMessageBox(const std::u16string& caption, const std::u16string& text, UINT type, int result, bool answered);
 
 // Modal loops: runs the queue until *done, answers the dialog, cancels it when nobody did.
 void PumpUntil(const std::function<bool()>& done);
