@@ -14,6 +14,7 @@
 #include "run_program.h"
 #include "spool_render.h"
 #include "test_root.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -67,6 +68,45 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
     EXPECT_GE(recall, c.recall) << score.output;
     EXPECT_GE(precision, c.precision) << score.output;
   }
+}
+
+// A page with records that cannot be played prints without them; zprint names each kind left out with
+// its cause and ends with 1.
+TEST_F(Corpus, RecordsLeftOutAreNamedAndTheJobEndsWithOne) {
+  std::vector<DWORD> words(27, 0);
+  words[0] = EMR_HEADER;
+  words[1] = 108;
+  words[4] = 20999;  // the frame: an A4 page in 0.01 mm
+  words[5] = 29699;
+  words[10] = ENHMETA_SIGNATURE;
+  words[11] = 0x10000;
+  words[14] = 4;  // handles
+  words[18] = 2480;  // reference device: 2480 x 3508 pixels, 210 x 297 mm
+  words[19] = 3508;
+  words[20] = 210;
+  words[21] = 297;
+  const std::vector<std::vector<DWORD>> records = {
+      {27, 16, 100, 100}, {104, 12, 0}, {54, 16, 2000, 3000}, {104, 12, 0}, {4, 36, 0, 0, 0, 0, 0x40000000, 1, 1},
+      {EMR_EOF, 20, 0, 16, 20}};
+  for (const auto& r : records) words.insert(words.end(), r.begin(), r.end());
+  words[12] = static_cast<DWORD>(4 * words.size());
+  words[13] = static_cast<DWORD>(records.size() + 1);
+  const fs::path scratch = zt::ScratchDir("left-out");
+  const fs::path emf = scratch / "page.emf", job = scratch / "job.prn";
+  std::ofstream(emf, std::ios::binary).write(reinterpret_cast<const char*>(words.data()),
+                                             static_cast<std::streamsize>(4 * words.size()));
+  const zt::ProgramRun run =
+      zt::RunProgram({(fs::path(zt::BinDir()) / "zprint").string(), "--emf", emf.string(), "--output", job.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const char* named : {"page 1: record not played: EMR_PIXELFORMAT (not supported) x2",
+                            "page 1: record not played: EMR_POLYLINE (damaged)"})
+    EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("error 0"), std::string::npos) << run.output;
+  // The job was printed whole, with the rest of the page.
+  std::ifstream in(job, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_NE(bytes.str().find("@PJL EOJ"), std::string::npos);
 }
 
 }  // namespace

@@ -313,14 +313,21 @@ int main(int argc, char** argv) {
   }
   int pages = 0;
   bool ok = true;
+  // Pages printed with records left out: the job is printed, and zprint ends with 1.
+  bool incomplete = false;
   for (size_t i = 0; i < doc.pages.size() && ok; ++i) {
     std::string drawError;
-    unsigned skipped = 0;
     const zprint::Page& page = doc.pages[i];
     ok = StartPage(dc) > 0;
     if (ok && !page.metafile.empty()) {
-      ok = zprint::DrawMetafile(dc, page.metafile, &skipped, &drawError);
-      if (skipped) std::cout << "page " << (i + 1) << ": " << skipped << " records not played (text and bitmaps)\n";
+      std::vector<std::string> leftOut;
+      ok = zprint::DrawMetafile(dc, page.metafile, &leftOut, &drawError);
+      for (const std::string& kind : leftOut)
+        std::cerr << "zprint: page " << (i + 1) << ": record not played: " << kind << "\n";
+      if (!ok && !leftOut.empty()) {
+        ok = true;
+        incomplete = true;
+      }
     } else if (ok) {
       ok = zprint::DrawLines(dc, page.drawing, &drawError);
     }
@@ -369,5 +376,9 @@ int main(int argc, char** argv) {
             << "PJL job name: " << PjlJobName(data) << "\n"
             << (toFile.empty() ? "spool file: " : "output file: ") << (outputPath.empty() ? spoolPath : outputPath)
             << "\n";
+  if (incomplete) {
+    std::cerr << "zprint: the job was printed without the records named above\n";
+    return 1;
+  }
   return 0;
 }

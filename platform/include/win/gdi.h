@@ -886,8 +886,11 @@ WINPLAT_API BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* l
 WINPLAT_API BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param,
                                         const RECT* lpRect);
 WINPLAT_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* pht, const ENHMETARECORD* pmr, UINT cht);
-// Not a Windows interface: what the last play of the metafile did, in records (played, and skipped
-// because this platform does not play their kind yet: bitmaps).
+// Not a Windows interface: what the last play of the metafile did, in records (played, and left out:
+// damaged, of a kind this platform does not play, or refused by their drawing call).
 WINPLAT_API BOOL WINAPI PlatEnhMetaFilePlayCounts(HENHMETAFILE hmf, UINT* played, UINT* skipped);
+// Not a Windows interface: the index-th record the last play left out, its type (EMR_*) and the
+// last-error code that says why; FALSE past the last one.
+WINPLAT_API BOOL WINAPI PlatEnhMetaFileLeftOut(HENHMETAFILE hmf, UINT index, DWORD* type, DWORD* error);
 
 #include "win/gdi_screen.h"

@@ -57,7 +57,7 @@ struct Player {
   int baseDepth = 0;  // SaveDC depth of the play itself: records never restore past it
   int depth = 0;
   bool damaged = false;
-  UINT played = 0, skipped = 0;
+  UINT played = 0;
 };
 
 bool Bad(Player& pl) {
@@ -169,22 +169,6 @@ HBRUSH DibBrush(plat::gdi::DibImage dib, UINT usage, bool mono) {
   b->usage = usage;
   b->pattern = std::make_shared<plat::gdi::DibImage>(std::move(dib));
   return plat::gdi::HandleOf<HBRUSH>(plat::gdi::AddObject(b));
-}
-
-bool IsSkippedKind(DWORD t) {
-  switch (t) {
-    case 78:   // MASKBLT
-    case 79:   // PLGBLT
-    case 114:  // ALPHABLEND
-    case 116:  // TRANSPARENTBLT
-    case 118:  // GRADIENTFILL
-    case 53:   // EXTFLOODFILL
-    case 66:   // WIDENPATH
-    case 41:   // ANGLEARC
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Plays one record; false when it is damaged (or what it asks cannot be done).
@@ -534,11 +518,10 @@ bool Play(Player& pl, const Rec& r) {
       const bool ok = PlayBitmapRecord(dc, r.data(), r.size(), known);
       if (known) return ok || Bad(pl);
     }
-      // A record this platform does not know is left out, as GDI leaves out what it
-      // cannot play. Both are counted.
-      (void)IsSkippedKind(t);
-      ++pl.skipped;
-      return true;
+      // A record this platform cannot play is left out, as GDI leaves out what it cannot play;
+      // the play then reports it.
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return false;
   }
 }
 
@@ -628,6 +611,7 @@ BOOL Run(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT
   pl.handles = static_cast<UINT>(table.size());
   if (drawing && !Begin(pl, hdc, *mf, rect ? *rect : RECT{0, 0, 0, 0})) return FALSE;
   bool stopped = false;
+  std::vector<std::pair<DWORD, DWORD>> left;
   for (size_t off : mf->records) {
     const auto* rec = reinterpret_cast<const ENHMETARECORD*>(mf->bytes.data() + off);
     if (proc) {
@@ -640,16 +624,25 @@ BOOL Run(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT
     }
     DWORD size;
     std::memcpy(&size, mf->bytes.data() + off + 4, 4);
-    if (Play(pl, Rec(mf->bytes.data() + off, size))) ++pl.played;
+    const Rec r(mf->bytes.data() + off, size);
+    SetLastError(ERROR_SUCCESS);
+    if (Play(pl, r)) {
+      ++pl.played;
+      continue;
+    }
+    // The rest of the page plays; each record left out is noted with its cause.
+    const DWORD why = GetLastError();
+    left.emplace_back(r.type(), why ? why : ERROR_INVALID_DATA);
   }
   if (!proc) {
     mf->played = pl.played;
-    mf->skipped = pl.skipped;
+    mf->skipped = static_cast<UINT>(left.size());
+    mf->leftOut = left;
   }
   if (drawing) End(pl);
   if (stopped) return FALSE;
-  if (pl.damaged) {
-    SetLastError(ERROR_INVALID_DATA);
+  if (!left.empty()) {
+    SetLastError(pl.damaged ? ERROR_INVALID_DATA : left.front().second);
     return FALSE;
   }
   return TRUE;
@@ -687,8 +680,9 @@ WINPLAT_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* pht, const E
   pl.handles = cht;
   // Inside an enumeration the play's own save is the last one made before the records'.
   pl.baseDepth = 0;
+  SetLastError(ERROR_SUCCESS);
   if (!Play(pl, Rec(reinterpret_cast<const BYTE*>(pmr), pmr->nSize)) || pl.damaged) {
-    SetLastError(ERROR_INVALID_DATA);
+    if (pl.damaged || GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
   return TRUE;
