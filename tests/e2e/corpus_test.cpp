@@ -26,7 +26,7 @@ class Corpus : public zt::MachineTest {};
 
 TEST_F(Corpus, PagesPrintLikeTheirReferences) {
   const fs::path compare = Shared() / "tools" / "pagecompare";
-  if (!fs::exists(compare)) GTEST_SKIP() << "no page comparison at " << compare.string();
+  if (!fs::exists(compare) && zt::ToolAbsent("the page comparison " + compare.string())) GTEST_SKIP();
   struct Case {
     const char* page;
     double recall, precision;  // a little under what the print scores

@@ -356,6 +356,28 @@ struct PaperMarginDots {
 static_assert(sizeof(PaperSizeDots) * 6 == sizeof(PaperSizeRecord::FeedBlocks));
 static_assert(sizeof(PaperMarginDots) * 6 == sizeof(PaperSizeRecord::Block));
 
+}  // namespace
+
+void Rdr_BleedMargins(const DevModeWork* work, LONG (&margins)[4], LONG r) {
+  std::memset(margins, 0, sizeof margins);
+  const ModelData* model = Rdr_Model();
+  if (!work || !model || !model->FullBleed) return;
+  const OEMDEV& dm = work->DevMode.OEMDev;
+  if (!dm.nFullBleed && !((dm.nOutputMethod == 15 || dm.nOutputMethod == 16) && dm.bHDDSave)) return;
+  // The user paper's margins: its row at this resolution, else its margins in 0.1 mm.
+  for (int i = 0; i < 6; ++i) {
+    PaperMarginDots row;
+    std::memcpy(&row, model->UserPaper_Block + i * sizeof row, sizeof row);
+    if (row.nResolution != 0 && row.nResolution == r) {
+      margins[0] = row.nLeft, margins[1] = row.nTop, margins[2] = row.nRight, margins[3] = row.nBottom;
+      return;
+    }
+  }
+  for (int i = 0; i < 4; ++i) margins[i] = MarginDots(r, model->UserPaper_Area[i]);
+}
+
+namespace {
+
 // Portrait margins in dots (left, top, right, bottom) of the settings' paper.
 void PaperMarginsDots(const DevModeWork* work, const PaperSizeRecord* row, bool bleed, LONG (&m)[4]) {
   std::memset(m, 0, sizeof m);
