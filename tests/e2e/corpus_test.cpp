@@ -70,6 +70,48 @@ TEST_F(Corpus, PagesPrintLikeTheirReferences) {
   }
 }
 
+// The pages of tests/corpus, made here by the office suite's programs (see its README), each printed
+// and scored as above; the bounds are a little under what the print scores.
+struct TreePage {
+  const char* page;
+  double recall, precision;
+};
+
+void PrintTo(const TreePage& p, std::ostream* os) { *os << p.page; }
+
+class TreeCorpus : public zt::MachineTest, public ::testing::WithParamInterface<TreePage> {};
+
+TEST_P(TreeCorpus, PagePrintsAtLeastAsWellAsBefore) {
+  const TreePage& c = GetParam();
+  const fs::path compare = Shared() / "tools" / "pagecompare";
+  if (!fs::exists(compare) && zt::ToolAbsent("the page comparison " + compare.string())) GTEST_SKIP();
+  const fs::path folder = fs::path(zt::SourceDir()) / "tests" / "corpus";
+  const fs::path emf = folder / (std::string(c.page) + ".emf"), reference = folder / (std::string(c.page) + ".png");
+  const fs::path scratch = zt::ScratchDir(std::string("tree-") + c.page);
+  const fs::path job = scratch / "job.prn";
+  const zt::ProgramRun run =
+      zt::RunProgram({(fs::path(zt::BinDir()) / "zprint").string(), "--emf", emf.string(), "--output", job.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 100, "png16m");
+  if (!r.available) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  ASSERT_EQ(r.pages.size(), 1u) << r.output;
+  const zt::ProgramRun score = zt::RunProgram({compare.string(), reference.string(), r.pages[0]});
+  ASSERT_EQ(score.exitCode, 0) << score.output;
+  double mad = 0, recall = 0, precision = 0;
+  ASSERT_EQ(std::sscanf(score.output.c_str(), "mad %lf recall %lf precision %lf", &mad, &recall, &precision), 3)
+      << score.output;
+  EXPECT_GE(recall, c.recall) << score.output;
+  EXPECT_GE(precision, c.precision) << score.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TreeCorpus,
+                         ::testing::Values(TreePage{"sheet", 0.76, 0.66}, TreePage{"widesheet", 0.75, 0.67},
+                                           TreePage{"letter", 0.67, 0.58}, TreePage{"report", 0.94, 0.94},
+                                           TreePage{"photo", 0.98, 0.98}, TreePage{"slide", 0.52, 0.81},
+                                           TreePage{"drawing", 0.48, 0.48}, TreePage{"landscape", 0.80, 0.95}),
+                         [](const ::testing::TestParamInfo<TreePage>& info) { return std::string(info.param.page); });
+
 // A page with records that cannot be played prints without them; zprint names each kind left out with
 // its cause and ends with 1.
 TEST_F(Corpus, RecordsLeftOutAreNamedAndTheJobEndsWithOne) {

@@ -511,6 +511,8 @@ TEST_F(Records, BitmapRecordsPlayAsTheirCalls) {
       {"BITBLT of the brush alone", blt(76, PATCOPY, nullptr, {}), "BitBlt", {"trg=100,200,108,204", "rop=F0F0"}},
       {"STRETCHBLT from part of its source", blt(77, SRCCOPY, &dib, {{100, 4}, {104, 2}}), "StretchBlt",
        {"trg=100,200,108,204", "src=0,0,4,2", "first=0000FF"}},
+      {"SETPIXELV as one device pixel", BitmapRecord(15, 20, {{8, 300}, {12, 400}, {16, kRed}}, nullptr, 0), "BitBlt",
+       {"trg=300,400,301,401", "rop=F0F0", "brush=0000FF"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

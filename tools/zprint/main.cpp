@@ -297,6 +297,13 @@ int main(int argc, char** argv) {
     devMode.assign(bytes.begin(), bytes.end());
   } else if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
     if (const short paper = zprint::MetafilePaper(doc.pages.front().metafile)) devMode = DefaultDevMode(paper);
+  // A page wider than tall prints in landscape on its paper.
+  if (devModePath.empty() && devMode.size() >= sizeof(DEVMODEW) && !doc.pages.empty() &&
+      !doc.pages.front().metafile.empty() && zprint::MetafileLandscape(doc.pages.front().metafile)) {
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+    dm->dmOrientation = DMORIENT_LANDSCAPE;
+    dm->dmFields |= DM_ORIENTATION;
+  }
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr,
                      devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()));
   if (!dc) return Fail("cannot create the printer DC");

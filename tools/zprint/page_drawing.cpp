@@ -142,6 +142,15 @@ short MetafilePaper(const std::string& path) {
   return 0;
 }
 
+bool MetafileLandscape(const std::string& path) {
+  HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
+  if (!emf) return false;
+  ENHMETAHEADER h{};
+  const bool read = GetEnhMetaFileHeader(emf, sizeof h, &h) >= 88;
+  DeleteEnhMetaFile(emf);
+  return read && static_cast<long long>(h.rclFrame.right) - h.rclFrame.left > static_cast<long long>(h.rclFrame.bottom) - h.rclFrame.top;
+}
+
 namespace {
 
 // A metafile record type by its name in the format (EMR_*), or its number.

@@ -25,6 +25,8 @@ bool DrawLines(HDC dc, const std::vector<Drawing>& lines, std::string* error);
 bool DrawMetafile(HDC dc, const std::string& path, std::vector<std::string>* leftOut, std::string* error);
 // The standard paper (DMPAPER_*) whose size the metafile's frame has, either way up; 0 for none.
 short MetafilePaper(const std::string& path);
+// Whether the metafile's frame is wider than tall: a page printed in landscape.
+bool MetafileLandscape(const std::string& path);
 // Reads the metafile's header only: false with a message when it is no metafile.
 bool CheckMetafile(const std::string& path, std::string* error);
 

@@ -822,16 +822,8 @@ BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev) {
   if (!Rdr_GetPrinterName(pdev->hPrinter, printer, MAX_PATH) || !Rdr_GetDriverName(pdev->hPrinter, driver, MAX_PATH))
     return FALSE;
   // The machine the job came from; none while the record is enabled and the job is not known yet.
-  WCHAR machine[MAX_PATH] = {};
-  DWORD need = 0;
-  GetJobW(pdev->hPrinter, pdev->dwJobId, 1, nullptr, 0, &need);
-  if (need >= sizeof(JOB_INFO_1W)) {
-    std::unique_ptr<BYTE[]> job(new (std::nothrow) BYTE[need]);
-    if (job && GetJobW(pdev->hPrinter, pdev->dwJobId, 1, job.get(), need, &need)) {
-      LPCWSTR name = SkipBackslashes(reinterpret_cast<const JOB_INFO_1W*>(job.get())->pMachineName);
-      for (DWORD i = 0; name && name[i] && i + 1 < MAX_PATH; ++i) machine[i] = name[i];
-    }
-  }
+  WCHAR machine[MAX_PATH];
+  Rdr_JobMachineName(pdev->hPrinter, pdev->dwJobId, machine);
   void* list = Rdr_ReadInterSheetList(machine[0] ? machine : nullptr, Rdr_VendorName(), SkipBackslashes(printer),
                                       driver, static_cast<DWORD>(dm->CoverMFP.nPerPageList));
   const BOOL found = Rdr_HasPerPageMediaName(list, 0);

@@ -171,6 +171,36 @@ HBRUSH DibBrush(plat::gdi::DibImage dib, UINT usage, bool mono) {
   return plat::gdi::HandleOf<HBRUSH>(plat::gdi::AddObject(b));
 }
 
+// SETPIXELV: one device pixel of the colour at the logical point, as SetPixelV sets it (the brush,
+// pen and mapping of the record's DC are left as they were).
+bool SetDevicePixel(HDC hdc, LONG x, LONG y, COLORREF color) {
+  auto dc = DcOf(hdc);
+  if (!dc) return false;
+  DPoint at;
+  {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    at = plat::gdi::WorldToDevice(dc->state).Apply({double(x), double(y)});
+  }
+  const int saved = SaveDC(hdc);
+  if (!saved) return false;
+  {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    plat::gdi::DcState& s = dc->state;
+    s.outer = Matrix();
+    s.world = Matrix();
+    s.mapMode = MM_TEXT;
+    s.windowOrg = s.viewportOrg = POINT{0, 0};
+    s.windowExt = s.viewportExt = SIZE{1, 1};
+  }
+  HBRUSH brush = CreateSolidBrush(color & 0xFFFFFF);
+  HGDIOBJ old = SelectObject(hdc, brush);
+  const BOOL ok = PatBlt(hdc, static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), 1, 1, PATCOPY);
+  SelectObject(hdc, old);
+  DeleteObject(brush);
+  RestoreDC(hdc, saved);
+  return ok != FALSE;
+}
+
 // Plays one record; false when it is damaged (or what it asks cannot be done).
 bool Play(Player& pl, const Rec& r) {
   const DWORD t = r.type();
@@ -508,6 +538,12 @@ bool Play(Player& pl, const Rec& r) {
     case 50:
     case 51:
       return true;
+    case 15: {  // SETPIXELV
+      LONG p[2];
+      DWORD color = 0;
+      if (!r.At(8, p) || !r.At(16, color)) return Bad(pl);
+      return SetDevicePixel(dc, p[0], p[1], color) || Bad(pl);
+    }
     default: {
       DWORD fontIndex = 0;
       HGDIOBJ font = nullptr;
