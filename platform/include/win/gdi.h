@@ -676,9 +676,12 @@ WINPLAT_API HRGN WINAPI PathToRegion(HDC hdc);
 
 // ---- Bitmaps and gradients on DCs ----
 // Destination rectangles are logical; a negative width or height mirrors along that axis. The source of
-// StretchDIBits and SetDIBitsToDevice is a DIB (BI_RGB or BI_BITFIELDS, 1 to 32 bits a pixel) whose
-// origin is its lower-left corner when it is bottom-up; its header, table and bits are checked against
-// what they say, JPEG, PNG and run-length bits are refused (ERROR_INVALID_PARAMETER). On a printer DC
+// StretchDIBits and SetDIBitsToDevice is a DIB (BI_RGB or BI_BITFIELDS, 1 to 32 bits a pixel; BI_RLE8,
+// BI_RLE4, BI_JPEG and BI_PNG bits, biSizeImage bytes long, are decoded) whose origin is its lower-left
+// corner when it is bottom-up; its header, table and bits are checked against what they say, and bits
+// that do not decode are refused (ERROR_INVALID_PARAMETER). Pixels a run-length DIB leaves out and
+// wholly transparent PNG pixels are not drawn on a printer DC; compressed bits are drawn whole by
+// SetDIBitsToDevice, whatever band it names. On a printer DC
 // each call reaches the rendering core's DrvCopyBits, DrvBitBlt, DrvStretchBlt, DrvStretchBltROP or
 // DrvGradientFill when its surface hooks them, else the engine's service of the same name.
 // StretchDIBits and SetDIBitsToDevice return the scan lines drawn, 0 on failure.
