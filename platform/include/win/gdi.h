@@ -883,7 +883,10 @@ WINPLAT_API UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, ENHM
 WINPLAT_API UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
 WINPLAT_API BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
 // Plays the records onto the DC, the picture frame on the logical rectangle; the DC's state is the same
-// afterwards. FALSE (ERROR_INVALID_DATA) when a record was damaged: the others are still played.
+// afterwards. A record that cannot be played (damaged, of a kind this platform does not play, or refused
+// by its drawing call) is left out and the others are still played; the call then gives FALSE with
+// ERROR_INVALID_DATA when one was damaged, else the first one's cause (ERROR_NOT_SUPPORTED for a kind
+// not played). PlatEnhMetaFileLeftOut names each.
 WINPLAT_API BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
 // Calls the procedure for each record (it may play it with PlayEnhMetaFileRecord); a result of 0 stops.
 WINPLAT_API BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param,
