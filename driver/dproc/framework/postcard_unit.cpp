@@ -111,9 +111,8 @@ bool IsNt6OrLater() {
 
 }  // namespace
 
-// The device configuration pages bring the full probe; until they are linked in, this one.
-__attribute__((weak)) LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName,
-                                               const DEVOPTION* pDevOption, LONG* pUsb, CHAR* address) {
+LONG ProbePrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption,
+                           LONG* pUsb, CHAR* address) {
     if (pUsb) *pUsb = 0;
     if (address) std::memset(address, 0, kAddressBytes);
     if (!ddproc || !printerName || !pDevOption || !pUsb || !address) return 1;

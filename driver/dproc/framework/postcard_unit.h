@@ -22,3 +22,7 @@ void ReadPostcardUnitNetwork(FrameworkWorkArea* w, LPCSTR address, OEMDEV* o, LP
 // bidirectional support off 5, offline 6, paused 7, jobs waiting 8. `address` holds 64 bytes.
 LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption, LONG* pUsb,
                          CHAR* address);
+// The probe through the device-dependent library's address export and the USB queue; the answer of
+// GetPrinterIPAddress until the device configuration pages bring their own.
+LONG ProbePrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption,
+                           LONG* pUsb, CHAR* address);

@@ -1,6 +1,13 @@
-// Weak stand-ins for the dialog framework's loads and the per-page dialogs' tables: without them the
-// start-up loads no tool-tip texts, text-box rules or numbered messages, and hands on no headings.
+// Weak stand-ins for the library's later work: without them the start-up loads no tool-tip texts,
+// text-box rules or numbered messages and hands on no headings, the popups of later pages close on OK
+// or Cancel, and the device address comes from the plain probe. Each goes when its own definition is
+// linked in.
 #include "startup/standins.h"
+
+#include "framework/popups.h"
+#include "framework/postcard_unit.h"
+#include "startup/startup.h"
+#include "win/user.h"
 
 __attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}
 __attribute__((weak)) void LoadTextBoxRules(ZpdFile*, const ModelData*) {}
@@ -15,3 +22,36 @@ __attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FAL
 __attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
+
+// The start-up binds the device-dependent library; without it (tests) no entry point is bound.
+__attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
+
+// The device configuration pages bring the full probe; until they are linked in, the plain one.
+__attribute__((weak)) LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName,
+                                               const DEVOPTION* pDevOption, LONG* pUsb, CHAR* address) {
+    return ProbePrinterIPAddress(usbCheck, ddproc, printerName, pDevOption, pUsb, address);
+}
+
+namespace {
+
+// The least popup: OK and Cancel end it with their ids.
+INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+__attribute__((weak)) INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+__attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+__attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
