@@ -1,5 +1,5 @@
 // JPEG and PNG pictures held in memory (the bits of BI_JPEG and BI_PNG bitmaps), decoded to 32-bit
-// pixels through libjpeg and libpng.
+// pixels: JPEG through libjpeg here, PNG through png.cpp's reader.
 // jpeglib.h needs size_t and FILE declared before it.
 #include <csetjmp>
 #include <cstddef>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <png.h>
 
 #include "raster.h"
 
@@ -21,8 +20,8 @@ bool Fail(std::string* error, const std::string& message) {
   return false;
 }
 
-// Both libraries report through longjmp: no C++ object with a destructor is created between setjmp
-// and the calls that can fail, and every buffer is declared before the jump point.
+// libjpeg reports through longjmp: no C++ object with a destructor is created between setjmp and the
+// calls that can fail, and every buffer is declared before the jump point.
 struct JpegErrors {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -90,62 +89,6 @@ bool ReadJpeg(const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t
   return true;
 }
 
-struct PngMemory {
-  const uint8_t* data;
-  size_t size, at;
-};
-
-[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
-void PngRead(png_structp png, png_bytep to, png_size_t n) {
-  auto* m = static_cast<PngMemory*>(png_get_io_ptr(png));
-  if (n > m->size - m->at) png_error(png, "truncated");
-  std::memcpy(to, m->data + m->at, n);
-  m->at += n;
-}
-
-struct PngReader {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
-};
-
-bool ReadPngBytes(const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& out, int& width, int& height) {
-  if (size < 8 || png_sig_cmp(data, 0, 8)) return false;
-  PngReader r;
-  PngMemory memory{data, size, 0};
-  std::vector<png_bytep> rows;
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  if (!r.png) return false;
-  r.info = png_create_info_struct(r.png);
-  if (!r.info) return false;
-  if (setjmp(png_jmpbuf(r.png))) return false;
-  png_set_read_fn(r.png, &memory, PngRead);
-  png_set_user_limits(r.png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
-  png_read_info(r.png, r.info);
-  const png_uint_32 w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
-  const int type = png_get_color_type(r.png, r.info);
-  const int depth = png_get_bit_depth(r.png, r.info);
-  if (depth == 16) png_set_strip_16(r.png);
-  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
-  if ((type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
-  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
-  if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
-  png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
-  png_set_bgr(r.png);
-  png_set_interlace_handling(r.png);
-  png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(w) * 4) return false;
-  out.assign(static_cast<size_t>(w) * h * 4, 0);
-  rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + static_cast<size_t>(y) * w * 4;
-  png_read_image(r.png, rows.data());
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
 }  // namespace
 
 bool DecodePicture(PictureKind kind, const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& bgra,
@@ -154,7 +97,7 @@ bool DecodePicture(PictureKind kind, const uint8_t* data, size_t size, int maxSi
   if (!data || size == 0) return Fail(error, std::string("the ") + name + " picture is empty");
   width = height = 0;
   const bool ok = kind == PictureKind::Jpeg ? ReadJpeg(data, size, maxSide, bgra, width, height)
-                                            : ReadPngBytes(data, size, maxSide, bgra, width, height);
+                                            : ReadPngImage(data, size, maxSide, bgra, width, height);
   if (!ok || width <= 0 || height <= 0) {
     bgra.clear();
     return Fail(error, std::string("the ") + name + " picture is damaged or larger than " + std::to_string(maxSide) +
