@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "win/gdi.h"
@@ -149,6 +150,50 @@ TEST(Metafile, RecordsWithCountsPastTheirSizeAreRefusedWhenPlayed) {
   EXPECT_EQ(played, 6u);
   EXPECT_EQ(skipped, 0u);
   DeleteEnhMetaFile(emf);
+  DeleteDC(dc);
+}
+
+// A record that cannot be played is left out and the rest of the page plays; the play then fails with
+// the cause, and each record left out is named with its own.
+TEST(Metafile, RecordsThatCannotBePlayedAreLeftOutAndReported) {
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const RECT frame{0, 0, 800, 1131};
+  const std::vector<DWORD> moveTo{27, 16, 10, 10}, pixelFormat{104, 12, 0}, setRop2{20, 12, R2_BLACK};
+  const std::vector<DWORD> badPolyline{4, 36, 0, 0, 0, 0, 0x40000000, 1, 1}, unknown{200, 8};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<DWORD>> records;
+    DWORD error;
+    UINT played;  // with the header and the end
+    std::vector<std::pair<DWORD, DWORD>> left;
+  } cases[] = {
+      {"every record plays", {moveTo, setRop2}, ERROR_SUCCESS, 4, {}},
+      {"kinds this platform does not play", {moveTo, pixelFormat, setRop2, unknown}, ERROR_NOT_SUPPORTED, 4,
+       {{104, ERROR_NOT_SUPPORTED}, {200, ERROR_NOT_SUPPORTED}}},
+      {"a damaged record among them", {pixelFormat, badPolyline, moveTo}, ERROR_INVALID_DATA, 3,
+       {{104, ERROR_NOT_SUPPORTED}, {4, ERROR_INVALID_DATA}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = Metafile(c.records);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(PlayEnhMetaFile(dc, emf, &frame), c.left.empty() ? TRUE : FALSE);
+    if (!c.left.empty()) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    UINT played = 0, skipped = 0;
+    ASSERT_TRUE(PlatEnhMetaFilePlayCounts(emf, &played, &skipped));
+    EXPECT_EQ(played, c.played);
+    EXPECT_EQ(skipped, c.left.size());
+    std::vector<std::pair<DWORD, DWORD>> left;
+    DWORD type = 0, why = 0;
+    for (UINT i = 0; PlatEnhMetaFileLeftOut(emf, i, &type, &why); ++i) left.emplace_back(type, why);
+    EXPECT_EQ(left, c.left);
+    DeleteEnhMetaFile(emf);
+  }
   DeleteDC(dc);
 }
 

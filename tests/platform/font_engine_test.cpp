@@ -137,6 +137,9 @@ TEST_F(FontEngine, MapperPicksFaceWeightAndSlant) {
       {u"@MS Gothic", FW_NORMAL, 0, 0, SHIFTJIS_CHARSET, u"IPAGothic", 400, 0},
       {u"MS Mincho", FW_NORMAL, 0, 0, SHIFTJIS_CHARSET, u"IPAMincho", 400, 0},
       {u"Liberation Sans Bold", FW_NORMAL, 0, 0, 0, u"Liberation Sans", 700, 0},  // a full name
+      // A family written without its blank, as programs that export pages name faces.
+      {u"LiberationSerif", FW_NORMAL, 0, 0, 0, u"Liberation Serif", 400, 0},
+      {u"liberationsans", FW_BOLD, 0, FF_ROMAN, 0, u"Liberation Sans", 700, 0},
       {u"No Such Face", FW_NORMAL, 0, FF_ROMAN | VARIABLE_PITCH, 0, u"Liberation Serif", 400, 0},
       {u"No Such Face", FW_NORMAL, 0, FF_MODERN | FIXED_PITCH, 0, u"Liberation Mono", 400, 0},
       {u"", FW_NORMAL, 0, 0, SHIFTJIS_CHARSET, u"IPAGothic", 400, 0},

@@ -308,9 +308,13 @@ TEST_F(PrinterBitmaps, BadDibsAreRefused) {
     Dib dib;
     bool bits = true;
   } cases[] = {
-      {"JPEG bits", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_JPEG; })},
-      {"PNG bits", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_PNG; })},
-      {"run-length bits", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; })},
+      {"JPEG bits that are not a JPEG", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_JPEG; })},
+      {"PNG bits that are not a PNG", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_PNG; })},
+      {"four-bit runs on 8 bits a pixel", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE4; })},
+      {"top-down runs", changed([](BITMAPINFOHEADER& h) {
+         h.biCompression = BI_RLE8;
+         h.biHeight = -h.biHeight;
+       })},
       {"3 bits a pixel", changed([](BITMAPINFOHEADER& h) { h.biBitCount = 3; })},
       {"bit fields on 8 bits", changed([](BITMAPINFOHEADER& h) { h.biCompression = BI_BITFIELDS; })},
       {"a short header", changed([](BITMAPINFOHEADER& h) { h.biSize = 12; })},
@@ -336,6 +340,46 @@ TEST_F(PrinterBitmaps, BadDibsAreRefused) {
   EXPECT_FALSE(BitBlt(dc_, 0, 0, 4, 4, reinterpret_cast<HDC>(0x1234), 0, 0, SRCCOPY));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(Take().empty());
+}
+
+// A run-length DIB reaches the core decoded; the pixels its runs leave out are not drawn, so the blit
+// is clipped to the ones given, and one that gives none draws nothing.
+TEST_F(PrinterBitmaps, RunLengthPixelsLeftOutAreNotDrawn) {
+  const Dib base = MakeDib(8, 4, 2, false);
+  const auto rle = [&](std::vector<BYTE> bits) {
+    Dib d = base;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, d.info.data(), sizeof h);
+    h.biCompression = BI_RLE8;
+    h.biSizeImage = static_cast<DWORD>(bits.size());
+    std::memcpy(d.info.data(), &h, sizeof h);
+    d.bits = std::move(bits);
+    return d;
+  };
+  struct Case {
+    const char* name;
+    Dib dib;
+    const char* entry;  // nullptr: nothing drawn
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"every pixel given", rle({0x04, 0x00, 0x00, 0x00, 0x01, 0x01, 0x03, 0x00, 0x00, 0x01}), "CopyBits",
+       {"clip=trivial", kFirstRedLastBlue}},
+      {"the top row cut short", rle({0x04, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01}), "CopyBits",
+       {"clip=complex:10,20,14,22", "first=0000FF"}},
+      {"nothing given", rle({0x00, 0x01}), nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StretchDIBits(dc_, 10, 20, 4, 2, 0, 0, 4, 2, c.dib.bits.data(), c.dib.bmi(), DIB_RGB_COLORS, SRCCOPY), 2);
+    if (!c.entry) {
+      EXPECT_TRUE(Take().empty());
+      continue;
+    }
+    const std::string line = One(c.entry);
+    for (const auto& part : c.parts) Has(line, part);
+    EXPECT_EQ(SetDIBitsToDevice(dc_, 10, 20, 4, 2, 0, 0, 0, 2, c.dib.bits.data(), c.dib.bmi(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(One(c.entry), line);
+  }
 }
 
 // SetDIBitsToDevice takes a band of rows, counted from the bottom of a bottom-up DIB.
@@ -467,6 +511,8 @@ TEST_F(Records, BitmapRecordsPlayAsTheirCalls) {
       {"BITBLT of the brush alone", blt(76, PATCOPY, nullptr, {}), "BitBlt", {"trg=100,200,108,204", "rop=F0F0"}},
       {"STRETCHBLT from part of its source", blt(77, SRCCOPY, &dib, {{100, 4}, {104, 2}}), "StretchBlt",
        {"trg=100,200,108,204", "src=0,0,4,2", "first=0000FF"}},
+      {"SETPIXELV as one device pixel", BitmapRecord(15, 20, {{8, 300}, {12, 400}, {16, kRed}}, nullptr, 0), "BitBlt",
+       {"trg=300,400,301,401", "rop=F0F0", "brush=0000FF"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

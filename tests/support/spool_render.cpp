@@ -1,9 +1,11 @@
 #include "spool_render.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "run_program.h"
@@ -23,11 +25,18 @@ std::string InterpreterPath() {
   return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
+bool ToolAbsent(const std::string& what) {
+  const char* ci = std::getenv("CI");
+  if (ci && std::string(ci) == "true") ADD_FAILURE() << what << " is absent; CI=true needs it to check what is printed";
+  return true;
+}
+
 Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int dpi, const std::string& device) {
   Rendered r;
   const std::string interpreter = InterpreterPath();
   if (interpreter.empty()) {
     r.output = "the PCL XL interpreter " + InterpreterCandidate() + " is absent: not rendered";
+    ToolAbsent("the PCL XL interpreter " + InterpreterCandidate());
     return r;
   }
   r.available = true;

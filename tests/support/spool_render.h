@@ -4,7 +4,7 @@
 // reads its output for "error".
 //
 //   const zt::Rendered r = zt::RenderSpoolFile(path, outDir);
-//   if (!r.available) GTEST_SKIP() << r.output;
+//   if (!r.available) GTEST_SKIP() << r.output;   // (where CI=true, a failure is recorded first)
 //   EXPECT_TRUE(r.ok) << r.output;            // r.pages: page-1.png, page-2.png, ... in order
 #pragma once
 #include <string>
@@ -21,6 +21,11 @@ struct Rendered {
 
 // The interpreter's path, or "" where it is absent.
 std::string InterpreterPath();
+
+// For a test that needs a checking tool (the interpreter, the page comparison) which is absent: true,
+// so the caller skips; where CI=true it also records a failure, since CI always has the tools.
+//   if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
+bool ToolAbsent(const std::string& what);
 
 // Renders into outDir (created; earlier page files there are removed) as page-N.png for the png
 // devices ("pnggray", "png16m"), page-N.ppm for the ppm ones ("ppmraw"), page-N.txt for the others

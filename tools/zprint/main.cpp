@@ -308,6 +308,13 @@ int main(int argc, char** argv) {
     devMode.assign(bytes.begin(), bytes.end());
   } else if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
     if (const short paper = zprint::MetafilePaper(doc.pages.front().metafile)) devMode = DefaultDevMode(paper);
+  // A page wider than tall prints in landscape on its paper.
+  if (devModePath.empty() && devMode.size() >= sizeof(DEVMODEW) && !doc.pages.empty() &&
+      !doc.pages.front().metafile.empty() && zprint::MetafileLandscape(doc.pages.front().metafile)) {
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+    dm->dmOrientation = DMORIENT_LANDSCAPE;
+    dm->dmFields |= DM_ORIENTATION;
+  }
   PlatSetDebugOutputSink(KeepDriverReason);
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr,
                      devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()));
@@ -325,14 +332,21 @@ int main(int argc, char** argv) {
   }
   int pages = 0;
   bool ok = true;
+  // Pages printed with records left out: the job is printed, and zprint ends with 1.
+  bool incomplete = false;
   for (size_t i = 0; i < doc.pages.size() && ok; ++i) {
     std::string drawError;
-    unsigned skipped = 0;
     const zprint::Page& page = doc.pages[i];
     ok = StartPage(dc) > 0;
     if (ok && !page.metafile.empty()) {
-      ok = zprint::DrawMetafile(dc, page.metafile, &skipped, &drawError);
-      if (skipped) std::cout << "page " << (i + 1) << ": " << skipped << " records not played (text and bitmaps)\n";
+      std::vector<std::string> leftOut;
+      ok = zprint::DrawMetafile(dc, page.metafile, &leftOut, &drawError);
+      for (const std::string& kind : leftOut)
+        std::cerr << "zprint: page " << (i + 1) << ": record not played: " << kind << "\n";
+      if (!ok && !leftOut.empty()) {
+        ok = true;
+        incomplete = true;
+      }
     } else if (ok) {
       ok = zprint::DrawLines(dc, page.drawing, &drawError);
     }
@@ -381,5 +395,9 @@ int main(int argc, char** argv) {
             << "PJL job name: " << PjlJobName(data) << "\n"
             << (toFile.empty() ? "spool file: " : "output file: ") << (outputPath.empty() ? spoolPath : outputPath)
             << "\n";
+  if (incomplete) {
+    std::cerr << "zprint: the job was printed without the records named above\n";
+    return 1;
+  }
   return 0;
 }

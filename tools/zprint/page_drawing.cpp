@@ -1,6 +1,7 @@
-#include <cmath>
 #include "page_drawing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -143,7 +144,160 @@ short MetafilePaper(const std::string& path) {
   return 0;
 }
 
-bool DrawMetafile(HDC dc, const std::string& path, unsigned* skipped, std::string* error) {
+bool MetafileLandscape(const std::string& path) {
+  HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
+  if (!emf) return false;
+  ENHMETAHEADER h{};
+  const bool read = GetEnhMetaFileHeader(emf, sizeof h, &h) >= 88;
+  DeleteEnhMetaFile(emf);
+  return read && static_cast<long long>(h.rclFrame.right) - h.rclFrame.left > static_cast<long long>(h.rclFrame.bottom) - h.rclFrame.top;
+}
+
+namespace {
+
+// A metafile record type by its name in the format (EMR_*), or its number.
+std::string RecordName(DWORD type) {
+  static const struct {
+    DWORD type;
+    const char* name;
+  } kNames[] = {
+      {1, "HEADER"},
+      {2, "POLYBEZIER"},
+      {3, "POLYGON"},
+      {4, "POLYLINE"},
+      {5, "POLYBEZIERTO"},
+      {6, "POLYLINETO"},
+      {7, "POLYPOLYLINE"},
+      {8, "POLYPOLYGON"},
+      {9, "SETWINDOWEXTEX"},
+      {10, "SETWINDOWORGEX"},
+      {11, "SETVIEWPORTEXTEX"},
+      {12, "SETVIEWPORTORGEX"},
+      {13, "SETBRUSHORGEX"},
+      {14, "EOF"},
+      {15, "SETPIXELV"},
+      {16, "SETMAPPERFLAGS"},
+      {17, "SETMAPMODE"},
+      {18, "SETBKMODE"},
+      {19, "SETPOLYFILLMODE"},
+      {20, "SETROP2"},
+      {21, "SETSTRETCHBLTMODE"},
+      {22, "SETTEXTALIGN"},
+      {23, "SETCOLORADJUSTMENT"},
+      {24, "SETTEXTCOLOR"},
+      {25, "SETBKCOLOR"},
+      {26, "OFFSETCLIPRGN"},
+      {27, "MOVETOEX"},
+      {28, "SETMETARGN"},
+      {29, "EXCLUDECLIPRECT"},
+      {30, "INTERSECTCLIPRECT"},
+      {31, "SCALEVIEWPORTEXTEX"},
+      {32, "SCALEWINDOWEXTEX"},
+      {33, "SAVEDC"},
+      {34, "RESTOREDC"},
+      {35, "SETWORLDTRANSFORM"},
+      {36, "MODIFYWORLDTRANSFORM"},
+      {37, "SELECTOBJECT"},
+      {38, "CREATEPEN"},
+      {39, "CREATEBRUSHINDIRECT"},
+      {40, "DELETEOBJECT"},
+      {41, "ANGLEARC"},
+      {42, "ELLIPSE"},
+      {43, "RECTANGLE"},
+      {44, "ROUNDRECT"},
+      {45, "ARC"},
+      {46, "CHORD"},
+      {47, "PIE"},
+      {48, "SELECTPALETTE"},
+      {49, "CREATEPALETTE"},
+      {50, "SETPALETTEENTRIES"},
+      {51, "RESIZEPALETTE"},
+      {52, "REALIZEPALETTE"},
+      {53, "EXTFLOODFILL"},
+      {54, "LINETO"},
+      {55, "ARCTO"},
+      {56, "POLYDRAW"},
+      {57, "SETARCDIRECTION"},
+      {58, "SETMITERLIMIT"},
+      {59, "BEGINPATH"},
+      {60, "ENDPATH"},
+      {61, "CLOSEFIGURE"},
+      {62, "FILLPATH"},
+      {63, "STROKEANDFILLPATH"},
+      {64, "STROKEPATH"},
+      {65, "FLATTENPATH"},
+      {66, "WIDENPATH"},
+      {67, "SELECTCLIPPATH"},
+      {68, "ABORTPATH"},
+      {70, "GDICOMMENT"},
+      {71, "FILLRGN"},
+      {72, "FRAMERGN"},
+      {73, "INVERTRGN"},
+      {74, "PAINTRGN"},
+      {75, "EXTSELECTCLIPRGN"},
+      {76, "BITBLT"},
+      {77, "STRETCHBLT"},
+      {78, "MASKBLT"},
+      {79, "PLGBLT"},
+      {80, "SETDIBITSTODEVICE"},
+      {81, "STRETCHDIBITS"},
+      {82, "EXTCREATEFONTINDIRECTW"},
+      {83, "EXTTEXTOUTA"},
+      {84, "EXTTEXTOUTW"},
+      {85, "POLYBEZIER16"},
+      {86, "POLYGON16"},
+      {87, "POLYLINE16"},
+      {88, "POLYBEZIERTO16"},
+      {89, "POLYLINETO16"},
+      {90, "POLYPOLYLINE16"},
+      {91, "POLYPOLYGON16"},
+      {92, "POLYDRAW16"},
+      {93, "CREATEMONOBRUSH"},
+      {94, "CREATEDIBPATTERNBRUSHPT"},
+      {95, "EXTCREATEPEN"},
+      {96, "POLYTEXTOUTA"},
+      {97, "POLYTEXTOUTW"},
+      {98, "SETICMMODE"},
+      {99, "CREATECOLORSPACE"},
+      {100, "SETCOLORSPACE"},
+      {101, "DELETECOLORSPACE"},
+      {102, "GLSRECORD"},
+      {103, "GLSBOUNDEDRECORD"},
+      {104, "PIXELFORMAT"},
+      {105, "DRAWESCAPE"},
+      {106, "EXTESCAPE"},
+      {108, "SMALLTEXTOUT"},
+      {109, "FORCEUFIMAPPING"},
+      {110, "NAMEDESCAPE"},
+      {111, "COLORCORRECTPALETTE"},
+      {112, "SETICMPROFILEA"},
+      {113, "SETICMPROFILEW"},
+      {114, "ALPHABLEND"},
+      {115, "SETLAYOUT"},
+      {116, "TRANSPARENTBLT"},
+      {118, "GRADIENTFILL"},
+      {119, "SETLINKEDUFIS"},
+      {120, "SETTEXTJUSTIFICATION"},
+      {121, "COLORMATCHTOTARGETW"},
+      {122, "CREATECOLORSPACEW"}};
+  for (const auto& n : kNames)
+    if (n.type == type) return std::string("EMR_") + n.name;
+  return "record type " + std::to_string(type);
+}
+
+std::string Cause(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_DATA: return "damaged";
+    case ERROR_NOT_SUPPORTED: return "not supported";
+    case ERROR_INVALID_PARAMETER: return "refused by its drawing call";
+    case ERROR_NOT_ENOUGH_MEMORY: return "out of memory";
+    default: return "error " + std::to_string(error);
+  }
+}
+
+}  // namespace
+
+bool DrawMetafile(HDC dc, const std::string& path, std::vector<std::string>* leftOut, std::string* error) {
   HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
   if (!emf) {
     *error = path + ": " + (GetLastError() == ERROR_INVALID_DATA ? "not a metafile, or a damaged one" : "cannot be read");
@@ -154,11 +308,24 @@ bool DrawMetafile(HDC dc, const std::string& path, unsigned* skipped, std::strin
   const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
   const RECT page{-offX, -offY, GetDeviceCaps(dc, PHYSICALWIDTH) - offX, GetDeviceCaps(dc, PHYSICALHEIGHT) - offY};
   const bool played = PlayEnhMetaFile(dc, emf, &page);
-  UINT done = 0, left = 0;
-  PlatEnhMetaFilePlayCounts(emf, &done, &left);
-  if (skipped) *skipped = left;
+  const DWORD playError = GetLastError();
+  // Each kind of record left out, once, with how many and why, in the order first met.
+  std::vector<std::pair<std::string, unsigned>> kinds;
+  DWORD type = 0, why = 0;
+  for (UINT i = 0; PlatEnhMetaFileLeftOut(emf, i, &type, &why); ++i) {
+    const std::string kind = RecordName(type) + " (" + Cause(why) + ")";
+    auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+    if (at == kinds.end())
+      kinds.emplace_back(kind, 1);
+    else
+      ++at->second;
+  }
   DeleteEnhMetaFile(emf);
-  if (!played) *error = path + ": a record is damaged or could not be drawn (error " + std::to_string(GetLastError()) + ")";
+  if (leftOut) {
+    leftOut->clear();
+    for (const auto& [kind, count] : kinds) leftOut->push_back(kind + (count > 1 ? " x" + std::to_string(count) : ""));
+  }
+  if (!played && kinds.empty()) *error = path + ": the metafile could not be played (" + Cause(playError) + ")";
   return played;
 }
 

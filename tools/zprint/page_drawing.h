@@ -19,11 +19,14 @@ struct Drawing {
 bool ParseDrawing(const std::string& word, const std::string& rest, std::vector<Drawing>& out, std::string* error);
 // Draws the lines on the open page; false with a message when a call fails.
 bool DrawLines(HDC dc, const std::vector<Drawing>& lines, std::string* error);
-// Plays the metafile with its frame on the whole physical page; false with a message when the file
-// cannot be read or a record is damaged. skipped counts the records not played yet (text, bitmaps).
-bool DrawMetafile(HDC dc, const std::string& path, unsigned* skipped, std::string* error);
+// Plays the metafile with its frame on the whole physical page. False when the file cannot be read
+// (a message in error) or records were left out: the rest of the page is drawn then, and leftOut names
+// each kind of record left out ("EMR_PLGBLT (not supported)", with " xN" for more than one).
+bool DrawMetafile(HDC dc, const std::string& path, std::vector<std::string>* leftOut, std::string* error);
 // The standard paper (DMPAPER_*) whose size the metafile's frame has, either way up; 0 for none.
 short MetafilePaper(const std::string& path);
+// Whether the metafile's frame is wider than tall: a page printed in landscape.
+bool MetafileLandscape(const std::string& path);
 // Reads the metafile's header only: false with a message when it is no metafile.
 bool CheckMetafile(const std::string& path, std::string* error);
 

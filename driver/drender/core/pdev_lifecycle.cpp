@@ -638,10 +638,3 @@ LONG Rdr_FindPaperByCode(LONG code) {
   return -1;
 }
 
-void Rdr_BleedMargins(const DevModeWork* work, LONG (&margins)[4], LONG r) {
-  (void)r;
-  std::memset(margins, 0, sizeof margins);
-  // The model's own full-bleed margins are zero in every model this build knows, so full bleed
-  // prints to the paper's edge.
-  (void)work;
-}

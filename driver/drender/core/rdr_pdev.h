@@ -395,7 +395,7 @@ struct RDR_PDEV {
     DWORD bOverlayDefined;           // the replay defined the overlay streams
     BYTE abJobB[112];
     DWORD bHoldJob;
-    DWORD dwJobC;
+    DWORD nReplaySheets;             // sheets printed before the held job was replayed
     PageSegment* pPageSegments;
     PageSegment* pJobSegments;
     void* apJobD[3];

@@ -356,6 +356,28 @@ struct PaperMarginDots {
 static_assert(sizeof(PaperSizeDots) * 6 == sizeof(PaperSizeRecord::FeedBlocks));
 static_assert(sizeof(PaperMarginDots) * 6 == sizeof(PaperSizeRecord::Block));
 
+}  // namespace
+
+void Rdr_BleedMargins(const DevModeWork* work, LONG (&margins)[4], LONG r) {
+  std::memset(margins, 0, sizeof margins);
+  const ModelData* model = Rdr_Model();
+  if (!work || !model || !model->FullBleed) return;
+  const OEMDEV& dm = work->DevMode.OEMDev;
+  if (!dm.nFullBleed && !((dm.nOutputMethod == 15 || dm.nOutputMethod == 16) && dm.bHDDSave)) return;
+  // The user paper's margins: its row at this resolution, else its margins in 0.1 mm.
+  for (int i = 0; i < 6; ++i) {
+    PaperMarginDots row;
+    std::memcpy(&row, model->UserPaper_Block + i * sizeof row, sizeof row);
+    if (row.nResolution != 0 && row.nResolution == r) {
+      margins[0] = row.nLeft, margins[1] = row.nTop, margins[2] = row.nRight, margins[3] = row.nBottom;
+      return;
+    }
+  }
+  for (int i = 0; i < 4; ++i) margins[i] = MarginDots(r, model->UserPaper_Area[i]);
+}
+
+namespace {
+
 // Portrait margins in dots (left, top, right, bottom) of the settings' paper.
 void PaperMarginsDots(const DevModeWork* work, const PaperSizeRecord* row, bool bleed, LONG (&m)[4]) {
   std::memset(m, 0, sizeof m);
@@ -800,16 +822,8 @@ BOOL Rdr_JobUsesPerPageMedia(RDR_PDEV* pdev) {
   if (!Rdr_GetPrinterName(pdev->hPrinter, printer, MAX_PATH) || !Rdr_GetDriverName(pdev->hPrinter, driver, MAX_PATH))
     return FALSE;
   // The machine the job came from; none while the record is enabled and the job is not known yet.
-  WCHAR machine[MAX_PATH] = {};
-  DWORD need = 0;
-  GetJobW(pdev->hPrinter, pdev->dwJobId, 1, nullptr, 0, &need);
-  if (need >= sizeof(JOB_INFO_1W)) {
-    std::unique_ptr<BYTE[]> job(new (std::nothrow) BYTE[need]);
-    if (job && GetJobW(pdev->hPrinter, pdev->dwJobId, 1, job.get(), need, &need)) {
-      LPCWSTR name = SkipBackslashes(reinterpret_cast<const JOB_INFO_1W*>(job.get())->pMachineName);
-      for (DWORD i = 0; name && name[i] && i + 1 < MAX_PATH; ++i) machine[i] = name[i];
-    }
-  }
+  WCHAR machine[MAX_PATH];
+  Rdr_JobMachineName(pdev->hPrinter, pdev->dwJobId, machine);
   void* list = Rdr_ReadInterSheetList(machine[0] ? machine : nullptr, Rdr_VendorName(), SkipBackslashes(printer),
                                       driver, static_cast<DWORD>(dm->CoverMFP.nPerPageList));
   const BOOL found = Rdr_HasPerPageMediaName(list, 0);

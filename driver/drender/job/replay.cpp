@@ -449,6 +449,7 @@ BOOL Rdr_ReplayHeldJob(RDR_PDEV* pdev) {
 
   if (ok && n > 0) {
     XlEncoderState& xs = pdev->xl;
+    pdev->nReplaySheets = Rdr_SheetsSoFar(pdev);
     pdev->nLogicalPage = 0;
     xs.nSheetSource = xs.nSheetMediaType = 0;
     xs.nSheetDuplex = xs.nLastDuplex = 0;

@@ -161,6 +161,19 @@ LONG Rdr_QualifyPrinterNameForJob(LPCWSTR printer, LPCWSTR machine, LPWSTR out, 
   return Rdr_QualifyPrinterName(printer, server, out, capacity);
 }
 
+BOOL Rdr_JobMachineName(HANDLE hPrinter, DWORD jobId, WCHAR (&machine)[MAX_PATH]) {
+  std::memset(machine, 0, sizeof machine);
+  DWORD need = 0;
+  GetJobW(hPrinter, jobId, 1, nullptr, 0, &need);
+  if (need < sizeof(JOB_INFO_1W)) return FALSE;
+  std::unique_ptr<BYTE[]> job(new (std::nothrow) BYTE[need]);
+  if (!job || !GetJobW(hPrinter, jobId, 1, job.get(), need, &need)) return FALSE;
+  LPCWSTR name = reinterpret_cast<const JOB_INFO_1W*>(job.get())->pMachineName;
+  while (name && *name == u'\\') ++name;
+  for (DWORD i = 0; name && name[i] && i + 1 < MAX_PATH; ++i) machine[i] = name[i];
+  return machine[0] != 0;
+}
+
 BOOL Rdr_ReadPrinterInfoItem(HANDLE hPrinter, void* buffer, DWORD size, DWORD item) {
   if (buffer == nullptr || size == 0) return FALSE;
   std::memset(buffer, 0, size);

@@ -18,6 +18,9 @@ LONG Rdr_GetUserSidText(HANDLE token, LPWSTR out, DWORD* size);
 LONG Rdr_QualifyPrinterName(LPCWSTR printer, LPCWSTR server, LPWSTR out, DWORD capacity);
 // For a job submitted from machine: qualified with this computer's name when the machine is another.
 LONG Rdr_QualifyPrinterNameForJob(LPCWSTR printer, LPCWSTR machine, LPWSTR out, DWORD capacity);
+// The machine a job came from (its job record's machine name without leading backslashes); 0 and an
+// empty name when the spooler does not know the job.
+BOOL Rdr_JobMachineName(HANDLE hPrinter, DWORD jobId, WCHAR (&machine)[MAX_PATH]);
 // One item of PRINTER_INFO_2 into the zero-filled buffer: 0 or 11 driver, 4 print processor, 12 port,
 // 14 printer name, 13 attributes, 10 the DEVMODE.
 BOOL Rdr_ReadPrinterInfoItem(HANDLE hPrinter, void* buffer, DWORD size, DWORD item);

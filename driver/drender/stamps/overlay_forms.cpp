@@ -119,7 +119,10 @@ BOOL Rdr_GetDriverNameOfPrinter(LPCWSTR printerName, WCHAR (&driver)[MAX_PATH]) 
   return ok;
 }
 
-BOOL Rdr_UserKeyPath(LPCWSTR printerName, WCHAR (&path)[520]) {
+namespace {
+
+// The user's key of the printer as the machine that sent the job names it (none: this machine).
+BOOL UserKeyPathFor(LPCWSTR printerName, LPCWSTR machine, WCHAR (&path)[520]) {
   std::memset(path, 0, sizeof path);
   if (!printerName) return FALSE;
   WCHAR driver[MAX_PATH];
@@ -140,13 +143,25 @@ BOOL Rdr_UserKeyPath(LPCWSTR printerName, WCHAR (&path)[520]) {
     if (Rdr_QualifyPrinterName(full, nullptr, qualified, MAX_PATH) == ERROR_SUCCESS)
       std::memcpy(name, qualified, sizeof name);
   }
+  // A job from another machine: its user names the printer with this computer as its server.
+  if (machine && machine[0]) {
+    WCHAR qualified[MAX_PATH];
+    if (Rdr_QualifyPrinterNameForJob(name, machine, qualified, MAX_PATH) == ERROR_SUCCESS)
+      std::memcpy(name, qualified, sizeof name);
+  }
   return Rdr_FormatWide(path, 520, u"Software\\%s\\%s\\%s", Rdr_VendorName(), driver, name) >= 0;
 }
 
-BOOL Rdr_ReadFormPath(HANDLE, DWORD, LPCWSTR printerName, DWORD n, WCHAR (&path)[MAX_PATH]) {
+}  // namespace
+
+BOOL Rdr_UserKeyPath(LPCWSTR printerName, WCHAR (&path)[520]) { return UserKeyPathFor(printerName, nullptr, path); }
+
+BOOL Rdr_ReadFormPath(HANDLE hPrinter, DWORD jobId, LPCWSTR printerName, DWORD n, WCHAR (&path)[MAX_PATH]) {
   std::memset(path, 0, sizeof path);
+  WCHAR machine[MAX_PATH];
+  Rdr_JobMachineName(hPrinter, jobId, machine);
   WCHAR keyPath[520];
-  if (n == 0 || !Rdr_UserKeyPath(printerName, keyPath)) return FALSE;
+  if (n == 0 || !UserKeyPathFor(printerName, machine, keyPath)) return FALSE;
   HKEY key = nullptr;
   if (Rdr_OpenUserRegistryKey(0, FALSE, keyPath, &key) != ERROR_SUCCESS || !key) return FALSE;
   WCHAR valueName[32];

@@ -2,6 +2,7 @@
 // header (BR or GT and GC segments) and the character data (class 0 bitmaps, class 1 TrueType glyphs
 // from the font's own cmap, loca, hmtx and glyf tables), and the estimate against the printer's font
 // memory. The font file is outside input: every table place is checked against the file's size.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +28,9 @@ void PutBe32(BYTE* p, DWORD v) {
     PutBe16(p, static_cast<WORD>(v >> 16));
     PutBe16(p + 2, static_cast<WORD>(v));
 }
-bool Inside(const RdrFontFile& f, DWORD offset, DWORD length) {
+// Places read from the font are summed in 64 bits: a 32-bit sum of an offset near 4 GB and a length
+// wraps to a small number that passes the check.
+bool Inside(const RdrFontFile& f, uint64_t offset, uint64_t length) {
     return f.image && offset <= f.size && length <= f.size - offset;
 }
 
@@ -201,7 +204,7 @@ BOOL Rdr_FindFontTable(const RdrFontFile& f, const char* tag, DWORD* offset, DWO
     *offset = *length = 0;
     if (!Inside(f, f.face, 12)) return FALSE;
     const WORD count = Be16(f.image + f.face + 4);
-    if (!Inside(f, f.face + 12, 16u * count)) return FALSE;
+    if (!Inside(f, uint64_t(f.face) + 12, 16u * count)) return FALSE;
     for (WORD i = 0; i < count; ++i) {
         const BYTE* e = f.image + f.face + 12 + 16 * i;
         if (std::memcmp(e, tag, 4) != 0) continue;
@@ -254,7 +257,7 @@ DWORD Rdr_FindCollectionFace(const IFIMETRICS* ifi, const BYTE* image, DWORD siz
             const BYTE* rec = t + 6 + 12 * r;
             if (Be16(rec) != 3 || Be16(rec + 2) != 1 || Be16(rec + 6) != 1 || !accepted(Be16(rec + 4))) continue;
             const DWORD n = Be16(rec + 8) / 2, off = static_cast<DWORD>(strings) + Be16(rec + 10);
-            if (off + 2 * n > len) break;
+            if (uint64_t(off) + 2 * n > len) break;
             const size_t cut = n < 32 ? n : 32;
             bool same = cut == wantLen;
             for (size_t k = 0; same && k < cut; ++k) same = Be16(t + off + 2 * k) == want[k];
@@ -399,13 +402,13 @@ BOOL Rdr_LocaLookup(TTFontCache* c, const RdrFontFile& f, WORD index, DWORD* off
     }
     if (index >= c->numGlyphs) return FALSE;
     if (c->indexToLocFormat == 0) {
-        if (2u * (index + 2u) > c->dwLocaLength) return FALSE;
+        if (2ull * (index + 2u) > c->dwLocaLength) return FALSE;
         const DWORD a = 2u * Be16(f.image + c->dwLocaOffset + 2u * index);
         const DWORD b = 2u * Be16(f.image + c->dwLocaOffset + 2u * index + 2);
         *offset = a;
         *length = static_cast<WORD>(b - a);
     } else {
-        if (4u * (index + 2u) > c->dwLocaLength) return FALSE;
+        if (4ull * (index + 2u) > c->dwLocaLength) return FALSE;
         const DWORD a = Be32(f.image + c->dwLocaOffset + 4u * index), b = Be32(f.image + c->dwLocaOffset + 4u * index + 4);
         if (b < a) return FALSE;
         *offset = a;
@@ -424,7 +427,7 @@ BOOL SendOutlineChar(RDR_PDEV* pdev, LPCSTR name, const RdrFontFile& f, TTFontCa
         lsb = Be16(f.image + c->dwGlyfOffset + at + 2);
         adv = Be16(f.image + c->dwGlyfOffset + at + 6);
     }
-    if (useHmtx && c->dwHmtxOffset && glyph < c->numberOfHMetrics && 4u * glyph + 4 <= c->dwHmtxLength) {
+    if (useHmtx && c->dwHmtxOffset && glyph < c->numberOfHMetrics && 4ull * glyph + 4 <= c->dwHmtxLength) {
         adv = Be16(f.image + c->dwHmtxOffset + 4u * glyph);
         lsb = Be16(f.image + c->dwHmtxOffset + 4u * glyph + 2);
     }
@@ -466,9 +469,9 @@ DWORD Rdr_DownloadTrueTypeFont(RDR_PDEV* pdev, FONTOBJ* pfo, LPCSTR name, WORD c
             for (WORD i = 0; i < n && 4u + 8u * (i + 1u) <= len && !c->pCmap; ++i) {
                 const BYTE* rec = f.image + at + 4 + 8 * i;
                 const DWORD sub = Be32(rec + 4);
-                if (sub + 8 > len || Be16(f.image + at + sub) != 4) continue;
+                if (uint64_t(sub) + 8 > len || Be16(f.image + at + sub) != 4) continue;
                 const DWORD subLen = Be16(f.image + at + sub + 2);
-                if (subLen < 16 || sub + subLen > len) continue;
+                if (subLen < 16 || uint64_t(sub) + subLen > len) continue;
                 const WORD segX2 = Be16(f.image + at + sub + 6);
                 if (16u + 4u * segX2 > subLen) continue;  // the four arrays must fit
                 c->pCmap = static_cast<BYTE*>(GlobalAlloc(GPTR, subLen));

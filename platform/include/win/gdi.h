@@ -678,9 +678,12 @@ WINPLAT_API HRGN WINAPI PathToRegion(HDC hdc);
 
 // ---- Bitmaps and gradients on DCs ----
 // Destination rectangles are logical; a negative width or height mirrors along that axis. The source of
-// StretchDIBits and SetDIBitsToDevice is a DIB (BI_RGB or BI_BITFIELDS, 1 to 32 bits a pixel) whose
-// origin is its lower-left corner when it is bottom-up; its header, table and bits are checked against
-// what they say, JPEG, PNG and run-length bits are refused (ERROR_INVALID_PARAMETER). On a printer DC
+// StretchDIBits and SetDIBitsToDevice is a DIB (BI_RGB or BI_BITFIELDS, 1 to 32 bits a pixel; BI_RLE8,
+// BI_RLE4, BI_JPEG and BI_PNG bits, biSizeImage bytes long, are decoded) whose origin is its lower-left
+// corner when it is bottom-up; its header, table and bits are checked against what they say, and bits
+// that do not decode are refused (ERROR_INVALID_PARAMETER). Pixels a run-length DIB leaves out and
+// wholly transparent PNG pixels are not drawn on a printer DC; compressed bits are drawn whole by
+// SetDIBitsToDevice, whatever band it names. On a printer DC
 // each call reaches the rendering core's DrvCopyBits, DrvBitBlt, DrvStretchBlt, DrvStretchBltROP or
 // DrvGradientFill when its surface hooks them, else the engine's service of the same name.
 // StretchDIBits and SetDIBitsToDevice return the scan lines drawn, 0 on failure.
@@ -882,14 +885,20 @@ WINPLAT_API UINT WINAPI GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, ENHM
 WINPLAT_API UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
 WINPLAT_API BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
 // Plays the records onto the DC, the picture frame on the logical rectangle; the DC's state is the same
-// afterwards. FALSE (ERROR_INVALID_DATA) when a record was damaged: the others are still played.
+// afterwards. A record that cannot be played (damaged, of a kind this platform does not play, or refused
+// by its drawing call) is left out and the others are still played; the call then gives FALSE with
+// ERROR_INVALID_DATA when one was damaged, else the first one's cause (ERROR_NOT_SUPPORTED for a kind
+// not played). PlatEnhMetaFileLeftOut names each.
 WINPLAT_API BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
 // Calls the procedure for each record (it may play it with PlayEnhMetaFileRecord); a result of 0 stops.
 WINPLAT_API BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param,
                                         const RECT* lpRect);
 WINPLAT_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* pht, const ENHMETARECORD* pmr, UINT cht);
-// Not a Windows interface: what the last play of the metafile did, in records (played, and skipped
-// because this platform does not play their kind yet: bitmaps).
+// Not a Windows interface: what the last play of the metafile did, in records (played, and left out:
+// damaged, of a kind this platform does not play, or refused by their drawing call).
 WINPLAT_API BOOL WINAPI PlatEnhMetaFilePlayCounts(HENHMETAFILE hmf, UINT* played, UINT* skipped);
+// Not a Windows interface: the index-th record the last play left out, its type (EMR_*) and the
+// last-error code that says why; FALSE past the last one.
+WINPLAT_API BOOL WINAPI PlatEnhMetaFileLeftOut(HENHMETAFILE hmf, UINT index, DWORD* type, DWORD* error);
 
 #include "win/gdi_screen.h"

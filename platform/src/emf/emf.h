@@ -2,6 +2,7 @@
 // Not part of the Windows surface.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../gdi/gdi_objects.h"
@@ -16,6 +17,8 @@ struct MetaFileObject : gdi::GdiObject {
   ENHMETAHEADER header{};   // zero past the header's own size
   std::vector<size_t> records;  // offset of each record
   UINT played = 0, skipped = 0;  // of the last play
+  // The records the last play left out, in order: their type and why (a last-error code).
+  std::vector<std::pair<DWORD, DWORD>> leftOut;
 };
 
 // Checks a metafile's bytes (header, every record's size and place, the EOF record) and makes the

@@ -176,3 +176,11 @@ WINPLAT_API BOOL WINAPI PlatEnhMetaFilePlayCounts(HENHMETAFILE hmf, UINT* played
   if (skipped) *skipped = mf->skipped;
   return TRUE;
 }
+
+WINPLAT_API BOOL WINAPI PlatEnhMetaFileLeftOut(HENHMETAFILE hmf, UINT index, DWORD* type, DWORD* error) {
+  auto mf = Of(hmf);
+  if (!mf || index >= mf->leftOut.size()) return FALSE;
+  if (type) *type = mf->leftOut[index].first;
+  if (error) *error = mf->leftOut[index].second;
+  return TRUE;
+}

@@ -57,7 +57,7 @@ struct Player {
   int baseDepth = 0;  // SaveDC depth of the play itself: records never restore past it
   int depth = 0;
   bool damaged = false;
-  UINT played = 0, skipped = 0;
+  UINT played = 0;
 };
 
 bool Bad(Player& pl) {
@@ -171,20 +171,34 @@ HBRUSH DibBrush(plat::gdi::DibImage dib, UINT usage, bool mono) {
   return plat::gdi::HandleOf<HBRUSH>(plat::gdi::AddObject(b));
 }
 
-bool IsSkippedKind(DWORD t) {
-  switch (t) {
-    case 78:   // MASKBLT
-    case 79:   // PLGBLT
-    case 114:  // ALPHABLEND
-    case 116:  // TRANSPARENTBLT
-    case 118:  // GRADIENTFILL
-    case 53:   // EXTFLOODFILL
-    case 66:   // WIDENPATH
-    case 41:   // ANGLEARC
-      return true;
-    default:
-      return false;
+// SETPIXELV: one device pixel of the colour at the logical point, as SetPixelV sets it (the brush,
+// pen and mapping of the record's DC are left as they were).
+bool SetDevicePixel(HDC hdc, LONG x, LONG y, COLORREF color) {
+  auto dc = DcOf(hdc);
+  if (!dc) return false;
+  DPoint at;
+  {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    at = plat::gdi::WorldToDevice(dc->state).Apply({double(x), double(y)});
   }
+  const int saved = SaveDC(hdc);
+  if (!saved) return false;
+  {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    plat::gdi::DcState& s = dc->state;
+    s.outer = Matrix();
+    s.world = Matrix();
+    s.mapMode = MM_TEXT;
+    s.windowOrg = s.viewportOrg = POINT{0, 0};
+    s.windowExt = s.viewportExt = SIZE{1, 1};
+  }
+  HBRUSH brush = CreateSolidBrush(color & 0xFFFFFF);
+  HGDIOBJ old = SelectObject(hdc, brush);
+  const BOOL ok = PatBlt(hdc, static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), 1, 1, PATCOPY);
+  SelectObject(hdc, old);
+  DeleteObject(brush);
+  RestoreDC(hdc, saved);
+  return ok != FALSE;
 }
 
 // Plays one record; false when it is damaged (or what it asks cannot be done).
@@ -524,6 +538,12 @@ bool Play(Player& pl, const Rec& r) {
     case 50:
     case 51:
       return true;
+    case 15: {  // SETPIXELV
+      LONG p[2];
+      DWORD color = 0;
+      if (!r.At(8, p) || !r.At(16, color)) return Bad(pl);
+      return SetDevicePixel(dc, p[0], p[1], color) || Bad(pl);
+    }
     default: {
       DWORD fontIndex = 0;
       HGDIOBJ font = nullptr;
@@ -534,11 +554,10 @@ bool Play(Player& pl, const Rec& r) {
       const bool ok = PlayBitmapRecord(dc, r.data(), r.size(), known);
       if (known) return ok || Bad(pl);
     }
-      // A record this platform does not know is left out, as GDI leaves out what it
-      // cannot play. Both are counted.
-      (void)IsSkippedKind(t);
-      ++pl.skipped;
-      return true;
+      // A record this platform cannot play is left out, as GDI leaves out what it cannot play;
+      // the play then reports it.
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return false;
   }
 }
 
@@ -629,6 +648,7 @@ BOOL Run(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT
   pl.handles = static_cast<UINT>(table.size());
   if (drawing && !Begin(pl, hdc, *mf, rect ? *rect : RECT{0, 0, 0, 0})) return FALSE;
   bool stopped = false;
+  std::vector<std::pair<DWORD, DWORD>> left;
   for (size_t off : mf->records) {
     const auto* rec = reinterpret_cast<const ENHMETARECORD*>(mf->bytes.data() + off);
     if (proc) {
@@ -641,16 +661,25 @@ BOOL Run(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT
     }
     DWORD size;
     std::memcpy(&size, mf->bytes.data() + off + 4, 4);
-    if (Play(pl, Rec(mf->bytes.data() + off, size))) ++pl.played;
+    const Rec r(mf->bytes.data() + off, size);
+    SetLastError(ERROR_SUCCESS);
+    if (Play(pl, r)) {
+      ++pl.played;
+      continue;
+    }
+    // The rest of the page plays; each record left out is noted with its cause.
+    const DWORD why = GetLastError();
+    left.emplace_back(r.type(), why ? why : ERROR_INVALID_DATA);
   }
   if (!proc) {
     mf->played = pl.played;
-    mf->skipped = pl.skipped;
+    mf->skipped = static_cast<UINT>(left.size());
+    mf->leftOut = left;
   }
   if (drawing) End(pl);
   if (stopped) return FALSE;
-  if (pl.damaged) {
-    SetLastError(ERROR_INVALID_DATA);
+  if (!left.empty()) {
+    SetLastError(pl.damaged ? ERROR_INVALID_DATA : left.front().second);
     return FALSE;
   }
   return TRUE;
@@ -688,8 +717,9 @@ WINPLAT_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* pht, const E
   pl.handles = cht;
   // Inside an enumeration the play's own save is the last one made before the records'.
   pl.baseDepth = 0;
+  SetLastError(ERROR_SUCCESS);
   if (!Play(pl, Rec(reinterpret_cast<const BYTE*>(pmr), pmr->nSize)) || pl.damaged) {
-    SetLastError(ERROR_INVALID_DATA);
+    if (pl.damaged || GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
   return TRUE;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "../raster/raster.h"
 #include "display_objects.h"
 
 namespace plat::gdi {
@@ -35,11 +36,68 @@ size_t DibHeaderBytes(const BITMAPINFOHEADER& h, UINT usage) {
   size_t bytes = h.biSize;
   if (h.biCompression == kBiBitfields && h.biSize < 52) bytes += 12;
   size_t entries = h.biClrUsed;
-  if (h.biBitCount <= 8 && entries == 0) entries = size_t(1) << h.biBitCount;
+  // JPEG and PNG bitmaps (0 bits a pixel) have no table of their own size.
+  if (h.biBitCount >= 1 && h.biBitCount <= 8 && entries == 0) entries = size_t(1) << h.biBitCount;
   if (entries > 65536) return 0;
   bytes += entries * (usage == DIB_PAL_COLORS ? 2 : 4);
   return bytes;
 }
+
+namespace {
+
+// Expands run-length bits (bottom-up rows of 8 or 4 bits a pixel) into out's top-down rows. Runs that
+// pass their row's end or the bitmap's top are cut; bits that end without an end-of-bitmap mark end
+// the picture there. Pixels no run gives are marked skipped.
+void ExpandRunLength(const BYTE* p, size_t n, bool four, DibImage& out) {
+  const LONG w = out.width, h = out.height;
+  std::vector<BYTE> skipped(static_cast<size_t>(w) * static_cast<size_t>(h), 1);
+  LONG x = 0, y = 0;  // y counts rows from the bottom
+  const auto put = [&](BYTE index) {
+    if (x >= 0 && x < w && y >= 0 && y < h) {
+      const size_t row = static_cast<size_t>(h - 1 - y);
+      BYTE* line = out.bits.data() + row * static_cast<size_t>(out.stride);
+      if (four) {
+        const int shift = (x & 1) ? 0 : 4;
+        line[x >> 1] = static_cast<BYTE>((line[x >> 1] & ~(0xF << shift)) | ((index & 0xF) << shift));
+      } else {
+        line[x] = index;
+      }
+      skipped[row * static_cast<size_t>(w) + static_cast<size_t>(x)] = 0;
+    }
+    if (x < w) ++x;  // past the row's end nothing more is written
+  };
+  size_t at = 0;
+  while (at + 2 <= n && y < h) {
+    const BYTE count = p[at], value = p[at + 1];
+    at += 2;
+    if (count > 0) {  // a run of one index, or of two alternating ones
+      for (int i = 0; i < count; ++i) put(four ? static_cast<BYTE>(i & 1 ? value & 0xF : value >> 4) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // delta: right and up
+      if (at + 2 > n) break;
+      x = std::min<LONG>(w, x + p[at]);
+      y += p[at + 1];
+      at += 2;
+    } else {  // absolute: `value` pixels as they are, padded to a 16-bit boundary
+      const size_t bytes = four ? (value + 1u) / 2 : value;
+      if (at + bytes > n) break;
+      for (int i = 0; i < value; ++i) {
+        const BYTE b = p[at + (four ? i / 2 : i)];
+        put(four ? static_cast<BYTE>(i & 1 ? b & 0xF : b >> 4) : b);
+      }
+      at += (bytes + 1) & ~size_t(1);
+    }
+  }
+  if (std::find(skipped.begin(), skipped.end(), 1) != skipped.end()) out.skipped = std::move(skipped);
+}
+
+}  // namespace
 
 bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbBits, UINT usage, DibImage& out,
              std::string& why) {
@@ -53,20 +111,15 @@ bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbB
     why = "the bitmap header size " + std::to_string(h.biSize) + " does not fit the record";
     return false;
   }
-  if (h.biCompression == kBiJpeg || h.biCompression == kBiPng) {
-    why = "JPEG and PNG bitmaps are not supported";
-    return false;
-  }
-  if (h.biCompression == kBiRle8 || h.biCompression == kBiRle4) {
-    why = "run-length coded bitmaps are not supported";
-    return false;
-  }
+  const bool picture = h.biCompression == kBiJpeg || h.biCompression == kBiPng;
+  const bool runs = h.biCompression == kBiRle8 || h.biCompression == kBiRle4;
   const WORD bpp = h.biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
+  if (!picture && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
     why = "a bitmap of " + std::to_string(bpp) + " bits a pixel";
     return false;
   }
-  if (h.biCompression != kBiRgb && !(h.biCompression == kBiBitfields && (bpp == 16 || bpp == 32))) {
+  const bool plain = h.biCompression == kBiRgb || (h.biCompression == kBiBitfields && (bpp == 16 || bpp == 32));
+  if (!plain && !picture && !(h.biCompression == kBiRle8 && bpp == 8) && !(h.biCompression == kBiRle4 && bpp == 4)) {
     why = "bitmap compression " + std::to_string(h.biCompression) + " with " + std::to_string(bpp) + " bits a pixel";
     return false;
   }
@@ -74,6 +127,11 @@ bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbB
       h.biHeight < -kMaxDibSide) {
     why = "a bitmap of " + std::to_string(h.biWidth) + " x " + std::to_string(h.biHeight) + " pixels in " +
           std::to_string(h.biPlanes) + " planes";
+    return false;
+  }
+  // Compressed rows run from the bottom up only.
+  if ((runs || picture) && h.biHeight < 0) {
+    why = "a top-down compressed bitmap";
     return false;
   }
   if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) {
@@ -85,23 +143,32 @@ bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbB
     why = "the bitmap's masks or colour table do not fit the record";
     return false;
   }
+  // The compressed bits' own length.
+  size_t packed = 0;
+  if (runs || picture) {
+    packed = h.biSizeImage ? std::min<size_t>(h.biSizeImage, cbBits) : cbBits;
+    if (!bits || packed == 0 || packed == SIZE_MAX) {
+      why = "the bitmap's compressed bits (" + std::to_string(h.biSizeImage) + " bytes) do not fit the record";
+      return false;
+    }
+  }
   const BYTE* base = reinterpret_cast<const BYTE*>(info);
   out = DibImage();
   out.width = h.biWidth;
   out.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  out.bitCount = bpp;
+  out.bitCount = picture ? 32 : bpp;
   if (h.biCompression == kBiBitfields) {
     std::memcpy(out.masks, base + 40, 12);
-  } else if (bpp == 16) {
+  } else if (out.bitCount == 16) {
     out.masks[0] = 0x7C00;
     out.masks[1] = 0x03E0;
     out.masks[2] = 0x001F;
-  } else if (bpp == 32) {
+  } else if (out.bitCount == 32) {
     out.masks[0] = 0xFF0000;
     out.masks[1] = 0x00FF00;
     out.masks[2] = 0x0000FF;
   }
-  if (bpp <= 8) {
+  if (out.bitCount <= 8) {
     size_t entries = h.biClrUsed ? h.biClrUsed : size_t(1) << bpp;
     const BYTE* table = base + h.biSize + (h.biCompression == kBiBitfields && h.biSize < 52 ? 12 : 0);
     const size_t kept = std::min(entries, size_t(1) << bpp);
@@ -113,19 +180,52 @@ bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbB
       std::memcpy(out.colors.data(), table, kept * 4);
     }
   }
-  const size_t stride = ((static_cast<size_t>(out.width) * bpp + 31) / 32) * 4;
+  const size_t stride = ((static_cast<size_t>(out.width) * out.bitCount + 31) / 32) * 4;
   const size_t need = stride * static_cast<size_t>(out.height);
   if (need > kMaxDibBytes) {
     why = "the bitmap needs " + std::to_string(need) + " bytes";
     return false;
   }
+  out.stride = static_cast<LONG>(stride);
+  const BYTE* src = static_cast<const BYTE*>(bits);
+  if (runs) {
+    out.bits.assign(need, 0);
+    ExpandRunLength(src, packed, h.biCompression == kBiRle4, out);
+    return true;
+  }
+  if (picture) {
+    std::vector<uint8_t> pixels;
+    int w = 0, ht = 0;
+    if (!raster::DecodePicture(h.biCompression == kBiJpeg ? raster::PictureKind::Jpeg : raster::PictureKind::Png, src,
+                               packed, kMaxDibSide, pixels, w, ht, &why))
+      return false;
+    if (w != out.width || ht != out.height) {
+      why = "the picture is " + std::to_string(w) + " x " + std::to_string(ht) + " pixels, its header says " +
+            std::to_string(out.width) + " x " + std::to_string(out.height);
+      return false;
+    }
+    // Printed on white paper: partly transparent pixels are blended onto white, wholly transparent
+    // ones are left out.
+    std::vector<BYTE> skipped;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      const unsigned a = pixels[i + 3];
+      if (a == 255) continue;
+      if (a == 0) {
+        if (skipped.empty()) skipped.assign(pixels.size() / 4, 0);
+        skipped[i / 4] = 1;
+      }
+      for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * a + 255 * (255 - a) + 127) / 255);
+      pixels[i + 3] = 255;
+    }
+    out.bits = std::move(pixels);
+    out.skipped = std::move(skipped);
+    return true;
+  }
   if (!bits || need > cbBits) {
     why = "the bitmap's bits (" + std::to_string(need) + " bytes) do not fit the record";
     return false;
   }
-  out.stride = static_cast<LONG>(stride);
   out.bits.resize(need);
-  const BYTE* src = static_cast<const BYTE*>(bits);
   const bool topDown = h.biHeight < 0;
   for (LONG y = 0; y < out.height; ++y) {
     const LONG from = topDown ? y : out.height - 1 - y;

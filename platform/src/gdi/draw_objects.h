@@ -19,6 +19,14 @@ struct DibImage {
   std::vector<WORD> paletteIndexes;  // DIB_PAL_COLORS: the table as indexes into the DC's palette
   LONG stride = 0;
   std::vector<BYTE> bits;
+  // Pixels a run-length DIB leaves out (end of line, end of bitmap and delta runs) and wholly
+  // transparent pixels of a PNG, one byte each (non-zero: left out), row 0 the top one; empty when
+  // every pixel is given. Printer DCs and SetDIBits leave them as they were; elsewhere they take the
+  // first colour.
+  std::vector<BYTE> skipped;
+  bool Skipped(LONG x, LONG y) const {
+    return !skipped.empty() && skipped[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
   const BYTE* Row(LONG y) const { return bits.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
   // The pixel's colour (COLORREF); indexes past the table give black.
   COLORREF Pixel(LONG x, LONG y) const;
@@ -26,8 +34,10 @@ struct DibImage {
 
 // Reads a DIB: the header (BITMAPINFOHEADER or a later, longer one), its masks and colour table, and the
 // bits, each checked against the sizes given (cbInfo and cbBits; SIZE_MAX when the caller cannot say).
-// False with a message for what is wrong: a header that is too short or contradicts itself, JPEG and PNG
-// bits, a table or bits that do not fit.
+// Run-length (BI_RLE8, BI_RLE4) bits are expanded to rows of their depth; JPEG and PNG bits are decoded
+// to 32-bit rows. The compressed bits' length is the header's biSizeImage (cbBits where it gives none).
+// False with a message for what is wrong: a header that is too short or contradicts itself, bits that
+// do not decode, a table or bits that do not fit.
 bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbBits, UINT usage, DibImage& out,
              std::string& why);
 // The bytes the header says the bits take (0 when it is bad); for a packed DIB, the header's own size

@@ -202,6 +202,18 @@ bool ScreenSource(const std::shared_ptr<ScreenDc>& src, const DcState& dest, Sou
 
 bool Axial(const Matrix& m) { return m.m12 == 0 && m.m21 == 0; }
 
+Region KeptArea(const RECTL& src, const RECTL& dst, const std::function<bool(LONG, LONG)>& kept, bool& any, bool& all);
+
+// The device area a DIB's given pixels cover when src is drawn onto dst: pixels a run-length DIB leaves
+// out are not drawn, as on Windows. False when none of them is given; shape stays null when all are.
+bool SkippedShape(const DibImage& dib, const RECTL& src, const RECTL& dst, Region& area, const Region*& shape) {
+  if (dib.skipped.empty()) return true;
+  bool any = false, all = true;
+  area = KeptArea(src, dst, [&](LONG x, LONG y) { return !dib.Skipped(x, y); }, any, all);
+  if (!all) shape = &area;
+  return any;
+}
+
 // A logical rectangle in device pixels; it runs backwards along an axis the mapping (or a negative
 // extent) mirrors.
 RECTL DeviceRect(const Matrix& m, double x, double y, double w, double h) {
@@ -351,7 +363,7 @@ ULONG Rop4Of(DWORD rop) {
 
 // A blit of a source region (source pixels, ordered; mirrorX/Y flip it) onto a logical rectangle.
 BOOL BlitOnto(DcObject& dc, EngineSource* src, RECTL srcRect, bool mirrorX, bool mirrorY, double x, double y,
-              double w, double h, ULONG rop4) {
+              double w, double h, ULONG rop4, const DibImage* dib = nullptr) {
   const Matrix m = WorldToDevice(dc.state);
   if (!Axial(m)) return Fail<BOOL>(ERROR_NOT_SUPPORTED, FALSE);  // rotated mappings: see PlgBlt
   RECTL dst = DeviceRect(m, x, y, w, h);
@@ -367,6 +379,8 @@ BOOL BlitOnto(DcObject& dc, EngineSource* src, RECTL srcRect, bool mirrorX, bool
   }
   b.dst = dst;
   if (!src && (dst.left == dst.right || dst.top == dst.bottom)) return TRUE;
+  Region kept;
+  if (dib && !SkippedShape(*dib, b.srcRect, b.dst, kept, b.shape)) return TRUE;
   return Route(dc, b);
 }
 
@@ -569,7 +583,8 @@ int StretchDibBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc
   std::lock_guard<std::mutex> lock(SelectionMutex());
   EngineSource source;
   if (readsSource && !source.Make(FromDib(printer->state, dib))) return 0;
-  if (!BlitOnto(*printer, readsSource ? &source : nullptr, src, mirrorX, mirrorY, xDest, yDest, wDest, hDest, rop4))
+  if (!BlitOnto(*printer, readsSource ? &source : nullptr, src, mirrorX, mirrorY, xDest, yDest, wDest, hDest, rop4,
+                readsSource ? dib.get() : nullptr))
     return 0;
   return std::max(1, std::abs(hSrc));
 }
@@ -586,12 +601,19 @@ int SetDibBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc
   if (w > static_cast<DWORD>(kCoordLimit) || h > static_cast<DWORD>(kCoordLimit) || lines == 0 || height <= 0 ||
       startScan >= static_cast<UINT>(height))
     return Fail<int>(ERROR_INVALID_PARAMETER, 0);
+  // Compressed bits are the whole picture, whatever band is named.
+  const bool compressed = head.biCompression == BI_RLE8 || head.biCompression == BI_RLE4 ||
+                          head.biCompression == BI_JPEG || head.biCompression == BI_PNG;
+  if (compressed) {
+    startScan = 0;
+    lines = static_cast<UINT>(height);
+  }
   lines = std::min<UINT>(lines, static_cast<UINT>(height) - startScan);
   // Only a header that can be right says how long it and its table are: the copy below reads that much.
   const WORD bpp = head.biBitCount;
   const bool depthOk = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-  if (head.biSize < sizeof(BITMAPINFOHEADER) || !depthOk ||
-      !(head.biCompression == 0 || (head.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
+  if (head.biSize < sizeof(BITMAPINFOHEADER) || (!depthOk && !compressed) ||
+      !(compressed || head.biCompression == 0 || (head.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
     return Fail<int>(ERROR_INVALID_PARAMETER, 0);
   // The rows given, read as a DIB of that height.
   const size_t header = DibHeaderBytes(head, usage);
@@ -635,6 +657,8 @@ int SetDibBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc
   b.src = &source;
   b.srcRect = src;
   b.dst = dst;
+  Region kept;
+  if (!SkippedShape(*band, src, dst, kept, b.shape)) return static_cast<int>(lines);
   return Route(*printer, b) ? static_cast<int>(lines) : 0;
 }
 

@@ -66,7 +66,8 @@ void Paste(BitmapObject& b, const DibImage& dib, LONG top) {
   for (LONG y = 0; y < dib.height; ++y) {
     const LONG ty = top + y;
     if (ty < 0 || ty >= b.height) continue;
-    for (LONG x = 0; x < std::min(dib.width, b.width); ++x) target.Set(x, ty, target.FromRgb(dib.Pixel(x, y)));
+    for (LONG x = 0; x < std::min(dib.width, b.width); ++x)
+      if (!dib.Skipped(x, y)) target.Set(x, ty, target.FromRgb(dib.Pixel(x, y)));
   }
 }
 
@@ -95,6 +96,8 @@ WINPLAT_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UIN
   if (!pbmi) return Fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
   if (hSection) return Fail<HBITMAP>(ERROR_NOT_SUPPORTED, nullptr);
   const BITMAPINFOHEADER& h = pbmi->bmiHeader;
+  // A section's pixels are plain rows.
+  if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return Fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
   const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   auto b = NewBitmap(h.biWidth, height, h.biBitCount, true);
   if (!b) return Fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
@@ -120,10 +123,20 @@ WINPLAT_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, 
   const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
   const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (start >= static_cast<UINT>(std::max<LONG>(height, 0))) return Fail<int>(ERROR_INVALID_PARAMETER, 0);
-  const UINT lines = std::min<UINT>(cLines, static_cast<UINT>(height) - start);
-  // Read just the lines given, as a DIB of that height.
   const size_t header = DibHeaderBytes(h, ColorUse);
   if (!header) return Fail<int>(ERROR_INVALID_PARAMETER, 0);
+  // Compressed bits are the whole picture: their header says their length.
+  if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) {
+    DibImage dib;
+    std::string why;
+    if (!ReadDib(lpbmi, header, lpBits, SIZE_MAX, ColorUse, dib, why)) return Fail<int>(ERROR_INVALID_PARAMETER, 0);
+    ResolvePaletteIndexes(hdc, dib);
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    Paste(*b, dib, b->height - dib.height);
+    return dib.height;
+  }
+  const UINT lines = std::min<UINT>(cLines, static_cast<UINT>(height) - start);
+  // Read just the lines given, as a DIB of that height.
   std::vector<BYTE> info(reinterpret_cast<const BYTE*>(lpbmi), reinterpret_cast<const BYTE*>(lpbmi) + header);
   BITMAPINFOHEADER part = h;
   part.biHeight = h.biHeight < 0 ? -static_cast<LONG>(lines) : static_cast<LONG>(lines);

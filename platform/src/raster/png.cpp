@@ -95,20 +95,34 @@ bool WritePng(const Surface& src, const std::string& path, std::string* error) {
 
 namespace {
 
-bool ReadRows(FILE* f, std::vector<png_byte>& pixels, png_uint_32& width, png_uint_32& height) {
+struct PngMemory {
+  const uint8_t* data;
+  size_t size, at;
+};
+
+void PngRead(png_structp png, png_bytep to, png_size_t n) {
+  auto* m = static_cast<PngMemory*>(png_get_io_ptr(png));
+  if (n > m->size - m->at) png_error(png, "truncated");
+  std::memcpy(to, m->data + m->at, n);
+  m->at += n;
+}
+
+}  // namespace
+
+bool ReadPngImage(const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& out, int& width, int& height) {
+  if (size < 8 || png_sig_cmp(data, 0, 8)) return false;
   PngReader r;
+  PngMemory memory{data, size, 0};
+  std::vector<png_bytep> rows;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (!r.png) return false;
   r.info = png_create_info_struct(r.png);
   if (!r.info) return false;
-  // Declared before the jump point, so that an error inside libpng still frees it.
-  std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(r.png))) return false;
-  png_init_io(r.png, f);
-  png_set_user_limits(r.png, 32768, 32768);
+  png_set_read_fn(r.png, &memory, PngRead);
+  png_set_user_limits(r.png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
   png_read_info(r.png, r.info);
-  width = png_get_image_width(r.png, r.info);
-  height = png_get_image_height(r.png, r.info);
+  const png_uint_32 w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
   const int type = png_get_color_type(r.png, r.info);
   const int depth = png_get_bit_depth(r.png, r.info);
   if (depth == 16) png_set_strip_16(r.png);
@@ -117,39 +131,39 @@ bool ReadRows(FILE* f, std::vector<png_byte>& pixels, png_uint_32& width, png_ui
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
   if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
   png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(r.png);
+  png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(width) * 4) return false;
-  pixels.resize(static_cast<size_t>(width) * height * 4);
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * width * 4;
+  if (png_get_rowbytes(r.png, r.info) != static_cast<size_t>(w) * 4) return false;
+  out.assign(static_cast<size_t>(w) * h * 4, 0);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.data() + static_cast<size_t>(y) * w * 4;
   png_read_image(r.png, rows.data());
-  png_read_end(r.png, nullptr);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
   return true;
 }
-
-}  // namespace
 
 bool ReadPng(const std::string& path, Surface& out, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
-  png_byte signature[8];
-  const bool isPng = std::fread(signature, 1, 8, f) == 8 && !png_sig_cmp(signature, 0, 8);
-  std::rewind(f);
-  std::vector<png_byte> pixels;
-  png_uint_32 width = 0, height = 0;
-  const bool read = isPng && ReadRows(f, pixels, width, height);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
   std::fclose(f);
-  if (!isPng) return Fail(error, path + " is not a PNG file");
-  if (!read) return Fail(error, path + " is damaged");
-  Surface s = Surface::Create(static_cast<int>(width), static_cast<int>(height), 32);
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8)) return Fail(error, path + " is not a PNG file");
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+  if (!ReadPngImage(bytes.data(), bytes.size(), 32768, pixels, width, height)) return Fail(error, path + " is damaged");
+  Surface s = Surface::Create(width, height, 32);
   if (!s.Valid()) return Fail(error, path + " is too large");
-  for (png_uint_32 y = 0; y < height; ++y)
-    for (png_uint_32 x = 0; x < width; ++x) {
-      const png_byte* p = pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * width + x) * 4;  // blue, green, red, alpha
       const uint32_t a = p[3];
       // Onto white, so a transparent picture compares as it looks.
       const auto over = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-      s.Set(static_cast<int>(x), static_cast<int>(y), over(p[0]) << 16 | over(p[1]) << 8 | over(p[2]));
+      s.Set(x, y, over(p[2]) << 16 | over(p[1]) << 8 | over(p[0]));
     }
   out = std::move(s);
   return true;

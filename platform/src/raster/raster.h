@@ -268,5 +268,16 @@ void GradientTriangle(Surface& dst, const Vertex& a, const Vertex& b, const Vert
 bool WritePng(const Surface& src, const std::string& path, std::string* error = nullptr);
 // Reads a PNG into a new 32-bit surface (alpha dropped onto white). False with a message on failure.
 bool ReadPng(const std::string& path, Surface& out, std::string* error = nullptr);
+// Reads a PNG file image held in memory into 32-bit rows as DecodePicture gives them; false when it is
+// no PNG, is damaged or is wider or taller than maxSide.
+bool ReadPngImage(const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& bgra, int& width, int& height);
+
+// ---- Compressed pictures in memory ----
+enum class PictureKind { Jpeg, Png };
+// Decodes a JPEG or PNG file image into rows of 32-bit pixels (bytes blue, green, red, alpha; the top
+// row first; alpha 255 where the picture has none). Pictures wider or taller than maxSide are refused.
+// False with a message on failure.
+bool DecodePicture(PictureKind kind, const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& bgra,
+                   int& width, int& height, std::string* error = nullptr);
 
 }  // namespace plat::raster

@@ -24,7 +24,7 @@ class DrawRender : public zt::DocumentTest {
  protected:
   DrawRender() : DocumentTest(u"Draw Render") {}
   void SetUp() override {
-    if (zt::InterpreterPath().empty()) GTEST_SKIP() << "no PCL XL interpreter";
+    if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP() << "no PCL XL interpreter";
     InstallBuiltCore();
   }
 

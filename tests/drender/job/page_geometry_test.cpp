@@ -32,7 +32,7 @@ std::string Hex(std::initializer_list<int32_t> values) {
 }
 
 // A4: millimetre margins only; A3: size rows at 600 and 300 dpi and margin rows at 300 and 600 dpi;
-// Letter: no dot data.
+// Letter: no dot data; the user paper: margin rows at 300 and 600 dpi and millimetre margins.
 std::string GeometryModel() {
   return std::string(R"(
 settings FeatureSetting
@@ -45,6 +45,8 @@ key PaperSize paper
   item name=A3 text="A3" code=8 width=2970 length=4200 margins=[1 1 1 1] area_switch=1 feeds=1 feed_blocks=[600 7000 9900 300 3500 4950 0 1200 1 1] blocks_switch=1 block=)") +
          Hex({300, 10, 20, 30, 40, 600, 50, 60, 70, 80}) + R"(
   item name=Letter text="Letter" code=1 width=2159 length=2794
+  item name=UserPaper text="User size" code=256 width=2100 length=2970 margins=[50 60 70 80] area_switch=1 blocks_switch=1 block=)" +
+         Hex({300, 1, 2, 3, 4, 600, 5, 6, 7, 8}) + R"(
 end
 )";
 }
@@ -142,6 +144,42 @@ TEST_F(PageGeometryTest, GeometryPerPaperAndOrientation) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(got[i], want[i]) << c.what << ", value " << i;
     for (BYTE b : scratch) EXPECT_EQ(b, 0) << c.what << ": the scratch area is cleared";
   }
+}
+
+// Full-bleed margins are the user paper's: its row at the resolution, else its millimetre margins in
+// dots; none unless full bleed is chosen (or box printing saves the job).
+TEST_F(PageGeometryTest, BleedMarginsAreTheModelsUnderFullBleed) {
+  struct Case {
+    const char* what;
+    LONG reso;
+    SHORT fullBleed, outputMethod;
+    BYTE hddSave;
+    LONG want[4];
+  } cases[] = {
+      {"no full bleed", 600, 0, 0, 0, {0, 0, 0, 0}},
+      {"the row at 600 dpi", 600, 1, 0, 0, {5, 6, 7, 8}},
+      {"the row at 300 dpi", 300, 1, 0, 0, {1, 2, 3, 4}},
+      {"no row: 0.1 mm in dots", 400, 1, 0, 0, {78, 94, 110, 126}},
+      {"box printing that saves the job", 600, 0, 16, 1, {5, 6, 7, 8}},
+      {"box printing that does not save", 600, 0, 15, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(work_.get(), 0, sizeof *work_);
+    OEMDEV& dm = work_->DevMode.OEMDev;
+    dm.nFullBleed = c.fullBleed;
+    dm.nOutputMethod = c.outputMethod;
+    dm.bHDDSave = c.hddSave;
+    LONG m[4] = {-1, -1, -1, -1};
+    Rdr_BleedMargins(work_.get(), m, c.reso);
+    EXPECT_EQ(std::vector<LONG>(m, m + 4), std::vector<LONG>(c.want, c.want + 4));
+  }
+  // Without model data there are none.
+  while (Rdr_ModelRefCount() > 0) Rdr_ReleaseModelData();
+  work_->DevMode.OEMDev.nFullBleed = 1;
+  LONG m[4] = {-1, -1, -1, -1};
+  Rdr_BleedMargins(work_.get(), m, 600);
+  EXPECT_EQ(std::vector<LONG>(m, m + 4), std::vector<LONG>(4, 0));
 }
 
 TEST_F(PageGeometryTest, OverlayFormPerSheet) {

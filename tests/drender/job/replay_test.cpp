@@ -110,6 +110,22 @@ TEST_F(Replay, BlankPagesAreLeftOutAndTheTemporaryFileIsRemoved) {
   EXPECT_EQ(s.ops.back().code, kEndSession) << "the stored trailer closes the stream";
 }
 
+// The replay notes the sheets printed before it: here the six sides (three sheets) counted before the
+// document ended.
+TEST_F(Replay, TheSheetsPrintedBeforeTheReplayAreKept) {
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  Rdr_OemDev(pdev)->bStopBlankPaper = 1;  // a held job
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Pages(pdev, 2));
+  pdev->xl.nSidesTotal = 6;
+  pdev->nSideCount = 6;
+  pdev->nReplaySheets = 99;
+  ASSERT_NE(pdev->pJobStore, nullptr) << "the job is held";
+  ASSERT_TRUE(EndDoc());
+  EXPECT_EQ(pdev->nReplaySheets, 3u);
+}
+
 TEST_F(Replay, ABookletIsPaddedAndWrittenInSheetOrder) {
   struct Case {
     BYTE order;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -489,6 +490,50 @@ TEST_F(SoftFonts, CmapAndLocaLookupsAgreeWithFontTools) {
     EXPECT_EQ(Rdr_DownloadTrueTypeFont(pdev, f, "x", static_cast<WORD>(t.numGlyphs), 0, FALSE, file, TRUE, TRUE), 0u);
     Take();
   }
+}
+
+// Offsets and lengths crafted so that a 32-bit sum wraps past the file's end: nothing is read outside
+// the file, and a bad cmap record is passed over for the next good one.
+TEST_F(SoftFonts, CraftedTablePlacesStayInsideTheFile) {
+  const std::vector<uint8_t> font = ReadFile(kSans);
+  ASSERT_GT(font.size(), 12u);
+  const auto put32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int k = 0; k < 4; ++k) v[at + k] = static_cast<uint8_t>(x >> (24 - 8 * k));
+  };
+  // The cmap table's place and its encoding records.
+  const RdrFontFile plain{font.data(), static_cast<DWORD>(font.size()), 0};
+  DWORD cmap = 0, cmapLen = 0;
+  ASSERT_TRUE(Rdr_FindFontTable(plain, "cmap", &cmap, &cmapLen));
+  const uint16_t records = BE16(font.data() + cmap + 2);
+  ASSERT_GE(records, 2u);
+  FONTOBJ* f = Font(u"Liberation Sans", 21);
+  const DWORD good = Rdr_DownloadTrueTypeFont(pdev, f, "x", 'A', 0, FALSE, plain, FALSE, TRUE);
+  ASSERT_GT(good, 0u);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> craft;
+    DWORD sent;  // glyph bytes counted for 'A'
+  } cases[] = {
+      {"every cmap subtable 7 bytes short of 4 GB",
+       [&](std::vector<uint8_t>& v) {
+         for (uint16_t i = 0; i < records; ++i) put32(v, cmap + 4 + 8 * i + 4, 0xFFFFFFF9u);
+       },
+       0},
+      {"the first cmap subtable past the file, the next one good",
+       [&](std::vector<uint8_t>& v) { put32(v, cmap + 4 + 4, 0xFFFFFFF9u); }, good},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> v = font;
+    c.craft(v);
+    FONTOBJ* g = Font(u"Liberation Sans", 22);
+    const RdrFontFile file{v.data(), static_cast<DWORD>(v.size()), 0};
+    EXPECT_EQ(Rdr_DownloadTrueTypeFont(pdev, g, "x", 'A', 0, FALSE, file, FALSE, TRUE), c.sent);
+  }
+  // A face whose directory would start 8 bytes short of 4 GB has no tables.
+  DWORD at = 0, len = 0;
+  EXPECT_FALSE(Rdr_FindFontTable(RdrFontFile{font.data(), static_cast<DWORD>(font.size()), 0xFFFFFFF8u}, "head", &at, &len));
+  Take();
 }
 
 TEST_F(SoftFonts, TheRingReplacesTheOldestFont) {

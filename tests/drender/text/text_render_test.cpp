@@ -26,7 +26,7 @@ class TextRender : public zt::DocumentTest {
  protected:
   TextRender() : DocumentTest(u"Text Render") {}
   void SetUp() override {
-    if (zt::InterpreterPath().empty()) GTEST_SKIP() << "no PCL XL interpreter";
+    if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP() << "no PCL XL interpreter";
     for (const char* f : kFonts) {
       if (!std::filesystem::exists(f)) GTEST_SKIP() << f << " is not installed";
       const std::string s(f);
