@@ -15,3 +15,9 @@ __attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FAL
 __attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
