@@ -243,6 +243,23 @@ void FillTrayList(HWND hDlg, const void* session) {
   }
 }
 
+// The model's web-connection choices (144-byte option rows).
+const OptionItem* WebConnections() { return reinterpret_cast<const OptionItem*>(FindBuiltInList("Vistaloom")); }
+
+void FillWebCombo(HWND hDlg, const void* session) {
+  HWND combo = GetDlgItem(hDlg, kWebCombo);
+  const DEVOPTION* d = GetDevOption(session);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  const OptionItem* list = WebConnections();
+  for (LONG i = 0; list && d && list[i].szName[0]; ++i) {
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list[i].szText));
+    SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), list[i].nValue);
+    if (list[i].nValue == d->bVistaloom) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  }
+  if (!list || !list[0].szName[0])
+    for (int id : {1840, int(kWebCombo), int(kStartUp), 2502}) ShowDlgItem(hDlg, id, FALSE);
+}
+
 void ShowKey(HWND hDlg, const void* session) {
   const ModelData* m = ProcModel();
   DEVOPTION* d = GetDevOption(session);
@@ -418,6 +435,7 @@ void Initialise(HWND hDlg, const void* session) {
   ResetComboTipState(session);
   ReadCommunity(session);
   FillValueCombo(hDlg, session);
+  FillWebCombo(hDlg, session);
   FillTrayList(hDlg, session);
 }
 
@@ -571,6 +589,12 @@ void DrawValueItem(HWND hDlg, const void* session, const DRAWITEMSTRUCT* item) {
         break;
       }
   }
+  if (item->CtlID == kWebCombo)
+    for (const OptionItem* r = WebConnections(); r && r->szName[0]; ++r)
+      if (r->nValue == static_cast<LONG>(item->itemData)) {
+        text = r->szText;
+        break;
+      }
   (void)session;
   DrawIconTextItem(item, icon, text);
   if ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem) DrawItemFocus(item);
@@ -651,6 +675,23 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
       }
       if (id == kValueCombo && code == CBN_SELENDOK) {
         ValueChosen(hDlg, session);
+        return 1;
+      }
+      if (id == kWebCombo && code == CBN_SELENDOK) {
+        DEVOPTION* d = GetDevOption(session);
+        HWND combo = GetDlgItem(hDlg, kWebCombo);
+        const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        if (!d || at < 0) return 1;
+        const BYTE old = d->bVistaloom;
+        d->bVistaloom = static_cast<BYTE>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+        const LONG r = DoConstraintsCore(FALSE, hDlg, g_stopTip, kWebCombo, -1, nullptr, 0);
+        if (r == 100 || r == 101) {
+          d->bVistaloom = old;
+          FillWebCombo(hDlg, session);
+        }
+        ShowHintText(hDlg, session, kPage, FALSE);
+        if (d->bVistaloom != old) Changed(hDlg);
+        UpdateControls(hDlg, session);
         return 1;
       }
       if (id == kKeyEdit && code == EN_UPDATE) {
