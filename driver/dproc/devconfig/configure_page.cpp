@@ -66,6 +66,11 @@ HWND g_stopTip = nullptr;
 LRESULT g_rememberedValue = -1;
 LONG g_wasInterSV = 0;
 
+// Enabled only while the control itself is shown (the sheet may not be on the screen yet).
+void EnableShown(HWND control, BOOL enable) {
+  if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
 const void* SessionOfPage(HWND hDlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)); }
 
 void Changed(HWND hDlg) { SendMessageW(GetParent(hDlg), PSM_CHANGED, reinterpret_cast<WPARAM>(hDlg), 0); }
@@ -300,18 +305,18 @@ void UpdateControls(HWND hDlg, const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const CHAR* address = SessionDeviceAddress(session);
   if (!d || !c) return;
-  EnableVisibleWindow(GetDlgItem(hDlg, kTraySetting), TRUE);
-  EnableVisibleWindow(GetDlgItem(hDlg, kValueCombo), TRUE);
+  EnableShown(GetDlgItem(hDlg, kTraySetting), TRUE);
+  EnableShown(GetDlgItem(hDlg, kValueCombo), TRUE);
   if (c->bKeyFromDevice && d->nAutoAcquisition) {
     EnableWindow(GetDlgItem(hDlg, kKeyCheck), FALSE);
     EnableWindow(GetDlgItem(hDlg, kKeyEdit), FALSE);
   } else {
-    EnableVisibleWindow(GetDlgItem(hDlg, kKeyCheck), TRUE);
-    EnableVisibleWindow(GetDlgItem(hDlg, kKeyEdit), IsDlgButtonChecked(hDlg, kKeyCheck) == BST_CHECKED);
+    EnableShown(GetDlgItem(hDlg, kKeyCheck), TRUE);
+    EnableShown(GetDlgItem(hDlg, kKeyEdit), IsDlgButtonChecked(hDlg, kKeyCheck) == BST_CHECKED);
   }
-  EnableVisibleWindow(GetDlgItem(hDlg, kStartUp), d->bVistaloom != 0 || (address && address[0]));
-  EnableVisibleWindow(GetDlgItem(hDlg, kConsumables), address && address[0]);
-  EnableVisibleWindow(GetDlgItem(hDlg, kWebPage), address && address[0]);
+  EnableShown(GetDlgItem(hDlg, kStartUp), d->bVistaloom != 0 || (address && address[0]));
+  EnableShown(GetDlgItem(hDlg, kConsumables), address && address[0]);
+  EnableShown(GetDlgItem(hDlg, kWebPage), address && address[0]);
   if (!IsSessionFlag1Clear(session))
     for (int id : {kValueCombo, kRefresh, kTraySetting, kAcquisitionSetting, kWebCombo, kStartUp, kKeyCheck, kKeyEdit})
       EnableWindow(GetDlgItem(hDlg, id), FALSE);

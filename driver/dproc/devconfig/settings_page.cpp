@@ -39,6 +39,11 @@ constexpr int kStopIcons[] = {2503, 3286, 3464, 3494};
 SHORT g_preserveAtStart = 0;
 HWND g_stopTip = nullptr;
 
+// Enabled only while the control itself is shown (the sheet may not be on the screen yet).
+void EnableShown(HWND control, BOOL enable) {
+  if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
 const void* SessionOfPage(HWND hDlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)); }
 
 struct Switch {
@@ -63,17 +68,17 @@ void UpdateControls(HWND hDlg, const void* session) {
     ShowDlgItem(hDlg, 2503, m->EMFSpool != 0);
     WCHAR name[MAX_PATH] = {};
     if (m->EMFSpool && GetPrinterName(GetSessionPrinter(session), name, MAX_PATH))
-      EnableVisibleWindow(GetDlgItem(hDlg, kEmf), IsPrinterAdmin(name));
+      EnableShown(GetDlgItem(hDlg, kEmf), IsPrinterAdmin(name));
   } else {
     ShowDlgItem(hDlg, kEmf, FALSE);
   }
   if (d->nOutputMethodPreserve) {
-    EnableVisibleWindow(GetDlgItem(hDlg, kSecurePrint), TRUE);
+    EnableShown(GetDlgItem(hDlg, kSecurePrint), TRUE);
     const bool locked = IsPrinterConnection(GetSessionPrinter(session)) && !IsVistaOrLater() &&
                         IsFixSecurePrintOn(m, d, ProcDeviceOptionTable());
-    EnableVisibleWindow(GetDlgItem(hDlg, kEmf), !locked);
+    EnableShown(GetDlgItem(hDlg, kEmf), !locked);
   }
-  EnableVisibleWindow(GetDlgItem(hDlg, kOverlayFolder), d->nOverlayShared != 0);
+  EnableShown(GetDlgItem(hDlg, kOverlayFolder), d->nOverlayShared != 0);
   if (!IsSessionFlag1Clear(session))
     for (int id : {kEmf, kConstMsg, kServerForm, kMyTab, kCustomPaper, kSecurePrint, kOverlayShared, kOverlayFolder,
                    kPreserve, kAuthSetting})
