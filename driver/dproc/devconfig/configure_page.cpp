@@ -211,7 +211,7 @@ void InitTrayColumns(HWND hDlg) {
   HWND list = GetDlgItem(hDlg, kTrayList);
   const DispStringEntry* table = FindDispTable("Dlg_PaperSourceTraySetting");
   const char* keys[] = {"MediaTypeList_Tray", "MediaTypeList_Size", "MediaTypeList_Type", "MediaTypeList_EPN"};
-  const int widths[] = {70, 60, 60, 66};
+  const int widths[] = {110, 80, 80, 110};
   for (int c = 0; c < 4; ++c) {
     const WCHAR* text = table ? DispTableText(table, keys[c]) : nullptr;
     LVCOLUMNW col{};
@@ -416,13 +416,17 @@ void Initialise(HWND hDlg, const void* session) {
   HWND list = GetDlgItem(hDlg, kOptionList);
   const DeviceOptionRow* t = ProcDeviceOptionTable();
   HDC dc = GetDC(list);
+  HGDIOBJ oldFont = dc ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0))) : nullptr;
   LONG widest = 0;
   for (LONG i = 0; t && dc && t[i].szName[0] && i < DEVOPTION_OPTION_MAX; ++i) {
     if (!Listed(t[i])) continue;
     SIZE size{};
     if (GetTextExtentPoint32W(dc, t[i].szText, lstrlenW(t[i].szText), &size) && size.cx > widest) widest = size.cx;
   }
-  if (dc) ReleaseDC(list, dc);
+  if (dc) {
+    if (oldFont) SelectObject(dc, oldFont);
+    ReleaseDC(list, dc);
+  }
   LONG base = LOWORD(GetDialogBaseUnits());
   if (base < 2) base = 1;
   INT stop = widest * 4 / base + 10;
@@ -584,7 +588,7 @@ void DrawValueItem(HWND hDlg, const void* session, const DRAWITEMSTRUCT* item) {
   }
   DrawItemBackground(item);
   const WCHAR* text = u"";
-  const WORD icon = NO_ICON_COLUMN;
+  const WORD icon = 0;  // the model's device-option values carry no icons
   if (item->CtlID == kValueCombo) {
     const LONG i = OptionIndexById(SelectedOptionId(hDlg));
     const DeviceOptionRow* t = ProcDeviceOptionTable();

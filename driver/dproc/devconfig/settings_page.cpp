@@ -100,6 +100,52 @@ bool OpensForAdministration(HANDLE printer) {
   return GetPrinterName(printer, name, MAX_PATH) && IsPrinterAdmin(name);
 }
 
+// The switches stand one under the other: those the model does not offer leave no gap.
+void StackShownSwitches(HWND hDlg) {
+  const int column[] = {kEmf, kConstMsg, kServerForm, kFirstSheet, kHardSecurity, kPreserve};
+  const int icons[] = {2503, 0, 0, 0, 0, 3464};
+  RECT first{}, second{};
+  if (!GetWindowRect(GetDlgItem(hDlg, kEmf), &first) || !GetWindowRect(GetDlgItem(hDlg, kConstMsg), &second)) return;
+  POINT at{first.left, first.top};
+  ScreenToClient(hDlg, &at);
+  const int step = second.top - first.top;
+  int y = at.y;
+  for (size_t i = 0; i < sizeof column / sizeof column[0]; ++i) {
+    HWND c = GetDlgItem(hDlg, column[i]);
+    if (!c || !(GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    const int shift = y - [&] {
+      RECT r{};
+      GetWindowRect(c, &r);
+      POINT p{r.left, r.top};
+      ScreenToClient(hDlg, &p);
+      return p.y;
+    }();
+    for (HWND w : {c, icons[i] ? GetDlgItem(hDlg, icons[i]) : nullptr}) {
+      if (!w) continue;
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT p{r.left, r.top};
+      ScreenToClient(hDlg, &p);
+      SetWindowPos(w, nullptr, p.x, p.y + shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    y += step;
+  }
+  // What stands below moves up by the room the hidden switches left.
+  int hidden = 0;
+  for (int id : column)
+    if (!(GetWindowLongW(GetDlgItem(hDlg, id), GWL_STYLE) & WS_VISIBLE)) ++hidden;
+  if (!hidden) return;
+  for (int id : {int(kOverlayShared), 3286, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
+                 int(kSecurePrint), 3494}) {
+    HWND w = GetDlgItem(hDlg, id);
+    RECT r{};
+    if (!w || !GetWindowRect(w, &r)) continue;
+    POINT p{r.left, r.top};
+    ScreenToClient(hDlg, &p);
+    SetWindowPos(w, nullptr, p.x, p.y - hidden * step, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 void Initialise(HWND hDlg, const void* session) {
   SubclassPreviewScroll(kPage, hDlg, session);
   UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
@@ -129,6 +175,7 @@ void Initialise(HWND hDlg, const void* session) {
   g_preserveAtStart = d->nOutputMethodPreserve;
   for (int id : {3464, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
   UpdateControls(hDlg, session);
+  StackShownSwitches(hDlg);
 }
 
 void Activate(HWND hDlg, const void* session) {
