@@ -140,9 +140,6 @@ BOOL FindRuleRow(const FinishingRule* table, const OEMDEV* o, BYTE on, BYTE mode
 
 }  // namespace
 
-// The start-up binds the device-dependent library; without it (tests) no entry point is bound.
-__attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
-
 LONG GetStapleTableValue(const ModelData* model, LONG key, LONG direction) {
     const FinishingItem* row = model ? FindFinishingRow(model->pStaple, key) : nullptr;
     DirectionGroup g;

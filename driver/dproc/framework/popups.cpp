@@ -17,27 +17,7 @@ HMODULE g_templates = nullptr;
 
 HINSTANCE TemplateModule() { return g_templates ? g_templates : ProcDialogResourceModule(); }
 
-// The least popup: OK and Cancel end it with their ids.
-INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
-        EndDialog(dlg, LOWORD(wp));
-        return TRUE;
-    }
-    return FALSE;
-}
-
 }  // namespace
-
-__attribute__((weak)) INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
 
 void SetPopupTemplateModule(HMODULE module) { g_templates = module; }
 

@@ -1,6 +1,13 @@
-// Weak stand-ins for the dialog framework's loads and the per-page dialogs' tables: without them the
-// start-up loads no tool-tip texts, text-box rules or numbered messages, and hands on no headings.
+// Weak stand-ins for the library's later work: without them the start-up loads no tool-tip texts,
+// text-box rules or numbered messages and hands on no headings, the popups of later pages close on OK
+// or Cancel, and the printer-wide dialogs of the Settings page answer nothing. Each goes when its own
+// definition is linked in.
 #include "startup/standins.h"
+
+#include "framework/popups.h"
+#include "framework/postcard_unit.h"
+#include "startup/startup.h"
+#include "win/user.h"
 
 __attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}
 __attribute__((weak)) void LoadTextBoxRules(ZpdFile*, const ModelData*) {}
@@ -21,3 +28,30 @@ __attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, L
 __attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The start-up binds the device-dependent library; without it (tests) no entry point is bound.
+__attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
+
+namespace {
+
+// The least popup: OK and Cancel end it with their ids.
+INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+__attribute__((weak)) INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+__attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
+__attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
+    return ClosingProc(dlg, message, wp);
+}
