@@ -5,16 +5,19 @@
 // community.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "snmpd_peer.h"
 #include "test_root.h"
 #include "win/automation.h"
 #include "win/commctrl.h"
 #include "win/ports.h"
+#include "win/registry.h"
 #include "win/prsht.h"
 #include "win/spooler.h"
 #include "win/user.h"
@@ -130,6 +133,12 @@ TEST_F(PrinterSheet, AcquiresTheInstalledOptionsAndStoresThemWithOk) {
   EXPECT_TRUE(Has(first.options, "Booklet Maker\t")) << Join(first.options);
   EXPECT_TRUE(Has(first.trays, "Tray 1")) << Join(first.trays);
 
+  // zui shows the same sheet to a person.
+  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "printerprops", Narrow(kPrinter)});
+  EXPECT_NE(run.output.find("* tab 0 \"Configure\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  tab 1 \"Settings\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1062 Button \"Acquire Device Information\""), std::string::npos) << run.output;
+
   // Stored: with the device silent the page shows what OK kept, and says why nothing was acquired.
   peer_.reset();
   const Visit second = Open(false);
@@ -154,6 +163,39 @@ TEST_F(PrinterSheet, ASilentDeviceOrAWrongCommunityChangesNothing) {
   }
 }
 
+TEST_F(PrinterSheet, TheCommunityOfAcquisitionSettingIsStoredEncodedAndUsed) {
+  StartAgent(kModelCommunity);
+  const Visit v = Open(false, [](HWND, HWND page, Visit& seen) {
+    automation::AnswerNextDialog([&seen](HWND dialog) {
+      seen.supplies.push_back(Narrow(automation::TextOf(dialog)));
+      seen.supplies.push_back(Narrow(automation::TextOf(GetDlgItem(dialog, 3475))));
+      if (const char* look = std::getenv("PRN_LOOK")) automation::SavePng(dialog, std::string(look) + "/acquisition.png");
+      automation::Type(GetDlgItem(dialog, 3476), u"another-community");
+      automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    automation::Click(automation::FindControl(page, 1858));
+  });
+  EXPECT_TRUE(Has(v.supplies, "Acquisition Setting")) << Join(v.supplies);
+  EXPECT_TRUE(Has(v.supplies, "Read community:")) << Join(v.supplies);
+  // The changed community acquires again at once, and the agent refuses it.
+  ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
+  EXPECT_NE(v.messages[0].find("refused the SNMP read community"), std::string::npos) << v.messages[0];
+
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+  BYTE stored[128] = {};
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"SNMPReadCommunityName"), &type, stored, sizeof stored, &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_GT(size, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), size).find("another"), std::string::npos) << "stored encoded";
+  // The next sheet asks with the stored community: still refused.
+  const Visit again = Open(false);
+  ASSERT_EQ(again.messages.size(), 1u) << Join(again.messages);
+}
+
 TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
   StartAgent(kModelCommunity);
   const Visit v = Open(false, [](HWND, HWND page, Visit& seen) {
@@ -162,6 +204,7 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
         seen.supplies.push_back(std::to_string(id) + "=" + Narrow(automation::TextOf(GetDlgItem(dialog, id))));
       seen.supplies.push_back("bar=" + std::to_string(SendMessageW(GetDlgItem(dialog, 1790), PBM_GETPOS, 0, 0)));
       seen.supplies.push_back(IsWindowVisible(GetDlgItem(dialog, 1804)) ? "drums shown" : "drums hidden");
+      if (const char* look = std::getenv("PRN_LOOK")) automation::SavePng(dialog, std::string(look) + "/consumables.png");
     });
     automation::Click(automation::FindControl(page, 1101));
   });

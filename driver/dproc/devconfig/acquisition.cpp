@@ -34,10 +34,6 @@ typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD flags, DWORD familyOverride, 
                                             LONG optionCount, MibOptionItem* options, LONG trayCount,
                                             InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* b = static_cast<volatile BYTE*>(p);
-  while (n--) *b++ = 0;
-}
 
 void CopyName31(CHAR* out, const CHAR* name) {
   std::memset(out, 0, 32);
@@ -45,6 +41,11 @@ void CopyName31(CHAR* out, const CHAR* name) {
 }
 
 }  // namespace
+
+void WipeSecret(void* p, size_t n) {
+  volatile BYTE* b = static_cast<volatile BYTE*>(p);
+  while (n--) *b++ = 0;
+}
 
 DeviceConfigArea* DeviceConfig(const void* session) {
   BYTE* area = session && FrameworkArea(session) ? GetSessionWorkArea(session) : nullptr;
@@ -71,7 +72,7 @@ void SessionCommunity(const void* session, CHAR* out, DWORD capacity) {
     text[DEVCONFIG_COMMUNITY_CHARS - 1] = 0;
     if (WideCharToMultiByte(CP_ACP, 0, text, -1, out, static_cast<int>(capacity), nullptr, nullptr) <= 0) out[0] = 0;
     out[capacity - 1] = 0;
-    Wipe(text, sizeof text);
+    WipeSecret(text, sizeof text);
     if (out[0]) return;
   }
   GetSnmpCommunity(GetSessionPrinter(session), out, capacity);
@@ -187,7 +188,7 @@ BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q) {
         else if (!supported)
           result = OPTION_REQUEST_UNSUPPORTED;
       }
-      Wipe(community, sizeof community);
+      WipeSecret(community, sizeof community);
     }
   }
   c->nLastAcquireResult = result;

@@ -33,24 +33,19 @@
 
 namespace {
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* b = static_cast<volatile BYTE*>(p);
-  while (n--) *b++ = 0;
-}
-
 // The key edit holds ANSI text.
 void SetAnsiText(HWND hDlg, int id, const CHAR* text) {
   WCHAR wide[261] = {};
   if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 260) <= 0) wide[0] = 0;
   SetDlgItemTextW(hDlg, id, wide);
-  Wipe(wide, sizeof wide);
+  WipeSecret(wide, sizeof wide);
 }
 void GetAnsiText(HWND hDlg, int id, CHAR* out, int capacity) {
   WCHAR wide[261] = {};
   GetDlgItemTextW(hDlg, id, wide, 261);
   if (WideCharToMultiByte(CP_ACP, 0, wide, -1, out, capacity, nullptr, nullptr) <= 0) out[0] = 0;
   out[capacity - 1] = 0;
-  Wipe(wide, sizeof wide);
+  WipeSecret(wide, sizeof wide);
 }
 
 constexpr WORD kPage = IDD_DEVICE_CONFIGURE;
@@ -281,7 +276,7 @@ void ShowKey(HWND hDlg, const void* session) {
   const DWORD plain = n ? DecryptUIPassword(GetSessionPrinter(session), key, n, 73) : 0;
   key[plain < 73 ? plain : 73] = 0;
   SetAnsiText(hDlg, kKeyEdit, reinterpret_cast<CHAR*>(key));
-  Wipe(key, sizeof key);
+  WipeSecret(key, sizeof key);
 }
 
 void StoreEncryptionKeyText(HWND hDlg, const void* session) {
@@ -297,7 +292,7 @@ void StoreEncryptionKeyText(HWND hDlg, const void* session) {
   std::memset(d->byEncryptionKey, 0, sizeof d->byEncryptionKey);
   std::memcpy(d->byEncryptionKey, buffer, n <= 73 ? n : 73);
   d->nEncryptionKeyLen = static_cast<SHORT>(n <= 73 ? n : 0);
-  Wipe(buffer, sizeof buffer);
+  WipeSecret(buffer, sizeof buffer);
 }
 
 void UpdateControls(HWND hDlg, const void* session) {
@@ -362,10 +357,10 @@ void ReadCommunity(const void* session) {
       MultiByteToWideChar(1252, 0, reinterpret_cast<CHAR*>(stored), -1, wide, DEVCONFIG_COMMUNITY_CHARS - 1);
       wide[SNMP_COMMUNITY_CHARS] = 0;
       std::memcpy(c->szCommunity, wide, sizeof wide);
-      Wipe(wide, sizeof wide);
+      WipeSecret(wide, sizeof wide);
     }
   }
-  Wipe(stored, sizeof stored);
+  WipeSecret(stored, sizeof stored);
 }
 
 void StorePassword(const void* session) {
@@ -385,8 +380,8 @@ void StorePassword(const void* session) {
     std::memcpy(area + PAGE_CONTEXT_USER_PASS, field, sizeof field);
     SetPrinterDataW(GetSessionPrinter(session), const_cast<LPWSTR>(u"QuorvixDrvUserPass"), REG_BINARY, field, sizeof field);
   }
-  Wipe(field, sizeof field);
-  Wipe(text, sizeof text);
+  WipeSecret(field, sizeof field);
+  WipeSecret(text, sizeof text);
 }
 
 void OpenDeviceWebPage(const void* session) {
@@ -548,8 +543,8 @@ void AcquisitionSetting(HWND hDlg, const void* session) {
                     std::memcmp(addressBefore, d->szIPAddress, 63 * sizeof(WCHAR)) == 0 &&
                     std::memcmp(passwordBefore, password, sizeof passwordBefore) == 0 &&
                     std::memcmp(communityBefore, c->szCommunity, sizeof communityBefore) == 0;
-  Wipe(passwordBefore, sizeof passwordBefore);
-  Wipe(communityBefore, sizeof communityBefore);
+  WipeSecret(passwordBefore, sizeof passwordBefore);
+  WipeSecret(communityBefore, sizeof communityBefore);
   if (r != IDOK || same) return;
   Changed(hDlg);
   UpdateDeviceAddress(hDlg, session);
@@ -712,7 +707,7 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
         CHAR text[261] = {};
         GetAnsiText(hDlg, kKeyEdit, text, sizeof text);
         if (c && lstrcmpA(text, c->szActivationKey) != 0) Changed(hDlg);
-        Wipe(text, sizeof text);
+        WipeSecret(text, sizeof text);
         return 1;
       }
       return 0;

@@ -2,6 +2,8 @@
 // reads the installed options and tray media from the device into DEVOPTION, the acquisition the
 // Configure page and its popups run, and the page's own state in the sheet's work area.
 #pragma once
+#include <cstddef>
+
 #include "device_query_records.h"
 #include "devoption.h"
 #include "win/types.h"
@@ -88,6 +90,9 @@ DeviceConfigArea* DeviceConfig(const void* session);
 WCHAR* DevicePasswordText(const void* session);
 // The device address the framework keeps for the pages.
 CHAR* SessionDeviceAddress(const void* session);
+
+// Clears a buffer that held a secret (the write is not optimised away).
+void WipeSecret(void* p, size_t n);
 
 // ---- acquisition ----
 // Asks the device for its options and trays into the session's DEVOPTION through a query; shows the

@@ -40,11 +40,6 @@ enum : int {
 constexpr LONG kSnmpType1 = 1;
 constexpr int kSupplies = 12;
 
-void Wipe(void* p, size_t n) {
-  volatile BYTE* b = static_cast<volatile BYTE*>(p);
-  while (n--) *b++ = 0;
-}
-
 const void* SessionOfDialog(HWND hDlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)); }
 
 // Process-wide copies for Cancel, as the popup keeps them.
@@ -80,7 +75,7 @@ void ShowValues(HWND hDlg, const void* session) {
   std::memcpy(text, c->szCommunity, sizeof c->szCommunity);
   text[DEVCONFIG_COMMUNITY_CHARS - 1] = 0;
   SetDlgItemTextW(hDlg, kCommunity, text);
-  Wipe(text, sizeof text);
+  WipeSecret(text, sizeof text);
 }
 
 void EnableAddress(HWND hDlg, const void* session) {
@@ -131,8 +126,8 @@ void StoreCommunity(const void* session) {
   const DWORD n = EncryptUIPassword(printer, buffer, 81);
   if (n > 0 && n <= 81)
     SetPrinterDataW(printer, const_cast<LPWSTR>(u"SNMPReadCommunityName"), REG_BINARY, buffer, n);
-  Wipe(buffer, sizeof buffer);
-  Wipe(text, sizeof text);
+  WipeSecret(buffer, sizeof buffer);
+  WipeSecret(text, sizeof text);
 }
 
 bool AcquisitionOk(HWND hDlg, const void* session) {
@@ -160,7 +155,7 @@ bool AcquisitionOk(HWND hDlg, const void* session) {
   std::memset(text, 0, sizeof text);
   GetDlgItemTextW(hDlg, kCommunity, text, DEVCONFIG_COMMUNITY_CHARS);
   std::memcpy(c->szCommunity, text, sizeof c->szCommunity);
-  Wipe(text, sizeof text);
+  WipeSecret(text, sizeof text);
   StoreCommunity(session);
   return true;
 }
@@ -214,17 +209,17 @@ void ShowLevels(HWND hDlg, const void* session) {
     WCHAR name[MAX_PATH] = {};
     GetPrinterName(GetSessionPrinter(session), name, MAX_PATH);
     MessageBoxW(hDlg, u"Printer is not support.", name, MB_OK | MB_ICONWARNING);
-    Wipe(community, sizeof community);
+    WipeSecret(community, sizeof community);
     return;
   }
   auto* items = static_cast<MrkSupStatus*>(GlobalAlloc(GPTR, kSupplies * sizeof(MrkSupStatus)));
   if (!items) {
-    Wipe(community, sizeof community);
+    WipeSecret(community, sizeof community);
     return;
   }
   for (int i = 0; i < kSupplies; ++i) wnsprintfA(items[i].szName, 32, "Consumable%d", i + 1);
   const BOOL ok = request(address, kSupplies, items, community);
-  Wipe(community, sizeof community);
+  WipeSecret(community, sizeof community);
   const DispStringEntry* table = FindDispTable("Dlg_Consumables");
   static const char* const kStates[] = {"ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull", "ConsumFull", "ConsumReady"};
   for (int i = 0; ok && i < kSupplies; ++i) {
