@@ -303,9 +303,14 @@ TEST_F(SheetSessions, ThePrinterSheetShowsThroughTheSpooler) {
   ASSERT_NE(templates, nullptr);
   const bool havePages = FindResourceW(templates, MAKEINTRESOURCEW(207), RT_DIALOG) != nullptr;
   FreeLibrary(templates);
+  // This program holds the user-interface library's code itself, so the library finds its companions
+  // (the templates, the page procedures) in the driver folder only when told to.
+  const std::u16string folder = std::u16string(bin.begin(), bin.end()) + u"/";
+  UduSetModuleFolder(folder.c_str());
   std::u16string title;
   automation::AnswerNextDialog([&](HWND sheet) { title = automation::TextOf(sheet); });
   EXPECT_EQ(PrinterProperties(nullptr, printer_), havePages ? TRUE : FALSE);
+  UduSetModuleFolder(nullptr);
   EXPECT_EQ(title, havePages ? u"Printer Properties" : u"");
 }
 
