@@ -4,6 +4,7 @@
 // stored device information password at Apply. What it edits lies in the session's DEVOPTION.
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "constraints/constraint_engine.h"
 #include "devconfig/devconfig.h"
@@ -52,7 +53,7 @@ constexpr WORD kPage = IDD_DEVICE_CONFIGURE;
 enum : int {
   kOptionList = 1078, kValueCombo = 1081, kTrayGroup = 1845, kTrayList = 1844, kTraySetting = 1847,
   kRefresh = 1062, kConsumables = 1101, kWebPage = 1103, kAcquisitionSetting = 1858, kKeyCheck = 2187,
-  kKeyEdit = 2188, kWebCombo = 1841, kStartUp = 1842, kPicture = 1104, kBitmap = 1015,
+  kKeyEdit = 2188, kWebCombo = 1841, kStartUp = 1842,
 };
 constexpr int kStopIcons[] = {1120, 1121, 1122, 2222, 2502};
 
@@ -649,13 +650,7 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
             DEVOPTION* d = GetDevOption(session);
             const ModelData* m = ProcModel();
             if (!d || !m || !m->EncryptionKey) return 1;
-            const SHORT old = d->nEncryptionKey;
-            d->nEncryptionKey = IsDlgButtonChecked(hDlg, kKeyCheck) == BST_CHECKED ? 1 : 0;
-            const LONG r = DoConstraintsCore(FALSE, hDlg, nullptr, kKeyCheck, -1, nullptr, 0);
-            if (r == 100 || r == 101) {
-              d->nEncryptionKey = old;
-              CheckDlgButton(hDlg, kKeyCheck, old ? BST_CHECKED : BST_UNCHECKED);
-            }
+            const SHORT old = CheckUnderConstraints(hDlg, kKeyCheck, d, &DEVOPTION::nEncryptionKey);
             ShowHintText(hDlg, session, kPage, FALSE);
             if (d->nEncryptionKey != old) Changed(hDlg);
             UpdateControls(hDlg, session);
@@ -714,18 +709,9 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
     }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (!item) return 0;
-      if (item->CtlID == kBitmap) DrawBitmapItem(hDlg, item);
-      else if (item->CtlID == kPicture) DrawPreviewPane(kPage, hDlg, item->hDC, &item->rcItem, session, 0);
-      else if (item->CtlID == kValueCombo || item->CtlID == kWebCombo) DrawValueItem(hDlg, session, item);
-      else {
-        for (int id : kStopIcons)
-          if (static_cast<int>(item->CtlID) == id) {
-            ReqDrawStopInfoIcon(hDlg, id, item, StopIconSlots());
-            return 1;
-          }
-        return 0;
-      }
+      if (DrawDevicePageItem(hDlg, kPage, session, item, kStopIcons, std::size(kStopIcons))) return 1;
+      if (!item || (item->CtlID != kValueCombo && item->CtlID != kWebCombo)) return 0;
+      DrawValueItem(hDlg, session, item);
       return 1;
     }
     case WM_MEASUREITEM: {
@@ -737,12 +723,7 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
       return 0;
     }
     case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 7000); return 1;
-    case WM_DESTROY: {
-      DeviceConfigArea* c = DeviceConfig(session);
-      const ModelData* m = ProcModel();
-      if (c && m && m->SetCustomPaper_Device) c->bPapersLoaded = 0;
-      return 0;
-    }
+    case WM_DESTROY: ForgetDevicePapers(session); return 0;
     default: return 0;
   }
 }

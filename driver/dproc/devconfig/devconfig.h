@@ -7,6 +7,7 @@
 #include "device_query_records.h"
 #include "devoption.h"
 #include "win/types.h"
+#include "win/user.h"
 
 struct ModelData;
 struct DeviceOptionRow;
@@ -118,6 +119,16 @@ DRVEXPORT INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPA
 }
 INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
+
+// ---- what the device pages share ----
+// The page's lamp, preview pane and stop icons; 0 for any other item.
+BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
+                        size_t stopIconCount);
+// Takes the check box's state into a device option and runs the constraints, undoing what they
+// refuse; answers the value before.
+SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*value);
+// The custom papers of the device are read again when a page next opens.
+void ForgetDevicePapers(const void* session);
 
 // The device hook of ZELTOR_D for a page or popup: 1 when it handled the message (result in *out).
 BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, INT_PTR* out);

@@ -333,13 +333,7 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARA
       if (id == kDefault) return AcquisitionDefault(hDlg, session), TRUE;
       if (!d) return FALSE;
       if (id == kAuto && code == BN_CLICKED) {
-        const SHORT old = d->nAutoAcquisition;
-        d->nAutoAcquisition = IsDlgButtonChecked(hDlg, kAuto) == BST_CHECKED ? 1 : 0;
-        const LONG r = DoConstraintsCore(FALSE, hDlg, nullptr, kAuto, -1, nullptr, 0);
-        if (r == 100 || r == 101) {
-          d->nAutoAcquisition = old;
-          CheckDlgButton(hDlg, kAuto, old ? BST_CHECKED : BST_UNCHECKED);
-        }
+        CheckUnderConstraints(hDlg, kAuto, d, &DEVOPTION::nAutoAcquisition);
         ShowHintText(hDlg, session, 107, FALSE);
         EnableAddress(hDlg, session);
         return TRUE;

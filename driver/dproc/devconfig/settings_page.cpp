@@ -3,6 +3,7 @@
 // output method per user) and the buttons that open the printer-wide setting dialogs.
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "constraints/constraint_engine.h"
 #include "devconfig/devconfig.h"
@@ -31,7 +32,7 @@ constexpr WORD kPage = IDD_DEVICE_SETTINGS;
 enum : int {
   kEmf = 2266, kConstMsg = 1106, kServerForm = 1238, kFirstSheet = 1864, kHardSecurity = 1863, kOverlayShared = 3287,
   kOverlayFolder = 3288, kPreserve = 3465, kMyTab = 860, kCustomPaper = 1232, kAuthSetting = 3466,
-  kSecurePrint = 3489, kPicture = 1104, kLamp = 1015,
+  kSecurePrint = 3489,
 };
 constexpr int kStopIcons[] = {2503, 3286, 3464, 3494};
 
@@ -318,27 +319,11 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
       return r == 1 || id != kMyTab ? 1 : r;
     }
     case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (!item) return 0;
-      if (item->CtlID == kLamp) DrawBitmapItem(hDlg, item);
-      else if (item->CtlID == kPicture) DrawPreviewPane(kPage, hDlg, item->hDC, &item->rcItem, session, 0);
-      else {
-        for (int id : kStopIcons)
-          if (static_cast<int>(item->CtlID) == id) {
-            ReqDrawStopInfoIcon(hDlg, id, item, StopIconSlots());
-            return 1;
-          }
-        return 0;
-      }
-      return 1;
+      return DrawDevicePageItem(hDlg, kPage, session, reinterpret_cast<const DRAWITEMSTRUCT*>(lp), kStopIcons,
+                                std::size(kStopIcons));
     }
     case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 8000); return 1;
-    case WM_DESTROY: {
-      DeviceConfigArea* c = DeviceConfig(session);
-      const ModelData* m = ProcModel();
-      if (c && m && m->SetCustomPaper_Device) c->bPapersLoaded = 0;
-      return 0;
-    }
+    case WM_DESTROY: ForgetDevicePapers(session); return 0;
     default: return 0;
   }
 }
