@@ -85,17 +85,8 @@ class PrinterSheet : public zt::MachineTest {
         return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
       });
     automation::AnswerNextDialog([&](HWND sheet) {
-      HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-      const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-      for (int i = 0; i < n; ++i) {
-        WCHAR text[64] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        v.tabs.push_back(Narrow(text));
-      }
+      for (const auto& t : automation::ItemsOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0))))
+        v.tabs.push_back(Narrow(t));
       HWND page = automation::SheetPage(sheet);
       for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1078))) v.options.push_back(Narrow(line));
       for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1844))) v.trays.push_back(Narrow(line));

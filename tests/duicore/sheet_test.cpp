@@ -264,17 +264,7 @@ TEST_F(SheetSessions, TheDocumentSheetShowsThroughTheSpooler) {
   automation::AnswerNextDialog([&](HWND sheet) {
     title = automation::TextOf(sheet);
     shown = automation::SheetPage(sheet);
-    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-    const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      WCHAR text[64] = {};
-      TCITEMW item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = text;
-      item.cchTextMax = 64;
-      SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      tabs.emplace_back(text);
-    }
+    tabs = automation::ItemsOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)));
     EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
   });
   std::vector<BYTE> out(DRIVERDEVMODE_SIZE, 0xCC);

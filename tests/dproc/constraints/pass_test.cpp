@@ -331,20 +331,19 @@ TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
-    LoadConstraints(R"(  relation 1022
+// The staple is taken away while the stapler is not installed.
+constexpr const char* kStaplerRule = R"(  relation 1022
     first  feature=Staple
     second feature=OpStaplerUnit item=StapleOFF
     name   feature=OpStaplerUnit item=DisOpStaplerUnit op=1005
     values 0 1017
     pair   1029 164
   end
-)");
-    LONG stapler = -1, hdd = -1, position = 0;
-    for (const DeviceOptionRow* o = table_; o->szName[0]; ++o, ++position) {
-        if (std::strcmp(o->szName, "OpStaplerUnit") == 0) stapler = position;
-        if (std::strcmp(o->szName, "OpHDD") == 0) hdd = position;
-    }
+)";
+
+TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
+    LoadConstraints(kStaplerRule);
+    const LONG stapler = OptionPosition("OpStaplerUnit"), hdd = OptionPosition("OpHDD");
     ASSERT_GE(stapler, 0);
     ASSERT_GE(hdd, 0);
     struct Case {
@@ -365,18 +364,11 @@ TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
 // What an acquisition reports reaches the constraints: a stapler the device has lifts the rule that
 // takes the staple away, one it lacks brings the rule in.
 TEST_F(EngineTest, TheAcquiredOptionsDecideTheRulesOnMissingOptions) {
-    LoadConstraints(R"(  relation 1022
-    first  feature=Staple
-    second feature=OpStaplerUnit item=StapleOFF
-    name   feature=OpStaplerUnit item=DisOpStaplerUnit op=1005
-    values 0 1017
-    pair   1029 164
-  end
-)");
-    LONG stapler = -1, count = 0;
-    for (const DeviceOptionRow* o = table_; o->szName[0]; ++o, ++count)
-        if (std::strcmp(o->szName, "OpStaplerUnit") == 0) stapler = count;
+    LoadConstraints(kStaplerRule);
+    const LONG stapler = OptionPosition("OpStaplerUnit");
     ASSERT_GE(stapler, 0);
+    LONG count = 0;
+    while (table_[count].szName[0]) ++count;
     struct Case {
         LONG before;           // the stored value: 0 installed, 1 not installed
         const char* reported;  // the value the device reported
