@@ -1,5 +1,6 @@
-// The option lists of the model data: one loader per list key, all on one template (find the key,
-// read its list header, build (n + 1) zero-filled records of one size, fill record i from item i),
+// The option lists of the model data: one table of the lists (key, record kind, destination) and one
+// loader (find the key, read its list header, build (n + 1) zero-filled records of the kind's size,
+// fill record i from item i), the few lists whose records do not follow their items one by one,
 // the built-in paper-source table the tray lists map into, and the release of everything.
 //
 // The model-data file is outside input. A list whose item count cannot fit in the file, whose
@@ -214,11 +215,19 @@ private:
     bool present_ = false;
 };
 
-// ---- the generic lists ----
-enum class Item : BYTE { Text, Short, Option };
+// The media-weight records name the option once per weight unit.
+const char* const kWeightSuffixes[MEDIA_WEIGHT_UNITS] = {
+    "_g_m2",         "_kg_46x1000",  "_kg_Ax1000",    "_kg_Bx1000",    "_kg_kikux1000", "_Lb_Bondx500",
+    "_Lb_Bookx500",  "_Lb_Brstlx500", "_Lb_Cvrxl500", "_Lb_Indexx500", "_Lb_Tagx500"};
+
+// ---- the lists: one table of (key, record kind, destination) and one loader ----
+
+// How an item of the file is laid out; its value word and, for short and full options, its
+// parameter text.
+enum class Item : BYTE { Text, Short, Option, Paper, OutPaper, Resolution, TabPaper };
 
 enum class Value : BYTE {
-    FromItem,     // item +12
+    FromItem,     // the item's value word
     NameTable,    // by the list's name table, case-blind; other names 0
     ExactNoText,  // by the name table with case; other names 0 and no display text
     Exact,        // by the name table with case; other names 0
@@ -229,27 +238,175 @@ enum class Value : BYTE {
     PBCoverTray,  // tray number and parameter text of the table's perfect-binding column
 };
 
-struct NamedValue {
-    const char* name;
-    LONG value;
-};
-
-struct ListDef {
-    const char* key;
-    size_t field;             // offset of the list pointer in ModelData
+// The shape of a list's records: the file item, the record, the display text at 48 and the
+// parameter text, the marks, and the fields some records fill beyond those.
+struct RecordKind {
     Item item;
     WORD size;                // record size
     WORD textChars;           // display text at 48; 0 for none
     WORD paramOffset;         // 0 for none
     bool marker;
-    bool endSize;
-    Value value;
-    const NamedValue* names;
-    size_t nameCount;
-    int trayColumn;           // Value::Tray
-    bool endMarker;           // the end record also gets size and marker
+    bool endSize;             // the end record gets the record size
+    bool endMarker;           // ... and the marker too
     bool stopAtNoName;        // the list ends at the first item without a name offset
+    bool gated;               // an item whose switch (+24) is 0 leaves its record without name or text
+    // The record's own fields; false when a text of the item does not fit (the list is not loaded).
+    bool (*fill)(ListBuilder& list, ModelData* model, BYTE* rec, const BYTE* item);
 };
+
+struct NamedValue {
+    const char* name;
+    LONG value;
+};
+
+// How a list's option values are found.
+struct ValueRule {
+    Value how = Value::FromItem;
+    const NamedValue* names = nullptr;
+    size_t nameCount = 0;
+    int trayColumn = 0;  // Value::Tray
+};
+
+struct ListDef {
+    const char* key;
+    const RecordKind* kind;
+    size_t field;  // offset of the list pointer in ModelData
+    ValueRule rule;
+};
+
+DWORD ItemSizeOf(Item item) {
+    switch (item) {
+    case Item::Text: return kTextItem;
+    case Item::Short: return kShortItem;
+    case Item::Option: return kOptionItem;
+    case Item::Paper: return kPaperItem;
+    case Item::OutPaper: return kOutPaperItem;
+    case Item::Resolution: return kResolutionItem;
+    case Item::TabPaper: return kTabPaperItem;
+    }
+    return kOptionItem;
+}
+// Where the value word of an item lies; text items have none.
+DWORD ValueAt(Item item) { return item == Item::Paper || item == Item::OutPaper ? 16 : 12; }
+// Where the parameter text of an item lies; 0 for items without one.
+DWORD ParamAt(Item item) { return item == Item::Short ? 16 : item == Item::Option ? 28 : 0; }
+
+// ---- the records' own fields ----
+
+bool FillPaperSize(ListBuilder& list, ModelData* model, BYTE* rec, const BYTE* item) {
+    if (!list.Text(Word(item, 308), rec + 240, 48)) return false;
+    std::memcpy(rec + 144, rec + 48, 96);
+    std::memcpy(rec + 336, rec + 240, 96);
+    SplitAtComma(item + 312, 128, rec + 432, 128, rec + 560, 32);
+    std::memcpy(rec + 592, item + 24, 8);           // width, length
+    std::memcpy(rec + 600, item + 40, 4);
+    if (Word(item, 40) != 0) std::memcpy(rec + 604, item + 44, 72);
+    std::memcpy(rec + 676, item + 124, 4);
+    if (Word(item, 124) != 0) std::memcpy(rec + 680, item + 128, 8);
+    if (Word(item, 288) != 0) std::memcpy(rec + 688, item + 136, 16);
+    if (Word(item, 292) != 0) std::memcpy(rec + 704, item + 152, 120);
+    if (Word(item, 296) != 0) std::memcpy(rec + 824, item + 272, 16);
+    std::memcpy(rec + 840, item + 288, 12);         // the three switches
+    std::memcpy(rec + 852, item + 440, 12);
+    CopyFieldText(rec + 868, 32, item + 452, 32);
+    std::memcpy(rec + 900, item + 484, 12);
+    CopyFieldText(rec + 912, 128, item + 496, 128);
+    SplitAtComma(rec + 912, 128, rec + 1040, 64, rec + 1104, 64);
+    Put32(rec, 864, rec[868] != 0 && Word(item, 484) != 0 && Word(item, 488) != 0 && Word(item, 492) != 0 &&
+                        rec[912] != 0);
+    std::memcpy(rec + 1168, item + 624, 4);
+    if (Word(item, 624) != 0) std::memcpy(rec + 1172, item + 628, 72);
+    std::memcpy(rec + 1244, item + 700, 188);
+    CopyFieldText(rec + 1436, 32, item + 888, 32);
+    std::memcpy(rec + 1468, item + 1048, 12);
+    std::memcpy(rec + 1480, item + 1060, 4);
+    if (Word(item, 1060) != 0) std::memcpy(rec + 1484, item + 1064, 72);
+    CopyFieldText(rec + 1556, 128, item + 920, 128);
+    Put32(rec, 1432, rec[1436] != 0 && Word(item, 1048) != 0 && Word(item, 1052) != 0 && Word(item, 1056) != 0 &&
+                         rec[1556] != 0);
+    if (SameText(RecName(rec), "UserPaper")) {
+        model->UserPaper_MinWidth = static_cast<LONG>(Word(item, 24));
+        model->UserPaper_MaxWidth = static_cast<LONG>(Word(item, 32));
+        model->UserPaper_MinLength = static_cast<LONG>(Word(item, 28));
+        model->UserPaper_MaxLength = static_cast<LONG>(Word(item, 36));
+        if (Word(item, 288) != 0) std::memcpy(model->UserPaper_Area, item + 136, 16);
+        if (Word(item, 292) != 0) std::memcpy(model->UserPaper_Block, item + 152, 120);
+        if (Word(item, 296) != 0) std::memcpy(model->UserPaper_Words, item + 272, 16);
+    }
+    return true;
+}
+
+bool FillOutPaperSize(ListBuilder& list, ModelData*, BYTE* rec, const BYTE* item) {
+    if (!list.Text(Word(item, 308), rec + 240, 48)) return false;
+    std::memcpy(rec + 144, rec + 48, 96);
+    std::memcpy(rec + 336, rec + 240, 96);
+    std::memcpy(rec + 432, item + 312, 12);
+    return true;
+}
+
+bool FillMediaWeight(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
+    const size_t length = std::strlen(RecName(rec));
+    for (int unit = 0; unit < MEDIA_WEIGHT_UNITS; ++unit) {
+        BYTE* dest = rec + 112 + 128 * unit;
+        std::memcpy(dest, RecName(rec), length);
+        std::memcpy(dest + length, kWeightSuffixes[unit], std::strlen(kWeightSuffixes[unit]) + 1);
+    }
+    std::memcpy(rec + 1520, item + 16, kParamBytes);
+    return true;
+}
+
+bool FillResolution(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
+    Put16(rec, 112, Word(item, 20));
+    Put16(rec, 114, Word(item, 24));
+    Put16(rec, 116, Word(item, 28));
+    const DWORD bits = Word(item, 32);
+    Put16(rec, 118, bits == 1 || bits == 24 ? bits : 24);
+    return true;
+}
+
+bool FillTabPaper(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
+    std::memcpy(rec + 144, item + 16, 12);
+    return true;
+}
+
+bool FillCollate(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
+    Put32(rec, 48, Word(item, 24));
+    std::memcpy(rec + 52, item + 28, 128);  // the parameter text in two halves of 64
+    return true;
+}
+
+// ---- the record kinds ----
+// item, size, text, parameter, marker, end size, end marker, stop at no name, gated, fill.
+
+constexpr RecordKind kShort144 = {Item::Short, 144, 48, 0, true, false, false, false, false, nullptr};
+constexpr RecordKind kShort144Ended = {Item::Short, 144, 48, 0, true, true, true, false, false, nullptr};
+constexpr RecordKind kShort144Plain = {Item::Short, 144, 48, 0, false, false, false, false, false, nullptr};
+constexpr RecordKind kShort240 = {Item::Short, 240, 32, 112, true, false, false, false, false, nullptr};
+constexpr RecordKind kShort240Plain = {Item::Short, 240, 32, 112, false, false, false, false, false, nullptr};
+constexpr RecordKind kShort272 = {Item::Short, 272, 48, 144, true, false, false, false, false, nullptr};
+constexpr RecordKind kShort272Named = {Item::Short, 272, 48, 144, true, false, false, true, false, nullptr};
+constexpr RecordKind kShort272Plain = {Item::Short, 272, 48, 144, false, false, false, false, false, nullptr};
+constexpr RecordKind kShort272NoParam = {Item::Short, 272, 48, 0, false, false, false, false, false, nullptr};
+constexpr RecordKind kShort288 = {Item::Short, 288, 32, 112, true, false, false, false, false, nullptr};
+constexpr RecordKind kShort304 = {Item::Short, 304, 64, 176, true, false, false, false, false, nullptr};
+constexpr RecordKind kOption240 = {Item::Option, 240, 32, 112, true, true, false, false, false, nullptr};
+constexpr RecordKind kText144 = {Item::Text, 144, 48, 0, true, false, false, false, false, nullptr};
+constexpr RecordKind kText272 = {Item::Text, 272, 48, 144, true, false, false, false, false, nullptr};
+constexpr RecordKind kPaperRecord = {Item::Paper, sizeof(PaperSizeRecord), 48, 0, true, true, false, false, false,
+                                     FillPaperSize};
+constexpr RecordKind kOutPaperRecord = {Item::OutPaper, sizeof(OutputPaperRecord), 48, 0, true, true, false, false,
+                                        false, FillOutPaperSize};
+// Input trays: a tray whose switch is 0 keeps an empty name, so users stop there.
+constexpr RecordKind kInTrayRecord = {Item::Option, sizeof(InTrayItem), 32, 112, true, true, false, false, true,
+                                      nullptr};
+constexpr RecordKind kMediaWeightRecord = {Item::Short, sizeof(MediaWeightRecord), 32, 0, true, false, false, false,
+                                           false, FillMediaWeight};
+constexpr RecordKind kResolutionRecord = {Item::Resolution, sizeof(ResolutionRecord), 32, 0, true, true, false, false,
+                                          false, FillResolution};
+constexpr RecordKind kTabPaperRecord = {Item::TabPaper, sizeof(TabPaperSizeRecord), 48, 0, true, true, false, false,
+                                        false, FillTabPaper};
+constexpr RecordKind kCollateRecord = {Item::Option, sizeof(CollationRecord), 0, 0, true, true, false, false, false,
+                                       FillCollate};
 
 constexpr NamedValue kBindingEdgeMFP[] = {
     {"AutoBinding", 14}, {"LeftBinding", 15}, {"RightBinding", 16}, {"TopBinding", 17}};
@@ -277,107 +434,81 @@ constexpr NamedValue kColConf[] = {
 constexpr NamedValue kZoomAuto[] = {{"ZoomAuto", 1}, {"ZoomManual", 0}};
 constexpr NamedValue kNmeDensity[] = {{"NME_Density_Normal", 2}, {"NME_Density_Dark", 3}, {"NME_Density_Light", 1}};
 
-// The media-weight records name the option once per weight unit.
-const char* const kWeightSuffixes[MEDIA_WEIGHT_UNITS] = {
-    "_g_m2",         "_kg_46x1000",  "_kg_Ax1000",    "_kg_Bx1000",    "_kg_kikux1000", "_Lb_Bondx500",
-    "_Lb_Bookx500",  "_Lb_Brstlx500", "_Lb_Cvrxl500", "_Lb_Indexx500", "_Lb_Tagx500"};
-
 #define FIELD(name) offsetof(ModelData, name)
-#define NAMES(table) table, sizeof(table) / sizeof(table[0])
+#define BY(how, table) ValueRule{Value::how, table, sizeof(table) / sizeof(table[0]), 0}
+#define TRAY(column) ValueRule{Value::Tray, nullptr, 0, column}
+#define RULE(how) ValueRule{Value::how, nullptr, 0, 0}
 
-// Record shapes: size, display-text characters, parameter offset, marker, end size.
-#define S144 144, 48, 0, true, false
-#define S240 240, 32, 112, true, false
-#define S272 272, 48, 144, true, false
-#define S288 288, 32, 112, true, false
-#define S304 304, 64, 176, true, false
-
-const ListDef kGenericLists[] = {
-    {"DoubleSides", FIELD(pDoubleSides), Item::Short, S144, Value::FromItem, nullptr, 0, 0, false, false},
-    {"SelectColor", FIELD(pSelectColor), Item::Short, S144, Value::FromItem, nullptr, 0, 0, false, false},
-    {"JobRetention", FIELD(pJobRetention), Item::Short, S144, Value::FromItem, nullptr, 0, 0, true, false},
-    {"MediaColor", FIELD(pMediaColor), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false, false},
-    {"PerPageListPrintType", FIELD(pPerPageListPrintType), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false,
-     false},
-    {"MediaPrePunched", FIELD(pMediaPrePunched), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false, false},
-    {"PerPageListStaple", FIELD(pPerPageListStaple), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false, false},
-    {"PerPageListGlossyMode", FIELD(pPerPageListGlossyMode), Item::Short, S240, Value::FromItem, nullptr, 0, 0, false,
-     false},
-    {"Combination", FIELD(pCombination), Item::Short, 240, 32, 112, false, false, Value::FromItem, nullptr, 0, 0, false,
-     false},
-    {"OutputTray", FIELD(pOutputTray), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"StapleWidth", FIELD(pStapleWidth), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"PerPageListStapleWidth", FIELD(pPerPageListStapleWidth), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false,
-     false},
-    {"OutputMethod", FIELD(pOutputMethod), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"OvlForm_Location", FIELD(pOvlForm_Location), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"Prof_Location", FIELD(pProf_Location), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"OHP_Interleave", FIELD(pOHP_Interleave), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"PaperArrangement", FIELD(pPaperArrangement), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, true},
-    {"FeedDirection", FIELD(pFeedDirection), Item::Short, S272, Value::FromItem, nullptr, 0, 0, false, false},
-    {"PerPageListFeedDirection", FIELD(pPerPageListFeedDirection), Item::Short, S272, Value::FromItem, nullptr, 0, 0,
-     false, false},
-    {"Folding", FIELD(pFolding), Item::Short, 272, 48, 144, false, false, Value::FromItem, nullptr, 0, 0, false, false},
-    {"HolePunch", FIELD(pHolePunch), Item::Short, S288, Value::FromItem, nullptr, 0, 0, false, false},
-    {"Staple", FIELD(pStaple), Item::Short, S288, Value::FromItem, nullptr, 0, 0, false, false},
-    {"OutputOrder", FIELD(pOutputOrder), Item::Short, S304, Value::FromItem, nullptr, 0, 0, false, false},
-    {"MediaType", FIELD(pMediaType), Item::Option, 240, 32, 112, true, true, Value::FromItem, nullptr, 0, 0, false,
-     false},
-    {"MediaType_WeightUnitDev", FIELD(pMediaType_WeightUnitDev), Item::Short, S144, Value::ExactNoText,
-     NAMES(kWeightUnits), 0, false, false},
-    {"MediaType_WeightUnitDoc", FIELD(pMediaType_WeightUnitDoc), Item::Short, S144, Value::ExactNoText,
-     NAMES(kWeightUnits), 0, false, false},
-    {"FCoverTray", FIELD(pFCoverTray), Item::Text, S144, Value::Tray, nullptr, 0, 0, false, false},
-    {"BCoverTray", FIELD(pBCoverTray), Item::Text, S144, Value::Tray, nullptr, 0, 1, false, false},
-    {"SeparatePageTray", FIELD(pSeparatePageTray), Item::Text, S144, Value::Tray, nullptr, 0, 2, false, false},
-    {"OHPIntTray", FIELD(pOHPIntTray), Item::Text, S144, Value::Tray, nullptr, 0, 3, false, false},
-    {"PIFrontCover", FIELD(pPIFrontCover), Item::Text, S144, Value::Tray, nullptr, 0, 4, false, false},
-    {"PIBackCover", FIELD(pPIBackCover), Item::Text, S144, Value::Tray, nullptr, 0, 5, false, false},
-    {"PerPageListPaperSrc", FIELD(pPerPageListPaperSrc), Item::Text, S144, Value::Tray, nullptr, 0, 6, false, false},
-    {"NME_Density", FIELD(pNME_Density), Item::Text, S144, Value::NmeDensity, NAMES(kNmeDensity), 0, false, false},
-    {"Smoothing_op", FIELD(pSmoothing_op), Item::Text, S144, Value::LastDigit, nullptr, 0, 0, false, false},
-    {"Thinning_op", FIELD(pThinning_op), Item::Text, S144, Value::LastDigit, nullptr, 0, 0, false, false},
-    {"BindingEdge_MFP", FIELD(pBindingEdge_MFP), Item::Text, S144, Value::NameTable, NAMES(kBindingEdgeMFP), 0, false,
-     false},
-    {"ThinningArea", FIELD(pThinningArea), Item::Text, S144, Value::Index, nullptr, 0, 0, false, false},
-    {"PBCoverTray", FIELD(pPBCoverTray), Item::Text, S272, Value::PBCoverTray, nullptr, 0, 0, false, false},
-    {"OutlineArea", FIELD(pOutlineArea), Item::Short, S144, Value::ExactNoText, NAMES(kOutlineArea), 0, false, false},
-    {"PrintPosition", FIELD(pPrintPosition), Item::Short, 144, 48, 0, false, false, Value::Index, nullptr, 0, 0, false,
-     false},
-    {"FCover", FIELD(pFCover), Item::Text, S144, Value::NameTable, NAMES(kFCover), 0, false, false},
-    {"BCover", FIELD(pBCover), Item::Text, S144, Value::NameTable, NAMES(kBCover), 0, false, false},
-    {"HDDSave", FIELD(pHDDSave), Item::Short, 272, 48, 0, false, false, Value::Index, nullptr, 0, 0, false, false},
-    {"RGBConversion", FIELD(pRGBConversion), Item::Short, S144, Value::NameTable, NAMES(kRGBConversion), 0, false,
-     false},
-    {"RGBRender_Image", FIELD(pRGBRender_Image), Item::Short, S144, Value::NameTable, NAMES(kRGBRenderImage), 0, false,
-     false},
-    {"RGBRender_Graph", FIELD(pRGBRender_Graph), Item::Short, S144, Value::NameTable, NAMES(kRGBRenderGraph), 0, false,
-     false},
-    {"RGBRender_Text", FIELD(pRGBRender_Text), Item::Short, S144, Value::NameTable, NAMES(kRGBRenderText), 0, false,
-     false},
-    {"ColAdj_ScrImage", FIELD(pColAdj_ScrImage), Item::Short, S144, Value::NameTable, NAMES(kScrImage), 0, false,
-     false},
-    {"ColAdj_ScrTextGraph", FIELD(pColAdj_ScrTextGraph), Item::Short, S144, Value::NameTable, NAMES(kScrTextGraph), 0,
-     false, false},
-    {"ZoomAuto", FIELD(pZoomAuto), Item::Short, 144, 48, 0, false, false, Value::Exact, NAMES(kZoomAuto), 0, false,
-     false},
-    {"ColAdj_ColConf", FIELD(pColAdj_ColConf), Item::Text, S144, Value::Exact, NAMES(kColConf), 0, false, false},
+const ListDef kLists[] = {
+    {"PaperSize", &kPaperRecord, FIELD(pPaperSize), {}},
+    {"OutPaperSize", &kOutPaperRecord, FIELD(pOutPaperSize), {}},
+    {"InTray", &kInTrayRecord, FIELD(pInTray), {}},
+    {"MediaWeight", &kMediaWeightRecord, FIELD(pMediaWeight), {}},
+    {"Resolution", &kResolutionRecord, FIELD(pResolution), RULE(Index)},
+    {"TabPaperPaperSize", &kTabPaperRecord, FIELD(pTabPaperPaperSize), {}},
+    {"Collate", &kCollateRecord, FIELD(pCollate), {}},
+    {"DoubleSides", &kShort144, FIELD(pDoubleSides), {}},
+    {"SelectColor", &kShort144, FIELD(pSelectColor), {}},
+    {"JobRetention", &kShort144Ended, FIELD(pJobRetention), {}},
+    {"MediaColor", &kShort240, FIELD(pMediaColor), {}},
+    {"PerPageListPrintType", &kShort240, FIELD(pPerPageListPrintType), {}},
+    {"MediaPrePunched", &kShort240, FIELD(pMediaPrePunched), {}},
+    {"PerPageListStaple", &kShort240, FIELD(pPerPageListStaple), {}},
+    {"PerPageListGlossyMode", &kShort240, FIELD(pPerPageListGlossyMode), {}},
+    {"Combination", &kShort240Plain, FIELD(pCombination), {}},
+    {"OutputTray", &kShort272, FIELD(pOutputTray), {}},
+    {"StapleWidth", &kShort272, FIELD(pStapleWidth), {}},
+    {"PerPageListStapleWidth", &kShort272, FIELD(pPerPageListStapleWidth), {}},
+    {"OutputMethod", &kShort272, FIELD(pOutputMethod), {}},
+    {"OvlForm_Location", &kShort272, FIELD(pOvlForm_Location), {}},
+    {"Prof_Location", &kShort272, FIELD(pProf_Location), {}},
+    {"OHP_Interleave", &kShort272, FIELD(pOHP_Interleave), {}},
+    {"PaperArrangement", &kShort272Named, FIELD(pPaperArrangement), {}},
+    {"FeedDirection", &kShort272, FIELD(pFeedDirection), {}},
+    {"PerPageListFeedDirection", &kShort272, FIELD(pPerPageListFeedDirection), {}},
+    {"Folding", &kShort272Plain, FIELD(pFolding), {}},
+    {"HolePunch", &kShort288, FIELD(pHolePunch), {}},
+    {"Staple", &kShort288, FIELD(pStaple), {}},
+    {"OutputOrder", &kShort304, FIELD(pOutputOrder), {}},
+    {"MediaType", &kOption240, FIELD(pMediaType), {}},
+    {"MediaType_WeightUnitDev", &kShort144, FIELD(pMediaType_WeightUnitDev), BY(ExactNoText, kWeightUnits)},
+    {"MediaType_WeightUnitDoc", &kShort144, FIELD(pMediaType_WeightUnitDoc), BY(ExactNoText, kWeightUnits)},
+    {"FCoverTray", &kText144, FIELD(pFCoverTray), TRAY(0)},
+    {"BCoverTray", &kText144, FIELD(pBCoverTray), TRAY(1)},
+    {"SeparatePageTray", &kText144, FIELD(pSeparatePageTray), TRAY(2)},
+    {"OHPIntTray", &kText144, FIELD(pOHPIntTray), TRAY(3)},
+    {"PIFrontCover", &kText144, FIELD(pPIFrontCover), TRAY(4)},
+    {"PIBackCover", &kText144, FIELD(pPIBackCover), TRAY(5)},
+    {"PerPageListPaperSrc", &kText144, FIELD(pPerPageListPaperSrc), TRAY(6)},
+    {"NME_Density", &kText144, FIELD(pNME_Density), BY(NmeDensity, kNmeDensity)},
+    {"Smoothing_op", &kText144, FIELD(pSmoothing_op), RULE(LastDigit)},
+    {"Thinning_op", &kText144, FIELD(pThinning_op), RULE(LastDigit)},
+    {"BindingEdge_MFP", &kText144, FIELD(pBindingEdge_MFP), BY(NameTable, kBindingEdgeMFP)},
+    {"ThinningArea", &kText144, FIELD(pThinningArea), RULE(Index)},
+    {"PBCoverTray", &kText272, FIELD(pPBCoverTray), RULE(PBCoverTray)},
+    {"OutlineArea", &kShort144, FIELD(pOutlineArea), BY(ExactNoText, kOutlineArea)},
+    {"PrintPosition", &kShort144Plain, FIELD(pPrintPosition), RULE(Index)},
+    {"FCover", &kText144, FIELD(pFCover), BY(NameTable, kFCover)},
+    {"BCover", &kText144, FIELD(pBCover), BY(NameTable, kBCover)},
+    {"HDDSave", &kShort272NoParam, FIELD(pHDDSave), RULE(Index)},
+    {"RGBConversion", &kShort144, FIELD(pRGBConversion), BY(NameTable, kRGBConversion)},
+    {"RGBRender_Image", &kShort144, FIELD(pRGBRender_Image), BY(NameTable, kRGBRenderImage)},
+    {"RGBRender_Graph", &kShort144, FIELD(pRGBRender_Graph), BY(NameTable, kRGBRenderGraph)},
+    {"RGBRender_Text", &kShort144, FIELD(pRGBRender_Text), BY(NameTable, kRGBRenderText)},
+    {"ColAdj_ScrImage", &kShort144, FIELD(pColAdj_ScrImage), BY(NameTable, kScrImage)},
+    {"ColAdj_ScrTextGraph", &kShort144, FIELD(pColAdj_ScrTextGraph), BY(NameTable, kScrTextGraph)},
+    {"ZoomAuto", &kShort144Plain, FIELD(pZoomAuto), BY(Exact, kZoomAuto)},
+    {"ColAdj_ColConf", &kText144, FIELD(pColAdj_ColConf), BY(Exact, kColConf)},
 };
 
-#undef S144
-#undef S240
-#undef S272
-#undef S288
-#undef S304
+#undef BY
+#undef TRAY
+#undef RULE
 
-DWORD ItemSizeOf(Item item) {
-    return item == Item::Text ? kTextItem : item == Item::Short ? kShortItem : kOptionItem;
-}
-
-const NamedValue* FindName(const ListDef& def, const char* name, bool exact) {
-    for (size_t i = 0; i < def.nameCount; ++i) {
-        if (exact ? SameTextExact(name, def.names[i].name) : SameText(name, def.names[i].name))
-            return &def.names[i];
+const NamedValue* FindName(const ValueRule& rule, const char* name, bool exact) {
+    for (size_t i = 0; i < rule.nameCount; ++i) {
+        if (exact ? SameTextExact(name, rule.names[i].name) : SameText(name, rule.names[i].name))
+            return &rule.names[i];
     }
     return nullptr;
 }
@@ -390,70 +521,78 @@ const PaperSourceRow* FindSourceInColumn(int column, const char* option) {
     return nullptr;
 }
 
-void LoadGenericList(ZpdFile* file, ModelData* model, const ListDef& def) {
-    const DWORD itemSize = ItemSizeOf(def.item);
-    ListBuilder list(file, def.key, itemSize, def.size);
+// A record's option value by the list's rule; clears text or param where the rule takes them.
+LONGLONG RuleValue(const ListDef& def, const char* name, const BYTE* item, DWORD index, BYTE* rec, bool* text,
+                   bool* param) {
+    const RecordKind& kind = *def.kind;
+    const ValueRule& rule = def.rule;
+    switch (rule.how) {
+    case Value::FromItem:
+        return kind.item == Item::Text ? 0 : static_cast<LONG>(Word(item, ValueAt(kind.item)));
+    case Value::NameTable:
+    case Value::Exact:
+    case Value::ExactNoText: {
+        const NamedValue* found = FindName(rule, name, rule.how != Value::NameTable);
+        if (found == nullptr && rule.how == Value::ExactNoText) *text = false;
+        return found != nullptr ? found->value : 0;
+    }
+    case Value::NmeDensity: {
+        const NamedValue* found = FindName(rule, name, false);
+        return found != nullptr ? found->value : 2;
+    }
+    case Value::LastDigit: {
+        LONGLONG value = 0;
+        for (const char* p = name; *p != 0; ++p)
+            if (*p >= '0' && *p <= '9') value = *p - '0';
+        return value;
+    }
+    case Value::Index:
+        return index;
+    case Value::Tray: {
+        LONG source = 0;
+        LookupTraySource(def.key, name, &source);
+        return source;
+    }
+    case Value::PBCoverTray: {
+        *param = false;
+        if (const PaperSourceRow* row = FindSourceInColumn(kPBCoverColumn, name)) {
+            std::memcpy(rec + kind.paramOffset, row->szParam, kParamBytes);
+            return row->nTray;
+        }
+        return 0;
+    }
+    }
+    return 0;
+}
+
+// Builds the list of def from its key: a record per item (name, value, marker, display text,
+// parameter text and the kind's own fields), the end record, and hands it to the model data.
+void LoadList(ZpdFile* file, ModelData* model, const ListDef& def) {
+    const RecordKind& kind = *def.kind;
+    ListBuilder list(file, def.key, ItemSizeOf(kind.item), kind.size);
     if (!list.present()) return;
-    BYTE item[kOptionItem];
-    const DWORD paramAt = def.item == Item::Short ? 16 : 28;
+    BYTE item[kPaperItem];
+    const DWORD paramAt = ParamAt(kind.item);
     for (DWORD i = 0; i < list.count(); ++i) {
         BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, def.size);
+        Put32(rec, kRecSize, kind.size);
         list.ReadItem(i, item);
-        if (def.stopAtNoName && Word(item, 0) == 0) break;
-        if (!list.Name(Word(item, 0), rec)) return;
-        const char* name = RecName(rec);
-        LONGLONG value = def.item == Item::Text ? 0 : static_cast<LONG>(Word(item, 12));
-        bool text = def.textChars != 0;
-        bool param = def.paramOffset != 0 && def.item != Item::Text;
-        switch (def.value) {
-        case Value::FromItem:
-            break;
-        case Value::NameTable:
-        case Value::Exact:
-        case Value::ExactNoText: {
-            const NamedValue* found = FindName(def, name, def.value != Value::NameTable);
-            value = found != nullptr ? found->value : 0;
-            if (found == nullptr && def.value == Value::ExactNoText) text = false;
-            break;
+        if (kind.stopAtNoName && Word(item, 0) == 0) break;
+        bool param = kind.paramOffset != 0 && paramAt != 0;
+        if (!kind.gated || Word(item, 24) != 0) {
+            if (!list.Name(Word(item, 0), rec)) return;
+            bool text = kind.textChars != 0;
+            const LONGLONG value = RuleValue(def, RecName(rec), item, i, rec, &text, &param);
+            if (def.rule.how == Value::Tray) std::memcpy(rec + kRecValue, &value, sizeof(LONGLONG));  // sign-extended
+            else Put32(rec, kRecValue, static_cast<DWORD>(value));
+            if (kind.marker) PutMarker(rec);
+            if (text && !list.Text(Word(item, 8), rec + kRecText, kind.textChars)) return;
         }
-        case Value::NmeDensity: {
-            const NamedValue* found = FindName(def, name, false);
-            value = found != nullptr ? found->value : 2;
-            break;
-        }
-        case Value::LastDigit:
-            value = 0;
-            for (const char* p = name; *p != 0; ++p)
-                if (*p >= '0' && *p <= '9') value = *p - '0';
-            break;
-        case Value::Index:
-            value = i;
-            break;
-        case Value::Tray: {
-            LONG source = 0;
-            LookupTraySource(def.key, name, &source);
-            value = source;  // written sign-extended over the two words
-            break;
-        }
-        case Value::PBCoverTray: {
-            value = 0;
-            if (const PaperSourceRow* row = FindSourceInColumn(kPBCoverColumn, name)) {
-                value = row->nTray;
-                std::memcpy(rec + def.paramOffset, row->szParam, kParamBytes);
-            }
-            param = false;
-            break;
-        }
-        }
-        if (def.value == Value::Tray) std::memcpy(rec + kRecValue, &value, sizeof(LONGLONG));
-        else Put32(rec, kRecValue, static_cast<DWORD>(value));
-        if (def.marker) PutMarker(rec);
-        if (text && !list.Text(Word(item, 8), rec + kRecText, def.textChars)) return;
-        if (param) std::memcpy(rec + def.paramOffset, item + paramAt, kParamBytes);
+        if (param) std::memcpy(rec + kind.paramOffset, item + paramAt, kParamBytes);
+        if (kind.fill != nullptr && !kind.fill(list, model, rec, item)) return;
     }
-    if (def.endSize || def.endMarker) list.EndSize();
-    if (def.endMarker) PutMarker(list.record(list.count()));
+    if (kind.endSize || kind.endMarker) list.EndSize();
+    if (kind.endMarker) PutMarker(list.record(list.count()));
     list.Commit(model, def.field);
     if (def.field == FIELD(pSelectColor)) {
         model->SelectColor2Color = 0;
@@ -462,105 +601,7 @@ void LoadGenericList(ZpdFile* file, ModelData* model, const ListDef& def) {
     }
 }
 
-// ---- the lists with steps of their own ----
-
-void LoadPaperSize(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(PaperSizeRecord);
-    ListBuilder list(file, "PaperSize", kPaperItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kPaperItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (!list.Name(Word(item, 0), rec)) return;
-        Put32(rec, kRecValue, Word(item, 16));
-        PutMarker(rec);
-        if (!list.Text(Word(item, 8), rec + 48, 48) || !list.Text(Word(item, 308), rec + 240, 48)) return;
-        std::memcpy(rec + 144, rec + 48, 96);
-        std::memcpy(rec + 336, rec + 240, 96);
-        SplitAtComma(item + 312, 128, rec + 432, 128, rec + 560, 32);
-        std::memcpy(rec + 592, item + 24, 8);           // width, length
-        std::memcpy(rec + 600, item + 40, 4);
-        if (Word(item, 40) != 0) std::memcpy(rec + 604, item + 44, 72);
-        std::memcpy(rec + 676, item + 124, 4);
-        if (Word(item, 124) != 0) std::memcpy(rec + 680, item + 128, 8);
-        if (Word(item, 288) != 0) std::memcpy(rec + 688, item + 136, 16);
-        if (Word(item, 292) != 0) std::memcpy(rec + 704, item + 152, 120);
-        if (Word(item, 296) != 0) std::memcpy(rec + 824, item + 272, 16);
-        std::memcpy(rec + 840, item + 288, 12);         // the three switches
-        std::memcpy(rec + 852, item + 440, 12);
-        CopyFieldText(rec + 868, 32, item + 452, 32);
-        std::memcpy(rec + 900, item + 484, 12);
-        CopyFieldText(rec + 912, 128, item + 496, 128);
-        SplitAtComma(rec + 912, 128, rec + 1040, 64, rec + 1104, 64);
-        Put32(rec, 864, rec[868] != 0 && Word(item, 484) != 0 && Word(item, 488) != 0 && Word(item, 492) != 0 &&
-                            rec[912] != 0);
-        std::memcpy(rec + 1168, item + 624, 4);
-        if (Word(item, 624) != 0) std::memcpy(rec + 1172, item + 628, 72);
-        std::memcpy(rec + 1244, item + 700, 188);
-        CopyFieldText(rec + 1436, 32, item + 888, 32);
-        std::memcpy(rec + 1468, item + 1048, 12);
-        std::memcpy(rec + 1480, item + 1060, 4);
-        if (Word(item, 1060) != 0) std::memcpy(rec + 1484, item + 1064, 72);
-        CopyFieldText(rec + 1556, 128, item + 920, 128);
-        Put32(rec, 1432, rec[1436] != 0 && Word(item, 1048) != 0 && Word(item, 1052) != 0 &&
-                             Word(item, 1056) != 0 && rec[1556] != 0);
-        if (SameText(RecName(rec), "UserPaper")) {
-            model->UserPaper_MinWidth = static_cast<LONG>(Word(item, 24));
-            model->UserPaper_MaxWidth = static_cast<LONG>(Word(item, 32));
-            model->UserPaper_MinLength = static_cast<LONG>(Word(item, 28));
-            model->UserPaper_MaxLength = static_cast<LONG>(Word(item, 36));
-            if (Word(item, 288) != 0) std::memcpy(model->UserPaper_Area, item + 136, 16);
-            if (Word(item, 292) != 0) std::memcpy(model->UserPaper_Block, item + 152, 120);
-            if (Word(item, 296) != 0) std::memcpy(model->UserPaper_Words, item + 272, 16);
-        }
-    }
-    list.EndSize();
-    list.Commit(model, FIELD(pPaperSize));
-}
-
-void LoadOutPaperSize(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(OutputPaperRecord);
-    ListBuilder list(file, "OutPaperSize", kOutPaperItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kOutPaperItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (!list.Name(Word(item, 0), rec)) return;
-        Put32(rec, kRecValue, Word(item, 16));
-        PutMarker(rec);
-        if (!list.Text(Word(item, 8), rec + 48, 48) || !list.Text(Word(item, 308), rec + 240, 48)) return;
-        std::memcpy(rec + 144, rec + 48, 96);
-        std::memcpy(rec + 336, rec + 240, 96);
-        std::memcpy(rec + 432, item + 312, 12);
-    }
-    list.EndSize();
-    list.Commit(model, FIELD(pOutPaperSize));
-}
-
-// Input trays: a tray whose switch (item +24) is 0 keeps an empty name, so users stop there.
-void LoadInTray(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(InTrayItem);
-    ListBuilder list(file, "InTray", kOptionItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kOptionItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (Word(item, 24) != 0) {
-            if (!list.Name(Word(item, 0), rec) || !list.Text(Word(item, 8), rec + kRecText, 32)) return;
-            Put32(rec, kRecValue, Word(item, 12));
-            PutMarker(rec);
-        }
-        std::memcpy(rec + 112, item + 28, kParamBytes);
-    }
-    list.EndSize();
-    list.Commit(model, FIELD(pInTray));
-}
+// ---- the lists whose records do not follow their items one by one ----
 
 // "ALL_InTray" gives the paper sources of the model their numbers and parameter texts. The table
 // starts from its compiled image on every load, so one file's numbers never reach another's.
@@ -631,53 +672,6 @@ void LoadMediaTypeListTray(ZpdFile* file, ModelData* model) {
     StorePointer(model, FIELD(pMediaTypeList_Tray), records);
 }
 
-void LoadMediaWeight(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(MediaWeightRecord);
-    ListBuilder list(file, "MediaWeight", kShortItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kShortItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (!list.Name(Word(item, 0), rec)) return;
-        Put32(rec, kRecValue, Word(item, 12));
-        PutMarker(rec);
-        if (!list.Text(Word(item, 8), rec + kRecText, 32)) return;
-        const size_t length = std::strlen(RecName(rec));
-        for (int unit = 0; unit < MEDIA_WEIGHT_UNITS; ++unit) {
-            BYTE* dest = rec + 112 + 128 * unit;
-            std::memcpy(dest, RecName(rec), length);
-            std::memcpy(dest + length, kWeightSuffixes[unit], std::strlen(kWeightSuffixes[unit]) + 1);
-        }
-        std::memcpy(rec + 1520, item + 16, kParamBytes);
-    }
-    list.Commit(model, FIELD(pMediaWeight));
-}
-
-void LoadResolution(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(ResolutionRecord);
-    ListBuilder list(file, "Resolution", kResolutionItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kResolutionItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (!list.Name(Word(item, 0), rec)) return;
-        Put32(rec, kRecValue, i);
-        PutMarker(rec);
-        if (!list.Text(Word(item, 8), rec + kRecText, 32)) return;
-        Put16(rec, 112, Word(item, 20));
-        Put16(rec, 114, Word(item, 24));
-        Put16(rec, 116, Word(item, 28));
-        const DWORD bits = Word(item, 32);
-        Put16(rec, 118, bits == 1 || bits == 24 ? bits : 24);
-    }
-    list.EndSize();
-    list.Commit(model, FIELD(pResolution));
-}
-
 // Output sizes of the per-page lists: the two fixed choices and the model's output papers, packed.
 void LoadPerPageListOutPaperSize(ZpdFile* file, ModelData* model) {
     constexpr DWORD kSize = sizeof(OptionParamItem);
@@ -740,44 +734,6 @@ void LoadPBCoverSize(ZpdFile* file, ModelData* model) {
     list.Commit(model, FIELD(pPBCoverSize));
 }
 
-void LoadTabPaperPaperSize(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(TabPaperSizeRecord);
-    ListBuilder list(file, "TabPaperPaperSize", kTabPaperItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kTabPaperItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (!list.Name(Word(item, 0), rec)) return;
-        Put32(rec, kRecValue, Word(item, 12));
-        PutMarker(rec);
-        if (!list.Text(Word(item, 8), rec + kRecText, 48)) return;
-        std::memcpy(rec + 144, item + 16, 12);
-    }
-    list.EndSize();
-    list.Commit(model, FIELD(pTabPaperPaperSize));
-}
-
-void LoadCollate(ZpdFile* file, ModelData* model) {
-    constexpr DWORD kSize = sizeof(CollationRecord);
-    ListBuilder list(file, "Collate", kOptionItem, kSize);
-    if (!list.present()) return;
-    BYTE item[kOptionItem];
-    for (DWORD i = 0; i < list.count(); ++i) {
-        BYTE* rec = list.record(i);
-        Put32(rec, kRecSize, kSize);
-        list.ReadItem(i, item);
-        if (!list.Name(Word(item, 0), rec)) return;
-        Put32(rec, kRecValue, Word(item, 12));
-        PutMarker(rec);
-        Put32(rec, 48, Word(item, 24));
-        std::memcpy(rec + 52, item + 28, 128);  // the parameter text in two halves of 64
-    }
-    list.EndSize();
-    list.Commit(model, FIELD(pCollate));
-}
-
 void FreeMachineInfo(MachineInfoGroup* groups, DWORD count) {
     if (groups == nullptr) return;
     for (DWORD g = 0; g < count; ++g) FreeBlock(groups[g].pEntries);
@@ -814,23 +770,17 @@ void LoadMachineInfo(ZpdFile* file, ModelData* model) {
     model->pMachineInfo = groups;
 }
 
-struct SpecialList {
+// The lists that keep their own loaders.
+struct OwnList {
     const char* key;
     void (*load)(ZpdFile*, ModelData*);
 };
 
-const SpecialList kSpecialLists[] = {
-    {"PaperSize", LoadPaperSize},
-    {"OutPaperSize", LoadOutPaperSize},
-    {"InTray", LoadInTray},
+const OwnList kOwnLists[] = {
     {"ALL_InTray", LoadAllInTray},
     {"MediaTypeList_Tray", LoadMediaTypeListTray},
-    {"MediaWeight", LoadMediaWeight},
-    {"Resolution", LoadResolution},
     {"PerPageListOutPaperSize", LoadPerPageListOutPaperSize},
     {"PBCoverSize", LoadPBCoverSize},
-    {"TabPaperPaperSize", LoadTabPaperPaperSize},
-    {"Collate", LoadCollate},
     {"MachineInfo", LoadMachineInfo},
 };
 
@@ -860,15 +810,15 @@ namespace model_detail {
 
 bool LoadOptionListByKey(ZpdFile* file, ModelData* model, const char* key) {
     if (model == nullptr || key == nullptr) return false;
-    for (const SpecialList& special : kSpecialLists) {
-        if (SameTextExact(special.key, key)) {
-            special.load(file, model);
+    for (const ListDef& def : kLists) {
+        if (SameTextExact(def.key, key)) {
+            LoadList(file, model, def);
             return true;
         }
     }
-    for (const ListDef& def : kGenericLists) {
-        if (SameTextExact(def.key, key)) {
-            LoadGenericList(file, model, def);
+    for (const OwnList& own : kOwnLists) {
+        if (SameTextExact(own.key, key)) {
+            own.load(file, model);
             return true;
         }
     }
@@ -881,11 +831,11 @@ void LoadTrayOptionList(ZpdFile* file, ModelData* model, LPCSTR key, DWORD selec
     if (model == nullptr || key == nullptr) return;
     for (int column = 0; column < kPBCoverColumn; ++column) {
         if (selector != (1u << column)) continue;
-        for (const ListDef& def : kGenericLists) {
-            if (def.value == Value::Tray && def.trayColumn == column) {
+        for (const ListDef& def : kLists) {
+            if (def.rule.how == Value::Tray && def.rule.trayColumn == column) {
                 ListDef chosen = def;
                 chosen.key = key;
-                LoadGenericList(file, model, chosen);
+                LoadList(file, model, chosen);
                 return;
             }
         }

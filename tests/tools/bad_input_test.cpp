@@ -175,3 +175,47 @@ TEST_F(BadInput, ZpdinfoFailsOnFilesThatAreNoDataFilesOfTheKindAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// zpdinfo writes each relation out: what it acts on, its condition as the expression reads it,
+// and its actions with the message pool each number belongs to; an expression it cannot read is
+// shown as it stands.
+TEST_F(BadInput, ZpdinfoWritesOutEachRelation) {
+  Write(tree_ / "c.zpds", R"(constraints
+  version "1.0"
+  relation 1022
+    first  feature=Staple
+    second feature=MediaType item=StapleOFF
+    name   feature=MediaType item=Labels op=1005
+    name   feature=PaperSize item=A4 op=1006
+    name   feature=UserPaper_Width item=100.0 op=1011
+    values 0 1 1003 2 1004 1017
+    pair   1028 0
+    pair   1029 850
+  end
+  relation 1023
+    first  feature=Trim
+    second feature=Combination item=TrimON
+    name   feature=Combination item=CombinationOFF op=1005
+    values 0 7 1017
+    pair   1030 877
+    pair   1031 877
+    pair   1099 5
+  end
+end
+)");
+  const fs::path out = tree_ / "c.zpd";
+  ASSERT_EQ(zt::RunProgram({Tool("zpdc"), "-o", out.string(), (tree_ / "c.zpds").string()}).exitCode, 0);
+  const zt::ProgramRun run = zt::RunProgram({Tool("zpdinfo"), "--constraints", out.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const char* const lines[] = {
+      "  0: force Staple -> StapleOFF when (MediaType = Labels and PaperSize != A4) or UserPaper_Width <= 100.0\n",
+      "     mark, change message ChgMessageStr 850\n",
+      "  1: refuse Trim -> TrimON when Combination = CombinationOFF [7]\n",
+      "     warning CstMessageStr 877, stop icon ToolChipStr 877, action 1099 5\n",
+      "  by kind: force 1, refuse 1, hint 0, per-page 0\n"};
+  for (const char* line : lines) EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+}
+
+}  // namespace

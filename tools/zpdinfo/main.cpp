@@ -2,7 +2,8 @@
 // directory: name, flags, item count, default option, range, and the pairs of a setting block
 // or the texts of a chained text list.
 // zpdinfo --model FILE.ZPD: the model data the driver's loaders build from a model-data file.
-// zpdinfo --constraints FILE.ZPD: the header and relation records of a constraint data file.
+// zpdinfo --constraints FILE.ZPD: the header of a constraint data file and each relation written
+// out: the feature and item it forces or refuses, its condition, and its actions and messages.
 // zpdinfo --texts FILE.ZPD: the display texts, built-in lists and messages the UI library loads.
 #include <cstdio>
 #include <cstring>

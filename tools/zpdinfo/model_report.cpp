@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "constraint_data.h"
 #include "model_data.h"
@@ -171,6 +172,77 @@ int PrintModelReport(ZpdFile* file, const char* name) {
   return 0;
 }
 
+namespace {
+
+const char* KindName(DWORD kind) {
+  switch (kind) {
+  case CONSTRAINT_KIND_FORCE: return "force";
+  case CONSTRAINT_KIND_REFUSE: return "refuse";
+  case CONSTRAINT_KIND_PER_PAGE: return "per-page force";
+  case CONSTRAINT_KIND_HINT: return "hint";
+  default: return "unknown kind";
+  }
+}
+
+// One condition column as "feature op item".
+std::string Column(const ConstraintText& column) {
+  const char* op = "?";
+  switch (column.dwOperator) {
+  case 1005: op = "="; break;
+  case 1006: op = "!="; break;
+  case 1009: op = "<"; break;
+  case 1010: op = ">"; break;
+  case 1011: op = "<="; break;
+  case 1013: op = ">="; break;
+  default: break;
+  }
+  return ztool::Narrow(column.szFeature, 32) + " " + op + " " + ztool::Narrow(column.szItem, 32);
+}
+
+// The row's postfix expression written out: column numbers, 1003 and, 1004 or, 1017 end. A token
+// the expression does not know, or one that finds too few operands, is shown as it stands.
+std::string Condition(const ConstraintDataEntry& row) {
+  std::vector<std::string> stack;
+  for (LONG i = 0; i < row.nValueCount; ++i) {
+    const LONG token = row.pValues[i];
+    if (token == 1017) break;
+    if ((token == 1003 || token == 1004) && stack.size() >= 2) {
+      const std::string right = stack.back();
+      stack.pop_back();
+      stack.back() = "(" + stack.back() + (token == 1003 ? " and " : " or ") + right + ")";
+    } else if (token >= 0 && token < row.byNameCount) {
+      stack.push_back(Column(row.pNames[token]));
+    } else {
+      stack.push_back("[" + std::to_string(token) + "]");
+    }
+  }
+  std::string out;
+  for (const std::string& part : stack) out += (out.empty() ? "" : " ") + part;
+  if (out.size() > 2 && out.front() == '(' && out.back() == ')' && stack.size() == 1) out = out.substr(1, out.size() - 2);
+  return out.empty() ? "(no condition)" : out;
+}
+
+std::string Actions(const ConstraintDataEntry& row) {
+  std::string out;
+  for (DWORD p = 0; p < row.byPairCount; ++p) {
+    const ConstraintPair& pair = row.pPairs[p];
+    const LONG n = pair.nSecond;
+    std::string action;
+    switch (pair.nFirst) {
+    case 1028: action = "mark"; break;
+    case 1029: action = "change message ChgMessageStr " + std::to_string(n); break;
+    case 1030: action = "warning CstMessageStr " + std::to_string(n); break;
+    case 1031: action = "stop icon ToolChipStr " + std::to_string(n); break;
+    case 1032: action = "hint HintStr " + std::to_string(n); break;
+    default: action = "action " + std::to_string(pair.nFirst) + " " + std::to_string(n); break;
+    }
+    out += (out.empty() ? "" : ", ") + action;
+  }
+  return out;
+}
+
+}  // namespace
+
 int PrintConstraintReport(LPCWSTR path, const char* name) {
   ConstraintDataHeader header = {};
   LoadConstraintDataFromPath(path, &header);
@@ -187,9 +259,10 @@ int PrintConstraintReport(LPCWSTR path, const char* name) {
       const ConstraintDataEntry& row = ConstraintData.pRows[k];
       if (row.dwKind >= CONSTRAINT_KIND_FORCE && row.dwKind <= CONSTRAINT_KIND_PER_PAGE)
         ++kinds[row.dwKind - CONSTRAINT_KIND_FORCE];
-      std::printf("  %u: kind %u on %s -> %s, %u names, %d values, %u pairs\n", k, row.dwKind,
-                  ztool::Narrow(row.FirstText.szFeature, 32).c_str(), ztool::Narrow(row.SecondText.szItem, 32).c_str(),
-                  row.byNameCount, row.nValueCount, row.byPairCount);
+      std::printf("  %u: %s %s", k, KindName(row.dwKind), ztool::Narrow(row.FirstText.szFeature, 32).c_str());
+      if (row.SecondText.szItem[0]) std::printf(" -> %s", ztool::Narrow(row.SecondText.szItem, 32).c_str());
+      std::printf(" when %s\n", Condition(row).c_str());
+      if (row.byPairCount != 0) std::printf("     %s\n", Actions(row).c_str());
     }
     std::printf("  by kind: force %u, refuse %u, hint %u, per-page %u\n", kinds[0], kinds[1], kinds[2], kinds[3]);
   }

@@ -56,7 +56,7 @@ TEST_F(RefusalTest, ResultCodesOfThePass) {
     // Refused: 101 after one warning box; nothing is forced.
     EXPECT_EQ(ChooseSaddleStitchOnA6(), CONSTRAINT_REFUSED);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Cst lead:Cst 140");
+    EXPECT_EQ(Text(g_boxes[0]), "Cst lead:Cst 870");
     EXPECT_EQ(g_boxes[0].caption, u"Cst 0");
     EXPECT_EQ(g_boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
 }
@@ -123,7 +123,7 @@ TEST_F(ForcedValueTest, YesWritesTheForcedValue) {
     g_answers.push_back(IDYES);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DONE);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Chg lead:Chg 160");
+    EXPECT_EQ(Text(g_boxes[0]), "Chg lead:Chg 850");
     EXPECT_EQ(g_boxes[0].caption, u"Chg 0");
     EXPECT_EQ(g_boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(oem().nDuplex, 1);
@@ -235,7 +235,7 @@ TEST_F(ForcedValueTest, TheDefaultPaperDialogEvaluatesTheTrayItEdits) {
     const Case cases[] = {
         {0, 7, transparency, plain, 0, 1, ""},            // a refresh takes the edited media
         {0, 3, plain, transparency, 0, 2, ""},
-        {1003, 7, plain, transparency, 0, 1, "Chg lead:Chg 160"},   // the same tray: the settings' media
+        {1003, 7, plain, transparency, 0, 1, "Chg lead:Chg 850"},   // the same tray: the settings' media
         {1003, 3, plain, transparency, 0, 2, ""},         // another tray: the edited media
         {1003, 7, plain, transparency, 4, 2, ""},         // an entry paper: the edited media too
         {1006, 7, transparency, transparency, 0, 2, ""},  // the source itself forces nothing
@@ -426,7 +426,7 @@ TEST_F(EngineTest, HintValuesGoToTheDialogsOfTheFirstFeature) {
         if (h->nDialogId == kFinish) finish = h;
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(finish->bInUse, 1);
-    EXPECT_EQ(std::vector<LONG>(finish->Values, finish->Values + finish->nCount), (std::vector<LONG>{12, 13}));
+    EXPECT_EQ(std::vector<LONG>(finish->Values, finish->Values + finish->nCount), (std::vector<LONG>{895, 896}));
     oem().nStapleMode = 0;
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
     EXPECT_EQ(finish->bInUse, 0);

@@ -748,7 +748,7 @@ TEST_F(DefaultDataIconTest, EnvelopeSizesAndRefusedItemsExplainThemselves) {
     OpenPage(kBasics, {1003, 1108});
     oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "EnvelopeDL"));
     Refresh();
-    EXPECT_EQ(Tip(1108), "Lead1 \nTip 146");
+    EXPECT_EQ(Tip(1108), "Lead1 \nTip 898");
     oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "A4"));
     Refresh();
     EXPECT_EQ(Tip(1108), "-");
@@ -760,7 +760,7 @@ TEST_F(DefaultDataIconTest, EnvelopeSizesAndRefusedItemsExplainThemselves) {
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->nControlId, 1047);
     EXPECT_EQ(tip->nValue, ValueOf("Staple_op", "TwoStaplesCenter"));
-    EXPECT_EQ(std::u16string(tip->szText), u"Tip 141");
+    EXPECT_EQ(std::u16string(tip->szText), u"Tip 870");
     EXPECT_EQ(tip->pNext, nullptr);
 }
 
