@@ -44,6 +44,13 @@ SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*v
   return old;
 }
 
+BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*)) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  SetWindowLongPtrW(hDlg, DWLP_USER, lp);
+  init(hDlg, reinterpret_cast<const void*>(lp));
+  return TRUE;
+}
+
 void ForgetDevicePapers(const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const ModelData* m = ProcModel();

@@ -310,11 +310,7 @@ BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, I
 INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
   INT_PTR hooked = 0;
   if (OfferToDeviceHook(hDlg, msg, wp, lp, IDD_ACQUISITION_SETTING, &hooked)) return hooked;
-  if (msg == WM_INITDIALOG) {
-    SetWindowLongPtrW(hDlg, DWLP_USER, lp);
-    InitAcquisition(hDlg, reinterpret_cast<const void*>(lp));
-    return TRUE;
-  }
+  if (InitDeviceDialog(hDlg, msg, lp, InitAcquisition)) return TRUE;
   const void* session = SessionOfDialog(hDlg);
   switch (msg) {
     case WM_COMMAND: {

@@ -265,11 +265,7 @@ BOOL OpenPrinterUserKey(const void* session, LPCWSTR group, HKEY* key) {
 INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
   INT_PTR hooked = 0;
   if (OfferToDeviceHook(hDlg, msg, wp, lp, kPage, &hooked)) return hooked;
-  if (msg == WM_INITDIALOG) {
-    SetWindowLongPtrW(hDlg, DWLP_USER, lp);
-    Initialise(hDlg, reinterpret_cast<const void*>(lp));
-    return 0;
-  }
+  if (InitDeviceDialog(hDlg, msg, lp, Initialise)) return 0;
   const void* session = SessionOfPage(hDlg);
   switch (msg) {
     case WM_NOTIFY: {
