@@ -52,8 +52,12 @@ class BenchPrinter {
     const bool done = EndDoc(dc) > 0 && ended && drawn;
     DeleteDC(dc);
     if (!done) return -1;
+    return TakeSpoolFile(job_);
+  }
+  // The size of the finished job's spool file, which is removed; 0 when it cannot be found.
+  long long TakeSpoolFile(int job) {
     char16_t spool[1024] = {};
-    if (!PlatGetSpoolFileName(name_.c_str(), static_cast<DWORD>(job_), spool, 1024)) return 0;
+    if (!PlatGetSpoolFileName(name_.c_str(), static_cast<DWORD>(job), spool, 1024)) return 0;
     const int n = WideCharToMultiByte(CP_UTF8, 0, spool, -1, nullptr, 0, nullptr, nullptr);
     std::string path(n > 1 ? n - 1 : 0, '\0');
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, spool, -1, path.data(), n, nullptr, nullptr);

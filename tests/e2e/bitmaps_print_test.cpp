@@ -16,6 +16,7 @@
 #include "pclxl_tags.h"
 #include "pjl_lines.h"
 #include "raster.h"
+#include "rgb_picture.h"
 #include "settings_records.h"
 #include "spool_files.h"
 #include "spool_render.h"
@@ -33,12 +34,8 @@ struct Quarters {
   BITMAPINFO info{};
   std::vector<BYTE> bits;
   explicit Quarters(int w = 64, int h = 64) {
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    const size_t pitch = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    info = e2e::Rgb24Info(w, h);
+    const size_t pitch = e2e::Rgb24Pitch(w);
     bits.resize(pitch * h);
     for (int y = 0; y < h; ++y)  // y from the top
       for (int x = 0; x < w; ++x) {

@@ -231,12 +231,24 @@ TEST(VirtualQuery, TellsReadableFromInaccessibleMemory) {
     EXPECT_EQ(info.State, c.state);
     EXPECT_EQ(info.Protect, c.protect);
     EXPECT_EQ(Readable(info), c.readable);
+    EXPECT_EQ(IsBadReadPtr(c.address, 1) != FALSE, !c.readable) << "IsBadReadPtr says the same";
     auto base = reinterpret_cast<uintptr_t>(info.BaseAddress);
     auto at = reinterpret_cast<uintptr_t>(c.address);
     EXPECT_EQ(base % page, 0u);
     EXPECT_LE(base, at);
     EXPECT_GT(base + info.RegionSize, at);
   }
+  // A range is good only when all of it is: the first page made readable, the hole after it not.
+  ASSERT_EQ(mprotect(none, page, PROT_READ), 0);
+  struct Range {
+    const void* at;
+    UINT_PTR size;
+    bool bad;
+  } ranges[] = {{none + page - 8, 8, false}, {none + page - 8, 9, true}, {none, page, false},
+                {heap.data(), 100, false},   {nullptr, 1, true},          {nullptr, 0, false},
+                {gone, 0, false},            {reinterpret_cast<const void*>(~uintptr_t{0} - 2), 8, true}};
+  for (const Range& r : ranges)
+    EXPECT_EQ(IsBadReadPtr(r.at, r.size) != FALSE, r.bad) << r.at << " + " << r.size;
   munmap(none, page);
   munmap(gone + page, page);
 

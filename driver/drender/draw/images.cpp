@@ -1,6 +1,7 @@
 // The raster image writer: palettes, indexed, grey and RGB rows, the choice of compression (none,
 // run-length, delta row, JPEG through ZELTOR_J), ReadImage blocks, the marks test of the blank-page
 // features, and the grey and print-black conversions of colour bitmaps.
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -180,18 +181,31 @@ BOOL EncodeJpegImage(RDR_PDEV* pdev, SURFOBJ* pso, POINTL origin, SIZEL size, DW
       if (dm->bStopBlankPaper && !(pdev->xl.fPageMarks & XL_MARK_IMAGE) && JpegHasMarks(p))
         pdev->xl.fPageMarks |= XL_MARK_IMAGE;
       if (Rdr_CoverageRecording(pdev) && JpegHasMarks(p)) RecordImageArea(pdev, dest, pco);
-      if (encode(&p, JPEG_MODE_MEASURE) == 0 && p.cbOutput > 0) {
-        output = new (std::nothrow) BYTE[p.cbOutput]();
-        if (output) {
+      // One encode into room for three bytes a pixel, which a picture's JPEG file does not outgrow in
+      // practice; only one that does is measured and encoded again.
+      const uint64_t room = static_cast<uint64_t>(p.nWidth) * p.nHeight * 3 + 4096;
+      bool encoded = false;
+      if (room <= 0xFFFFFFFFu && (output = new (std::nothrow) BYTE[room])) {
+        p.pOutput = output;
+        p.cbOutput = static_cast<DWORD>(room);
+        encoded = encode(&p, JPEG_MODE_ENCODE) == 0 && p.cbOutput > 0;
+      }
+      if (!encoded) {
+        delete[] output;
+        output = nullptr;
+        p.pOutput = nullptr;
+        p.cbOutput = 0;
+        if (encode(&p, JPEG_MODE_MEASURE) == 0 && p.cbOutput > 0 && (output = new (std::nothrow) BYTE[p.cbOutput])) {
           p.pOutput = output;
-          if (encode(&p, JPEG_MODE_ENCODE) == 0 && p.cbOutput > 0) {
-            const RECT d{dest->left, dest->top, dest->right, dest->bottom};
-            XL_BeginImage(pdev, static_cast<WORD>(size.cx), static_cast<WORD>(size.cy), 5, 0, &d);
-            XL_ReadImage(pdev, output, 0, static_cast<WORD>(size.cy), p.cbOutput, 2);
-            XL_EndImage(pdev);
-            result = TRUE;
-          }
+          encoded = encode(&p, JPEG_MODE_ENCODE) == 0 && p.cbOutput > 0;
         }
+      }
+      if (encoded) {
+        const RECT d{dest->left, dest->top, dest->right, dest->bottom};
+        XL_BeginImage(pdev, static_cast<WORD>(size.cx), static_cast<WORD>(size.cy), 5, 0, &d);
+        XL_ReadImage(pdev, output, 0, static_cast<WORD>(size.cy), p.cbOutput, 2);
+        XL_EndImage(pdev);
+        result = TRUE;
       }
     }
   }

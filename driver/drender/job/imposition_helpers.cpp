@@ -117,14 +117,9 @@ BOOL Rdr_TakeOutputMethod(BYTE* target, const BYTE* source, HANDLE hPrinter) {
 
 // ---- other services ----
 
-BOOL Rdr_IsReadablePointer(const void* address) {
-  MEMORY_BASIC_INFORMATION info{};
-  if (!address || VirtualQuery(address, &info, sizeof info) == 0) return FALSE;
-  if (info.State != MEM_COMMIT) return FALSE;
-  const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                         PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-  return (info.Protect & readable) && !(info.Protect & (PAGE_GUARD | PAGE_NOACCESS));
-}
+// The kernel is asked about the byte itself: reading the mapping table for each check was most of a
+// page's system time.
+BOOL Rdr_IsReadablePointer(const void* address) { return address && !IsBadReadPtr(address, 1); }
 
 DWORD Rdr_SheetCount(RDR_PDEV* pdev) {
   const XlEncoderState& s = pdev->xl;

@@ -1,4 +1,5 @@
 // Raster row coders and the ink tests of rows and paletted rows.
+#include <cstdint>
 #include <cstring>
 
 #include "row_coding.h"
@@ -50,17 +51,52 @@ DWORD Rdr_DeltaRowFirst(const BYTE* row, BYTE* out, DWORD n) {
   return o;
 }
 
+namespace {
+
+// Rows are compared eight bytes at a time: the xor of two words has a zero byte where the rows agree.
+uint64_t Word(const BYTE* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The index of the lowest byte of `v` that is non-zero (v != 0), counting from the first byte in memory.
+DWORD FirstSetByte(uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<DWORD>(__builtin_clzll(v) / 8);
+#else
+  return static_cast<DWORD>(__builtin_ctzll(v) / 8);
+#endif
+}
+
+// The first index from i on where the rows differ, or len.
+DWORD NextChange(const BYTE* row, const BYTE* seed, DWORD i, DWORD len) {
+  for (; len - i >= 8; i += 8)
+    if (const uint64_t x = Word(row + i) ^ Word(seed + i)) return i + FirstSetByte(x);
+  while (i < len && row[i] == seed[i]) ++i;
+  return i;
+}
+
+// The first index from i on where the rows agree, or len.
+DWORD NextSame(const BYTE* row, const BYTE* seed, DWORD i, DWORD len) {
+  constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; len - i >= 8; i += 8) {
+    const uint64_t x = Word(row + i) ^ Word(seed + i);
+    // The lowest flagged byte is the first zero byte of x (flags above it may be borrows).
+    if (const uint64_t zero = (x - kLow) & ~x & kHigh) return i + FirstSetByte(zero);
+  }
+  while (i < len && row[i] != seed[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
 DWORD Rdr_DeltaRow(const BYTE* row, const BYTE* seed, BYTE* out, LONG n) {
   if (!row || !seed || !out || n <= 0) return 0;
   const DWORD len = static_cast<DWORD>(n);
-  DWORD o = 0, i = 0, last = 0;  // last: end of the previous piece
-  while (i < len) {
-    if (row[i] == seed[i]) {
-      ++i;
-      continue;
-    }
-    DWORD end = i;
-    while (end < len && row[end] != seed[end]) ++end;
+  DWORD o = 0, last = 0;  // last: end of the previous piece
+  for (DWORD i = NextChange(row, seed, 0, len); i < len; i = NextChange(row, seed, i, len)) {
+    const DWORD end = NextSame(row, seed, i, len);
     bool first = true;
     while (i < end) {
       const DWORD piece = end - i < 8 ? end - i : 8;

@@ -103,3 +103,6 @@ static_assert(offsetof(MEMORY_BASIC_INFORMATION, RegionSize) == (sizeof(void*) =
 // Describes the region holding lpAddress from the process's own mapping table. Returns the bytes
 // written (sizeof the record) or 0 on failure.
 WINPLAT_API SIZE_T WINAPI VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMATION lpBuffer, SIZE_T dwLength);
+// TRUE when any byte of the ucb bytes at lp cannot be read by this process (a null lp with ucb > 0
+// among them); asks the kernel about the pages themselves, without reading the mapping table.
+WINPLAT_API BOOL WINAPI IsBadReadPtr(LPCVOID lp, UINT_PTR ucb);

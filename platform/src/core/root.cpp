@@ -11,6 +11,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "internal.h"
 
@@ -81,6 +82,16 @@ std::string MachineRoot() {
     TellOnce("no machine root: ZELTOR_ROOT is not set and this user has no home folder");
     return kRefusedRoot;
   }
+  // A root found trusted stays so for this process: it and its registry and spool folders are then
+  // this user's and nobody else may write them, so no other user can change what lies under them (a
+  // new process checks again). A refused root is looked at again each time, as it may be mended.
+  static std::mutex lock;
+  static auto* trusted = new std::set<std::pair<std::string, uid_t>>();
+  const std::pair<std::string, uid_t> key(root, geteuid());
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (trusted->count(key)) return root;
+  }
   MakePrivateDirs(root);
   std::string why = Distrust(root, true, false, true, false);
   std::string what = root;
@@ -89,7 +100,11 @@ std::string MachineRoot() {
     what = root + sub;
     why = Distrust(what, false, true, true, false);
   }
-  if (why.empty()) return root;
+  if (why.empty()) {
+    std::lock_guard<std::mutex> hold(lock);
+    trusted->insert(key);
+    return root;
+  }
   TellOnce("refusing the machine root " + root + ": " + (what == root ? std::string("it") : what) + " " + why +
        (given ? " (set by ZELTOR_ROOT)" : ""));
   return kRefusedRoot;
@@ -148,12 +163,24 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 bool ReadWholeFile(const std::string& path, std::string& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  out.clear();
+  // Read by the file's size in one piece; what a file grown meanwhile has beyond it is read after.
+  struct stat st;
+  const size_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  out.assign(size, '\0');
+  size_t have = 0;
+  while (have < size) {
+    const ssize_t n = read(fd, out.data() + have, size - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) { close(fd); out.clear(); return false; }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  out.resize(have);
   char buf[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) { close(fd); return false; }
+    if (n < 0) { close(fd); out.clear(); return false; }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
   }

@@ -29,7 +29,7 @@ struct EngFont {
   EngXform xform;
   std::vector<BYTE> ifi;  // IFIMETRICS with its names
   std::shared_ptr<const plat::font::Font> font;
-  std::string fileData;  // the face's file image, read at the first request
+  std::shared_ptr<const std::string> fileData;  // the face's file image, shared, at the first request
   bool fileRead = false;
   std::mutex lock;
   std::map<HGLYPH, std::vector<BYTE>> bits;  // GLYPHBITS by glyph, kept for the object's life
@@ -200,11 +200,12 @@ WINPLAT_API PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFi
   std::lock_guard<std::mutex> lock(f->lock);
   if (!f->fileRead) {
     f->fileRead = true;
-    if (!plat::ReadWholeFile(f->font->face().path, f->fileData)) f->fileData.clear();
+    f->fileData = plat::font::FontFileBytes(f->font->face().path);
   }
-  if (f->fileData.empty()) return nullptr;
-  if (pcjFile) *pcjFile = static_cast<ULONG>(f->fileData.size());
-  return f->fileData.data();
+  if (!f->fileData || f->fileData->empty()) return nullptr;
+  if (pcjFile) *pcjFile = static_cast<ULONG>(f->fileData->size());
+  // Read only, as a view of the file would be: the image is shared by every font of the file.
+  return const_cast<char*>(f->fileData->data());
 }
 
 WINPLAT_API ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {

@@ -44,9 +44,27 @@ struct Face {
 };
 
 // The faces of the machine's fonts folder, in file-name order (faces of a collection in their order).
-// The list is read again when the folder's files change.
+// The list is read again when the folder's files change; while a print job holds it (FacesHold), the
+// folder is listed once, when the first job starts, and not again until no job holds it or this
+// process installs a font.
 std::shared_ptr<const std::vector<Face>> MachineFaces();
 std::string FontsFolder();
+
+// A font installed by this process: the next request lists the folder again, held or not.
+void ListingStale();
+
+// Held by a printer DC from the start of its job to its end.
+class FacesHold {
+ public:
+  FacesHold();
+  ~FacesHold();
+  FacesHold(const FacesHold&) = delete;
+  FacesHold& operator=(const FacesHold&) = delete;
+};
+
+// The whole of a font file, read once (by its size) while it is unchanged and in use or among the few
+// last used; null when it cannot be read.
+std::shared_ptr<const std::string> FontFileBytes(const std::string& path);
 
 // Bytes of a face's file: table 0 for the whole file (a collection: the whole collection), else the
 // face's table by its tag as stored in memory ("head" as four bytes). GDI_ERROR when absent.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -229,15 +230,33 @@ Listing ListFolder(const std::string& folder) {
 std::mutex g_lock;
 Listing* g_listing = nullptr;
 std::shared_ptr<const std::vector<FontFace>> g_faces;
+int g_holds = 0;      // jobs under way: the list stands as it is
+bool g_stale = false;  // a font installed by this process since the list was made
 
 }  // namespace
 
 std::string FontsFolder() { return HostPath(u"C:\\Windows\\Fonts"); }
 
+FacesHold::FacesHold() {
+  MachineFaces();
+  std::lock_guard<std::mutex> lock(g_lock);
+  ++g_holds;
+}
+
+FacesHold::~FacesHold() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  --g_holds;
+}
 
 std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
-  Listing now = ListFolder(FontsFolder());
+  const std::string folder = FontsFolder();
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_holds > 0 && !g_stale && g_listing && g_listing->folder == folder && g_faces) return g_faces;
+  }
+  Listing now = ListFolder(folder);
   std::lock_guard<std::mutex> lock(g_lock);
+  g_stale = false;
   if (g_listing && *g_listing == now && g_faces) return g_faces;
   std::vector<FontFace> faces;
   for (const auto& entry : now.files) {
@@ -262,6 +281,42 @@ std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   *g_listing = std::move(now);
   g_faces = std::make_shared<const std::vector<FontFace>>(std::move(faces));
   return g_faces;
+}
+
+void ListingStale() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_stale = true;
+}
+
+std::shared_ptr<const std::string> FontFileBytes(const std::string& path) {
+  // Files are told apart by what stat says of them; the last few used stay read.
+  struct Known {
+    FileStamp stamp;
+    std::weak_ptr<const std::string> bytes;
+  };
+  constexpr size_t kKept = 8;
+  static std::mutex lock;
+  static auto* known = new std::map<std::string, Known>();
+  static auto* kept = new std::vector<std::shared_ptr<const std::string>>();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    const auto it = known->find(path);
+    if (it != known->end() && it->second.stamp == StampOf(st))
+      if (auto bytes = it->second.bytes.lock()) return bytes;
+  }
+  FileReader file(path);
+  if (!file.ok() || file.size() > 0xFFFFFFFFu) return nullptr;
+  auto bytes = std::make_shared<std::string>(static_cast<size_t>(file.size()), '\0');
+  if (!file.ReadInto(0, static_cast<uint32_t>(file.size()), bytes->data())) return nullptr;
+  std::shared_ptr<const std::string> result = std::move(bytes);
+  std::lock_guard<std::mutex> hold(lock);
+  (*known)[path] = Known{StampOf(st), result};
+  kept->push_back(result);
+  if (kept->size() > kKept) kept->erase(kept->begin());
+  for (auto it = known->begin(); it != known->end();) it = it->second.bytes.expired() ? known->erase(it) : std::next(it);
+  return result;
 }
 
 DWORD FaceData(const FontFace& face, DWORD table, DWORD offset, PVOID buffer, DWORD cb) {
@@ -312,6 +367,7 @@ WINPLAT_API BOOL WINAPI PlatInstallFont(LPCWSTR sourcePath) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
+  plat::font::ListingStale();
   return TRUE;
 }
 
@@ -341,5 +397,6 @@ WINPLAT_API DWORD WINAPI PlatInstallSystemFonts(LPCWSTR hostFolder) {
     fs::create_symlink(it->path(), target, made);
     if (!made) ++linked;
   }
+  plat::font::ListingStale();
   return linked;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "../font/font_engine.h"
 #include "printer_dc.h"
 #include "win/spooler.h"
 
@@ -63,6 +64,7 @@ void AbortOpenDocument(DcObject& dc) {
   dc.core->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(dc.rec.pso, ED_ABORTDOC);
   AbortPrinter(dc.hPrinter);
   dc.docOpen = false;
+  dc.jobFaces.reset();
   dc.pageOpen = false;
   dc.jobId = 0;
 }
@@ -99,6 +101,7 @@ WINPLAT_API int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     return SP_ERROR;
   }
   dc->docOpen = true;
+  dc->jobFaces = std::make_shared<plat::font::FacesHold>();
   dc->jobId = job;
   DWORD jobId = job;
   DocEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId);
@@ -147,6 +150,7 @@ WINPLAT_API int WINAPI EndDoc(HDC hdc) {
   const bool ended = dc->core->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(dc->rec.pso, 0) != FALSE;
   if (!ended) outcome.Fail(ERROR_GEN_FAILURE);
   dc->docOpen = false;
+  dc->jobFaces.reset();
   dc->jobId = 0;
   // A job the core could not end is incomplete: it is dropped rather than printed.
   if (!ended) {

@@ -15,6 +15,10 @@
 #include "parent_module.h"
 #include "win/gdi.h"
 
+namespace plat::font {
+class FacesHold;
+}
+
 namespace plat::gdi {
 
 // One enabled device record: GDI's device and the driver's surface.
@@ -49,8 +53,9 @@ struct DcObject : DcBase {
   // The fonts realized for the driver's text calls (printer_text.cpp); freed before the core goes.
   std::shared_ptr<PrinterFonts> fonts;
 
-  // The job.
+  // The job; the machine's fonts stay as listed at its start while it is open.
   bool docOpen = false;
+  std::shared_ptr<font::FacesHold> jobFaces;
   bool pageOpen = false;
   DWORD jobId = 0;
 

@@ -1,5 +1,8 @@
-// VirtualQuery over the process's own mapping table (/proc/self/maps).
+// VirtualQuery over the process's own mapping table (/proc/self/maps), and IsBadReadPtr, which asks
+// the kernel to read the bytes instead (a read of this process's own memory through process_vm_readv
+// fails with EFAULT, rather than faulting, where a page cannot be read).
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,4 +129,47 @@ WINPLAT_API SIZE_T WINAPI VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMAT
   }
   *lpBuffer = info;
   return sizeof(MEMORY_BASIC_INFORMATION);
+}
+
+namespace {
+
+// Whether the byte at addr can be read: true/false, or -1 where the kernel will not say (the call
+// refused in this process), in which case the mapping table decides.
+int ByteReadable(uintptr_t addr) {
+  char byte;
+  iovec local{&byte, 1}, remote{reinterpret_cast<void*>(addr), 1};
+  for (;;) {
+    const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EFAULT) return 0;
+    return n == 0 ? 0 : -1;
+  }
+}
+
+bool ByteReadableFromTable(uintptr_t addr) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(addr), &info, sizeof info) == 0 || info.State != MEM_COMMIT) return false;
+  const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                         PAGE_EXECUTE_WRITECOPY;
+  return (info.Protect & readable) && !(info.Protect & (PAGE_GUARD | PAGE_NOACCESS));
+}
+
+}  // namespace
+
+WINPLAT_API BOOL WINAPI IsBadReadPtr(LPCVOID lp, UINT_PTR ucb) {
+  if (ucb == 0) return FALSE;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(lp);
+  if (!lp || ucb - 1 > UINTPTR_MAX - first) return TRUE;
+  const uintptr_t last = first + (ucb - 1);
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  // One byte of every page the range touches.
+  for (uintptr_t at = first;;) {
+    const int readable = ByteReadable(at);
+    if (readable == 0 || (readable < 0 && !ByteReadableFromTable(at))) return TRUE;
+    const uintptr_t next = (at & ~(page - 1)) + page;
+    if (next == 0 || next > last) break;
+    at = next;
+  }
+  return FALSE;
 }

@@ -1,5 +1,6 @@
-// Hive files, the in-memory cache and the locks. A hive is re-read on every call; the parsed tree is reused
-// only while the file's bytes are the ones it was parsed from, so another process's change is always seen.
+// Hive files, the in-memory cache and the locks. The parsed tree of a hive is reused while its file is the
+// one it was parsed from: the same file (device and inode), size and change times. Every write replaces
+// the file by a rename, so another process's change is always seen as a new file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,6 +27,8 @@ std::mutex g_lock;
 struct Cached {
   std::string raw;
   std::unique_ptr<Hive> hive;
+  bool stamped = false;  // stamp is the file's the tree was parsed from (or written to)
+  FileStamp stamp;
 };
 std::map<std::string, Cached>& Cache() {
   static auto* cache = new std::map<std::string, Cached>();
@@ -116,9 +119,16 @@ LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
       if (!ref.machine) c.hive->root.name = ref.user;
       c.raw.clear();
     }
+    c.stamped = false;
     out = c.hive.get();
     return ERROR_SUCCESS;
   }
+  const FileStamp stamp = StampOf(st);
+  if (c.hive && c.stamped && c.stamp == stamp) {
+    out = c.hive.get();
+    return ERROR_SUCCESS;
+  }
+  // Stamped before the read: a file replaced meanwhile leaves an older stamp, read again next time.
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     Cache().erase(path);
@@ -133,6 +143,8 @@ LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
     c.hive = std::move(hive);
     c.raw = std::move(bytes);
   }
+  c.stamp = stamp;
+  c.stamped = true;
   out = c.hive.get();
   return ERROR_SUCCESS;
 }
@@ -173,7 +185,12 @@ LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hi
     Cache().erase(path);
     return ERROR_CANTWRITE;
   }
-  Cache()[path].raw = std::move(bytes);
+  Cached& c = Cache()[path];
+  c.raw = std::move(bytes);
+  // Written under the cross-process lock: the file now is the one just written.
+  struct stat st;
+  c.stamped = stat(path.c_str(), &st) == 0;
+  if (c.stamped) c.stamp = StampOf(st);
   return ERROR_SUCCESS;
 }
 

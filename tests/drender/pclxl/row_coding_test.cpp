@@ -2,6 +2,7 @@
 // the test decoder; the ink tests.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -108,6 +109,34 @@ TEST(DeltaRow, EdgeCases) {
             (std::vector<uint8_t>{0xE0, 1, 2, 3, 4, 5, 6, 7, 8, 0x20, 9, 10}));
 }
 
+// The delta-row coding taken a byte at a time, as the row format defines it: each run of changed bytes in
+// pieces of up to eight, the first piece carrying the distance from the end of the one before.
+std::vector<uint8_t> DeltaRowByBytes(const std::vector<uint8_t>& row, const std::vector<uint8_t>& seed) {
+  std::vector<uint8_t> out;
+  size_t i = 0, last = 0;
+  while (i < row.size()) {
+    if (row[i] == seed[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < row.size() && row[end] != seed[end]) ++end;
+    for (bool first = true; i < end; first = false) {
+      const size_t piece = std::min<size_t>(end - i, 8);
+      size_t offset = first ? i - last : 0;
+      out.push_back(static_cast<uint8_t>(((piece - 1) << 5) | std::min<size_t>(offset, 31)));
+      if (offset >= 31) {
+        for (offset -= 31; offset >= 255; offset -= 255) out.push_back(255);
+        out.push_back(static_cast<uint8_t>(offset));
+      }
+      out.insert(out.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(i + piece));
+      i += piece;
+    }
+    last = i;
+  }
+  return out;
+}
+
 TEST(DeltaRow, TheDecoderRestoresRandomRows) {
   std::mt19937 rng(11);
   for (int n = 0; n < 200; ++n) {
@@ -124,6 +153,7 @@ TEST(DeltaRow, TheDecoderRestoresRandomRows) {
     std::vector<uint8_t> coded(len + (len + 7) / 8 + len / 255 + 8);
     coded.resize(Rdr_DeltaRow(row.data(), seed.data(), coded.data(), static_cast<LONG>(len)));
     ASSERT_LE(coded.size(), len + (len + 7) / 8) << "room the caller sizes";
+    EXPECT_EQ(coded, DeltaRowByBytes(row, seed)) << "the words compared give the bytes' coding";
     std::vector<uint8_t> back;
     ASSERT_TRUE(zt::DecodeDeltaRow(seed, coded, back));
     EXPECT_EQ(back, row);

@@ -1,0 +1,202 @@
+// Representative jobs printed through the whole chain must spool exactly the bytes they spooled before
+// the print path was made faster: text in TrueType faces downloaded as outlines and as bitmaps, pictures
+// under each compression, and the corpus letter twice in one job. Each job's file, with the job's own
+// identifier and date masked, is compared by hash against the one recorded from the earlier build. A
+// change meant to alter what a job prints (or another version of the system's fonts) records them again:
+// the failure message gives each job's new hash.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "oemdev.h"
+#include "printer_dc_fixture.h"
+#include "rgb_picture.h"
+#include "settings_records.h"
+#include "spool_files.h"
+#include "test_root.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+#include "win/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FNV-1a over the bytes.
+uint64_t Hash(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+// The job's bytes without what differs from one print of it to the next: the job identifier and the date
+// in the PJL header (the page description after it is kept whole).
+std::string Masked(const std::string& bytes) {
+  const size_t body = bytes.find(") HP-PCL XL;");
+  std::string head = bytes.substr(0, body);
+  static const std::regex varying("(QZJOBID=\"?)[0-9A-F]+|(DATE[A-Z]*=\"?)[0-9]+");
+  head = std::regex_replace(head, varying, "$1$2*");
+  return body == std::string::npos ? head : head + bytes.substr(body);
+}
+
+// w x h 24-bit bottom-up rows of smooth colour with some grain, as a photograph has.
+struct Picture {
+  BITMAPINFO info{};
+  std::vector<BYTE> bits;
+  Picture(int w, int h) {
+    info = e2e::Rgb24Info(w, h);
+    const size_t pitch = e2e::Rgb24Pitch(w);
+    bits.assign(pitch * static_cast<size_t>(h), 255);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int grain = static_cast<int>((seed >> 16) & 7);
+        BYTE* p = bits.data() + static_cast<size_t>(y) * pitch + 3 * static_cast<size_t>(x);
+        // A white band every so often, so that rows repeat and runs appear.
+        if ((y / 16) % 5 == 4) continue;
+        p[0] = static_cast<BYTE>(x * 255 / w);
+        p[1] = static_cast<BYTE>((y * 255 / h + grain) & 0xFF);
+        p[2] = static_cast<BYTE>(((x + y) * 127 / (w + h) + 64 + (x / 32 % 2) * grain) & 0xFF);
+      }
+  }
+};
+
+class SpoolIdentity : public zt::MachineTest {
+ protected:
+  void SetUp() override {
+    const std::string bin = zt::BinDir();
+    const std::u16string folder(bin.begin(), bin.end());
+    ASSERT_TRUE(PlatInstallPrinter(e2e::kPrinter, e2e::kDriver, folder.c_str(), u"LPT1:", nullptr));
+    PlatInstallSystemFonts(u"/usr/share/fonts");
+  }
+
+  // The printer's DEVMODE with the compression and the font download chosen (0: the driver's own).
+  static std::vector<BYTE> DevMode(BYTE compression, BYTE download) {
+    std::u16string name(e2e::kPrinter);
+    const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+    if (size < static_cast<LONG>(sizeof(DriverDevMode))) return {};
+    std::vector<BYTE> dm(static_cast<size_t>(size));
+    if (DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                            DM_OUT_BUFFER) < 0)
+      return {};
+    OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+    if (compression) oem.nCompressMode = compression;
+    if (download) oem.nFontDownLoad = download;
+    OEMDevStoreChecksum(&oem);
+    return dm;
+  }
+
+  // Prints `pages` pages drawn by `draw` (given the DC and the page's number) with that DEVMODE; the
+  // job's masked bytes, or "" with a test failure.
+  static std::string Print(const std::vector<BYTE>& dm, int pages, const std::function<bool(HDC, int)>& draw) {
+    HDC dc = CreateDCW(u"WINSPOOL", e2e::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = u"Same bytes";
+    const int job = StartDocW(dc, &info);
+    bool ok = job > 0;
+    for (int page = 0; ok && page < pages; ++page)
+      ok = StartPage(dc) > 0 && draw(dc, page) && EndPage(dc) > 0;
+    ok = EndDoc(dc) > 0 && ok;
+    DeleteDC(dc);
+    EXPECT_TRUE(ok);
+    return ok ? Masked(zt::ReadSpoolFile(e2e::kPrinter, static_cast<DWORD>(job))) : std::string();
+  }
+};
+
+// Lines in several faces, styles and sizes; the second page repeats some characters and adds others.
+bool DrawText(HDC dc, int page) {
+  struct Run {
+    const char16_t* face;
+    int points, weight;
+    bool italic;
+  } runs[] = {{u"Liberation Sans", 11, FW_NORMAL, false},
+              {u"Liberation Serif", 14, FW_BOLD, false},
+              {u"Liberation Serif", 9, FW_NORMAL, true},
+              {u"DejaVu Sans Mono", 10, FW_NORMAL, false}};
+  const std::u16string lines[] = {u"The quick brown fox jumps over the lazy dog 0123456789.",
+                                  u"Invoice 2041: 17 items, total 1,284.50 (paid)."};
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  int y = dpi;
+  bool ok = true;
+  for (const Run& r : runs) {
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(r.points, dpi, 72);
+    lf.lfWeight = r.weight;
+    lf.lfItalic = r.italic;
+    std::memcpy(lf.lfFaceName, r.face, (std::char_traits<char16_t>::length(r.face) + 1) * sizeof(char16_t));
+    HGDIOBJ old = SelectObject(dc, CreateFontIndirectW(&lf));
+    const std::u16string& text = lines[(page + (r.points & 1)) % 2];
+    ok = TextOutW(dc, dpi, y, text.c_str(), static_cast<int>(text.size())) && ok;
+    DeleteObject(SelectObject(dc, old));
+    y += dpi / 3;
+  }
+  return ok;
+}
+
+// The picture stretched over a band of the page and again small, mirrored.
+bool DrawPictures(HDC dc, int) {
+  static const Picture picture(240, 160);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  return StretchDIBits(dc, dpi, dpi, 4 * dpi, 2 * dpi, 0, 0, 240, 160, picture.bits.data(), &picture.info,
+                       DIB_RGB_COLORS, SRCCOPY) > 0 &&
+         StretchDIBits(dc, 6 * dpi, 4 * dpi, -dpi, dpi, 0, 0, 240, 160, picture.bits.data(), &picture.info,
+                       DIB_RGB_COLORS, SRCCOPY) > 0;
+}
+
+TEST_F(SpoolIdentity, JobsSpoolTheBytesTheyDidBefore) {
+  std::ifstream in((fs::path(zt::SourceDir()) / ".." / "shared" / "corpus" / "letter.emf").string(), std::ios::binary);
+  const std::vector<char> letterBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  HENHMETAFILE letter = letterBytes.empty() ? nullptr
+                                            : SetEnhMetaFileBits(static_cast<UINT>(letterBytes.size()),
+                                                                 reinterpret_cast<const BYTE*>(letterBytes.data()));
+  const auto drawLetter = [letter](HDC dc, int) {
+    const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const RECT page{-offX, -offY, GetDeviceCaps(dc, PHYSICALWIDTH) - offX, GetDeviceCaps(dc, PHYSICALHEIGHT) - offY};
+    return PlayEnhMetaFile(dc, letter, &page) != FALSE;
+  };
+  struct Case {
+    const char* what;
+    BYTE compression, download;
+    int pages;
+    std::function<bool(HDC, int)> draw;
+    uint64_t hash;
+    bool needsLetter;
+  } cases[] = {
+      {"text, outlines", 0, 0, 2, DrawText, 0xd9cbe3f01dea16a7ull, false},
+      {"text, bitmaps", 0, 2, 2, DrawText, 0xb8d677f988cd6b69ull, false},
+      {"pictures, run-length", 2, 0, 1, DrawPictures, 0x850adcb5324402b0ull, false},
+      {"pictures, delta row", 3, 0, 2, DrawPictures, 0x7524a4ee066f095dull, false},
+      {"pictures, JPEG", 5, 0, 1, DrawPictures, 0xb060ad56d909d558ull, false},
+      {"letter twice", 0, 0, 2, drawLetter, 0x2e2721f5bfbe21c6ull, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsLetter && !letter) {
+      std::printf("no corpus letter beside the project: \"%s\" not checked\n", c.what);
+      continue;
+    }
+    const std::vector<BYTE> dm = DevMode(c.compression, c.download);
+    ASSERT_FALSE(dm.empty());
+    const std::string bytes = Print(dm, c.pages, c.draw);
+    ASSERT_FALSE(bytes.empty());
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(Hash(bytes)));
+    EXPECT_EQ(Hash(bytes), c.hash) << "spooled " << bytes.size() << " bytes, hash " << hex;
+  }
+  if (letter) DeleteEnhMetaFile(letter);
+}
+
+}  // namespace
