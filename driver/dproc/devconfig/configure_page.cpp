@@ -402,12 +402,7 @@ LONG AuthTypeCode(const DEVOPTION* d) {
 }
 
 void Initialise(HWND hDlg, const void* session) {
-  SubclassPreviewScroll(kPage, hDlg, session);
-  UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
-  ReplaceDlgDispString(hDlg, FindDispTable("Property_10"));
-  g_stopTip = CreateToolTipWnd(hDlg);
-  StoreStopIconRect(hDlg, StopIconSlots());
-  ShowHintText(hDlg, session, kPage, FALSE);
+  g_stopTip = PrepareDevicePage(hDlg, kPage, session, "Property_10");
   // One tab stop past the widest option text.
   HWND list = GetDlgItem(hDlg, kOptionList);
   const DeviceOptionRow* t = ProcDeviceOptionTable();

@@ -127,6 +127,9 @@ BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITE
 // Takes the check box's state into a device option and runs the constraints, undoing what they
 // refuse; answers the value before.
 SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*value);
+// The start of a device page: its preview pane, its texts from the display table, its stop icons
+// and hint; answers the page's tool tip window.
+HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable);
 // WM_INITDIALOG of a device page or popup: keeps the page's parameter for the later messages and
 // runs init over it; 0 for any other message.
 BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*));

@@ -2,12 +2,14 @@
 // to a device option under the constraints, and the papers they forget when they close.
 #include "constraints/constraint_engine.h"
 #include "devconfig/devconfig.h"
+#include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "proc_state.h"
+#include "texts/ui_texts.h"
 #include "win/user.h"
 
 namespace {
@@ -42,6 +44,16 @@ SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*v
     CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
   }
   return old;
+}
+
+HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable) {
+  SubclassPreviewScroll(page, hDlg, session);
+  UpdatePreviewScrollBars(page, hDlg, 0, session, 1);
+  ReplaceDlgDispString(hDlg, FindDispTable(textTable));
+  HWND tip = CreateToolTipWnd(hDlg);
+  StoreStopIconRect(hDlg, StopIconSlots());
+  ShowHintText(hDlg, session, static_cast<WORD>(page), FALSE);
+  return tip;
 }
 
 BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*)) {

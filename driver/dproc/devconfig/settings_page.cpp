@@ -148,12 +148,7 @@ void StackShownSwitches(HWND hDlg) {
 }
 
 void Initialise(HWND hDlg, const void* session) {
-  SubclassPreviewScroll(kPage, hDlg, session);
-  UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
-  ReplaceDlgDispString(hDlg, FindDispTable("Property_11"));
-  g_stopTip = CreateToolTipWnd(hDlg);
-  StoreStopIconRect(hDlg, StopIconSlots());
-  ShowHintText(hDlg, session, kPage, FALSE);
+  g_stopTip = PrepareDevicePage(hDlg, kPage, session, "Property_11");
   const ModelData* m = ProcModel();
   const DEVOPTION* d = GetDevOption(session);
   if (!m || !d) return;
