@@ -47,4 +47,16 @@ std::string ScratchDir(const std::string& name) {
   return dir;
 }
 
+std::string DriverFolderWith(std::initializer_list<std::string> standIns) {
+  namespace fs = std::filesystem;
+  const std::string folder = ScratchDir("driver");
+  for (const auto& entry : fs::directory_iterator(BinDir())) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".DLL" || ext == ".ZPD") fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename());
+  }
+  for (const std::string& file : standIns)
+    fs::copy_file(file, fs::path(folder) / fs::path(file).filename(), fs::copy_options::overwrite_existing);
+  return folder;
+}
+
 }  // namespace zt

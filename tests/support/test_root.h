@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace zt {
@@ -33,5 +34,8 @@ std::string BinDir();
 std::string SourceDir();
 // A new empty scratch folder under the current root.
 std::string ScratchDir(const std::string& name);
+// A scratch driver folder holding the build's libraries and model files, with each of the given
+// stand-in libraries copied over the build's file of its name.
+std::string DriverFolderWith(std::initializer_list<std::string> standIns);
 
 }  // namespace zt

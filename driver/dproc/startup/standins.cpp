@@ -29,6 +29,23 @@ __attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARA
 __attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+// Until the printer-properties pages bring the device query, the sheets and printer events ask the
+// device for nothing but its web service.
+#include "devcom/bidi_exports.h"
+#include "devcom/device_auth.h"
+__attribute__((weak)) LONG DeviceOptionRequest(DWORD, DWORD, LONG, LPCSTR, HMODULE, LPCWSTR, BOOL, BOOL, LONG, LONG,
+                                               LONG, DEVOPTION*, DWORD*, DWORD*, LONG, LPCSTR, DeviceQueryWaitRecord*) {
+    return 0;
+}
+// Until the middle-server login dialog is built: no parameter list (the login sends the credential
+// record) and no initial input for a new setting.
+__attribute__((weak)) void* BuildLoginParamList(HANDLE, const BYTE*) { return nullptr; }
+__attribute__((weak)) void FreeLoginParamList(void*) {}
+__attribute__((weak)) void SaveMiddleServerInput(HANDLE, const BYTE*) {}
+__attribute__((weak)) void MarkEasySetChanged(const void*) {}
+__attribute__((weak)) void RefreshEntryPaperNamesAtPageStart(HWND, const void*, BOOL) {}
+__attribute__((weak)) void RefreshPaperProfilesAtPageStart(HWND, const void*) {}
+
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
 __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
 

@@ -44,3 +44,9 @@ INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM);
+// The settings changed for the presets; nothing until the presets are linked in.
+void MarkEasySetChanged(const void* session);
+// The page-start refresh of the device's entry paper names (from the cache unless refresh, else
+// from the device) and paper profiles; nothing until the paper-source lists are linked in.
+void RefreshEntryPaperNamesAtPageStart(HWND page, const void* session, BOOL refresh);
+void RefreshPaperProfilesAtPageStart(HWND page, const void* session);
