@@ -264,17 +264,7 @@ TEST_F(SheetSessions, TheDocumentSheetShowsThroughTheSpooler) {
   automation::AnswerNextDialog([&](HWND sheet) {
     title = automation::TextOf(sheet);
     shown = automation::SheetPage(sheet);
-    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-    const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      WCHAR text[64] = {};
-      TCITEMW item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = text;
-      item.cchTextMax = 64;
-      SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      tabs.emplace_back(text);
-    }
+    tabs = automation::ItemsOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)));
     EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
   });
   std::vector<BYTE> out(DRIVERDEVMODE_SIZE, 0xCC);
@@ -303,9 +293,14 @@ TEST_F(SheetSessions, ThePrinterSheetShowsThroughTheSpooler) {
   ASSERT_NE(templates, nullptr);
   const bool havePages = FindResourceW(templates, MAKEINTRESOURCEW(207), RT_DIALOG) != nullptr;
   FreeLibrary(templates);
+  // This program holds the user-interface library's code itself, so the library finds its companions
+  // (the templates, the page procedures) in the driver folder only when told to.
+  const std::u16string folder = std::u16string(bin.begin(), bin.end()) + u"/";
+  UduSetModuleFolder(folder.c_str());
   std::u16string title;
   automation::AnswerNextDialog([&](HWND sheet) { title = automation::TextOf(sheet); });
   EXPECT_EQ(PrinterProperties(nullptr, printer_), havePages ? TRUE : FALSE);
+  UduSetModuleFolder(nullptr);
   EXPECT_EQ(title, havePages ? u"Printer Properties" : u"");
 }
 

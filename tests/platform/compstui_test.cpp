@@ -131,19 +131,7 @@ class CommonUi : public ::testing::Test {
 };
 
 std::vector<std::u16string> TabTitles(HWND sheet) {
-  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-  std::vector<std::u16string> out;
-  const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    WCHAR text[64] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    out.emplace_back(text);
-  }
-  return out;
+  return automation::ItemsOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)));
 }
 
 TEST_F(CommonUi, OkDeliversTheResultAPageSetAndEndsEveryCallback) {

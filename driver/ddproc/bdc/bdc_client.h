@@ -121,22 +121,6 @@ struct BdcCodeTables {
 };
 const BdcCodeTables& BdcTables();
 
-// The wait record that ZELTOR_U hands to a device query.
-struct DeviceQueryWaitInfo {
-  LONG nWaitSeconds;    // 0
-  LONG bCheckOnly;      // 4: the model's SNMP-MIBResend
-  union {
-    void* pWaitDialog;  // 8, the WaitDialog of ZELTOR_U
-    ULONGLONG slot;
-  };
-  LONG nPollMs;         // 16
-  LONG nMessage;        // 20
-  BYTE reserved[12];
-  LONG nStatus;         // 36: 16 Cancel pressed, 48 wait time over
-};
-static_assert(offsetof(DeviceQueryWaitInfo, pWaitDialog) == 8 && offsetof(DeviceQueryWaitInfo, nPollMs) == 16 &&
-              offsetof(DeviceQueryWaitInfo, nMessage) == 20 && offsetof(DeviceQueryWaitInfo, nStatus) == 36);
-
 extern "C" {
 BOOL WINAPI DDProc_IsEnableBdcLib();
 BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,

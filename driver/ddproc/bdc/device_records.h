@@ -2,26 +2,8 @@
 #pragma once
 #include <cstring>
 
+#include "device_query_records.h"
 #include "win/types.h"
-
-struct InputTrayStatus {
-  CHAR szTrayName[32];    // in
-  CHAR szPaperSize[32];   // 32
-  CHAR szDirection[32];   // 64
-  CHAR szMediaType[32];   // 96
-  CHAR szWeight[32];      // 128
-  CHAR szColor[32];       // 160
-  CHAR szHole[32];        // 192
-  LONG nValue;            // 224
-  WCHAR szName[128];      // 228
-  CHAR szCustomPaper[128];  // 484
-  CHAR szWeightUnit[32];  // 612
-  LONG nPaperProfile;     // 644
-  WCHAR szPaperProfile[128];  // 648
-};
-static_assert(sizeof(InputTrayStatus) == 904 && offsetof(InputTrayStatus, nValue) == 224 &&
-              offsetof(InputTrayStatus, szName) == 228 && offsetof(InputTrayStatus, szCustomPaper) == 484 &&
-              offsetof(InputTrayStatus, nPaperProfile) == 644 && offsetof(InputTrayStatus, szPaperProfile) == 648);
 
 // A wide text field of the device's records (fieldChars units, unaligned) into a buffer of outChars units,
 // ended within it: the text stops at its NUL or at the smaller size less one.

@@ -1,20 +1,7 @@
 // The records of the MIB queries: the caller's items and blocks, and the read-only request tables.
 #pragma once
+#include "device_query_records.h"
 #include "win/types.h"
-
-struct MibOptionItem {
-  CHAR szOptionName[32];  // in: a device-option name of the model data
-  CHAR szValueName[32];   // out: the value found, empty when none
-};
-static_assert(sizeof(MibOptionItem) == 64);
-
-struct MrkSupStatus {
-  CHAR szName[32];  // in: "Consumable1" ... "Consumable12"
-  LONG nKind;       // 0 not available, 1 level in percent, 2 state code, 3 not read
-  LONG nLevel;      // 0..100 for kind 1; the state code for kind 2
-  DWORD crColor;    // COLORREF, kind 1 only
-};
-static_assert(sizeof(MrkSupStatus) == 44);
 
 struct OverlayEntry {
   CHAR szColumn4[128];
@@ -73,15 +60,6 @@ struct MibOptionDef {
   LONG nCount;
   const MibOptionCandidate* pCandidates;
 };
-struct MrkSupItem {
-  CHAR szName[32];
-  LONG nKind;  // as MrkSupStatus; 999 marks the end row
-  LONG bLabel;
-  LONG bInverted;
-  CHAR szSuffix[32];
-  DWORD crColor;
-};
-static_assert(sizeof(MrkSupItem) == 80);
 struct SupplyRequestInfo {
   CHAR szCapacityOid[256];
   CHAR szLevelOid[256];

@@ -13,6 +13,7 @@
 #include "devcom/device_auth.h"
 #include "devcom/user_store.h"
 #include "devcom/wait_dialog.h"
+#include "devconfig/devconfig.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"

@@ -3,6 +3,8 @@
 // checks that follow.
 #include "framework/postcard_unit.h"
 
+#include "devconfig/devconfig.h"
+
 #include <cstring>
 
 #include "constraints/constraint_internal.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-typedef BOOL(WINAPI* PFN_GetPrinterIPAddress)(LPCWSTR printerName, const DEVOPTION* devOption, LPSTR out, DWORD size,
-                                              DWORD* needed);
 typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
                                             LONG optionCount, void* options, LONG trayCount, void* trays,
                                             LPCSTR community, void* wait);
@@ -61,79 +61,7 @@ void Enable(FrameworkWorkArea* w) {
     w->FullBleedPostcardReason = 0;
 }
 
-// A printer on a port of the USB port monitor.
-bool IsUsbPrinter(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 5, nullptr, 0, &needed);
-    if (!needed) return false;
-    BYTE* info = static_cast<BYTE*>(LocalAlloc(LPTR, needed));
-    bool usb = false;
-    if (info && GetPrinterW(printer, 5, info, needed, &needed)) {
-        const WCHAR* port = reinterpret_cast<PRINTER_INFO_5W*>(info)->pPortName;
-        DWORD bytes = 0, count = 0;
-        EnumPortsW(nullptr, 2, nullptr, 0, &bytes, &count);
-        BYTE* ports = bytes ? static_cast<BYTE*>(LocalAlloc(LPTR, bytes)) : nullptr;
-        if (port && ports && EnumPortsW(nullptr, 2, ports, bytes, &bytes, &count)) {
-            const auto* p = reinterpret_cast<PORT_INFO_2W*>(ports);
-            for (DWORD i = 0; i < count && !usb; ++i)
-                usb = p[i].pPortName && p[i].pMonitorName && lstrcmpiW(p[i].pPortName, port) == 0 &&
-                      lstrcmpiW(p[i].pMonitorName, u"USB Monitor") == 0;
-        }
-        if (ports) LocalFree(ports);
-    }
-    if (info) LocalFree(info);
-    return usb;
-}
-
-// A USB printer's queue: 0 when it can take the status job, else the reason it cannot.
-LONG UsbQueueState(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    BYTE* info = needed ? static_cast<BYTE*>(LocalAlloc(LPTR, needed)) : nullptr;
-    LONG result = 0;  // a queue that cannot be read is taken as ready
-    if (info && GetPrinterW(printer, 2, info, needed, &needed)) {
-        const auto* p = reinterpret_cast<PRINTER_INFO_2W*>(info);
-        if (!(p->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI)) result = 5;
-        else if ((p->Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) || (p->Status & PRINTER_STATUS_OFFLINE)) result = 6;
-        else if (p->Status & PRINTER_STATUS_PAUSED) result = 7;
-        else if (p->cJobs > 0) result = 8;
-    }
-    if (info) LocalFree(info);
-    return result;
-}
-
-bool IsNt6OrLater() {
-    OSVERSIONINFOW v;
-    std::memset(&v, 0, sizeof v);
-    v.dwOSVersionInfoSize = sizeof v;
-    return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 6;
-}
-
 }  // namespace
-
-LONG ProbePrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption,
-                           LONG* pUsb, CHAR* address) {
-    if (pUsb) *pUsb = 0;
-    if (address) std::memset(address, 0, kAddressBytes);
-    if (!ddproc || !printerName || !pDevOption || !pUsb || !address) return 1;
-    auto find = reinterpret_cast<PFN_GetPrinterIPAddress>(GetProcAddress(ddproc, "DDProc_GetPrinterIPAddress"));
-    if (!find) return 2;
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 3;
-    CHAR found[kAddressBytes] = {};
-    DWORD needed = 0;
-    LONG result = 4;
-    if (find(printerName, pDevOption, found, sizeof found, &needed)) {
-        found[kAddressBytes - 1] = 0;
-        std::memcpy(address, found, kAddressBytes);
-        result = 0;
-    } else if (usbCheck && IsNt6OrLater() && IsUsbPrinter(printer)) {
-        result = UsbQueueState(printer);
-        if (result == 0) *pUsb = 1;
-    }
-    ClosePrinter(printer);
-    return result;
-}
 
 void ReadPostcardUnitUsb(FrameworkWorkArea* w, HANDLE printer, OEMDEV* o) {
     if (!w) return;

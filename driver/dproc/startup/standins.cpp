@@ -1,6 +1,6 @@
 // Weak stand-ins for the library's later work: without them the start-up loads no tool-tip texts,
-// text-box rules or numbered messages, the popups of later pages close on OK
-// or Cancel, and the device address comes from the plain probe. Each goes when its own definition is
+// text-box rules or numbered messages, the popups of later pages close on OK or Cancel, and the
+// printer-wide dialogs of the Settings page answer nothing. Each goes when its own definition is
 // linked in.
 #include "startup/standins.h"
 
@@ -20,15 +20,15 @@ __attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FAL
 __attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+__attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-// Until the printer-properties pages bring the device query, the sheets and printer events ask the
-// device for nothing but its web service.
 #include "devcom/bidi_exports.h"
 #include "devcom/device_auth.h"
-__attribute__((weak)) LONG DeviceOptionRequest(DWORD, DWORD, LONG, LPCSTR, HMODULE, LPCWSTR, BOOL, BOOL, LONG, LONG,
-                                               LONG, DEVOPTION*, DWORD*, DWORD*, LONG, LPCSTR, DeviceQueryWaitRecord*) {
-    return 0;
-}
 // Until the middle-server login dialog is built: no parameter list (the login sends the credential
 // record) and no initial input for a new setting.
 __attribute__((weak)) void* BuildLoginParamList(HANDLE, const BYTE*) { return nullptr; }
@@ -40,12 +40,6 @@ __attribute__((weak)) void RefreshPaperProfilesAtPageStart(HWND, const void*) {}
 
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
 __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
-
-// The device configuration pages bring the full probe; until they are linked in, the plain one.
-__attribute__((weak)) LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName,
-                                               const DEVOPTION* pDevOption, LONG* pUsb, CHAR* address) {
-    return ProbePrinterIPAddress(usbCheck, ddproc, printerName, pDevOption, pUsb, address);
-}
 
 namespace {
 

@@ -184,9 +184,9 @@ bool AddPages(UdcSheetSession* s, HMODULE templates, bool icons) {
     p.dwSize = sizeof p;
     if (d.dwFlags & UDC_PAGE_HAS_HELP) p.dwFlags |= PSP_HASHELP;
     p.hInstance = (d.dwFlags & UDC_PAGE_MODULE) ? d.hTemplateModule : templates;
-    // A page the template library has no template for could never be shown: it is left out and the
-    // sheet opens with the others.
-    if (p.hInstance && !FindResourceW(p.hInstance, MAKEINTRESOURCEW(d.dwTemplateId), RT_DIALOG)) continue;
+    // A page the template library has no template for (or with no template library at all) could never
+    // be shown: it is left out and the sheet opens with the others.
+    if (!p.hInstance || !FindResourceW(p.hInstance, MAKEINTRESOURCEW(d.dwTemplateId), RT_DIALOG)) continue;
     p.pszTemplate = MAKEINTRESOURCEW(d.dwTemplateId);
     if (icons && d.hIcon) {
       p.dwFlags |= (d.dwFlags & UDC_PAGE_ICON_ID) ? PSP_USEICONID : PSP_USEHICON;

@@ -32,7 +32,7 @@ struct ControlState {
   int selection = -1;  // the current item of a list or combo box, the first selected one of a list view
 };
 ControlState StateOf(HWND h);
-// The items of a list box, combo box or list view (the first column), as texts.
+// The items of a list box, combo box, list view (the first column) or tab control, as texts.
 std::vector<std::u16string> ItemsOf(HWND h);
 // Every control of a window, depth first, for listings.
 struct ControlInfo {

@@ -823,16 +823,9 @@ bool ChooseTabText(HWND sheetOrTab, const char16_t* text) {
   HWND tab = TabOf(sheetOrTab);
   if (!tab || !text) return false;
   const std::u16string wanted = WithoutAmpersands(text);
-  const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    WCHAR buffer[256] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 256;
-    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    if (SameText(WithoutAmpersands(buffer), wanted)) return ChooseTab(sheetOrTab, i);
-  }
+  const std::vector<std::u16string> titles = ItemsOf(tab);
+  for (size_t i = 0; i < titles.size(); ++i)
+    if (SameText(WithoutAmpersands(titles[i]), wanted)) return ChooseTab(sheetOrTab, static_cast<int>(i));
   return false;
 }
 

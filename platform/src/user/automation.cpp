@@ -168,6 +168,19 @@ std::vector<std::u16string> ItemsOf(HWND h) {
     }
     return items;
   }
+  if (IsClass(h, WC_TABCONTROLW)) {
+    const LRESULT n = SendMessageW(h, TCM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      WCHAR buf[260] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = buf;
+      item.cchTextMax = 260;
+      SendMessageW(h, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      items.emplace_back(buf);
+    }
+    return items;
+  }
   const bool combo = IsClass(h, u"ComboBox");
   if (!combo && !IsClass(h, u"ListBox") && !IsClass(h, u"ComboLBox")) return items;
   const LRESULT n = SendMessageW(h, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);

@@ -31,6 +31,7 @@ struct ListBox : Control {
   int horizontalExtent = 0;
   LCID locale = 0x0409;
   int requestedHeight = -1;  // the window height asked for, before whole items were made of it
+  std::vector<int> tabStops;  // dialog units (LB_SETTABSTOPS); empty: every 32 units
 };
 
 DWORD LStyle(HWND h) { return Style(h); }
@@ -308,8 +309,25 @@ void Paint(HWND h) {
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT t = r;
     t.left += 2;
-    DrawTextIn(dc, lb->items[static_cast<size_t>(i)].text, t,
-               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((LStyle(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+    const std::u16string& text = lb->items[static_cast<size_t>(i)].text;
+    if ((LStyle(h) & LBS_USETABSTOPS) && !lb->tabStops.empty()) {
+      // Each tab moves to the next of the list's stops (dialog units of the dialog font).
+      const int base = LOWORD(GetDialogBaseUnits());
+      size_t from = 0, stop = 0;
+      RECT cell = t;
+      for (;;) {
+        const size_t tab = text.find(u'\t', from);
+        DrawTextIn(dc, text.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from), cell,
+                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        if (tab == std::u16string::npos) break;
+        from = tab + 1;
+        const int at = stop < lb->tabStops.size() ? lb->tabStops[stop++] : lb->tabStops.back() + 32 * static_cast<int>(++stop);
+        cell.left = t.left + at * base / 4;
+      }
+    } else {
+      DrawTextIn(dc, text, t,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((LStyle(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+    }
     if (lb->focused && lb->caret == i) DrawFocusRect(dc, &r);
   }
 }
@@ -500,7 +518,15 @@ LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool comboList) {
       lb.anchor = static_cast<int>(wp);
       return 0;
     case LB_GETANCHORINDEX: return lb.anchor;
-    case LB_SETTABSTOPS: return (LStyle(h) & LBS_USETABSTOPS) ? TRUE : FALSE;
+    case LB_SETTABSTOPS: {
+      if (!(LStyle(h) & LBS_USETABSTOPS)) return FALSE;
+      lb.tabStops.clear();
+      const INT* stops = reinterpret_cast<const INT*>(lp);
+      const WPARAM n = wp == 1 && stops ? 1 : (stops ? (wp > 64 ? 64 : wp) : 0);
+      for (WPARAM k = 0; k < n; ++k) lb.tabStops.push_back(stops[k] > 0 ? stops[k] : 0);
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
     case LB_SETHORIZONTALEXTENT: lb.horizontalExtent = static_cast<int>(wp); return 0;
     case LB_GETHORIZONTALEXTENT: return lb.horizontalExtent;
     case LB_SETCOLUMNWIDTH: return 0;

@@ -198,6 +198,12 @@ protected:
     }
     bool Enabled(LONG id) { return automation::StateOf(GetDlgItem(page_, id)).enabled; }
 
+    // The position of a device option in the model's option table; -1 when it has none.
+    LONG OptionPosition(const char* name) {
+        for (LONG i = 0; table_ && table_[i].szName[0]; ++i)
+            if (std::strcmp(table_[i].szName, name) == 0) return i;
+        return -1;
+    }
     LONG Feature(const char* name) { return FindFeatureIndexByName(W(name).c_str()); }
     const ConstraintFeature& Item(const char* name) { return ConstraintFeatureTable[Feature(name)]; }
     // The value of an item of a feature's list.

@@ -2,6 +2,11 @@
 // values and their confirmation, marks, hints and fixed settings; the evaluation of relation rows.
 #include "engine_fixture.h"
 
+#include <cstring>
+#include <vector>
+
+#include "devconfig/devconfig.h"
+
 namespace {
 
 using ce::EngineTest;
@@ -326,20 +331,19 @@ TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
-    LoadConstraints(R"(  relation 1022
+// The staple is taken away while the stapler is not installed.
+constexpr const char* kStaplerRule = R"(  relation 1022
     first  feature=Staple
     second feature=OpStaplerUnit item=StapleOFF
     name   feature=OpStaplerUnit item=DisOpStaplerUnit op=1005
     values 0 1017
     pair   1029 164
   end
-)");
-    LONG stapler = -1, hdd = -1, position = 0;
-    for (const DeviceOptionRow* o = table_; o->szName[0]; ++o, ++position) {
-        if (std::strcmp(o->szName, "OpStaplerUnit") == 0) stapler = position;
-        if (std::strcmp(o->szName, "OpHDD") == 0) hdd = position;
-    }
+)";
+
+TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
+    LoadConstraints(kStaplerRule);
+    const LONG stapler = OptionPosition("OpStaplerUnit"), hdd = OptionPosition("OpHDD");
     ASSERT_GE(stapler, 0);
     ASSERT_GE(hdd, 0);
     struct Case {
@@ -354,6 +358,39 @@ TEST_F(EngineTest, AnItemOfTheDeviceOptionListNamesItsOption) {
         g_answers = {IDYES};
         EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1081, c.item, nullptr), CONSTRAINT_DONE);
         EXPECT_EQ(oem().bStaple, c.staple) << "item " << c.item;
+    }
+}
+
+// What an acquisition reports reaches the constraints: a stapler the device has lifts the rule that
+// takes the staple away, one it lacks brings the rule in.
+TEST_F(EngineTest, TheAcquiredOptionsDecideTheRulesOnMissingOptions) {
+    LoadConstraints(kStaplerRule);
+    const LONG stapler = OptionPosition("OpStaplerUnit");
+    ASSERT_GE(stapler, 0);
+    LONG count = 0;
+    while (table_[count].szName[0]) ++count;
+    struct Case {
+        LONG before;           // the stored value: 0 installed, 1 not installed
+        const char* reported;  // the value the device reported
+        BOOL changed;          // the acquisition changed the stored options
+        BYTE staple;           // the staple after the pass
+    };
+    // Nothing reported leaves the stored value as it was.
+    for (const Case& c : {Case{1, "EnaOpStaplerUnit", TRUE, 1}, Case{0, "DisOpStaplerUnit", TRUE, 0},
+                          Case{1, "", FALSE, 0}, Case{0, "", FALSE, 1}}) {
+        OpenPage(156, {1081});
+        devOption().nOptionValue[stapler] = c.before;
+        std::vector<MibOptionItem> items(static_cast<size_t>(count));
+        for (LONG i = 0; i < count; ++i) std::strncpy(items[i].szOptionName, table_[i].szName, 31);
+        std::strncpy(items[stapler].szValueName, c.reported, 31);
+        DeviceOptionQuery q{};
+        q.nOptionCount = static_cast<DWORD>(count);
+        q.pOptions = items.data();
+        EXPECT_EQ(ApplyAcquiredOptions(nullptr, pageRecord_, &q), c.changed) << c.reported;
+        oem().bStaple = 1;
+        g_answers = {IDYES};
+        EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1081, table_[stapler].nNumber, nullptr), CONSTRAINT_DONE);
+        EXPECT_EQ(oem().bStaple, c.staple) << c.reported;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "devconfig/devconfig.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/postcard_unit.h"
@@ -194,6 +195,9 @@ TEST_F(PostcardUnitTest, AddressResults) {
     SetAttributes(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI | PRINTER_ATTRIBUTE_WORK_OFFLINE);
     EXPECT_EQ(GetPrinterIPAddress(TRUE, ddproc_, u"USB TL8810", &Dev(), &usb, address), 6);
     EXPECT_EQ(usb, 0);
+    // Bidirectional support off is told before the offline state.
+    SetAttributes(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_WORK_OFFLINE);
+    EXPECT_EQ(GetPrinterIPAddress(TRUE, ddproc_, u"USB TL8810", &Dev(), &usb, address), 5);
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// Device configuration: how the printer is reached (port, address, queue state), the request that
+// reads the installed options and tray media from the device into DEVOPTION, the acquisition the
+// Configure page and its popups run, and the page's own state in the sheet's work area.
+#pragma once
+#include <cstddef>
+
+#include "device_query_records.h"
+#include "devoption.h"
+#include "win/types.h"
+#include "win/user.h"
+
+struct ModelData;
+struct DeviceOptionRow;
+
+// ---- address and connection probes ----
+#define ADDRESS_OK 0
+#define ADDRESS_MISSING_ARGUMENT 1
+#define ADDRESS_NO_EXPORT 2
+#define ADDRESS_CANNOT_OPEN 3
+#define ADDRESS_NOT_FOUND 4
+#define ADDRESS_USB_NO_BIDI 5
+#define ADDRESS_USB_OFFLINE 6
+#define ADDRESS_USB_PAUSED 7
+#define ADDRESS_USB_JOBS_WAITING 8
+
+#define OPTION_REQUEST_OK 0
+#define OPTION_REQUEST_MISSING_ARGUMENT 1
+#define OPTION_REQUEST_NO_EXPORT 2
+#define OPTION_REQUEST_CANNOT_OPEN 3
+#define OPTION_REQUEST_UNSUPPORTED 9
+#define OPTION_REQUEST_NO_LIBRARY 10
+#define OPTION_REQUEST_NO_ANSWER 11
+#define OPTION_REQUEST_NO_MEMORY 12
+#define OPTION_REQUEST_USB_OPTIONS 13
+#define OPTION_REQUEST_USB_TRAYS 14
+
+BOOL IsUsbPrinterPort(LPCWSTR portName);
+BOOL IsUsbPrinter(HANDLE hPrinter);
+BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD* pStatus, DWORD* pAttributes, DWORD* pJobsPending);
+LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption, LONG* pUsb,
+                         CHAR* address);
+// A chained name/value list: 32-bit entry length, name[32], 32-bit code; an empty name ends it.
+BOOL FindNamedValue(const BYTE* list, LPCSTR name, LONG* pCode);
+// The media one device tray reported into a paper-source row, by the model's lists; 1 when a value
+// was stored. Names no list bears leave the row's value.
+BOOL StoreTrayMedia(const ModelData* model, DevOptionTrayInfo* row, const InputTrayStatus* tray);
+LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCSTR address, HMODULE ddproc,
+                         LPCWSTR printerName, BOOL readOptions, BOOL readTrays, LONG, LONG, LONG, DEVOPTION* pDevOption,
+                         LONG* pOptionsChanged, LONG* pTraysChanged, LONG, LPCSTR community,
+                         DeviceQueryWaitInfo* wait);
+DRVEXPORT BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNeeded, HANDLE* phPrinter);
+
+// ---- the acquisition record ----
+struct DeviceOptionQuery {
+  DWORD nOptionCount;
+  MibOptionItem* pOptions;
+  DWORD nTrayCount;
+  InputTrayStatus* pTrays;
+  LONG bAuthReported;
+  LONG bKeyObtained;
+  BYTE* pEncryption;  // 64 bytes: key kind text, key text from byte 32
+};
+BOOL AllocDevOptionNames(DeviceOptionQuery* q, DEVOPTION* pDevOption);
+void FreeDevOptionNames(DeviceOptionQuery* q);
+
+// ---- the page's state in the sheet's work area ----
+#define DEVCONFIG_COMMUNITY_CHARS 65
+#define DEVCONFIG_PASSWORD_CHARS 73
+#pragma pack(push, 1)
+struct DeviceConfigArea {
+  LONG bAuthReported;
+  LONG bAddressResolved;
+  LONG bDeviceAnswered;
+  LONG bKeyFromDevice;
+  LONG bUsb;
+  SHORT nDeviceKeyKind;
+  CHAR szDeviceKey[21];
+  CHAR szActivationKey[21];
+  WCHAR szCommunity[DEVCONFIG_COMMUNITY_CHARS];
+  WCHAR szCommunitySaved[DEVCONFIG_COMMUNITY_CHARS];
+  WCHAR szPasswordSaved[DEVCONFIG_PASSWORD_CHARS];
+  LONG bPasswordSupported;
+  LONG bPapersLoaded;
+  LONG bDevicePapersPending;
+  LONG nLastAcquireResult;  // what the last acquisition ended with (0 done)
+};
+#pragma pack(pop)
+// The area of a session of the user-interface core; null for any other.
+DeviceConfigArea* DeviceConfig(const void* session);
+// The plain device information password of the work area (73 units), as the core read it.
+WCHAR* DevicePasswordText(const void* session);
+// The device address the framework keeps for the pages.
+CHAR* SessionDeviceAddress(const void* session);
+
+// Clears a buffer that held a secret (the write is not optimised away).
+void WipeSecret(void* p, size_t n);
+
+// ---- acquisition ----
+// Asks the device for its options and trays into the session's DEVOPTION through a query; shows the
+// reason of a failure to the person (owner window); 1 when the device answered.
+BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q);
+// The address only (the Acquisition Setting popup and activation without acquisition).
+void ResolveDeviceAddressOnly(HWND page, const void* session);
+// The page takes over what the device reported: options (control states refreshed by the page).
+BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuery* q);
+BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q);
+// The message a failed acquisition shows, by the request's result code.
+LONG AcquireFailureMessage(LONG result);
+// The community of the page in the system code page (the page's own, else the stored one).
+void SessionCommunity(const void* session, CHAR* out, DWORD capacity);
+
+// The printer's per-user key of a group ("Software\\<maker>\\<driver>\\<printer>\\<group>"), made when missing.
+BOOL OpenPrinterUserKey(const void* session, LPCWSTR group, HKEY* key);
+
+// ---- page procedures and popups ----
+extern "C" {
+DRVEXPORT INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
+DRVEXPORT INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
+}
+INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
+
+// ---- what the device pages share ----
+// The page's lamp, preview pane and stop icons; 0 for any other item.
+BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
+                        size_t stopIconCount);
+// Takes the check box's state into a device option and runs the constraints, undoing what they
+// refuse; answers the value before.
+SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*value);
+// The start of a device page: its preview pane, its texts from the display table, its stop icons
+// and hint; answers the page's tool tip window.
+HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable);
+// WM_INITDIALOG of a device page or popup: keeps the page's parameter for the later messages and
+// runs init over it; 0 for any other message.
+BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*));
+// The custom papers of the device are read again when a page next opens.
+void ForgetDevicePapers(const void* session);
+
+// The device hook of ZELTOR_D for a page or popup: 1 when it handled the message (result in *out).
+BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, INT_PTR* out);
+
+#define IDD_DEVICE_CONFIGURE 156
+#define IDD_DEVICE_SETTINGS 157
+#define IDD_CONSUMABLES 152
+#define IDD_ACQUISITION_SETTING 154

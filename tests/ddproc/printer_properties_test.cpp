@@ -1,0 +1,208 @@
+// The printer properties of a network TL8810 as a person uses them, against Debian's snmpd on
+// loopback (the device's SNMP agent) and the device-communication stand-in beside a copy of the
+// driver folder: the Configure and Settings pages, acquisition of the installed options and tray
+// media, OK storing them, the consumables levels, and the device that does not answer or refuses the
+// community.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "snmpd_peer.h"
+#include "test_root.h"
+#include "win/automation.h"
+#include "win/commctrl.h"
+#include "win/ports.h"
+#include "win/registry.h"
+#include "win/prsht.h"
+#include "win/spooler.h"
+#include "win/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinter[] = u"Office TL8810";
+// The read community the model data gives a printer that has none of its own.
+constexpr char kModelCommunity[] = "vqmrtx";
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// What a person saw and did on the sheet.
+struct Visit {
+  std::vector<std::string> tabs;
+  std::vector<std::string> options;  // lines of the installed-option list
+  std::vector<std::string> trays;    // the tray list's first column
+  std::vector<std::string> messages;
+  std::vector<std::string> supplies; // the Consumables dialog's shown texts
+};
+
+class PrinterSheet : public zt::MachineTest {
+ protected:
+  void StartAgent(const std::string& community) {
+    peer_ = std::make_unique<ddt::SnmpdPeer>(ddt::Tl8810AgentConfig(community));
+    if (!peer_->running()) GTEST_SKIP() << peer_->why() << ": not checked against a real agent";
+  }
+  void SetUp() override {
+    // The driver folder with the device-communication library beside it, as an installation has it.
+    folder_ = zt::ScratchDir("driver");
+    for (const auto& e : fs::directory_iterator(zt::BinDir())) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && (name.ends_with(".DLL") || name.ends_with(".ZPD") || name == "libwinplat.so"))
+        fs::copy_file(e.path(), fs::path(folder_) / name);
+    }
+    fs::copy_file(std::string(BDC_STANDIN_DIR) + "/complete/ZELTOR_B.DLL", fs::path(folder_) / "ZELTOR_B.DLL",
+                  fs::copy_options::overwrite_existing);
+    // The device: no finisher units, A4 plain paper in tray 1 and coloured paper in tray 2.
+    fs::create_directories(root_.path() + "/bdc");
+    std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                           "tray|257|260|1|0|2|34|1|0|Letterhead A4\n";
+    ASSERT_TRUE(PlatAddPort(u"IP_127.0.0.1", u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED,
+                            u"127.0.0.1", nullptr));
+    const std::u16string f = Wide(folder_);
+    ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", f.c_str(), u"IP_127.0.0.1", nullptr));
+  }
+
+  // Opens the printer properties; `act` runs on the Configure page before OK or Cancel.
+  Visit Open(bool ok, const std::function<void(HWND sheet, HWND page, Visit&)>& act = {}) {
+    Visit v;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &all));
+    // Every message box the driver shows is noted and answered as its default button.
+    for (int i = 0; i < 4; ++i)
+      automation::AnswerNextMessageBox([&v](const std::u16string& text, const std::u16string&, UINT type) {
+        v.messages.push_back(Narrow(text));
+        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+      });
+    automation::AnswerNextDialog([&](HWND sheet) {
+      for (const auto& t : automation::ItemsOf(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0))))
+        v.tabs.push_back(Narrow(t));
+      HWND page = automation::SheetPage(sheet);
+      for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1078))) v.options.push_back(Narrow(line));
+      for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1844))) v.trays.push_back(Narrow(line));
+      if (act) act(sheet, page, v);
+      automation::PressSheetButton(sheet, ok ? PSBTN_OK : PSBTN_CANCEL);
+    });
+    EXPECT_TRUE(PrinterProperties(nullptr, h));
+    automation::ClearAnswers();
+    ClosePrinter(h);
+    return v;
+  }
+
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+  }
+
+  std::string folder_;
+  std::unique_ptr<ddt::SnmpdPeer> peer_;
+};
+
+TEST_F(PrinterSheet, AcquiresTheInstalledOptionsAndStoresThemWithOk) {
+  StartAgent(kModelCommunity);
+  // A new printer assumes its finisher; the device has none, and says so when the page opens.
+  const Visit first = Open(true);
+  EXPECT_EQ(first.tabs, (std::vector<std::string>{"Configure", "Settings"}));
+  EXPECT_TRUE(first.messages.empty()) << Join(first.messages);
+  EXPECT_TRUE(Has(first.options, "Finisher with Stapler\tNot Installed")) << Join(first.options);
+  EXPECT_TRUE(Has(first.options, "Booklet Maker\t")) << Join(first.options);
+  EXPECT_TRUE(Has(first.trays, "Tray 1")) << Join(first.trays);
+
+  // zui shows the same sheet to a person.
+  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "printerprops", Narrow(kPrinter)});
+  EXPECT_NE(run.output.find("* tab 0 \"Configure\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  tab 1 \"Settings\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1062 Button \"Acquire Device Information\""), std::string::npos) << run.output;
+
+  // Stored: with the device silent the page shows what OK kept, and says why nothing was acquired.
+  peer_.reset();
+  const Visit second = Open(false);
+  ASSERT_EQ(second.messages.size(), 1u);
+  EXPECT_NE(second.messages[0].find("did not answer"), std::string::npos) << second.messages[0];
+  EXPECT_TRUE(Has(second.options, "Finisher with Stapler\tNot Installed")) << Join(second.options);
+}
+
+TEST_F(PrinterSheet, ASilentDeviceOrAWrongCommunityChangesNothing) {
+  for (const char* agent : {"", "another-community"}) {
+    SCOPED_TRACE(agent);
+    if (*agent) StartAgent(agent);
+    if (IsSkipped()) return;
+    const Visit v = Open(true);
+    ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
+    EXPECT_NE(v.messages[0].find("The device information could not be acquired"), std::string::npos);
+    EXPECT_NE(v.messages[0].find("The settings were not changed"), std::string::npos);
+    // The model's defaults stand: the finisher is still assumed.
+    EXPECT_TRUE(Has(v.options, "Finisher with Stapler\tInstalled")) << Join(v.options);
+    EXPECT_EQ(v.messages[0].find(kModelCommunity), std::string::npos) << "the community is never shown";
+    peer_.reset();
+  }
+}
+
+TEST_F(PrinterSheet, TheCommunityOfAcquisitionSettingIsStoredEncodedAndUsed) {
+  StartAgent(kModelCommunity);
+  const Visit v = Open(false, [](HWND, HWND page, Visit& seen) {
+    automation::AnswerNextDialog([&seen](HWND dialog) {
+      seen.supplies.push_back(Narrow(automation::TextOf(dialog)));
+      seen.supplies.push_back(Narrow(automation::TextOf(GetDlgItem(dialog, 3475))));
+      if (const char* look = std::getenv("PRN_LOOK")) automation::SavePng(dialog, std::string(look) + "/acquisition.png");
+      automation::Type(GetDlgItem(dialog, 3476), u"another-community");
+      automation::Click(GetDlgItem(dialog, IDOK));
+    });
+    automation::Click(automation::FindControl(page, 1858));
+  });
+  EXPECT_TRUE(Has(v.supplies, "Acquisition Setting")) << Join(v.supplies);
+  EXPECT_TRUE(Has(v.supplies, "Read community:")) << Join(v.supplies);
+  // The changed community acquires again at once, and the agent refuses it.
+  ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
+  EXPECT_NE(v.messages[0].find("refused the SNMP read community"), std::string::npos) << v.messages[0];
+
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+  BYTE stored[128] = {};
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"SNMPReadCommunityName"), &type, stored, sizeof stored, &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_GT(size, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), size).find("another"), std::string::npos) << "stored encoded";
+  // The next sheet asks with the stored community: still refused.
+  const Visit again = Open(false);
+  ASSERT_EQ(again.messages.size(), 1u) << Join(again.messages);
+}
+
+TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
+  StartAgent(kModelCommunity);
+  const Visit v = Open(false, [](HWND, HWND page, Visit& seen) {
+    automation::AnswerNextDialog([&seen](HWND dialog) {
+      for (int id : {1784, 1788, 1791, 1792, 1795, 1824, 1825})
+        seen.supplies.push_back(std::to_string(id) + "=" + Narrow(automation::TextOf(GetDlgItem(dialog, id))));
+      seen.supplies.push_back("bar=" + std::to_string(SendMessageW(GetDlgItem(dialog, 1790), PBM_GETPOS, 0, 0)));
+      seen.supplies.push_back(IsWindowVisible(GetDlgItem(dialog, 1804)) ? "drums shown" : "drums hidden");
+      if (const char* look = std::getenv("PRN_LOOK")) automation::SavePng(dialog, std::string(look) + "/consumables.png");
+    });
+    automation::Click(automation::FindControl(page, 1101));
+  });
+  // Cyan 50 %, magenta 25 % (under the heading "Toner"), the waste box nearly full, no drum units.
+  for (const char* shown : {"1784=Toner", "1788=    Cyan", "1791=50%", "1792=    Magenta", "1795=25%",
+                            "1824=Waste Toner Box", "1825=Nearly full: replace soon", "bar=50", "drums hidden"})
+    EXPECT_TRUE(Has(v.supplies, shown)) << shown << "\n" << Join(v.supplies);
+}
+
+}  // namespace
