@@ -274,7 +274,7 @@ TEST(DeviceModelAttach, TheDriverFolderLibraryAttachesAndDetaches) {
     ASSERT_NE(lib, nullptr);
     EXPECT_NE(GetProcAddress(lib, "MIB_OptionRequest"), nullptr);
     EXPECT_NE(GetProcAddress(lib, "DDProc_GetPrinterInfo_MIB2"), nullptr);
-    EXPECT_EQ(GetProcAddress(lib, "DDProc_DeviceCapabilities"), nullptr) << "not built yet: ZELTOR_U keeps its own answer";
+    EXPECT_NE(GetProcAddress(lib, "DDProc_DeviceCapabilities"), nullptr);
     EXPECT_TRUE(FreeLibrary(lib));
   }
 }

@@ -60,8 +60,10 @@ TEST_F(Zquery, TraysAndListsThroughTheDeviceCommunicationLibrary) {
                          "InTray2 = MediaTypeList_Size_Unknown", "1 Gloss (Fine, Weight92_130, Clear, Punch_ON)\n",
                          "2 Plain white (Plain, Weight62_71, White, Punch_OFF)\n", "7 Coated 120 (OutA4, Weight92_130)\n",
                          "Banner (3300 x 2100)\n", "full-bleed postcards = yes\n"});
-  const auto none = zt::RunProgram({folder + "/zquery", "--address", "10.9.9.9", "--what", "trays"});
+  // A device that answers nothing: the section that could not be read says so, the others still print.
+  const auto none = zt::RunProgram({folder + "/zquery", "--address", "10.9.9.9", "--what", "trays,lists"});
   EXPECT_EQ(none.exitCode, 1) << none.output;
+  ExpectLines(none.output, {"zquery: trays not read: the device did not report its trays", "[entry paper names]\n"});
 }
 
 }  // namespace

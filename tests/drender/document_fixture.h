@@ -75,10 +75,10 @@ class DocumentTest : public MachineTest {
   }
 
   // An enabled record of the installed printer, disabled at the end of the test.
-  RDR_PDEV* Enable(DEVINFO* devInfo = nullptr) {
+  RDR_PDEV* Enable(DEVINFO* devInfo = nullptr, DEVMODEW* devMode = nullptr) {
     GDIINFO gdi{};
     DEVINFO dev{};
-    DHPDEV h = DrvEnablePDEV(nullptr, const_cast<LPWSTR>(u"LPT1:"), 0, nullptr, sizeof gdi,
+    DHPDEV h = DrvEnablePDEV(devMode, const_cast<LPWSTR>(u"LPT1:"), 0, nullptr, sizeof gdi,
                              reinterpret_cast<ULONG*>(&gdi), sizeof dev, devInfo ? devInfo : &dev, nullptr,
                              const_cast<LPWSTR>(printerName_), printer_);
     RDR_PDEV* pdev = reinterpret_cast<RDR_PDEV*>(h);
@@ -87,10 +87,11 @@ class DocumentTest : public MachineTest {
   }
 
   // An enabled record with its output block and a spooler job of its own behind it.
-  RDR_PDEV* EnableForJob() {
+  // devMode is the application's DEVMODE of the job, when it gives one.
+  RDR_PDEV* EnableForJob(DEVMODEW* devMode = nullptr) {
     if (job_) EndDocPrinter(printer_);
     job_ = 0;
-    RDR_PDEV* pdev = Enable();
+    RDR_PDEV* pdev = Enable(nullptr, devMode);
     if (!pdev || !Rdr_AllocOutputBlock(pdev)) return nullptr;
     DOC_INFO_1W doc{const_cast<LPWSTR>(u"unit"), nullptr, nullptr};
     job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));

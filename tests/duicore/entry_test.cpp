@@ -176,6 +176,16 @@ TEST_F(UiCore, DeviceCapabilitiesAndQueries) {
   const DWORD copies = caps_(printer_, Name(), 18 /* DC_COPIES */, nullptr, nullptr);
   EXPECT_GE(copies, 1u);
   EXPECT_NE(copies, static_cast<DWORD>(-1));
+  // The trays come from the device-dependent library: the model's input trays that are installed.
+  const DWORD bins = caps_(printer_, Name(), 6 /* DC_BINS */, nullptr, nullptr);
+  ASSERT_EQ(bins, 8u);
+  std::vector<WORD> codes(bins);
+  std::vector<WCHAR> names(24 * bins);
+  EXPECT_EQ(caps_(printer_, Name(), 6, codes.data(), nullptr), bins);
+  EXPECT_EQ(caps_(printer_, Name(), 12 /* DC_BINNAMES */, names.data(), nullptr), bins);
+  EXPECT_EQ(codes, (std::vector<WORD>{7, 257, 258, 259, 260, 261, 262, 263}));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&names[24 * 6])), u"Tray 6 (High Capacity)");
+  EXPECT_EQ(caps_(printer_, Name(), 30 /* DC_STAPLE */, nullptr, nullptr), 1u);
   auto query = Bind<QueryPrintProc>("DevQueryPrint");
   auto queryEx = Bind<QueryPrintExProc>("DevQueryPrintEx");
   EXPECT_TRUE(query(printer_, nullptr, nullptr));

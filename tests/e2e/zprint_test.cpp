@@ -104,6 +104,34 @@ TEST_F(Zprint, InterpreterVerdictCatchesABrokenStream) {
   }
 }
 
+// Metafiles whose frame edges lie at the ends of their range: zprint picks the paper and prints the
+// page without an overflow (the sanitizer build stops the program on one).
+TEST_F(Zprint, MetafileFramesAtTheEndsOfTheRangePrint) {
+  const fs::path scratch = zt::ScratchDir("frames");
+  constexpr int32_t kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+  struct Case {
+    const char* what;
+    int32_t frame[4];
+  };
+  const Case cases[] = {{"right and bottom at the maximum", {0, 0, kMax, kMax}},
+                        {"left and top at the minimum", {kMin, kMin, 2100, 2970}},
+                        {"the whole range", {kMin, kMin, kMax, kMax}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A header (frame, signature, sizes, a reference device of 800 x 1131 pixels, 210 x 297 mm) and EOF.
+    std::vector<int32_t> words(27, 0);
+    words[0] = 1, words[1] = 108;
+    for (int i = 0; i < 4; ++i) words[6 + i] = c.frame[i];
+    words[10] = 0x464D4520, words[11] = 0x10000, words[12] = 128, words[13] = 2, words[14] = 1;
+    words[18] = 800, words[19] = 1131, words[20] = 210, words[21] = 297;
+    for (int32_t w : {14, 20, 0, 16, 20}) words.push_back(w);
+    WriteAll(scratch / "frame.emf", std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
+    const zt::ProgramRun run = Run({"--emf", (scratch / "frame.emf").string(), "--output", (scratch / "frame.prn").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+  }
+}
+
 // What a user chooses in the document properties opened through zui comes back from OK as a DEVMODE,
 // and zprint prints with it: a driver folder whose procedure library has a My Tab page that sets three
 // copies (standins/pages), the printer installed from it as zprint installs it.

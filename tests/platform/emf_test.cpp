@@ -152,4 +152,32 @@ TEST(Metafile, RecordsWithCountsPastTheirSizeAreRefusedWhenPlayed) {
   DeleteDC(dc);
 }
 
+// Frame edges anywhere in their range, and play rectangles as wide as a RECT holds: the frame map
+// is worked out without overflowing (the sanitizer build stops on an overflow) and the play ends.
+TEST(Metafile, FramesAtTheEndsOfTheRangeMapWithoutOverflow) {
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  constexpr LONG kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+  struct Case {
+    const char* name;
+    LONG frame[4];  // left, top, right, bottom (0.01 mm)
+    RECT to;
+  } cases[] = {
+      {"right and bottom at the maximum", {0, 0, kMax, kMax}, {0, 0, 800, 1131}},
+      {"left and top at the minimum", {kMin, kMin, 2100, 2970}, {0, 0, 800, 1131}},
+      {"the whole range", {kMin, kMin, kMax, kMax}, {0, 0, 800, 1131}},
+      {"a play rectangle across the whole range", {0, 0, 2100, 2970}, {kMin, kMin, kMax, kMax}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = Metafile({{27, 16, 10, 10}, {54, 16, 100, 100}});  // MOVETOEX, LINETO
+    for (int i = 0; i < 4; ++i) std::memcpy(bytes.data() + 24 + 4 * i, &c.frame[i], 4);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr);
+    PlayEnhMetaFile(dc, emf, &c.to);
+    DeleteEnhMetaFile(emf);
+  }
+  DeleteDC(dc);
+}
+
 }  // namespace

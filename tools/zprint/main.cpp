@@ -22,6 +22,7 @@
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/spooler.h"
 #include "win/strings.h"
 
@@ -34,8 +35,17 @@ constexpr char16_t kPort[] = u"LPT1:";
 using ztool::Narrow;
 using ztool::Wide;
 
+// What the driver said of a job it stopped ("ZELTOR_X: ... the job is stopped"), for the failure message.
+std::string g_driverReasons;
+
+void KeepDriverReason(LPCWSTR text) {
+  const std::string line = Narrow(text);
+  if (line.rfind("ZELTOR_X: ", 0) == 0 && g_driverReasons.size() < 4096) g_driverReasons += line;
+}
+
 int Fail(const std::string& what) {
   std::cerr << "zprint: " << what << " (error " << GetLastError() << ")\n";
+  if (!g_driverReasons.empty()) std::cerr << g_driverReasons;
   return 1;
 }
 
@@ -297,6 +307,7 @@ int main(int argc, char** argv) {
     devMode.assign(bytes.begin(), bytes.end());
   } else if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
     if (const short paper = zprint::MetafilePaper(doc.pages.front().metafile)) devMode = DefaultDevMode(paper);
+  PlatSetDebugOutputSink(KeepDriverReason);
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr,
                      devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()));
   if (!dc) return Fail("cannot create the printer DC");

@@ -127,7 +127,9 @@ short MetafilePaper(const std::string& path) {
   DeleteEnhMetaFile(emf);
   if (!read) return 0;
   // The frame in 0.01 mm, inclusive; a page turned on its side is the same paper.
-  double w = (h.rclFrame.right - h.rclFrame.left + 1) / 100.0, t = (h.rclFrame.bottom - h.rclFrame.top + 1) / 100.0;
+  // The file's edges may lie anywhere in their range: the sizes are taken in doubles.
+  const RECTL& f = h.rclFrame;
+  double w = (static_cast<double>(f.right) - f.left + 1) / 100.0, t = (static_cast<double>(f.bottom) - f.top + 1) / 100.0;
   if (w > t) std::swap(w, t);
   struct Paper {
     short code;

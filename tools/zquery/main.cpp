@@ -119,6 +119,16 @@ const char* StateText(LONG state) {
   return state >= 0 && state <= 5 ? texts[state] : "unknown";
 }
 
+// A section that could not be read says so on its own line; the others still print. Returns the exit code.
+int SectionFailed(const std::string& section, const std::string& why) {
+  const DWORD error = GetLastError();
+  std::cerr << "zquery: " << section << " not read: " << why;
+  if (error != 0) std::cerr << " (error " << error << ")";
+  std::cerr << "\n";
+  SetLastError(0);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +208,7 @@ int main(int argc, char** argv) {
   }
   if (snmp) std::cout << "device " << address << " answers\n";
   if (wants("trays")) {
+    SetLastError(0);
     auto mib2 = Bind<PFN_Mib2>(lib, "DDProc_GetPrinterInfo_MIB2");
     InputTrayStatus tray[8] = {};
     for (int i = 0; i < 8; ++i) std::strcpy(tray[i].szTrayName, kTrayNames[i]);
@@ -205,7 +216,7 @@ int main(int argc, char** argv) {
     if (mib2 && mib2(0x3FF, 0, address.c_str(), &supported, 0, nullptr, 8, tray, community.c_str(), nullptr) && supported)
       PrintTrays(tray, 8);
     else
-      rc = 1;
+      rc = SectionFailed("trays", mib2 ? "the device did not report its trays" : "ZELTOR_D.DLL lacks DDProc_GetPrinterInfo_MIB2");
   }
   if (wants("lists")) {
     auto names = Bind<PFN_EntryNames>(lib, "DDProc_EntryPaperNameStatus");
@@ -222,7 +233,7 @@ int main(int argc, char** argv) {
         std::cout << entries[i].szNumber << " " << Narrow(entries[i].szName) << " (" << entries[i].szMedia << ", "
                   << entries[i].szWeight << ", " << entries[i].szColor << ", " << entries[i].szHole << ")\n";
     } else {
-      rc = 1;
+      rc = SectionFailed("entry paper names", names ? "the device did not send them" : "ZELTOR_D.DLL lacks DDProc_EntryPaperNameStatus");
     }
     if (profiles && profiles(address.c_str(), &n, papers.data(), community.c_str())) {
       std::cout << "[paper profiles]\n";
@@ -230,7 +241,7 @@ int main(int argc, char** argv) {
         std::cout << papers[i].nNumber << " " << Narrow(papers[i].szName) << " (" << papers[i].szPaperSize << ", "
                   << papers[i].szWeight << ")\n";
     } else {
-      rc = 1;
+      rc = SectionFailed("paper profiles", profiles ? "the device did not send them" : "ZELTOR_D.DLL lacks DDProc_PaperProFileStatus");
     }
     n = 20;
     if (custom && custom(address.c_str(), &n, customs, community.c_str())) {
@@ -238,8 +249,9 @@ int main(int argc, char** argv) {
       for (LONG i = 0; i < n; ++i)
         std::cout << customs[i].szName << " (" << customs[i].nValue136 << " x " << customs[i].nValue140 << ")\n";
     } else {
-      rc = 1;
+      rc = SectionFailed("custom papers", custom ? "the device did not send them" : "ZELTOR_D.DLL lacks DDProc_InfinitePaperStatus");
     }
+    if (!bleed) rc = SectionFailed("full-bleed postcards", "ZELTOR_D.DLL lacks DDProc_FBPostCardStatus");
     if (bleed) std::cout << "full-bleed postcards = " << (bleed(address.c_str(), community.c_str()) ? "yes" : "no") << "\n";
   }
   if (wants("options")) {
@@ -255,7 +267,7 @@ int main(int argc, char** argv) {
       for (const auto& item : items)
         std::cout << item.szOptionName << " = " << (item.szValueName[0] ? item.szValueName : "(not detected)") << "\n";
     } else {
-      rc = 1;
+      rc = SectionFailed("options", "the device did not report its options");
     }
   }
   if (wants("supplies")) {
@@ -275,14 +287,14 @@ int main(int argc, char** argv) {
       }
       std::fflush(stdout);
     } else {
-      rc = 1;
+      rc = SectionFailed("supplies", "the device did not report its supplies");
     }
   }
   if (wants("overlays")) {
     for (LONG kind : {0, 1}) {
       OverlayInfo* info = overlays(address.c_str(), kind, community.c_str());
       if (!info) {
-        rc = 1;
+        rc = SectionFailed("overlays " + std::to_string(kind), "the device did not send the list");
         continue;
       }
       std::cout << "[overlays " << kind << "]\n";
@@ -305,7 +317,7 @@ int main(int argc, char** argv) {
       }
       freeProfiles(info);
     } else {
-      rc = 1;
+      rc = SectionFailed("profiles", "the device did not send the lists");
     }
   }
   FreeLibrary(lib);

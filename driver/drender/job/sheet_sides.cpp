@@ -203,9 +203,13 @@ LONG Rdr_FitToPaperPercent(RDR_PDEV* pdev) {
   const int64_t docW = docSize[0] - docMargins[0] - docMargins[2];
   const int64_t docH = docSize[1] - docMargins[1] - docMargins[3];
   if (docW <= 0 || docH <= 0) return 100;
-  const int64_t px = (outWidth - outArea[0] - outArea[2]) * int64_t{1000} / docW;
-  const int64_t py = (outLength - outArea[1] - outArea[3]) * int64_t{1000} / docH;
-  return Min(static_cast<LONG>((px + 5) / 10), static_cast<LONG>((py + 5) / 10));
+  const int64_t px = (int64_t{outWidth} - outArea[0] - outArea[2]) * 1000 / docW;
+  const int64_t py = (int64_t{outLength} - outArea[1] - outArea[3]) * 1000 / docH;
+  auto percent = [](int64_t per1000) {
+    const int64_t p = (per1000 + 5) / 10;
+    return static_cast<LONG>(p > 0x7FFFFFFF ? 0x7FFFFFFF : (p < -0x7FFFFFFF ? -0x7FFFFFFF : p));
+  };
+  return Min(percent(px), percent(py));
 }
 
 namespace {

@@ -10,6 +10,10 @@ BOOL Rdr_WriteBytes(RDR_PDEV* pdev, const void* bytes, DWORD length);
 // spooler has failed for this job.
 BOOL Rdr_SpoolWrite(RDR_PDEV* pdev, const void* bytes, DWORD length);
 BOOL Rdr_SpoolFlush(RDR_PDEV* pdev);
+// Stops the job's output for a value the stream cannot carry: nothing more is written, the document
+// ends with an error, and the reason goes to the debug output ("ZELTOR_X: <reason>; the job is
+// stopped"). Returns FALSE, for the writer to pass on.
+BOOL Rdr_FailJob(RDR_PDEV* pdev, const char* reason);
 
 // Page store.
 BOOL Rdr_StoreTempName(DWORD jobId, WCHAR (&name)[MAX_PATH]);

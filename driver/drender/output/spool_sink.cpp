@@ -2,8 +2,10 @@
 // block at a time; writes larger than the block go straight through. Once a write to the spooler has
 // failed, nothing more is written for the job and every later write and flush reports the failure.
 #include <cstring>
+#include <string>
 
 #include "rdr_output.h"
+#include "win/kernel.h"
 #include "win/spooler.h"
 
 namespace {
@@ -27,6 +29,14 @@ void WriteAll(RDR_PDEV* pdev, const BYTE* p, DWORD n) {
 }
 
 }  // namespace
+
+BOOL Rdr_FailJob(RDR_PDEV* pdev, const char* reason) {
+  if (pdev) pdev->fJobState |= RDR_JOB_OUTPUT_STOPPED;
+  const std::string text = std::string("ZELTOR_X: ") + (reason ? reason : "a value the stream cannot carry") +
+                           "; the job is stopped\n";
+  OutputDebugStringA(text.c_str());
+  return FALSE;
+}
 
 BOOL Rdr_SpoolFlush(RDR_PDEV* pdev) {
   if (!pdev) return FALSE;

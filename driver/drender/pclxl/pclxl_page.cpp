@@ -1,6 +1,7 @@
 // The operators that frame the session and each page: BeginSession, BeginPage with the media attributes
 // taken from the command file's BeginPage groups, EndPage with the page counters, the page transforms
 // and PopGS.
+#include <cstdio>
 #include <cstring>
 
 #include "model_lookups.h"
@@ -55,6 +56,20 @@ int MediaNameValue(const XlMediaName* table, const char* name) {
   for (const XlMediaName* m = table; m->szName[0]; ++m)
     if (std::strcmp(m->szName, name) == 0) return m->byValue;
   return -1;
+}
+
+// The MediaSize code of a user size number (0 for forms and papers without an entry).
+LONG DefaultMediaSize(LONG userNumber) {
+  if (userNumber >= 10 && userNumber <= 19) return 130 + userNumber;
+  if (userNumber >= 20 && userNumber <= 29) return 180 + userNumber;
+  return 50 + userNumber;
+}
+
+// The default code stands for a size only where the job describes one: a user size (its number), a
+// custom size or a spooler form (the job header's custom paper). For a table paper that the command
+// file's paper group has no entry for, it names no media size at all.
+bool DefaultCodeNamesASize(LONG outCode, LONG userNumber) {
+  return userNumber >= 1 || outCode == 256 || (outCode & 0x1000);
 }
 
 // The per-page list as the user-interface core hands it over: a head and 1,236-byte items.
@@ -247,10 +262,9 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
 
   // 8. MediaSize
   if (!paperVendorUnique) {
-    LONG size;
-    if (userNumber >= 10 && userNumber <= 19) size = 130 + userNumber;
-    else if (userNumber >= 20 && userNumber <= 29) size = 180 + userNumber;
-    else size = 50 + userNumber;
+    LONG size = DefaultMediaSize(userNumber);
+    // Without the command file's groups the encoder has no sizes of its own: the defaults stand.
+    bool sized = !pdev->pBeginPageTable || DefaultCodeNamesASize(outCode, userNumber);
     if (paperEntry.kind != EntryKind::None && outCode != 256) {
       char before[32], after[32];
       bool comma;
@@ -258,10 +272,18 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
       const bool fullBleed = Rdr_ModelValue(RDR_MODEL_FULL_BLEED) && dm->nFullBleed != 0 && comma;
       if (paperEntry.kind == EntryKind::Number) {
         size = static_cast<LONG>(Rdr_ParseDecimal(fullBleed ? after : before));
+        sized = true;
       } else {
         const int v = MediaNameValue(g_XlMediaSizeName, before);
         if (v >= 0) size = fullBleed ? static_cast<LONG>(Rdr_ParseDecimal(after)) : v;
+        sized = sized || v >= 0;
       }
+    }
+    if (!sized) {
+      char reason[128];
+      std::snprintf(reason, sizeof reason, "the output paper %ld has no media size of the command file to print on",
+                    static_cast<long>(outCode));
+      return Rdr_FailJob(pdev, reason);
     }
     b.UByte(static_cast<BYTE>(size), XL_ATTR_MEDIA_SIZE);
   }
@@ -321,6 +343,13 @@ BOOL XL_SetPageRotation(RDR_PDEV* pdev, SHORT angle) {
 }
 
 BOOL XL_SetPageScale(RDR_PDEV* pdev, LONG x, LONG y) {
+  // The stream takes only a positive scale; a settings record that still asks for another stops the job.
+  if (x <= 0 || y <= 0) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "the page scale %ld x %ld millionths is not positive", static_cast<long>(x),
+                  static_cast<long>(y));
+    return Rdr_FailJob(pdev, reason);
+  }
   Bytes b;
   b.Real32XY(Rdr_MicroToReal32(x), Rdr_MicroToReal32(y), XL_ATTR_PAGE_SCALE);
   b.Op(XLO_SET_PAGE_SCALE);

@@ -35,6 +35,11 @@ constexpr DWORD kItemEntryNameChars = 64;
 
 OEMDEV* Settings(RDR_PDEV* pdev) { return &pdev->dmWork.DevMode.OEMDev; }
 
+// Sizes come from settings and device replies: products and roundings are taken in 64 bits and the
+// result kept within the 32-bit range.
+LONG Narrowed(long long v) { return static_cast<LONG>(v > 0x7FFFFFFF ? 0x7FFFFFFF : (v < -0x7FFFFFFF ? -0x7FFFFFFF : v)); }
+LONG Times(LONG v, long long factor) { return Narrowed(v * factor); }
+
 bool Text(LPCSTR text, BYTE* out, DWORD capacity) { return Pjl_DecodeValueText(text, FALSE, out, capacity); }
 
 template <typename... Args>
@@ -153,12 +158,12 @@ BOOL EntryDimension(RDR_PDEV* pdev, const CustomPaperEntry& e, BOOL height, LONG
     Pjl_UserPaperLimits(&minW, &minL, &maxW, &maxL);
     LONG size = height ? e.nLength : e.nWidth;
     LONG m = height ? minL : minW, M = height ? maxL : maxW;
-    if (size <= 100 * m)
-      *value = (1000 * m + 253) / 254;
-    else if (size < 100 * M)
-      *value = (10 * size + 127) / 254;
+    if (size <= 100LL * m)
+      *value = Narrowed((1000LL * m + 253) / 254);
+    else if (size < 100LL * M)
+      *value = Narrowed((10LL * size + 127) / 254);
     else
-      *value = 1000 * M / 254;
+      *value = Narrowed(1000LL * M / 254);
     return TRUE;
   }
   *value = height ? (e.nLength + 50) / 100 : (Rdr_LimitToMaxPaperWidth(e.nWidth, FALSE) + 50) / 100;
@@ -180,16 +185,16 @@ BOOL CustomDimension(RDR_PDEV* pdev, BOOL api, BYTE* out, DWORD capacity, BOOL h
     BOOL inch;
     if (Pjl_CustomPaperSize(pdev, &number, &inch, &width, &length)) {
       if (!height)
-        value = Rdr_LimitToMaxPaperWidth(100 * width, inch) / 100;
+        value = Rdr_LimitToMaxPaperWidth(Times(width, 100), inch) / 100;
       else if (Pjl_IsBookletOutput(s))
-        value = Rdr_LimitToMaxPaperWidth(100 * length, FALSE) / 100;
+        value = Rdr_LimitToMaxPaperWidth(Times(length, 100), FALSE) / 100;
       else
         value = length;
     } else {
       BOOL inchUser = s->byUnitInUserDefPaper != 0;
       LONG w = inchUser ? s->sizInUserDefPaperIN.cx : s->sizInUserDefPaperMM.cx;
       LONG l = inchUser ? s->sizInUserDefPaperIN.cy : s->sizInUserDefPaperMM.cy;
-      value = height ? l : Rdr_LimitToMaxPaperWidth(100 * w, inchUser) / 100;
+      value = height ? l : Rdr_LimitToMaxPaperWidth(Times(w, 100), inchUser) / 100;
     }
   }
   return Format(out, capacity, "%d", static_cast<int>(value));
@@ -203,7 +208,7 @@ BOOL OutputDimension(RDR_PDEV* pdev, BOOL api, BYTE* out, DWORD capacity, BOOL h
   Pjl_UserPaperLimits(&minW, &minL, &maxW, &maxL);
   LONG v = height ? length : width, lo = height ? minL : minW, hi = height ? maxL : maxW;
   if (inch) {
-    auto toInch = [](LONG x) { return (x * 1000 + 127) / 254; };
+    auto toInch = [](LONG x) { return Narrowed((x * 1000LL + 127) / 254); };
     v = toInch(v), lo = toInch(lo), hi = toInch(hi);
   }
   if (v < lo) v = lo;
@@ -677,8 +682,9 @@ void Rdr_LoadCustomPaperData(RDR_PDEV* pdev) {
     LONG width, length;
     std::memcpy(&width, src + 56, sizeof width);
     std::memcpy(&length, src + 60, sizeof length);
-    e.nWidth = e.nImageRight = width * 100;
-    e.nLength = e.nImageBottom = length * 100;
+    // The device's sizes (mm) are outside input: no negative size, and the product kept in range.
+    e.nWidth = e.nImageRight = Times(width < 0 ? 0 : width, 100);
+    e.nLength = e.nImageBottom = Times(length < 0 ? 0 : length, 100);
     std::memcpy(&e.wPaperCode, src + 104, sizeof e.wPaperCode);
     e.wUnit = 0;
   }
@@ -691,7 +697,7 @@ LONG Rdr_LimitToMaxPaperWidth(LONG value, BOOL inch) {
   LONG maximum = m->UserPaper_Width_Max;
   LONG longLength = m->UserLongLengthPaper_Length_Max;
   if (m->CustomPaperType == 2 && longLength > 0 && longLength <= maximum) maximum = longLength;
-  LONG limit = inch ? (100000 * maximum + 127) / 254 : 100 * maximum;
+  const LONG limit = inch ? Narrowed((100000LL * maximum + 127) / 254) : Times(maximum, 100);
   return value > limit ? limit : value;
 }
 

@@ -297,6 +297,9 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
     s.sizOutPaper.cy = static_cast<SHORT>(defaultLength);
     if (s.bScaleAuto) Rdr_FitZoomPercent(&s);
   }
+  // Every private field within what the model offers (the paper checks above have moved the output
+  // of a paper the model does not offer) before the resolution check reads the page size.
+  Rdr_KeepSettingsInModel(&s, hPrinter, printerName);
   // A page that does not fit the stream's 16-bit dot counts at this resolution takes the first listed
   // resolution at which it fits.
   if (m != nullptr && (Dots(s.sizPaper.cx, s.nResoH) > kDotLimit || Dots(s.sizPaper.cy, s.nResoV) > kDotLimit))

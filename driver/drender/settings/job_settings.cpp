@@ -77,6 +77,15 @@ BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerN
   return TRUE;
 }
 
+void Rdr_KeepSettingsInModel(OEMDEV* settings, HANDLE hPrinter, LPCWSTR printerName) {
+  if (settings == nullptr || Rdr_SettingsOutsideModel(settings, nullptr) == 0) return;
+  std::unique_ptr<DevModeWork> fresh(new (std::nothrow) DevModeWork);
+  if (!fresh) return;
+  std::memset(fresh.get(), 0, sizeof *fresh);
+  if (!ResetThroughUiCore(fresh.get(), hPrinter, printerName)) CompiledDefaults(fresh.get());
+  Rdr_BringSettingsIntoModel(settings, &fresh->DevMode.OEMDev);
+}
+
 BOOL Rdr_WritePrivateDevMode(const DevModeWork* work, HANDLE hPrinter, LPCWSTR) {
   return work != nullptr && WritePrivateDevModeChunks(hPrinter, &work->DevModeExt);
 }
@@ -96,6 +105,9 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
       std::memcpy(dst + kMarkerOffset, src + kMarkerOffset, kMarkerBytes);
     }
     Rdr_NormalizeDevMode(&work->DevMode, app, hPrinter, printerName);
+  } else {
+    // The stored settings are outside input as well: any program can store a printer DEVMODE.
+    Rdr_KeepSettingsInModel(&work->DevMode.OEMDev, hPrinter, printerName);
   }
   if (flags & RDR_MERGE_WRITE_BACK) Rdr_WritePrivateDevMode(work.get(), hPrinter, printerName);
 

@@ -28,3 +28,11 @@ DWORD Rdr_DevModeSum(const OEMDEV* settings);
 // from the private settings. work is the DriverDevMode at the head of a DevModeWork.
 BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrinter, LPCWSTR printerName);
 BOOL Rdr_UpdatePublicFields(DriverDevMode* work, HANDLE hPrinter, LPCWSTR printerName);
+
+// The private settings brought into what the model offers: an item the model does not offer takes
+// the default's, a number outside its range is clamped, a paper's size follows its code. Returns the
+// fields changed; without defaults nothing changes and the fields out of the model are counted.
+int Rdr_BringSettingsIntoModel(OEMDEV* settings, const OEMDEV* defaults);
+int Rdr_SettingsOutsideModel(const OEMDEV* settings, const OEMDEV* defaults);
+// The same with the printer's fresh defaults, made only when a field is out of the model.
+void Rdr_KeepSettingsInModel(OEMDEV* settings, HANDLE hPrinter, LPCWSTR printerName);

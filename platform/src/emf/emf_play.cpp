@@ -554,10 +554,11 @@ Matrix FrameMap(const ENHMETAHEADER& h, const RECT& to) {
                        agrees(h.szlMicrometers.cx, h.szlMillimeters.cx) && agrees(h.szlMicrometers.cy, h.szlMillimeters.cy);
     const double px = micro ? h.szlDevice.cx / (h.szlMicrometers.cx / 10.0) : h.szlDevice.cx / (h.szlMillimeters.cx * 100.0);
     const double py = micro ? h.szlDevice.cy / (h.szlMicrometers.cy / 10.0) : h.szlDevice.cy / (h.szlMillimeters.cy * 100.0);
+    // The frame's edges are the file's own: an edge at the end of the range still maps, in doubles.
     l = h.rclFrame.left * px;
     t = h.rclFrame.top * py;
-    r = (h.rclFrame.right + 1) * px;
-    b = (h.rclFrame.bottom + 1) * py;
+    r = (static_cast<double>(h.rclFrame.right) + 1) * px;
+    b = (static_cast<double>(h.rclFrame.bottom) + 1) * py;
   } else {
     l = h.rclBounds.left;
     t = h.rclBounds.top;
@@ -566,8 +567,8 @@ Matrix FrameMap(const ENHMETAHEADER& h, const RECT& to) {
   }
   Matrix m;
   if (r <= l || b <= t) return m;
-  m.m11 = (to.right - to.left) / (r - l);
-  m.m22 = (to.bottom - to.top) / (b - t);
+  m.m11 = (static_cast<double>(to.right) - to.left) / (r - l);
+  m.m22 = (static_cast<double>(to.bottom) - to.top) / (b - t);
   m.dx = to.left - l * m.m11;
   m.dy = to.top - t * m.m22;
   return m;

@@ -2,6 +2,7 @@
 // and the model's option lists, EndPage with its counters, PopGS.
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "command_file.h"
 #include "drender_fixture.h"
@@ -198,6 +199,35 @@ TEST_F(BeginPageTest, WithoutCommandTablesDefaultsAreWritten) {
   EXPECT_EQ(s.ops[0].Int(XL_ATTR_MEDIA_SIZE), 50);
   EXPECT_FALSE(s.ops[0].Has(XL_ATTR_MEDIA_TYPE));
   EXPECT_FALSE(s.ops[0].Has(XL_ATTR_DUPLEX_PAGE_MODE));
+}
+
+// A table paper without an entry has no media size to write: the page is not begun and the job stops
+// instead of writing a stream the printer rejects. A scale that is not positive the same.
+TEST_F(BeginPageTest, ValuesTheStreamCannotCarryStopTheJob) {
+  struct Case {
+    const char* what;
+    std::function<BOOL(RDR_PDEV*)> write;
+  };
+  const Case cases[] = {
+      {"a paper the command file has no entry for", [](RDR_PDEV* p) {
+         XlPageParams page = Page(77, 356, 1, 257, 1, 1);
+         return XL_BeginPage(p, &page);
+       }},
+      {"an output paper the command file has no entry for", [](RDR_PDEV* p) {
+         XlPageParams page = Page(9, 12, 1, 257, 1, 1);
+         return XL_BeginPage(p, &page);
+       }},
+      {"a negative scale", [](RDR_PDEV* p) { return XL_SetPageScale(p, -10000, -10000); }},
+      {"a zero scale", [](RDR_PDEV* p) { return XL_SetPageScale(p, 1000000, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pdev->fJobState = 0;
+    NewJob();
+    EXPECT_FALSE(c.write(pdev));
+    EXPECT_TRUE(pdev->fJobState & RDR_JOB_OUTPUT_STOPPED);
+    EXPECT_TRUE(Ops().ops.empty());
+  }
 }
 
 TEST_F(BeginPageTest, StartPageTakesTheWorkingSettings) {

@@ -404,10 +404,13 @@ TEST_F(PjlPlaceholder, CustomPaperTableValues) {
   };
   device(0, "Device \"A\"", 2500, 3500, 521);
   device(1, "Device B", 3000, 4000, 522);
-  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"M-CustomPaperData"), REG_BINARY, data.data(),
-                            static_cast<DWORD>(data.size())),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  Rdr_LoadCustomPaperData(pdev);
+  auto store = [&] {
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"M-CustomPaperData"), REG_BINARY, data.data(),
+                              static_cast<DWORD>(data.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    Rdr_LoadCustomPaperData(pdev);
+  };
+  store();
   ASSERT_EQ(table->nDevice, 2);
   EXPECT_EQ(table->Entries[2].nWidth, 250000);
   EXPECT_EQ(table->Entries[2].nImageBottom, 350000);
@@ -430,6 +433,17 @@ TEST_F(PjlPlaceholder, CustomPaperTableValues) {
     EXPECT_EQ(Value("CustomPaperWidth"), c.width) << c.number;
     EXPECT_EQ(Value("CustomPaperHeight"), c.height) << c.number;
   }
+  // A device reply with sizes at the ends of their range: worked in 64 bits, no negative size, and
+  // the width the job header names within the model's limit.
+  device(0, "Huge", 0x7FFFFFFF, -0x7FFFFFFF - 1, 521);
+  store();
+  EXPECT_EQ(table->Entries[2].nWidth, 0x7FFFFFFF);
+  EXPECT_EQ(table->Entries[2].nLength, 0);
+  st->nCustomPaper = 3;
+  EXPECT_EQ(Value("CustomPaperWidth"), "3200");
+  EXPECT_EQ(Value("CustomPaperHeight"), "0");
+  device(0, "Device \"A\"", 2500, 3500, 521);
+  store();
   st->nCustomPaper = 30;
   EXPECT_TRUE(Fails("CustomPaperWidth"));
   EXPECT_EQ(Value("CustomPaperUnit"), "M");
