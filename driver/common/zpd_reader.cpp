@@ -195,7 +195,8 @@ DWORD ZpdReadAt(ZpdFile* file, void* dest, DWORD count, DWORD offset) {
 DWORD ZpdFindRecord(ZpdFile* file, LPCSTR name) {
   if (file == nullptr || name == nullptr) return 0;
   const size_t wantedLength = std::strlen(name);
-  if (file->keys != nullptr) {
+  // The index describes the image; a file read through its handle is walked.
+  if (file->keys != nullptr && file->image != nullptr) {
     if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
     const auto found = file->keys->offsets.find(FoldedName(name, wantedLength));
     return found == file->keys->offsets.end() ? 0 : found->second;
