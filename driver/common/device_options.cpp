@@ -193,3 +193,38 @@ BOOL IsFixedFeature(const FixSetting* pFix, LPCSTR pszFeature)
     }
     return FALSE;
 }
+
+const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR pszOption)
+{
+    if (table == nullptr || pDevOption == nullptr || pszOption == nullptr) return nullptr;
+    for (DWORD i = 0; i < DEVOPTION_OPTION_MAX && table[i].szName[0] != 0; ++i) {
+        if (std::strncmp(table[i].szName, pszOption, sizeof table[i].szName) != 0) continue;
+        const OptionItem* values = table[i].pValues;
+        const LONG index = pDevOption->nOptionValue[i];
+        if (values == nullptr || index < 0) return nullptr;
+        // The list ends with a row without a name; a stored index past it selects nothing.
+        for (LONG k = 0; values[k].szName[0] != 0; ++k)
+            if (k == index) return &values[k];
+        return nullptr;
+    }
+    return nullptr;
+}
+
+BOOL IsSecurePrintFixed(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
+                        const FixSetting* pFix)
+{
+    if (model == nullptr || pDevOption == nullptr) return FALSE;
+    if (model->FixSecurePrint != 1 && model->FixSecurePrint != 2) return FALSE;
+    const OptionItem* value = SelectedDeviceOption(table, pDevOption, "OpFixSecurePrint");
+    const bool enabled = value != nullptr && std::strncmp(value->szName, "EnaOpFixSecurePrint", sizeof value->szName) == 0;
+    if (!enabled && pDevOption->nFixSecurePrint == 0) return FALSE;
+    return !IsFixedFeature(pFix, "OutputMethod");
+}
+
+BOOL IsSecurePrintFixedOnPrinter(HANDLE hPrinter, const ModelData* model, const DEVOPTION* pDevOption,
+                                 const DeviceOptionRow* table)
+{
+    FixSetting fix;
+    ReadFixSetting(hPrinter, &fix);  // cleared when there is none
+    return IsSecurePrintFixed(model, pDevOption, table, &fix);
+}

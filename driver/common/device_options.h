@@ -56,3 +56,16 @@ static_assert(sizeof(FixSetting) == FIX_SETTING_SIZE);
 BOOL ReadFixSetting(HANDLE hPrinter, FixSetting* pFix);
 // 1 when one of the first dwCount names (at most seven) is pszFeature, compared without case.
 BOOL IsFixedFeature(const FixSetting* pFix, LPCSTR pszFeature);
+
+// The selected value of a device option of the table (names compared with case): the entry of the
+// option's value list at the DEVOPTION's index; null when the table has no such option among its
+// first 64, the option has no values or the index has no entry.
+const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR pszOption);
+// Whether secure print is fixed on the printer: the model fixes it (FixSecurePrint 1 or 2) and the
+// device option "OpFixSecurePrint" is "EnaOpFixSecurePrint" or the DEVOPTION's own flag is set,
+// unless the printer's "DD-FixSetting" (pFix; null when none was read) fixes the output method itself.
+BOOL IsSecurePrintFixed(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
+                        const FixSetting* pFix);
+// The same with the printer's "DD-FixSetting" read first (a missing or malformed value fixes nothing).
+BOOL IsSecurePrintFixedOnPrinter(HANDLE hPrinter, const ModelData* model, const DEVOPTION* pDevOption,
+                                 const DeviceOptionRow* table);

@@ -277,12 +277,6 @@ struct OptionItem;
 const OptionItem* SelectedDeviceOptionValue(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR option,
                                             bool ignoreCase);
 BOOL IsDevOptionValue(const DEVOPTION* pDevOption, const DeviceOptionRow* table, LPCSTR option, LPCSTR value);
-BOOL IsFixSecurePrintOn(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table);
-struct FixSetting;
-BOOL IsFixSecurePrintInEffect(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
-                              const FixSetting* pFix);
-BOOL IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,
-                                HANDLE hPrinter);
 
 LONG OpenUserRegistryKey(LPCWSTR subKey, HKEY* phKey);
 LONG GetTokenUserSidText(HANDLE hToken, WCHAR* pBuffer, DWORD* pcchBuffer);

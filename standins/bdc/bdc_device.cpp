@@ -22,25 +22,15 @@
 
 #include "win/types.h"
 
+#include "scripted_device.h"
+
 #define BDC_API extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-using Fields = std::vector<std::string>;
+using standin::Fields;
 
-struct Device {
-  std::vector<Fields> lines;
-  std::vector<Fields> All(const char* kind) const {
-    std::vector<Fields> out;
-    for (const Fields& f : lines)
-      if (!f.empty() && f[0] == kind) out.push_back(f);
-    return out;
-  }
-  const Fields* First(const char* kind) const {
-    for (const Fields& f : lines)
-      if (!f.empty() && f[0] == kind) return &f;
-    return nullptr;
-  }
+struct Device : standin::ScriptedDevice {
   bool Fails(const char* entry) const {
     for (const Fields& f : All("fail"))
       if (f.size() > 1 && f[1] == entry) return true;
@@ -48,20 +38,7 @@ struct Device {
   }
 };
 
-bool Load(const char* address, Device& d) {
-  const char* root = std::getenv("ZELTOR_ROOT");
-  if (!root || !address || !*address || std::strchr(address, '/') || std::strstr(address, "..")) return false;
-  std::ifstream in(std::string(root) + "/bdc/" + address + ".txt");
-  if (!in) return false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    Fields f;
-    std::stringstream ss(line);
-    for (std::string part; std::getline(ss, part, '|');) f.push_back(part);
-    d.lines.push_back(f);
-  }
-  return true;
-}
+bool Load(const char* address, Device& d) { return standin::LoadDevice("bdc", address, d); }
 
 // The communication block carries the address at byte 8.
 bool FromBlock(const void* block, Device& d) {

@@ -1,25 +1,325 @@
-// A stand-in for the device web-service client: the nineteen entry points by name, each reporting
-// that no device answers (code 1, no handle, no text).
+// A stand-in for the device web-service client: the nineteen entry points by name, answering from a
+// device file of the machine root, <ZELTOR_ROOT>/qrvx/<address>.txt, one record a line (fields
+// separated by '|'; texts UTF-8):
+//   config|port|ssl|refuse|driveruser      the configuration (default 50001|0|0|0)
+//   auth|type|track|anonymous|msnumber     the authentication capability ("Device", "None", ...)
+//   server|number|name                     an authentication server of the capability
+//   user|name|password   dept|name|password   driverpass|password   the credentials the device takes
+//   key|kind|text                          the printer encryption setting ("UserDefined", key text)
+//   hf|state|name|date|time|text1|switch1|text2|switch2   a header and footer entry (switches for all four)
+//   hfcount|n                              the entry count the device reports (default: the hf lines)
+//   overlay|name   file|name                 entries of the overlay list (kind 9) and the file list (kind 6)
+//   ms|name|stamp                          the middle-server setting's name and stamp
+//   fail|Entry|code|detail                 that entry point answers code (detail text for code 4)
+//   delay|Entry|ms                         that entry point answers after ms milliseconds
+// An address without a file is a device that does not answer. Each call is appended to
+// <ZELTOR_ROOT>/qrvx/<address>.log as "Entry|what"; passwords never reach the log, only whether they
+// matched.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scripted_device.h"
+
 #define QRVX_EXPORT extern "C" __attribute__((visibility("default")))
 
-QRVX_EXPORT int QRVXConfigurationCheck() { return 1; }
+namespace {
+
+using standin::Fields;
+using Device = standin::ScriptedDevice;
+
+// What an access handle holds: the device's address and the last detail text.
+struct Access {
+  char address[260];
+  std::string detail;
+  bool loggedIn;
+};
+
+std::string Field(const Fields& f, size_t i) { return i < f.size() ? f[i] : std::string(); }
+long Number(const Fields& f, size_t i) { return std::atol(Field(f, i).c_str()); }
+
+std::string Folder() { return standin::DeviceFolder("qrvx"); }
+using standin::SafeAddress;
+
+bool Load(const char* address, Device& d) { return standin::LoadDevice("qrvx", address, d); }
+
+std::mutex g_logLock;
+
+void Log(const char* address, const std::string& line) {
+  if (Folder().empty() || !SafeAddress(address)) return;
+  std::lock_guard<std::mutex> guard(g_logLock);
+  std::ofstream out(Folder() + address + ".log", std::ios::app);
+  out << line << "\n";
+}
+
+// The scripted delay and failure of an entry point: true when it fails, with the code.
+bool Scripted(const Device& d, const char* entry, int* code, std::string* detail) {
+  for (const Fields& f : d.All("delay"))
+    if (Field(f, 1) == entry) std::this_thread::sleep_for(std::chrono::milliseconds(Number(f, 2)));
+  for (const Fields& f : d.All("fail"))
+    if (Field(f, 1) == entry) {
+      *code = static_cast<int>(Number(f, 2));
+      if (detail) *detail = *code == 4 ? Field(f, 3) : std::string();
+      return true;
+    }
+  return false;
+}
+
+void PutText(unsigned char* rec, size_t at, size_t size, const std::string& s) {
+  std::memset(rec + at, 0, size);
+  std::memcpy(rec + at, s.data(), s.size() < size - 1 ? s.size() : size - 1);
+}
+
+// Runs one access call: loads the device of the handle, logs, applies the script; -1 when it goes on.
+template <class F>
+int WithDevice(void* handle, const char* entry, F body) {
+  auto* a = static_cast<Access*>(handle);
+  if (!a) return 1;
+  Device d;
+  if (!Load(a->address, d)) return 6;
+  Log(a->address, entry);
+  int code = 0;
+  if (Scripted(d, entry, &code, &a->detail)) return code;
+  a->detail.clear();
+  return body(d, *a);
+}
+
+bool DriverPasswordMatches(const Device& d, const char* password) {
+  const Fields* f = d.First("driverpass");
+  return !f || (password && Field(*f, 1) == password);
+}
+
+int DriverRefusal(Access& a) {
+  a.detail = "GeneralPasswordMismatch";
+  return 4;
+}
+
+int EncryptionSetting(const Device& d, unsigned char* out) {
+  if (!out) return 1;
+  std::memset(out, 0, 64);
+  const Fields* f = d.First("key");
+  if (!f) return 1;
+  PutText(out, 0, 32, Field(*f, 1));
+  PutText(out, 32, 32, Field(*f, 2));
+  return 0;
+}
+
+int HeaderFooter(const Device& d, int kind, unsigned char* out) {
+  if (kind != 5 || !out) return 1;
+  std::memset(out, 0, 20004);
+  const std::vector<Fields> rows = d.All("hf");
+  short count = static_cast<short>(rows.size());
+  if (const Fields* c = d.First("hfcount")) count = static_cast<short>(Number(*c, 1));
+  std::memcpy(out, &count, sizeof count);
+  for (size_t i = 0; i < rows.size() && i < 20; ++i) {
+    unsigned char* e = out + 4 + i * 1000;
+    const Fields& f = rows[i];
+    PutText(e, 0, 32, Field(f, 1));
+    PutText(e, 34, 326, Field(f, 2));
+    PutText(e, 360, 32, Field(f, 3));
+    PutText(e, 392, 32, Field(f, 4));
+    PutText(e, 424, 160, Field(f, 5));
+    for (int k = 0; k < 4; ++k) PutText(e, 584 + 32 * k, 32, Field(f, 6));
+    PutText(e, 712, 160, Field(f, 7));
+    for (int k = 0; k < 4; ++k) PutText(e, 872 + 32 * k, 32, Field(f, 8));
+  }
+  return 0;
+}
+
+// Kind 6: 48-byte entries; kind 9: 184-byte entries; a 4-byte count first, the name at each entry's start.
+int FileList(const Device& d, int kind, const void* request, unsigned char* out) {
+  if (!out || !request || (kind != 6 && kind != 9)) return 1;
+  int maximum = 0;
+  std::memcpy(&maximum, static_cast<const unsigned char*>(request) + 8, sizeof maximum);
+  const size_t entry = kind == 6 ? 48 : 184, room = kind == 6 ? 8 : 100;
+  std::memset(out, 0, 4 + entry * room);
+  const std::vector<Fields> rows = d.All(kind == 6 ? "file" : "overlay");
+  int n = 0;
+  for (const Fields& f : rows) {
+    if (n >= maximum || static_cast<size_t>(n) >= room) break;
+    PutText(out + 4 + entry * static_cast<size_t>(n), 0, entry < 64 ? entry : 64, Field(f, 1));
+    ++n;
+  }
+  std::memcpy(out, &n, sizeof n);
+  return 0;
+}
+
+std::string Utf8(const char* p) { return p ? std::string(p) : std::string(); }
+
+struct LoginRecord {
+  int type;
+  const char* user;
+  const char* password;
+  const char* department;
+  const char* departmentPassword;
+  short server;
+  const char* empty;
+};
+
+bool Accepts(const Device& d, const char* kind, const std::string& name, const std::string& password) {
+  for (const Fields& f : d.All(kind))
+    if (Field(f, 1) == name && Field(f, 2) == password) return true;
+  return false;
+}
+
+}  // namespace
+
+QRVX_EXPORT int QRVXConfigurationCheck(double, double, const char* address, unsigned char* configuration) {
+  Device d;
+  if (!configuration || !Load(address, d)) return 1;
+  Log(address, "QRVXConfigurationCheck");
+  int code = 0;
+  if (Scripted(d, "QRVXConfigurationCheck", &code, nullptr)) return code;
+  std::memset(configuration, 0, 344);
+  unsigned short port = 50001;
+  unsigned char ssl = 0, refuse = 0;
+  unsigned int driverUser = 0;
+  if (const Fields* f = d.First("config")) {
+    port = static_cast<unsigned short>(Number(*f, 1));
+    ssl = static_cast<unsigned char>(Number(*f, 2));
+    refuse = static_cast<unsigned char>(Number(*f, 3));
+    driverUser = static_cast<unsigned int>(Number(*f, 4));
+  }
+  std::memcpy(configuration, &port, 2);
+  configuration[2] = ssl;
+  configuration[3] = refuse;
+  std::memcpy(configuration + 16, &driverUser, 4);
+  return 0;
+}
+
 QRVX_EXPORT void QRVXAccessWarmUp() {}
-QRVX_EXPORT void* QRVXAccessInit() { return nullptr; }
-QRVX_EXPORT void QRVXAccessEnd() {}
-QRVX_EXPORT const char* QRVXGetErrorDetail() { return ""; }
-QRVX_EXPORT int QRVXGetAuthCapability() { return 1; }
-QRVX_EXPORT int QRVXLogin() { return 1; }
-QRVX_EXPORT void QRVXLogout() {}
+
+QRVX_EXPORT void* QRVXAccessInit(double, int, int, const char* address, unsigned short port, unsigned char) {
+  Device d;
+  if (!Load(address, d)) return nullptr;
+  Log(address, "QRVXAccessInit|" + std::to_string(port));
+  int code = 0;
+  if (Scripted(d, "QRVXAccessInit", &code, nullptr)) return nullptr;
+  auto* a = new Access();
+  std::strncpy(a->address, address, sizeof a->address - 1);
+  return a;
+}
+
+QRVX_EXPORT void QRVXAccessEnd(void* handle) {
+  auto* a = static_cast<Access*>(handle);
+  if (!a) return;
+  Log(a->address, "QRVXAccessEnd");
+  delete a;
+}
+
+QRVX_EXPORT const char* QRVXGetErrorDetail(void* handle) {
+  auto* a = static_cast<Access*>(handle);
+  return a ? a->detail.c_str() : "";
+}
+
+QRVX_EXPORT int QRVXGetAuthCapability(void* handle, unsigned char* capability) {
+  return WithDevice(handle, "QRVXGetAuthCapability", [&](const Device& d, Access&) {
+    if (!capability) return 1;
+    std::memset(capability, 0, 808);
+    const Fields* f = d.First("auth");
+    PutText(capability, 16, 32, f ? Field(*f, 1) : "None");
+    const std::vector<Fields> servers = d.All("server");
+    const short count = static_cast<short>(servers.size() < 20 ? servers.size() : 20);
+    std::memcpy(capability + 48, &count, 2);
+    for (short i = 0; i < count; ++i) {
+      const short number = static_cast<short>(Number(servers[static_cast<size_t>(i)], 1));
+      std::memcpy(capability + 50 + 36 * i, &number, 2);
+      PutText(capability, 52 + 36 * static_cast<size_t>(i), 34, Field(servers[static_cast<size_t>(i)], 2));
+    }
+    PutText(capability, 770, 32, f ? Field(*f, 2) : "None");
+    capability[802] = static_cast<unsigned char>(f ? Number(*f, 3) : 0);
+    const int number = f ? static_cast<int>(Number(*f, 4)) : 0;
+    std::memcpy(capability + 804, &number, 4);
+    return 0;
+  });
+}
+
+QRVX_EXPORT int QRVXLogin(void* handle, const LoginRecord* record, const char* text, const void* list) {
+  return WithDevice(handle, "QRVXLogin", [&](const Device& d, Access& a) {
+    std::string what = record ? "record" : list ? "list" : "anonymous";
+    int result = 0;
+    if (record) {
+      const std::string user = Utf8(record->user), dept = Utf8(record->department);
+      what += "|" + std::to_string(record->type) + "|" + user + "|" + dept + "|" + std::to_string(record->server);
+      const bool userOk = user.empty() || Accepts(d, "user", user, Utf8(record->password));
+      const bool deptOk = dept.empty() || Accepts(d, "dept", dept, Utf8(record->departmentPassword));
+      if (!userOk) a.detail = "AuthIllegalPassword";
+      else if (!deptOk) a.detail = "AuthIllegalPasswordTrack";
+      result = userOk && deptOk ? 0 : 4;
+      what += userOk && deptOk ? "|accepted" : "|refused";
+    } else if (list) {
+      what += "|" + Utf8(text);
+    }
+    Log(a.address, "QRVXLogin|" + what);
+    if (result == 0) a.loggedIn = true;
+    return result;
+  });
+}
+
+QRVX_EXPORT void QRVXLogout(void* handle) {
+  auto* a = static_cast<Access*>(handle);
+  if (!a) return;
+  Log(a->address, "QRVXLogout");
+  a->loggedIn = false;
+}
+
 QRVX_EXPORT int QRVXGetDeviceInfo() { return 1; }
 QRVX_EXPORT int QRVXGetDeviceInfoDetail() { return 1; }
-QRVX_EXPORT int QRVXGetPrinterEncryptionSetting() { return 1; }
-QRVX_EXPORT int QRVXGetDevicePermanentSetting() { return 1; }
-QRVX_EXPORT int QRVXGetFileInfo() { return 1; }
-QRVX_EXPORT int QRVXGetMiddleServerSetting() { return 1; }
+
+QRVX_EXPORT int QRVXGetPrinterEncryptionSetting(void* handle, unsigned char* out) {
+  return WithDevice(handle, "QRVXGetPrinterEncryptionSetting",
+                    [&](const Device& d, Access&) { return EncryptionSetting(d, out); });
+}
+
+QRVX_EXPORT int QRVXGetDevicePermanentSetting(void* handle, int kind, unsigned char* out) {
+  return WithDevice(handle, "QRVXGetDevicePermanentSetting",
+                    [&](const Device& d, Access&) { return HeaderFooter(d, kind, out); });
+}
+
+QRVX_EXPORT int QRVXGetFileInfo(void* handle, int kind, const void* request, unsigned char* out) {
+  return WithDevice(handle, "QRVXGetFileInfo", [&](const Device& d, Access&) { return FileList(d, kind, request, out); });
+}
+
+QRVX_EXPORT int QRVXGetMiddleServerSetting(void* handle, const char* language, unsigned char* out) {
+  return WithDevice(handle, "QRVXGetMiddleServerSetting", [&](const Device& d, Access& a) {
+    if (!out) return 1;
+    Log(a.address, "QRVXGetMiddleServerSetting|" + Utf8(language));
+    std::memset(out, 0, 903772);
+    const Fields* f = d.First("ms");
+    if (!f) return 1;
+    PutText(out, 0, 32, Field(*f, 1));
+    PutText(out, 902836, 48, Field(*f, 2));
+    return 0;
+  });
+}
+
 QRVX_EXPORT int QRVXGetAbbrConfiguration() { return 1; }
 QRVX_EXPORT int QRVXGetAbbr() { return 1; }
-QRVX_EXPORT int QRVXGetPrinterEncryptionSettingForDriver() { return 1; }
-QRVX_EXPORT int QRVXGetDevicePermanentSettingForDriver() { return 1; }
+
+QRVX_EXPORT int QRVXGetPrinterEncryptionSettingForDriver(void* handle, const char* password, unsigned char* out) {
+  return WithDevice(handle, "QRVXGetPrinterEncryptionSettingForDriver", [&](const Device& d, Access& a) {
+    return DriverPasswordMatches(d, password) ? EncryptionSetting(d, out) : DriverRefusal(a);
+  });
+}
+
+QRVX_EXPORT int QRVXGetDevicePermanentSettingForDriver(void* handle, const char* password, int kind,
+                                                       unsigned char* out) {
+  return WithDevice(handle, "QRVXGetDevicePermanentSettingForDriver", [&](const Device& d, Access& a) {
+    return DriverPasswordMatches(d, password) ? HeaderFooter(d, kind, out) : DriverRefusal(a);
+  });
+}
+
 #ifndef QRVX_INCOMPLETE
-QRVX_EXPORT int QRVXGetFileInfoForDriver() { return 1; }
+QRVX_EXPORT int QRVXGetFileInfoForDriver(void* handle, const char* password, int kind, const void* request,
+                                         unsigned char* out) {
+  return WithDevice(handle, "QRVXGetFileInfoForDriver", [&](const Device& d, Access& a) {
+    return DriverPasswordMatches(d, password) ? FileList(d, kind, request, out) : DriverRefusal(a);
+  });
+}
 #endif

@@ -1,10 +1,13 @@
 // The installed-options side of the defaults: the default DEVOPTION, the device-option table (its
 // 64-option cap and its value filters), the media-type lists with the weight texts, and the
 // printer's fixed features ("DD-FixSetting").
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "device_options.h"
 #include "media_lists.h"
+#include "model_data.h"
 #include "model_fixture.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -388,6 +391,54 @@ TEST_F(FixSettings, Names)
     fix.dwCount = 1;
     EXPECT_FALSE(IsFixedFeature(&fix, "A"));
     EXPECT_FALSE(IsFixedFeature(nullptr, "Staple"));
+}
+
+// Secure print is fixed when the model fixes it and either the device option or the DEVOPTION's own
+// flag says so, unless the printer's fixed features name the output method.
+TEST(SecurePrintFixed, ModelOptionFlagAndFixedOutputMethod)
+{
+    OptionItem values[3] = {};
+    for (OptionItem& v : values) v.dwSize = sizeof(OptionItem);
+    std::strcpy(values[0].szName, "DisOpFixSecurePrint");
+    std::strcpy(values[1].szName, "EnaOpFixSecurePrint");
+    DeviceOptionRow table[3] = {};
+    std::strcpy(table[0].szName, "OpStaplerUnit");
+    std::strcpy(table[1].szName, "OpFixSecurePrint");
+    table[1].pValues = values;
+    FixSetting outputFixed{};
+    outputFixed.dwCount = 1;
+    std::strcpy(outputFixed.szFeature[0], "outputmethod");
+    FixSetting stapleFixed{};
+    stapleFixed.dwCount = 1;
+    std::strcpy(stapleFixed.szFeature[0], "Staple");
+    const struct {
+        LONG modelKind;
+        LONG optionIndex;  // of OpFixSecurePrint
+        BYTE flag;         // nFixSecurePrint
+        const FixSetting* fix;
+        BOOL fixed;
+    } cases[] = {
+        {1, 1, 0, nullptr, TRUE},       {2, 0, 1, nullptr, TRUE},      {1, 0, 0, nullptr, FALSE},
+        {0, 1, 1, nullptr, FALSE},      {3, 1, 1, nullptr, FALSE},     {1, 5, 0, nullptr, FALSE},
+        {1, -1, 0, nullptr, FALSE},     {1, 1, 0, &outputFixed, FALSE}, {2, 0, 1, &outputFixed, FALSE},
+        {1, 1, 0, &stapleFixed, TRUE},
+    };
+    auto model = std::make_unique<ModelData>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modelKind << " " << c.optionIndex << " " << int(c.flag));
+        model->FixSecurePrint = c.modelKind;
+        DEVOPTION d{};
+        d.nOptionValue[1] = c.optionIndex;
+        d.nFixSecurePrint = c.flag;
+        EXPECT_EQ(IsSecurePrintFixed(model.get(), &d, table, c.fix), c.fixed);
+    }
+    DEVOPTION d{};
+    d.nFixSecurePrint = 1;
+    model->FixSecurePrint = 1;
+    EXPECT_EQ(SelectedDeviceOption(table, &d, "opfixsecureprint"), nullptr);  // names compare with case
+    EXPECT_EQ(SelectedDeviceOption(table, &d, "OpFixSecurePrint"), &values[0]);
+    EXPECT_TRUE(IsSecurePrintFixed(model.get(), &d, nullptr, nullptr));  // the flag alone, without a table
+    EXPECT_FALSE(IsSecurePrintFixed(nullptr, &d, table, nullptr));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "oemdev.h"
 #include "model_fixture.h"
 #include "proc_state.h"
+#include "texts/list_headings.h"
 #include "texts/ui_texts.h"
 #include "win/memory.h"
 #include "win/user.h"
@@ -356,6 +357,58 @@ end
     EXPECT_EQ(Name(dest), "Text_DestAuto");
     EXPECT_EQ(Text(dest), u"Automatic");
     EXPECT_EQ(dest[size + 4], 0);
+}
+
+TEST_F(Loader, TextOnlyEntriesBecomeListHeadingsAndPerPageSettingsTakeTheModelLists) {
+    mt::File file = Open(mt::Compile(R"(key Dlg_PerPageSetting text
+  item name=PerPageListPrintType text="Print Type"
+  item name=PerPageListNum text="Pages"
+  item name=PerPageListStaple text=""
+  item name=PerPageSettingList text="Setting List"
+end
+key Dlg_PaperSourceTraySetting text
+  item name=MediaTypeList_Tray text="Tray"
+  item name=mediatypelist_size text="Size"
+end
+)"));
+    ASSERT_NE(file, nullptr);
+    BYTE printTypes[2][240] = {};
+    const DWORD size = 240;
+    std::memcpy(printTypes[0], &size, 4);
+    std::strcpy(reinterpret_cast<char*>(printTypes[0] + 4), "PPS_PrintSimplex");
+    ModelData model{};
+    model.pPerPageListPrintType = reinterpret_cast<OptionParamItem*>(printTypes);
+    LoadTextsFromModelFile(file.get(), &model);
+
+    const struct {
+        LONG kind;
+        const char16_t* title;   // of the list-view column
+        const char16_t* name;    // in the setting list
+    } rows[] = {
+        {1, u"Print Type", u"Print Type"},
+        {-1, u"Pages", nullptr},
+        {3, u"Staple", u""},        // an empty text keeps the built-in title
+        {9, u"InsertPage", u""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.kind);
+        ASSERT_NE(FindPerPageColumn(r.kind), nullptr);
+        EXPECT_EQ(std::u16string(FindPerPageColumn(r.kind)->szTitle), r.title);
+        if (r.name) {
+            EXPECT_EQ(std::u16string(FindPerPageSetting(r.kind)->szName), r.name);
+        }
+    }
+    // The media-type list's headings (the file's item names compare without case); a table the file
+    // leaves out hands on nothing.
+    EXPECT_EQ(std::u16string(ListHeading("Dlg_PaperSourceTraySetting", "MediaTypeList_Tray")), u"Tray");
+    EXPECT_EQ(std::u16string(ListHeading("Dlg_PaperSourceTraySetting", "MediaTypeList_Size")), u"Size");
+    EXPECT_EQ(std::u16string(ListHeading("Dlg_ManageOvlForm", "OvlForm_FileNameList")), u"");
+    // The settings of kinds 1, 2, 3, 11, 13, 14 and 15 take the model's list; the others keep the built-in one.
+    EXPECT_EQ(FindPerPageSetting(1)->pList, printTypes[0]);
+    EXPECT_EQ(FindPerPageSetting(3)->pList, nullptr);
+    EXPECT_EQ(FindPerPageSetting(4)->pList, FindBuiltInList("PerPageListStapleEnd"));
+    EXPECT_NE(FindPerPageSetting(4)->pList, nullptr);
+    EXPECT_EQ(FindPerPageSetting(10)->pList, nullptr);
 }
 
 TEST_F(Loader, TextsCutAtACharacterBoundary) {

@@ -1,6 +1,7 @@
 // The feature lookups over the installed options, the SID texts, the per-user key through the
 // thread's token, the printer part of its path, the per-page lists stored under it, the device's
 // custom paper table, the custom-size limits and classes, and the small helpers.
+#include "device_options.h"
 #include "dproc_fixture.h"
 #include "sheet_session.h"
 #include "win/registry.h"
@@ -338,10 +339,10 @@ TEST_F(UserLists, InstalledOptionLookups) {
     EXPECT_FALSE(IsDevOptionValue(&opt, table_, "OpStaplerUnit", "DisOpStaplerUnit"));
     opt.nOptionValue[1] = 7;  // outside the value list
     EXPECT_FALSE(IsDevOptionValue(&opt, table_, "OpStaplerUnit", "EnaOpStaplerUnit"));
-    EXPECT_FALSE(IsFixSecurePrintOn(model(), &opt, table_));
+    EXPECT_FALSE(IsSecurePrintFixed(model(), &opt, table_, nullptr));
     opt.nOptionValue[2] = 1;  // EnaOpFixSecurePrint
-    EXPECT_TRUE(IsFixSecurePrintOn(model(), &opt, table_));
-    EXPECT_TRUE(IsFixSecurePrintForPrinter(model(), &opt, table_, printer_));
+    EXPECT_TRUE(IsSecurePrintFixed(model(), &opt, table_, nullptr));
+    EXPECT_TRUE(IsSecurePrintFixedOnPrinter(printer_, model(), &opt, table_));
 
     // The administrator fixed the output method: secure print is not forced.
     std::vector<BYTE> fix(452, 0);
@@ -349,15 +350,15 @@ TEST_F(UserLists, InstalledOptionLookups) {
     std::memcpy(fix.data(), &one, 4);
     std::strcpy(reinterpret_cast<char*>(fix.data() + 4), "outputmethod");
     SetData(u"DD-FixSetting", REG_BINARY, fix.data(), 451);
-    EXPECT_TRUE(IsFixSecurePrintForPrinter(model(), &opt, table_, printer_));  // a wrong size counts as absent
+    EXPECT_TRUE(IsSecurePrintFixedOnPrinter(printer_, model(), &opt, table_));  // a wrong size counts as absent
     SetData(u"DD-FixSetting", REG_BINARY, fix.data(), 452);
-    EXPECT_FALSE(IsFixSecurePrintForPrinter(model(), &opt, table_, printer_));
+    EXPECT_FALSE(IsSecurePrintFixedOnPrinter(printer_, model(), &opt, table_));
 
     // A model without the feature is never forced, even when the device reports it.
     LoadModel(dt::ModelSource("  FixSecurePrint = Disable\n"));
     opt = builtInDevOption_;
     opt.nFixSecurePrint = 1;
-    EXPECT_FALSE(IsFixSecurePrintOn(model(), &opt, table_));
+    EXPECT_FALSE(IsSecurePrintFixed(model(), &opt, table_, nullptr));
 }
 
 TEST_F(UserLists, SmallHelpers) {

@@ -72,15 +72,8 @@ struct ComPropSheet {
 class SheetPages : public zt::MachineTest {
  protected:
   void SetUp() override {
-    folder_ = zt::ScratchDir("driver");
-    for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
-      const std::string ext = entry.path().extension().string();
-      if ((ext == ".DLL" || ext == ".ZPD") && entry.path().filename() != "ZELTOR_U.DLL")
-        fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
-    }
-    fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", fs::path(folder_) / "ZELTOR_U.DLL");
-    fs::copy_file(fs::path(PAGE_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL", fs::path(folder_) / "ZELTOR_S.DLL",
-                  fs::copy_options::overwrite_existing);
+    folder_ = zt::DriverFolderWith({(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL").string(),
+                                    (fs::path(PAGE_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL").string()});
     const std::u16string folder(folder_.begin(), folder_.end());
     ASSERT_TRUE(PlatAddPort(u"IP_10.20.30.40", u"Standard TCP/IP Port", PORT_TYPE_WRITE | PORT_TYPE_NET_ATTACHED,
                             u"10.20.30.40", nullptr));

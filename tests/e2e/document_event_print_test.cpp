@@ -54,12 +54,7 @@ class DocumentEventPrint : public zt::MachineTest {
  protected:
   void SetUp() override {
     // The driver folder with the outside notification library's stand-in beside the driver.
-    folder_ = zt::ScratchDir("driver");
-    for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".DLL" || ext == ".ZPD") fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
-    }
-    fs::copy_file(fs::path(NOTIFY_STANDIN_DIR) / "ZELTOR_N.DLL", fs::path(folder_) / "ZELTOR_N.DLL");
+    folder_ = zt::DriverFolderWith({(fs::path(NOTIFY_STANDIN_DIR) / "ZELTOR_N.DLL").string()});
     log_ = zt::ScratchDir("notify") + "/notify.log";
     setenv("ZELTOR_NOTIFY_LOG", log_.c_str(), 1);
     const std::u16string folder(folder_.begin(), folder_.end());

@@ -30,13 +30,6 @@ constexpr uid_t kOtherUid = 65534;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Zprint() { return (fs::path(zt::BinDir()) / "zprint").string(); }
 
 bool CanChown() {
@@ -176,7 +169,7 @@ TEST_F(Hardening, ZprintOutputIsReplacedWholeAndLeavesNoTemporary) {
   std::ofstream(out) << "an older job";
   const zt::ProgramRun run = zt::RunProgram({Zprint(), "--output", out.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::string bytes = ReadAll(out);
+  const std::string bytes = zt::ReadWholeFile(out);
   EXPECT_EQ(bytes.rfind("\x1B%-12345X", 0), 0u);
   EXPECT_NE(bytes.find("@PJL EOJ"), std::string::npos);
   size_t files = 0;
@@ -210,7 +203,7 @@ TEST_F(Hardening, SpoolFilesSurviveAKillAtAnyPoint) {
     for (const fs::directory_entry& e : fs::directory_iterator(spool)) {
       const std::string name = e.path().filename().string();
       if (e.path().extension() == ".spl") {
-        const std::string bytes = ReadAll(e.path());
+        const std::string bytes = zt::ReadWholeFile(e.path());
         EXPECT_NE(bytes.find("@PJL EOJ"), std::string::npos) << name << " is not a whole job";
         EXPECT_TRUE(bytes.size() >= 9 && bytes.substr(bytes.size() - 9) == "\x1B%-12345X") << name;
       } else if (e.path().extension() == ".spooling") {

@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -65,7 +58,7 @@ TEST_F(Zprint, DocumentsRenderThroughTheInterpreter) {
     const zt::ProgramRun run = Run(c.args);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("pages: " + std::to_string(c.pages) + "\n"), std::string::npos) << run.output;
-    ASSERT_FALSE(ReadAll(c.output).empty());
+    ASSERT_FALSE(zt::ReadWholeFile(c.output).empty());
     const zt::Rendered r = zt::RenderSpoolFile(c.output.string(), (scratch / "pages").string());
     if (!r.available) GTEST_SKIP() << r.output;
     EXPECT_TRUE(r.ok) << r.output;
@@ -78,7 +71,7 @@ TEST_F(Zprint, InterpreterVerdictCatchesABrokenStream) {
   const fs::path scratch = zt::ScratchDir("broken");
   const zt::ProgramRun run = Run({"--output", (scratch / "demo.prn").string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const std::string bytes = ReadAll(scratch / "demo.prn");
+  const std::string bytes = zt::ReadWholeFile(scratch / "demo.prn");
   // A 32-bit real whose data type tag is turned into a byte tag: the attribute reads wrong from there on.
   const std::string real = "\xf8\x2a\x75\xd5";
   const size_t at = bytes.find(real);
@@ -166,7 +159,7 @@ TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
   const zt::ProgramRun job = zt::RunProgram({(folder / "zprint").string(), "--devmode", (scratch / "chosen.dm").string(),
                                              "--output", (scratch / "job.prn").string()});
   ASSERT_EQ(job.exitCode, 0) << job.output;
-  const std::string bytes = ReadAll(scratch / "job.prn");
+  const std::string bytes = zt::ReadWholeFile(scratch / "job.prn");
   const size_t qty = bytes.find("@PJL SET QTY=");
   ASSERT_NE(qty, std::string::npos);
   EXPECT_EQ(bytes.substr(qty, 15).substr(0, 14), "@PJL SET QTY=3") << "the copies chosen on the page";

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace zt {
 
@@ -45,6 +47,25 @@ std::string ScratchDir(const std::string& name) {
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+std::string DriverFolderWith(std::initializer_list<std::string> standIns) {
+  namespace fs = std::filesystem;
+  const std::string folder = ScratchDir("driver");
+  for (const auto& entry : fs::directory_iterator(BinDir())) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".DLL" || ext == ".ZPD") fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename());
+  }
+  for (const std::string& file : standIns)
+    fs::copy_file(file, fs::path(folder) / fs::path(file).filename(), fs::copy_options::overwrite_existing);
+  return folder;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace zt

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <filesystem>
 #include <string>
 
 namespace zt {
@@ -33,5 +35,10 @@ std::string BinDir();
 std::string SourceDir();
 // A new empty scratch folder under the current root.
 std::string ScratchDir(const std::string& name);
+// A scratch driver folder holding the build's libraries and model files, with each of the given
+// stand-in libraries copied over the build's file of its name.
+std::string DriverFolderWith(std::initializer_list<std::string> standIns);
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "constraint_internal.h"
+#include "device_options.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "model_data.h"
@@ -117,7 +118,7 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
         if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrTextGraph, true) : o->nColAdj_ScrTextGraph != 0)
             list.AddControl(3445, 0);
     }
-    if (d && d->nOutputMethodPreserve && sheet && remote && !nt6 && IsFixSecurePrintOn(m, d, ProcDeviceOptionTable()))
+    if (d && d->nOutputMethodPreserve && sheet && remote && !nt6 && IsSecurePrintFixed(m, d, ProcDeviceOptionTable(), nullptr))
         list.AddControl(2266, 0);
     if (m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
         const OEMDEV* defaults = ProcBuiltInOemDev();

@@ -367,3 +367,21 @@ BOOL LoadMessageTexts(ZpdFile* file) {
 }
 
 const WCHAR* AuthResultMessageText(int row) { return row >= 0 && row < 22 ? g_auth[row].pText : nullptr; }
+
+const WCHAR* GetAuthErrorMessage(LONG code, const char* detail) {
+    // Rows 0 to 18 match by code or detail text; the last of them matches anything.
+    for (int i = 0; i <= 18; ++i) {
+        const AuthRow& r = g_auth[i];
+        const bool match = r.dwFlags == 1 ? r.nCode == code
+                         : r.dwFlags == 2 ? detail && SameTextNoCase(detail, r.pszDetail)
+                                          : true;
+        if (match) return r.pText ? r.pText : GetMessageById(424);
+    }
+    return GetMessageById(424);
+}
+
+const WCHAR* GetMessageById(LONG number) {
+    for (const AuthRow& r : g_auth)
+        if (r.nMessage == number) return r.pText;
+    return nullptr;
+}

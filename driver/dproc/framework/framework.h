@@ -141,6 +141,11 @@ BOOL LoadMessageTexts(ZpdFile* file);
 void FreeMessageTexts();
 // The loaded text of a row of the authentication result table (22 rows); null when none.
 const WCHAR* AuthResultMessageText(int row);
+// The message for a web-service result: the first row of the table that matches the code (or the
+// detail text, case-blind); message 424 when that row has no text. Null when neither has one.
+const WCHAR* GetAuthErrorMessage(LONG code, const char* detail);
+// The text of the first row with that message number, or null.
+const WCHAR* GetMessageById(LONG number);
 // For tests: the framework's zero-filled allocations (LocalFree frees them); null restores LocalAlloc.
 void SetFrameworkAllocator(void* (*alloc)(SIZE_T));
 

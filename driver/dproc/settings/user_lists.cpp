@@ -77,22 +77,6 @@ BOOL IsDevOptionValue(const DEVOPTION* opt, const DeviceOptionRow* table, LPCSTR
     return std::strcmp(name, value) == 0;
 }
 
-BOOL IsFixSecurePrintOn(const ModelData* model, const DEVOPTION* opt, const DeviceOptionRow* table) {
-    if (!model || !opt || (model->FixSecurePrint != 1 && model->FixSecurePrint != 2)) return FALSE;
-    return IsDevOptionValue(opt, table, "OpFixSecurePrint", "EnaOpFixSecurePrint") || opt->nFixSecurePrint != 0;
-}
-
-BOOL IsFixSecurePrintInEffect(const ModelData* model, const DEVOPTION* opt, const DeviceOptionRow* table,
-                              const FixSetting* fix) {
-    return IsFixSecurePrintOn(model, opt, table) && (!fix || !IsFixedFeature(fix, "OutputMethod"));
-}
-
-BOOL IsFixSecurePrintForPrinter(const ModelData* model, const DEVOPTION* opt, const DeviceOptionRow* table, HANDLE h) {
-    FixSetting fix;
-    return ReadFixSetting(h, &fix) ? IsFixSecurePrintInEffect(model, opt, table, &fix)
-                                   : IsFixSecurePrintOn(model, opt, table);
-}
-
 // ---- the per-user key ----
 
 LONG FormatSidText(const void* pSid, WCHAR* buffer, DWORD* pcch) {

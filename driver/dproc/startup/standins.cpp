@@ -1,11 +1,12 @@
 // Weak stand-ins for the library's later work: without them the start-up loads no tool-tip texts,
-// text-box rules or numbered messages and hands on no headings, the popups of later pages close on OK
+// text-box rules or numbered messages, the popups of later pages close on OK
 // or Cancel, and the device address comes from the plain probe. Each goes when its own definition is
 // linked in.
 #include "startup/standins.h"
 
 #include "framework/popups.h"
 #include "framework/postcard_unit.h"
+#include "pages/page_neighbours.h"
 #include "startup/startup.h"
 #include "win/user.h"
 
@@ -15,13 +16,27 @@ __attribute__((weak)) void FreeTextBoxRules() {}
 __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
-__attribute__((weak)) void HandOnTextOnlyEntries(LPCSTR, const DispStringEntry*) {}
-__attribute__((weak)) void AssignPerPageColumnLists(const ModelData*) {}
-__attribute__((weak)) BOOL IsMyTabItemAvailable(int, const void*) { return TRUE; }
 __attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
 __attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
+
+// Until the printer-properties pages bring the device query, the sheets and printer events ask the
+// device for nothing but its web service.
+#include "devcom/bidi_exports.h"
+#include "devcom/device_auth.h"
+__attribute__((weak)) LONG DeviceOptionRequest(DWORD, DWORD, LONG, LPCSTR, HMODULE, LPCWSTR, BOOL, BOOL, LONG, LONG,
+                                               LONG, DEVOPTION*, DWORD*, DWORD*, LONG, LPCSTR, DeviceQueryWaitRecord*) {
+    return 0;
+}
+// Until the middle-server login dialog is built: no parameter list (the login sends the credential
+// record) and no initial input for a new setting.
+__attribute__((weak)) void* BuildLoginParamList(HANDLE, const BYTE*) { return nullptr; }
+__attribute__((weak)) void FreeLoginParamList(void*) {}
+__attribute__((weak)) void SaveMiddleServerInput(HANDLE, const BYTE*) {}
+__attribute__((weak)) void MarkEasySetChanged(const void*) {}
+__attribute__((weak)) void RefreshEntryPaperNamesAtPageStart(HWND, const void*, BOOL) {}
+__attribute__((weak)) void RefreshPaperProfilesAtPageStart(HWND, const void*) {}
 
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
 __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
@@ -55,3 +70,43 @@ __attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message
 __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
     return ClosingProc(dlg, message, wp);
 }
+
+// ---- What the document pages call of their neighbours -------------------------------------------
+// The preset machinery, the custom-paper lists, the start-up checks, the My Tab hooks, the entry
+// paper and profile combos and the device authentication come with their own pages; until then the
+// pages run without them.
+__attribute__((weak)) void EasySetPageProc(HWND, UINT, WPARAM, LPARAM) {}
+__attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
+__attribute__((weak)) void OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM) {}
+__attribute__((weak)) void ResetPaperItemLists(HWND, LPARAM) {}
+__attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
+__attribute__((weak)) void CaptureMyTabPageControls(HWND, const void*, int) {}
+__attribute__((weak)) void FreeMyTabPageControls(HWND, const void*, int) {}
+__attribute__((weak)) BOOL OnMyTabPageContextMenu(HWND, int, HWND, LPARAM) { return FALSE; }
+__attribute__((weak)) void RefreshPageSettingsState(HWND, const void*, WORD, BOOL, LONG, DWORD) {}
+__attribute__((weak)) void SetMyTabComboListTips(HWND, const void*) {}
+__attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
+__attribute__((weak)) void CheckStopEntryPapers(HWND, const void*, int) {}
+__attribute__((weak)) void MarkPaperProfileMismatches(HWND, const void*, int) {}
+__attribute__((weak)) void InitPaperProfileCombo(HWND, const void*, int) {}
+__attribute__((weak)) void InitEntryPaperNameCombo(HWND, const void*, int) {}
+__attribute__((weak)) BOOL GetEntryNameForPaper1(HWND, const void*, int) { return TRUE; }
+__attribute__((weak)) void EnablePaperTypeControls(HWND, const void*) {}
+__attribute__((weak)) void RefreshAuthFromDevice(HWND, const void*) {}
+__attribute__((weak)) BOOL IsDevUserAuthenticInterSV(const void*) { return FALSE; }
+__attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return 0; }
+
+// The popups of later pages: their templates arrive with them, so MyDialogBox finds none and the
+// button changes nothing.
+#define CLOSING_POPUP(name)                                                                 \
+    __attribute__((weak)) INT_PTR CALLBACK name(HWND dlg, UINT message, WPARAM wp, LPARAM) { \
+        return ClosingProc(dlg, message, wp);                                                \
+    }
+CLOSING_POPUP(CustomSizeDlgProc)
+CLOSING_POPUP(UserAuthenticDlgProc)
+CLOSING_POPUP(OffsetSettingDlgProc)
+CLOSING_POPUP(EntryNameSelectDlgProc)
+CLOSING_POPUP(PaperProfileSelectDlgProc)
+CLOSING_POPUP(PaperSettingDlgProc)
+CLOSING_POPUP(AutoTrayPaperDlgProc)
+#undef CLOSING_POPUP

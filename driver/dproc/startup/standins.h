@@ -18,7 +18,7 @@ void FreeMessageTexts();
 void DestroyStopIconToolTips();
 // The entries of a table that no control shows, handed on by key to the headings of the lists that
 // the page or dialog shows (the per-page list, the tab-paper preview, the overlay forms, the
-// profiles, the media types).
+// profiles, the media types): texts/list_headings.cpp.
 void HandOnTextOnlyEntries(LPCSTR table, const DispStringEntry* entries);
 // The model's option lists for the columns of the per-page list.
 void AssignPerPageColumnLists(const ModelData* model);
@@ -35,3 +35,9 @@ BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed);
 BOOL FormatEntryPaperTip(HWND hDlg, int id, LONG index, WCHAR* buffer, LONG capacity);
 BOOL FormatPaperProfileTip(HWND hDlg, int id, LONG index, WCHAR* buffer, const void* session);
 BOOL FormatPaperProfileTip2(HWND hDlg, int id, LONG index, WCHAR* buffer);
+// The settings changed for the presets; nothing until the presets are linked in.
+void MarkEasySetChanged(const void* session);
+// The page-start refresh of the device's entry paper names (from the cache unless refresh, else
+// from the device) and paper profiles; nothing until the paper-source lists are linked in.
+void RefreshEntryPaperNamesAtPageStart(HWND page, const void* session, BOOL refresh);
+void RefreshPaperProfilesAtPageStart(HWND page, const void* session);

@@ -14,6 +14,7 @@
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/standins.h"
+#include "texts/list_headings.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
 #include "win/modules.h"
@@ -726,6 +727,7 @@ void ResetLoaderTables() {
     ResetBuiltInOptionLists();
     ResetSingles();
     ResetWatermarks();
+    ResetListHeadings();
     std::memset(g_cpStringCopy, 0, sizeof g_cpStringCopy);
     std::memset(g_csStringCopy, 0, sizeof g_csStringCopy);
 }
@@ -733,6 +735,7 @@ void ResetLoaderTables() {
 void FreeLoaderTables() {
     FreeDispTables();
     FreeBuiltInOptionLists();
+    ResetListHeadings();
 }
 
 void LoadTextsFromModelFile(ZpdFile* file, const ModelData* model) {

@@ -254,7 +254,7 @@ int UduPrintStartAuth(HANDLE printer, HDC hdc, void* webBlock, BYTE* buffer, DWO
 BOOL UduSecurePrintCredentialsMissing(HANDLE printer, const DEVOPTION* dev, const OEMDEV* oem) {
   const ModelData* model = UdcModel();
   if (!model || !model->PopupUserSettingDlg || dev->nPopupUserSettingDlg != 0) return FALSE;
-  if (!UduFixedSecurePrint(dev) && oem->nOutputMethod != 3) return FALSE;
+  if (!UduFixedSecurePrint(printer, dev) && oem->nOutputMethod != 3) return FALSE;
   if (model->SecurePrintId == 1 && oem->szSecurePrintId[0] == 0) return TRUE;
   if (dev->nSecurePrintModeChoice) {
     BYTE pass[73] = {};
@@ -269,7 +269,7 @@ BOOL UduSecurePrintCredentialsMissing(HANDLE printer, const DEVOPTION* dev, cons
 }
 
 BOOL UduNeedUserSettingPopup(HANDLE printer, const DEVOPTION* dev, const OEMDEV* oem) {
-  if (dev->nPopupUserSettingDlg == 1 && (oem->nOutputMethod == 3 || UduFixedSecurePrint(dev))) return TRUE;
+  if (dev->nPopupUserSettingDlg == 1 && (oem->nOutputMethod == 3 || UduFixedSecurePrint(printer, dev))) return TRUE;
   return UduSecurePrintCredentialsMissing(printer, dev, oem);
 }
 

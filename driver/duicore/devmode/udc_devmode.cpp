@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "device_options.h"
 #include "private_devmode.h"
 #include "udc_module.h"
 #include "win/errors.h"
@@ -110,12 +111,9 @@ void Merge(DevModeWork* work, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR print
   merge(&work->DevMode.dmPublic, &work->DevMode.OEMDev, 0, in, printerName, &work->DevModeExt.DevOption);
 }
 
-// The model forces secure print on this printer.
-bool ForcesSecurePrint(const DevModeWork* work) {
-  const ModelData* model = UdcModel();
-  if (!model) return false;
-  const LONG kind = model->FixSecurePrint < 1 ? 0 : model->FixSecurePrint;
-  return (kind == 1 || kind == 2) && work->DevModeExt.DevOption.nFixSecurePrint != 0;
+// Secure print is fixed on this printer.
+bool ForcesSecurePrint(const DevModeWork* work, HANDLE hPrinter) {
+  return IsSecurePrintFixedOnPrinter(hPrinter, UdcModel(), &work->DevModeExt.DevOption, UdcDeviceOptions()) != FALSE;
 }
 
 void CopyPrivatePart(DriverDevMode* out, const DriverDevMode* from) {
@@ -253,7 +251,7 @@ LONG UdcBuildDevMode(void* out, const DEVMODEW* in, HANDLE hPrinter, LPCWSTR pri
     std::memcpy(out, work, sizeof(DevModeWork));
     privatePart = true;
   }
-  if (target && privatePart && ForcesSecurePrint(work)) target->OEMDev.nOutputMethod = kSecurePrint;
+  if (target && privatePart && ForcesSecurePrint(work, hPrinter)) target->OEMDev.nOutputMethod = kSecurePrint;
   GlobalFree(work);
   if (!target) return 1;
   if (privatePart) Stamp(target, hPrinter, printerName);

@@ -218,7 +218,7 @@ void SaveJobUserValues(HANDLE printer, HDC hdc, UduJobValues* job) {
   }
   job->devOptAuthType = UduDevOptionIndex(copy.devOption(), "DevUserAuthentication");
   job->hasDevOptAuthType = job->devOptAuthType >= 0;
-  job->fixSecurePrint = UduFixedSecurePrint(copy.devOption()) ? 1 : 0;
+  job->fixSecurePrint = UduFixedSecurePrint(printer, copy.devOption()) ? 1 : 0;
 }
 
 void SendPerPageList(HANDLE printer, HDC hdc) {

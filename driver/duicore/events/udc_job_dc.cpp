@@ -84,19 +84,7 @@ void Wipe(void* p, size_t n) {
 
 // The selected value of a device option of the model's table.
 const OptionItem* SelectedValue(const DEVOPTION* devOption, LPCSTR option) {
-  const DeviceOptionRow* table = UdcDeviceOptions();
-  if (!table || !devOption || !option) return nullptr;
-  for (DWORD i = 0; table[i].szName[0] && i < DEVOPTION_OPTION_MAX; ++i) {
-    if (std::strncmp(table[i].szName, option, sizeof table[i].szName) != 0) continue;
-    const LONG index = devOption->nOptionValue[i];
-    const OptionItem* values = table[i].pValues;
-    if (!values || index < 0) return nullptr;
-    // The list ends with a row without a name; a stored index past it selects nothing.
-    for (LONG k = 0; values[k].szName[0]; ++k)
-      if (k == index) return &values[k];
-    return nullptr;
-  }
-  return nullptr;
+  return SelectedDeviceOption(UdcDeviceOptions(), devOption, option);
 }
 
 }  // namespace
@@ -184,10 +172,8 @@ BOOL UduIsDevUserAuthenticInterSV(const DEVOPTION* devOption) {
          UduIsDevOptionValue(devOption, "DevUserAuthentication", "DevUserAuthentic_InterSV");
 }
 
-BOOL UduFixedSecurePrint(const DEVOPTION* devOption) {
-  const ModelData* model = UdcModel();
-  const LONG kind = model ? model->FixSecurePrint : 0;
-  return (kind == 1 || kind == 2) && devOption && devOption->nFixSecurePrint != 0;
+BOOL UduFixedSecurePrint(HANDLE printer, const DEVOPTION* devOption) {
+  return IsSecurePrintFixedOnPrinter(printer, UdcModel(), devOption, UdcDeviceOptions());
 }
 
 void UduBuildUserAuthRecord(UserAuthRecord* record, const OEMDEV* oemDev) {

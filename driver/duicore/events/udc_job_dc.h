@@ -112,7 +112,7 @@ BOOL UduIsDevUserAuthenticOn(const DEVOPTION* devOption);
 BOOL UduIsDevAccountTrackOn(const DEVOPTION* devOption);
 BOOL UduIsDevUserAuthenticInterSV(const DEVOPTION* devOption);
 // Secure print fixed by the printer.
-BOOL UduFixedSecurePrint(const DEVOPTION* devOption);
+BOOL UduFixedSecurePrint(HANDLE printer, const DEVOPTION* devOption);
 
 // ---- the authentication values of a job ----
 #pragma pack(push, 1)

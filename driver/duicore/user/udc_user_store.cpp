@@ -10,6 +10,7 @@
 #include "devoption.h"
 #include "model_data.h"
 #include "password_codec.h"
+#include "udc_job_dc.h"
 #include "udc_module.h"
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -345,10 +346,7 @@ BOOL UduReadBoxValues(HANDLE printer, LPCWSTR vendor, UserAuthSettings* block) {
 BOOL UduReadOutputValues(HANDLE printer, LPCWSTR vendor, UserAuthSettings* block, const DEVOPTION* devOption) {
   const BOOL result = UduReadBoxValues(printer, vendor, block);
   if (!block) return FALSE;
-  // The model forces secure print on this printer.
-  const ModelData* model = UdcModel();
-  const LONG kind = model ? model->FixSecurePrint : 0;
-  if ((kind == 1 || kind == 2) && devOption && devOption->nFixSecurePrint != 0) block->nOutputMethod = kSecurePrint;
+  if (UduFixedSecurePrint(printer, devOption)) block->nOutputMethod = kSecurePrint;
   return result;
 }
 

@@ -1,0 +1,116 @@
+// The frame every document page procedure runs: the order in which a message meets the shared
+// services, the common cases of the page's switch, and the road a control change takes.
+#pragma once
+#include "win/types.h"
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "win/user.h"
+
+struct OEMDEV;
+struct DispStringEntry;
+
+// Control id and help topic; -1 marks a control without help, {0, 0} ends the table.
+struct HelpPair {
+    DWORD control;
+    DWORD topic;
+};
+
+// What one page adds to the frame. A null handler skips its case.
+struct DocPage {
+    WORD templateId;
+    WORD hookId;
+    WORD logoKind;
+    DWORD helpContext;
+    const HelpPair* help;
+    bool presets;          // the preset step
+    bool paperAndPreview;  // the custom-paper and preview steps
+    bool combos;           // the combo-box step
+    HWND* toolTip;         // the page kind's tool-tip window
+    INT_PTR (*init)(HWND page, const void* param);
+    INT_PTR (*command)(HWND page, const void* param, WPARAM wp);
+    INT_PTR (*setActive)(HWND page, const void* param);
+    // TRUE keeps the sheet on the page; the frame then sets the dialog result.
+    BOOL (*killActive)(HWND page, const void* param);
+    void (*apply)(HWND page, const void* param);
+    INT_PTR (*drawItem)(HWND page, const void* param, const DRAWITEMSTRUCT* item);
+    // The item height of an owner-drawn combo, 0 for other controls.
+    UINT (*itemHeight)(UINT control);
+    void (*destroy)(HWND page, const void* param);
+    void (*rearmTips)(HWND page, const void* param);
+};
+
+// The private message that asks a page to re-arm its combo-list tips.
+#define WM_REARM_COMBO_TIPS (WM_USER + 101)
+
+INT_PTR RunDocPage(const DocPage& page, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+
+// The page parameter stored at the page's initialisation, null before.
+const void* PageParam(HWND page);
+
+// Common initialisation steps 1 to 6: the parameter stored, the display tables applied (the page's
+// own table by name), the tool-tip window made outside My Tab and the stop-icon places kept (or the
+// listed buttons fitted inside My Tab), the hint shown. `captureEarly` captures the page's controls
+// for My Tab right after the tables.
+void InitDocPage(const DocPage& page, HWND hwnd, const void* param, const char* table, const int* fitButtons,
+                 bool captureEarly);
+// The page's own display table (entry 0 is the caption).
+const DispStringEntry* PageDispTable(const char* table);
+// Activation's first step: the keyboard focus on the sheet's tab row.
+void FocusSheetTabs(HWND page);
+// Disables the listed controls (ended by 0) when the user may not change settings.
+void DisableWithoutPermission(HWND page, const void* param, const int* ids);
+
+// One control change on the road every page takes: the kept bytes of the members it edits, the
+// reader, the constraint pass for the control; a refusal (100, 101) puts the kept bytes back and
+// lets `show` set the control again. Then the hint, the notices when the bytes changed (`preset`
+// also marks the preset changed), and the refreshers. Returns the pass's answer.
+struct ChangeRoad {
+    HWND page;
+    const void* param;
+    HWND toolTip;
+    WORD control;
+    WORD hintId;
+    LONG noRepaint = 0;
+    bool preset = true;
+};
+struct Member {
+    void* at;
+    size_t size;
+};
+LONG RunChange(const ChangeRoad& road, std::initializer_list<Member> members, bool (*read)(HWND, const void*),
+               void (*show)(HWND, const void*));
+// The constraint pass for one control with the page's tool-tip window (control 0: the refresh pass).
+LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaint = 0);
+// The sheet and, when asked, the preset marked changed.
+void MarkChanged(HWND page, const void* param, bool preset);
+
+// Check boxes, radio buttons and numbers of a page; each skips a control absent from the window.
+BOOL IsChecked(HWND page, int id);
+void SetCheck(HWND page, int id, BOOL on);
+bool HasControl(HWND page, int id);
+void EnableIfVisible(HWND page, int id, BOOL on);
+
+// One member of OEMDEV as bytes (the record is packed: no typed pointer into it).
+#define OEM_MEMBER(o, field) \
+    Member { reinterpret_cast<BYTE*>(o) + offsetof(OEMDEV, field), sizeof(static_cast<OEMDEV*>(nullptr)->field) }
+
+// Owner-drawn pictures of the image library: centred at the top of the item, the mask with AND and
+// the picture with XOR.
+void DrawPagePicture(const DRAWITEMSTRUCT* item, WORD image, WORD mask);
+// A combo item of the page's lists: its text, and the warning icon when its mark is set.
+struct PageItem {
+    LONG code;
+    LONG width;
+    LONG length;
+    LONG mark;
+    WCHAR text[64];
+};
+void DrawPageItem(const DRAWITEMSTRUCT* item, WORD ownIcon = 0);
+// Fills a combo with the items (item data: the item), selecting none.
+void FillCombo(HWND page, int id, const std::vector<PageItem>& items);
+// Selects the first item with the code; false (nothing selected) when none has it.
+bool SelectByCode(HWND page, int id, LONG code);
+// The selected item, null without a selection.
+const PageItem* SelectedItem(HWND page, int id);

@@ -1,0 +1,277 @@
+// The device communication's own records and rules, on the fixture model: the interface version a
+// machine and phase choose, the language tags, the per-user store, the control-information record,
+// the cache checksum, the dialog-item writers and the wait dialog without its template.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devcom/control_info.h"
+#include "devcom/page_start.h"
+#include "devcom/qrvx_client.h"
+#include "devcom/user_store.h"
+#include "devcom/wait_dialog.h"
+#include "dproc_fixture.h"
+#include "password_codec.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr int kMachineOption = 0, kPhaseOption = 3;
+
+std::string DevcomModel() {
+    std::string s = dt::ModelSource();
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+    };
+    replace("    {name=PrintRatePPM value=\"82\"}\n",
+            "    {name=PrintRatePPM value=\"82\"}\n    {name=QRVXVersion value=\" VERSION_4_0 ,VERSION_4_2\"}\n");
+    replace("    {name=PrintRatePPM_Mono value=\"66\"}\n",
+            "    {name=PrintRatePPM_Mono value=\"66\"}\n    {name=QRVXVersion value=\"VERSION_5_1\"}\n");
+    replace("  item name=OpFixSecurePrint text=\"Secure Print Only\"\nend\n",
+            "  item name=OpFixSecurePrint text=\"Secure Print Only\"\n  item name=OpMachinePhase text=\"Phase\"\nend\n"
+            "key OpMachinePhase text\n  default Phase1\n  item name=Phase1 text=\"1\"\n  item name=Phase2 text=\"2\"\n"
+            "  item name=Phase3 text=\"3\"\nend\n");
+    return s + "include \"" + zt::SourceDir() + "/data/model/encryption.zpds\"\n";
+}
+
+class Devcom : public dt::ServicesTest {
+ protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        LoadModel(DevcomModel());
+        mt::File f(ZpdOpen((folder_ + u"ZELTOR_D.ZPD").c_str()));
+        ASSERT_NE(f, nullptr);
+        LoadEncryptionConfig(f.get());
+    }
+    // The text encoded as the settings keep it; its length.
+    SHORT Encode(BYTE* field, size_t size, const char* text) {
+        std::memset(field, 0, size);
+        std::memcpy(field, text, std::strlen(text));
+        return static_cast<SHORT>(EncryptUIPassword(printer_, field, static_cast<DWORD>(size)));
+    }
+    std::vector<BYTE> RawValue(HKEY key, const char16_t* name) {
+        std::vector<BYTE> bytes(200000);
+        DWORD type = 0, size = static_cast<DWORD>(bytes.size());
+        if (RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS) return {};
+        bytes.resize(size);
+        return bytes;
+    }
+    static bool Contains(const std::vector<BYTE>& bytes, const std::string& text) {
+        return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    }
+};
+
+TEST_F(Devcom, InterfaceVersionFollowsMachineAndPhase) {
+    struct Case {
+        LONG machine, phase;
+        double version;
+    } cases[] = {
+        {0, 0, 4.0}, {0, 1, 4.2}, {0, 2, 0},   // TL8810 lists one version per phase; the third has none
+        {0, 99, 4.0},                          // no phase selected: the first
+        {1, 1, 0},                             // an item that names no version
+        {2, 0, 0},                             // a machine without "QRVXVersion"
+    };
+    for (const Case& c : cases) {
+        DEVOPTION d = builtInDevOption_;
+        d.nOptionValue[kMachineOption] = c.machine;
+        d.nOptionValue[kPhaseOption] = c.phase;
+        EXPECT_EQ(GetDeviceApiVersion(&d), c.version) << c.machine << "/" << c.phase;
+    }
+    EXPECT_EQ(CountOptionMachineValues(), 3);
+    EXPECT_EQ(CountOptionMachinePhaseValues(), 3);
+    for (const auto& [v, driverUser] : std::vector<std::pair<double, BOOL>>{
+             {0, FALSE}, {3.3, FALSE}, {4.0, FALSE}, {51.1, FALSE}, {4.2, TRUE}, {5.0, TRUE}})
+        EXPECT_EQ(IsDriverUserPasswordApiVersion(v), driverUser) << v;
+}
+
+TEST_F(Devcom, LanguageTagsTakeTheListsForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ZH-TW", "Zh_Tw"}, {"zh-cn", "Zh_Cn"}, {"EN", "En"}, {"KM", "km"}, {"TH", "Th"},
+        {"OTHER", "Other"}, {"XQ", "XQ"},       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},
+    };
+    for (const auto& [code, tag] : cases) {
+        CHAR out[32];
+        MapQRVXLanguageTag(code, out);
+        EXPECT_STREQ(out, tag) << code;
+    }
+}
+
+// What a sheet stores for the user comes back whole, and the registry holds its passwords only
+// encoded; with nothing stored the defaults come in and the load says so.
+TEST_F(Devcom, UserStoreRoundTripsWithoutSecretsInTheClear) {
+    OEMDEV& o = oem();
+    EXPECT_FALSE(LoadUserSettingsFromReg(printer_, &o, &ext().DevOption));
+    EXPECT_EQ(o.bRecipientUser, 0);
+    EXPECT_EQ(o.szRecipientUserName[0], 0);
+    EXPECT_EQ(o.nRecipientPasswordLen, 0);
+    EXPECT_EQ(o.nServerSetting, 1);
+
+    o.bRecipientUser = 1;
+    std::memcpy(o.szRecipientUserName, u"alice", 10);
+    o.nRecipientPasswordLen = Encode(o.byRecipientPassword, sizeof o.byRecipientPassword, "user-secret");
+    std::memcpy(o.szDepartmentName, u"sales", 10);
+    o.nDepartmentPasswordLen = Encode(o.byDepartmentPassword, sizeof o.byDepartmentPassword, "dept-secret");
+    std::memcpy(o.szSecurePrintId, u"4711", 8);
+    o.nSecPasswordLen = Encode(o.bySecPassword, sizeof o.bySecPassword, "print-secret");
+    o.nCopyProtectPasswordLen = Encode(o.byCopyProtectPassword, sizeof o.byCopyProtectPassword, "copy-secret");
+    std::memcpy(o.szBoxNum, u"12", 4);
+    o.nServerSetting = 3;
+    o.bHDDSave = 1;
+    o.bPopupDocNameDlg = 1;
+    ASSERT_GT(o.nRecipientPasswordLen, 0);
+    const OEMDEV saved = o;
+    ASSERT_TRUE(SaveUserSettingsToReg(printer_, &o));
+
+    OEMDEV loaded = builtInOemDev_;
+    EXPECT_TRUE(LoadUserSettingsFromReg(printer_, &loaded, &ext().DevOption));
+    EXPECT_EQ(loaded.bRecipientUser, 1);
+    EXPECT_EQ(std::u16string(loaded.szRecipientUserName), u"alice");
+    EXPECT_EQ(std::u16string(loaded.szDepartmentName), u"sales");
+    EXPECT_EQ(std::u16string(loaded.szSecurePrintId), u"4711");
+    EXPECT_EQ(std::u16string(loaded.szBoxNum), u"12");
+    EXPECT_EQ(loaded.nServerSetting, 3);
+    EXPECT_EQ(loaded.bHDDSave, 1);
+    EXPECT_EQ(loaded.bPopupDocNameDlg, 1);
+    EXPECT_EQ(loaded.nRecipientPasswordLen, saved.nRecipientPasswordLen);
+    EXPECT_EQ(std::memcmp(loaded.byRecipientPassword, saved.byRecipientPassword, sizeof loaded.byRecipientPassword), 0);
+    EXPECT_EQ(std::memcmp(loaded.bySecPassword, saved.bySecPassword, sizeof loaded.bySecPassword), 0);
+    EXPECT_EQ(std::memcmp(loaded.byCopyProtectPassword, saved.byCopyProtectPassword, 73), 0);
+
+    struct Secret {
+        UserStoreGroup group;
+        const char16_t* value;
+        const char* plain;
+    } secrets[] = {{USG_Authentication, u"UserPass", "user-secret"},
+                   {USG_AccountTrack, u"DepartmentPass", "dept-secret"},
+                   {USG_SecurePrint, u"Pass", "print-secret"},
+                   {USG_PassCopy, u"Pass", "copy-secret"}};
+    for (const Secret& s : secrets) {
+        HKEY key = OpenUserStoreKey(printer_, s.group);
+        ASSERT_NE(key, nullptr);
+        std::vector<BYTE> raw = RawValue(key, s.value);
+        RegCloseKey(key);
+        ASSERT_FALSE(raw.empty()) << s.plain;
+        EXPECT_FALSE(Contains(raw, s.plain)) << s.plain;
+    }
+    BYTE type = 9;
+    EXPECT_TRUE(ReadUserTypeValue(printer_, &type));
+    EXPECT_EQ(type, 1);
+}
+
+// A device setting of 12 fields: the record keeps its count, its first 10 fields and a stamp, every
+// text encoded; it comes back decoded, and records that are not ours count as absent.
+TEST_F(Devcom, ControlInformationKeepsTenFieldsEncoded) {
+    std::vector<BYTE> setting(MS_SETTING_SIZE, 0);
+    std::memcpy(setting.data(), "Campus login", 12);
+    const SHORT count = 12;
+    std::memcpy(setting.data() + 32, &count, 2);
+    for (int i = 0; i < 12; ++i) {
+        BYTE* f = setting.data() + MS_SETTING_FIELDS_AT + static_cast<size_t>(i) * MS_SETTING_FIELD_SIZE;
+        const std::string label = "Cost centre label " + std::to_string(i);
+        std::memcpy(f + 1, "field", 5);
+        std::memcpy(f + 65, label.data(), label.size());
+        std::memcpy(f + 321, "key", 3);
+        f[363] = 2;
+        const LONG value = -5 - i;
+        std::memcpy(f + 624, &value, 4);
+    }
+    const std::string stamp = "2026-12-17T10:00:00Z-revision-000000042";
+    std::memcpy(setting.data() + MS_SETTING_STAMP_AT, stamp.data(), stamp.size());
+    ASSERT_TRUE(SaveControlInfo(printer_, 7, setting.data()));
+
+    HKEY key = OpenMiddleServerKey(printer_);
+    ASSERT_NE(key, nullptr);
+    std::vector<BYTE> record = RawValue(key, u"ControlInfo");
+    ASSERT_EQ(record.size(), static_cast<size_t>(CONTROL_INFO_SIZE));
+    EXPECT_EQ(std::memcmp(record.data(), "QZCI", 4), 0);
+    EXPECT_FALSE(Contains(record, "Cost centre"));
+    EXPECT_FALSE(Contains(record, "revision"));
+
+    std::vector<BYTE> back(MS_SETTING_SIZE, 0xEE);
+    ASSERT_TRUE(LoadControlInfo(printer_, back.data()));
+    EXPECT_STREQ(reinterpret_cast<const char*>(back.data()), "Campus login");
+    SHORT backCount = 0;
+    std::memcpy(&backCount, back.data() + 32, 2);
+    EXPECT_EQ(backCount, 12);
+    for (int i = 0; i < 12; ++i) {
+        const BYTE* f = back.data() + MS_SETTING_FIELDS_AT + static_cast<size_t>(i) * MS_SETTING_FIELD_SIZE;
+        LONG value = 0;
+        std::memcpy(&value, f + 624, 4);
+        EXPECT_EQ(value, i < 10 ? -5 - i : 0) << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f + 65)), i < 10 ? "Cost centre label " + std::to_string(i) : "");
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.data() + MS_SETTING_STAMP_AT)), stamp.substr(0, 31));
+
+    // A record of another version drops the renewal flag; one of the wrong size leaves it.
+    struct Case {
+        size_t size;
+        double version;
+        bool renewalKept;
+    } cases[] = {{CONTROL_INFO_SIZE, 50.06, false}, {CONTROL_INFO_SIZE - 1, 50.07, true}};
+    for (const Case& c : cases) {
+        WriteRenewalFlag(printer_, 7);
+        std::vector<BYTE> bad = record;
+        std::memcpy(bad.data() + 8, &c.version, 8);
+        bad.resize(c.size);
+        ASSERT_EQ(RegSetValueExW(key, u"ControlInfo", 0, REG_BINARY, bad.data(), static_cast<DWORD>(bad.size())),
+                  ERROR_SUCCESS);
+        EXPECT_FALSE(LoadControlInfo(printer_, nullptr));
+        DWORD renewal = 0;
+        EXPECT_EQ(ReadRenewalFlag(printer_, &renewal) != FALSE, c.renewalKept) << c.size;
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(Devcom, ChecksumsAndDialogItems) {
+    const BYTE three[] = {1, 2, 3};
+    EXPECT_EQ(CalcBlockChecksum(three, 3), 197124u);
+    const BYTE eight[] = {0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0};
+    EXPECT_EQ(CalcBlockChecksum(eight, 8), 9u);  // wraps at 32 bits
+    EXPECT_EQ(CalcBlockChecksum(nullptr, 4), 0u);
+
+    alignas(4) BYTE buffer[256] = {};
+    BYTE* next = WriteEditItem(buffer, 1200, 10, 20, 100);
+    DWORD style = 0;
+    std::memcpy(&style, buffer, 4);
+    EXPECT_EQ(style, static_cast<DWORD>(WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL));
+    SHORT box[4];
+    std::memcpy(box, buffer + 8, 8);
+    EXPECT_EQ(box[0], 10);
+    EXPECT_EQ(box[3], 10);
+    WORD words[4];
+    std::memcpy(words, buffer + 16, 8);
+    EXPECT_EQ(words[0], 1200);
+    EXPECT_EQ(words[1], 0xFFFF);
+    EXPECT_EQ(words[2], 0x81);
+    EXPECT_EQ(words[3], 0);  // empty title
+    EXPECT_EQ(next - buffer, 28);
+    BYTE* after = WriteStaticItem(next, u"Name", 1201, 5, 30, 60, SS_LEFT);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(next + 22)), u"Name");
+    EXPECT_EQ((after - buffer) % 4, 0);
+}
+
+// Without its template the wait dialog has no window, yet starts, nests, answers and stops.
+TEST_F(Devcom, WaitDialogWithoutTemplateNeverHangs) {
+    WaitDialog wait;
+    InitWaitDialog(&wait, printer_);
+    EXPECT_EQ(std::u16string(wait.pszTitle), std::u16string(dt::kPrinter));
+    StartWaitDialog(&wait, nullptr);
+    StartWaitDialog(&wait, nullptr);
+    StopWaitDialog(&wait);
+    EXPECT_EQ(wait.nNesting, 1);
+    EXPECT_NE(wait.hThread, nullptr);
+    EXPECT_EQ(wait.hDialog, nullptr);
+    for (LONG op = 1; op <= 3; ++op) EXPECT_EQ(OperateWaitDialog(&wait, op, 1), 1) << op;
+    EXPECT_EQ(OperateWaitDialog(&wait, 5, 0), 0);
+    EXPECT_EQ(OperateWaitDialog(&wait, 6, 0), 0);
+    EXPECT_EQ(OperateWaitDialog(nullptr, 5, 0), 0);
+    DestroyWaitDialog(&wait);
+    EXPECT_EQ(wait.hThread, nullptr);
+    EXPECT_EQ(wait.nNesting, 0);
+}
+
+}  // namespace

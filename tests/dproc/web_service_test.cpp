@@ -1,0 +1,443 @@
+// The device web service through the real procedure library and the client's stand-in: a driver
+// folder whose model names a machine with a web-service version, a printer whose stored address is
+// the stand-in device's, and the exports the user-interface core calls at sheet start and print
+// start. What the device was asked is read back from the stand-in's log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devoption.h"
+#include "oemdev.h"
+#include "password_codec.h"
+#include "pjl_lines.h"
+#include "private_devmode.h"
+#include "spool_files.h"
+#include "spool_render.h"
+#include "qrvx_com_block.h"
+#include "settings_records.h"
+#include "sheet_session.h"
+#include "test_root.h"
+#include "win/automation.h"
+#include "win/gdi.h"
+#include "win/printui.h"
+#include "win/registry.h"
+#include "win/modules.h"
+#include "win/spooler.h"
+#include "zpd_reader.h"
+#include "zpdc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr char16_t kPrinter[] = u"Web Service Printer";
+constexpr char kAddress[] = "10.1.2.3";
+// Positions in the test model's device-option table and value lists.
+constexpr int kUserAuthOption = 14, kAccountTrackOption = 15;
+constexpr LONG kAuthDis = 0, kAuthEngin = 1, kTrackDis = 0, kTrackEna = 1;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// The default model with a machine option whose machine speaks version 5.0 of the web service.
+std::string WebServiceModel() {
+    const fs::path data = fs::path(zt::SourceDir()) / "data";
+    std::string top = ReadText(data / "zeltor_d.zpds"), out;
+    std::istringstream lines(top);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, std::regex("include \"(.*)\""))) {
+            out += line + "\n";
+            continue;
+        }
+        const std::string name = m[1];
+        if (name != "model/device_options.zpds" && name != "model/device.zpds") {
+            out += "include \"" + (data / name).string() + "\"\n";
+            continue;
+        }
+        std::string text = ReadText(data / name);
+        if (name == "model/device_options.zpds") {
+            Replace(text, "  item name=DevAccountTrack text=\"Account Track\"\n",
+                    "  item name=DevAccountTrack text=\"Account Track\"\n  item name=OpMachine text=\"Machine\"\n");
+            text += "key OpMachine text\n  default TL8810\n  item name=TL8810 text=\"TL8810\"\nend\n";
+        } else {
+            Replace(text, "key MachineInfo machine_group\n",
+                    "key MachineInfo machine_group\n  item name=TL8810 entries=[\n"
+                    "    {name=QRVXVersion value=\"VERSION_5_0\"}\n  ]\n");
+        }
+        out += text;
+    }
+    return out;
+}
+
+template <class F>
+F Proc(HMODULE lib, const char* name) {
+    auto p = reinterpret_cast<F>(GetProcAddress(lib, name));
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+}
+
+class WebService : public zt::MachineTest {
+ protected:
+    void SetUp() override {
+        folder_ = zt::DriverFolderWith({(fs::path(QRVX_STANDIN_DIR) / "complete" / "ZELTOR_O.DLL").string()});
+        std::vector<uint8_t> model;
+        std::string error;
+        ASSERT_TRUE(CompileZpd(WebServiceModel(), "web_service.zpds", model, error)) << error;
+        std::ofstream(fs::path(folder_) / "ZELTOR_D.ZPD", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));
+        const std::u16string folder(folder_.begin(), folder_.end());
+        ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
+        lib_ = LoadLibraryW((folder + u"/ZELTOR_U.DLL").c_str());
+        ASSERT_NE(lib_, nullptr);
+        Proc<void(WINAPI*)(HANDLE)>(lib_, "SetUIAesKeyInfo")(printer_);
+        // The test encodes the stored passwords as the library does, with the same tables.
+        ZpdFile* file = ZpdOpen((folder + u"/ZELTOR_D.ZPD").c_str());
+        ASSERT_NE(file, nullptr);
+        LoadEncryptionConfig(file);
+        ZpdClose(file);
+        create_ = Proc<QrvxComBlock*(WINAPI*)()>(lib_, "QRVXCom_Create");
+        delete_ = Proc<BOOL(WINAPI*)(QrvxComBlock*)>(lib_, "QRVXCom_Delete");
+    }
+    void TearDown() override {
+        if (lib_) FreeLibrary(lib_);
+        if (printer_) ClosePrinter(printer_);
+    }
+
+    void Device(const std::vector<std::string>& lines, const char* address = kAddress) {
+        fs::create_directories(root_.path() + "/qrvx");
+        std::ofstream out(root_.path() + "/qrvx/" + address + ".txt", std::ios::trunc);
+        for (const std::string& l : lines) out << l << "\n";
+        fs::remove(root_.path() + "/qrvx/" + address + ".log");
+    }
+    std::vector<std::string> Log(const char* address = kAddress) {
+        std::vector<std::string> lines;
+        std::ifstream in(root_.path() + "/qrvx/" + address + ".log");
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    size_t Calls(const std::string& entry) {
+        const auto log = Log();
+        return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l == entry || l.rfind(entry + "|", 0) == 0;
+        }));
+    }
+
+    // The model's default installed options, reaching the device by its stored address.
+    DEVOPTION DevOption() {
+        DEVOPTION d;
+        std::memset(&d, 0, sizeof d);
+        Proc<void(WINAPI*)(DEVOPTION*)>(lib_, "Prc_ResetDevOption")(&d);
+        d.bCustomAcquisition = 2;  // the address typed in for the printer
+        std::memcpy(d.szIPAddress, u"10.1.2.3", sizeof u"10.1.2.3");
+        return d;
+    }
+    // The default settings with a recorded user and an encoded password.
+    OEMDEV Settings(const char16_t* user, const char* password) {
+        DriverDevMode dm;
+        std::memset(&dm, 0, sizeof dm);
+        Proc<BOOL(WINAPI*)(DEVMODEW*, OEMDEV*, BOOL, LPCWSTR)>(lib_, "Prc_ResetDocDMode")(&dm.dmPublic, &dm.OEMDev,
+                                                                                          FALSE, kPrinter);
+        OEMDEV o = dm.OEMDev;
+        o.bRecipientUser = 1;
+        std::memset(o.szRecipientUserName, 0, sizeof o.szRecipientUserName);
+        std::memcpy(o.szRecipientUserName, user, std::char_traits<char16_t>::length(user) * 2);
+        std::memset(o.byRecipientPassword, 0, sizeof o.byRecipientPassword);
+        std::memcpy(o.byRecipientPassword, password, std::strlen(password));
+        o.nRecipientPasswordLen =
+            static_cast<SHORT>(EncryptUIPassword(printer_, o.byRecipientPassword, sizeof o.byRecipientPassword));
+        EXPECT_GT(o.nRecipientPasswordLen, 0);
+        return o;
+    }
+    std::string DeviceKey(const DEVOPTION& d) {
+        BYTE key[UI_ENC_KEY_CAPACITY] = {};
+        std::memcpy(key, d.byEncryptionKey, sizeof d.byEncryptionKey);
+        const DWORD n = DecryptUIPassword(printer_, key, static_cast<DWORD>(d.nEncryptionKeyLen), sizeof key);
+        return std::string(reinterpret_cast<const char*>(key), n);
+    }
+
+    std::string folder_;
+    HANDLE printer_ = nullptr;
+    HMODULE lib_ = nullptr;
+    QrvxComBlock* (WINAPI* create_)() = nullptr;
+    BOOL(WINAPI* delete_)(QrvxComBlock*) = nullptr;
+};
+
+typedef BOOL(WINAPI* IsCommunicateProc)(HANDLE, DEVOPTION*, QrvxComBlock*, LPCSTR, DWORD*);
+typedef BOOL(WINAPI* CapabilityProc)(HANDLE, LPCWSTR, QrvxComBlock*, DEVOPTION*, CHAR*, DWORD);
+typedef DWORD(WINAPI* VerifyProc)(HANDLE, LPCSTR, QrvxComBlock*, OEMDEV*, DEVOPTION*, WCHAR*, DWORD, BOOL);
+typedef BOOL(WINAPI* KeyProc)(HANDLE, LPCSTR, QrvxComBlock*, OEMDEV*, DEVOPTION*);
+typedef LONG(WINAPI* DocSheetProc)(HANDLE, LPCWSTR, QrvxComBlock*, DEVOPTION*, void*, OEMDEV*);
+
+// The authentication type the device reports, asked twice over one block: the second time comes from
+// the block's caches, and a refused configuration is never cached.
+TEST_F(WebService, SessionsReuseTheBlockAndReadTheAuthType) {
+    auto communicate = Proc<IsCommunicateProc>(lib_, "Bidi_PrintStart_IsCommunicate");
+    struct Case {
+        const char* auth;
+        const char* config;
+        BOOL answered;
+        DWORD type;
+    } cases[] = {
+        {"Device", "config|50001|0|0|0", TRUE, 3},
+        {"MiddleServer", "config|50001|0|0|0", TRUE, 4},
+        {"none", "config|50001|0|0|0", TRUE, 0},  // the texts compare exactly
+        {"Device", "config|50001|0|1|0", FALSE, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.auth) + " " + c.config);
+        Device({std::string("auth|") + c.auth + "|None|0|0", c.config});
+        QrvxComBlock* block = create_();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->dwSize, sizeof(QrvxComBlock));
+        DEVOPTION d = DevOption();
+        for (int round = 0; round < 2; ++round) {
+            DWORD type = 99;
+            EXPECT_EQ(communicate(printer_, &d, block, kAddress, &type), c.answered);
+            EXPECT_EQ(type, c.type);
+        }
+        EXPECT_EQ(Calls("QRVXConfigurationCheck"), c.answered ? 1u : 2u);
+        EXPECT_EQ(Calls("QRVXGetAuthCapability"), c.answered ? 1u : 0u);
+        EXPECT_EQ(block->bConfigurationCached != 0, c.answered != 0);
+        EXPECT_TRUE(delete_(block));
+    }
+    EXPECT_FALSE(delete_(nullptr));
+}
+
+// The print-start exchange: the capability maps into the device settings, the login is checked with
+// the stored credentials, and on success the device's key is stored encoded in DEVOPTION.
+TEST_F(WebService, PrintStartVerifiesTheUserAndStoresTheDeviceKey) {
+    auto capability = Proc<CapabilityProc>(lib_, "Bidi_PrintStart_GetAuthCapability");
+    auto verify = Proc<VerifyProc>(lib_, "Bidi_PrintStart_VerifyAndEncryptKey");
+    struct Case {
+        const char* password;
+        DWORD code;
+        const char16_t* error;
+        bool keyStored;
+    } cases[] = {
+        {"s3cret", 0, u"", true},
+        {"guess", 4, u"AuthIllegalPassword", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        Device({"auth|Device|AccountPassword|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
+        QrvxComBlock* block = create_();
+        DEVOPTION d = DevOption();
+        d.nOptionValue[kUserAuthOption] = kAuthDis;
+        d.nOptionValue[kAccountTrackOption] = kTrackDis;
+        CHAR address[64] = {1};
+        ASSERT_TRUE(capability(printer_, kPrinter, block, &d, address, sizeof address));
+        EXPECT_STREQ(address, kAddress);
+        EXPECT_EQ(d.nOptionValue[kUserAuthOption], kAuthEngin);
+        EXPECT_EQ(d.nOptionValue[kAccountTrackOption], kTrackEna);
+
+        OEMDEV o = Settings(u"alice", c.password);
+        WCHAR error[260] = {u'x'};
+        EXPECT_EQ(verify(printer_, kAddress, block, &o, &d, error, 260, FALSE), c.code);
+        EXPECT_EQ(std::u16string(error), std::u16string(c.error));
+        EXPECT_EQ(d.nEncryptionKey == 1, c.keyStored);
+        if (c.keyStored) {
+            EXPECT_EQ(DeviceKey(d), "K3Y0FTHEDEVICE000001");
+        }
+        const auto log = Log();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            std::string("QRVXLogin|record|0|alice||0|") + (c.code == 0 ? "accepted" : "refused")),
+                  log.end());
+        // Each exchange ends its sessions.
+        EXPECT_EQ(Calls("QRVXAccessInit"), Calls("QRVXAccessEnd"));
+        delete_(block);
+    }
+}
+
+// A device that does not answer or answers an error: the exports report failure, hand back the
+// device's error text, and the settings stay as they were.
+TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
+    auto capability = Proc<CapabilityProc>(lib_, "Bidi_PrintStart_GetAuthCapability");
+    auto verify = Proc<VerifyProc>(lib_, "Bidi_PrintStart_VerifyAndEncryptKey");
+    auto key = Proc<KeyProc>(lib_, "Bidi_PrintStart_GetEncryptionKey");
+    struct Case {
+        const char* what;
+        std::vector<std::string> device;
+        DWORD code;
+        const char16_t* error;
+    } cases[] = {
+        {"no answer", {}, 1, u""},
+        {"session refused", {"auth|Device|None|0|0", "fail|QRVXAccessInit|1"}, 1, u""},
+        {"server busy", {"auth|Device|None|0|0", "fail|QRVXGetAuthCapability|4|AuthServerBusy"}, 4, u"AuthServerBusy"},
+        {"key refused", {"auth|Device|None|0|0", "user|alice|s3cret", "fail|QRVXGetPrinterEncryptionSetting|7"}, 0, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.device.empty()) fs::remove(root_.path() + "/qrvx/10.1.2.3.txt");
+        else Device(c.device);
+        QrvxComBlock* block = create_();
+        DEVOPTION d = DevOption();
+        d.nOptionValue[kUserAuthOption] = kAuthEngin;
+        const DEVOPTION before = d;
+        OEMDEV o = Settings(u"alice", "s3cret");
+        CHAR address[64] = {};
+        const bool keyFails = std::string(c.what) == "key refused";
+        EXPECT_EQ(capability(printer_, kPrinter, block, &d, address, sizeof address) != FALSE, keyFails);
+        WCHAR error[260] = {};
+        EXPECT_EQ(verify(printer_, kAddress, block, &o, &d, error, 260, FALSE), c.code);
+        EXPECT_EQ(std::u16string(error), std::u16string(c.error));
+        EXPECT_FALSE(key(printer_, kAddress, block, &o, &d));
+        EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
+        delete_(block);
+    }
+}
+
+// While the device is slow to answer, the wait dialog shows over the sheet with the printer's name;
+// Cancel greys its button; the dialog goes when the device has answered. The header and footer
+// setting the device sends lands in the sheet's buffer.
+TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
+    Device({"auth|Device|None|1|0", "delay|QRVXGetAuthCapability|1500", "hf|On|Left Top|Date1|Time1|Draft|On|x|Off"});
+    auto start = Proc<DocSheetProc>(lib_, "Bidi_DocumentPropertySheets_Init");
+    std::vector<BYTE> context(PAGE_CONTEXT_SIZE, 0);
+    std::vector<BYTE> headerFooter(20004, 0);
+    const DWORD size = 20004;
+    BYTE* list = headerFooter.data();
+    std::memcpy(context.data() + PAGE_CONTEXT_HEADER_FOOTER_SIZE, &size, sizeof size);
+    std::memcpy(context.data() + PAGE_CONTEXT_HEADER_FOOTER, &list, sizeof list);
+    QrvxComBlock* block = create_();
+    DEVOPTION d = DevOption();
+    OEMDEV o = Settings(u"alice", "s3cret");
+    o.bHeadFooter = 1;
+    std::atomic<bool> done{false};
+    LONG result = -1;
+    std::thread sheet([&] {
+        result = start(printer_, kPrinter, block, &d, context.data(), &o);
+        done = true;
+    });
+    HWND wait = nullptr;
+    for (int i = 0; i < 400 && !wait && !done; ++i) {
+        wait = automation::FindTopLevel(kPrinter);
+        if (!wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(wait, nullptr);
+    HWND cancel = automation::FindControl(wait, 2);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(automation::StateOf(cancel).enabled);
+    EXPECT_TRUE(automation::Click(cancel));
+    EXPECT_FALSE(automation::StateOf(cancel).enabled);
+    sheet.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(automation::FindTopLevel(kPrinter), nullptr);
+    DWORD valid = 0;
+    std::memcpy(&valid, context.data() + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof valid);
+    EXPECT_EQ(valid, 1u);
+    SHORT count = 0;
+    std::memcpy(&count, headerFooter.data(), sizeof count);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(headerFooter.data() + 4 + 34), "Left Top");
+    delete_(block);
+}
+
+// A print whose printer uses the device's user authentication: the print-start exchange asks the
+// device for its capability, checks the stored user and takes the device's key, and the job's PJL
+// carries the user with the password encoded under that key.
+TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
+    Device({"auth|Device|None|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
+    DEVMODEEXT ext;
+    std::memset(&ext, 0, sizeof ext);
+    ASSERT_TRUE(Proc<BOOL(WINAPI*)(DEVMODEEXT*)>(lib_, "Prc_ResetDevDMode")(&ext));
+    ext.DevOption = DevOption();
+    ext.DevOption.nOptionValue[kUserAuthOption] = kAuthDis;
+    ext.DevOption.nVerifyAuthentic = 1;
+    ext.DevOption.nPopupAuthenticDlg = 0;
+
+    const std::u16string core = std::u16string(folder_.begin(), folder_.end()) + u"/ZELTOR_C.DLL";
+    HMODULE ui = LoadLibraryW(core.c_str());
+    ASSERT_NE(ui, nullptr);
+    std::vector<BYTE> dm(DRIVERDEVMODE_SIZE, 0);
+    LONG size = DRIVERDEVMODE_SIZE;
+    auto convert = Proc<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(ui, "DrvConvertDevMode");
+    ASSERT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<PDEVMODEW>(dm.data()), &size,
+                        CDM_DRIVER_DEFAULT));
+    FreeLibrary(ui);
+    // The printer's own settings: the defaults, with the device reached at its stored address.
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
+    PRINTER_INFO_8W level8 = {reinterpret_cast<PDEVMODEW>(dm.data())};
+    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&level8), 0));
+    ASSERT_TRUE(WritePrivateDevModeChunks(admin, &ext));
+    ClosePrinter(admin);
+    auto* oem = reinterpret_cast<OEMDEV*>(dm.data() + 224);
+    const OEMDEV user = Settings(u"alice", "s3cret");
+    oem->bRecipientUser = user.bRecipientUser;
+    std::memcpy(oem->szRecipientUserName, user.szRecipientUserName, sizeof user.szRecipientUserName);
+    std::memcpy(oem->byRecipientPassword, user.byRecipientPassword, sizeof user.byRecipientPassword);
+    oem->nRecipientPasswordLen = user.nRecipientPasswordLen;
+    oem->dwCheckSum = OEMDevChecksum(oem);
+    // The user as the authentication popup stored it for the printer.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Authentication",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD recorded = 1, server = 1;
+    RegSetValueExW(key, u"UserType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&recorded), 4);
+    RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"alice"), 12);
+    RegSetValueExW(key, u"UserPass", 0, REG_BINARY, user.byRecipientPassword, static_cast<DWORD>(user.nRecipientPasswordLen));
+    RegSetValueExW(key, u"UserServerSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&server), 4);
+    RegCloseKey(key);
+
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = u"authenticated";
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const auto log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "QRVXLogin|record|0|alice||0|accepted"), log.end());
+    EXPECT_EQ(Calls("QRVXGetPrinterEncryptionSetting"), 1u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "QRVXLogin"), 1);  // a session logs in once
+    const zt::PjlJob pjl = zt::SplitPjl(ReadText(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job))));
+    std::string password;
+    bool userLine = false, authLine = false;
+    for (const std::string& l : pjl.lines) {
+        userLine |= l == "@PJL SET QZAUTHUSER=\"alice\"";
+        authLine |= l == "@PJL SET QZAUTHENTICATION=USER";
+        if (l.rfind("@PJL SET QZAUTHPASSWORD=\"", 0) == 0) password = l.substr(25, l.size() - 26);
+    }
+    EXPECT_TRUE(authLine);
+    EXPECT_TRUE(userLine);
+    ASSERT_FALSE(password.empty());
+    // Hex of the AES form under the device's own key.
+    ASSERT_EQ(password.size() % 32, 0u);
+    BYTE bytes[64] = {};
+    for (size_t i = 0; i < password.size() / 2; ++i) bytes[i] = static_cast<BYTE>(std::stoi(password.substr(2 * i, 2), nullptr, 16));
+    const DWORD n = AesDecryptText(bytes, static_cast<DWORD>(password.size() / 2), sizeof bytes, "K3Y0FTHEDEVICE000001", 0, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s3cret");
+    const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+}
+
+}  // namespace
