@@ -45,7 +45,7 @@ bool BoxNumberUsable(const OEMDEV* o) {
 bool SecurePrintMissing(HANDLE printer, const ModelData* m, const DEVOPTION* d, const OEMDEV* o) {
     if (!m->PopupUserSettingDlg) return false;
     bool missing = false;
-    if (IsFixSecurePrintForPrinter(m, d, ProcDeviceOptionTable(), printer) && d->nPopupUserSettingDlg == 0) {
+    if (IsSecurePrintFixedOnPrinter(printer, m, d, ProcDeviceOptionTable()) && d->nPopupUserSettingDlg == 0) {
         BYTE pass[73] = {};
         std::memcpy(pass, o->bySecPassword, sizeof pass);
         const SHORT length = o->nSecPasswordLen;

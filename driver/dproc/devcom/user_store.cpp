@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "device_options.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "oemdev.h"
@@ -322,7 +323,7 @@ BOOL LoadUserSettingsFromReg(HANDLE printer, OEMDEV* o, const DEVOPTION* d) {
     box &= ReadGroup(printer, USG_BoxNumber, record);
     box &= ReadGroup(printer, USG_OutputMethod, record);
     all &= box;
-    if (d && IsFixSecurePrintForPrinter(ProcModel(), d, ProcDeviceOptionTable(), printer)) block->nOutputMethod = 3;
+    if (d && IsSecurePrintFixedOnPrinter(printer, ProcModel(), d, ProcDeviceOptionTable())) block->nOutputMethod = 3;
     all &= ReadGroup(printer, USG_PassCopy, record);
     if (!ReadGroup(printer, USG_HDDSave, record)) {
         block->bHDDSave = o->bHDDSave;
