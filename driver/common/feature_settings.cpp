@@ -4,6 +4,9 @@
 // key given twice ends with its last pair and rules that look at other fields see the pairs read
 // before them.
 #include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model_data.h"
 #include "model_internal.h"
@@ -402,11 +405,21 @@ WORD TargetAuthBits(const char* value) {
     return bits;
 }
 
+// A setting name as the rules compare it: ASCII letters without regard to case.
+std::string FoldedKey(const char* text) {
+    std::string key(text);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 struct PassContext {
     ModelData* model;
     const FeatureRule* rules;
     size_t count;
     LONG country = -1;  // not yet asked
+    // Each folded key to its rules, in table order: the file's many pairs each find theirs at once.
+    std::unordered_map<std::string, std::vector<size_t>> byKey;
 };
 
 void ApplyRule(PassContext& pass, const FeatureRule& rule, const char* value) {
@@ -527,15 +540,16 @@ void ApplyRule(PassContext& pass, const FeatureRule& rule, const char* value) {
 
 void ApplyPair(void* context, const char* name, const char* value) {
     auto& pass = *static_cast<PassContext*>(context);
-    for (size_t i = 0; i < pass.count; ++i) {
-        if (SameText(name, pass.rules[i].key)) ApplyRule(pass, pass.rules[i], value);
-    }
+    const auto found = pass.byKey.find(FoldedKey(name));
+    if (found == pass.byKey.end()) return;
+    for (size_t i : found->second) ApplyRule(pass, pass.rules[i], value);
 }
 
 template <size_t N>
 void RunPass(ZpdFile* file, ModelData* model, const FeatureRule (&rules)[N]) {
     for (const FeatureRule& rule : rules) Store(model, rule, rule.absent);
     PassContext pass{model, rules, N};
+    for (size_t i = 0; i < N; ++i) pass.byKey[FoldedKey(rules[i].key)].push_back(i);
     ForEachSettingPair(file, "FeatureSetting", ApplyPair, &pass);
 }
 

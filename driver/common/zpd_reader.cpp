@@ -1,6 +1,9 @@
 #include "zpd_reader.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -75,7 +78,37 @@ BOOL ReadWide(ZpdFile* file, DWORD offset, WCHAR* dest, DWORD destCount, DWORD l
   return TRUE;
 }
 
+// Walks the key chain from the first entry. visit(offset, entry, name length) returns true to stop
+// there; the offset is 0 for an entry that lies past the directory end.
+template <typename Visit>
+void WalkKeys(ZpdFile* file, Visit visit) {
+  ZpdFileHeader header = {};
+  ZpdReadAt(file, &header, sizeof(header), 0);
+  DWORD offset = ZPD_FIRST_KEY_OFFSET;
+  for (;;) {
+    ZpdKeyEntry entry = {};
+    if (ZpdReadAt(file, &entry, sizeof(entry), offset) != sizeof(entry)) return;
+    const size_t length = strnlen(entry.name, sizeof(entry.name));
+    if (visit(offset < header.directoryEnd ? offset : 0, entry, length)) return;
+    if (entry.next >= header.directoryEnd) return;
+    // Entries follow each other: a next offset that does not move forward is a loop.
+    if (entry.next <= offset) return;
+    offset = entry.next;
+  }
+}
+
+std::string FoldedName(const char* name, size_t length) {
+  std::string folded(name, length);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
 }  // namespace
+
+// Every name of the key chain, case folded, to the offset a walk finds first for it.
+struct ZpdKeyIndex {
+  std::unordered_map<std::string, DWORD> offsets;
+};
 
 bool ZpdSameText(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -119,6 +152,17 @@ ZpdFile* ZpdOpen(LPCWSTR path) {
   }
   file->imageSize = size;
   SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
+  // Readers look keys up by name many times over: index the chain once while the image holds.
+  if (file->image != nullptr) {
+    auto* index = new (std::nothrow) ZpdKeyIndex;
+    if (index != nullptr) {
+      WalkKeys(file, [index](DWORD offset, const ZpdKeyEntry& entry, size_t length) {
+        index->offsets.emplace(FoldedName(entry.name, length), offset);
+        return false;
+      });
+      file->keys = index;
+    }
+  }
   return file;
 }
 
@@ -126,6 +170,7 @@ void ZpdClose(ZpdFile* file) {
   if (file == nullptr) return;
   if (file->file != nullptr && file->file != INVALID_HANDLE_VALUE) CloseHandle(file->file);
   if (file->image != nullptr) GlobalFree(file->image);
+  delete file->keys;
   GlobalFree(file);
 }
 
@@ -149,24 +194,20 @@ DWORD ZpdReadAt(ZpdFile* file, void* dest, DWORD count, DWORD offset) {
 
 DWORD ZpdFindRecord(ZpdFile* file, LPCSTR name) {
   if (file == nullptr || name == nullptr) return 0;
-  ZpdFileHeader header = {};
-  ZpdReadAt(file, &header, sizeof(header), 0);
   const size_t wantedLength = std::strlen(name);
-
-  DWORD offset = ZPD_FIRST_KEY_OFFSET;
-  for (;;) {
-    ZpdKeyEntry entry = {};
-    const DWORD got = ZpdReadAt(file, &entry, sizeof(entry), offset);
-    if (got != sizeof(entry)) return 0;
-    const size_t length = strnlen(entry.name, sizeof(entry.name));
-    if (SameName(entry.name, length, name, wantedLength)) {
-      return offset < header.directoryEnd ? offset : 0;
-    }
-    if (entry.next >= header.directoryEnd) return 0;
-    // Entries follow each other: a next offset that does not move forward is a loop.
-    if (entry.next <= offset) return 0;
-    offset = entry.next;
+  // The index describes the image; a file read through its handle is walked.
+  if (file->keys != nullptr && file->image != nullptr) {
+    if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
+    const auto found = file->keys->offsets.find(FoldedName(name, wantedLength));
+    return found == file->keys->offsets.end() ? 0 : found->second;
   }
+  DWORD result = 0;
+  WalkKeys(file, [&](DWORD offset, const ZpdKeyEntry& entry, size_t length) {
+    if (!SameName(entry.name, length, name, wantedLength)) return false;
+    result = offset;
+    return true;
+  });
+  return result;
 }
 
 BOOL ZpdReadKeyEntry(ZpdFile* file, DWORD offset, ZpdKeyEntry* dest) {

@@ -20,12 +20,15 @@
 // Key flag tested by the display-list loader.
 #define ZPD_KEY_FLAG_DISPLAY_LIST 0x100
 
+struct ZpdKeyIndex;
+
 // The open file, owned by the caller between ZpdOpen and ZpdClose.
 struct ZpdFile {
   HANDLE file;                 // open for reading with read sharing
   WCHAR path[MAX_PATH + 1];    // as given to ZpdOpen, cut at 260 characters
   BYTE* image;                 // the whole file, or null: reads then go to the file
   DWORD imageSize;             // file size when opened
+  ZpdKeyIndex* keys;           // key names to entries, built once at open; null: walk the chain
 };
 
 struct ZpdFileHeader {
