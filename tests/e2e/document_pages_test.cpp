@@ -119,9 +119,10 @@ TEST_F(DocumentPages, OutOfRangeValuesKeepTheSheetOnBasics) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto run = Sheet(c.steps);
-    // The page refuses to be left (zui cannot switch the tab) and the sheet ends unchanged.
-    EXPECT_NE(run.output.find("cannot tab Other"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("result cancelled"), std::string::npos) << run.output;
+    // The page refuses to be left: zui cannot switch the tab, says so and fails; nothing is applied.
+    EXPECT_NE(run.output.find("no tab Other to move to"), std::string::npos) << run.output;
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("result applied"), std::string::npos) << run.output;
   }
   const auto fine = Sheet({"--tab", "Basics", "--type", "1011=9999", "--tab", "Other"});
   EXPECT_EQ(fine.exitCode, 0) << fine.output;

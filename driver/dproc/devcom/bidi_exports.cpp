@@ -62,7 +62,7 @@ LONG QueryDevice(DWORD mask, LONG usb, LPCSTR address, LPCWSTR printerName, DEVO
     GetSnmpCommunity(printer, community, sizeof community);
     const ModelData* m = ProcModel();
     if (ResendTime() != 0) {
-        DeviceQueryWaitRecord record = {};
+        DeviceQueryWaitInfo record = {};
         record.nWaitSeconds = m && m->SNMP_MIBResendTime > 0 ? m->SNMP_MIBResendTime : 7;
         record.bCheckOnly = m ? m->SNMP_MIBResend : 0;
         record.pWaitDialog = wait;
@@ -73,8 +73,13 @@ LONG QueryDevice(DWORD mask, LONG usb, LPCSTR address, LPCWSTR printerName, DEVO
         if (r != 0) return r;
     }
     if (!usb) QRVX_AccessWarmUp();
-    return DeviceOptionRequest(mask, 0, usb, address, DDProcModule(), printerName, TRUE, TRUE, 0, 0, 0, d,
-                               optionsChanged, traysChanged, 0, community, nullptr);
+    LONG options = 0, trays = 0;
+    const LONG r = DeviceOptionRequest(mask, 0, usb, address, DDProcModule(), printerName, TRUE, TRUE, 0, 0, 0, d,
+                                       optionsChanged ? &options : nullptr, traysChanged ? &trays : nullptr, 0,
+                                       community, nullptr);
+    if (optionsChanged) *optionsChanged = static_cast<DWORD>(options);
+    if (traysChanged) *traysChanged = static_cast<DWORD>(trays);
+    return r;
 }
 
 // The page context's driver user password, or none.

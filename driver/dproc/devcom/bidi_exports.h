@@ -8,25 +8,6 @@
 struct DEVOPTION;
 struct OEMDEV;
 
-// The wait record a device query with resends takes (the device-dependent library reads it).
-struct DeviceQueryWaitRecord {
-    LONG nWaitSeconds;
-    LONG bCheckOnly;
-    union {
-        void* pWaitDialog;
-        ULONGLONG slot;
-    };
-    LONG nPollMs;
-    LONG nMessage;
-    BYTE reserved[12];
-    LONG nStatus;                    // 16 Cancel pressed, 48 wait time over
-};
-static_assert(sizeof(DeviceQueryWaitRecord) == 40);
-
-// The installed options and trays read from the device into DEVOPTION: 0 or the query's code.
-LONG DeviceOptionRequest(DWORD mask, DWORD familyOverride, LONG usb, LPCSTR address, HMODULE ddproc,
-                         LPCWSTR printerName, BOOL readOptions, BOOL readTrays, LONG, LONG, LONG, DEVOPTION* pDevOption,
-                         DWORD* optionsChanged, DWORD* traysChanged, LONG, LPCSTR community, DeviceQueryWaitRecord* wait);
 
 void ReadDriverUserPassword(HANDLE printer, BYTE (&out)[73]);
 double GetQrvxVersionFromMachine(LONG count, const MibOptionItem* items);

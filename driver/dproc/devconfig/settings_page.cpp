@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "device_options.h"
 #include "constraints/constraint_engine.h"
 #include "devconfig/devconfig.h"
 #include "dproc_exports.h"
@@ -76,7 +77,7 @@ void UpdateControls(HWND hDlg, const void* session) {
   if (d->nOutputMethodPreserve) {
     EnableShown(GetDlgItem(hDlg, kSecurePrint), TRUE);
     const bool locked = IsPrinterConnection(GetSessionPrinter(session)) && !IsVistaOrLater() &&
-                        IsFixSecurePrintOn(m, d, ProcDeviceOptionTable());
+                        IsSecurePrintFixed(m, d, ProcDeviceOptionTable(), nullptr);
     EnableShown(GetDlgItem(hDlg, kEmf), !locked);
   }
   EnableShown(GetDlgItem(hDlg, kOverlayFolder), d->nOverlayShared != 0);
