@@ -135,7 +135,9 @@ TEST_F(DocumentPages, DefaultsRestoreAndCancelKeepsNothing) {
                                "--press", "ok", "--save", devmode.string()});
   ASSERT_EQ(restored.exitCode, 0) << restored.output;
   EXPECT_NE(restored.output.find(Control(1000, "ComboBox", "Letter")), std::string::npos) << restored.output;
-  const auto* dm = reinterpret_cast<const DriverDevMode*>(zt::ReadWholeFile(devmode).data());
+  const std::string bytes = zt::ReadWholeFile(devmode);
+  ASSERT_GE(bytes.size(), sizeof(DriverDevMode));
+  const auto* dm = reinterpret_cast<const DriverDevMode*>(bytes.data());
   EXPECT_EQ(dm->OEMDev.nOrientation, 1);
   EXPECT_EQ(dm->dmPublic.dmPaperSize, DMPAPER_LETTER);
 
