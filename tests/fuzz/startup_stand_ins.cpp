@@ -5,3 +5,14 @@
 HGLOBAL ConstraintHintBlock(int, BOOL) { return nullptr; }
 HMODULE ProcDialogResourceModule() { return nullptr; }
 HMODULE DDProcModule() { return nullptr; }
+
+// The pages and the device probes are left out too: no control is on My Tab, and no printer has a
+// device address.
+#include "devconfig/devconfig.h"
+#include "startup/standins.h"
+BOOL IsMyTabItemAvailable(int, const void*) { return FALSE; }
+LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, CHAR* address) {
+  if (pUsb) *pUsb = 0;
+  if (address) address[0] = 0;
+  return 1;
+}
