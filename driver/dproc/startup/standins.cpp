@@ -6,8 +6,12 @@
 
 #include "framework/popups.h"
 #include "framework/postcard_unit.h"
+#include "devcom/user_store.h"
+#include "dproc_internal.h"
+#include "pages/page_frame.h"
 #include "pages/page_neighbours.h"
 #include "startup/startup.h"
+#include "win/prsht.h"
 #include "win/user.h"
 
 __attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}
@@ -55,12 +59,6 @@ INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
 
 }  // namespace
 
-__attribute__((weak)) INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
 __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
     return ClosingProc(dlg, message, wp);
 }
@@ -69,7 +67,14 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // The preset machinery, the custom-paper lists, the start-up checks, the My Tab hooks, the entry
 // paper and profile combos and the device authentication come with their own pages; until then the
 // pages run without them.
-__attribute__((weak)) void EasySetPageProc(HWND, UINT, WPARAM, LPARAM) {}
+// Without the presets the apply still stores the user's own settings (output method, secure print,
+// box, credentials) in the per-user store that the print path reads.
+__attribute__((weak)) void EasySetPageProc(HWND page, UINT message, WPARAM, LPARAM lp) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lp);
+    if (message != WM_NOTIFY || !header || header->code != static_cast<UINT>(PSN_APPLY)) return;
+    const void* param = PageParam(page);
+    if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
+}
 __attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
 __attribute__((weak)) void OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM) {}
 __attribute__((weak)) void ResetPaperItemLists(HWND, LPARAM) {}
