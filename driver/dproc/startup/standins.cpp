@@ -102,7 +102,6 @@ __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return
         return ClosingProc(dlg, message, wp);                                                \
     }
 CLOSING_POPUP(CustomSizeDlgProc)
-CLOSING_POPUP(UserAuthenticDlgProc)
 CLOSING_POPUP(OffsetSettingDlgProc)
 CLOSING_POPUP(EntryNameSelectDlgProc)
 CLOSING_POPUP(PaperProfileSelectDlgProc)
