@@ -176,6 +176,54 @@ class WebService : public zt::MachineTest {
         return std::string(reinterpret_cast<const char*>(key), n);
     }
 
+    // The printer's own settings (the defaults with these installed options) and a DEVMODE of the
+    // driver's defaults with the recorded user "alice" and her password, stored for the printer as
+    // the authentication popup stores it.
+    std::vector<BYTE> PrinterSettings(const DEVOPTION& options) {
+        DEVMODEEXT ext;
+        std::memset(&ext, 0, sizeof ext);
+        EXPECT_TRUE(Proc<BOOL(WINAPI*)(DEVMODEEXT*)>(lib_, "Prc_ResetDevDMode")(&ext));
+        ext.DevOption = options;
+        const std::u16string core = std::u16string(folder_.begin(), folder_.end()) + u"/ZELTOR_C.DLL";
+        HMODULE ui = LoadLibraryW(core.c_str());
+        EXPECT_NE(ui, nullptr);
+        std::vector<BYTE> dm(DRIVERDEVMODE_SIZE, 0);
+        LONG size = DRIVERDEVMODE_SIZE;
+        auto convert = Proc<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(ui, "DrvConvertDevMode");
+        EXPECT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<PDEVMODEW>(dm.data()), &size,
+                            CDM_DRIVER_DEFAULT));
+        FreeLibrary(ui);
+        // The printer's own settings: the defaults, with the device reached at its stored address.
+        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
+        PRINTER_INFO_8W level8 = {reinterpret_cast<PDEVMODEW>(dm.data())};
+        EXPECT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&level8), 0));
+        EXPECT_TRUE(WritePrivateDevModeChunks(admin, &ext));
+        ClosePrinter(admin);
+        auto* oem = reinterpret_cast<OEMDEV*>(dm.data() + 224);
+        const OEMDEV user = Settings(u"alice", "s3cret");
+        oem->bRecipientUser = user.bRecipientUser;
+        std::memcpy(oem->szRecipientUserName, user.szRecipientUserName, sizeof user.szRecipientUserName);
+        std::memcpy(oem->byRecipientPassword, user.byRecipientPassword, sizeof user.byRecipientPassword);
+        oem->nRecipientPasswordLen = user.nRecipientPasswordLen;
+        oem->dwCheckSum = OEMDevChecksum(oem);
+        // The user as the authentication popup stored it for the printer.
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                  u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Authentication", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD recorded = 1, server = 1;
+        RegSetValueExW(key, u"UserType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&recorded), 4);
+        RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"alice"), 12);
+        RegSetValueExW(key, u"UserPass", 0, REG_BINARY, user.byRecipientPassword,
+                       static_cast<DWORD>(user.nRecipientPasswordLen));
+        RegSetValueExW(key, u"UserServerSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&server), 4);
+        RegCloseKey(key);
+        return dm;
+    }
+
     std::string folder_;
     HANDLE printer_ = nullptr;
     HMODULE lib_ = nullptr;
@@ -360,49 +408,11 @@ TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
 // carries the user with the password encoded under that key.
 TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
     Device({"auth|Device|None|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
-    DEVMODEEXT ext;
-    std::memset(&ext, 0, sizeof ext);
-    ASSERT_TRUE(Proc<BOOL(WINAPI*)(DEVMODEEXT*)>(lib_, "Prc_ResetDevDMode")(&ext));
-    ext.DevOption = DevOption();
-    ext.DevOption.nOptionValue[kUserAuthOption] = kAuthDis;
-    ext.DevOption.nVerifyAuthentic = 1;
-    ext.DevOption.nPopupAuthenticDlg = 0;
-
-    const std::u16string core = std::u16string(folder_.begin(), folder_.end()) + u"/ZELTOR_C.DLL";
-    HMODULE ui = LoadLibraryW(core.c_str());
-    ASSERT_NE(ui, nullptr);
-    std::vector<BYTE> dm(DRIVERDEVMODE_SIZE, 0);
-    LONG size = DRIVERDEVMODE_SIZE;
-    auto convert = Proc<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(ui, "DrvConvertDevMode");
-    ASSERT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<PDEVMODEW>(dm.data()), &size,
-                        CDM_DRIVER_DEFAULT));
-    FreeLibrary(ui);
-    // The printer's own settings: the defaults, with the device reached at its stored address.
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE admin = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
-    PRINTER_INFO_8W level8 = {reinterpret_cast<PDEVMODEW>(dm.data())};
-    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&level8), 0));
-    ASSERT_TRUE(WritePrivateDevModeChunks(admin, &ext));
-    ClosePrinter(admin);
-    auto* oem = reinterpret_cast<OEMDEV*>(dm.data() + 224);
-    const OEMDEV user = Settings(u"alice", "s3cret");
-    oem->bRecipientUser = user.bRecipientUser;
-    std::memcpy(oem->szRecipientUserName, user.szRecipientUserName, sizeof user.szRecipientUserName);
-    std::memcpy(oem->byRecipientPassword, user.byRecipientPassword, sizeof user.byRecipientPassword);
-    oem->nRecipientPasswordLen = user.nRecipientPasswordLen;
-    oem->dwCheckSum = OEMDevChecksum(oem);
-    // The user as the authentication popup stored it for the printer.
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Authentication",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD recorded = 1, server = 1;
-    RegSetValueExW(key, u"UserType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&recorded), 4);
-    RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"alice"), 12);
-    RegSetValueExW(key, u"UserPass", 0, REG_BINARY, user.byRecipientPassword, static_cast<DWORD>(user.nRecipientPasswordLen));
-    RegSetValueExW(key, u"UserServerSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&server), 4);
-    RegCloseKey(key);
+    DEVOPTION options = DevOption();
+    options.nOptionValue[kUserAuthOption] = kAuthDis;
+    options.nVerifyAuthentic = 1;
+    options.nPopupAuthenticDlg = 0;
+    std::vector<BYTE> dm = PrinterSettings(options);
 
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
     ASSERT_NE(dc, nullptr);
@@ -440,6 +450,69 @@ TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
     const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
     if (!r.available) GTEST_SKIP() << r.output;
     EXPECT_TRUE(r.ok) << r.output;
+}
+
+
+// A printer that asks for the login at every print and verifies it: the authentication popup opens at
+// StartDoc with the password box empty; a wrong password brings the device's message with the
+// question whether to try again; Yes opens the popup again, and the password that the device accepts
+// lets the job print with the user in its header. No at the question discards the job.
+TEST_F(WebService, APrintAsksForTheLoginAndLetsTheUserRetry) {
+    Device({"auth|Device|None|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
+    DEVOPTION options = DevOption();
+    options.nOptionValue[kUserAuthOption] = kAuthEngin;
+    options.nVerifyAuthentic = 1;
+    options.nPopupAuthenticDlg = 1;
+    std::vector<BYTE> dm = PrinterSettings(options);
+    auto login = [](const char16_t* password) {
+        return [password](HWND dlg) {
+            EXPECT_EQ(automation::TextOf(dlg), u"ZELTOR TL8810 User Authentication");
+            EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, 2028)), u"");
+            EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(dlg, 2028), GWL_STYLE) & ES_PASSWORD);
+            EXPECT_TRUE(automation::Check(GetDlgItem(dlg, 1872), BST_CHECKED));
+            EXPECT_TRUE(automation::Type(GetDlgItem(dlg, 1874), u"alice"));
+            EXPECT_TRUE(automation::Type(GetDlgItem(dlg, 2028), password));
+            EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+        };
+    };
+    std::vector<std::u16string> questions;
+    auto print = [&](int answer) {
+        automation::AnswerNextDialog(login(u"wrong"));
+        automation::AnswerNextMessageBox([&, answer](const std::u16string& text, const std::u16string&, UINT type) {
+            questions.push_back(text);
+            EXPECT_EQ(type & 0xF, static_cast<UINT>(MB_YESNO));
+            return answer;
+        });
+        if (answer == IDYES) automation::AnswerNextDialog(login(u"s3cret"));
+        HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+        EXPECT_NE(dc, nullptr);
+        DOCINFOW info{};
+        info.cbSize = sizeof info;
+        info.lpszDocName = u"retried";
+        const int job = StartDocW(dc, &info);
+        bool ended = false;
+        if (job > 0) {
+            EXPECT_GT(StartPage(dc), 0);
+            EXPECT_GT(EndPage(dc), 0);
+            ended = EndDoc(dc) > 0;
+        }
+        DeleteDC(dc);
+        EXPECT_EQ(automation::PendingAnswers(), 0);
+        automation::ClearAnswers();
+        return ended ? job : 0;
+    };
+    const int job = print(IDYES);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(u"Do you want to enter the login information again?"), std::u16string::npos);
+    const auto log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "QRVXLogin|record|0|alice||0|refused"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "QRVXLogin|record|0|alice||0|accepted"), log.end());
+    const zt::PjlJob pjl = zt::SplitPjl(ReadText(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job))));
+    EXPECT_NE(std::find(pjl.lines.begin(), pjl.lines.end(), "@PJL SET QZAUTHUSER=\"alice\""), pjl.lines.end());
+
+    EXPECT_EQ(print(IDNO), 0);
+    EXPECT_EQ(questions.size(), 2u);
 }
 
 }  // namespace
