@@ -10,6 +10,7 @@
 #include "constraints/constraint_engine.h"
 #include "devcom/bidi_exports.h"
 #include "devcom/password_boxes.h"
+#include "devcom/popup_layout.h"
 #include "devcom/popup_context.h"
 #include "devcom/user_store.h"
 #include "device_options.h"
@@ -176,43 +177,21 @@ void ShowUserType(HWND dlg, const OEMDEV* o) {
     else if (o->bRecipientUser == 1) SetCheck(dlg, 1871, FALSE), SetCheck(dlg, 1872, TRUE);
 }
 
-int TopOf(HWND dlg, int id) {
-    HWND c = GetDlgItem(dlg, id);
-    if (!c) return 0;
-    RECT r;
-    GetWindowRect(c, &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(dlg, &p);
-    return p.y;
-}
-void MoveUp(HWND dlg, int id, int dy) {
-    HWND c = GetDlgItem(dlg, id);
-    if (!c) return;
-    RECT r;
-    GetWindowRect(c, &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(dlg, &p);
-    SetWindowPos(c, nullptr, p.x, p.y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // Without a public user the radio buttons go and the user rows take their place.
 void CompactUserAuthRows(HWND dlg) {
-    const int dy = TopOf(dlg, 1873) - TopOf(dlg, 1871);
+    const int dy = ControlTop(dlg, 1873) - ControlTop(dlg, 1871);
     if (dy <= 0) return;
     ShowDlgItem(dlg, 1871, FALSE);
     ShowDlgItem(dlg, 1872, FALSE);
-    for (int id : {1873, 1874, 2173, 2028, 3473, 3474, 2174}) MoveUp(dlg, id, dy);
+    for (int id : {1873, 1874, 2173, 2028, 3473, 3474, 2174}) MoveControlUp(dlg, id, dy);
     // The group, and everything below it, closes the gap.
-    HWND group = GetDlgItem(dlg, 2172);
-    if (group) {
+    if (HWND group = GetDlgItem(dlg, 2172)) {
         RECT r;
         GetWindowRect(group, &r);
         SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    for (int id : {2175, 1876, 1870, 2176, 2029, 2177, 1015, 1016, 1069, IDOK, IDCANCEL, 9}) MoveUp(dlg, id, dy);
-    RECT w;
-    GetWindowRect(dlg, &w);
-    SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int below[] = {2175, 1876, 1870, 2176, 2029, 2177, 1015, 1016, 1069, IDOK, IDCANCEL, 9, 0};
+    CloseGap(dlg, below, dy);
 }
 
 void AddLockTip(HWND dlg, int icon, LONG entry) {

@@ -10,6 +10,7 @@
 
 #include "constraints/constraint_engine.h"
 #include "devcom/password_boxes.h"
+#include "devcom/popup_layout.h"
 #include "device_options.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -109,32 +110,6 @@ void EnableIds(HWND dlg, const int* ids, BOOL on) {
 void ShowIds(HWND dlg, const int* ids, BOOL show) {
     for (; *ids; ++ids) ShowDlgItem(dlg, *ids, show);
 }
-int TopOf(HWND dlg, int id) {
-    HWND c = GetDlgItem(dlg, id);
-    if (!c) return 0;
-    RECT r;
-    GetWindowRect(c, &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(dlg, &p);
-    return p.y;
-}
-// The listed controls up by dy pixels and the dialog shorter by as much: a hidden group leaves no hole.
-void CloseGap(HWND dlg, const int* moving, int dy) {
-    if (dy <= 0) return;
-    for (; *moving; ++moving) {
-        HWND c = GetDlgItem(dlg, *moving);
-        if (!c) continue;
-        RECT r;
-        GetWindowRect(c, &r);
-        POINT p{r.left, r.top};
-        ScreenToClient(dlg, &p);
-        SetWindowPos(c, nullptr, p.x, p.y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    RECT w;
-    GetWindowRect(dlg, &w);
-    SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void ApplyTexts(HWND dlg, const char* table) {
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable(table));
@@ -527,7 +502,7 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         const ModelData* m = Model();
         if (m && !m->BoxSave) {
             ShowIds(dlg, kBoxGroup, FALSE);
-            CloseGap(dlg, kTail, TopOf(dlg, 1015) - TopOf(dlg, 1415));
+            CloseGap(dlg, kTail, ControlTop(dlg, 1015) - ControlTop(dlg, 1415));
         }
         UpdateUserSettingControls(dlg, *r);
         return TRUE;
@@ -568,12 +543,12 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         if (m && m->HDDSave == 1 && m->PopupDocNameDlg == 0) {
             const int gone[] = {3361, 3457, 0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, kTail, TopOf(dlg, 1015) - TopOf(dlg, 3361));
+            CloseGap(dlg, kTail, ControlTop(dlg, 1015) - ControlTop(dlg, 3361));
         } else if (m && m->HDDSave == 0 && m->PopupDocNameDlg == 1) {
             const int gone[] = {3357, 3358, 3359, 3360, 0};
             const int moving[] = {3361, 3457, 1015, 1016, 1069, IDOK, IDCANCEL, 1032, 9, 0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, moving, TopOf(dlg, 3361) - TopOf(dlg, 3358));
+            CloseGap(dlg, moving, ControlTop(dlg, 3361) - ControlTop(dlg, 3358));
         }
         UpdateUserSettingBoxControls(dlg, *r);
         return TRUE;
