@@ -1,7 +1,8 @@
 // The print-time popups of the procedure library as a person at the screen meets them: the secure
 // print popup of a job (ID and password typed, the job's PJL carrying them; Cancel stopping the job),
 // the document-name popup and the blank-page question, and the User Setting popup of the box
-// output methods through its export. The popups are driven through the headless screen.
+// output methods through its export; and the printer sheet's switches of those popups. The popups
+// are driven through the headless screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device_options.h"
 #include "devoption.h"
 #include "oemdev.h"
 #include "password_codec.h"
@@ -25,6 +27,7 @@
 #include "win/gdi.h"
 #include "win/modules.h"
 #include "win/printui.h"
+#include "win/prsht.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/user.h"
@@ -353,6 +356,76 @@ TEST_F(PrintPopups, UserSettingPopupStoresTheBoxOfABoxOutput) {
         EXPECT_EQ(std::u16string(o.szBoxFileName), button == IDOK ? u"Minutes" : u"");
         EXPECT_EQ(std::u16string(o.szBoxNum), button == IDOK ? u"12" : u"");
         EXPECT_EQ(std::u16string(o.szSecurePrintId), u"11");
+    }
+}
+
+// The printer sheet's Settings page opens the switches of the print-time popups: what OK of a dialog
+// sets reaches the printer's stored settings with the sheet's OK, Cancel of the dialog gives the kept
+// values back, and a switch the administrator fixed cannot be changed.
+TEST_F(PrintPopups, PrinterSheetSetsTheSwitchesOfThePrintTimePopups) {
+    struct Case {
+        const char* name;
+        int button;                // the Settings page button that opens the dialog
+        std::vector<int> clicks;   // in the dialog, before its last button
+        int last;                  // IDOK or IDCANCEL
+        const char* fixed;         // a feature the administrator fixed, or nullptr
+        int disabled;              // a control that is then disabled, or 0
+        SHORT DEVOPTION::*field[2];
+        SHORT stored[2];
+    } cases[] = {
+        {"secure print: popup and ID with password", 3489, {2585, 3493}, IDOK, nullptr, 0,
+         {&DEVOPTION::nPopupUserSettingDlg, &DEVOPTION::nSecurePrintModeChoice}, {1, 1}},
+        {"secure print cancelled", 3489, {2585, 3493}, IDCANCEL, nullptr, 0,
+         {&DEVOPTION::nPopupUserSettingDlg, &DEVOPTION::nSecurePrintModeChoice}, {0, 0}},
+        {"authentication: verify and lock the password", 3466, {2189, 3472}, IDOK, nullptr, 0,
+         {&DEVOPTION::nVerifyAuthentic, &DEVOPTION::nChkFixPassword}, {1, 1}},
+        {"authentication cancelled", 3466, {2190, 3471}, IDCANCEL, nullptr, 0,
+         {&DEVOPTION::nPopupAuthenticDlg, &DEVOPTION::nChkFixUserName}, {0, 0}},
+        {"password lock fixed", 3466, {2190}, IDOK, "ChkFixPassword", 3472,
+         {&DEVOPTION::nPopupAuthenticDlg, &DEVOPTION::nChkFixPassword}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DEVOPTION start = DevOption();
+        for (SHORT DEVOPTION::*f : c.field) start.*f = 0;
+        PrinterWith(start);
+        FixSetting fix;
+        std::memset(&fix, 0, sizeof fix);
+        if (c.fixed) {
+            fix.dwCount = 1;
+            std::strcpy(fix.szFeature[0], c.fixed);
+        }
+        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
+        ASSERT_EQ(SetPrinterDataW(admin, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY,
+                                  reinterpret_cast<LPBYTE>(&fix), sizeof fix),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        bool opened = false;
+        automation::AnswerNextDialog([&](HWND sheet) {
+            EXPECT_TRUE(automation::ChooseTabText(sheet, u"Settings"));
+            HWND page = automation::SheetPage(sheet);
+            automation::AnswerNextDialog([&](HWND dlg) {
+                opened = true;
+                if (c.disabled) {
+                    const automation::ControlState state = automation::StateOf(GetDlgItem(dlg, c.disabled));
+                    EXPECT_TRUE(state.visible);
+                    EXPECT_FALSE(state.enabled);
+                }
+                for (int id : c.clicks) Click(dlg, id);
+                Click(dlg, c.last);
+            });
+            EXPECT_TRUE(automation::Click(automation::FindControl(page, c.button)));
+            EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
+        });
+        EXPECT_TRUE(PrinterProperties(nullptr, admin));
+        automation::ClearAnswers();
+        EXPECT_TRUE(opened);
+        DEVMODEEXT ext;
+        std::memset(&ext, 0, sizeof ext);
+        EXPECT_TRUE(ReadPrivateDevModeChunks(admin, &ext));
+        ClosePrinter(admin);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(ext.DevOption.*c.field[i], c.stored[i]) << i;
     }
 }
 
