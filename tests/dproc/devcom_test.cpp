@@ -1,6 +1,7 @@
 // The device communication's own records and rules, on the fixture model: the interface version a
 // machine and phase choose, the language tags, the per-user store, the control-information record,
-// the cache checksum, the dialog-item writers and the wait dialog without its template.
+// the login parameter list of the middle server, the cache checksum, the dialog-item writers and the
+// wait dialog without its template.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "devcom/control_info.h"
+#include "devcom/device_auth.h"
+#include "devcom/login_params.h"
 #include "devcom/page_start.h"
 #include "devcom/qrvx_client.h"
 #include "devcom/user_store.h"
@@ -224,6 +227,103 @@ TEST_F(Devcom, ControlInformationKeepsTenFieldsEncoded) {
         EXPECT_EQ(ReadRenewalFlag(printer_, &renewal) != FALSE, c.renewalKept) << c.size;
     }
     RegCloseKey(key);
+}
+
+// The login parameter list of a stored middle-server input: each field's key and the value its kind
+// sends (numbers printed again, yes/no as true/false, dates in their seven slots with the zone's
+// sign kept), no value for the kinds without one; at most ten entries; the texts are the decoded
+// values, never the stored bytes.
+TEST_F(Devcom, MiddleServerLoginListCarriesEachFieldsValue) {
+    struct Field {
+        const char* key;
+        BYTE kind;
+        BYTE dateFormat;
+        std::vector<const char*> texts;  // the value, or a date's seven parts
+        const char* sent;                // nullptr: no value
+    } fields[] = {
+        {"user", 1, 0, {"Taro Yamada"}, "Taro Yamada"},
+        {"cost", 2, 0, {"0042"}, "42"},
+        {"agree", 3, 0, {"1"}, "true"},
+        {"decline", 3, 0, {"0"}, "false"},
+        {"day", 4, 2, {"2013", "", "5", "", "", "", ""}, "2013,,05,,,,"},
+        {"west", 4, 4, {"2024", "1", "2", "3", "4", "-9", "30"}, "2024,01,02,03,04,-09,-30"},
+        {"half", 4, 4, {"2024", "12", "31", "23", "59", "-0", "30"}, "2024,12,31,23,59,00,-30"},
+        {"time", 4, 3, {"", "", "", "7", "5", "", ""}, ",,,07,05,,"},
+        {"room", 6, 0, {"itemB"}, "itemB"},
+        {"extra", 7, 0, {}, nullptr},
+    };
+    const size_t dateAt[7][2] = {{37, 54}, {56, 74}, {76, 94}, {96, 114}, {116, 134}, {136, 154}, {156, 174}};
+    // The input as the dialog stores it: every value encoded with the web-service cipher.
+    auto input = [&](SHORT count) {
+        std::vector<BYTE> in(MIDDLE_SERVER_INPUT_SIZE, 0);
+        std::memcpy(in.data() + 4, "Campus login", 12);
+        std::memcpy(in.data() + 36, &count, 2);
+        std::memcpy(in.data() + 4440, "stamp-7", 7);
+        for (SHORT i = 0; i < count && i < 10; ++i) {  // room for ten
+            const Field& f = fields[i];
+            BYTE* e = in.data() + 40 + 440 * static_cast<size_t>(i);
+            std::memcpy(e, f.key, std::strlen(f.key));
+            e[32] = f.kind;
+            auto put = [&](size_t at, size_t capacity, size_t length, const char* text) {
+                std::memcpy(e + at, text, std::strlen(text));
+                const SHORT n = static_cast<SHORT>(EncryptWithAES(printer_, e + at, static_cast<DWORD>(capacity)));
+                std::memcpy(e + length, &n, 2);
+            };
+            e[36] = f.dateFormat;
+            if (f.kind == 4)
+                for (int p = 0; p < 7; ++p) put(dateAt[p][0], 17, dateAt[p][1], f.texts[p]);
+            else if (f.kind == 1) put(36, 401, 438, f.texts[0]);
+            else if (f.kind == 2 || f.kind == 3) put(36, 17, 54, f.texts[0]);
+            else if (f.kind == 6) put(36, 33, 70, f.texts[0]);
+        }
+        return in;
+    };
+
+    struct Case {
+        const char* name;
+        SHORT stored;  // the input's field count
+    } cases[] = {{"ten fields", 10}, {"a count above ten", 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> in = input(c.stored);
+        EXPECT_FALSE(Contains(in, "Taro")) << "the input holds its values encoded";
+        auto* list = static_cast<QrvxLoginParamList*>(BuildLoginParamList(printer_, in.data()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_STREQ(list->pszStamp, "stamp-7");
+        ASSERT_EQ(list->nCount, 10);
+        for (int i = 0; i < list->nCount; ++i) {
+            const Field& f = fields[i];
+            const QrvxLoginParam& e = list->Entries[i];
+            EXPECT_STREQ(e.pszKey, f.key);
+            EXPECT_EQ(e.nValues, f.sent ? 1 : 0) << f.key;
+            if (f.sent && e.nValues == 1) {
+                EXPECT_STREQ(e.apszValue[0], f.sent) << f.key;
+            }
+        }
+        EXPECT_FALSE(Contains(in, "Taro")) << "the caller's input is left encoded";
+        FreeLoginParamList(list);
+    }
+    FreeLoginParamList(nullptr);
+
+    // A date of a kind the form has not is an empty text; a date and time without its time keeps
+    // the slots empty.
+    std::vector<BYTE> field(440, 0);
+    field[32] = 4;
+    field[36] = 9;
+    std::memcpy(field.data() + 37, "2024", 4);
+    CHAR text[MS_DATE_TEXT_SIZE] = "x";
+    FormatMiddleServerDate(field.data(), text);
+    EXPECT_STREQ(text, "");
+    field[36] = 1;
+    std::memcpy(field.data() + 56, "7", 1);
+    FormatMiddleServerDate(field.data(), text);
+    EXPECT_STREQ(text, "2024,07,,,,,");
+    // West of Greenwich by whole hours: the minutes print plainly.
+    field[36] = 4;
+    std::memcpy(field.data() + 136, "-9", 2);
+    std::memcpy(field.data() + 156, "0", 1);
+    FormatMiddleServerDate(field.data(), text);
+    EXPECT_STREQ(text, "2024,07,,,,-09,00");
 }
 
 TEST_F(Devcom, ChecksumsAndDialogItems) {

@@ -43,7 +43,7 @@ constexpr char16_t kPrinter[] = u"Web Service Printer";
 constexpr char kAddress[] = "10.1.2.3";
 // Positions in the test model's device-option table and value lists.
 constexpr int kUserAuthOption = 14, kAccountTrackOption = 15;
-constexpr LONG kAuthDis = 0, kAuthEngin = 1, kTrackDis = 0, kTrackEna = 1;
+constexpr LONG kAuthDis = 0, kAuthEngin = 1, kAuthInterSV = 3, kTrackDis = 0, kTrackEna = 1;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -313,6 +313,81 @@ TEST_F(WebService, PrintStartVerifiesTheUserAndStoresTheDeviceKey) {
                   log.end());
         // Each exchange ends its sessions.
         EXPECT_EQ(Calls("QRVXAccessInit"), Calls("QRVXAccessEnd"));
+        delete_(block);
+    }
+}
+
+// A device that authenticates through its middle server: the check at print start logs in with the
+// values last entered in the login form (read from the user's stored input, decoded), each under
+// its field's key in the form the device wants; the values never reach the device's log, and values
+// the device does not take bring its message.
+TEST_F(WebService, AMiddleServerLoginSendsTheStoredFormsValues) {
+    auto capability = Proc<CapabilityProc>(lib_, "Bidi_PrintStart_GetAuthCapability");
+    auto verify = Proc<VerifyProc>(lib_, "Bidi_PrintStart_VerifyAndEncryptKey");
+    struct Case {
+        const char* user;
+        DWORD code;
+        const char* outcome;
+    } cases[] = {{"Taro Yamada", 0, "accepted"}, {"Jiro", 4, "refused"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        Device({"auth|MiddleServer|None|0|0", "param|user|Taro Yamada", "param|pin|4321", "param|agree|true",
+                "param|day|2013,,05,,,,"});
+        // The form's input as the login dialog stores it: every value encoded.
+        std::vector<BYTE> input(4472, 0);
+        std::memcpy(input.data() + 4, "Campus login", 12);
+        const SHORT count = 4;
+        std::memcpy(input.data() + 36, &count, 2);
+        std::memcpy(input.data() + 4440, "stamp-7", 7);
+        struct Value {
+            const char* key;
+            BYTE kind;
+            std::vector<std::pair<size_t, const char*>> texts;  // where and what
+        } values[] = {{"user", 1, {{36, c.user}}},
+                      {"pin", 1, {{36, "4321"}}},
+                      {"agree", 3, {{36, "1"}}},
+                      {"day", 4, {{37, "2013"}, {56, ""}, {76, "5"}}}};
+        for (size_t i = 0; i < 4; ++i) {
+            BYTE* e = input.data() + 40 + 440 * i;
+            std::memcpy(e, values[i].key, std::strlen(values[i].key));
+            e[32] = values[i].kind;
+            e[36] = 2;  // a date's format: date only
+            for (const auto& [at, text] : values[i].texts) {
+                // A text's length follows its room; a date's year is one byte in, its room one shorter.
+                const size_t capacity = values[i].kind == 1 ? 401 : 17,
+                             lengthAt = values[i].kind == 1 ? 438 : at == 37 ? 54 : at + 18;
+                std::memcpy(e + at, text, std::strlen(text));
+                const SHORT n = static_cast<SHORT>(EncryptWithAES(printer_, e + at, static_cast<DWORD>(capacity)));
+                std::memcpy(e + lengthAt, &n, 2);
+            }
+        }
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                  u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting",
+                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD keep = 0;  // the stored setting is not refreshed from the device
+        RegSetValueExW(key, u"UpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&keep), 4);
+        RegSetValueExW(key, u"InterimUITmp", 0, REG_BINARY, input.data(), static_cast<DWORD>(input.size()));
+        RegCloseKey(key);
+
+        QrvxComBlock* block = create_();
+        DEVOPTION d = DevOption();
+        CHAR address[64] = {};
+        ASSERT_TRUE(capability(printer_, kPrinter, block, &d, address, sizeof address));
+        EXPECT_EQ(d.nOptionValue[kUserAuthOption], kAuthInterSV);
+        OEMDEV o = Settings(u"alice", "s3cret");
+        WCHAR error[260] = {};
+        EXPECT_EQ(verify(printer_, kAddress, block, &o, &d, error, 260, TRUE), c.code);
+        EXPECT_EQ(std::u16string(error), c.code ? u"AuthIllegalPassword" : u"");
+        const auto log = Log();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            std::string("QRVXLogin|list|Campus login|stamp-7|user|pin|agree|day|") + c.outcome),
+                  log.end());
+        for (const std::string& line : log) {
+            EXPECT_EQ(line.find("4321"), std::string::npos) << line;
+            EXPECT_EQ(line.find("alice"), std::string::npos) << "the credential record is not sent: " << line;
+        }
         delete_(block);
     }
 }
