@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,97 @@ TEST_F(Devcom, MiddleServerLoginListCarriesEachFieldsValue) {
     std::memcpy(field.data() + 156, "0", 1);
     FormatMiddleServerDate(field.data(), text);
     EXPECT_STREQ(text, "2024,07,,,,-09,00");
+}
+
+// A new setting from the device gives the user's form its defaults: each field's default held to its
+// rules (dates to their ranges, a time zone to whole or half hours, a list to one of its items),
+// stored encoded as both the confirmed and the working input; a login built from it sends them.
+TEST_F(Devcom, ANewSettingStartsTheFormWithItsDefaults) {
+    std::vector<BYTE> setting(MS_SETTING_SIZE, 0);
+    std::memcpy(setting.data(), "Campus login", 12);
+    std::memcpy(setting.data() + MS_SETTING_STAMP_AT, "stamp-9", 7);
+    struct Field {
+        const char* key;
+        BYTE kind;
+        std::function<void(BYTE*)> fill;
+        const char* sent;  // what the login sends; nullptr: no value
+    } fields[] = {
+        {"user", 1, [](BYTE* f) { std::memcpy(f + 364, "guest", 5); }, "guest"},
+        {"cost", 2, [](BYTE* f) { const LONG v = -7; std::memcpy(f + 624, &v, 4); }, "-7"},
+        {"agree", 3, [](BYTE* f) { f[640] = 1; }, "true"},
+        {"when", 4,
+         [](BYTE* f) {
+             const SHORT year = 12030;
+             std::memcpy(f + 706, &year, 2);
+             for (auto [at, text] : {std::pair<size_t, const char*>{708, "13"}, {716, "0"}, {724, "7"}, {732, "75"},
+                                     {740, "0"}, {748, "-30"}})
+                 std::memcpy(f + at, text, std::strlen(text));
+             f[756] = 4;
+         },
+         "9999,12,01,07,59,00,-30"},
+        {"zone", 4,
+         [](BYTE* f) {
+             std::memcpy(f + 740, "-20", 3);
+             std::memcpy(f + 748, "10", 2);
+             f[756] = 4;
+         },
+         "0000,,,,,-12,00"},
+        {"later", 4, [](BYTE* f) { std::memcpy(f + 708, "5", 1); f[756] = 4; f[757] = 1; }, ",,,,,,"},
+        {"room", 6,
+         [](BYTE* f) {
+             std::memcpy(f + 1014, "ROOMB", 5);
+             f[1047] = 2;
+             std::memcpy(f + 1048, "roomA", 5);
+             std::memcpy(f + 1048 + 168, "roomB", 5);
+         },
+         "roomB"},
+        {"desk", 6, [](BYTE* f) { std::memcpy(f + 1014, "none", 4); f[1047] = 1; std::memcpy(f + 1048, "d1", 2); }, ""},
+        {"note", 5, [](BYTE* f) { std::memcpy(f + 758, "Ask the desk", 12); }, "Ask the desk"},
+        {"extra", 7, [](BYTE*) {}, nullptr},
+    };
+    const SHORT count = 10;
+    std::memcpy(setting.data() + 32, &count, 2);
+    for (size_t i = 0; i < 10; ++i) {
+        BYTE* f = setting.data() + MS_SETTING_FIELDS_AT + i * MS_SETTING_FIELD_SIZE;
+        std::memcpy(f + 321, fields[i].key, std::strlen(fields[i].key));
+        f[363] = fields[i].kind;
+        fields[i].fill(f);
+    }
+    WriteRenewalFlag(printer_, 7);
+    ASSERT_TRUE(SaveMiddleServerInput(printer_, setting.data()));
+
+    HKEY key = OpenMiddleServerKey(printer_);
+    ASSERT_NE(key, nullptr);
+    const std::vector<BYTE> confirmed = RawValue(key, u"InterimUI"), working = RawValue(key, u"InterimUITmp");
+    RegCloseKey(key);
+    ASSERT_EQ(confirmed.size(), static_cast<size_t>(MIDDLE_SERVER_INPUT_SIZE));
+    EXPECT_EQ(confirmed, working);
+    LONG renewal = 0;
+    std::memcpy(&renewal, confirmed.data(), 4);
+    EXPECT_EQ(renewal, 7);
+    EXPECT_STREQ(reinterpret_cast<const char*>(confirmed.data() + 4), "Campus login");
+    EXPECT_FALSE(Contains(confirmed, "guest"));
+    EXPECT_FALSE(Contains(confirmed, "Ask the desk"));
+    // The list's flag: one of its items, or none.
+    for (auto [index, flag] : {std::pair<size_t, LONG>{6, 1}, {7, 0}}) {
+        LONG stored = -1;
+        std::memcpy(&stored, confirmed.data() + 40 + 440 * index + 72, 4);
+        EXPECT_EQ(stored, flag) << fields[index].key;
+    }
+
+    auto* list = static_cast<QrvxLoginParamList*>(BuildLoginParamList(printer_, confirmed.data()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->pszStamp, "stamp-9");
+    ASSERT_EQ(list->nCount, 10);
+    for (size_t i = 0; i < 10; ++i) {
+        const QrvxLoginParam& e = list->Entries[i];
+        EXPECT_STREQ(e.pszKey, fields[i].key);
+        EXPECT_EQ(e.nValues, fields[i].sent ? 1 : 0) << fields[i].key;
+        if (fields[i].sent && e.nValues == 1) {
+            EXPECT_STREQ(e.apszValue[0], fields[i].sent) << fields[i].key;
+        }
+    }
+    FreeLoginParamList(list);
 }
 
 TEST_F(Devcom, ChecksumsAndDialogItems) {

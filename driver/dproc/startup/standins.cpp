@@ -31,8 +31,6 @@ __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WP
 
 #include "devcom/bidi_exports.h"
 #include "devcom/device_auth.h"
-// Until the middle-server login dialog is built: no initial input for a new setting.
-__attribute__((weak)) void SaveMiddleServerInput(HANDLE, const BYTE*) {}
 __attribute__((weak)) void MarkEasySetChanged(const void*) {}
 __attribute__((weak)) void RefreshEntryPaperNamesAtPageStart(HWND, const void*, BOOL) {}
 __attribute__((weak)) void RefreshPaperProfilesAtPageStart(HWND, const void*) {}
