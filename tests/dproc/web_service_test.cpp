@@ -25,6 +25,7 @@
 #include "spool_render.h"
 #include "qrvx_com_block.h"
 #include "settings_records.h"
+#include "snmpd_peer.h"
 #include "sheet_session.h"
 #include "test_root.h"
 #include "win/automation.h"
@@ -434,9 +435,17 @@ TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
 // Cancel greys its button; the dialog goes when the device has answered. The header and footer
 // setting the device sends lands in the sheet's buffer.
 TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
-    GTEST_SKIP() << "the sheet start now runs the real device query before the web service, and the scripted "
-                    "device answers no SNMP request, so the slow web-service answer is never reached";
-    Device({"auth|Device|None|1|0", "delay|QRVXGetAuthCapability|1500", "hf|On|Left Top|Date1|Time1|Draft|On|x|Off"});
+    // The sheet start asks the device for its options first: an SNMP agent on loopback and the
+    // device-communication library beside the driver, with its device at the same address, answer.
+    ddt::SnmpdPeer agent(ddt::Tl8810AgentConfig("vqmrtx"));
+    if (!agent.running()) GTEST_SKIP() << agent.why() << ": not checked against a real agent";
+    fs::copy_file(fs::path(BDC_STANDIN_DIR) / "complete" / "ZELTOR_B.DLL", fs::path(folder_) / "ZELTOR_B.DLL",
+                  fs::copy_options::overwrite_existing);
+    constexpr char kLoopback[] = "127.0.0.1";
+    fs::create_directories(root_.path() + "/bdc");
+    std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n";
+    Device({"auth|Device|None|1|0", "delay|QRVXGetAuthCapability|1500", "hf|On|Left Top|Date1|Time1|Draft|On|x|Off"},
+           kLoopback);
     auto start = Proc<DocSheetProc>(lib_, "Bidi_DocumentPropertySheets_Init");
     std::vector<BYTE> context(PAGE_CONTEXT_SIZE, 0);
     std::vector<BYTE> headerFooter(20004, 0);
@@ -446,6 +455,8 @@ TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
     std::memcpy(context.data() + PAGE_CONTEXT_HEADER_FOOTER, &list, sizeof list);
     QrvxComBlock* block = create_();
     DEVOPTION d = DevOption();
+    std::memset(d.szIPAddress, 0, sizeof d.szIPAddress);
+    std::memcpy(d.szIPAddress, u"127.0.0.1", sizeof u"127.0.0.1");
     OEMDEV o = Settings(u"alice", "s3cret");
     o.bHeadFooter = 1;
     std::atomic<bool> done{false};
