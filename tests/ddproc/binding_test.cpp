@@ -33,7 +33,7 @@ TEST_F(Binding, TheHookGivesEveryPageItsMessagesBack) {
     WPARAM wParam;
   };
   for (const Case& c : {Case{100, WM_INITDIALOG, 0}, Case{156, WM_COMMAND, 1847}, Case{156, WM_COMMAND, 0x10737},
-                        Case{122, WM_COMMAND, 1}, Case{3490, WM_DESTROY, 0}}) {
+                        Case{121, WM_COMMAND, 1}, Case{3490, WM_DESTROY, 0}}) {
     LONG handled = 0;
     EXPECT_EQ(DDProc_DlgProc(c.dialog, nullptr, c.message, c.wParam, 0, &handled), 0) << c.dialog;
     EXPECT_EQ(handled, 0) << c.dialog;
