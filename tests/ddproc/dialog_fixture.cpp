@@ -42,6 +42,8 @@ void DialogFixture::SetUp() {
   services_ = LoadLibraryW((fake + u"/ZELTOR_U.DLL").c_str());
   ASSERT_NE(services_, nullptr);
   if (auto reset = Fake<void (*)()>(services_, "FakeReset")) reset();
+  images_ = LoadLibraryW(Wide(BinDir() + "/ZELTOR_R.DLL").c_str());
+  if (auto set = Fake<void (*)(HMODULE)>(services_, "FakeSetImageLibrary")) set(images_);
   session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
   std::memset(session_.get(), 0, sizeof(SheetSession));
   work_ = std::make_unique<DevModeWork>();
@@ -56,6 +58,7 @@ void DialogFixture::SetUp() {
 void DialogFixture::TearDown() {
   Close();
   if (services_) FreeLibrary(services_);
+  if (images_) FreeLibrary(images_);
   if (templates_) FreeLibrary(templates_);
   DdSetFolderForTest(nullptr);
   DdDetachForTest();

@@ -45,6 +45,7 @@ class DialogFixture : public MachineTest {
   HWND dialog_ = nullptr;
   HMODULE templates_ = nullptr;
   HMODULE services_ = nullptr;
+  HMODULE images_ = nullptr;  // ZELTOR_R, as the user-interface library hands it out
 
  private:
   struct Delete {

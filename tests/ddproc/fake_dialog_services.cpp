@@ -12,10 +12,12 @@ LONG g_lastControl = -1;
 LONG g_hints = 0;
 LONG g_lastHint = -1;
 LONG g_dlManager = 1;
+HMODULE g_images = nullptr;
 }  // namespace
 
 FAKE_EXPORT void FakeSetConstraintAnswer(LONG answer) { g_answer = answer; }
 FAKE_EXPORT void FakeSetDownloadManager(LONG installed) { g_dlManager = installed; }
+FAKE_EXPORT void FakeSetImageLibrary(HMODULE images) { g_images = images; }
 FAKE_EXPORT LONG FakeConstraintCalls() { return g_calls; }
 FAKE_EXPORT LONG FakeLastConstraintControl() { return g_lastControl; }
 FAKE_EXPORT LONG FakeHintCalls() { return g_hints; }
@@ -25,6 +27,7 @@ FAKE_EXPORT void FakeReset() {
   g_calls = g_hints = 0;
   g_lastControl = g_lastHint = -1;
   g_dlManager = 1;
+  g_images = nullptr;
 }
 
 FAKE_EXPORT LONG DoConstraints(BOOL, HWND, HWND, WORD controlId, LONG, void*) {
@@ -37,3 +40,4 @@ FAKE_EXPORT void DispHintControl(HWND, const void*, WORD id) {
   g_lastHint = id;
 }
 FAKE_EXPORT LONG IsInstalledDLManager() { return g_dlManager; }
+FAKE_EXPORT HMODULE GetImgResInst() { return g_images; }
