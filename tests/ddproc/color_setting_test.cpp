@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dd_module.h"
 #include "dialog_fixture.h"
 #include "dialogs/color_profiles.h"
 #include "doc_defaults.h"
@@ -245,6 +246,23 @@ TEST_F(ColorSetting, WithoutTheUiLibraryTheDialogStillWorks) {
 TEST_F(ColorSetting, TheFullestDialogLooksAsStored) {
   ASSERT_NE(OpenHooked(2505), nullptr);
   ExpectPicture("color_setting_2505");
+}
+
+}  // namespace
+
+namespace {
+
+class ColorSettingWithDriver : public ColorSetting {};
+
+TEST_F(ColorSettingWithDriver, TheDriversUiLibraryGivesTheModelsTexts) {
+  const std::string bin = zt::BinDir();
+  const std::u16string folder(bin.begin(), bin.end());
+  DdSetFolderForTest(folder.c_str());
+  ASSERT_NE(OpenHooked(122), nullptr);
+  EXPECT_EQ(automation::TextOf(dialog_), u"Color Setting");
+  EXPECT_EQ(automation::TextOf(Item(1477)), u"Same as settings for Image");
+  EXPECT_EQ(automation::TextOf(Item(1632 - 130)), u"RGB Source:");
+  ExpectPicture("color_setting_122");
 }
 
 }  // namespace
