@@ -8,6 +8,7 @@
 
 #include "dd_module.h"
 #include "dialog_fixture.h"
+#include "dialogs/dialog_hook.h"
 #include "dialogs/color_profiles.h"
 #include "doc_defaults.h"
 #include "resident_profiles.h"
@@ -230,6 +231,41 @@ TEST_F(ColorSetting, ResidentProfilesAreFoundByTheirDownloadName) {
   EXPECT_EQ(Selection(1599), 0);
   EXPECT_EQ(oem().nImageDestColor, 0);
   EXPECT_EQ(oem().ImageDestSc.szDownloadName[0], u'\0');
+}
+
+// The optional messages: activation and the private reload, by dialog.
+TEST_F(ColorSetting, ActivationAndReloadRefreshOnlyTheDialogsThatTakeThem) {
+  struct Case {
+    WORD id;
+    UINT message;
+    WPARAM wParam;
+    bool handled;
+    bool checked;  // the constraint engine ran for the whole dialog
+  };
+  for (const Case& c : {Case{2507, WM_ACTIVATE, WA_ACTIVE, true, true}, Case{2507, WM_ACTIVATE, WA_INACTIVE, true, false},
+                        Case{2589, WM_ACTIVATE, WA_ACTIVE, false, false}, Case{122, 1124, 0, true, false},
+                        Case{2506, 1124, 0, false, false}}) {
+    SCOPED_TRACE(c.id * 10000 + c.message);
+    ASSERT_NE(OpenHooked(c.id), nullptr);
+    const LONG calls = ConstraintCalls();
+    oem().ColorChar.nScreen = 1;  // changed behind the dialog's back: a refresh shows it
+    LONG handled = 0;
+    DDProc_DlgProc(c.id, dialog_, static_cast<LONG>(c.message), c.wParam, 0, &handled);
+    EXPECT_EQ(handled != 0, c.handled);
+    EXPECT_EQ(ConstraintCalls() > calls, c.checked);
+    EXPECT_EQ(Data(1330, Selection(1330)) == 1, c.handled && (c.checked || c.message == 1124));
+    oem().ColorChar.nScreen = 0;
+    Close();
+  }
+}
+
+TEST_F(ColorSetting, DownloadManagerIsOffWhenItIsNotInstalled) {
+  for (LONG installed : {1, 0}) {
+    if (auto set = reinterpret_cast<void (*)(LONG)>(GetProcAddress(services_, "FakeSetDownloadManager"))) set(installed);
+    ASSERT_NE(OpenHooked(128), nullptr);
+    EXPECT_EQ(StateOf(Item(1393)).enabled, installed != 0);
+    Close();
+  }
 }
 
 TEST_F(ColorSetting, WithoutTheUiLibraryTheDialogStillWorks) {

@@ -174,3 +174,27 @@ TEST_F(MediaType, TheFullestDialogLooksAsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the weight-unit list is dropped a tip names the highlighted unit; it goes when the list closes.
+TEST_F(MediaType, TheWeightUnitListExplainsTheHighlightedUnit) {
+  ASSERT_NE(OpenWith(155, MediaTypeDlgProc155), nullptr);
+  auto tip = [&] { return automation::FindTopLevel(nullptr, u"tooltips_class32"); };
+  auto visibleTip = [&] {
+    HWND t = tip();
+    return t && IsWindowVisible(t);
+  };
+  auto tick = [] { automation::AdvanceClock(100); };  // one period of the tip's timer
+  SendMessageW(Item(1860), CB_SHOWDROPDOWN, TRUE, 0);
+  tick();
+  EXPECT_FALSE(visibleTip()) << "the paper sizes have no tips";
+  SendMessageW(Item(1860), CB_SHOWDROPDOWN, FALSE, 0);
+  SendMessageW(Item(3257), CB_SHOWDROPDOWN, TRUE, 0);
+  tick();
+  ASSERT_TRUE(visibleTip());
+  SendMessageW(Item(3257), CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(visibleTip());
+}
+
+}  // namespace

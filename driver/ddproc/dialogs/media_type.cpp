@@ -713,6 +713,26 @@ const DWORD* HelpTable(HWND dialog) {
   return table;
 }
 
+// Before Windows NT 5 the pointer is moved onto the item the keys selected while the list is dropped.
+void FollowSelectionWithPointer(HWND combo) {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!combo || !GetVersionExW(&version)) return;
+  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5) return;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) || !GetComboBoxInfo(combo, &info) || !info.hwndList) return;
+  RECT list{};
+  GetWindowRect(info.hwndList, &list);
+  POINT at{};
+  GetCursorPos(&at);
+  if (!PtInRect(&list, at)) return;
+  const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0), top = SendMessageW(combo, CB_GETTOPINDEX, 0, 0);
+  const int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  if (sel < top || height <= 0) return;
+  SetCursorPos(at.x, list.top + static_cast<int>(sel - top) * height + height / 4);
+}
+
 bool IsChangeCombo(const MediaVariant& v, WORD id) {
   for (const Field& f : kFields)
     if (f.combo == id) return HasCombo(v, id);
@@ -764,6 +784,8 @@ INT_PTR Proc(const MediaVariant& v, HWND dialog, UINT message, WPARAM wParam, LP
         g_media.droppedCombo = reinterpret_cast<HWND>(lParam);
         g_media.lastTipIndex = -1;
         SetTimer(dialog, id, 100, ComboTipTimerProc);
+      } else if (v.tips && code == CBN_SELCHANGE) {
+        FollowSelectionWithPointer(reinterpret_cast<HWND>(lParam));
       } else if (v.tips && code == CBN_CLOSEUP) {
         g_media.droppedCombo = nullptr;
         DestroyTip();
