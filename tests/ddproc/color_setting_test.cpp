@@ -144,6 +144,18 @@ TEST_F(ColorSetting, DefaultCopiesOnlyTheDialogsOwnFields) {
   }
 }
 
+TEST_F(ColorSetting, DefaultWithoutADefaultRecordOnlyMovesTheFocus) {
+  ASSERT_NE(OpenHooked(2529), nullptr);
+  const OEMDEV before = oem();
+  session().dwKind = 1;  // a session of another kind: no settings, no defaults
+  LONG handled = 0;
+  DDProc_DlgProc(2529, dialog_, WM_COMMAND, 1032, 0, &handled);
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(GetFocus(), Item(1032));
+  session().dwKind = 0;
+  EXPECT_EQ(std::memcmp(&oem(), &before, sizeof before), 0);
+}
+
 TEST_F(ColorSetting, ASessionWithoutPermissionLocksTheDialogsControls) {
   session().nPermission = 0;
   struct Case {
