@@ -10,11 +10,13 @@
 #include "dd_module.h"
 #include "device_lists_ui.h"
 #include "dialog_fixture.h"
+#include "dialogs/dialog_hook.h"
 #include "dialogs/media_type.h"
 #include "media_lists.h"
 #include "model_data.h"
 #include "win/automation.h"
 #include "win/commctrl.h"
+#include "win/prsht.h"
 #include "win/user.h"
 
 namespace {
@@ -195,6 +197,50 @@ TEST_F(MediaType, TheWeightUnitListExplainsTheHighlightedUnit) {
   ASSERT_TRUE(visibleTip());
   SendMessageW(Item(3257), CB_SHOWDROPDOWN, FALSE, 0);
   EXPECT_FALSE(visibleTip());
+}
+
+}  // namespace
+
+namespace {
+
+UINT g_changed = 0;
+LRESULT CALLBACK SheetProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == PSM_CHANGED) ++g_changed;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+// The Configure page's button opens the model's variant; only an OK marks the sheet changed, and the
+// page handles the click as well.
+TEST_F(MediaType, TheConfigurePageButtonOpensTheModelsVariant) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SheetProc;
+  wc.lpszClassName = u"MediaTestSheet";
+  RegisterClassW(&wc);
+  HWND sheet = CreateWindowExW(0, u"MediaTestSheet", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND page = CreateWindowExW(0, u"#32770", u"", WS_CHILD, 0, 0, 50, 50, sheet, nullptr, nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(this->page()));
+  auto answer = reinterpret_cast<void (*)(LONG)>(GetProcAddress(services_, "FakeSetDialogAnswer"));
+  auto last = reinterpret_cast<LONG (*)()>(GetProcAddress(services_, "FakeLastTemplate"));
+  ASSERT_TRUE(answer && last);
+  struct Case {
+    WPARAM wParam;
+    LONG dialogResult;
+    LONG opened;
+    UINT changed;
+  };
+  for (const Case& c : {Case{1847, 1, 165, 1}, Case{1847, 2, 165, 0}, Case{0x10000 | 1847, 1, 0, 0}}) {
+    SCOPED_TRACE(c.wParam * 10 + c.dialogResult);
+    g_changed = 0;
+    if (auto reset = reinterpret_cast<void (*)()>(GetProcAddress(services_, "FakeReset"))) reset();
+    answer(c.dialogResult);
+    LONG handled = 0;
+    EXPECT_EQ(DDProc_DlgProc(156, page, WM_COMMAND, c.wParam, 0, &handled), 0);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(last(), c.opened);
+    EXPECT_EQ(g_changed, c.changed);
+  }
+  DestroyWindow(sheet);
 }
 
 }  // namespace
