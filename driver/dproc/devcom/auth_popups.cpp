@@ -54,8 +54,6 @@ const HelpPair kHelp2171[] = {{2172, 13012}, {1871, 13100}, {1872, 13110}, {1873
 const HelpPair kHelp2178[] = {{2179, 13210}, {2180, 13210}, {2181, 13220}, {2182, 13220}, {2183, 13230},
                               {2184, 13230}, {2185, 13240}, {2186, 13240}, {1069, DWORD(-1)}, {0, 0}};
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
 
 HWND g_tip2171 = nullptr;
 HWND g_tip2178 = nullptr;
@@ -67,14 +65,6 @@ bool DevValue(const DEVOPTION* d, const char* option, const char* value) {
 }
 bool AccountTrackOn(const DEVOPTION* d) { return d && !DevValue(d, "DevAccountTrack", "DevAccountTrack_Dis"); }
 bool HardSecurity(const DEVOPTION* d) { return Model() && Model()->HardSecurityMode && d && d->nHardSecurityMode; }
-
-bool OfferToHook(WORD id, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc));
-    if (!hook) return false;
-    LONG handled = 0;
-    *result = hook(id, dlg, message, wp, lp, &handled);
-    return handled != 0;
-}
 
 void Enable(HWND dlg, int id, BOOL on) { EnableIfVisible(dlg, id, on); }
 void EnableAll(HWND dlg, const int* ids, BOOL on) {
@@ -468,19 +458,6 @@ INT_PTR Command2178(HWND dlg, WPARAM wp) {
     }
 }
 
-bool Help(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table) {
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lp))
-            ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-        return true;
-    }
-    if (message == WM_CONTEXTMENU) {
-        ShowDriverHelp(reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-        return true;
-    }
-    return false;
-}
-
 // The lock icons at print time: the ZELTOR_R mark while the field is locked.
 void DrawLockIcon(HWND dlg, const DRAWITEMSTRUCT* item) {
     const PopupTarget t = PopupTargetOf(dlg);
@@ -501,7 +478,7 @@ LONG GetUserAuthKind(const DEVOPTION* d) {
 
 INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
-    if (OfferToHook(2171, dlg, message, wp, lp, &answer)) return answer;
+    if (OfferPopupToHook(2171, dlg, message, wp, lp, &answer)) return answer;
     switch (message) {
         case WM_INITDIALOG: return Init2171(dlg, lp);
         case WM_COMMAND: return Command2171(dlg, wp);
@@ -519,13 +496,13 @@ INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DESTROY:
             g_tip2171 = nullptr;
             return 0;
-        default: return Help(message, wp, lp, kHelp2171) ? 1 : 0;
+        default: return AnswerHelpMessage(message, wp, lp, kHelp2171) ? 1 : 0;
     }
 }
 
 INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
-    if (OfferToHook(2178, dlg, message, wp, lp, &answer)) return answer;
+    if (OfferPopupToHook(2178, dlg, message, wp, lp, &answer)) return answer;
     switch (message) {
         case WM_INITDIALOG: return Init2178(dlg, lp);
         case WM_COMMAND: return Command2178(dlg, wp);
@@ -545,7 +522,7 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
             return 1;
         }
         case WM_DESTROY: g_tip2178 = nullptr; return 0;
-        default: return Help(message, wp, lp, kHelp2178) ? 1 : 0;
+        default: return AnswerHelpMessage(message, wp, lp, kHelp2178) ? 1 : 0;
     }
 }
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
 
 const HelpPair kHelp3490[] = {{2583, 8087}, {2585, 8088}, {3491, 8211}, {3492, 8212}, {3493, 8213}, {1032, 9510},
                               {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {1070, DWORD(-1)}, {0, 0}};
@@ -50,14 +48,6 @@ HWND g_tip = nullptr;
 
 const ModelData* Model() { return ProcModel(); }
 
-bool OfferToHook(WORD id, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc));
-    if (!hook) return false;
-    LONG handled = 0;
-    *result = hook(id, dlg, message, wp, lp, &handled);
-    return handled != 0;
-}
-
 bool Fixed(const void* session, const char* feature) {
     FixSetting fix;
     const HANDLE printer = GetSessionPrinter(session);
@@ -65,19 +55,6 @@ bool Fixed(const void* session, const char* feature) {
 }
 
 bool Restricted(WORD dialog, int id) { return IsControlRestricted(dialog, id, ConstraintFeatureTable) != 0; }
-
-bool Help(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table) {
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lp))
-            ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-        return true;
-    }
-    if (message == WM_CONTEXTMENU) {
-        ShowDriverHelp(reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-        return true;
-    }
-    return false;
-}
 
 void Open(HWND dlg, LPARAM lp, const char* table) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
@@ -267,22 +244,22 @@ INT_PTR Draw(HWND dlg, LPARAM lp) {
 
 INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
-    if (OfferToHook(3490, dlg, message, wp, lp, &answer)) return answer;
+    if (OfferPopupToHook(3490, dlg, message, wp, lp, &answer)) return answer;
     switch (message) {
         case WM_INITDIALOG: return InitSecure(dlg, lp);
         case WM_COMMAND: return CommandSecure(dlg, wp);
         case WM_DRAWITEM: return Draw(dlg, lp);
-        default: return Help(message, wp, lp, kHelp3490) ? 1 : 0;
+        default: return AnswerHelpMessage(message, wp, lp, kHelp3490) ? 1 : 0;
     }
 }
 
 INT_PTR CALLBACK UserAuthSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
-    if (OfferToHook(3467, dlg, message, wp, lp, &answer)) return answer;
+    if (OfferPopupToHook(3467, dlg, message, wp, lp, &answer)) return answer;
     switch (message) {
         case WM_INITDIALOG: return InitAuth(dlg, lp);
         case WM_COMMAND: return CommandAuth(dlg, wp);
         case WM_DRAWITEM: return Draw(dlg, lp);
-        default: return Help(message, wp, lp, kHelp3467) ? 1 : 0;
+        default: return AnswerHelpMessage(message, wp, lp, kHelp3467) ? 1 : 0;
     }
 }

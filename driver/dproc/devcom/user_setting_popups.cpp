@@ -50,8 +50,6 @@ const HelpPair kHelp3356[] = {{1576, 1340}, {1394, 1350}, {1424, 1350}, {1395, 1
                               {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {0, 0}};
 const HelpPair kHelp3362[] = {{3363, 30100}, {3364, 30100}, {1032, 9510}, {0, 0}};
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
 
 // What a popup edits and where it came from. Sheet: the page parameter; export: the block's values.
 struct Run {
@@ -182,28 +180,6 @@ INT_PTR DrawItem(HWND dlg, const Run* r, const DRAWITEMSTRUCT* item) {
 }
 
 // Offered first to the device-dependent library's hook; true when it answered.
-bool OfferToHook(WORD id, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc));
-    if (!hook) return false;
-    LONG handled = 0;
-    *result = hook(id, dlg, message, wp, lp, &handled);
-    return handled != 0;
-}
-
-bool Help(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const HelpPair* table) {
-    if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lp))
-            ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-        return true;
-    }
-    if (message == WM_CONTEXTMENU) {
-        ShowDriverHelp(reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-        return true;
-    }
-    (void)dlg;
-    return false;
-}
-
 void DropTopmostOnDeactivation(HWND dlg, WPARAM wp) {
     if (!wp) SetWindowPos(dlg, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -478,6 +454,18 @@ LONG RunExport(OEMDEV* o, DEVOPTION* d, HANDLE* printer, WORD id, DLGPROC proc) 
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
+// The messages every User Setting popup answers alike: the run of a WM_COMMAND, else null with the
+// answer in *answered.
+Run* CommandRun(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const HelpPair* help, INT_PTR* answered) {
+    *answered = 0;
+    Run* r = RunOf(dlg);
+    if (message == WM_NCDESTROY) DropRun(dlg);
+    if (message == WM_NCDESTROY || !r || !r->o) return nullptr;
+    if (AnswerHelpMessage(message, wp, lp, help)) *answered = 1;
+    else if (message == WM_DRAWITEM) *answered = DrawItem(dlg, r, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    return message == WM_COMMAND ? r : nullptr;
+}
+
 }  // namespace
 
 BOOL IsSecurePrintIncomplete(HANDLE printer, const DEVOPTION* d, const OEMDEV* o) {
@@ -493,7 +481,7 @@ BOOL IsSecurePrintIncomplete(HANDLE printer, const DEVOPTION* d, const OEMDEV* o
 
 INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
-    if (OfferToHook(132, dlg, message, wp, lp, &answer)) return answer;
+    if (OfferPopupToHook(132, dlg, message, wp, lp, &answer)) return answer;
     if (message == WM_INITDIALOG) {
         Run* r = TakeRun(dlg, lp, true);
         if (!r || !r->o) return EndDialog(dlg, IDCANCEL), TRUE;
@@ -507,12 +495,9 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         UpdateUserSettingControls(dlg, *r);
         return TRUE;
     }
-    Run* r = RunOf(dlg);
-    if (message == WM_NCDESTROY) return DropRun(dlg), 0;
-    if (!r || !r->o) return 0;
-    if (Help(dlg, message, wp, lp, kHelp132)) return 1;
-    if (message == WM_DRAWITEM) return DrawItem(dlg, r, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-    if (message != WM_COMMAND) return 0;
+    INT_PTR answered = 0;
+    Run* r = CommandRun(dlg, message, wp, lp, kHelp132, &answered);
+    if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) {
         if (LOWORD(wp) == 1421 || LOWORD(wp) == 1419) UpdateUserSettingControls(dlg, *r);
         return 1;
@@ -531,7 +516,7 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
 
 INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR answer = 0;
-    if (OfferToHook(3356, dlg, message, wp, lp, &answer)) return answer;
+    if (OfferPopupToHook(3356, dlg, message, wp, lp, &answer)) return answer;
     if (message == WM_INITDIALOG) {
         Run* r = TakeRun(dlg, lp, true);
         if (!r || !r->o) return EndDialog(dlg, IDCANCEL), TRUE;
@@ -553,12 +538,9 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         UpdateUserSettingBoxControls(dlg, *r);
         return TRUE;
     }
-    Run* r = RunOf(dlg);
-    if (message == WM_NCDESTROY) return DropRun(dlg), 0;
-    if (!r || !r->o) return 0;
-    if (Help(dlg, message, wp, lp, kHelp3356)) return 1;
-    if (message == WM_DRAWITEM) return DrawItem(dlg, r, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-    if (message != WM_COMMAND) return 0;
+    INT_PTR answered = 0;
+    Run* r = CommandRun(dlg, message, wp, lp, kHelp3356, &answered);
+    if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) return 1;
     switch (wp) {
         case MAKEWPARAM(3359, BN_CLICKED): OnHddChoice(dlg, *r, 3359); return 1;
@@ -606,13 +588,10 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
         CenterWindow(dlg);
         return TRUE;
     }
-    Run* r = RunOf(dlg);
-    if (message == WM_NCDESTROY) return DropRun(dlg), 0;
-    if (!r || !r->o) return 0;
     if (message == WM_ACTIVATEAPP) return DropTopmostOnDeactivation(dlg, wp), 0;
-    if (Help(dlg, message, wp, lp, kHelp132)) return 1;
-    if (message == WM_DRAWITEM) return DrawItem(dlg, r, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-    if (message != WM_COMMAND) return 0;
+    INT_PTR answered = 0;
+    Run* r = CommandRun(dlg, message, wp, lp, kHelp132, &answered);
+    if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) return ApplyHardSecurity199(dlg, *r), 1;
     const ModelData* m = Model();
     switch (wp) {
@@ -654,7 +633,7 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
     if (message == WM_NCDESTROY) return DropRun(dlg), 0;
     if (!r || !r->o) return 0;
     if (message == WM_ACTIVATEAPP) return DropTopmostOnDeactivation(dlg, wp), 0;
-    if (Help(dlg, message, wp, lp, kHelp3362)) return 1;
+    if (AnswerHelpMessage(message, wp, lp, kHelp3362)) return 1;
     if (message != WM_COMMAND) return 0;
     switch (wp) {
         case MAKEWPARAM(3364, EN_UPDATE): CheckTextBoxChars(dlg, nullptr, 3364, kDocNameTypedCeiling); return 1;
