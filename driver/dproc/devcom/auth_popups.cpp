@@ -526,7 +526,7 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
     }
 }
 
-extern "C" DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
+DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
     if (!block || !block[0] || !block[1]) return IDCANCEL;
     auto* area = static_cast<StandalonePopupArea*>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(StandalonePopupArea))));
     if (!area) return 5;

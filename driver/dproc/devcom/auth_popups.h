@@ -14,4 +14,4 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // block: {OEMDEV, DEVOPTION, pointer to the printer handle or null, QrvxComBlock or null}; 1 OK, 2
 // Cancel, 5 when its work area cannot be had.
-extern "C" DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block);
+DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block);

@@ -96,7 +96,7 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     }
 }
 
-extern "C" DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(void** block) {
+DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(void** block) {
     static BlankBlock none = {nullptr, nullptr, nullptr};
     const BlankBlock* b = block ? reinterpret_cast<const BlankBlock*>(block) : &none;
     const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 3229, ChkBlankRatioDlgProc,

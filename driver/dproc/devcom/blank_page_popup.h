@@ -4,4 +4,4 @@
 
 INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND, UINT, WPARAM, LPARAM);
 // block: {OEMDEV, pointer to the printer handle, the text of the blank pages}; 6 print, 7 do not.
-extern "C" DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(void** block);
+DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(void** block);
