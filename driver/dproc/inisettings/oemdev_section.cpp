@@ -1,0 +1,254 @@
+// The [OEMDEV] section: the private settings record written field by field in the order of the key
+// table, and read back under the table's conditions, the group flags and the model.
+#include <cstdio>
+#include <cstring>
+
+#include "ini_document.h"
+#include "model_data.h"
+#include "proc_state.h"
+#include "serializer_support.h"
+#include "settings_text.h"
+#include "win/errors.h"
+#include "win/kernel.h"
+
+namespace {
+
+constexpr BYTE T_U8 = FIELD_U8, T_I8 = FIELD_I8, T_U16 = FIELD_U16, T_I16 = FIELD_I16, T_I32 = FIELD_I32,
+               T_WTEXT = FIELD_WTEXT, T_ATEXT = FIELD_ATEXT;
+enum KeyCondition : BYTE {
+    C_NONE, C_PRESET, C_FILE, C_PAPERSIZE, C_COPIES, C_PAPERTYPE, C_MEDIATYPE, C_ISHIFT_NOT2, C_ISHIFT2, C_CADJ2,
+    C_SELECTCOLOR
+};
+
+struct OemDevKey {
+    WORD row;
+    const char* key;                 // "%d" stands for the index of an array pattern
+    WORD offset;
+    BYTE type;
+    WORD capacity;                   // characters (bytes) of a text, with its NUL
+    BYTE count;
+    WORD stride;
+    BYTE condition;
+};
+
+constexpr OemDevKey kKeys[] = {
+#define OEMDEV_KEY(row, key, offset, type, capacity, count, stride, cond) \
+    {row, key, offset, type, capacity, count, stride, cond},
+#include "oemdev_keys.def"
+#undef OEMDEV_KEY
+};
+constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+constexpr WORD Width(const OemDevKey& k) {
+    switch (k.type) {
+    case T_U8: case T_I8: return 1;
+    case T_U16: case T_I16: return 2;
+    case T_I32: return 4;
+    case T_WTEXT: return static_cast<WORD>(2 * k.capacity);
+    default: return k.capacity;
+    }
+}
+
+// Every field lies inside the record before its checksum word.
+constexpr bool KeysInsideRecord() {
+    for (const OemDevKey& k : kKeys)
+        if (k.offset + (k.count - 1) * k.stride + Width(k) > OEMDEV_SIZE - 4) return false;
+    return true;
+}
+static_assert(kKeyCount == 560 && KeysInsideRecord());
+
+// Rows 117 to 143 are replaced by these keys, in this order, for image-shift kind 2.
+constexpr const char* kImageShift2Order[] = {
+    "ImgShiftFronSide.nX", "ImgShiftFronSide.nX_Inch", "ImgShiftFronSide.nY", "ImgShiftFronSide.nY_Inch",
+    "ImgShiftBackSide.nX", "ImgShiftBackSide.nX_Inch", "ImgShiftBackSide.nY", "ImgShiftBackSide.nY_Inch",
+    "bImgShiftBackAuto", "ImgShiftFronSide.nInterval", "ImgShiftFronSide.nInterval_Inch",
+    "ImgShiftBackSide.nInterval", "ImgShiftBackSide.nInterval_Inch", "ImgShiftFronSide.nInterval2",
+    "ImgShiftFronSide.nInterval2_Inch", "ImgShiftFronSide.bImgShiftPOD_Precision", "ImgShiftFronSide.nOffset",
+    "ImgShiftFronSide.nOffset_Inch", "ImgShiftBackSide.nInterval2", "ImgShiftBackSide.nInterval2_Inch",
+};
+constexpr WORD kImageShiftFirstRow = 117, kImageShiftLastRow = 143;
+
+constexpr WORD kOffDefaultSource = 128, kOffMediaType = 130, kOffOutPaperSize = 104;
+constexpr WORD kOffPaper = 76, kOffOutPaper = 106, kOffPTInfoEachValue = 212, kOffPTInfoEachType2 = 216;
+constexpr WORD kPTInfoStride = 45;
+constexpr WORD kOffCopyProtect = 4278, kOffCopyProtectOp = 4279;
+
+template <class T>
+T ReadAt(const OEMDEV* s, size_t offset) {
+    T v;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(s) + offset, sizeof v);
+    return v;
+}
+template <class T>
+void WriteAt(OEMDEV* s, size_t offset, T v) {
+    std::memcpy(reinterpret_cast<BYTE*>(s) + offset, &v, sizeof v);
+}
+
+// The key text of element index (ASCII) as UTF-16.
+void KeyText(const OemDevKey& k, int index, WCHAR (&out)[128]) {
+    char narrow[128];
+    if (k.count > 1)
+        std::snprintf(narrow, sizeof narrow, k.key, index);
+    else
+        std::snprintf(narrow, sizeof narrow, "%s", k.key);
+    size_t i = 0;
+    for (; narrow[i] && i + 1 < 128; ++i) out[i] = static_cast<WCHAR>(narrow[i]);
+    out[i] = 0;
+}
+
+struct Walk {
+    const OemDevTextModel& model;
+    DWORD direction;
+    IniDocument* doc;
+    BOOL fullFile;
+    OEMDEV* settings;
+    const BYTE* flags;
+    const FixSettingList* fixed;
+    SerializerFailures failures;
+
+    bool SelectColorFixed() const {
+        if (!fixed) return false;
+        const DWORD n = fixed->dwCount < FIX_SETTING_PAIRS ? fixed->dwCount : FIX_SETTING_PAIRS;
+        for (DWORD i = 0; i < n; ++i) {
+            const CHAR* name = fixed->Pairs[i].szName;
+            const char* want = "SelectColor";
+            size_t j = 0;
+            for (; j < 32 && name[j] && want[j]; ++j) {
+                char a = name[j], b = want[j];
+                if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+                if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+                if (a != b) break;
+            }
+            if (j < 32 && !name[j] && !want[j]) return true;
+        }
+        return false;
+    }
+
+    // Whether the row takes part at all (both directions).
+    bool Carried(const OemDevKey& k) const {
+        switch (k.condition) {
+        case C_PRESET: return !fullFile;
+        case C_FILE: return fullFile;
+        case C_ISHIFT2: return model.imageShiftKind == 2;
+        case C_ISHIFT_NOT2: return model.imageShiftKind != 2;
+        case C_CADJ2: return model.colourAdjust && model.colourAdjustKind == 2;
+        default: return true;
+        }
+    }
+    bool Flag(int which) const { return flags && flags[which]; }
+    // Whether a carried row is read.
+    bool Read(const OemDevKey& k) const {
+        switch (k.condition) {
+        case C_PAPERSIZE: return Flag(GROUP_PAPER_SIZE);
+        case C_COPIES: return Flag(GROUP_COPIES);
+        case C_PAPERTYPE: return Flag(GROUP_PAPER_TYPE);
+        case C_SELECTCOLOR: return !SelectColorFixed();
+        default: return true;
+        }
+    }
+    bool MediaTypeRuleApplies() const {
+        return !Flag(GROUP_PAPER_TYPE) && !model.mediaTypeDetail && model.traySetting &&
+               ReadAt<SHORT>(settings, kOffDefaultSource) != model.autoSourceCode;
+    }
+    void ApplyMediaTypeRule() {
+        const SHORT source = ReadAt<SHORT>(settings, kOffDefaultSource);
+        for (int i = 0; i < OEMDEV_PTINFO_COUNT; ++i)
+            if (ReadAt<LONG>(settings, kOffPTInfoEachValue + kPTInfoStride * i) == source) {
+                WriteAt<SHORT>(settings, kOffMediaType, ReadAt<SHORT>(settings, kOffPTInfoEachType2 + kPTInfoStride * i));
+                return;
+            }
+    }
+
+    void Row(const OemDevKey& k) {
+        if (!Carried(k)) return;
+        if (!direction && !Read(k)) return;
+        if (!direction && k.condition == C_MEDIATYPE && MediaTypeRuleApplies()) {
+            ApplyMediaTypeRule();
+            return;
+        }
+        for (int i = 0; i < k.count; ++i) {
+            WCHAR key[128];
+            KeyText(k, i, key);
+            const size_t offset = k.offset + static_cast<size_t>(k.stride) * i;
+            TransferKey(failures, direction, doc, u"OEMDEV", key, reinterpret_cast<BYTE*>(settings) + offset, k.type,
+                        k.capacity);
+        }
+    }
+
+    void Run() {
+        for (size_t r = 0; r < kKeyCount; ++r) {
+            const OemDevKey& k = kKeys[r];
+            if (model.imageShiftKind == 2 && k.row >= kImageShiftFirstRow && k.row <= kImageShiftLastRow) {
+                if (k.row != kImageShiftFirstRow) continue;
+                for (const char* name : kImageShift2Order)
+                    for (const OemDevKey& m : kKeys)
+                        if (m.row >= kImageShiftFirstRow && m.row <= kImageShiftLastRow && !std::strcmp(m.key, name)) {
+                            Row(m);
+                            break;
+                        }
+                continue;
+            }
+            Row(k);
+        }
+    }
+};
+
+}  // namespace
+
+OemDevTextModel OemDevTextModelOf(const ModelData* model) {
+    OemDevTextModel m{1, FALSE, 1, 0, FALSE, FALSE, 0};
+    if (!model) return m;
+    m.imageShiftKind = model->ImageShiftType ? model->ImageShiftType : 1;
+    m.colourAdjust = model->Dlg_ColorAdjust != 0;
+    m.colourAdjustKind = model->Dlg_ColorAdjustType;
+    m.copyProtectKind = model->CopyProtect;
+    m.mediaTypeDetail = model->MediaTypeDetail != 0;
+    m.traySetting = model->PaperSourceTraySetting != 0;
+    m.autoSourceCode = model->pInTray ? model->pInTray[0].nValue : 0;
+    return m;
+}
+
+BOOL SerializeOEMDevSectionFor(const OemDevTextModel& model, DWORD direction, IniDocument* doc, BOOL fullFile,
+                               OEMDEV* settings, const BYTE* groupFlags, const FixSettingList* fixed) {
+    if (!doc || !settings) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Walk walk{model, direction, doc, fullFile, settings, groupFlags, fixed};
+    if (direction) {
+        // A copy-protect operation of 2 on a model of kind 2 is not carried: the text says off.
+        const BYTE protect = ReadAt<BYTE>(settings, kOffCopyProtect);
+        const BYTE op = ReadAt<BYTE>(settings, kOffCopyProtectOp);
+        if (model.copyProtectKind == 2 && protect && op == 2) WriteAt<BYTE>(settings, kOffCopyProtect, 0);
+        walk.Run();
+        WriteAt<BYTE>(settings, kOffCopyProtect, protect);
+        WriteAt<BYTE>(settings, kOffCopyProtectOp, op);
+    } else {
+        walk.Run();
+        const SHORT out = ReadAt<SHORT>(settings, kOffOutPaperSize);
+        if (out == 356 || out == 357) {
+            WriteAt<SHORT>(settings, kOffOutPaper, ReadAt<SHORT>(settings, kOffPaper));
+            WriteAt<SHORT>(settings, kOffOutPaper + 2, ReadAt<SHORT>(settings, kOffPaper + 2));
+        }
+    }
+    return walk.failures.Result();
+}
+
+BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OEMDEV* settings,
+                            const BYTE* groupFlags, const FixSettingList* fixed) {
+    return SerializeOEMDevSectionFor(OemDevTextModelOf(ProcModel()), direction, doc, fullFile, settings, groupFlags,
+                                     fixed);
+}
+
+BOOL IsOEMDevKey(const WCHAR* key) {
+    if (!key) return FALSE;
+    for (const OemDevKey& k : kKeys)
+        for (int i = 0; i < k.count; ++i) {
+            WCHAR text[128];
+            KeyText(k, i, text);
+            size_t j = 0;
+            while (text[j] && text[j] == key[j]) ++j;
+            if (!text[j] && !key[j]) return TRUE;
+        }
+    return FALSE;
+}
