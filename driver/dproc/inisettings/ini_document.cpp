@@ -473,7 +473,7 @@ BOOL GetIniInt(const IniDocument* doc, LPCWSTR section, LPCWSTR key, LONG* pValu
         if (v > 0x80000000LL) v = 0x80000000LL;  // digits beyond the range saturate
     }
     if (negative) v = -v;
-    if (v > LONG_MAX) v = LONG_MAX;
+    if (v > 0x7FFFFFFFLL) v = 0x7FFFFFFFLL;
     *pValue = static_cast<LONG>(v);
     return TRUE;
 }

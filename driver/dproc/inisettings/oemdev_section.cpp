@@ -159,20 +159,41 @@ struct Walk {
             }
     }
 
-    void Row(const OemDevKey& k) {
-        if (!Carried(k)) return;
-        if (!direction && !Read(k)) return;
-        if (!direction && k.condition == C_MEDIATYPE && MediaTypeRuleApplies()) {
+    // Whether the row is written (reading: read) at all, and the media-type rule in its place.
+    bool Takes(const OemDevKey& k) {
+        if (!Carried(k)) return false;
+        if (direction) return true;
+        if (!Read(k)) return false;
+        if (k.condition == C_MEDIATYPE && MediaTypeRuleApplies()) {
             ApplyMediaTypeRule();
-            return;
+            return false;
         }
-        for (int i = 0; i < k.count; ++i) {
-            WCHAR key[128];
-            KeyText(k, i, key);
-            const size_t offset = k.offset + static_cast<size_t>(k.stride) * i;
-            TransferKey(failures, direction, doc, u"OEMDEV", key, reinterpret_cast<BYTE*>(settings) + offset, k.type,
-                        k.capacity);
-        }
+        return true;
+    }
+    void Element(const OemDevKey& k, int i) {
+        WCHAR key[128];
+        KeyText(k, i, key);
+        const size_t offset = k.offset + static_cast<size_t>(k.stride) * i;
+        TransferKey(failures, direction, doc, u"OEMDEV", key, reinterpret_cast<BYTE*>(settings) + offset, k.type,
+                    k.capacity);
+    }
+    void Row(const OemDevKey& k) {
+        if (Takes(k)) Element(k, 0);
+    }
+    // Rows of one array (the same name before "[") go index by index: every field of index 0 first.
+    size_t ArrayRows(size_t first) {
+        const char* name = kKeys[first].key;
+        const size_t prefix = std::strcspn(name, "[");
+        size_t n = 1;
+        while (first + n < kKeyCount && kKeys[first + n].count > 1 &&
+               !std::strncmp(kKeys[first + n].key, name, prefix + 1))
+            ++n;
+        bool takes[16] = {};
+        for (size_t r = 0; r < n && r < 16; ++r) takes[r] = Takes(kKeys[first + r]);
+        for (int i = 0; i < kKeys[first].count; ++i)
+            for (size_t r = 0; r < n && r < 16; ++r)
+                if (takes[r]) Element(kKeys[first + r], i);
+        return n;
     }
 
     void Run() {
@@ -188,7 +209,10 @@ struct Walk {
                         }
                 continue;
             }
-            Row(k);
+            if (k.count > 1)
+                r += ArrayRows(r) - 1;
+            else
+                Row(k);
         }
     }
 };
