@@ -28,7 +28,7 @@
 namespace {
 
 constexpr DWORD kArgChars = 260;         // 259 characters and the NUL
-constexpr size_t kOemDevInDevMode = 224;  // the private record follows the standard fields
+constexpr WCHAR kDriverVersionText[] = u"1.2.6";  // the version of this build of the driver
 
 bool ToWide(LPCSTR text, WCHAR (&out)[kArgChars]) {
     std::memset(out, 0, sizeof out);
@@ -113,8 +113,7 @@ void FillExportHeader(HANDLE hPrinter, SettingsFileHeader* h) {
     h->versionnum = SETTINGS_FORMAT_VERSION;
     CopyText(h, offsetof(SettingsFileHeader, name), 32, u"DD-SETTING");
     CopyText(h, offsetof(SettingsFileHeader, model), 37, GetPrinterDriverName(hPrinter));
-    const WCHAR* version = DataVersionText("Driver");
-    CopyText(h, offsetof(SettingsFileHeader, version), 16, version && version[0] ? version : u"1.2.6");
+    CopyText(h, offsetof(SettingsFileHeader, version), 16, kDriverVersionText);
     CopyText(h, offsetof(SettingsFileHeader, system), 32, sizeof(void*) == 8 ? u"Windows NT x64" : u"Windows NT x86");
     CopyText(h, offsetof(SettingsFileHeader, language), 8, GetLanguageTag());
     std::memcpy(h->groupFlags, CurrentGroupFlags(), SETTINGS_GROUP_FLAGS);
@@ -135,6 +134,13 @@ bool OemDevKeysKnown(const IniDocument* doc) {
     return true;
 }
 
+// A full settings file names its driver, format and language and ends with [CustomPaper]: a file
+// without them is no settings file, or one cut short.
+bool IsWholeSettingsFile(const IniDocument* doc) {
+    return IniKeyExists(doc, u"DriverInfo", u"model") && IniKeyExists(doc, u"DriverInfo", u"versionnum") &&
+           IniKeyExists(doc, u"DriverInfo", u"language") && IniKeyExists(doc, u"CustomPaper", u"PaperCount");
+}
+
 // The two printer-data values of the acquisition settings, held back until the file is accepted.
 void StoreAcquisitionValues(HANDLE hPrinter, const SettingsWork* work) {
     if (work->hasUserPass)
@@ -151,7 +157,7 @@ LONG ReadSettingsFile(HANDLE hPrinter, LPCSTR path, SettingsWork* work, DocHolde
     if (!ToWide(path, widePath)) return SETTINGS_BAD_FILE;
     doc->doc = ReadIniFile(widePath);
     if (!doc->doc) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? SETTINGS_NO_MEMORY : SETTINGS_BAD_FILE;
-    if (!OemDevKeysKnown(doc->doc)) return SETTINGS_BAD_FILE;
+    if (!IsWholeSettingsFile(doc->doc) || !OemDevKeysKnown(doc->doc)) return SETTINGS_BAD_FILE;
     // Read without the printer: nothing is stored before the header is checked.
     if (!SerializeSettingsFile(0, doc->doc, nullptr, work)) return SETTINGS_BAD_FILE;
     return CheckSettingsFileHeader(hPrinter, &work->header);
@@ -282,8 +288,13 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
         if (!block) return SETTINGS_NO_MEMORY;
         DWORD error = 0;
         if (ReadPrivateDevMode(p.handle, block, &error)) {
-            HeapFree(GetProcessHeap(), 0, block);
-            return SETTINGS_IMPORT_BLOCK;
+            // A printer whose device settings were never stored gets a fresh block, as its device
+            // options were read; any other failure refuses the import before anything is stored.
+            if (error != ERROR_FILE_NOT_FOUND) {
+                HeapFree(GetProcessHeap(), 0, block);
+                return SETTINGS_IMPORT_BLOCK;
+            }
+            Prc_ResetDevDMode(reinterpret_cast<DEVMODEEXT*>(block));
         }
         std::memcpy(block + offsetof(DEVMODEEXT, DevOption), &work->devOption, sizeof(DEVOPTION));
     }
