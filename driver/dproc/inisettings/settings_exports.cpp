@@ -409,6 +409,8 @@ LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {
             if (!SameTextNoCase(pair.szValue, "Grayscale")) std::memset(pair.szName, 0, sizeof pair.szName);
         }
     }
+    // The standard fields follow, or the next reader of the DEVMODE would take the old colour back.
+    Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
     if (!p.StoreDevMode(true)) return SETTINGS_STORE_DEVMODE;
     if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY, reinterpret_cast<BYTE*>(&list),
                         sizeof list) != ERROR_SUCCESS)
