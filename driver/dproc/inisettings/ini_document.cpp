@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "win/codepage.h"
@@ -31,13 +32,26 @@ struct Line {
 
 }  // namespace
 
+// Lines are only appended or replaced in place by a line of the same key, and sections only appended,
+// so the first-of-a-name indexes stay right for the life of the document.
 struct IniSection {
     std::u16string name;
     std::vector<Line> lines;
+    std::unordered_map<std::u16string, size_t> firstKey;
+    void Append(Line line) {
+        if (line.kind == LINE_KEY) firstKey.emplace(line.key, lines.size());
+        lines.push_back(std::move(line));
+    }
 };
 
 struct IniDocument {
     std::vector<IniSection> sections;
+    std::unordered_map<std::u16string, size_t> firstSection;
+    IniSection& Append(std::u16string name) {
+        firstSection.emplace(name, sections.size());
+        sections.push_back(IniSection{std::move(name), {}, {}});
+        return sections.back();
+    }
 };
 
 namespace {
@@ -91,15 +105,13 @@ Line Classify(std::u16string text) {
 }
 
 IniSection* FindSection(const IniDocument* doc, std::u16string_view name) {
-    for (const IniSection& s : doc->sections)
-        if (s.name == name) return const_cast<IniSection*>(&s);
-    return nullptr;
+    const auto it = doc->firstSection.find(std::u16string(name));
+    return it == doc->firstSection.end() ? nullptr : const_cast<IniSection*>(&doc->sections[it->second]);
 }
 
 Line* FindKey(const IniSection* section, std::u16string_view key) {
-    for (const Line& l : section->lines)
-        if (l.kind == LINE_KEY && l.key == key) return const_cast<Line*>(&l);
-    return nullptr;
+    const auto it = section->firstKey.find(std::u16string(key));
+    return it == section->firstKey.end() ? nullptr : const_cast<Line*>(&section->lines[it->second]);
 }
 
 // The key line's value, or null when the section, the key or a non-empty value is missing.
@@ -171,15 +183,15 @@ IniDocument* IniDocumentFromText(const WCHAR* text, DWORD count) {
             at = last ? all.size() : end + 2;
             std::u16string name;
             if (HeaderName(lineText, &name)) {
-                doc->sections.push_back(IniSection{std::move(name), {}});
+                doc->Append(std::move(name));
                 current = true;
                 continue;
             }
             if (!current) {
-                doc->sections.push_back(IniSection{});
+                doc->Append(std::u16string());
                 current = true;
             }
-            doc->sections.back().lines.push_back(Classify(std::u16string(lineText)));
+            doc->sections.back().Append(Classify(std::u16string(lineText)));
         }
     } catch (const std::bad_alloc&) {
         delete doc;
@@ -363,16 +375,22 @@ BOOL SetIniValue(IniDocument* doc, LPCWSTR section, LPCWSTR key, LPCWSTR value) 
     try {
         std::u16string text(key);
         text.append(u"=").append(value);
+        // A key or value that would not read back as itself (a line break, a key that trims or
+        // splits otherwise) is refused: it would change what the text says.
+        std::u16string header;
+        if (text.find(u"\r\n") != std::u16string::npos || HeaderName(text, &header)) return Fail(ERROR_INVALID_PARAMETER);
+        const std::u16string_view name(section);
+        if (name.find(u']') != std::u16string_view::npos || name.find(u"\r\n") != std::u16string_view::npos ||
+            IsBlank(name.front()) || IsBlank(name.back()))
+            return Fail(ERROR_INVALID_PARAMETER);
         Line line = Classify(std::move(text));
+        if (line.kind != LINE_KEY || line.key != key) return Fail(ERROR_INVALID_PARAMETER);
         IniSection* s = FindSection(doc, section);
-        if (!s) {
-            doc->sections.push_back(IniSection{std::u16string(section, std::min<size_t>(Length(section), INI_MAX_SECTION_NAME)), {}});
-            s = &doc->sections.back();
-        }
+        if (!s) s = &doc->Append(std::u16string(section, std::min<size_t>(Length(section), INI_MAX_SECTION_NAME)));
         if (Line* old = FindKey(s, key))
             *old = std::move(line);
         else
-            s->lines.push_back(std::move(line));
+            s->Append(std::move(line));
     } catch (const std::bad_alloc&) {
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     }

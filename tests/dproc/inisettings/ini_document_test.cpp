@@ -114,8 +114,11 @@ TEST(IniDocument, SettingReplacesTheFirstLineInPlaceAndBuildsSpacedSections) {
     EXPECT_EQ(text, u"[One]\r\nn=1\r\nv=x\r\n\r\n[Two]\r\nn=1\r\nv=x\r\n\r\n[Three]\r\nn=1\r\nv=x\r\n");
     EXPECT_EQ(Text(Parse(text).get()), text);
 
-    // Missing or empty parts are refused and add nothing.
-    for (auto [s, k, v] : {std::tuple{u"", u"k", u"v"}, {u"S", u"", u"v"}, {u"S", u"k", u""}}) {
+    // Missing or empty parts, and parts that would read back as something else, are refused and add
+    // nothing.
+    for (auto [s, k, v] : {std::tuple{u"", u"k", u"v"}, {u"S", u"", u"v"}, {u"S", u"k", u""}, {u"S", u"k", u"1\r\nx=2"},
+                           {u"S", u"a=b", u"v"}, {u"S", u" k", u"v"}, {u"S", u"[T]", u"v"}, {u"S", u";k", u"v"},
+                           {u"S]x", u"k", u"v"}, {u" S", u"k", u"v"}}) {
         SetLastError(0);
         EXPECT_FALSE(SetIniValue(built.get(), s, k, v));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));

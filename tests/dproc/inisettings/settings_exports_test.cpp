@@ -342,7 +342,8 @@ TEST_F(Zsettings, ExportsImportsAndSaysWhyItFailed) {
     EXPECT_NE(out.output.find("exported the settings of \"Desk\""), std::string::npos) << out.output;
     std::string text = Read(dir + "/desk.zsf");
     Write(dir + "/two.zsf", Replace(Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=2\r\n"), "versionnum=1", "versionnum=2"));
-    Write(dir + "/three.zsf", Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=3\r\n"));
+    Write(dir + "/three.zsf",
+          Replace(Replace(text, "\r\nnCopies=1\r\n", "\r\nnCopies=3\r\n"), "\r\nnOrientation=1\r\n", "\r\nnOrientation=2\r\n"));
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -362,9 +363,14 @@ TEST_F(Zsettings, ExportsImportsAndSaysWhyItFailed) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     }
-    // The accepted import is what the printer has now.
+    // The accepted import is what the printer has now, and what its document sheet shows.
     ASSERT_EQ(Run({"export", "Desk", dir + "/after.zsf"}).exitCode, 0);
     EXPECT_NE(Read(dir + "/after.zsf").find("\r\nnCopies=3\r\n"), std::string::npos);
+    const zt::ProgramRun sheet =
+        zt::RunProgram({zt::BinDir() + "/zui", "docprops", "Desk", "--tab", "Basics", "--dump", "--press", "ok"});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.output;
+    EXPECT_NE(sheet.output.find("1023 Button \"Landscape\" enabled visible checked"), std::string::npos) << sheet.output;
+    EXPECT_NE(sheet.output.find("result ok\norientation 2 "), std::string::npos) << sheet.output;
 }
 
 }  // namespace
