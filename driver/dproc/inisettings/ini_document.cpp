@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +32,13 @@ struct Line {
     std::u16string text, key, value;
 };
 
+// Lookups by view, without a copy of the name.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+using NameIndex = std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>>;
+
 }  // namespace
 
 // Lines are only appended or replaced in place by a line of the same key, and sections only appended,
@@ -37,7 +46,7 @@ struct Line {
 struct IniSection {
     std::u16string name;
     std::vector<Line> lines;
-    std::unordered_map<std::u16string, size_t> firstKey;
+    NameIndex firstKey;
     void Append(Line line) {
         if (line.kind == LINE_KEY) firstKey.emplace(line.key, lines.size());
         lines.push_back(std::move(line));
@@ -46,7 +55,7 @@ struct IniSection {
 
 struct IniDocument {
     std::vector<IniSection> sections;
-    std::unordered_map<std::u16string, size_t> firstSection;
+    NameIndex firstSection;
     IniSection& Append(std::u16string name) {
         firstSection.emplace(name, sections.size());
         sections.push_back(IniSection{std::move(name), {}, {}});
@@ -105,12 +114,12 @@ Line Classify(std::u16string text) {
 }
 
 IniSection* FindSection(const IniDocument* doc, std::u16string_view name) {
-    const auto it = doc->firstSection.find(std::u16string(name));
+    const auto it = doc->firstSection.find(name);
     return it == doc->firstSection.end() ? nullptr : const_cast<IniSection*>(&doc->sections[it->second]);
 }
 
 Line* FindKey(const IniSection* section, std::u16string_view key) {
-    const auto it = section->firstKey.find(std::u16string(key));
+    const auto it = section->firstKey.find(key);
     return it == section->firstKey.end() ? nullptr : const_cast<Line*>(&section->lines[it->second]);
 }
 
