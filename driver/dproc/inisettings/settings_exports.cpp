@@ -9,8 +9,10 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/text_rules.h"
 #include "ini_document.h"
 #include "model_data.h"
+#include "password_codec.h"
 #include "private_devmode.h"
 #include "proc_state.h"
 #include "settings_records.h"
@@ -416,6 +418,147 @@ LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {
                         sizeof list) != ERROR_SUCCESS)
         return SETTINGS_STORE_FIX;
     return SETTINGS_OK;
+}
+
+namespace {
+
+// The key names of a profile section, in a buffer grown by 260 characters until the list fits.
+WCHAR* ProfileKeyNames(LPCWSTR section, LPCWSTR profile) {
+    for (DWORD size = 260; size <= 1024 * 1024; size += 260) {
+        auto* names = static_cast<WCHAR*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size * sizeof(WCHAR)));
+        if (!names) return nullptr;
+        if (GetPrivateProfileStringW(section, nullptr, u"", names, size, profile) < size - 2) return names;
+        HeapFree(GetProcessHeap(), 0, names);
+    }
+    return nullptr;
+}
+
+bool Listed(const WCHAR* names, const WCHAR* key) {
+    for (const WCHAR* k = names; *k; k += lstrlenW(k) + 1)
+        if (SameNoCase(k, key)) return true;
+    return false;
+}
+
+void PutText(BYTE* oem, size_t offset, size_t chars, size_t cleared, const WCHAR* text) {
+    std::memset(oem + offset, 0, cleared);
+    size_t n = 0;
+    while (text[n] && n + 1 < chars) ++n;
+    std::memcpy(oem + offset, text, n * sizeof(WCHAR));
+}
+
+// A password as the device protocol keeps it: code page 1252, encoded, with its 16-bit count.
+bool PutPassword(HANDLE printer, BYTE* oem, size_t offset, size_t capacity, size_t countOffset, const WCHAR* text) {
+    BYTE buffer[96] = {};
+    if (WideCharToMultiByte(1252, 0, text, -1, reinterpret_cast<CHAR*>(buffer), static_cast<int>(capacity), nullptr,
+                            nullptr) <= 0)
+        return false;
+    const DWORD n = EncryptUIPassword(printer, buffer, static_cast<DWORD>(capacity));
+    std::memset(buffer + n, 0, sizeof buffer - n);
+    if (!n || n > capacity) return false;
+    std::memset(oem + offset, 0, capacity);
+    std::memcpy(oem + offset, buffer, n);
+    const WORD count = static_cast<WORD>(n);
+    std::memcpy(oem + countOffset, &count, 2);
+    volatile BYTE* wipe = buffer;
+    for (size_t i = 0; i < sizeof buffer; ++i) wipe[i] = 0;
+    return true;
+}
+
+WORD WordAt(const BYTE* oem, size_t offset) {
+    WORD v;
+    std::memcpy(&v, oem + offset, 2);
+    return v;
+}
+
+}  // namespace
+
+LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
+    WCHAR profile[kArgChars];
+    if (!ToWide(path, profile)) return SETTINGS_OK;  // nothing listed: nothing to take
+    WCHAR* names = ProfileKeyNames(u"PersonalInfo", profile);
+    if (!names) return SETTINGS_NO_MEMORY;
+    struct Release {
+        WCHAR* p;
+        ~Release() { HeapFree(GetProcessHeap(), 0, p); }
+    } release{names};
+    OpenedPrinter p;
+    if (!ToWide(printerName, p.name) || !p.Open(0)) return SETTINGS_NO_PRINTER;
+    if (const LONG rc = p.ReadDevMode()) return rc;
+    const ModelData* model = ProcModel();
+    BYTE* oem = reinterpret_cast<BYTE*>(p.oemDev);
+    enum Kind { TEXT, PASSWORD, SERVER, USER };
+    struct Key {
+        const WCHAR* key;
+        const char* rule;
+        LONG maximum;
+        Kind kind;
+        size_t offset, chars, cleared, countOffset;
+        bool enabled;
+    } keys[] = {
+        {u"QZUserName", "RecipientUserName", 80, USER, 9166, 81, 162, 0, true},
+        {u"QZUserKey", "RecipientPassword", 64, PASSWORD, 9328, 81, 81, 9410, true},
+        {u"QZSectionName", "DepartmentName", 12, TEXT, 9412, 13, 26, 0, true},
+        {u"QZSectionKey", "DepartmentPassword", 8, PASSWORD, 9438, 73, 73, 9512, true},
+        {u"ServerSetting", nullptr, 0, SERVER, 1858, 0, 0, 0, true},
+        {u"TreeDomainName", "TreeDomainName", 80, TEXT, 1860, 81, 162, 0, model && model->TreeDomainName},
+        {u"ExpenseCode", "ExpenseCode", 8, TEXT, 2022, 9, 18, 0, model && model->ExpenseCode},
+        {u"ExpenseCodePassword", "ExpenseCodePassword", 8, PASSWORD, 2040, 73, 73, 2114, model && model->ExpenseCodePassword},
+        {u"SecurePrintId", "SecurePrintId", 16, TEXT, 832, 17, 34, 0, true},
+        {u"SecPassword", "SecPassword", 16, PASSWORD, 866, 73, 73, 940, true},
+        {u"BoxFileName", "BoxFileName", 30, TEXT, 942, 31, 62, 0, true},
+        {u"BoxNum", "BoxNum", 16, TEXT, 1004, 17, 34, 0, true},
+    };
+    for (const Key& k : keys) {
+        if (!k.enabled || !Listed(names, k.key)) continue;
+        WCHAR value[260] = {};
+        if (k.kind == PASSWORD && !std::u16string_view(k.key).compare(u"QZUserKey")) {
+            TextLineList lines;
+            if (ReadPersonalInfoFile(&lines, profile)) GetPersonalInfoUserKey(&lines, value, 260);
+        } else {
+            GetPrivateProfileStringW(u"PersonalInfo", k.key, u"", value, 260, profile);
+        }
+        if (!value[0]) continue;
+        if (k.kind == SERVER) {
+            LONG n = 0;
+            const WCHAR* c = value;
+            for (; *c >= u'0' && *c <= u'9' && n <= 100; ++c) n = n * 10 + (*c - u'0');
+            if (!*c && n >= 1 && n <= 20) {
+                const WORD server = static_cast<WORD>(n);
+                std::memcpy(oem + k.offset, &server, 2);
+            }
+            continue;
+        }
+        if (!CheckTextBoxString(k.rule, value, k.maximum)) continue;
+        if (k.kind == USER) {
+            if (std::u16string_view(value) == u"Public") {
+                oem[9164] = 0;
+            } else {
+                oem[9164] = 1;
+                PutText(oem, k.offset, k.chars, k.cleared, value);
+            }
+        } else if (k.kind == TEXT) {
+            PutText(oem, k.offset, k.chars, k.cleared, value);
+        } else {
+            PutPassword(p.handle, oem, k.offset, k.chars, k.countOffset, value);
+        }
+        volatile WCHAR* wipe = value;
+        for (size_t i = 0; i < 260; ++i) wipe[i] = 0;
+    }
+    // The user-authentication and department-management switches follow what was given.
+    if (Listed(names, u"QZUserName")) {
+        if (oem[9164] == 0)
+            oem[8902] = 1;
+        else if (Listed(names, u"QZUserKey"))
+            oem[8902] = (WordAt(oem, 9166) != 0 && WordAt(oem, 9410) > 0) ? 1 : 0;
+    }
+    if (Listed(names, u"QZSectionName") && Listed(names, u"QZSectionKey"))
+        oem[8903] = (WordAt(oem, 9412) != 0 && WordAt(oem, 9512) > 0) ? 1 : 0;
+    OEMDevStoreChecksum(p.oemDev);
+    BYTE devOption[sizeof(DEVOPTION)];
+    if (ReadDeviceOptions(p.handle, devOption)) return SETTINGS_READ_BLOCK;
+    if (!SaveUserSettingsToReg(p.handle, p.oemDev)) return SETTINGS_STORE_DEVMODE;
+    PRINTER_INFO_9W user = {p.devMode};
+    return SetPrinterW(p.handle, 9, reinterpret_cast<BYTE*>(&user), 0) ? SETTINGS_OK : SETTINGS_STORE_DEVMODE;
 }
 
 LPCSTR WINAPI DUVUROZ_GetErrorMsg(LONG code) {

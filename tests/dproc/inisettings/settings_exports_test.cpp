@@ -3,6 +3,7 @@
 // the fixed features, the default settings, the messages, and the zsettings program over them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -288,6 +289,52 @@ TEST_F(SettingsExports, FixedFeaturesAreStoredForAllUsers) {
     BYTE kept[452];
     GetPrinterDataW(a_, const_cast<LPWSTR>(u"DD-FixSetting"), &type, kept, sizeof kept, &got);
     EXPECT_EQ(got, 1u);
+}
+
+TEST_F(SettingsExports, PersonalInformationGoesToTheUsersSettings) {
+    auto personal = Bind<PFN_DUVUROZ_Settings>("DUVUROZ_PersonalInfoImport");
+    ASSERT_NE(personal, nullptr);
+    struct Case {
+        const char* name;
+        std::string profile;
+        BYTE userKind, authSwitch;
+        WORD server;
+    } cases[] = {
+        {"public user", "[PersonalInfo]\r\nQZUserName=Public\r\nServerSetting=21\r\n", 0, 1, 0},
+        {"named user with key", "[PersonalInfo]\r\nQZUserName=alice\r\nQZUserKey=secret\r\nServerSetting=3\r\n", 1, 1, 3},
+        {"named user without key", "[PersonalInfo]\r\nQZUserName=bob\r\nQZUserKey=\r\n", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> dm = DevMode(a_, u"Office A");
+        std::memset(OemDev(dm) + 1858, 0, 2);
+        std::memset(OemDev(dm) + 9328, 0, 84);  // no stored user password
+        OemDev(dm)[8902] = 9;
+        ASSERT_NO_FATAL_FAILURE(StoreUserDevMode(a_, dm, u"Office A"));
+        Write(File("personal.ini"), c.profile);
+        ASSERT_EQ(personal("Office A", File("personal.ini").c_str()), SETTINGS_OK);
+        PRINTER_INFO_9W* info = nullptr;
+        DWORD need = 0;
+        GetPrinterW(a_, 9, nullptr, 0, &need);
+        std::vector<BYTE> buffer(need);
+        ASSERT_TRUE(GetPrinterW(a_, 9, buffer.data(), need, &need));
+        info = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data());
+        ASSERT_NE(info->pDevMode, nullptr);
+        const BYTE* oem = reinterpret_cast<const BYTE*>(info->pDevMode) + 224;
+        EXPECT_EQ(oem[9164], c.userKind);
+        EXPECT_EQ(oem[8902], c.authSwitch);
+        WORD server;
+        std::memcpy(&server, oem + 1858, 2);
+        EXPECT_EQ(server, c.server);
+        WORD keyBytes;
+        std::memcpy(&keyBytes, oem + 9410, 2);
+        if (c.server == 3) {
+            EXPECT_GT(keyBytes, 0);
+            // The key is kept encoded, never as its text.
+            EXPECT_EQ(std::search(oem + 9328, oem + 9328 + 81, "secret", "secret" + 6), oem + 9328 + 81);
+        }
+        EXPECT_TRUE(OEMDevChecksumMatches(reinterpret_cast<const OEMDEV*>(oem)));
+    }
 }
 
 TEST_F(SettingsExports, DefaultSettingsGoToPrinterData) {
