@@ -331,7 +331,8 @@ TEST_F(SettingsExports, PersonalInformationGoesToTheUsersSettings) {
         if (c.server == 3) {
             EXPECT_GT(keyBytes, 0);
             // The key is kept encoded, never as its text.
-            EXPECT_EQ(std::search(oem + 9328, oem + 9328 + 81, "secret", "secret" + 6), oem + 9328 + 81);
+            const std::string secret = "secret";
+            EXPECT_EQ(std::search(oem + 9328, oem + 9328 + 81, secret.begin(), secret.end()), oem + 9328 + 81);
         }
         EXPECT_TRUE(OEMDevChecksumMatches(reinterpret_cast<const OEMDEV*>(oem)));
     }
