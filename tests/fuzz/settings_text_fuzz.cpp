@@ -13,32 +13,20 @@
 
 #include "dproc_internal.h"
 #include "inisettings/ini_document.h"
+#include "inisettings/oemdev_keys.h"
 #include "inisettings/settings_sections.h"
 #include "win/kernel.h"
 #include "win/memory.h"
 
 namespace {
 
-enum : BYTE { T_U8, T_I8, T_U16, T_I16, T_I32, T_WTEXT, T_ATEXT };
-enum : BYTE { C_NONE, C_PRESET, C_FILE, C_PAPERSIZE, C_COPIES, C_PAPERTYPE, C_MEDIATYPE, C_ISHIFT_NOT2, C_ISHIFT2,
-              C_CADJ2, C_SELECTCOLOR };
-struct KeyRow {
-    int offset;
-    BYTE type;
-    int capacity;
-    int count;
-    int stride;
-};
-const KeyRow kRows[] = {
-#define OEMDEV_KEY(row, key, offset, type, capacity, count, stride, cond) {offset, type, capacity, count, stride},
-#include "inisettings/oemdev_keys.def"
-#undef OEMDEV_KEY
-};
-
 std::string g_path;
 
 void CheckTexts(const BYTE* oem) {
-    for (const KeyRow& k : kRows) {
+    DWORD rows = 0;
+    const OemDevKey* keys = OemDevKeys(&rows);
+    for (DWORD r = 0; r < rows; ++r) {
+        const OemDevKey& k = keys[r];
         if (k.type != T_WTEXT && k.type != T_ATEXT) continue;
         for (int i = 0; i < k.count; ++i) {
             const BYTE* field = oem + k.offset + k.stride * i;

@@ -5,6 +5,7 @@
 
 #include "ini_document.h"
 #include "model_data.h"
+#include "oemdev_keys.h"
 #include "proc_state.h"
 #include "serializer_support.h"
 #include "settings_text.h"
@@ -12,24 +13,6 @@
 #include "win/kernel.h"
 
 namespace {
-
-constexpr BYTE T_U8 = FIELD_U8, T_I8 = FIELD_I8, T_U16 = FIELD_U16, T_I16 = FIELD_I16, T_I32 = FIELD_I32,
-               T_WTEXT = FIELD_WTEXT, T_ATEXT = FIELD_ATEXT;
-enum KeyCondition : BYTE {
-    C_NONE, C_PRESET, C_FILE, C_PAPERSIZE, C_COPIES, C_PAPERTYPE, C_MEDIATYPE, C_ISHIFT_NOT2, C_ISHIFT2, C_CADJ2,
-    C_SELECTCOLOR
-};
-
-struct OemDevKey {
-    WORD row;
-    const char* key;                 // "%d" stands for the index of an array pattern
-    WORD offset;
-    BYTE type;
-    WORD capacity;                   // characters (bytes) of a text, with its NUL
-    BYTE count;
-    WORD stride;
-    BYTE condition;
-};
 
 constexpr OemDevKey kKeys[] = {
 #define OEMDEV_KEY(row, key, offset, type, capacity, count, stride, cond) \
@@ -39,20 +22,10 @@ constexpr OemDevKey kKeys[] = {
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
-constexpr WORD Width(const OemDevKey& k) {
-    switch (k.type) {
-    case T_U8: case T_I8: return 1;
-    case T_U16: case T_I16: return 2;
-    case T_I32: return 4;
-    case T_WTEXT: return static_cast<WORD>(2 * k.capacity);
-    default: return k.capacity;
-    }
-}
-
 // Every field lies inside the record before its checksum word.
 constexpr bool KeysInsideRecord() {
     for (const OemDevKey& k : kKeys)
-        if (k.offset + (k.count - 1) * k.stride + Width(k) > OEMDEV_SIZE - 4) return false;
+        if (k.offset + (k.count - 1) * k.stride + OemDevKeyWidth(k) > OEMDEV_SIZE - 4) return false;
     return true;
 }
 static_assert(kKeyCount == 560 && KeysInsideRecord());
@@ -262,6 +235,11 @@ BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OE
                             const BYTE* groupFlags, const FixSettingList* fixed) {
     return SerializeOEMDevSectionFor(OemDevTextModelOf(ProcModel()), direction, doc, fullFile, settings, groupFlags,
                                      fixed);
+}
+
+const OemDevKey* OemDevKeys(DWORD* count) {
+    if (count) *count = static_cast<DWORD>(kKeyCount);
+    return kKeys;
 }
 
 BOOL IsOEMDevKey(const WCHAR* key) {

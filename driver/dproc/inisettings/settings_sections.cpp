@@ -143,6 +143,29 @@ bool ReadCount(SerializerFailures& f, IniDocument* doc, const WCHAR* section, co
     return true;
 }
 
+// The count of a list section: written from count, or read (absent: absentCount) into a new zeroed
+// array of that many items that replaces the old one. 0 with the last error for a refused count or
+// no memory.
+template <class T>
+BOOL TransferListCount(SerializerFailures& f, DWORD direction, IniDocument* doc, const WCHAR* section,
+                       const WCHAR* key, DWORD absentCount, T*& list, DWORD& count) {
+    if (direction) {
+        LONG v = static_cast<LONG>(count);
+        TransferLong(f, 1, doc, section, key, &v);
+        return TRUE;
+    }
+    DWORD n = absentCount;
+    if (!ReadCount(f, doc, section, key, SETTINGS_MAX_LIST_ITEMS, &n)) return Refuse(ERROR_INVALID_DATA);
+    HeapRelease(list);
+    list = nullptr;
+    count = 0;
+    if (!n) return TRUE;
+    list = static_cast<T*>(HeapZero(sizeof(T) * n));
+    if (!list) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
+    count = n;
+    return TRUE;
+}
+
 BYTE* EntriesOf(const PerPageList* list) {
     BYTE* entries;
     std::memcpy(&entries, &list->pEntries, sizeof entries);
@@ -231,21 +254,8 @@ BOOL SerializeOverlaySection(DWORD direction, IniDocument* doc, SettingsWork* wo
     if (!direction && !On(groupFlags, GROUP_OVERLAY)) return TRUE;
     SerializerFailures f;
     const WCHAR* section = u"Overlay";
-    if (direction) {
-        LONG v = static_cast<LONG>(work->nForms);
-        TransferLong(f, 1, doc, section, u"FormListNum", &v);
-    } else {
-        DWORD count = work->nForms;
-        if (!ReadCount(f, doc, section, u"FormListNum", SETTINGS_MAX_LIST_ITEMS, &count)) return Refuse(ERROR_INVALID_DATA);
-        HeapRelease(work->pForms);
-        work->pForms = nullptr;
-        work->nForms = 0;
-        if (count) {
-            work->pForms = static_cast<OverlayFormItem*>(HeapZero(sizeof(OverlayFormItem) * count));
-            if (!work->pForms) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
-            work->nForms = count;
-        }
-    }
+    if (!TransferListCount(f, direction, doc, section, u"FormListNum", work->nForms, work->pForms, work->nForms))
+        return FALSE;
     const bool files = overlayMode == 1 || overlayMode == 2;
     for (DWORD u = 1; work->pForms && u <= work->nForms; ++u) {
         OverlayFormItem& item = work->pForms[u - 1];
@@ -275,21 +285,8 @@ BOOL SerializeWatermarkSection(DWORD selector, DWORD direction, IniDocument* doc
     WatermarkRecord*& list = shared ? work->pShared : work->pPrivate;
     DWORD& count = shared ? work->nShared : work->nPrivate;
     SerializerFailures f;
-    if (direction) {
-        LONG v = static_cast<LONG>(count);
-        TransferLong(f, 1, doc, section, u"WMInfoCnt", &v);
-    } else {
-        HeapRelease(list);
-        list = nullptr;
-        count = 0;
-        DWORD n = 0;
-        if (!ReadCount(f, doc, section, u"WMInfoCnt", SETTINGS_MAX_LIST_ITEMS, &n)) return Refuse(ERROR_INVALID_DATA);
-        if (n) {
-            list = static_cast<WatermarkRecord*>(HeapZero(sizeof(WatermarkRecord) * n));
-            if (!list) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
-            count = n;
-        }
-    }
+    // Without its count a watermark section is an empty list.
+    if (!TransferListCount(f, direction, doc, section, u"WMInfoCnt", 0, list, count)) return FALSE;
     for (DWORD u = 1; list && u <= count; ++u)
         TransferItem(f, direction, doc, section, "WMInfo", u, reinterpret_cast<BYTE*>(list + (u - 1)), kWatermarkKeys);
     return f.Result();
@@ -300,21 +297,8 @@ BOOL SerializeWatermarkOrderSection(DWORD direction, IniDocument* doc, SettingsW
     if (!direction && !On(groupFlags, GROUP_WATERMARK)) return TRUE;
     const WCHAR* section = u"Watermark_Order";
     SerializerFailures f;
-    if (direction) {
-        LONG v = static_cast<LONG>(work->nOrder);
-        TransferLong(f, 1, doc, section, u"WMOrderCnt", &v);
-    } else {
-        DWORD n = work->nOrder;
-        if (!ReadCount(f, doc, section, u"WMOrderCnt", SETTINGS_MAX_LIST_ITEMS, &n)) return Refuse(ERROR_INVALID_DATA);
-        HeapRelease(work->pOrder);
-        work->pOrder = nullptr;
-        work->nOrder = 0;
-        if (n) {
-            work->pOrder = static_cast<WatermarkOrderEntry*>(HeapZero(sizeof(WatermarkOrderEntry) * n));
-            if (!work->pOrder) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
-            work->nOrder = n;
-        }
-    }
+    if (!TransferListCount(f, direction, doc, section, u"WMOrderCnt", work->nOrder, work->pOrder, work->nOrder))
+        return FALSE;
     for (DWORD u = 1; work->pOrder && u <= work->nOrder; ++u)
         TransferItem(f, direction, doc, section, "WMOrder", u, reinterpret_cast<BYTE*>(work->pOrder + (u - 1)), kOrderKeys);
     return f.Result();

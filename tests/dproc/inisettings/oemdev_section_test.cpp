@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "inisettings/ini_document.h"
+#include "inisettings/oemdev_keys.h"
 #include "inisettings/settings_text.h"
 #include "settings_fields.h"
 #include "win/errors.h"
@@ -17,36 +18,14 @@
 
 namespace {
 
-enum : BYTE { T_U8, T_I8, T_U16, T_I16, T_I32, T_WTEXT, T_ATEXT };
-enum : BYTE { C_NONE, C_PRESET, C_FILE, C_PAPERSIZE, C_COPIES, C_PAPERTYPE, C_MEDIATYPE, C_ISHIFT_NOT2, C_ISHIFT2,
-              C_CADJ2, C_SELECTCOLOR };
+using KeyRow = OemDevKey;
+const std::vector<KeyRow> kRows = [] {
+    DWORD n = 0;
+    const OemDevKey* keys = OemDevKeys(&n);
+    return std::vector<KeyRow>(keys, keys + n);
+}();
 
-struct KeyRow {
-    int row;
-    const char* key;
-    int offset;
-    BYTE type;
-    int capacity;
-    int count;
-    int stride;
-    BYTE condition;
-};
-const KeyRow kRows[] = {
-#define OEMDEV_KEY(row, key, offset, type, capacity, count, stride, cond) \
-    {row, key, offset, type, capacity, count, stride, cond},
-#include "inisettings/oemdev_keys.def"
-#undef OEMDEV_KEY
-};
-
-int Width(const KeyRow& k) {
-    switch (k.type) {
-    case T_U8: case T_I8: return 1;
-    case T_U16: case T_I16: return 2;
-    case T_I32: return 4;
-    case T_WTEXT: return 2 * k.capacity;
-    default: return k.capacity;
-    }
-}
+int Width(const KeyRow& k) { return OemDevKeyWidth(k); }
 
 const KeyRow& Key(const char* name) {
     for (const KeyRow& k : kRows)

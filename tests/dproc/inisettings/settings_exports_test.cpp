@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dproc_exports.h"
+#include "inisettings/oemdev_keys.h"
 #include "inisettings/settings_exports.h"
 #include "inisettings/settings_text.h"
 #include "installed_printer.h"
@@ -26,36 +27,6 @@
 #include "win/user.h"
 
 namespace {
-
-enum : BYTE { T_U8, T_I8, T_U16, T_I16, T_I32, T_WTEXT, T_ATEXT };
-enum : BYTE { C_NONE, C_PRESET, C_FILE, C_PAPERSIZE, C_COPIES, C_PAPERTYPE, C_MEDIATYPE, C_ISHIFT_NOT2, C_ISHIFT2,
-              C_CADJ2, C_SELECTCOLOR };
-struct KeyRow {
-    int row;
-    const char* key;
-    int offset;
-    BYTE type;
-    int capacity;
-    int count;
-    int stride;
-    BYTE condition;
-};
-const KeyRow kRows[] = {
-#define OEMDEV_KEY(row, key, offset, type, capacity, count, stride, cond) \
-    {row, key, offset, type, capacity, count, stride, cond},
-#include "inisettings/oemdev_keys.def"
-#undef OEMDEV_KEY
-};
-
-int Width(const KeyRow& k) {
-    switch (k.type) {
-    case T_U8: case T_I8: return 1;
-    case T_U16: case T_I16: return 2;
-    case T_I32: return 4;
-    case T_WTEXT: return 2 * k.capacity;
-    default: return k.capacity;
-    }
-}
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -166,13 +137,15 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
     ASSERT_EQ(importFrom_("Office B", File("a.zsf").c_str()), SETTINGS_OK);
     std::vector<BYTE> after = DevMode(b_, u"Office B");
     const std::vector<BYTE>& source = stored;
-    for (const KeyRow& k : kRows) {
+    DWORD rows = 0;
+    const OemDevKey* keys = OemDevKeys(&rows);
+    for (const OemDevKey& k : std::vector<OemDevKey>(keys, keys + rows)) {
         if (k.condition == C_PRESET || k.condition == C_ISHIFT2 || k.condition == C_CADJ2) continue;
         // The output size of the "same as paper" codes follows the paper (checked below).
         if (!std::strncmp(k.key, "sizOutPaper.", 12)) continue;
         for (int i = 0; i < k.count; ++i) {
             const int off = 224 + k.offset + k.stride * i;
-            EXPECT_EQ(std::memcmp(after.data() + off, source.data() + off, static_cast<size_t>(Width(k))), 0)
+            EXPECT_EQ(std::memcmp(after.data() + off, source.data() + off, OemDevKeyWidth(k)), 0)
                 << k.key << " " << i;
         }
     }
