@@ -31,6 +31,8 @@ struct OemDevKey {
 
 // The rows in their written order.
 const OemDevKey* OemDevKeys(DWORD* count);
+// The keys whose fields hold secrets (the device login keys): written empty, read as given.
+BOOL IsOemDevSecretKey(const OemDevKey& k);
 // Bytes of one element of the row's field.
 constexpr WORD OemDevKeyWidth(const OemDevKey& k) {
     switch (k.type) {

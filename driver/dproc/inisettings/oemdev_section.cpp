@@ -147,6 +147,11 @@ struct Walk {
         WCHAR key[128];
         KeyText(k, i, key);
         const size_t offset = k.offset + static_cast<size_t>(k.stride) * i;
+        if (direction && IsOemDevSecretKey(k)) {
+            // The device login keys are secrets: a settings file never holds them in the clear.
+            failures.Check(SetIniString(doc, u"OEMDEV", key, u""));
+            return;
+        }
         TransferKey(failures, direction, doc, u"OEMDEV", key, reinterpret_cast<BYTE*>(settings) + offset, k.type,
                     k.capacity);
     }
@@ -235,6 +240,10 @@ BOOL SerializeOEMDevSection(DWORD direction, IniDocument* doc, BOOL fullFile, OE
                             const BYTE* groupFlags, const FixSettingList* fixed) {
     return SerializeOEMDevSectionFor(OemDevTextModelOf(ProcModel()), direction, doc, fullFile, settings, groupFlags,
                                      fixed);
+}
+
+BOOL IsOemDevSecretKey(const OemDevKey& k) {
+    return !std::strcmp(k.key, "szQZUserKey") || !std::strcmp(k.key, "szQZSectionKey");
 }
 
 const OemDevKey* OemDevKeys(DWORD* count) {

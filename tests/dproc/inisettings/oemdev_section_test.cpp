@@ -221,8 +221,9 @@ TEST(OemDevSection, EveryFieldComesBackOnAnotherPrinterOfTheModel) {
                     for (int i = 0; i < k.count; ++i) {
                         const int off = k.offset + k.stride * i;
                         const bool carried = Carried(k, m, fullFile);
+                        const bool secret = IsOemDevSecretKey(k);  // comes back empty
                         for (int b = 0; b < Width(k); ++b) {
-                            const BYTE want = carried ? source.bytes[off + b] : 0xEE;
+                            const BYTE want = secret ? 0 : carried ? source.bytes[off + b] : 0xEE;
                             if (dest.bytes[off + b] != want) {
                                 ADD_FAILURE() << KeyName(k, i) << " byte " << b;
                                 break;
@@ -409,6 +410,27 @@ TEST(OemDevSection, AFailedKeyIsReportedAfterAllOthers) {
     EXPECT_EQ(r.At<WORD>(ppf + 2 * 62), u'P');
     EXPECT_EQ(r.At<WORD>(ppf + 2 * 63), 0);
     EXPECT_EQ(r.At<BYTE>(Key("WmkInfo.szKey").offset + 31), 0);  // still ends within its field
+}
+
+TEST(OemDevSection, DeviceLoginKeysAreNeverWrittenButStillRead) {
+    Record r;
+    std::memcpy(r.bytes.data() + Key("szQZUserKey").offset, "hunter2", 8);
+    std::memcpy(r.bytes.data() + Key("szQZSectionKey").offset, "4321", 5);
+    std::memcpy(r.bytes.data() + Key("szQZUserName").offset, "alice", 6);
+    const Doc doc = Written(PlainModel(), TRUE, r);
+    DWORD cb = 0;
+    WCHAR* text = IniDocumentToText(doc.get(), &cb);
+    const std::u16string all(text, cb / 2);
+    FreeIniText(text);
+    EXPECT_EQ(all.find(u"hunter2"), std::u16string::npos);
+    EXPECT_EQ(all.find(u"4321"), std::u16string::npos);
+    EXPECT_NE(all.find(u"\r\nszQZUserKey=\"\"\r\n"), std::u16string::npos);
+    EXPECT_NE(all.find(u"\r\nszQZUserName=\"alice\"\r\n"), std::u16string::npos);
+    const std::u16string given = u"[OEMDEV]\r\nszQZUserKey=\"k3y\"";
+    const Doc in(IniDocumentFromText(given.data(), static_cast<DWORD>(given.size())));
+    Record back;
+    ASSERT_TRUE(SerializeOEMDevSectionFor(PlainModel(), 0, in.get(), TRUE, back.get(), kAllOn, nullptr));
+    EXPECT_STREQ(reinterpret_cast<const char*>(back.bytes.data() + Key("szQZUserKey").offset), "k3y");
 }
 
 TEST(OemDevSection, ExactKeysOnly) {

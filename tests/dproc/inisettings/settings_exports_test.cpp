@@ -247,7 +247,7 @@ TEST_F(SettingsExports, FixedFeaturesAreStoredForAllUsers) {
                                   sizeof list, &got),
                   static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_EQ(got, 452u);
-        EXPECT_EQ(list.dwCount, c.pairs);
+        EXPECT_EQ(+list.dwCount, c.pairs);
         EXPECT_STREQ(list.Pairs[0].szName, c.first);
         std::vector<BYTE> now = DevMode(a_, u"Office A");
         if (c.colourMode != 0xFF) {

@@ -93,7 +93,7 @@ TEST(SettingsSections, PerPageListsKeepTheirEntriesAndTheSecondTabSet) {
     ASSERT_TRUE(SerializeInterSheetSection(0, doc.get(), back.get(), kAllOn));
     for (int n = 0; n < 10; ++n) ASSERT_NE(back->pLists[n], nullptr);  // a read gives ten lists
     const PerPageList* got = back->pLists[2];
-    ASSERT_EQ(got->dwCount, 2u);
+    ASSERT_EQ(+got->dwCount, 2u);
     EXPECT_EQ(std::memcmp(got->szName, list->szName, sizeof got->szName), 0);
     const BYTE* g = Entries(got);
     for (int off : {0, 70, 78, 94}) EXPECT_EQ(std::memcmp(g + off, e + off, 4), 0) << off;
@@ -103,7 +103,7 @@ TEST(SettingsSections, PerPageListsKeepTheirEntriesAndTheSecondTabSet) {
     EXPECT_EQ(g[798], 0);
     EXPECT_EQ(std::memcmp(got->TabPaper1, list->TabPaper2, TAB_PAPER_SET_SIZE), 0);
     EXPECT_EQ(std::memcmp(got->TabPaper2, list->TabPaper2, TAB_PAPER_SET_SIZE), 0);
-    EXPECT_EQ(back->pLists[0]->dwCount, 0u);
+    EXPECT_EQ(+back->pLists[0]->dwCount, 0u);
 
     // With the per-page flag off nothing is read.
     Work gated(AllocSettingsWork());
@@ -140,8 +140,8 @@ TEST(SettingsSections, ListSectionsFollowTheirGroupFlags) {
         EXPECT_EQ(work->nShared, c.common);
         EXPECT_EQ(work->nOrder, c.order);
         if (c.common) {
-            EXPECT_EQ(work->pShared[1].nAngle, -45);
-            EXPECT_EQ(work->pPrivate[0].crColor, -1);
+            EXPECT_EQ(+work->pShared[1].nAngle, -45);
+            EXPECT_EQ(+work->pPrivate[0].crColor, -1);
         }
     }
     // The overlay mode chooses the keys: a form file path, or a device overlay entry.
@@ -245,7 +245,7 @@ TEST(SettingsSections, AWholeFileComesBack) {
     EXPECT_EQ(std::memcmp(&back->devOption, &work->devOption, sizeof(DEVOPTION)), 0);
     EXPECT_EQ(std::memcmp(back->customPapers, work->customPapers, 4 + 2 * 100), 0);
     ASSERT_NE(back->pLists[0], nullptr);
-    EXPECT_EQ(back->pLists[0]->dwCount, 1u);
+    EXPECT_EQ(+back->pLists[0]->dwCount, 1u);
 }
 
 }  // namespace
