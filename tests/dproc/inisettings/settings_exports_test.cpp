@@ -177,7 +177,9 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
         std::string bytes;
         LONG code;
     } cases[] = {
-        {"other version", Replace(good, "versionnum=1", "versionnum=2"), SETTINGS_OTHER_VERSION},
+        {"other version",
+         Replace(Replace(good, "versionnum=1", "versionnum=2"), "QuorvixDrvUserPass=\"\"", "QuorvixDrvUserPass=\"0A0B\""),
+         SETTINGS_OTHER_VERSION},
         {"other driver", Replace(good, "model=\"ZELTOR TL8810", "model=\"ZELTOR TL6600"), SETTINGS_OTHER_DRIVER},
         {"other language", Replace(good, "language=\"EN-US\"", "language=\"DE-DE\""), SETTINGS_OTHER_LANGUAGE},
         {"cut short", good.substr(0, good.size() / 2), SETTINGS_BAD_FILE},
@@ -194,6 +196,11 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
         Write(File("bad.zsf"), c.bytes);
         EXPECT_EQ(importFrom_("Office B", File("bad.zsf").c_str()), c.code);
         EXPECT_EQ(DevMode(b_, u"Office B"), before);
+        // Nor are the printer's acquisition values stored from a refused file.
+        BYTE pass[76];
+        DWORD type = 0, got = 0;
+        EXPECT_NE(GetPrinterDataW(b_, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass, &got),
+                  static_cast<DWORD>(ERROR_SUCCESS));
     }
     EXPECT_EQ(importFrom_("Office B", File("missing.zsf").c_str()), SETTINGS_BAD_FILE);
     // A language code in other case is the same language; a file without mark reads as well.
