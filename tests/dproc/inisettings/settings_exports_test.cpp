@@ -17,6 +17,7 @@
 #include "installed_printer.h"
 #include "oemdev.h"
 #include "private_devmode.h"
+#include "pjl_lines.h"
 #include "run_program.h"
 #include "test_root.h"
 #include "win/devmode.h"
@@ -399,6 +400,35 @@ TEST_F(Zsettings, ExportsImportsAndSaysWhyItFailed) {
     ASSERT_EQ(sheet.exitCode, 0) << sheet.output;
     EXPECT_NE(sheet.output.find("1023 Button \"Landscape\" enabled visible checked"), std::string::npos) << sheet.output;
     EXPECT_NE(sheet.output.find("result ok\norientation 2 "), std::string::npos) << sheet.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> PjlSettings(const std::string& spool) {
+    std::vector<std::string> out;
+    for (const std::string& line : zt::SplitPjl(Read(spool)).lines)
+        if (line.rfind("@PJL SET QTY=", 0) == 0 || line.rfind("@PJL SET ORIENTATION=", 0) == 0) out.push_back(line);
+    return out;
+}
+
+TEST(ZsettingsJob, AnImportedFileReachesThePrintedJob) {
+    zt::ScopedRoot root;
+    const std::string dir = zt::ScratchDir("job");
+    const std::string zprint = zt::BinDir() + "/zprint", zsettings = zt::BinDir() + "/zsettings";
+    const char* printer = "ZELTOR TL8810";  // the printer zprint installs and prints on
+    ASSERT_EQ(zt::RunProgram({zprint, "--output", dir + "/before.prn"}).exitCode, 0);
+    EXPECT_EQ(PjlSettings(dir + "/before.prn"),
+              (std::vector<std::string>{"@PJL SET QTY=1", "@PJL SET ORIENTATION=PORTRAIT"}));
+    ASSERT_EQ(zt::RunProgram({zsettings, "export", printer, dir + "/s.zsf"}).exitCode, 0);
+    Write(dir + "/t.zsf", Replace(Replace(Read(dir + "/s.zsf"), "\r\nnCopies=1\r\n", "\r\nnCopies=4\r\n"),
+                                  "\r\nnOrientation=1\r\n", "\r\nnOrientation=2\r\n"));
+    const zt::ProgramRun imported = zt::RunProgram({zsettings, "import", printer, dir + "/t.zsf"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.output;
+    ASSERT_EQ(zt::RunProgram({zprint, "--output", dir + "/after.prn"}).exitCode, 0);
+    EXPECT_EQ(PjlSettings(dir + "/after.prn"),
+              (std::vector<std::string>{"@PJL SET QTY=4", "@PJL SET ORIENTATION=LANDSCAPE"}));
 }
 
 }  // namespace
