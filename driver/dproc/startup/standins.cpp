@@ -86,8 +86,6 @@ __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return
 CLOSING_POPUP(CustomSizeDlgProc)
 CLOSING_POPUP(UserAuthenticDlgProc)
 CLOSING_POPUP(OffsetSettingDlgProc)
-CLOSING_POPUP(EntryNameSelectDlgProc)
-CLOSING_POPUP(PaperProfileSelectDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 #undef CLOSING_POPUP
