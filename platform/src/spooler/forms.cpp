@@ -230,7 +230,12 @@ WINPLAT_API BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
   if (!pFormName || !pFormName[0]) return Fail(ERROR_INVALID_PARAMETER);
   if (!IsAdmin()) return Fail(ERROR_ACCESS_DENIED);
   std::vector<Form> existing;
-  LONG rc = ReadForms(existing);
+  LONG rc;
+  try {
+    rc = ReadForms(existing);
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
   if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
   const Form* found = nullptr;
   for (const Form& f : existing)
