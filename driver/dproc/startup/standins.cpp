@@ -16,11 +16,9 @@ __attribute__((weak)) void FreeTextBoxRules() {}
 __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
-__attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
 __attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
 __attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -74,11 +72,6 @@ __attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
 __attribute__((weak)) void OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM) {}
 __attribute__((weak)) void ResetPaperItemLists(HWND, LPARAM) {}
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
-__attribute__((weak)) void CaptureMyTabPageControls(HWND, const void*, int) {}
-__attribute__((weak)) void FreeMyTabPageControls(HWND, const void*, int) {}
-__attribute__((weak)) BOOL OnMyTabPageContextMenu(HWND, int, HWND, LPARAM) { return FALSE; }
-__attribute__((weak)) void RefreshPageSettingsState(HWND, const void*, WORD, BOOL, LONG, DWORD) {}
-__attribute__((weak)) void SetMyTabComboListTips(HWND, const void*) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
 __attribute__((weak)) void CheckStopEntryPapers(HWND, const void*, int) {}
 __attribute__((weak)) void MarkPaperProfileMismatches(HWND, const void*, int) {}
@@ -104,3 +97,5 @@ CLOSING_POPUP(PaperProfileSelectDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 #undef CLOSING_POPUP
+// The staple and punch position marks of the finishing rules.
+__attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }
