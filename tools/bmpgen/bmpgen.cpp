@@ -354,30 +354,36 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
     if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
 }
 
-// An icon file of one 32-bit picture: its colours with the alpha of what is drawn, and the AND mask.
+// An icon file of 32-bit pictures: the picture at its own size and twice that size (each pixel
+// doubled), for the small and the large icon; colours with the alpha of what is drawn, and the
+// AND masks.
 void WriteIco(const std::string& path, const Picture& p) {
-    if (p.w > 256 || p.h > 256) Fail(path, "an icon is at most 256 x 256");
-    const unsigned maskRow = static_cast<unsigned>((p.w + 31) / 32 * 4);
-    const unsigned image = 40 + static_cast<unsigned>(p.w * p.h * 4) + maskRow * static_cast<unsigned>(p.h);
-    std::vector<unsigned char> b(6 + 16 + image, 0);
+    if (p.w > 128 || p.h > 128) Fail(path, "an icon is at most 128 x 128");
+    std::vector<unsigned char> b(6 + 2 * 16, 0);
     auto put = [&](size_t at, unsigned v, int n) {
         for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
     };
-    put(2, 1, 2), put(4, 1, 2);
-    b[6] = static_cast<unsigned char>(p.w & 0xFF), b[7] = static_cast<unsigned char>(p.h & 0xFF);
-    put(10, 1, 2), put(12, 32, 2), put(14, image, 4), put(18, 22, 4);
-    const size_t dib = 22;
-    put(dib, 40, 4), put(dib + 4, static_cast<unsigned>(p.w), 4), put(dib + 8, static_cast<unsigned>(2 * p.h), 4);
-    put(dib + 12, 1, 2), put(dib + 14, 32, 2);
-    put(dib + 20, image - 40, 4);
-    const size_t pixels = dib + 40, mask = pixels + static_cast<size_t>(p.w * p.h * 4);
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-            const size_t k = static_cast<size_t>((p.h - 1 - y) * p.w + x);
-            const unsigned c = p.drawn[k] ? (p.rgb[k] | 0xFF000000u) : 0u;
-            put(pixels + static_cast<size_t>(y * p.w + x) * 4, c, 4);
-            if (!p.drawn[k]) b[mask + static_cast<size_t>(y) * maskRow + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
-        }
+    put(2, 1, 2), put(4, 2, 2);
+    for (int scale = 1; scale <= 2; ++scale) {
+        const int w = p.w * scale, h = p.h * scale;
+        const unsigned maskRow = static_cast<unsigned>((w + 31) / 32 * 4);
+        const unsigned image = 40 + static_cast<unsigned>(w * h * 4) + maskRow * static_cast<unsigned>(h);
+        const size_t entry = 6 + 16 * static_cast<size_t>(scale - 1), dib = b.size();
+        b.resize(dib + image, 0);
+        b[entry] = static_cast<unsigned char>(w & 0xFF), b[entry + 1] = static_cast<unsigned char>(h & 0xFF);
+        put(entry + 4, 1, 2), put(entry + 6, 32, 2), put(entry + 8, image, 4), put(entry + 12, static_cast<unsigned>(dib), 4);
+        put(dib, 40, 4), put(dib + 4, static_cast<unsigned>(w), 4), put(dib + 8, static_cast<unsigned>(2 * h), 4);
+        put(dib + 12, 1, 2), put(dib + 14, 32, 2);
+        put(dib + 20, image - 40, 4);
+        const size_t pixels = dib + 40, mask = pixels + static_cast<size_t>(w * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t k = static_cast<size_t>((p.h - 1 - y / scale) * p.w + x / scale);
+                const unsigned c = p.drawn[k] ? (p.rgb[k] | 0xFF000000u) : 0u;
+                put(pixels + static_cast<size_t>(y * w + x) * 4, c, 4);
+                if (!p.drawn[k]) b[mask + static_cast<size_t>(y) * maskRow + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+            }
+    }
     const std::string tmp = path + ".new";
     std::ofstream f(tmp, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

@@ -256,7 +256,8 @@ void DrawIconButton(HWND dlg, int id, const DRAWITEMSTRUCT* item, WORD icon) {
 
 void DrawMyTabButton(const NMCUSTOMDRAW* draw, LONG x, WORD icon) {
     if (!draw) return;
-    HICON h = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0, 0));
+    // The small picture of the icon: the button is one text line high.
+    HICON h = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, 0));
     const RECT& r = draw->rc;
     if (h) {
         ICONINFO info;

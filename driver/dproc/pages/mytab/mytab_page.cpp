@@ -8,6 +8,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/popups.h"
+#include "framework/preview/function_view.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/work_area.h"
 #include "oemdev.h"
@@ -154,13 +155,16 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR DrawItem(HWND page, const void*, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
-    if (item->CtlID == static_cast<UINT>(kEdit)) {
-        DrawIconButton(page, kEdit, item, 920);
-        return 1;
+    switch (item->CtlID) {
+        case kEdit: DrawIconButton(page, kEdit, item, 920); return 1;
+        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case 1235:
+            DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
+            return 1;
+        default: return 0;
     }
-    return 0;
 }
 
 const DocPage kDescriptor = {kPage, kHook, 1, 200, kHelp, true, true, true, &g_toolTip,
