@@ -317,6 +317,8 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             return FALSE;
         }
         case WM_COMMAND:
+            // Buttons act on their clicks only (an owner-drawn button also reports its focus).
+            if (LOWORD(wp) != kLeft && LOWORD(wp) != kRight && HIWORD(wp) != BN_CLICKED) return FALSE;
             switch (LOWORD(wp)) {
                 case 827: MoveEditorItem(dlg, kItems, kLeft, 0); return TRUE;
                 case 828: MoveEditorItem(dlg, kItems, kRight, 0); return TRUE;

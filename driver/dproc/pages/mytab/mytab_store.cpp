@@ -270,12 +270,13 @@ void LoadMyTabLayout(const void* session) {
     MyTabState* state = FindMyTabState(session);
     if (!state || !state->pLayout) return;
     const DEVOPTION* d = Options(session);
-    if (Shows(d) && Shares(d)) {
-        DWORD size = 0;
-        if (TakeStored(state, LoadSessionMyTab(session, FALSE, &size), size)) return;
-    }
     DWORD size = 0;
-    if (TakeStored(state, ReadMyTabRegValue(GetSessionPrinter(session), &size, 0), size)) return;
+    if (Shows(d) && Shares(d)) {
+        BYTE* shared = LoadSessionMyTab(session, FALSE, &size);
+        if (TakeStored(state, shared, size)) return;
+    }
+    BYTE* own = ReadMyTabRegValue(GetSessionPrinter(session), &size, 0);
+    if (TakeStored(state, own, size)) return;
     LoadMyTabDefaultLayout(session, state);
 }
 
