@@ -142,11 +142,14 @@ void InitMyTabState(const void* session, MyTabState* state) {
     while (*p && n < MYTAB_ITEM_WORDS - 1) {
         const LONG page = *p++;
         const LONG pageAt = n;
+        // A page that is not part of the library offers nothing: its controls could not be made.
+        const int row = FindMyTabPageIndex(page);
+        const bool offered = row >= 0 && kMyTabPageTable[row].proc != nullptr;
         bool any = false;
         while (*p && *p != -2) {
             const LONG* group = p;
             while (*p && *p != -1 && *p != -2) ++p;
-            const bool keep = IsMyTabItemAvailable(*group, session) != FALSE;
+            const bool keep = offered && IsMyTabItemAvailable(*group, session) != FALSE;
             if (*p == -1) ++p;
             if (!keep) continue;
             if (!any) items[n++] = page;
