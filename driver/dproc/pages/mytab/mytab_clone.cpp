@@ -405,14 +405,17 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
         SetDlgItemTextW(child, 816, shown.c_str());
         if (w) {
             if (HWND frame = GetDlgItem(child, 812)) {
-                GetWindowRect(frame, &w->rcMyTabGuide);
-                MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&w->rcMyTabGuide), 2);
+                // The work area is packed: the rectangle is made here and copied in.
+                RECT guideRect{};
+                GetWindowRect(frame, &guideRect);
+                MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&guideRect), 2);
+                w->rcMyTabGuide = guideRect;
             }
         }
         ShowDlgItem(child, 812, FALSE);
     } else {
         for (int id : {812, 815, 816, 813, 814}) ShowDlgItem(child, id, FALSE);
-        if (w) SetRectEmpty(&w->rcMyTabGuide);
+        if (w) w->rcMyTabGuide = RECT{};
     }
     FillHelpPairs(w, n);
     HMODULE templates = ProcDialogResourceModule();
@@ -675,8 +678,8 @@ void PaintGuide(HWND child, const void* session) {
     HDC dc = BeginPaint(child, &ps);
     const FrameworkWorkArea* w = FrameworkArea(session);
     const MyTabState* s = FindMyTabState(session);
-    if (dc && w && !IsRectEmpty(&w->rcMyTabGuide)) {
-        RECT r = w->rcMyTabGuide;
+    RECT r = w ? w->rcMyTabGuide : RECT{};
+    if (dc && !IsRectEmpty(&r)) {
         OffsetRect(&r, 0, -(s ? s->nScrollPos : 0));
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         for (int ring = 0; ring < 2; ++ring) {

@@ -29,11 +29,19 @@ LONG MarkFinishingPositions(HWND page, const void* param);
 
 namespace {
 
-MyTabCapture** CaptureSlot(const void* param, int templateId) {
-    FrameworkWorkArea* w = FrameworkArea(param);
-    const int row = FindMyTabPageIndex(templateId);
-    return w && row >= 0 ? &w->pMyTabCaptured[row] : nullptr;
-}
+// The work area is packed, so its capture slots are reached through the member, never by address.
+struct CaptureSlot {
+    FrameworkWorkArea* w = nullptr;
+    int row = -1;
+    CaptureSlot(const void* param, int templateId) : w(FrameworkArea(param)), row(FindMyTabPageIndex(templateId)) {
+        if (row < 0) w = nullptr;
+    }
+    explicit operator bool() const { return w != nullptr; }
+    MyTabCapture* get() const { return w ? w->pMyTabCaptured[row] : nullptr; }
+    void set(MyTabCapture* c) const {
+        if (w) w->pMyTabCaptured[row] = c;
+    }
+};
 
 // The template's block of candidate groups, null when the page has none.
 const LONG* CandidateBlock(int templateId) {
@@ -68,19 +76,20 @@ void SetMenuText(HMENU menu, UINT item, BOOL byPosition, const DispStringEntry* 
 
 void CaptureMyTabPageControls(HWND page, const void* param, int templateId) {
     if (!IsMyTabEnabled(page) || IsPageInMyTab(param)) return;
-    MyTabCapture** slot = CaptureSlot(param, templateId);
+    const CaptureSlot slot(param, templateId);
     const LONG* block = CandidateBlock(templateId);
     if (!slot || !block) return;
     LONG n = 0;
     for (const LONG* p = block; *p && *p != -2; ++p)
         if (*p > 0 && IsMyTabItemAvailable(*p, param)) ++n;
-    if (*slot) LocalFree(*slot);
-    *slot = static_cast<MyTabCapture*>(LocalAlloc(LPTR, static_cast<SIZE_T>(n + 1) * sizeof(MyTabCapture)));
-    if (!*slot) return;
+    if (MyTabCapture* old = slot.get()) LocalFree(old);
+    MyTabCapture* captured = static_cast<MyTabCapture*>(LocalAlloc(LPTR, static_cast<SIZE_T>(n + 1) * sizeof(MyTabCapture)));
+    slot.set(captured);
+    if (!captured) return;
     LONG i = 0;
     for (const LONG* p = block; *p && *p != -2 && i < n; ++p) {
         if (*p <= 0 || !IsMyTabItemAvailable(*p, param)) continue;
-        MyTabCapture& c = (*slot)[i++];
+        MyTabCapture& c = captured[i++];
         c.id = *p;
         if (HWND control = GetDlgItem(page, *p)) {
             GetWindowRect(control, &c.rc);
@@ -91,10 +100,11 @@ void CaptureMyTabPageControls(HWND page, const void* param, int templateId) {
 
 void FreeMyTabPageControls(HWND page, const void* param, int templateId) {
     if (!IsMyTabEnabled(page) || IsPageInMyTab(param)) return;
-    MyTabCapture** slot = CaptureSlot(param, templateId);
-    if (!slot || !*slot) return;
-    LocalFree(*slot);
-    *slot = nullptr;
+    const CaptureSlot slot(param, templateId);
+    MyTabCapture* captured = slot.get();
+    if (!captured) return;
+    LocalFree(captured);
+    slot.set(nullptr);
 }
 
 BOOL OnMyTabPageContextMenu(HWND page, int templateId, HWND control, LPARAM lp) {
@@ -108,11 +118,11 @@ BOOL OnMyTabPageContextMenu(HWND page, int templateId, HWND control, LPARAM lp) 
             SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
         }
     }
-    MyTabCapture** slot = CaptureSlot(param, templateId);
-    if (slot && *slot && lp != -1) {
+    const MyTabCapture* captured = CaptureSlot(param, templateId).get();
+    if (captured && lp != -1) {
         POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
         ScreenToClient(page, &at);
-        for (const MyTabCapture* c = *slot; c->id; ++c)
+        for (const MyTabCapture* c = captured; c->id; ++c)
             if (PtInRect(&c->rc, at)) {
                 if (HWND found = GetDlgItem(page, c->id)) control = found;
                 break;

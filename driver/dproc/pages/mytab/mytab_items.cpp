@@ -50,12 +50,16 @@ LONG g_candidates[MYTAB_ITEM_WORDS] = {
 #include "pages/mytab/candidates.inc"
 };
 
+// Compares word by word so that the search never reads past the table's closing 0.
 void Replace(LONG* from, const LONG (&run)[6], const LONG (&by)[6]) {
-    for (LONG* p = from; *p; ++p)
-        if (std::memcmp(p, run, sizeof run) == 0) {
+    for (LONG* p = from; *p; ++p) {
+        int n = 0;
+        while (n < 6 && p[n] == run[n]) ++n;
+        if (n == 6) {
             std::memcpy(p, by, sizeof by);
             return;
         }
+    }
 }
 
 // The Overlay page's date/time rule: with dialog type 3 the numbering text labels 2629, otherwise
