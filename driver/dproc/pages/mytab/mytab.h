@@ -84,6 +84,29 @@ void InitMyTabState(const void* session, MyTabState* state);
 void FreeMyTabState(MyTabState* state);
 // The group key of a control id by the item table (0 when the id is not there); its page row.
 LONG FindMyTabGroupKey(const LONG* items, LONG id, LONG* pageId);
+// Walks an item table (page id, groups ended by -1, then -2; 0 ends it): visit(pageIndex, pageId,
+// groupKey, id) is called for every item in order and stops the walk by returning false.
+template <class Visit>
+void WalkMyTabItems(const LONG* items, Visit visit) {
+    LONG index = -1, page = 0, key = 0;
+    bool atPage = true, atGroup = false;
+    for (const LONG* p = items; p && *p; ++p) {
+        if (atPage) {
+            ++index;
+            page = *p;
+            atPage = false;
+            atGroup = true;
+        } else if (*p == -2) {
+            atPage = true;
+        } else if (*p == -1) {
+            atGroup = true;
+        } else {
+            if (atGroup) key = *p;
+            atGroup = false;
+            if (!visit(index, page, key, *p)) return;
+        }
+    }
+}
 LONG MyTabLayoutCapacity(const MyTabState* state);
 
 // ---- the layout store ----

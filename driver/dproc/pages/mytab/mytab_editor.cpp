@@ -83,29 +83,13 @@ void FillItemList(HWND dlg, const LONG* items) {
     Send(dlg, kItems, LB_RESETCONTENT);
     if (!items) return;
     const LRESULT tab = SendDlgItemMessageW(dlg, kPages, TCM_GETCURSEL, 0, 0);
-    LONG page = -1;
-    bool atPage = true, atGroup = false;
-    for (const LONG* p = items; *p; ++p) {
-        if (atPage) {
-            ++page;
-            atPage = false;
-            atGroup = true;
-            continue;
+    WalkMyTabItems(items, [&](LONG page, LONG, LONG key, LONG id) {
+        if (id == key && page == tab) {
+            const std::u16string text = ItemText(id);
+            if (!text.empty()) Append(dlg, kItems, text, id);
         }
-        if (*p == -2) {
-            atPage = true;
-            continue;
-        }
-        if (*p == -1) {
-            atGroup = true;
-            continue;
-        }
-        if (atGroup && page == tab) {
-            const std::u16string text = ItemText(*p);
-            if (!text.empty()) Append(dlg, kItems, text, *p);
-        }
-        atGroup = false;
-    }
+        return true;
+    });
 }
 
 void FillLists(HWND dlg, const MyTabState* s, const void* session, bool first) {

@@ -100,33 +100,14 @@ void SplitEntryPaperGroups(const ModelData* m) {
 
 LONG FindMyTabGroupKey(const LONG* items, LONG id, LONG* pageId) {
     if (!items || id <= 0) return 0;
-    LONG page = 0, key = 0;
-    bool atPage = true, atGroup = false;
-    for (const LONG* p = items; *p; ++p) {
-        if (atPage) {
-            page = *p;
-            atPage = false;
-            atGroup = true;
-            continue;
-        }
-        if (*p == -2) {
-            atPage = true;
-            continue;
-        }
-        if (*p == -1) {
-            atGroup = true;
-            continue;
-        }
-        if (atGroup) {
-            key = *p;
-            atGroup = false;
-        }
-        if (*p == id) {
-            if (pageId) *pageId = page;
-            return key;
-        }
-    }
-    return 0;
+    LONG found = 0;
+    WalkMyTabItems(items, [&](LONG, LONG page, LONG key, LONG item) {
+        if (item != id) return true;
+        if (pageId) *pageId = page;
+        found = key;
+        return false;
+    });
+    return found;
 }
 
 LONG MyTabLayoutCapacity(const MyTabState* state) {
