@@ -16,8 +16,6 @@ __attribute__((weak)) void FreeTextBoxRules() {}
 __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
-__attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -65,11 +63,6 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 __attribute__((weak)) void EasySetPageProc(HWND, UINT, WPARAM, LPARAM) {}
 __attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
-__attribute__((weak)) void CaptureMyTabPageControls(HWND, const void*, int) {}
-__attribute__((weak)) void FreeMyTabPageControls(HWND, const void*, int) {}
-__attribute__((weak)) BOOL OnMyTabPageContextMenu(HWND, int, HWND, LPARAM) { return FALSE; }
-__attribute__((weak)) void RefreshPageSettingsState(HWND, const void*, WORD, BOOL, LONG, DWORD) {}
-__attribute__((weak)) void SetMyTabComboListTips(HWND, const void*) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
 __attribute__((weak)) void RefreshAuthFromDevice(HWND, const void*) {}
 __attribute__((weak)) BOOL IsDevUserAuthenticInterSV(const void*) { return FALSE; }
@@ -87,3 +80,5 @@ CLOSING_POPUP(OffsetSettingDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 #undef CLOSING_POPUP
+// The staple and punch position marks of the finishing rules.
+__attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }
