@@ -19,6 +19,7 @@
 #include "view/printer_view.h"
 #include "win/gdi.h"
 #include "win/modules.h"
+#include "win/resources.h"
 #include "win/user.h"
 
 namespace {
@@ -194,14 +195,15 @@ TEST_F(PrinterView, ThePictureSetHoldsEveryBitmapTheTablesName) {
   ids.erase(0);
   EXPECT_EQ(t.markCount, 27u);
   EXPECT_GT(ids.size(), 400u);
+  // Each is a bitmap resource of the canvas size (the drawing tests decode them).
   for (DWORD id : ids) {
-    HBITMAP b = LoadBitmapW(dd_, MAKEINTRESOURCEW(id));
-    ASSERT_NE(b, nullptr) << id;
-    BITMAP info{};
-    GetObjectW(b, sizeof info, &info);
-    EXPECT_EQ(info.bmWidth, kWidth) << id;
-    EXPECT_EQ(info.bmHeight, kHeight) << id;
-    DeleteObject(b);
+    HRSRC res = FindResourceW(dd_, MAKEINTRESOURCEW(id), RT_BITMAP);
+    ASSERT_NE(res, nullptr) << id;
+    ASSERT_GE(SizeofResource(dd_, res), sizeof(BITMAPINFOHEADER)) << id;
+    BITMAPINFOHEADER head{};
+    std::memcpy(&head, LockResource(LoadResource(dd_, res)), sizeof head);
+    EXPECT_EQ(head.biWidth, kWidth) << id;
+    EXPECT_EQ(head.biHeight, kHeight) << id;
   }
   // The rows the view's layers are known by.
   auto row = [&](DWORD key) {
