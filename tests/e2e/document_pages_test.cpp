@@ -332,4 +332,34 @@ TEST_F(DocumentPages, ASharedArrangementIsThePrintersAndTheUsersOwnReturnsWhenSh
   EXPECT_EQ(own.output.find("    1001 Static"), std::string::npos) << own.output;
 }
 
+TEST_F(DocumentPages, TheSettingsFileCarriesMyTabAndItsArrangement) {
+  const auto edit = Sheet({"--tab", "0", "--click", "811", "--choose", "822=Zoom", "--click", "827", "--press", "ok",
+                           "--press", "ok"});
+  ASSERT_EQ(edit.exitCode, 0) << edit.output;
+  const fs::path file = scratch_ / "mytab.zsf";
+  const auto out = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
+  ASSERT_EQ(out.exitCode, 0) << out.output;
+  std::string text = zt::ReadWholeFile(file);
+  for (const char* line : {"[MyTab_Management]", "MT_MngOpen=1", "MT_MngGuide=1", "[MyTab_Arrangement]",
+                           "Is_MyTab_Arrangement=1", "MyTab_Left01=1001", "MyTab_Left05=1178", "MyTab_Right01=1008"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // A 0 ends a column: the imported left column is empty; the guide is switched off.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"MyTab_Left01=1001", "MyTab_Left01=0"},
+                                 {"MT_MngGuide=1", "MT_MngGuide=0"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(file, std::ios::binary) << text;
+  const auto in = Tool("zsettings", {"import", "ZELTOR TL8810", file.string()});
+  ASSERT_EQ(in.exitCode, 0) << in.output;
+  const auto run = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const char* absent : {"    1001 Static", "    1178 Static"})
+    EXPECT_EQ(run.output.find(absent), std::string::npos) << absent << "\n" << run.output;
+  EXPECT_NE(run.output.find(Cloned(1008, "Static", "Paper Source:", "enabled visible")), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("    816 Edit \"\" disabled hidden"), std::string::npos) << run.output;
+}
+
 }  // namespace
