@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oemdev.h"
@@ -41,6 +42,17 @@ class DocumentPages : public zt::MachineTest {
   zt::ProgramRun Tool(const char* name, std::vector<std::string> args) {
     args.insert(args.begin(), (fs::path(zt::BinDir()) / name).string());
     return zt::RunProgram(args);
+  }
+  // The printer's My Tab Setting (Settings page, button 860), OK pressed on the popup and the sheet.
+  // The popup disables the guide box while sharing or locking is on and all three without Show My Tab:
+  // those are cleared first, the guide set, then the rest, Show My Tab last.
+  zt::ProgramRun ManageMyTab(bool show, bool share, bool forbid, bool guide) {
+    std::vector<std::string> steps = {"printerprops", "ZELTOR TL8810", "--tab", "Settings", "--click", "860"};
+    const std::pair<int, bool> boxes[] = {{862, true},  {863, false},  {864, false}, {865, guide},
+                                          {863, share}, {864, forbid}, {862, show}};
+    for (const auto& [id, on] : boxes) steps.insert(steps.end(), {"--check", std::to_string(id) + (on ? "=1" : "=0")});
+    steps.insert(steps.end(), {"--press", "ok", "--press", "ok"});
+    return Tool("zui", steps);
   }
   zt::ProgramRun Sheet(std::vector<std::string> steps) {
     steps.insert(steps.begin(), {"docprops", "ZELTOR TL8810"});
@@ -297,6 +309,77 @@ TEST_F(DocumentPages, StoredMyTabArrangementsAreTakenOnlyWhole) {
   EXPECT_EQ(refused.output.find("    1178 Static"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find(Cloned(1001, "Static", "Paper Size:", "enabled visible")), std::string::npos)
       << refused.output;
+}
+
+TEST_F(DocumentPages, ThePrintersMyTabSettingHidesMyTabOrItsGuideOrLocksTheArrangement) {
+  const struct {
+    bool show, forbid, guide;
+    std::vector<std::string> shown, absent;
+  } cases[] = {
+      {false, false, true, {"* tab 0 \"Basics\""}, {"\"My Tab\""}},
+      {true, true, true, {"* tab 0 \"My Tab\"", "  811 Button \"Edit My Tab...\" disabled hidden"}, {}},
+      {true, false, false,
+       {"  811 Button \"Edit My Tab...\" enabled visible", "    816 Edit \"\" disabled hidden"}, {}},
+      {true, false, true, {"  811 Button \"Edit My Tab...\" enabled visible", "    816 Edit \"My Tab gathers"}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "show " + std::to_string(c.show) + " forbid " + std::to_string(c.forbid) + " guide " +
+                             std::to_string(c.guide);
+    const auto set = ManageMyTab(c.show, false, c.forbid, c.guide);
+    ASSERT_EQ(set.exitCode, 0) << name << "\n" << set.output;
+    const auto run = Sheet({"--dump"});
+    ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.output;
+    for (const std::string& line : c.shown) EXPECT_NE(run.output.find(line), std::string::npos) << name << "\n" << run.output;
+    for (const std::string& text : c.absent) EXPECT_EQ(run.output.find(text), std::string::npos) << name << "\n" << run.output;
+  }
+}
+
+TEST_F(DocumentPages, ASharedArrangementIsThePrintersAndTheUsersOwnReturnsWhenSharingEnds) {
+  // Sharing starts with the arrangement of the one who switches it on: the data file's here.
+  const auto share = ManageMyTab(true, true, false, true);
+  ASSERT_EQ(share.exitCode, 0) << share.output;
+  StoreUserLayout({1178, -1, 1008, 0});
+  const auto shared = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(shared.exitCode, 0) << shared.output;
+  EXPECT_EQ(shared.output.find("    1178 Static"), std::string::npos) << shared.output;
+  EXPECT_NE(shared.output.find(Cloned(1001, "Static", "Paper Size:", "enabled visible")), std::string::npos)
+      << shared.output;
+  const auto unshare = ManageMyTab(true, false, false, true);
+  ASSERT_EQ(unshare.exitCode, 0) << unshare.output;
+  const auto own = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(own.exitCode, 0) << own.output;
+  EXPECT_NE(own.output.find(Cloned(1178, "Static", "Zoom:", "enabled visible")), std::string::npos) << own.output;
+  EXPECT_EQ(own.output.find("    1001 Static"), std::string::npos) << own.output;
+}
+
+TEST_F(DocumentPages, TheSettingsFileCarriesMyTabAndItsArrangement) {
+  const auto edit = Sheet({"--tab", "0", "--click", "811", "--choose", "822=Zoom", "--click", "827", "--press", "ok",
+                           "--press", "ok"});
+  ASSERT_EQ(edit.exitCode, 0) << edit.output;
+  const fs::path file = scratch_ / "mytab.zsf";
+  const auto out = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
+  ASSERT_EQ(out.exitCode, 0) << out.output;
+  std::string text = zt::ReadWholeFile(file);
+  for (const char* line : {"[MyTab_Management]", "MT_MngOpen=1", "MT_MngGuide=1", "[MyTab_Arrangement]",
+                           "Is_MyTab_Arrangement=1", "MyTab_Left01=1001", "MyTab_Left05=1178", "MyTab_Right01=1008"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // A 0 ends a column: the imported left column is empty; the guide is switched off.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"MyTab_Left01=1001", "MyTab_Left01=0"},
+                                 {"MT_MngGuide=1", "MT_MngGuide=0"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(file, std::ios::binary) << text;
+  const auto in = Tool("zsettings", {"import", "ZELTOR TL8810", file.string()});
+  ASSERT_EQ(in.exitCode, 0) << in.output;
+  const auto run = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const char* absent : {"    1001 Static", "    1178 Static"})
+    EXPECT_EQ(run.output.find(absent), std::string::npos) << absent << "\n" << run.output;
+  EXPECT_NE(run.output.find(Cloned(1008, "Static", "Paper Source:", "enabled visible")), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("    816 Edit \"\" disabled hidden"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "framework/text_rules.h"
 #include "ini_document.h"
 #include "model_data.h"
+#include "pages/mytab/mytab.h"
 #include "password_codec.h"
 #include "private_devmode.h"
 #include "proc_state.h"
@@ -261,7 +262,10 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
     DocHolder doc;
     doc.doc = CreateIniDocument();
     if (!doc.doc) return SETTINGS_NO_MEMORY;
-    if (!SerializeSettingsFile(1, doc.doc, p.handle, work) || !WriteIniFile(doc.doc, widePath))
+    if (!SerializeSettingsFile(1, doc.doc, p.handle, work)) return SETTINGS_WRITE_FILE;
+    // The My Tab sections join the same file; they never refuse the export.
+    ExportMyTabSettings(p.handle, p.name, doc.doc, &work->devOption);
+    if (!WriteIniFile(doc.doc, widePath))
         return SETTINGS_WRITE_FILE;
     return SETTINGS_OK;
 }
@@ -298,8 +302,10 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
             }
             Prc_ResetDevDMode(reinterpret_cast<DEVMODEEXT*>(block));
         }
-        std::memcpy(block + offsetof(DEVMODEEXT, DevOption), &work->devOption, sizeof(DEVOPTION));
     }
+    // The file's My Tab sections: their bytes go into the device options, the arrangement to its store.
+    ImportMyTabSettings(p.handle, p.name, doc.doc, &work->devOption);
+    if (block) std::memcpy(block + offsetof(DEVMODEEXT, DevOption), &work->devOption, sizeof(DEVOPTION));
     StoreAcquisitionValues(p.handle, work);
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);

@@ -137,6 +137,13 @@ void SaveMyTabSettings(const void* session, BOOL apply);
 // -1 kept at most once; the buffer always ends with 0. The number of ids copied.
 LONG CopyStoredLayout(LONG* to, LONG capacity, const BYTE* from, DWORD size);
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+// The settings file's [MyTab_Management] and [MyTab_Arrangement] sections: the export writes the device
+// options' four bytes and the printer's (shared) or the user's arrangement into the document; the import
+// takes the bytes the file has into the options and stores its arrangement where the options say.
+// FALSE on a missing argument; TRUE (and nothing done) when the model does not manage My Tab.
+struct IniDocument;
+BOOL ExportMyTabSettings(HANDLE printer, LPCWSTR name, IniDocument* doc, const DEVOPTION* options);
+BOOL ImportMyTabSettings(HANDLE printer, LPCWSTR name, const IniDocument* doc, DEVOPTION* options);
 
 // ---- the hooks of the pages ----
 BOOL ShowMyTabContextMenu(HWND window, HWND control, LPARAM lp);

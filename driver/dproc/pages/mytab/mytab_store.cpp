@@ -6,6 +6,7 @@
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "inisettings/ini_document.h"
 #include "model_data.h"
 #include "model_internal.h"
 #include "pages/mytab/mytab.h"
@@ -432,4 +433,95 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             return TRUE;
         default: return FALSE;
     }
+}
+
+// ---- the settings file's My Tab sections ---------------------------------------------------------
+
+namespace {
+
+constexpr LPCWSTR kManagement = u"MyTab_Management";
+constexpr LPCWSTR kArrangement = u"MyTab_Arrangement";
+constexpr LPCWSTR kModeKeys[4] = {u"MT_MngOpen", u"MT_MngShare", u"MT_MngEdit", u"MT_MngGuide"};
+constexpr LONG kMaxColumnKeys = 99;  // the keys number with two digits
+
+bool ManagedModel() {
+    const ModelData* m = ProcModel();
+    return m && m->MyTab_Management;
+}
+
+void ColumnKey(WCHAR (&key)[32], bool right, LONG n) {
+    wnsprintfW(key, 32, right ? u"MyTab_Right%.2d" : u"MyTab_Left%.2d", static_cast<int>(n));
+}
+
+// The keys of one column counted from 1 up to the first missing or 0 one.
+LONG CountColumn(const IniDocument* doc, bool right, LONG* ids) {
+    LONG n = 0;
+    for (; n < kMaxColumnKeys; ++n) {
+        WCHAR key[32];
+        ColumnKey(key, right, n + 1);
+        LONG id = 0;
+        if (!GetIniInt(doc, kArrangement, key, &id) || id == 0) break;
+        if (ids) ids[n] = id;
+    }
+    return n;
+}
+
+}  // namespace
+
+BOOL ExportMyTabSettings(HANDLE printer, LPCWSTR name, IniDocument* doc, const DEVOPTION* options) {
+    if (!printer || !name || !doc || !options) return FALSE;
+    if (!ManagedModel()) return TRUE;
+    SetIniInt(doc, kManagement, u"Type", 2);
+    for (int i = 0; i < 4; ++i) SetIniInt(doc, kManagement, kModeKeys[i], options->byMyTabMode[i]);
+    DWORD size = 0;
+    BYTE* block = Shares(options) ? ReadMyTabData(printer, &size) : ReadMyTabRegValue(printer, &size, 0);
+    SetIniInt(doc, kArrangement, u"Is_MyTab_Arrangement", block ? 1 : 0);
+    if (block) {
+        const DWORD words = size / 4;
+        LONG counts[2] = {0, 0};
+        bool right = false;
+        for (DWORD i = 0; i < words; ++i) {
+            LONG id = 0;
+            std::memcpy(&id, block + i * 4, 4);
+            if (id == 0) break;
+            if (id == -1) {
+                right = true;
+                continue;
+            }
+            if (id < 0 || counts[right] >= kMaxColumnKeys) continue;
+            WCHAR key[32];
+            ColumnKey(key, right, ++counts[right]);
+            SetIniInt(doc, kArrangement, key, id);
+        }
+        LocalFree(block);
+    }
+    return TRUE;
+}
+
+BOOL ImportMyTabSettings(HANDLE printer, LPCWSTR name, const IniDocument* doc, DEVOPTION* options) {
+    if (!printer || !name || !doc || !options) return FALSE;
+    if (!ManagedModel()) return TRUE;
+    for (int i = 0; i < 4; ++i) {
+        LONG value = 0;
+        if (IniKeyExists(doc, kManagement, kModeKeys[i]) && GetIniInt(doc, kManagement, kModeKeys[i], &value))
+            options->byMyTabMode[i] = static_cast<BYTE>(value);
+    }
+    const DWORD optOut = options->byMyTabMode[3] ? 0 : 1;
+    WriteMyTabRegValue(printer, &optOut, 4, 1);
+    LONG has = 0;
+    if (!GetIniInt(doc, kArrangement, u"Is_MyTab_Arrangement", &has) || has == 0) return TRUE;
+    const LONG left = CountColumn(doc, false, nullptr), right = CountColumn(doc, true, nullptr);
+    const DWORD words = static_cast<DWORD>(left + right + 2);
+    auto* layout = reinterpret_cast<LONG*>(Allocate(words * 4));
+    if (!layout) return TRUE;
+    CountColumn(doc, false, layout);
+    layout[left] = -1;
+    CountColumn(doc, true, layout + left + 1);
+    layout[words - 1] = 0;
+    if (Shares(options))
+        WriteMyTabData(nullptr, printer, layout, words * 4);
+    else
+        WriteMyTabRegValue(printer, layout, words * 4, 0);
+    LocalFree(layout);
+    return TRUE;
 }
