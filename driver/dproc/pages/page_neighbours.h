@@ -40,6 +40,23 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK PaperSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
+// ... of the Quality page.
+INT_PTR CALLBACK ColorAdjustDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ColorAdjustTabDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK FontSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK OutLineDlgProc(HWND, UINT, WPARAM, LPARAM);
+// ... of the Stamp/Composition page.
+INT_PTR CALLBACK WatermarkSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK HeaderFooterDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK StampEditDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK NumberingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectEditDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK OverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CropmarkDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // My Tab state of the sheet (the answers without a My Tab page: not inside, not enabled).
 BOOL IsPageInMyTab(const void* param);

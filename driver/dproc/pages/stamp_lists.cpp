@@ -1,0 +1,772 @@
+// The watermark list, the overlay form list and the device overlay table of the Stamp/Composition
+// page. The list boxes carry pointers into the sheet's lists as item data; the lists live as long as
+// the sheet (one sheet of a kind is open at a time in a process).
+#include "pages/stamp_lists.h"
+
+#include <cstring>
+#include <memory>
+
+#include "constraints/constraint_engine.h"
+#include "constraints/constraint_internal.h"
+#include "devcom/bidi_exports.h"
+#include "devcom/devcom_area.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/preview/preview_pane.h"
+#include "model_data.h"
+#include "pages/page_frame.h"
+#include "pages/page_neighbours.h"
+#include "pages/stamp_page.h"
+#include "proc_state.h"
+#include "sheet_session.h"
+#include "startup/startup.h"
+#include "win/codepage.h"
+#include "texts/ui_texts.h"
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/gdi.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+#include "win/strings.h"
+
+namespace {
+
+constexpr DWORD kSharedMax = 30, kOwnMax = 20, kOrderMax = 50, kFormMax = 100;
+
+// What one sheet keeps: the lists are rebuilt when another sheet asks.
+struct SheetLists {
+    const void* session = nullptr;
+    SheetWatermarkLists watermarks;
+    OverlayFormList forms;
+    bool formsLoaded = false;
+    DevOverlayEntry devOverlays[DEV_OVERLAY_ENTRIES];
+};
+std::unique_ptr<SheetLists> g_lists;
+
+SheetLists& ListsOf(const void* param) {
+    const void* session = SessionOf(param);
+    if (!g_lists || g_lists->session != session) {
+        g_lists.reset(new SheetLists);
+        g_lists->session = session;
+    }
+    return *g_lists;
+}
+
+OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+const ModelData* Model() { return ProcModel(); }
+
+// "Software\<vendor>\<driver>\<printer>" of the sheet's printer under the user's key.
+bool UserKeyPath(const void* param, WCHAR (&path)[520]) {
+    HANDLE printer = GetSessionPrinter(param);
+    if (!printer) return false;
+    BYTE buffer[0x2000];
+    DWORD need = 0;
+    if (!GetPrinterW(printer, 2, buffer, sizeof buffer, &need)) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
+    const WCHAR* name = info->pPrinterName ? info->pPrinterName : u"";
+    while (*name == u'\\') ++name;
+    WCHAR vendor[260];
+    GetCompanyName(vendor, 260);
+    wsprintfW(path, u"Software\\%s\\%s\\%s", vendor, info->pDriverName ? info->pDriverName : u"", name);
+    return true;
+}
+
+template <class Read>
+std::vector<WatermarkRecord> ReadRecords(DWORD count, DWORD limit, Read read) {
+    std::vector<WatermarkRecord> out(count > limit ? limit : count);
+    for (DWORD i = 0; i < out.size(); ++i) {
+        std::memset(&out[i], 0, sizeof out[i]);
+        if (!read(i + 1, &out[i])) return {};
+    }
+    return out;
+}
+
+void LoadWatermarks(const void* param, SheetWatermarkLists& lists) {
+    HANDLE printer = GetSessionPrinter(param);
+    DWORD type = 0, count = 0, size = 0;
+    if (printer && GetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&count), 4,
+                                   &size) == ERROR_SUCCESS && size == 4)
+        lists.shared = ReadRecords(count, kSharedMax, [&](DWORD n, WatermarkRecord* r) {
+            WCHAR name[32];
+            wsprintfW(name, u"WaterMark%d", static_cast<int>(n));
+            DWORD got = 0;
+            return GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(r), sizeof *r, &got) == ERROR_SUCCESS &&
+                   got == sizeof *r;
+        });
+    // A printer without registered watermarks offers the built-in ones.
+    if (lists.shared.empty())
+        for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0] && lists.shared.size() < kSharedMax; ++r)
+            lists.shared.push_back(*r);
+    WCHAR path[520];
+    HKEY key = nullptr;
+    if (UserKeyPath(param, path) && RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        size = 4;
+        if (RegQueryValueExW(key, u"WMInfoCnt", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) == ERROR_SUCCESS)
+            lists.own = ReadRecords(count, kOwnMax, [&](DWORD n, WatermarkRecord* r) {
+                WCHAR name[32];
+                wsprintfW(name, u"WaterMark%d", static_cast<int>(n));
+                DWORD got = sizeof *r;
+                return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(r), &got) == ERROR_SUCCESS;
+            });
+        HKEY order = nullptr;
+        if (RegOpenKeyExW(key, u"WMOrder", 0, KEY_READ, &order) == ERROR_SUCCESS) {
+            for (DWORD k = 0; k < 100; ++k) {
+                WCHAR name[32];
+                wsprintfW(name, u"WMOrder%02d", static_cast<int>(k));
+                WatermarkOrderEntry e{};
+                DWORD got = sizeof e;
+                if (RegQueryValueExW(order, name, nullptr, &type, reinterpret_cast<BYTE*>(&e), &got) != ERROR_SUCCESS) break;
+                bool found = false;
+                for (const WatermarkRecord& r : e.bPublic ? lists.shared : lists.own)
+                    found = found || IsSameWatermarkName(&e, &r);
+                if (found) lists.order.push_back(e);
+            }
+            RegCloseKey(order);
+        }
+        RegCloseKey(key);
+    }
+    // Registered watermarks the order list does not name follow it, the shared ones first.
+    for (bool shared : {true, false})
+        for (const WatermarkRecord& r : shared ? lists.shared : lists.own) {
+            bool listed = false;
+            for (const WatermarkOrderEntry& e : lists.order)
+                listed = listed || ((e.bPublic != 0) == shared && IsSameWatermarkName(&e, &r));
+            if (listed) continue;
+            WatermarkOrderEntry e;
+            MakeWatermarkOrderEntry(&e, &r, shared ? 1 : 0);
+            lists.order.push_back(e);
+        }
+    if (lists.order.size() > kOrderMax) lists.order.resize(kOrderMax);
+}
+
+HWND List(HWND page, int id) { return page ? GetDlgItem(page, id) : nullptr; }
+
+LRESULT Count(HWND list) { return list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0; }
+
+template <class T>
+const T* ItemOf(HWND list, LRESULT i) {
+    const LRESULT data = list && i >= 0 ? SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) : LB_ERR;
+    return data == LB_ERR || data == 0 ? nullptr : reinterpret_cast<const T*>(data);
+}
+
+bool SameText(const WCHAR* a, const WCHAR* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+        if (!a[i]) return true;
+    }
+    return true;
+}
+
+// The 16-pixel icon of a shared (row 0) or private (row 16) entry, then its text.
+void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon, bool shared) {
+    if (item->itemAction & ODA_FOCUS && !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        DrawItemFocus(item);
+        return;
+    }
+    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
+    DrawItemBackground(item);
+    const RECT& r = item->rcItem;
+    const int margin = LOWORD(GetDialogBaseUnits()) / 2;
+    int x = r.left + margin;
+    if (icon) {
+        HMODULE lib = MarkImageModule();
+        HBITMAP image = LoadBitmapW(lib, MAKEINTRESOURCEW(482)), mask = LoadBitmapW(lib, MAKEINTRESOURCEW(483));
+        if (image && mask) {
+            HDC mem = CreateCompatibleDC(item->hDC);
+            const int y = r.top + (r.bottom - r.top - 16) / 2, row = shared ? 0 : 16;
+            HGDIOBJ old = SelectObject(mem, mask);
+            BitBlt(item->hDC, x, y, 16, 16, mem, 0, row, SRCAND);
+            SelectObject(mem, image);
+            BitBlt(item->hDC, x, y, 16, 16, mem, 0, row, SRCINVERT);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        if (image) DeleteObject(image);
+        if (mask) DeleteObject(mask);
+        x += 16 + margin;
+    }
+    const COLORREF colour = (item->itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
+                            : (item->itemState & ODS_SELECTED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                                               : GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF oldColour = SetTextColor(item->hDC, colour);
+    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    RECT t = r;
+    t.left = x;
+    if (text) DrawTextW(item->hDC, text, -1, &t, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    SetBkMode(item->hDC, oldMode);
+    SetTextColor(item->hDC, oldColour);
+    if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
+}
+
+// ---- Overlay forms ----------------------------------------------------------------------------------
+
+void LoadForms(const void* param, OverlayFormList& forms) {
+    WCHAR path[520];
+    HKEY key = nullptr;
+    if (!UserKeyPath(param, path) || RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    DWORD type = 0, count = 0, size = 4;
+    if (RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS)
+        count = 0;
+    for (DWORD n = 1; n <= count && n <= kFormMax; ++n) {
+        WCHAR name[32];
+        wsprintfW(name, u"Form%d", static_cast<int>(n));
+        OverlayForm form{};
+        DWORD got = sizeof form.szPath - sizeof(WCHAR);
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(form.szPath), &got) != ERROR_SUCCESS ||
+            !form.szPath[0])
+            continue;
+        // A form on a network path is offered only from the shared folder.
+        if (form.szPath[0] == u'\\' && form.szPath[1] == u'\\') continue;
+        if (ReadFormFileHeader(form.szPath, &form)) forms.own.push_back(form);
+    }
+    RegCloseKey(key);
+}
+
+const WCHAR* FileNameOf(const WCHAR* path) {
+    const WCHAR* name = path;
+    for (const WCHAR* p = path; *p; ++p)
+        if (*p == u'\\' || *p == u'/') name = p + 1;
+    return name;
+}
+
+// "<file> (<form name>)", or the file name alone when the form has no name.
+void FormText(const OverlayForm& f, WCHAR* out, size_t cap, const WCHAR* lead) {
+    WCHAR name[65] = {};
+    if (f.szNameA[0]) MultiByteToWideChar(CP_ACP, 0, f.szNameA, -1, name, 64);
+    else CopyWide(name, f.szNameW, 65);
+    if (name[0]) wsprintfW(out, u"%s%s (%s)", lead, FileNameOf(f.szPath), name);
+    else wsprintfW(out, u"%s%s", lead, FileNameOf(f.szPath));
+    out[cap - 1] = 0;
+}
+
+bool Shared(const ModelData* m) { return m && m->Overlay_Shared == 1; }
+
+bool TwoPageMode(const ModelData* m, const OEMDEV* o) {
+    return o->bEnable2p && ((m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2) ||
+                            (m->Overlay_DlgType == 1 && o->bOverlay));
+}
+
+// The form at a list position: shared forms first, then the user's, when forms may be shared.
+const OverlayForm* FormAt(const ModelData* m, const OverlayFormList& forms, LONG pos) {
+    if (pos < 0) return nullptr;
+    if (Shared(m)) {
+        const size_t at = static_cast<size_t>(pos);
+        if (at < forms.shared.size()) return &forms.shared[at];
+        if (at - forms.shared.size() < forms.own.size()) return &forms.own[at - forms.shared.size()];
+        return forms.shared.empty() ? nullptr : &forms.shared[0];
+    }
+    if (forms.own.empty()) return nullptr;
+    return static_cast<size_t>(pos) < forms.own.size() ? &forms.own[static_cast<size_t>(pos)] : &forms.own.back();
+}
+
+void AddItem(HWND list, const WCHAR* text, const void* data) {
+    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(data));
+}
+
+const WCHAR* OverlayInfoLabel(const char* key, const WCHAR* fallback) {
+    const WCHAR* t = DispTableText(FindDispTable("Dlg_OverlayInfo"), key);
+    return t ? t : fallback;
+}
+
+WCHAR g_devText[48];
+const WCHAR* DevText(const char* key) {
+    const WCHAR* t = DispTableText(FindDispTable("Dlg_DevOverlayInfo"), key);
+    CopyWide(g_devText, t ? t : u"", 48);
+    return g_devText;
+}
+
+}  // namespace
+
+// ---- Watermarks -------------------------------------------------------------------------------------
+
+SheetWatermarkLists* SheetWatermarks(const void* param) {
+    if (!param) return nullptr;
+    SheetLists& l = ListsOf(param);
+    if (l.watermarks.shared.empty() && l.watermarks.own.empty()) LoadWatermarks(param, l.watermarks);
+    return &l.watermarks;
+}
+
+void FillWatermarkList(HWND page, const void* param) {
+    HWND list = List(page, 1280);
+    SheetWatermarkLists* lists = SheetWatermarks(param);
+    if (!list || !lists) return;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const WatermarkOrderEntry& e : lists->order) AddItem(list, e.szName, &e);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out) {
+    HWND list = List(page, 1280);
+    SheetWatermarkLists* lists = SheetWatermarks(param);
+    if (!list || !lists || !out || index < 0 || index >= Count(list)) return FALSE;
+    const auto* e = ItemOf<WatermarkOrderEntry>(list, index);
+    if (!e) return FALSE;
+    for (const WatermarkRecord& r : e->bPublic ? lists->shared : lists->own)
+        if (IsSameWatermarkName(e, &r)) {
+            *out = r;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL StoreWatermarkChoice(HWND page, const void* param) {
+    HWND list = List(page, 1280);
+    OEMDEV* o = Settings(param);
+    if (!list) return TRUE;
+    if (!o) return FALSE;
+    const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    WatermarkRecord r{};
+    if (at < 0 || !FindWatermarkRecord(page, param, static_cast<LONG>(at), &r)) return FALSE;
+    o->WmkInfo = r;
+    o->wWmkListPos = static_cast<WORD>(at);
+    return TRUE;
+}
+
+void ReconcileWatermarkChoice(HWND page, const void* param) {
+    HWND list = List(page, 1280);
+    OEMDEV* o = Settings(param);
+    if (!list || !o) return;
+    if (o->wWmkListPos != 0 && o->wWmkListPos >= Count(list)) {
+        o->wWmkListPos = 0;
+        MarkChanged(page, param, true);
+    }
+    WatermarkRecord r{};
+    if (FindWatermarkRecord(page, param, o->wWmkListPos, &r) &&
+        (!SameText(r.szWmkTitle, o->WmkInfo.szWmkTitle, 32) || !SameText(r.szWmkStr, o->WmkInfo.szWmkStr, 129))) {
+        o->WmkInfo = r;
+        MarkChanged(page, param, true);
+    }
+    UpdateOverlayControls(page, param);
+    SendMessageW(list, LB_SETCURSEL, o->wWmkListPos, 0);
+}
+
+void ResetBuiltInWatermarks(HWND page, const void* param) {
+    HWND list = List(page, 1280);
+    SheetWatermarkLists* lists = SheetWatermarks(param);
+    if (!list || !lists) return;
+    for (WatermarkOrderEntry& e : lists->order) {
+        if (!e.bPublic) continue;
+        for (WatermarkRecord& r : lists->shared) {
+            if (!IsSameWatermarkName(&e, &r) || !r.szKey[0]) continue;
+            for (const WatermarkRecord* b = BuiltInWatermarkList(); b && b->szWmkTitle[0]; ++b)
+                if (SameTextNoCase(b->szKey, r.szKey)) {
+                    r = *b;
+                    MakeWatermarkOrderEntry(&e, &r, 1);
+                    break;
+                }
+            break;
+        }
+    }
+}
+
+void DrawWatermarkItem(HWND, const DRAWITEMSTRUCT* item) {
+    if (!item || !item->hDC) return;
+    const auto* e = item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const WatermarkOrderEntry*>(item->itemData);
+    if (!e || item->itemData == static_cast<ULONG_PTR>(LB_ERR)) {
+        DrawItemFocus(item);
+        return;
+    }
+    DrawSharedIconItem(item, e->szName, true, e->bPublic != 0);
+}
+
+void FitWatermarkSize(const void* param) {
+    // Sheets of the user-interface core report nothing; a host-built context starts from no report
+    // and asks the placement test at each resolution.
+    const SheetSession* s = SessionOf(param);
+    if (!s || (s->dwKind & 0xFF) == 0) return;
+    ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
+    if (w) w->nWatermarkFontResolution = w->nWatermarkFontSize = 0;
+}
+
+void FitWatermarkForResolutions(const void* param) { FitWatermarkSize(param); }
+
+// ---- Overlay forms ----------------------------------------------------------------------------------
+
+BOOL ReadFormFileHeader(const WCHAR* path, OverlayForm* out) {
+    if (!path || !path[0]) return FALSE;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    BYTE head[224] = {};
+    DWORD got = 0;
+    BOOL ok = ReadFile(file, head, sizeof head, &got, nullptr) && got >= 96 && std::memcmp(head, "ZFO1", 4) == 0;
+    CloseHandle(file);
+    WORD version = 0, size = 0;
+    std::memcpy(&version, head + 4, 2);
+    std::memcpy(&size, head + 6, 2);
+    ok = ok && ((version == 1 && size == 96) || (version == 2 && size == 224 && got == 224));
+    if (!ok || !out) return ok;
+    std::memcpy(out->szNameA, head + 16, 64);
+    out->szNameA[64] = 0;
+    if (version == 2) {
+        std::memcpy(out->szNameW, head + 96, 128);
+        out->szNameW[64] = 0;
+    }
+    return TRUE;
+}
+
+OverlayFormList* SheetOverlayForms(const void* param) {
+    if (!param) return nullptr;
+    SheetLists& l = ListsOf(param);
+    if (!l.formsLoaded) {
+        LoadForms(param, l.forms);
+        l.formsLoaded = true;
+    }
+    return &l.forms;
+}
+
+void FillOverlayList(HWND page, const void* param) {
+    HWND list = List(page, 1326);
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    OverlayFormList* forms = SheetOverlayForms(param);
+    if (!list || !m || !o || !forms) return;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    WCHAR text[400];
+    if (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2) {
+        if (TwoPageMode(m, o)) {
+            bool single = false;
+            for (int k = 0; k < 2 && !single; ++k) {
+                AddItem(list, k ? OverlayInfoLabel("OvlInfo_OtherPages", u"OtherPages")
+                                : OverlayInfoLabel("OvlInfo_FirstPage", u"FirstPage"),
+                        nullptr);
+                const LONG pos = k ? o->nFormListPos2p : o->nFormListPos;
+                if (pos == -1) {
+                    o->bEnable2p = 0;
+                    single = true;
+                    break;
+                }
+                if (const OverlayForm* f = FormAt(m, *forms, pos)) {
+                    FormText(*f, text, 400, u" ");
+                    AddItem(list, text, f);
+                }
+            }
+            if (single) {
+                SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+                FillOverlayList(page, param);
+                return;
+            }
+        } else {
+            if (Shared(m))
+                for (const OverlayForm& f : forms->shared) FormText(f, text, 400, u""), AddItem(list, text, &f);
+            for (const OverlayForm& f : forms->own) FormText(f, text, 400, u""), AddItem(list, text, &f);
+        }
+    } else if (m->Overlay_DlgType == 0) {
+        for (const DeviceForm& d : forms->device) {
+            if (!d.bListed) continue;
+            WCHAR name[48] = {}, comment[64] = {}, where[48] = {};
+            MultiByteToWideChar(CP_ACP, 0, d.szName, -1, name, 47);
+            MultiByteToWideChar(CP_ACP, 0, d.szComment, -1, comment, 63);
+            for (const OptionWideParamItem* it = m->pOvlForm_Location; it && it->szName[0]; ++it)
+                if (it->nValue == d.nLocation) CopyWide(where, it->szText, 48);
+            if (comment[0]) wsprintfW(text, u"%s (%s) %s", name, comment, where);
+            else wsprintfW(text, u"%s %s", name, where);
+            AddItem(list, text, &d);
+        }
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void SelectOverlayListEntry(HWND page, const void* param) {
+    HWND list = List(page, 1326);
+    OEMDEV* o = Settings(param);
+    if (!list || !o) return;
+    if (o->bEnable2p && o->nOverlay_Switch_op == 2) {
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        return;
+    }
+    const LRESULT n = Count(list);
+    if (o->nFormListPos >= n) {
+        o->nFormListPos = static_cast<SHORT>(n ? 0 : -1);
+        MarkChanged(page, param, true);
+        UpdateOverlayControls(page, param);
+        RefreshPreviewPane(page);
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(o->nFormListPos), 0);
+}
+
+BOOL StoreOverlaySelection(HWND page, const void* param) {
+    HWND list = List(page, 1326);
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    if (!list || !m || !o) return FALSE;
+    const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (at < 0) return FALSE;
+    o->nFormListPos = static_cast<SHORT>(at);
+    if (m->Overlay_DlgType == 0) {
+        if (const DeviceForm* d = ItemOf<DeviceForm>(list, at)) {
+            std::memset(o->szOvlFname_PS, 0, sizeof o->szOvlFname_PS);
+            MultiByteToWideChar(CP_ACP, 0, d->szName, -1, o->szOvlFname_PS, 40);
+            o->dwOvlSrcType = d->nLocation;
+        } else {
+            std::memset(o->szOvlFname_PS, 0, sizeof o->szOvlFname_PS);
+            const OEMDEV* def = GetDefaultSettings(m, param);
+            o->dwOvlSrcType = def ? def->dwOvlSrcType : 0;
+        }
+    }
+    return TRUE;
+}
+
+void SetOverlayInfoText(HWND page, const void* param) {
+    if (!HasControl(page, 3106)) return;
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    if (!m || !o) return;
+    WCHAR text[260] = {};
+    if (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 3) {
+        const DevOverlayEntry* table = SheetDevOverlayTable(param);
+        auto name = [&](LONG n, WCHAR (&out)[48]) {
+            if (n >= 1 && n <= DEV_OVERLAY_ENTRIES) CopyWide(out, table[n - 1].szName, 48);
+            else CopyWide(out, DevText("DevOvl_Unknown"), 48);
+        };
+        WCHAR front[48], back[48], surface[48], backLabel[48];
+        CopyWide(surface, DevText("DevOvlSurface"), 48);
+        CopyWide(backLabel, DevText("DevOvlBack"), 48);
+        if (o->DevOvlInfo.bDevOvlSurfacePrint) name(o->DevOvlInfo.DevOvlSurface.nDevOvlNo, front);
+        else CopyWide(front, DevText("DevOvl_OFF"), 48);
+        if (o->DevOvlInfo.bDevOvlBackPrint)
+            name(o->DevOvlInfo.bDevOvlSameSurface ? o->DevOvlInfo.DevOvlSurface.nDevOvlNo : o->DevOvlInfo.DevOvlBack.nDevOvlNo,
+                 back);
+        else CopyWide(back, DevText("DevOvl_OFF"), 48);
+        wsprintfW(text, u"%s\r\n  %s\r\n%s\r\n  %s", surface, front, backLabel, back);
+    } else if (o->bEnable2p && (m->Overlay_DlgType == 1 || (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2))) {
+        OverlayFormList* forms = SheetOverlayForms(param);
+        for (int k = 0; k < 2 && forms; ++k) {
+            const int used = lstrlenW(text);
+            const WCHAR* label = k ? OverlayInfoLabel("OvlInfo_OtherPages", u"OtherPages")
+                                   : OverlayInfoLabel("OvlInfo_FirstPage", u"FirstPage");
+            const LONG pos = k ? o->nFormListPos2p : o->nFormListPos;
+            WCHAR line[200] = {};
+            const OverlayForm* f = pos == -1 ? nullptr : FormAt(m, *forms, pos);
+            if (f) FormText(*f, line, 200, u"  ");
+            if (used + lstrlenW(label) + lstrlenW(line) + 6 < 260) wsprintfW(text + used, u"%s\r\n%s\r\n", label, line);
+        }
+    }
+    SetDlgItemTextW(page, 3106, text);
+}
+
+void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item) {
+    if (!item || !item->hDC) return;
+    const ModelData* m = Model();
+    const OEMDEV* o = Settings(PageParam(page));
+    if (item->itemID == static_cast<UINT>(-1)) {
+        DrawItemFocus(item);
+        return;
+    }
+    WCHAR text[400] = {};
+    SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    const bool twoPageHostPrint = o && o->bEnable2p && o->nOverlay_Switch_op == 2;
+    const bool isForm = m && (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2);
+    const auto* f = isForm ? reinterpret_cast<const OverlayForm*>(item->itemData) : nullptr;
+    const bool icon = Shared(m) && item->itemData && !twoPageHostPrint;
+    DrawSharedIconItem(item, text, icon, f && f->bShared);
+}
+
+void OpenOverlayInformation(HWND page, const void* param) {
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    if (!m || !o) return;
+    if (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 3) {
+        if (MyDialogBox(ProcDialogResourceModule(), page, 3108, DevOverlayInfoDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
+            SetOverlayInfoText(page, param);
+        return;
+    }
+    const WORD id = m->Overlay_DlgType == 0 ? 195 : m->SoftOverlay_DlgType == 2 ? 212 : 119;
+    SetPopupPreviewMode(param, TRUE);
+    const LONG answer =
+        MyDialogBox(ProcDialogResourceModule(), page, id, OverlayInfoDlgProc, reinterpret_cast<LPARAM>(param));
+    SetPopupPreviewMode(param, FALSE);
+    if (answer != 1) return;
+    FillOverlayList(page, param);
+    if (Count(List(page, 1326)) == 0 && HasControl(page, 1205)) {
+        SetCheck(page, 1205, FALSE);
+        o->bOverlay = 0;
+    }
+    SelectOverlayListEntry(page, param);
+    if (m->Overlay_DlgType == 0) {
+        StoreOverlaySelection(page, param);
+    } else {
+        SetOverlayInfoText(page, param);
+        UpdateOverlayControls(page, param);
+    }
+    DoConstraintsCore(FALSE, page, StampToolTip(), 0, -1, nullptr, 0);
+    ShowHintText(page, param, 104, TRUE);
+    MarkChanged(page, param, true);
+    UpdateOverlayControls(page, param);
+}
+
+void CheckChosenOverlayForms(HWND page, const void* param) {
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    OverlayFormList* forms = SheetOverlayForms(param);
+    if (!m || !o || !forms || (m->Overlay_DlgType != 1 && m->Overlay_DlgType != 2)) return;
+    WCHAR path[520];
+    HKEY key = nullptr;
+    const bool opened = UserKeyPath(param, path) && RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    auto valid = [&](LONG pos) {
+        if (!opened || pos < 0) return false;
+        WCHAR name[32], form[MAX_PATH] = {};
+        wsprintfW(name, u"Form%d", static_cast<int>(pos + 1));
+        DWORD type = 0, size = sizeof form - sizeof(WCHAR);
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(form), &size) != ERROR_SUCCESS) return false;
+        if (form[0] == u'\\' && form[1] == u'\\') return false;
+        return ReadFormFileHeader(form, nullptr) != FALSE;
+    };
+    const bool ok = (!o->bOverlay && o->nFormListPos < 0) ||
+                    (valid(o->nFormListPos) && (!o->bEnable2p || valid(o->nFormListPos2p)));
+    if (key) RegCloseKey(key);
+    if (ok) return;
+    if (!forms->own.empty()) {
+        if (o->nFormListPos == 0 && (!o->bEnable2p || o->nFormListPos2p == 0)) return;
+        o->nFormListPos = 0;
+        if (o->bEnable2p) o->nFormListPos2p = 0;
+    } else {
+        if (!o->bOverlay && o->nFormListPos == -1 && o->nOverlay_Switch_op != 2) return;
+        o->bOverlay = 0;
+        o->nFormListPos = -1;
+        if (o->nOverlay_Switch_op == 2) o->nOverlay_Switch_op = 0;
+    }
+    MarkChanged(page, param, true);
+}
+
+// ---- The device's overlays --------------------------------------------------------------------------
+
+DevOverlayEntry* SheetDevOverlayTable(const void* param) { return param ? ListsOf(param).devOverlays : nullptr; }
+
+namespace {
+
+struct ValueKey {
+    const char* value;
+    const char* key;
+};
+const ValueKey kPaperKeys[] = {
+    {"A3", "DevOvlQRVX_A3"}, {"B4", "DevOvlQRVX_B4"}, {"A4", "DevOvlQRVX_A4"}, {"B5", "DevOvlQRVX_B5"},
+    {"A5", "DevOvlQRVX_A5"}, {"B6", "DevOvlQRVX_B6"}, {"A6", "DevOvlQRVX_A6"}, {"Fls1", "DevOvlQRVX_8x13"},
+    {"Fls2", "DevOvlQRVX_8qtr13"}, {"Fls3", "DevOvlQRVX_8half13"}, {"Fls4", "DevOvlQRVX_220330mm"},
+    {"Fls5", "DevOvlQRVX_8half13half"}, {"Fls6", "DevOvlQRVX_8hq13qtr"}, {"In11x17", "DevOvlQRVX_11x17inch"},
+    {"In8_1_2x14", "DevOvlQRVX_8half14"}, {"In8_1_2x11", "DevOvlQRVX_8half11"},
+    {"In7_1_4x10_1_2", "DevOvlQRVX_7qtr10half"}, {"In5_1_2x8_1_2", "DevOvlQRVX_5half8half"},
+    {"JapanesePostCard", "DevOvlQRVX_JpnPostcard"}, {"PostCard4x6", "DevOvlQRVX_4x6Postcard"},
+    {"8K_3", "DevOvlQRVX_8K"}, {"16K_3", "DevOvlQRVX_16K"}, {"PhotoE", "DevOvlQRVX_E_Size"},
+    {"PhotoL", "DevOvlQRVX_L_Sise"}, {"9x13", "DevOvlQRVX_9cm13cm"}, {"10x15", "DevOvlQRVX_10cm15cm"},
+    {"13x18", "DevOvlQRVX_13cm18cm"}, {"In4x6", "DevOvlQRVX_4x6inch"}, {"In3x5", "DevOvlQRVX_3x5inch"},
+    {"In225x325", "DevOvlQRVX__2qtr13qtr1"}, {"Custom", "DevOvlQRVX_UserPaper"}, {"Unknown", "DevOvl_Unknown"},
+    {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
+const ValueKey kOrientationKeys[] = {
+    {"Sef", "DevOvlQRVX_Landscape"}, {"Lef", "DevOvlQRVX_Portrait"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
+const ValueKey kColorKeys[] = {
+    {"Black", "DevOvlQRVX_Black"}, {"FullColor", "DevOvlQRVX_FullColor"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
+const ValueKey kResolutionKeys[] = {{"Dpi600x600", "DevOvlQRVX_600dpi"}, {"Unidentified", "DevOvl_Unknown"}, {nullptr, nullptr}};
+
+// One record of the device's overlay list.
+constexpr size_t kRecord = 184, kRecordsAt = 4;
+constexpr size_t kNumber = 0, kRegistered = 4, kName = 5, kPaper = 37, kOrientation = 69, kColor = 101,
+                 kInfoNumber = 133, kInfoText1 = 135, kInfoText2 = 143, kResolution = 151;
+
+void DefaultName(LONG n, WCHAR (&out)[48]) {
+    std::memset(out, 0, sizeof out);
+    DWORD size = 0;
+    const BYTE* list = FindBuiltInList("DevOvlSurfaceSelName", 1, &size);
+    for (const BYTE* at = list; at && size && reinterpret_cast<const OptionItem*>(at)->szName[0]; at += size) {
+        const auto* item = reinterpret_cast<const OptionItem*>(at);
+        if (item->nValue == n) {
+            CopyWide(out, item->szText, 48);
+            return;
+        }
+    }
+}
+
+void SetTexts(DevOverlayEntry& e, const WCHAR* text) {
+    for (WCHAR* field : {e.szPaper, e.szOrientation, e.szColor, e.szInfo, e.szResolution}) CopyWide(field, text, 48);
+}
+
+void CopyField(const BYTE* rec, size_t at, size_t n, char* out) {
+    std::memcpy(out, rec + at, n);
+    out[n] = 0;
+}
+
+}  // namespace
+
+const char* DevOverlayValueKey(int field, const char* value) {
+    const ValueKey* table = field == 0 ? kPaperKeys : field == 1 ? kOrientationKeys : field == 2 ? kColorKeys : kResolutionKeys;
+    for (const ValueKey* k = table; value && k->value; ++k)
+        if (SameTextNoCase(k->value, value)) return k->key;
+    return "DevOvl_Unknown";
+}
+
+void FillDevOverlayTable(DevOverlayEntry* table, const BYTE* list, DWORD size) {
+    if (!table) return;
+    for (LONG i = 0; i < DEV_OVERLAY_ENTRIES; ++i) {
+        DevOverlayEntry& e = table[i];
+        e.bPresent = 0;
+        DefaultName(i + 1, e.szName);
+        SetTexts(e, DevText("DevOvl_Unknown"));
+    }
+    if (list && size >= DEV_OVERLAY_LIST_BYTES) {
+        WORD count = 0;
+        std::memcpy(&count, list, 2);
+        for (DWORD r = 0; r < count && r < DEV_OVERLAY_ENTRIES; ++r) {
+            const BYTE* rec = list + kRecordsAt + r * kRecord;
+            LONG number = 0;
+            std::memcpy(&number, rec + kNumber, 4);
+            if (number < 1 || number > DEV_OVERLAY_ENTRIES || !rec[kRegistered]) continue;
+            DevOverlayEntry& e = table[number - 1];
+            e.bPresent = 1;
+            char name[33], value[33];
+            CopyField(rec, kName, 32, name);
+            std::memset(e.szName, 0, sizeof e.szName);
+            e.szName[0] = u'*';
+            MultiByteToWideChar(CP_UTF8, 0, name, -1, e.szName + 1, 46);
+            e.szName[47] = 0;
+            const size_t fields[4] = {kPaper, kOrientation, kColor, kResolution};
+            WCHAR* out[4] = {e.szPaper, e.szOrientation, e.szColor, e.szResolution};
+            for (int f = 0; f < 4; ++f) {
+                CopyField(rec, fields[f], 32, value);
+                CopyWide(out[f], DevText(DevOverlayValueKey(f, value)), 48);
+            }
+            WORD infoNumber = 0;
+            std::memcpy(&infoNumber, rec + kInfoNumber, 2);
+            char t1[9], t2[9];
+            CopyField(rec, kInfoText1, 8, t1);
+            CopyField(rec, kInfoText2, 8, t2);
+            if (infoNumber && t1[0] && t2[0]) {
+                WCHAR w1[9] = {}, w2[9] = {};
+                MultiByteToWideChar(CP_ACP, 0, t1, -1, w1, 9);
+                MultiByteToWideChar(CP_ACP, 0, t2, -1, w2, 9);
+                wsprintfW(e.szInfo, u"%d/%s/%s", static_cast<int>(infoNumber), w1, w2);
+            } else {
+                CopyWide(e.szInfo, DevText("DevOvl_Unknown"), 48);
+            }
+        }
+    }
+    for (LONG i = 0; list && i < DEV_OVERLAY_ENTRIES; ++i)
+        if (!table[i].bPresent) SetTexts(table[i], DevText("DevOvl_OFF"));
+}
+
+void ResetDevOverlayTable(HWND, const void* param) { FillDevOverlayTable(SheetDevOverlayTable(param), nullptr, 0); }
+
+void FormatDevOverlayInfo(HWND, const void* param) {
+    void* context = GetSessionWorkArea(param);
+    BYTE* list = PageContextOverlayList(context);
+    FillDevOverlayTable(SheetDevOverlayTable(param), list, list ? DEV_OVERLAY_LIST_BYTES : 0);
+}
+
+BOOL RefreshDevOverlayInfo(HWND page, const void* param, LONG variant) {
+    ResetDevOverlayTable(page, param);
+    BYTE* context = GetSessionWorkArea(param);
+    BYTE* list = PageContextOverlayList(context);
+    if (!list) return FALSE;
+    auto* block = reinterpret_cast<QrvxComBlock*>(context + PAGE_CONTEXT_COM_BLOCK);
+    const BOOL ok = variant ? FetchOverlayListWithMessages(page, GetSessionPrinter(param), block, GetDevOption(param),
+                                                           Settings(param), context, list)
+                            : FetchOverlayList(page, GetSessionPrinter(param), block, GetDevOption(param),
+                                               Settings(param), context, list);
+    if (!ok) return FALSE;
+    if (DevcomArea* a = DevcomAreaOf(context)) a->bOverlayValid = 1;
+    FormatDevOverlayInfo(page, param);
+    return TRUE;
+}

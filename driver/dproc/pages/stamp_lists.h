@@ -1,0 +1,87 @@
+// The lists of the Stamp/Composition page: the watermark list 1280 with the chosen watermark's copy
+// in OEMDEV, the overlay form list 1326 with its information text 3106, and the table of the
+// device's own overlays.
+#pragma once
+#include <vector>
+
+#include "oemdev.h"
+#include "dproc_internal.h"
+#include "win/types.h"
+#include "win/user.h"
+
+// The sheet's registered watermarks and the user's order of them.
+struct SheetWatermarkLists {
+    std::vector<WatermarkRecord> shared, own;
+    std::vector<WatermarkOrderEntry> order;
+};
+// Loaded once per sheet: the printer's shared watermarks (the built-in ones when it has none
+// registered), the user's own and the user's order list.
+SheetWatermarkLists* SheetWatermarks(const void* param);
+
+void FillWatermarkList(HWND page, const void* param);
+BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out);
+BOOL StoreWatermarkChoice(HWND page, const void* param);
+void ReconcileWatermarkChoice(HWND page, const void* param);
+// Restore defaults: shared entries that name a built-in watermark get the built-in definition back.
+void ResetBuiltInWatermarks(HWND page, const void* param);
+void DrawWatermarkItem(HWND page, const DRAWITEMSTRUCT* item);
+// The watermark size fitting for the chosen resolution (nothing in a sheet of the user-interface core).
+void FitWatermarkSize(const void* param);
+// The same for every resolution row after a resolution change on the Quality page.
+void FitWatermarkForResolutions(const void* param);
+
+// ---- Overlay forms ----
+struct OverlayForm {
+    WCHAR szPath[MAX_PATH];
+    CHAR szNameA[65];
+    WCHAR szNameW[65];
+    BOOL bShared;
+};
+struct DeviceForm {
+    CHAR szName[41];
+    CHAR szComment[64];
+    BOOL bListed;
+    LONG nLocation;
+};
+// The sheet's overlay form list: the forms registered under the user's key, the forms of the printer's
+// shared form folder and the forms stored on the device.
+struct OverlayFormList {
+    std::vector<OverlayForm> own, shared;
+    std::vector<DeviceForm> device;
+};
+OverlayFormList* SheetOverlayForms(const void* param);
+// A form file's header names the form ("ZFO1", version 1 or 2); 0 when it cannot be read.
+BOOL ReadFormFileHeader(const WCHAR* path, OverlayForm* out);
+
+void FillOverlayList(HWND page, const void* param);
+void SelectOverlayListEntry(HWND page, const void* param);
+BOOL StoreOverlaySelection(HWND page, const void* param);
+void SetOverlayInfoText(HWND page, const void* param);
+void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item);
+void OpenOverlayInformation(HWND page, const void* param);
+void CheckChosenOverlayForms(HWND page, const void* param);
+
+// ---- The device's overlays ----
+#pragma pack(push, 1)
+struct DevOverlayEntry {
+    LONG bPresent;
+    WCHAR szName[48];
+    WCHAR szPaper[48];
+    WCHAR szOrientation[48];
+    WCHAR szColor[48];
+    WCHAR szInfo[48];
+    WCHAR szResolution[48];
+};
+#pragma pack(pop)
+static_assert(sizeof(DevOverlayEntry) == 580);
+#define DEV_OVERLAY_ENTRIES 100
+#define DEV_OVERLAY_LIST_BYTES 18404
+DevOverlayEntry* SheetDevOverlayTable(const void* param);
+void ResetDevOverlayTable(HWND page, const void* param);
+void FormatDevOverlayInfo(HWND page, const void* param);
+// Resets, fetches (variant 0 or 1) and fills the table; 0 without a buffer or when the fetch fails.
+BOOL RefreshDevOverlayInfo(HWND page, const void* param, LONG variant);
+// The table filled from a device overlay list buffer (QRVX_Sizeof_OverlayList bytes).
+void FillDevOverlayTable(DevOverlayEntry* table, const BYTE* list, DWORD size);
+// The display key of a device report value of a field (0 paper, 1 orientation, 2 colour, 3 resolution).
+const char* DevOverlayValueKey(int field, const char* value);
