@@ -246,10 +246,15 @@ bool TwoPageMode(const ModelData* m, const OEMDEV* o) {
                             (m->Overlay_DlgType == 1 && o->bOverlay));
 }
 
-// The form at a list position: shared forms first, then the user's, when forms may be shared.
 const OverlayForm* FormAt(const ModelData* m, const OverlayFormList& forms, LONG pos) {
+    return OverlayFormAt(Shared(m), forms, pos);
+}
+
+}  // namespace
+
+const OverlayForm* OverlayFormAt(bool shared, const OverlayFormList& forms, LONG pos) {
     if (pos < 0) return nullptr;
-    if (Shared(m)) {
+    if (shared) {
         const size_t at = static_cast<size_t>(pos);
         if (at < forms.shared.size()) return &forms.shared[at];
         if (at - forms.shared.size() < forms.own.size()) return &forms.own[at - forms.shared.size()];
@@ -258,6 +263,8 @@ const OverlayForm* FormAt(const ModelData* m, const OverlayFormList& forms, LONG
     if (forms.own.empty()) return nullptr;
     return static_cast<size_t>(pos) < forms.own.size() ? &forms.own[static_cast<size_t>(pos)] : &forms.own.back();
 }
+
+namespace {
 
 void AddItem(HWND list, const WCHAR* text, const void* data) {
     const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
@@ -298,18 +305,23 @@ void FillWatermarkList(HWND page, const void* param) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out) {
-    HWND list = List(page, 1280);
-    SheetWatermarkLists* lists = SheetWatermarks(param);
-    if (!list || !lists || !out || index < 0 || index >= Count(list)) return FALSE;
-    const auto* e = ItemOf<WatermarkOrderEntry>(list, index);
-    if (!e) return FALSE;
-    for (const WatermarkRecord& r : e->bPublic ? lists->shared : lists->own)
-        if (IsSameWatermarkName(e, &r)) {
+BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkRecord* out) {
+    if (!out || index < 0 || static_cast<size_t>(index) >= lists.order.size()) return FALSE;
+    const WatermarkOrderEntry& e = lists.order[static_cast<size_t>(index)];
+    for (const WatermarkRecord& r : e.bPublic ? lists.shared : lists.own)
+        if (IsSameWatermarkName(&e, &r)) {
             *out = r;
             return TRUE;
         }
     return FALSE;
+}
+
+BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out) {
+    HWND list = List(page, 1280);
+    SheetWatermarkLists* lists = SheetWatermarks(param);
+    // The list's entries stand for the order list's, one for one.
+    if (!list || !lists || index >= Count(list) || !ItemOf<WatermarkOrderEntry>(list, index)) return FALSE;
+    return FindWatermarkIn(*lists, index, out);
 }
 
 BOOL StoreWatermarkChoice(HWND page, const void* param) {
@@ -325,33 +337,37 @@ BOOL StoreWatermarkChoice(HWND page, const void* param) {
     return TRUE;
 }
 
+BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o) {
+    BOOL changed = FALSE;
+    if (o->wWmkListPos != 0 && o->wWmkListPos >= lists.order.size()) {
+        o->wWmkListPos = 0;
+        changed = TRUE;
+    }
+    WatermarkRecord r{};
+    if (FindWatermarkIn(lists, o->wWmkListPos, &r) &&
+        (!SameText(r.szWmkTitle, o->WmkInfo.szWmkTitle, 32) || !SameText(r.szWmkStr, o->WmkInfo.szWmkStr, 129))) {
+        o->WmkInfo = r;
+        changed = TRUE;
+    }
+    return changed;
+}
+
 void ReconcileWatermarkChoice(HWND page, const void* param) {
     HWND list = List(page, 1280);
     OEMDEV* o = Settings(param);
-    if (!list || !o) return;
-    if (o->wWmkListPos != 0 && o->wWmkListPos >= Count(list)) {
-        o->wWmkListPos = 0;
-        MarkChanged(page, param, true);
-    }
-    WatermarkRecord r{};
-    if (FindWatermarkRecord(page, param, o->wWmkListPos, &r) &&
-        (!SameText(r.szWmkTitle, o->WmkInfo.szWmkTitle, 32) || !SameText(r.szWmkStr, o->WmkInfo.szWmkStr, 129))) {
-        o->WmkInfo = r;
-        MarkChanged(page, param, true);
-    }
+    SheetWatermarkLists* lists = SheetWatermarks(param);
+    if (!list || !o || !lists) return;
+    if (ReconcileWatermarkIn(*lists, o)) MarkChanged(page, param, true);
     UpdateOverlayControls(page, param);
     SendMessageW(list, LB_SETCURSEL, o->wWmkListPos, 0);
 }
 
-void ResetBuiltInWatermarks(HWND page, const void* param) {
-    HWND list = List(page, 1280);
-    SheetWatermarkLists* lists = SheetWatermarks(param);
-    if (!list || !lists) return;
-    for (WatermarkOrderEntry& e : lists->order) {
+void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord* builtIns) {
+    for (WatermarkOrderEntry& e : lists.order) {
         if (!e.bPublic) continue;
-        for (WatermarkRecord& r : lists->shared) {
-            if (!IsSameWatermarkName(&e, &r) || !r.szKey[0]) continue;
-            for (const WatermarkRecord* b = BuiltInWatermarkList(); b && b->szWmkTitle[0]; ++b)
+        for (WatermarkRecord& r : lists.shared) {
+            if (!IsSameWatermarkName(&e, &r)) continue;
+            for (const WatermarkRecord* b = builtIns; r.szKey[0] && b && b->szWmkTitle[0]; ++b)
                 if (SameTextNoCase(b->szKey, r.szKey)) {
                     r = *b;
                     MakeWatermarkOrderEntry(&e, &r, 1);
@@ -360,6 +376,11 @@ void ResetBuiltInWatermarks(HWND page, const void* param) {
             break;
         }
     }
+}
+
+void ResetBuiltInWatermarks(HWND page, const void* param) {
+    SheetWatermarkLists* lists = SheetWatermarks(param);
+    if (HasControl(page, 1280) && lists) ResetBuiltInWatermarksIn(*lists, BuiltInWatermarkList());
 }
 
 void DrawWatermarkItem(HWND, const DRAWITEMSTRUCT* item) {

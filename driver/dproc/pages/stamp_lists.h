@@ -18,6 +18,13 @@ struct SheetWatermarkLists {
 // registered), the user's own and the user's order list.
 SheetWatermarkLists* SheetWatermarks(const void* param);
 
+// The record behind an entry of the order list; whether the choice changed when kept in step with the
+// lists (a position past the end becomes 0; a record that differs in title or text replaces the copy);
+// shared entries naming a built-in watermark get its definition back.
+BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkRecord* out);
+BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o);
+void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord* builtIns);
+
 void FillWatermarkList(HWND page, const void* param);
 BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out);
 BOOL StoreWatermarkChoice(HWND page, const void* param);
@@ -50,6 +57,9 @@ struct OverlayFormList {
     std::vector<DeviceForm> device;
 };
 OverlayFormList* SheetOverlayForms(const void* param);
+// The form at a list position: with sharing, the shared forms first and then the user's (past both:
+// the first shared form); without, the user's (past them: the last).
+const OverlayForm* OverlayFormAt(bool shared, const OverlayFormList& forms, LONG pos);
 // A form file's header names the form ("ZFO1", version 1 or 2); 0 when it cannot be read.
 BOOL ReadFormFileHeader(const WCHAR* path, OverlayForm* out);
 

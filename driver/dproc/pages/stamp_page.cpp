@@ -740,7 +740,7 @@ HWND StampToolTip() { return g_toolTip; }
 
 void UpdateOverlayControls(HWND page, const void* param) {
     const ModelData* m = Model();
-    const OEMDEV* o = Settings(param);
+    OEMDEV* o = Settings(param);
     if (!m || !o || !page) return;
     if (Locked(1202)) {
         for (int id : {1202, 2116, 1162}) Enable(page, id, false);
@@ -763,8 +763,13 @@ void UpdateOverlayControls(HWND page, const void* param) {
             const bool locked = Locked(1326);
             Enable(page, 1326, !locked);
             HWND list = GetDlgItem(page, 1326);
-            if (!locked && list && ListCount(page, 1326) > 0 && SendMessageW(list, LB_GETCURSEL, 0, 0) < 0)
+            // The entry shown chosen is the one the job prints with.
+            if (!locked && list && ListCount(page, 1326) > 0 && SendMessageW(list, LB_GETCURSEL, 0, 0) < 0) {
                 SendMessageW(list, LB_SETCURSEL, 0, 0);
+                const SHORT before = o->nFormListPos;
+                StoreOverlaySelection(page, param);
+                if (o->nFormListPos != before) MarkChanged(page, param, true);
+            }
         }
         Enable(page, 3106, mode == 3 ? !Locked(3106) : (o->bEnable2p && mode == 2));
         Enable(page, 3107, !(mode == 0 || mode == 1 || mode == 4) && !Locked(3107));
