@@ -10,6 +10,7 @@
 #include "constraints/constraint_internal.h"
 #include "devcom/bidi_exports.h"
 #include "devcom/devcom_area.h"
+#include "devcom/header_footer.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/preview_pane.h"
@@ -39,6 +40,7 @@ struct SheetLists {
     SheetWatermarkLists watermarks;
     OverlayFormList forms;
     bool formsLoaded = false;
+    std::vector<HeaderFooterItem> headerFooter;
     DevOverlayEntry devOverlays[DEV_OVERLAY_ENTRIES];
 };
 std::unique_ptr<SheetLists> g_lists;
@@ -652,6 +654,82 @@ void CheckChosenOverlayForms(HWND page, const void* param) {
         if (o->nOverlay_Switch_op == 2) o->nOverlay_Switch_op = 0;
     }
     MarkChanged(page, param, true);
+}
+
+// ---- Header/footer settings -------------------------------------------------------------------------
+
+std::vector<HeaderFooterItem>& SheetHeaderFooterItems(const void* param) {
+    static std::vector<HeaderFooterItem> none;
+    if (!param) return none;
+    std::vector<HeaderFooterItem>& items = ListsOf(param).headerFooter;
+    if (items.empty()) {
+        DWORD size = 0;
+        const BYTE* list = FindBuiltInList("HFE_SelectDevSetting", 1, &size);
+        for (const BYTE* at = list; at && size >= sizeof(OptionItem) && reinterpret_cast<const OptionItem*>(at)->szName[0];
+             at += size) {
+            HeaderFooterItem item{};
+            std::memcpy(&item.row, at, sizeof item.row);
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+void ApplyDeviceHeaderFooter(std::vector<HeaderFooterItem>& items, const BYTE* list, size_t size) {
+    // Every item first gets its model text back.
+    DWORD rowSize = 0;
+    const BYTE* rows = FindBuiltInList("HFE_SelectDevSetting", 1, &rowSize);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].bDevice = 0;
+        if (rows && rowSize >= sizeof(OptionItem)) {
+            const auto* model = reinterpret_cast<const OptionItem*>(rows + i * rowSize);
+            if (model->szName[0]) std::memcpy(items[i].row.szText, model->szText, sizeof items[i].row.szText);
+        }
+    }
+    if (!list || size < HF_DEVICE_LIST_SIZE) return;
+    SHORT count = 0;
+    std::memcpy(&count, list, sizeof count);
+    for (LONG i = 0; i < count && i < HF_DEVICE_ROWS && static_cast<size_t>(i) < items.size(); ++i) {
+        const auto* e = reinterpret_cast<const HeaderFooterDeviceEntry*>(list + HF_DEVICE_ENTRY_START + i * HF_DEVICE_ENTRY_SIZE);
+        if (std::strncmp(e->szState, "On", sizeof e->szState) != 0) continue;
+        CHAR name[sizeof e->szName + 1] = {};
+        std::memcpy(name, e->szName, sizeof e->szName);
+        WCHAR* text = items[static_cast<size_t>(i)].row.szText;
+        std::memset(text, 0, sizeof items[0].row.szText);
+        MultiByteToWideChar(CP_UTF8, 0, name, -1, text, 47);
+        text[47] = 0;
+        items[static_cast<size_t>(i)].bDevice = 1;
+    }
+}
+
+void FetchDeviceHeaderFooter(HWND page, const void* param) {
+    BYTE* context = GetSessionWorkArea(param);
+    BYTE* buffer = PageContextHeaderFooter(context);
+    if (!buffer) return;
+    DWORD fetched = 0;
+    std::memcpy(&fetched, context + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof fetched);
+    if (fetched) return;
+    auto* block = reinterpret_cast<QrvxComBlock*>(context + PAGE_CONTEXT_COM_BLOCK);
+    if (!FetchPermanentSetting(page, GetSessionPrinter(param), block, GetDevOption(param), Settings(param), context,
+                               buffer))
+        return;
+    SetPageContextHeaderFooterValid(context, TRUE);
+    ApplyDeviceHeaderFooter(SheetHeaderFooterItems(param), buffer, HF_DEVICE_LIST_SIZE);
+}
+
+void DrawHeaderFooterItem(HWND, const DRAWITEMSTRUCT* item) {
+    if (!item || !item->hDC) return;
+    const auto* h = reinterpret_cast<const HeaderFooterItem*>(item->itemData);
+    const bool entry = item->itemID != static_cast<UINT>(-1) && h && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
+    if (entry && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        DrawItemBackground(item);
+        WCHAR text[50] = {};
+        if (h->bDevice) wsprintfW(text, u"*%s", h->row.szText);
+        else CopyWide(text, h->row.szText, 48);
+        DrawIconTextItem(item, h->row.nValueHigh ? h->row.wMarker : static_cast<WORD>(0), text);
+    }
+    if (!entry || item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+        DrawItemFocus(item);
 }
 
 // ---- The device's overlays --------------------------------------------------------------------------

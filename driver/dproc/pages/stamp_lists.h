@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "model_data.h"
 #include "oemdev.h"
 #include "dproc_internal.h"
 #include "win/types.h"
@@ -70,6 +71,26 @@ void SetOverlayInfoText(HWND page, const void* param);
 void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item);
 void OpenOverlayInformation(HWND page, const void* param);
 void CheckChosenOverlayForms(HWND page, const void* param);
+
+// ---- Header/footer settings ----
+// One of the twenty header/footer settings, laid out as the rows of the model's list: an option row
+// and a flag set when the device named the setting.
+#pragma pack(push, 1)
+struct HeaderFooterItem {
+    OptionItem row;
+    BYTE bDevice;
+};
+#pragma pack(pop)
+static_assert(sizeof(HeaderFooterItem) == 145);
+// The sheet's items, from the model's texts until the device names its settings.
+std::vector<HeaderFooterItem>& SheetHeaderFooterItems(const void* param);
+// The device's permanent settings name the items that are on; at most once per sheet (a failed
+// fetch is tried again at the next switch-on).
+void FetchDeviceHeaderFooter(HWND page, const void* param);
+// The items from a device header/footer list (HF_DEVICE_LIST_SIZE bytes).
+void ApplyDeviceHeaderFooter(std::vector<HeaderFooterItem>& items, const BYTE* list, size_t size);
+// An item of a combo whose item data is a header/footer item: "*" before a name the device gave.
+void DrawHeaderFooterItem(HWND window, const DRAWITEMSTRUCT* item);
 
 // ---- The device's overlays ----
 #pragma pack(push, 1)

@@ -151,7 +151,7 @@ void AfterChange(HWND page, const void* param, bool preview) {
 }
 
 // A check box that only sets its member.
-INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool hint) {
+INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool hint, bool preview = true) {
     const BYTE old = *member;
     *member = IsChecked(page, id) ? 1 : 0;
     const LONG answer = PageConstraints(page, g_toolTip, id);
@@ -161,7 +161,7 @@ INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool h
     }
     if (hint) ShowHintText(page, param, kHook, TRUE);
     if (*member != old) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    AfterChange(page, param, preview);
     return 1;
 }
 
@@ -486,7 +486,9 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case 1032: return OnDefaults(page, param);
         case 1208: return OnWatermarkCheck(page, param);
         case 1202: {
-            OnPlainCheck(page, param, 1202, &o->bHeadFooter, true);
+            const BYTE was = o->bHeadFooter;
+            OnPlainCheck(page, param, 1202, &o->bHeadFooter, true, false);
+            if (o->bHeadFooter && !was) FetchDeviceHeaderFooter(page, param);
             return 1;
         }
         case 2338: return OnPlainCheck(page, param, 2338, &o->bNumbering, false);
@@ -609,7 +611,14 @@ INT_PTR SetActive(HWND page, const void* param) {
     if (m->Overlay_DlgType == 2) FillOptions(page, 3104, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
     FillOptions(page, 1272, OptionRows("Ovl_Pages"));
     FillOptions(page, 1275, OptionRows("Ovl_Placement"));
-    FillOptions(page, 2116, OptionRows("HFE_SelectDevSetting"));
+    if (HWND c = GetDlgItem(page, 2116)) {
+        SendMessageW(c, CB_RESETCONTENT, 0, 0);
+        const std::vector<HeaderFooterItem>& items = SheetHeaderFooterItems(param);
+        for (size_t i = 0; i < items.size(); ++i) {
+            SendMessageW(c, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(items[i].row.szText));
+            SendMessageW(c, CB_SETITEMDATA, i, reinterpret_cast<LPARAM>(&items[i]));
+        }
+    }
     if (m->Overlay_DlgType == 2) {
         SelectOption(page, 3104, o->nOverlay_Switch_op);
     } else {
@@ -661,7 +670,8 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
         case 1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case 1272: case 1275: case 3104: case 2116: Draw(item); return 1;
+        case 1272: case 1275: case 3104: Draw(item); return 1;
+        case 2116: DrawHeaderFooterItem(page, item); return 1;
         case 1280: DrawWatermarkItem(page, item); return 1;
         case 1326: DrawOverlayFormItem(page, item); return 1;
         case 2191: case 2192: case 2194: case 2340: case 2630: {

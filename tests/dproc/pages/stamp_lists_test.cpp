@@ -3,10 +3,12 @@
 // of the device's overlays read from the device's list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "oemdev.h"
+#include "devcom/header_footer.h"
 #include "pages/stamp_lists.h"
 
 namespace {
@@ -165,6 +167,33 @@ TEST(DeviceOverlays, ReportValuesNameTheirTexts) {
                {1, "Sef", "DevOvlQRVX_Landscape"}, {2, "FullColor", "DevOvlQRVX_FullColor"},
                {3, "Dpi600x600", "DevOvlQRVX_600dpi"}, {3, "Dpi1200x1200", "DevOvl_Unknown"}};
   for (const auto& c : cases) EXPECT_STREQ(DevOverlayValueKey(c.field, c.value), c.key) << c.value;
+}
+
+TEST(HeaderFooterItems, TheDeviceNamesTheSettingsThatAreOn) {
+  std::vector<HeaderFooterItem> items(3);
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::snprintf(items[i].row.szName, sizeof items[i].row.szName, "HFE_DevSetting%02d", static_cast<int>(i + 1));
+    items[i].row.nValue = static_cast<LONG>(i + 1);
+    items[i].row.szText[0] = u'A' + static_cast<char16_t>(i);
+  }
+  static BYTE list[20004];
+  std::memset(list, 0, sizeof list);
+  const SHORT count = 3;
+  std::memcpy(list, &count, 2);
+  auto entry = [&](int i) { return reinterpret_cast<HeaderFooterDeviceEntry*>(list + 4 + i * 1000); };
+  std::strcpy(entry(1)->szState, "On");
+  std::strcpy(entry(1)->szName, "Invoice \xC3\xA9t\xC3\xA9");  // UTF-8
+  std::strcpy(entry(2)->szState, "Off");
+  std::strcpy(entry(2)->szName, "Hidden");
+  std::strcpy(entry(0)->szState, "On");
+  std::memset(entry(0)->szName, 'x', 100);
+  ApplyDeviceHeaderFooter(items, list, sizeof list);
+  EXPECT_EQ(items[1].bDevice, 1);
+  EXPECT_EQ(std::u16string(items[1].row.szText), u"Invoice \u00e9t\u00e9");
+  EXPECT_EQ(items[2].bDevice, 0);
+  EXPECT_EQ(std::u16string(items[2].row.szText), u"C");
+  EXPECT_EQ(std::u16string(items[0].row.szText).size(), 47u);
+  EXPECT_EQ(items[1].row.nValue, 2);
 }
 
 }  // namespace
