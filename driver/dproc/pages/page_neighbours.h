@@ -32,6 +32,10 @@ void RefreshAuthFromDevice(HWND page, const void* param);
 BOOL IsDevUserAuthenticInterSV(const void* param);
 LONG ShowMiddleServerAuthentic(HWND page, const void* param);
 
+// The watermark sample block's text font from the watermark (face, size, style, colour, angle).
+struct WatermarkRecord;
+void SetupTextFont(BYTE* sampleBlock, const WatermarkRecord* watermark);
+
 // Popups of later pages, opened through MyDialogBox with their template ids.
 INT_PTR CALLBACK CustomSizeDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK UserAuthenticDlgProc(HWND, UINT, WPARAM, LPARAM);

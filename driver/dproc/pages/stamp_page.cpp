@@ -3,7 +3,9 @@
 // popups. Every control edits the sheet's OEMDEV in place; the lists are rebuilt at every activation.
 #include "pages/stamp_page.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "constraints/constraint_engine.h"
 #include "dproc_exports.h"
@@ -29,6 +31,7 @@
 #include "framework/work_area.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
+#include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/strings.h"
 
@@ -37,6 +40,56 @@ namespace {
 constexpr WORD kHook = 104;
 
 HWND g_toolTip = nullptr;
+
+constexpr size_t kSampleBlock = 300;
+WatermarkPopupValues g_popupValues;
+BYTE* g_sampleBlock = nullptr;
+LONG g_sampleUsers = 0;
+COLORREF g_customColours[16];
+// The sheet's TrueType faces, from the page's first initialisation to its destruction.
+std::vector<std::u16string>* g_fonts = nullptr;
+
+int CALLBACK CollectTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lp) {
+    auto* fonts = reinterpret_cast<std::vector<std::u16string>*>(lp);
+    const WCHAR first = font->lfFaceName[0];
+    if (!(type & TRUETYPE_FONTTYPE) || (type & DEVICE_FONTTYPE) || !first || first == u'@' || first == u'&' ||
+        first == u'$')
+        return 1;
+    const std::u16string face(font->lfFaceName);
+    for (const auto& f : *fonts)
+        if (f == face) return 1;
+    fonts->push_back(face);
+    return 1;
+}
+
+void UpdateSampleFont(const void* param) {
+    if (const OEMDEV* o = GetDocSettings(param); o && g_sampleBlock) SetupTextFont(g_sampleBlock, &o->WmkInfo);
+}
+
+void RecordPopupValues(const void* param) {
+    HANDLE printer = GetSessionPrinter(param);
+    WCHAR name[260] = {};
+    g_popupValues.bPrinterAdmin = printer && GetPrinterName(printer, name, 260) && IsPrinterAdmin(name);
+    g_popupValues.nBuiltInWatermarks = 0;
+    for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0]; ++r) ++g_popupValues.nBuiltInWatermarks;
+    g_popupValues.bDefaultsEditable = FALSE;
+    g_popupValues.bPrinterConnection = printer && IsPrinterConnection(printer);
+}
+
+// The sample paper the watermark popup's picture shows: the chosen paper's size in 0.1 mm, hundredths
+// of an inch and points, as 32-bit integers.
+void FillSamplePaper(const void* param) {
+    const ModelData* m = ProcModel();
+    const OEMDEV* o = GetDocSettings(param);
+    if (!g_sampleBlock || !m || !o) return;
+    LONG width = 0, length = 0, area[4] = {};
+    DriverDevMode* d = GetSessionPageData(param);
+    if (!GetPaperSizeAndArea(m, d ? &d->dmPublic : nullptr, o, FALSE, o->nPaperSize, FALSE, &width, &length, area)) return;
+    if (o->nOrientation != 1) std::swap(width, length);
+    const LONG inchW = (width * 100 + 127) / 254, inchL = (length * 100 + 127) / 254;
+    const LONG values[12] = {0, 0, width, length, 0, 0, inchW, inchL, 0, 0, inchW * 72 / 100, inchL * 72 / 100};
+    std::memcpy(g_sampleBlock, values, sizeof values);
+}
 
 const HelpPair kHelp[] = {
     {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
@@ -179,7 +232,10 @@ INT_PTR OnWatermarkCheck(HWND page, const void* param) {
         SetCheck(page, 1208, old);
     }
     ShowHintText(page, param, kHook, TRUE);
-    if (o->bWmk != old) MarkChanged(page, param, true);
+    if (o->bWmk != old) {
+        MarkChanged(page, param, true);
+        UpdateSampleFont(param);
+    }
     AfterChange(page, param, o->bWmk != old);
     return 1;
 }
@@ -202,6 +258,7 @@ INT_PTR OnWatermarkChoice(HWND page, const void* param) {
     }
     ShowHintText(page, param, kHook, TRUE);
     if (o->wWmkListPos != oldPos || std::memcmp(&o->WmkInfo, &oldInfo, sizeof oldInfo) != 0) MarkChanged(page, param, true);
+    UpdateSampleFont(param);
     AfterChange(page, param, o->bWmk != 0);
     return 1;
 }
@@ -319,6 +376,7 @@ INT_PTR OnWatermarkSetting(HWND page, const void* param) {
         ReconcileWatermarkChoice(page, param);
         PageConstraints(page, g_toolTip, 1255);
         UpdateOverlayControls(page, param);
+        UpdateSampleFont(param);
         RefreshPreviewPane(page);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
@@ -476,6 +534,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     }
     UpdateOverlayControls(page, param);
     RefreshPreviewPane(page);
+    if (changed || !IsPageInMyTab(param)) UpdateSampleFont(param);
     return 1;
 }
 
@@ -489,6 +548,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
             const BYTE was = o->bHeadFooter;
             OnPlainCheck(page, param, 1202, &o->bHeadFooter, true, false);
             if (o->bHeadFooter && !was) FetchDeviceHeaderFooter(page, param);
+            if (o->bHeadFooter != was) UpdateSampleFont(param);
             return 1;
         }
         case 2338: return OnPlainCheck(page, param, 2338, &o->bNumbering, false);
@@ -496,7 +556,12 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case 2113: return OnPlainCheck(page, param, 2113, &o->DateTimePageNo.bDateTime, false);
         case 2114: return OnPlainCheck(page, param, 2114, &o->DateTimePageNo.bPageNo, false);
         case 2632: return OnPlainCheck(page, param, 2632, &o->bCropMark, false);
-        case 1164: return OnPlainCheck(page, param, 1164, &o->bCopyProtect, true);
+        case 1164: {
+            const BYTE was = o->bCopyProtect;
+            OnPlainCheck(page, param, 1164, &o->bCopyProtect, true);
+            if (o->bCopyProtect != was) UpdateSampleFont(param);
+            return 1;
+        }
         case 1276: {
             OnPlainCheck(page, param, 1276, &o->bCreateForm, true);
             FillOverlayList(page, param);
@@ -599,6 +664,8 @@ INT_PTR SetActive(HWND page, const void* param) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
     }
+    FillSamplePaper(param);
+    UpdateSampleFont(param);
     FillWatermarkList(page, param);
     SetCheck(page, 1208, o->bWmk);
     ReconcileWatermarkChoice(page, param);
@@ -701,8 +768,17 @@ UINT ItemHeight(UINT id) {
 
 INT_PTR Init(HWND page, const void* param);
 
+void Destroy(HWND, const void*) {
+    delete g_fonts;
+    g_fonts = nullptr;
+    if (g_sampleUsers > 0 && --g_sampleUsers == 0) {
+        std::free(g_sampleBlock);
+        g_sampleBlock = nullptr;
+    }
+}
+
 const DocPage kPage = {204, kHook, 4, 4000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, nullptr, DrawItem, ItemHeight, nullptr, nullptr};
+                       KillActive, nullptr, DrawItem, ItemHeight, Destroy, nullptr};
 
 INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_4", nullptr, true);
@@ -714,6 +790,19 @@ INT_PTR Init(HWND page, const void* param) {
         ShowHintText(page, param, kHook, TRUE);
     }
     HideUnavailable(page, param, {2191, 2194});
+    RecordPopupValues(param);
+    if (!g_fonts) {
+        g_fonts = new std::vector<std::u16string>;
+        if (HDC screen = GetDC(nullptr)) {
+            LOGFONTW all{};
+            all.lfCharSet = DEFAULT_CHARSET;
+            EnumFontFamiliesExW(screen, &all, CollectTrueTypeFace, reinterpret_cast<LPARAM>(g_fonts), 0);
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    for (COLORREF& c : g_customColours) c = 0xFFFFFF;
+    if (g_sampleUsers == 0) g_sampleBlock = static_cast<BYTE*>(std::calloc(1, kSampleBlock));
+    ++g_sampleUsers;
     if (m && (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2)) CheckChosenOverlayForms(page, param);
     HideUnavailable(page, param, {1164, 2191, 3175, 1166, 2113, 2192, 2114, 2193, 2115, 1202, 2194, 2116, 1162, 2338,
                                   2340, 2339, 2629, 2630});
@@ -747,6 +836,10 @@ INT_PTR Init(HWND page, const void* param) {
 }  // namespace
 
 HWND StampToolTip() { return g_toolTip; }
+const WatermarkPopupValues& StampPopupValues() { return g_popupValues; }
+BYTE* WatermarkSampleBlock() { return g_sampleBlock; }
+COLORREF* WatermarkCustomColours() { return g_customColours; }
+const std::vector<std::u16string>* SheetTrueTypeFonts() { return g_fonts; }
 
 void UpdateOverlayControls(HWND page, const void* param) {
     const ModelData* m = Model();

@@ -89,6 +89,7 @@ __attribute__((weak)) void EnablePaperTypeControls(HWND, const void*) {}
 __attribute__((weak)) void RefreshAuthFromDevice(HWND, const void*) {}
 __attribute__((weak)) BOOL IsDevUserAuthenticInterSV(const void*) { return FALSE; }
 __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return 0; }
+__attribute__((weak)) void SetupTextFont(BYTE*, const WatermarkRecord*) {}
 
 // The popups of later pages: their templates arrive with them, so MyDialogBox finds none and the
 // button changes nothing.
