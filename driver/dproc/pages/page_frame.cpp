@@ -45,7 +45,10 @@ INT_PTR Notify(const DocPage& p, HWND hwnd, const void* param, const NMHDR* hdr)
             if (p.apply && param) p.apply(hwnd, param);
             NotifyHostChanged(param, 6);
             return 0;
-        case PSN_HELP: ShowDriverHelp(hwnd, HELP_CONTEXT, p.helpContext); return 0;
+        case PSN_HELP:
+            if (!p.helpDiagnostic || !param || !p.helpDiagnostic(hwnd, param))
+                ShowDriverHelp(hwnd, HELP_CONTEXT, p.helpContext);
+            return 0;
         default: return 0;
     }
 }

@@ -39,6 +39,8 @@ struct DocPage {
     UINT (*itemHeight)(UINT control);
     void (*destroy)(HWND page, const void* param);
     void (*rearmTips)(HWND page, const void* param);
+    // Asked first on PSN_HELP: TRUE when the page ran its clipped-text diagnostic instead of help.
+    BOOL (*helpDiagnostic)(HWND page, const void* param);
 };
 
 // The private message that asks a page to re-arm its combo-list tips.

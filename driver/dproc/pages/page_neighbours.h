@@ -36,6 +36,14 @@ LONG ShowMiddleServerAuthentic(HWND page, const void* param);
 struct WatermarkRecord;
 void SetupTextFont(BYTE* sampleBlock, const WatermarkRecord* watermark);
 
+// The stored copy-protect password decoded and widened from code page 1252 (at most capacity - 1
+// characters); the copy-guard combo 3175 filled, selected and read.
+void DecodeCopyProtectPassword(HANDLE printer, const BYTE* stored, LONG length, LONG capacity, WCHAR* out);
+void InitCopyGuardCombo(HWND page, const void* param, int id);
+void SetCopyGuardCombo(HWND page, const void* param, int id);
+void GetCopyGuardCombo(HWND page, const void* param, int id);
+void DrawCopyGuardItem(HWND page, const DRAWITEMSTRUCT* item);
+
 // Popups of later pages, opened through MyDialogBox with their template ids.
 INT_PTR CALLBACK CustomSizeDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK UserAuthenticDlgProc(HWND, UINT, WPARAM, LPARAM);

@@ -28,6 +28,7 @@
 #include "startup/startup.h"
 #include "devcom/devcom_area.h"
 #include "framework/preview/sheet_geometry.h"
+#include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
@@ -436,6 +437,66 @@ INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
 INT_PTR OnDefaultPaper(HWND page, const void* param);
 INT_PTR SetActive(HWND page, const void* param);
 
+// The copy-guard kind that needs a password: met by a stored password of the rule's length, else by
+// the password dialog's OK.
+bool g_passwordRequested = false;
+bool CopyPasswordMet(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    WCHAR password[73] = {};
+    DecodeCopyProtectPassword(GetSessionPrinter(param), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73, password);
+    const TextBoxRule* rule = GetTextBoxRule(3174);
+    const LONG minimum = rule && rule->nMinLength > 0 ? rule->nMinLength : 1;
+    const LONG length = lstrlenW(password);
+    for (volatile WCHAR& c : password) c = 0;
+    if (length >= minimum) return true;
+    g_passwordRequested = true;
+    const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
+    g_passwordRequested = false;
+    if (ok && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
+    return ok;
+}
+
+INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    const BYTE was = o->bCopyProtect;
+    o->bCopyProtect = IsChecked(page, 1164) ? 1 : 0;
+    const LONG answer = PageConstraints(page, g_toolTip, 1164);
+    if (answer == 100 || answer == 101) {
+        o->bCopyProtect = was;
+        SetCheck(page, 1164, was);
+    }
+    if (o->bCopyProtect && o->nCSE_CopyProtectOp == 2 && !CopyPasswordMet(page, param)) {
+        o->bCopyProtect = 0;
+        SetCheck(page, 1164, FALSE);
+    }
+    ShowHintText(page, param, kHook, TRUE);
+    if (o->bCopyProtect != was) {
+        MarkChanged(page, param, true);
+        UpdateSampleFont(param);
+    }
+    AfterChange(page, param, true);
+    return 1;
+}
+
+INT_PTR OnCopyGuardKind(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    const BYTE was = o->nCSE_CopyProtectOp;
+    GetCopyGuardCombo(page, param, 3175);
+    const LONG answer = PageConstraints(page, g_toolTip, 3175);
+    if (answer == 100 || answer == 101) {
+        o->nCSE_CopyProtectOp = was;
+        SetCopyGuardCombo(page, param, 3175);
+    }
+    if (o->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(page, param)) {
+        o->nCSE_CopyProtectOp = was;
+        SetCopyGuardCombo(page, param, 3175);
+    }
+    ShowHintText(page, param, kHook, TRUE);
+    if (o->nCSE_CopyProtectOp != was) MarkChanged(page, param, true);
+    AfterChange(page, param, true);
+    return 1;
+}
+
 INT_PTR OnDownloadManager(HWND page, const void* param) {
     if (!RunDLManager()) {
         WCHAR text[LONG_TEXT_CHARS] = {}, caption[LONG_TEXT_CHARS] = {};
@@ -489,6 +550,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     ReconcileWatermarkChoice(page, param);
     SetCheck(page, 1202, o->bHeadFooter);
     SetCheck(page, 1164, o->bCopyProtect);
+    if (m->CopyProtect == 2 && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
     SetCheck(page, 2338, o->bNumbering);
     if (type == 3) SetCheck(page, 2629, o->DateTimePageNo.bNumbering);
     SelectOption(page, 2116, o->nHFE_DevSetting);
@@ -556,12 +618,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case 2113: return OnPlainCheck(page, param, 2113, &o->DateTimePageNo.bDateTime, false);
         case 2114: return OnPlainCheck(page, param, 2114, &o->DateTimePageNo.bPageNo, false);
         case 2632: return OnPlainCheck(page, param, 2632, &o->bCropMark, false);
-        case 1164: {
-            const BYTE was = o->bCopyProtect;
-            OnPlainCheck(page, param, 1164, &o->bCopyProtect, true);
-            if (o->bCopyProtect != was) UpdateSampleFont(param);
-            return 1;
-        }
+        case 1164: return OnCopyProtectCheck(page, param);
         case 1276: {
             OnPlainCheck(page, param, 1276, &o->bCreateForm, true);
             FillOverlayList(page, param);
@@ -594,6 +651,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case MAKEWPARAM(1326, LBN_SELCHANGE): return OnOverlaySelection(page, param);
         case MAKEWPARAM(2116, CBN_SELENDOK): return OnHeaderFooterSetting(page, param);
         case MAKEWPARAM(3104, CBN_SELENDOK): return OnOverlayMode(page, param);
+        case MAKEWPARAM(3175, CBN_SELENDOK): return OnCopyGuardKind(page, param);
         case MAKEWPARAM(1272, CBN_SELENDOK): return OnOptionCombo(page, param, 1272, &o->nOverlay);
         case MAKEWPARAM(1275, CBN_SELENDOK): return OnOptionCombo(page, param, 1275, &o->nFormLaying);
         default: return 0;
@@ -615,6 +673,23 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 }
 
 // ---- Activation and leaving -------------------------------------------------------------------------
+
+// A printer connection spooling in EMF on an older system cannot use the password kind.
+void ResetCopyGuardForSpooledConnection(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    const OEMDEV* d = GetDefaultSettings(Model(), param);
+    if (!o || !d || IsVistaOrLater() || !EmfSpoolConnection(param) || o->bCopyProtect || o->nCSE_CopyProtectOp != 2)
+        return;
+    HWND c = GetDlgItem(page, 3175);
+    const LRESULT n = c ? SendMessageW(c, CB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < n; ++i) {
+        const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (data != CB_ERR && data && reinterpret_cast<const OptionItem*>(data)->nValue == 2) {
+            o->nCSE_CopyProtectOp = d->nCSE_CopyProtectOp;
+            return;
+        }
+    }
+}
 
 // The option rows of a built-in list, in the order of the values given (all, in list order, without).
 std::vector<const OptionItem*> OptionRows(LPCSTR name, std::initializer_list<LONG> order = {}) {
@@ -673,6 +748,11 @@ INT_PTR SetActive(HWND page, const void* param) {
     SetCheck(page, 1164, o->bCopyProtect);
     SetCheck(page, 2338, o->bNumbering);
     if (m->DateTimePage_DlgType == 3) SetCheck(page, 2629, o->DateTimePageNo.bNumbering);
+    if (m->CopyProtect == 2 && HasControl(page, 3175)) {
+        InitCopyGuardCombo(page, param, 3175);
+        ResetCopyGuardForSpooledConnection(page, param);
+        SetCopyGuardCombo(page, param, 3175);
+    }
     const MyTabState* state = FindMyTabState(param);
     if (!state || !(state->dwFlags & 2)) FillOverlayList(page, param);
     if (m->Overlay_DlgType == 2) FillOptions(page, 3104, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
@@ -740,6 +820,7 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
         case 1272: case 1275: case 3104: Draw(item); return 1;
         case 2116: DrawHeaderFooterItem(page, item); return 1;
         case 1280: DrawWatermarkItem(page, item); return 1;
+        case 3175: DrawCopyGuardItem(page, item); return 1;
         case 1326: DrawOverlayFormItem(page, item); return 1;
         case 2191: case 2192: case 2194: case 2340: case 2630: {
             const bool shown = m && ((item->CtlID == 2191 && m->CopyProtect) || (item->CtlID == 2192 && m->DateTimePage) ||
@@ -768,6 +849,23 @@ UINT ItemHeight(UINT id) {
 
 INT_PTR Init(HWND page, const void* param);
 
+// The clipped-text diagnostic of the page's texts, run instead of help in the diagnostic mode.
+BOOL ClipTest(HWND page, const void* param) {
+    const LONG mode = IsClipTestMode(page, GetSessionPrinter(param));
+    if (!mode) return FALSE;
+    const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
+    ClipTest_Trace(u"Stamp/Composition Tab", TRUE);
+    ClipTest_CheckItem(page, 1131, 2, 0, mode);
+    for (int id : {1133, 1134, 1255, 1279, 1166, 2115, 1162, 1032, 1130, 1201}) ClipTest_CheckItem(page, id, 1, 0, mode);
+    for (int id : {1208, 1276, 1205, 1164, 2113, 2114, 1202}) ClipTest_CheckItem(page, id, 3, 0, mode);
+    ClipTest_CheckComboItems(page, 1132, u"EasySet Combo", half * 2 + 34, mode);
+    ClipTest_CheckComboItems(page, 2116, u"HeaderFooter Combo", 20, mode);
+    ClipTest_CheckListItems(page, 1280, u"Watermark List", half * 2 + 16, mode);
+    ClipTest_CheckListItems(page, 1326, u"Overlay List", 0, mode);
+    ClipTest_Trace(u"Stamp/Composition Tab", FALSE);
+    return TRUE;
+}
+
 void Destroy(HWND, const void*) {
     delete g_fonts;
     g_fonts = nullptr;
@@ -778,7 +876,7 @@ void Destroy(HWND, const void*) {
 }
 
 const DocPage kPage = {204, kHook, 4, 4000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, nullptr, DrawItem, ItemHeight, Destroy, nullptr};
+                       KillActive, nullptr, DrawItem, ItemHeight, Destroy, nullptr, ClipTest};
 
 INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_4", nullptr, true);
