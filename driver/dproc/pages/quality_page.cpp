@@ -39,6 +39,7 @@ constexpr WORD kTemplate = 205;
 constexpr LONG kAutoSource = 7;
 
 HWND g_toolTip = nullptr;
+std::vector<WORD> g_fittedSizes;  // the watermark size that fits at each resolution row
 
 const HelpPair kHelp[] = {
     {1199, DWORD(-1)}, {1236, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
@@ -298,7 +299,8 @@ INT_PTR OnChange(HWND page, const void* param, WORD control) {
     const BYTE old = *at;
     const SHORT oldH = o->nResoH, oldV = o->nResoV, oldBits = o->nBitsPixel;
     if (!GetControl(page, param, control)) return 1;
-    if (control == 1013) FitWatermarkForResolutions(param);
+    // A host-built context notes the watermark sizes that fit at each resolution.
+    if (control == 1013 && !CoreSheet(param)) FitWatermarkSizes(param, &g_fittedSizes);
     const LONG answer = PageConstraints(page, g_toolTip, control);
     if (answer == 100 || answer == 101) {
         *at = old;

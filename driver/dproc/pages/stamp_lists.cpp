@@ -395,16 +395,114 @@ void DrawWatermarkItem(HWND, const DRAWITEMSTRUCT* item) {
     DrawSharedIconItem(item, e->szName, true, e->bPublic != 0);
 }
 
-void FitWatermarkSize(const void* param) {
-    // Sheets of the user-interface core report nothing; a host-built context starts from no report
-    // and asks the placement test at each resolution.
-    const SheetSession* s = SessionOf(param);
-    if (!s || (s->dwKind & 0xFF) == 0) return;
-    ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
-    if (w) w->nWatermarkFontResolution = w->nWatermarkFontSize = 0;
+namespace {
+
+bool SameBox(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-void FitWatermarkForResolutions(const void* param) { FitWatermarkSize(param); }
+bool FontBox(HDC dc, const LOGFONTW& lf, RECT* box) {
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) return false;
+    HGDIOBJ old = SelectObject(dc, font);
+    OUTLINETEXTMETRICW m{};
+    const bool ok = GetOutlineTextMetricsW(dc, sizeof m, &m) != 0;
+    if (ok) *box = m.otmrcFontBox;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return ok;
+}
+
+// The placement test at one size: every character of the text yields its widths in the font.
+bool Fits(HDC dc, const LOGFONTW& lf, const OEMDEV* o, const WCHAR* text, WORD size) {
+    const WatermarkRecord& w = o->WmkInfo;
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) return true;
+    HGDIOBJ old = SelectObject(dc, font);
+    bool fits = true;
+    TEXTMETRICW tm{};
+    SIZE extent{};
+    if (SetTextAlign(dc, TA_BASELINE) != GDI_ERROR && GetTextMetricsW(dc, &tm)) {
+        if (!GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent)) {
+            fits = false;
+        } else {
+            const LONG width = o->sizPaper.cx - o->rcMargin.left - o->rcMargin.right;
+            const LONG height = o->sizPaper.cy - o->rcMargin.top - o->rcMargin.bottom;
+            if (w.bMultiStamp) {
+                const LONG frame = static_cast<LONG>(o->nResoH * 0.00167 * size + 0.5);
+                fits = LayoutSampleText(dc, o->nResoH, o->nResoV, tm.tmHeight, extent.cx, text, w.nAngle, w.wFrame, frame,
+                                        w.ptWmkPos.x, w.ptWmkPos.y, width, height) != FALSE;
+            } else {
+                const LONG c = width / 2, d = height / 2;
+                fits = MeasureSampleText(dc, c + w.ptWmkPos.x * c / 100, d - d * w.ptWmkPos.y / 100, text) != FALSE;
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return fits;
+}
+
+}  // namespace
+
+void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted) {
+    if (fitted) fitted->clear();
+    const SheetSession* s = SessionOf(param);
+    if (!s || (s->dwKind & 0xFF) == 0) return;
+    ConstraintWorkArea* area = WorkAreaFields(GetSessionWorkArea(param));
+    const OEMDEV* o = Settings(param);
+    const ModelData* m = Model();
+    if (area) area->nWatermarkFontResolution = area->nWatermarkFontSize = 0;
+    if (!o || !m) return;
+    const WatermarkRecord& w = o->WmkInfo;
+    std::vector<const ResolutionRecord*> rows;
+    for (const ResolutionRecord* r = m->pResolution; r && r->szName[0] && rows.size() < 32; ++r) rows.push_back(r);
+    if (!o->bWmk) {
+        if (fitted) fitted->assign(rows.size(), w.wSize);
+        return;
+    }
+    HDC dc = GetDC(nullptr);
+    if (!dc) return;
+    WCHAR text[130] = {};
+    CopyWide(text, w.szWmkStr, 130);
+    LOGFONTW face{};
+    const BYTE italic = (w.nStyle == 2 || w.nStyle == 4) ? 1 : 0;
+    if (!FindFontByFaceName(dc, nullptr, w.szFontName, italic, &face)) {
+        ReleaseDC(nullptr, dc);
+        return;
+    }
+    std::vector<WORD> sizes;
+    for (const ResolutionRecord* r : rows) {
+        WORD size = w.wSize;
+        for (;;) {
+            LOGFONTW lf = face;
+            lf.lfHeight = -MulDiv(size, r->nResoV, 72);
+            lf.lfEscapement = lf.lfOrientation = w.nAngle * 10;
+            if (w.nStyle == 3 || w.nStyle == 4) {
+                // A face with a bold outline of its own is set bold; otherwise the bold is simulated.
+                LOGFONTW bold = lf;
+                bold.lfWeight = 700;
+                RECT asFound{}, heavy{};
+                const bool own = FontBox(dc, lf, &asFound) && FontBox(dc, bold, &heavy) && !SameBox(asFound, heavy);
+                lf.lfWeight = own ? 700 : 400;
+            }
+            // Where the test never holds the size stops at 1.
+            if (Fits(dc, lf, o, text, size) || size <= 1) break;
+            --size;
+        }
+        sizes.push_back(size);
+    }
+    ReleaseDC(nullptr, dc);
+    for (size_t i = 0; i < rows.size() && area; ++i)
+        if (sizes[i] < w.wSize && rows[i]->nResoV == o->nResoV) {
+            area->nWatermarkFontResolution = o->nResoV;
+            area->nWatermarkFontSize = sizes[i];
+            break;
+        }
+    if (fitted) *fitted = sizes;
+}
+
+void FitWatermarkSize(const void* param) { FitWatermarkSizes(param, nullptr); }
 
 // ---- Overlay forms ----------------------------------------------------------------------------------
 

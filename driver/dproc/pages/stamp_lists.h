@@ -33,10 +33,11 @@ void ReconcileWatermarkChoice(HWND page, const void* param);
 // Restore defaults: shared entries that name a built-in watermark get the built-in definition back.
 void ResetBuiltInWatermarks(HWND page, const void* param);
 void DrawWatermarkItem(HWND page, const DRAWITEMSTRUCT* item);
-// The watermark size fitting for the chosen resolution (nothing in a sheet of the user-interface core).
+// The watermark size fitting (nothing in a sheet of the user-interface core): for every resolution
+// row the largest size up to the watermark's at which its text can be set, into `fitted` when given;
+// a smaller size at the chosen resolution is noted for the constraint engine's watermark message.
+void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted);
 void FitWatermarkSize(const void* param);
-// The same for every resolution row after a resolution change on the Quality page.
-void FitWatermarkForResolutions(const void* param);
 
 // ---- Overlay forms ----
 struct OverlayForm {
