@@ -155,6 +155,30 @@ void FocusSheetTabs(HWND page) {
     if (tabs) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
 }
 
+void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook) {
+    if (IsMyTabEnabled(page)) {
+        RefreshPageSettingsState(page, param, hook, 1, 1, 0x03);
+        return;
+    }
+    PageConstraints(page, toolTip, 0);
+    ShowHintText(page, param, hook, TRUE);
+    for (BOOL (*reset)(const void*) : {ResetSessionLayout, ResetSessionDuplex})
+        if (reset(param)) {
+            SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+            MarkEasySetChanged(page, param);
+        }
+    PageConstraints(page, toolTip, 0);
+    ShowHintText(page, param, hook, TRUE);
+}
+
+bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults) {
+    const BYTE* from =
+        reinterpret_cast<const BYTE*>(defaults) + (static_cast<BYTE*>(member.at) - reinterpret_cast<BYTE*>(o));
+    if (std::memcmp(member.at, from, member.size) == 0) return false;
+    std::memcpy(member.at, from, member.size);
+    return true;
+}
+
 void DisableWithoutPermission(HWND page, const void* param, const int* ids) {
     if (HasChangePermission(param)) return;
     for (const int* id = ids; *id; ++id)

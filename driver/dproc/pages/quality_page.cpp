@@ -384,19 +384,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     FocusSheetTabs(page);
     const ModelData* m = Model();
     if (!m) return 0;
-    if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 1, 0, 0x03);
-    } else {
-        PageConstraints(page, g_toolTip, 0);
-        ShowHintText(page, param, kHook, TRUE);
-        for (BOOL (*reset)(const void*) : {ResetSessionLayout, ResetSessionDuplex})
-            if (reset(param)) {
-                SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-                MarkEasySetChanged(page, param);
-            }
-        PageConstraints(page, g_toolTip, 0);
-        ShowHintText(page, param, kHook, TRUE);
-    }
+    RefreshActivatedPage(page, param, g_toolTip, kHook);
     if (m->Smoothing && m->Smoothing_op) InitList(page, 2345);
     if (m->Thinning && m->Thinning_op) InitList(page, 2353);
     if (m->Thinning && m->ThinningArea) InitList(page, 3284);
@@ -445,13 +433,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     if (!o || !d) return 1;
     FocusDlgItem(page, 1032);
     bool changed = false;
-    const auto* def = reinterpret_cast<const BYTE*>(d);
-    auto take = [&](Member member) {
-        const BYTE* from = def + (static_cast<BYTE*>(member.at) - reinterpret_cast<BYTE*>(o));
-        if (std::memcmp(member.at, from, member.size) == 0) return;
-        std::memcpy(member.at, from, member.size);
-        changed = true;
-    };
+    auto take = [&](Member member) { changed = TakeDefault(member, o, d) || changed; };
     const bool lines = !OutlineAvailable(param);
     if (HasControl(page, 1833)) take(OEM_MEMBER(o, nColorMode));
     if (HasControl(page, 1310)) take(OEM_MEMBER(o, bColorSeparation));

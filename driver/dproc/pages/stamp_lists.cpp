@@ -792,10 +792,11 @@ void ApplyDeviceHeaderFooter(std::vector<HeaderFooterItem>& items, const BYTE* l
         if (std::strncmp(e->szState, "On", sizeof e->szState) != 0) continue;
         CHAR name[sizeof e->szName + 1] = {};
         std::memcpy(name, e->szName, sizeof e->szName);
-        WCHAR* text = items[static_cast<size_t>(i)].row.szText;
-        std::memset(text, 0, sizeof items[0].row.szText);
+        // The item record is packed: the text is converted aside and copied in.
+        WCHAR text[sizeof items[0].row.szText / sizeof(WCHAR)] = {};
         MultiByteToWideChar(CP_UTF8, 0, name, -1, text, 47);
         text[47] = 0;
+        std::memcpy(items[static_cast<size_t>(i)].row.szText, text, sizeof text);
         items[static_cast<size_t>(i)].bDevice = 1;
     }
 }
@@ -815,15 +816,22 @@ void FetchDeviceHeaderFooter(HWND page, const void* param) {
     ApplyDeviceHeaderFooter(SheetHeaderFooterItems(param), buffer, HF_DEVICE_LIST_SIZE);
 }
 
+void HeaderFooterText(const HeaderFooterItem& item, WCHAR (&text)[48]) {
+    static_assert(sizeof item.row.szText >= sizeof text);
+    std::memcpy(text, item.row.szText, sizeof text);
+    text[47] = 0;
+}
+
 void DrawHeaderFooterItem(HWND, const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
     const auto* h = reinterpret_cast<const HeaderFooterItem*>(item->itemData);
     const bool entry = item->itemID != static_cast<UINT>(-1) && h && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
     if (entry && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         DrawItemBackground(item);
-        WCHAR text[50] = {};
-        if (h->bDevice) wsprintfW(text, u"*%s", h->row.szText);
-        else CopyWide(text, h->row.szText, 48);
+        WCHAR name[48] = {}, text[50] = {};
+        HeaderFooterText(*h, name);
+        if (h->bDevice) wsprintfW(text, u"*%s", name);
+        else CopyWide(text, name, 48);
         DrawIconTextItem(item, h->row.nValueHigh ? h->row.wMarker : static_cast<WORD>(0), text);
     }
     if (!entry || item->itemAction == ODA_FOCUS || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))

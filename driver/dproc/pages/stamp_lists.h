@@ -83,6 +83,8 @@ struct HeaderFooterItem {
 };
 #pragma pack(pop)
 static_assert(sizeof(HeaderFooterItem) == 145);
+// The item's text copied out of the packed record (items stand at odd addresses).
+void HeaderFooterText(const HeaderFooterItem& item, WCHAR (&text)[48]);
 // The sheet's items, from the model's texts until the device names its settings.
 std::vector<HeaderFooterItem>& SheetHeaderFooterItems(const void* param);
 // The device's permanent settings name the items that are on; at most once per sheet (a failed

@@ -527,13 +527,10 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     if (!m || !o || !d) return 1;
     FocusDlgItem(page, 1032);
     bool changed = false;
-    const auto* def = reinterpret_cast<const BYTE*>(d);
     auto take = [&](Member member) {
-        const BYTE* from = def + (static_cast<BYTE*>(member.at) - reinterpret_cast<BYTE*>(o));
-        if (std::memcmp(member.at, from, member.size) == 0) return false;
-        std::memcpy(member.at, from, member.size);
-        changed = true;
-        return true;
+        const bool took = TakeDefault(member, o, d);
+        changed = changed || took;
+        return took;
     };
     const LONG type = m->DateTimePage_DlgType;
     if (HasControl(page, 1208)) take(OEM_MEMBER(o, bWmk));
@@ -726,19 +723,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     if (!m || !o) return 0;
     if (Shared(m) && GetDevOption(param) && GetDevOption(param)->nOverlayShared == 1) CheckSharedFolder(GetDevOption(param));
     FitWatermarkSize(param);
-    if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 1, 1, 0x03);
-    } else {
-        PageConstraints(page, g_toolTip, 0);
-        ShowHintText(page, param, kHook, TRUE);
-        for (BOOL (*reset)(const void*) : {ResetSessionLayout, ResetSessionDuplex})
-            if (reset(param)) {
-                SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-                MarkEasySetChanged(page, param);
-            }
-        PageConstraints(page, g_toolTip, 0);
-        ShowHintText(page, param, kHook, TRUE);
-    }
+    RefreshActivatedPage(page, param, g_toolTip, kHook);
     FillSamplePaper(param);
     UpdateSampleFont(param);
     FillWatermarkList(page, param);
@@ -762,7 +747,9 @@ INT_PTR SetActive(HWND page, const void* param) {
         SendMessageW(c, CB_RESETCONTENT, 0, 0);
         const std::vector<HeaderFooterItem>& items = SheetHeaderFooterItems(param);
         for (size_t i = 0; i < items.size(); ++i) {
-            SendMessageW(c, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(items[i].row.szText));
+            WCHAR text[48] = {};
+            HeaderFooterText(items[i], text);
+            SendMessageW(c, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
             SendMessageW(c, CB_SETITEMDATA, i, reinterpret_cast<LPARAM>(&items[i]));
         }
     }
