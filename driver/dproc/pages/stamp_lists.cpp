@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "constraints/constraint_engine.h"
 #include "constraints/constraint_internal.h"
@@ -544,11 +545,22 @@ void FillOverlayList(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     OverlayFormList* forms = SheetOverlayForms(param);
     if (!list || !m || !o || !forms) return;
+    const bool hostForms = m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2;
+    // The chosen forms are found again by path: a rescan of the shared folder can move them.
+    std::u16string chosen, chosen2p;
+    if (hostForms && Shared(m)) {
+        if (const OverlayForm* f = ItemOf<OverlayForm>(list, o->nFormListPos)) chosen = f->szPath;
+        if (o->bEnable2p)
+            if (const OverlayForm* f = ItemOf<OverlayForm>(list, o->nFormListPos2p)) chosen2p = f->szPath;
+    }
+    DEVOPTION* dev = GetDevOption(param);
+    const bool folderOn = dev && dev->nOverlayShared == 1;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     WCHAR text[400];
-    if (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2) {
-        if (TwoPageMode(m, o)) {
+    const bool twoPage = hostForms && TwoPageMode(m, o);
+    if (hostForms) {
+        if (twoPage) {
             bool single = false;
             for (int k = 0; k < 2 && !single; ++k) {
                 AddItem(list, k ? OverlayInfoLabel("OvlInfo_OtherPages", u"OtherPages")
@@ -571,8 +583,11 @@ void FillOverlayList(HWND page, const void* param) {
                 return;
             }
         } else {
-            if (Shared(m))
-                for (const OverlayForm& f : forms->shared) FormText(f, text, 400, u""), AddItem(list, text, &f);
+            if (Shared(m) && folderOn) {
+                CheckSharedFolder(dev);
+                if (dev->dwOverlaySharedKind & SHARED_FOLDER_READ_ONLY)
+                    for (const OverlayForm& f : forms->shared) FormText(f, text, 400, u""), AddItem(list, text, &f);
+            }
             for (const OverlayForm& f : forms->own) FormText(f, text, 400, u""), AddItem(list, text, &f);
         }
     } else if (m->Overlay_DlgType == 0) {
@@ -586,6 +601,25 @@ void FillOverlayList(HWND page, const void* param) {
             if (comment[0]) wsprintfW(text, u"%s (%s) %s", name, comment, where);
             else wsprintfW(text, u"%s %s", name, where);
             AddItem(list, text, &d);
+        }
+    }
+    // A shared form can be created only in a shared folder that was found writable.
+    SetFeatureLockFlag(u"Overlay_Switch", u"Ovl_Host_CreateShare",
+                       !(folderOn && dev->dwOverlaySharedKind == SHARED_FOLDER_WRITABLE));
+    if (!twoPage && hostForms && Shared(m)) {
+        bool found = false, found2p = false;
+        for (LRESULT i = 0, n = Count(list); i < n; ++i) {
+            const OverlayForm* f = ItemOf<OverlayForm>(list, i);
+            if (!f) continue;
+            if (!found && !chosen.empty() && chosen == f->szPath) {
+                found = true;
+                o->nFormListPos = static_cast<LONG>(i);
+                SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            }
+            if (!found2p && !chosen2p.empty() && chosen2p == f->szPath) {
+                found2p = true;
+                o->nFormListPos2p = static_cast<LONG>(i);
+            }
         }
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
