@@ -19,7 +19,7 @@ std::u16string TextAt(const void* packed, size_t bytes) {
   std::memcpy(text.data(), packed, bytes);
   return text.substr(0, text.find(u'\0'));
 }
-#define Text(field) TextAt(static_cast<const void*>(field), sizeof(field))
+#define PACKED_TEXT(field) TextAt(static_cast<const void*>(field), sizeof(field))
 
 WatermarkRecord Mark(const char* key, const char16_t* title, const char16_t* text) {
   WatermarkRecord r{};
@@ -68,7 +68,7 @@ TEST(WatermarkChoice, TheStoredCopyFollowsTheLists) {
     o.WmkInfo = c.stored;
     EXPECT_EQ(ReconcileWatermarkIn(lists, &o), c.changed);
     EXPECT_EQ(o.wWmkListPos, c.position2);
-    EXPECT_EQ(Text(o.WmkInfo.szWmkStr), c.text);
+    EXPECT_EQ(PACKED_TEXT(o.WmkInfo.szWmkStr), c.text);
   }
   WatermarkRecord found{};
   EXPECT_FALSE(FindWatermarkIn(lists, 3, &found));
@@ -84,11 +84,11 @@ TEST(WatermarkChoice, RestoreDefaultsPutsTheBuiltInDefinitionBack) {
   lists.own.push_back(Mark("WM_Confidential", u"Mine", u"MINE"));
   lists.order.push_back(Entry(lists.own[1], false));
   ResetBuiltInWatermarksIn(lists, builtIns);
-  EXPECT_EQ(Text(lists.shared[0].szWmkStr), u"CONFIDENTIAL");
-  EXPECT_EQ(Text(lists.order[0].szName), u"Confidential");
+  EXPECT_EQ(PACKED_TEXT(lists.shared[0].szWmkStr), u"CONFIDENTIAL");
+  EXPECT_EQ(PACKED_TEXT(lists.order[0].szName), u"Confidential");
   EXPECT_EQ(lists.order[0].bPublic, 1);
-  EXPECT_EQ(Text(lists.shared[1].szWmkStr), u"SHARED TEXT");
-  EXPECT_EQ(Text(lists.own[1].szWmkStr), u"MINE");
+  EXPECT_EQ(PACKED_TEXT(lists.shared[1].szWmkStr), u"SHARED TEXT");
+  EXPECT_EQ(PACKED_TEXT(lists.own[1].szWmkStr), u"MINE");
 }
 
 OverlayForm Form(const char16_t* path, bool shared) {
@@ -155,10 +155,10 @@ TEST(DeviceOverlays, TheTableTakesTheRegisteredNumbersOfTheDevicesList) {
   for (const DevOverlayEntry& e : table) present += e.bPresent;
   EXPECT_EQ(present, 2);
   EXPECT_EQ(table[2].bPresent, 1);
-  EXPECT_EQ(Text(table[2].szName), u"*Logo");
-  EXPECT_EQ(Text(table[2].szInfo), u"7/ab/cd");
+  EXPECT_EQ(PACKED_TEXT(table[2].szName), u"*Logo");
+  EXPECT_EQ(PACKED_TEXT(table[2].szInfo), u"7/ab/cd");
   EXPECT_EQ(table[99].bPresent, 1);
-  EXPECT_EQ(Text(table[99].szName), u"*Last");
+  EXPECT_EQ(PACKED_TEXT(table[99].szName), u"*Last");
   EXPECT_EQ(table[4].bPresent, 0);
   // A buffer shorter than the device's list leaves the table at its defaults.
   FillDevOverlayTable(table, list, 100);
@@ -197,10 +197,10 @@ TEST(HeaderFooterItems, TheDeviceNamesTheSettingsThatAreOn) {
   std::memset(entry(0)->szName, 'x', 100);
   ApplyDeviceHeaderFooter(items, list, sizeof list);
   EXPECT_EQ(items[1].bDevice, 1);
-  EXPECT_EQ(Text(items[1].row.szText), u"Invoice \u00e9t\u00e9");
+  EXPECT_EQ(PACKED_TEXT(items[1].row.szText), u"Invoice \u00e9t\u00e9");
   EXPECT_EQ(items[2].bDevice, 0);
-  EXPECT_EQ(Text(items[2].row.szText), u"C");
-  EXPECT_EQ(Text(items[0].row.szText).size(), 47u);
+  EXPECT_EQ(PACKED_TEXT(items[2].row.szText), u"C");
+  EXPECT_EQ(PACKED_TEXT(items[0].row.szText).size(), 47u);
   EXPECT_EQ(LONG{items[1].row.nValue}, 2);
 }
 
