@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -263,6 +264,31 @@ TEST_F(DocumentPages, QualityAndWatermarkChoicesReachThePrintedPage) {
   EXPECT_NEAR((box.top + box.bottom) / 2, h / 2, h / 10);
   EXPECT_GT(box.right - box.left, w / 3);
   EXPECT_LT(box.right - box.left, w);
+}
+
+TEST_F(DocumentPages, RestoreDefaultsOnQualityAndStampPutsTheirSettingsBack) {
+  const fs::path untouched = scratch_ / "untouched.dm", restored = scratch_ / "restored.dm";
+  // Showing the pages reconciles the watermark with the list: the untouched sheet shows them too.
+  ASSERT_EQ(Sheet({"--tab", "Watermarks and Forms", "--tab", "Quality", "--press", "ok", "--save", untouched.string()})
+                .exitCode,
+            0);
+  const auto run = Sheet({"--tab", "Quality", "--choose", "1013=600 dpi", "--choose", "1833=Black and White",
+                          "--check", "2355=1", "--choose", "2356=Text Only", "--tab", "Watermarks and Forms",
+                          "--check", "1208=1", "--choose", "1280=Draft", "--click", "1032", "--tab", "Quality",
+                          "--click", "1032", "--press", "ok", "--save", restored.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(Control(1833, "ComboBox", "Auto (Colour or Mono)")), std::string::npos) << run.output;
+  const std::string before = zt::ReadWholeFile(untouched), after = zt::ReadWholeFile(restored);
+  ASSERT_GE(before.size(), sizeof(DriverDevMode));
+  ASSERT_GE(after.size(), sizeof(DriverDevMode));
+  const OEMDEV &d = SavedSettings(before), &o = SavedSettings(after);
+  EXPECT_EQ(o.nColorMode, d.nColorMode);
+  EXPECT_EQ(LONG{o.nResoH}, LONG{d.nResoH});
+  EXPECT_EQ(LONG{o.nResoV}, LONG{d.nResoV});
+  EXPECT_EQ(o.bPrintBlack, d.bPrintBlack);
+  EXPECT_EQ(o.nPrintBlack, d.nPrintBlack);
+  EXPECT_EQ(o.bWmk, d.bWmk);
+  EXPECT_EQ(std::memcmp(&o.WmkInfo, &d.WmkInfo, sizeof o.WmkInfo), 0);
 }
 
 // The user's overlay forms: registered under the user's key of the printer, each a file with a form
