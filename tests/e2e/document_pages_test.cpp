@@ -3,7 +3,10 @@
 // when it is left, Restore Defaults, Cancel, and pictures of the pages compared with stored ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include "raster.h"
 #include "run_program.h"
 #include "settings_records.h"
+#include "spool_render.h"
 #include "stored_picture.h"
 #include "test_root.h"
 #include "win/gdi.h"
@@ -68,6 +72,17 @@ class DocumentPages : public zt::MachineTest {
   fs::path scratch_;
 };
 
+// Where the sheet's listing names the tab (any position; "* " marks the current one), npos when not.
+size_t TabLine(const std::string& out, const std::string& name, bool current = false) {
+  const std::string tail = "\"" + name + "\"\n";
+  for (size_t at = out.find(tail); at != std::string::npos; at = out.find(tail, at + 1)) {
+    const size_t line = out.rfind('\n', at) + 1;
+    const std::string head = out.substr(line, at - line);
+    if (head.rfind(current ? "* tab " : "  tab ", 0) == 0) return line;
+  }
+  return std::string::npos;
+}
+
 // The listing line of a control: id, class and text.
 std::string Control(int id, const char* cls, const char* text) {
   return "  " + std::to_string(id) + " " + cls + " \"" + text + "\"\n";
@@ -76,8 +91,8 @@ std::string Control(int id, const char* cls, const char* text) {
 TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings) {
   const auto run = Sheet({"--tab", "Basics"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const size_t my = run.output.find("tab 0 \"My Tab\""), basics = run.output.find("tab 1 \"Basics\""),
-               other = run.output.find("tab 2 \"Other\"");
+  const size_t my = TabLine(run.output, "My Tab"), basics = TabLine(run.output, "Basics", true),
+               other = TabLine(run.output, "Other");
   ASSERT_NE(basics, std::string::npos) << run.output;
   EXPECT_LT(my, basics);
   EXPECT_LT(basics, other);
@@ -159,7 +174,7 @@ TEST_F(DocumentPages, OutOfRangeValuesKeepTheSheetOnBasics) {
   }
   const auto fine = Sheet({"--tab", "Basics", "--type", "1011=9999", "--tab", "Other"});
   EXPECT_EQ(fine.exitCode, 0) << fine.output;
-  EXPECT_NE(fine.output.find("* tab 2 \"Other\""), std::string::npos) << fine.output;
+  EXPECT_NE(TabLine(fine.output, "Other", true), std::string::npos) << fine.output;
 }
 
 TEST_F(DocumentPages, DefaultsRestoreAndCancelKeepsNothing) {
@@ -185,9 +200,14 @@ TEST_F(DocumentPages, PagesLookAsStored) {
     const std::string font = std::string("/usr/share/fonts/truetype/liberation2/") + face + ".ttf";
     ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str())) << font;
   }
-  for (const char* page : {"Basics", "Other", "My Tab"}) {
+  const struct {
+    const char* tab;
+    const char* picture;
+  } pages[] = {{"Basics", "Basics"}, {"Other", "Other"}, {"Quality", "Quality"}, {"Watermarks and Forms", "Stamp"},
+               {"My Tab", "My Tab"}};
+  for (const auto& [tab, page] : pages) {
     const fs::path png = scratch_ / (std::string(page) + ".png");
-    const auto run = Sheet({"--tab", page, "--page-png", png.string()});
+    const auto run = Sheet({"--tab", tab, "--page-png", png.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string name(page);
     for (char& ch : name)
@@ -202,6 +222,181 @@ TEST_F(DocumentPages, PagesLookAsStored) {
     ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << page << ": " << error;
     EXPECT_TRUE(zt::LooksAsStored(shown, stored)) << page;
   }
+}
+
+// The members of the saved DEVMODE's settings record.
+const OEMDEV& SavedSettings(const std::string& bytes) {
+  return reinterpret_cast<const DriverDevMode*>(bytes.data())->OEMDev;
+}
+
+// The box of the pixels in which two renderings of one page differ.
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Box Difference(const plat::raster::Surface& a, const plat::raster::Surface& b) {
+  Box box;
+  for (int y = 0; y < a.height() && y < b.height(); ++y)
+    for (int x = 0; x < a.width() && x < b.width(); ++x) {
+      const auto p = a.ToRgb(a.Get(x, y)), q = b.ToRgb(b.Get(x, y));
+      auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+      int distance = 0;
+      for (int shift : {0, 8, 16}) distance += std::abs(channel(p, shift) - channel(q, shift));
+      if (distance < 48) continue;
+      box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x), box.bottom = std::max(box.bottom, y);
+    }
+  return box;
+}
+
+TEST_F(DocumentPages, QualityAndWatermarkChoicesReachThePrintedPage) {
+  const std::vector<std::string> quality = {"--tab", "Quality", "--choose", "1013=600 dpi", "--choose",
+                                            "1833=Black and White", "--check", "2355=1", "--choose", "2356=Text Only"};
+  std::vector<std::string> marked = {"--tab", "Watermarks and Forms", "--check", "1208=1", "--choose", "1280=Draft"};
+  marked.insert(marked.end(), quality.begin(), quality.end());
+  std::vector<std::string> plain = quality;
+  fs::path devmodes[2];
+  std::vector<std::string>* steps[2] = {&marked, &plain};
+  for (int i = 0; i < 2; ++i) {
+    devmodes[i] = scratch_ / (i ? "plain.dm" : "marked.dm");
+    steps[i]->insert(steps[i]->end(), {"--press", "ok", "--save", devmodes[i].string()});
+    const auto run = Sheet(*steps[i]);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+  const std::string saved = zt::ReadWholeFile(devmodes[0]);
+  ASSERT_GE(saved.size(), sizeof(DriverDevMode));
+  const OEMDEV& o = SavedSettings(saved);
+  EXPECT_EQ(o.nColorMode, 1);
+  EXPECT_EQ(o.nResoH, 600);
+  EXPECT_EQ(o.nResoV, 600);
+  EXPECT_EQ(o.bPrintBlack, 1);
+  EXPECT_EQ(o.nPrintBlack, 2);
+  EXPECT_EQ(o.bWmk, 1);
+  EXPECT_EQ(std::u16string(o.WmkInfo.szWmkTitle), u"Draft");
+  EXPECT_EQ(std::u16string(o.WmkInfo.szWmkStr), u"DRAFT");
+
+  // The job says what the page chose; the watermark is drawn where its position puts it: at the
+  // middle of the page (offsets 0), and nothing else of the page changes.
+  std::string pages[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path job = scratch_ / (i ? "plain.prn" : "marked.prn");
+    const auto run = Tool("zprint", {"--devmode", devmodes[i].string(), "--output", job.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const zt::PjlJob pjl = zt::SplitPjl(zt::ReadWholeFile(job));
+    for (const char* line : {"@PJL SET QZSELECTCOLOR=GRAYSCALE", "@PJL SET QZRESOLUTION=RESO600"})
+      EXPECT_TRUE(Has(pjl.lines, line)) << line;
+    if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
+    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch_ / (i ? "plain" : "marked")).string(), 30);
+    ASSERT_TRUE(r.ok) << r.output;
+    ASSERT_FALSE(r.pages.empty());
+    pages[i] = r.pages[0];
+  }
+  plat::raster::Surface withMark, without;
+  ASSERT_TRUE(plat::raster::ReadPng(pages[0], withMark));
+  ASSERT_TRUE(plat::raster::ReadPng(pages[1], without));
+  const Box box = Difference(withMark, without);
+  ASSERT_GE(box.right, 0) << "the watermark is not on the page";
+  const int w = withMark.width(), h = withMark.height();
+  EXPECT_NEAR((box.left + box.right) / 2, w / 2, w / 10);
+  EXPECT_NEAR((box.top + box.bottom) / 2, h / 2, h / 10);
+  EXPECT_GT(box.right - box.left, w / 3);
+  EXPECT_LT(box.right - box.left, w);
+}
+
+TEST_F(DocumentPages, RestoreDefaultsOnQualityAndStampPutsTheirSettingsBack) {
+  const fs::path untouched = scratch_ / "untouched.dm", restored = scratch_ / "restored.dm";
+  // Showing the pages reconciles the watermark with the list: the untouched sheet shows them too.
+  ASSERT_EQ(Sheet({"--tab", "Watermarks and Forms", "--tab", "Quality", "--press", "ok", "--save", untouched.string()})
+                .exitCode,
+            0);
+  const auto run = Sheet({"--tab", "Quality", "--choose", "1013=600 dpi", "--choose", "1833=Black and White",
+                          "--check", "2355=1", "--choose", "2356=Text Only", "--tab", "Watermarks and Forms",
+                          "--check", "1208=1", "--choose", "1280=Draft", "--click", "1032", "--tab", "Quality",
+                          "--click", "1032", "--press", "ok", "--save", restored.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(Control(1833, "ComboBox", "Auto (Colour or Mono)")), std::string::npos) << run.output;
+  const std::string before = zt::ReadWholeFile(untouched), after = zt::ReadWholeFile(restored);
+  ASSERT_GE(before.size(), sizeof(DriverDevMode));
+  ASSERT_GE(after.size(), sizeof(DriverDevMode));
+  const OEMDEV &d = SavedSettings(before), &o = SavedSettings(after);
+  EXPECT_EQ(o.nColorMode, d.nColorMode);
+  EXPECT_EQ(LONG{o.nResoH}, LONG{d.nResoH});
+  EXPECT_EQ(LONG{o.nResoV}, LONG{d.nResoV});
+  EXPECT_EQ(o.bPrintBlack, d.bPrintBlack);
+  EXPECT_EQ(o.nPrintBlack, d.nPrintBlack);
+  EXPECT_EQ(o.bWmk, d.bWmk);
+  EXPECT_EQ(std::memcmp(&o.WmkInfo, &d.WmkInfo, sizeof o.WmkInfo), 0);
+}
+
+// The user's overlay forms: registered under the user's key of the printer, each a file with a form
+// header.
+class StampPageForms : public DocumentPages {
+ protected:
+  static constexpr char16_t kKey[] = u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\ZELTOR TL8810";
+  // A version 2 form file named `name` (an empty name: the file name is shown alone).
+  fs::path Form(const std::string& file, const std::string& name) {
+    std::string header(224, '\0');
+    header.replace(0, 4, "ZFO1");
+    header[4] = 2, header[6] = static_cast<char>(224);
+    header.replace(16, name.size(), name);
+    const fs::path path = scratch_ / file;
+    std::ofstream(path, std::ios::binary) << header << "page";
+    return path;
+  }
+  void Register(const std::vector<std::u16string>& paths) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD count = static_cast<DWORD>(paths.size());
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const std::u16string name = u"Form" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(paths[i].c_str()),
+                     static_cast<DWORD>((paths[i].size() + 1) * sizeof(char16_t)));
+    }
+    RegCloseKey(key);
+  }
+  static std::u16string Wide(const fs::path& p) {
+    const std::string s = p.string();
+    return std::u16string(s.begin(), s.end());
+  }
+};
+
+TEST_F(StampPageForms, TheOverlayListShowsTheRegisteredFormsThatCanBeRead) {
+  const fs::path letterhead = Form("letterhead.zfo", "Letterhead"), plain = Form("plain.zfo", "");
+  const fs::path broken = scratch_ / "broken.zfo";
+  std::ofstream(broken, std::ios::binary) << "not a form";
+  Register({Wide(letterhead), Wide(scratch_ / "gone.zfo"), Wide(broken), u"\\\\server\\forms\\far.zfo", Wide(plain)});
+  const fs::path devmode = scratch_ / "overlay.dm";
+  const auto run = Sheet({"--tab", "Watermarks and Forms", "--choose", "3104=Print with a Form", "--items", "1326",
+                          "--press", "ok", "--save", devmode.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("\"letterhead.zfo (Letterhead)\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\"plain.zfo\""), std::string::npos) << run.output;
+  for (const char* absent : {"gone.zfo", "broken.zfo", "far.zfo"})
+    EXPECT_EQ(run.output.find(absent), std::string::npos) << absent << "\n" << run.output;
+  // The form shown chosen is the one the job prints with, also when nobody clicked it.
+  const std::string saved = zt::ReadWholeFile(devmode);
+  ASSERT_GE(saved.size(), sizeof(DriverDevMode));
+  EXPECT_EQ(SavedSettings(saved).nOverlay_Switch_op, 2);
+  EXPECT_EQ(SavedSettings(saved).nFormListPos, 0);
+
+  const auto chosen = Sheet({"--tab", "Watermarks and Forms", "--choose", "3104=Print with a Form", "--choose",
+                             "1326=plain", "--press", "ok", "--save", devmode.string()});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.output;
+  const std::string second = zt::ReadWholeFile(devmode);
+  ASSERT_GE(second.size(), sizeof(DriverDevMode));
+  EXPECT_EQ(SavedSettings(second).nFormListPos, 1);
+}
+
+TEST_F(StampPageForms, PrintingWithAFormNeedsAFormBeforeThePageIsLeft) {
+  const auto refused = Sheet({"--tab", "Watermarks and Forms", "--choose", "3104=Print with a Form", "--tab", "Quality"});
+  EXPECT_NE(refused.output.find("no tab Quality to move to"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("message \"Warning\" \"Printing with a form"), std::string::npos) << refused.output;
+
+  Register({Wide(Form("letterhead.zfo", "Letterhead"))});
+  const auto allowed = Sheet({"--tab", "Watermarks and Forms", "--choose", "3104=Print with a Form", "--tab", "Quality"});
+  EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
+  EXPECT_NE(TabLine(allowed.output, "Quality", true), std::string::npos) << allowed.output;
 }
 
 // ---- My Tab ------------------------------------------------------------------------------------

@@ -47,7 +47,10 @@ INT_PTR Notify(const DocPage& p, HWND hwnd, const void* param, const NMHDR* hdr)
             if (p.apply && param) p.apply(hwnd, param);
             NotifyHostChanged(param, 6);
             return 0;
-        case PSN_HELP: ShowDriverHelp(hwnd, HELP_CONTEXT, p.helpContext); return 0;
+        case PSN_HELP:
+            if (!p.helpDiagnostic || !param || !p.helpDiagnostic(hwnd, param))
+                ShowDriverHelp(hwnd, HELP_CONTEXT, p.helpContext);
+            return 0;
         default: return 0;
     }
 }
@@ -167,6 +170,30 @@ void FocusSheetTabs(HWND page) {
     if (!sheet) return;
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     if (tabs) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+}
+
+void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook) {
+    if (IsMyTabEnabled(page)) {
+        RefreshPageSettingsState(page, param, hook, 1, 1, 0x03);
+        return;
+    }
+    PageConstraints(page, toolTip, 0);
+    ShowHintText(page, param, hook, TRUE);
+    for (BOOL (*reset)(const void*) : {ResetSessionLayout, ResetSessionDuplex})
+        if (reset(param)) {
+            SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+            MarkEasySetChanged(page, param);
+        }
+    PageConstraints(page, toolTip, 0);
+    ShowHintText(page, param, hook, TRUE);
+}
+
+bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults) {
+    const BYTE* from =
+        reinterpret_cast<const BYTE*>(defaults) + (static_cast<BYTE*>(member.at) - reinterpret_cast<BYTE*>(o));
+    if (std::memcmp(member.at, from, member.size) == 0) return false;
+    std::memcpy(member.at, from, member.size);
+    return true;
 }
 
 void DisableWithoutPermission(HWND page, const void* param, const int* ids) {

@@ -39,6 +39,8 @@ struct DocPage {
     UINT (*itemHeight)(UINT control);
     void (*destroy)(HWND page, const void* param);
     void (*rearmTips)(HWND page, const void* param);
+    // Asked first on PSN_HELP: TRUE when the page ran its clipped-text diagnostic instead of help.
+    BOOL (*helpDiagnostic)(HWND page, const void* param);
 };
 
 // The private message that asks a page to re-arm its combo-list tips.
@@ -59,6 +61,11 @@ void InitDocPage(const DocPage& page, HWND hwnd, const void* param, const char* 
 const DispStringEntry* PageDispTable(const char* table);
 // Activation's first step: the keyboard focus on the sheet's tab row.
 void FocusSheetTabs(HWND page);
+// Activation's settings state of a page whose hint comes first and whose pass runs again: with My Tab
+// the page refresher (hint first, run again, layout and duplex resets); without it the constraint pass and the hint, the
+// session's layout and duplex resets (each change marks the sheet and the preset changed), then the
+// pass and the hint once more.
+void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook);
 // Disables the listed controls (ended by 0) when the user may not change settings.
 void DisableWithoutPermission(HWND page, const void* param, const int* ids);
 
@@ -95,6 +102,8 @@ void EnableIfVisible(HWND page, int id, BOOL on);
 // One member of OEMDEV as bytes (the record is packed: no typed pointer into it).
 #define OEM_MEMBER(o, field) \
     Member { reinterpret_cast<BYTE*>(o) + offsetof(OEMDEV, field), sizeof(static_cast<OEMDEV*>(nullptr)->field) }
+// Copies the member of `o` from the same place of the default record when the bytes differ; true then.
+bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults);
 
 // Owner-drawn pictures of the image library: centred at the top of the item, the mask with AND and
 // the picture with XOR.

@@ -32,6 +32,18 @@ void RefreshAuthFromDevice(HWND page, const void* param);
 BOOL IsDevUserAuthenticInterSV(const void* param);
 LONG ShowMiddleServerAuthentic(HWND page, const void* param);
 
+// The watermark sample block's text font from the watermark (face, size, style, colour, angle).
+struct WatermarkRecord;
+void SetupTextFont(BYTE* sampleBlock, const WatermarkRecord* watermark);
+
+// The stored copy-protect password decoded and widened from code page 1252 (at most capacity - 1
+// characters); the copy-guard combo 3175 filled, selected and read.
+void DecodeCopyProtectPassword(HANDLE printer, const BYTE* stored, LONG length, LONG capacity, WCHAR* out);
+void InitCopyGuardCombo(HWND page, const void* param, int id);
+void SetCopyGuardCombo(HWND page, const void* param, int id);
+void GetCopyGuardCombo(HWND page, const void* param, int id);
+void DrawCopyGuardItem(HWND page, const DRAWITEMSTRUCT* item);
+
 // Popups of later pages, opened through MyDialogBox with their template ids.
 INT_PTR CALLBACK CustomSizeDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK UserAuthenticDlgProc(HWND, UINT, WPARAM, LPARAM);
@@ -40,6 +52,23 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK PaperSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
+// ... of the Quality page.
+INT_PTR CALLBACK ColorAdjustDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ColorAdjustTabDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK FontSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK OutLineDlgProc(HWND, UINT, WPARAM, LPARAM);
+// ... of the Stamp/Composition page.
+INT_PTR CALLBACK WatermarkSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK HeaderFooterDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK StampEditDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK NumberingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectEditDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CopyProtectDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK OverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK CropmarkDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // My Tab state of the sheet (the answers without a My Tab page: not inside, not enabled).
 BOOL IsPageInMyTab(const void* param);
