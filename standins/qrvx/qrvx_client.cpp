@@ -10,6 +10,7 @@
 //   hfcount|n                              the entry count the device reports (default: the hf lines)
 //   overlay|name   file|name                 entries of the overlay list (kind 9) and the file list (kind 6)
 //   ms|name|stamp                          the middle-server setting's name and stamp
+//   param|key|value                        a value a login through the middle server must carry
 //   fail|Entry|code|detail                 that entry point answers code (detail text for code 4)
 //   delay|Entry|ms                         that entry point answers after ms milliseconds
 // An address without a file is a device that does not answer. Each call is appended to
@@ -162,6 +163,35 @@ struct LoginRecord {
   const char* empty;
 };
 
+// The parameter list of a middle-server login, as the driver builds it.
+struct LoginParam {
+  const char* key;
+  short values;
+  const char* value[20];
+};
+struct LoginParamList {
+  const char* stamp;
+  short count;
+  LoginParam entries[10];
+};
+
+// The list's keys; refused when a value the device wants is missing or different.
+std::string ListLogin(const Device& d, const LoginParamList& list, bool* accepted) {
+  std::string keys = std::string("|") + (list.stamp ? list.stamp : "");
+  const short count = list.count < 0 ? 0 : list.count > 10 ? 10 : list.count;
+  for (short i = 0; i < count; ++i) keys += std::string("|") + (list.entries[i].key ? list.entries[i].key : "");
+  *accepted = true;
+  for (const Fields& want : d.All("param")) {
+    bool found = false;
+    for (short i = 0; i < count && !found; ++i) {
+      const LoginParam& e = list.entries[i];
+      found = e.key && Field(want, 1) == e.key && e.values == 1 && e.value[0] && Field(want, 2) == e.value[0];
+    }
+    *accepted = *accepted && found;
+  }
+  return keys;
+}
+
 bool Accepts(const Device& d, const char* kind, const std::string& name, const std::string& password) {
   for (const Fields& f : d.All(kind))
     if (Field(f, 1) == name && Field(f, 2) == password) return true;
@@ -254,7 +284,11 @@ QRVX_EXPORT int QRVXLogin(void* handle, const LoginRecord* record, const char* t
       result = userOk && deptOk ? 0 : 4;
       what += userOk && deptOk ? "|accepted" : "|refused";
     } else if (list) {
-      what += "|" + Utf8(text);
+      bool accepted = false;
+      what += "|" + Utf8(text) + ListLogin(d, *static_cast<const LoginParamList*>(list), &accepted);
+      if (!accepted) a.detail = "AuthIllegalPassword";
+      result = accepted ? 0 : 4;
+      what += accepted ? "|accepted" : "|refused";
     }
     Log(a.address, "QRVXLogin|" + what);
     if (result == 0) a.loggedIn = true;

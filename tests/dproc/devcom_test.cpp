@@ -1,13 +1,17 @@
 // The device communication's own records and rules, on the fixture model: the interface version a
 // machine and phase choose, the language tags, the per-user store, the control-information record,
-// the cache checksum, the dialog-item writers and the wait dialog without its template.
+// the login parameter list of the middle server, the cache checksum, the dialog-item writers and the
+// wait dialog without its template.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "devcom/control_info.h"
+#include "devcom/device_auth.h"
+#include "devcom/login_params.h"
 #include "devcom/page_start.h"
 #include "devcom/qrvx_client.h"
 #include "devcom/user_store.h"
@@ -224,6 +228,194 @@ TEST_F(Devcom, ControlInformationKeepsTenFieldsEncoded) {
         EXPECT_EQ(ReadRenewalFlag(printer_, &renewal) != FALSE, c.renewalKept) << c.size;
     }
     RegCloseKey(key);
+}
+
+// The login parameter list of a stored middle-server input: each field's key and the value its kind
+// sends (numbers printed again, yes/no as true/false, dates in their seven slots with the zone's
+// sign kept), no value for the kinds without one; at most ten entries; the texts are the decoded
+// values, never the stored bytes.
+TEST_F(Devcom, MiddleServerLoginListCarriesEachFieldsValue) {
+    struct Field {
+        const char* key;
+        BYTE kind;
+        BYTE dateFormat;
+        std::vector<const char*> texts;  // the value, or a date's seven parts
+        const char* sent;                // nullptr: no value
+    } fields[] = {
+        {"user", 1, 0, {"Taro Yamada"}, "Taro Yamada"},
+        {"cost", 2, 0, {"0042"}, "42"},
+        {"agree", 3, 0, {"1"}, "true"},
+        {"decline", 3, 0, {"0"}, "false"},
+        {"day", 4, 2, {"2013", "", "5", "", "", "", ""}, "2013,,05,,,,"},
+        {"west", 4, 4, {"2024", "1", "2", "3", "4", "-9", "30"}, "2024,01,02,03,04,-09,-30"},
+        {"half", 4, 4, {"2024", "12", "31", "23", "59", "-0", "30"}, "2024,12,31,23,59,00,-30"},
+        {"time", 4, 3, {"", "", "", "7", "5", "", ""}, ",,,07,05,,"},
+        {"room", 6, 0, {"itemB"}, "itemB"},
+        {"extra", 7, 0, {}, nullptr},
+    };
+    const size_t dateAt[7][2] = {{37, 54}, {56, 74}, {76, 94}, {96, 114}, {116, 134}, {136, 154}, {156, 174}};
+    // The input as the dialog stores it: every value encoded with the web-service cipher.
+    auto input = [&](SHORT count) {
+        std::vector<BYTE> in(MIDDLE_SERVER_INPUT_SIZE, 0);
+        std::memcpy(in.data() + 4, "Campus login", 12);
+        std::memcpy(in.data() + 36, &count, 2);
+        std::memcpy(in.data() + 4440, "stamp-7", 7);
+        for (SHORT i = 0; i < count && i < 10; ++i) {  // room for ten
+            const Field& f = fields[i];
+            BYTE* e = in.data() + 40 + 440 * static_cast<size_t>(i);
+            std::memcpy(e, f.key, std::strlen(f.key));
+            e[32] = f.kind;
+            auto put = [&](size_t at, size_t capacity, size_t length, const char* text) {
+                std::memcpy(e + at, text, std::strlen(text));
+                const SHORT n = static_cast<SHORT>(EncryptWithAES(printer_, e + at, static_cast<DWORD>(capacity)));
+                std::memcpy(e + length, &n, 2);
+            };
+            e[36] = f.dateFormat;
+            if (f.kind == 4)
+                for (int p = 0; p < 7; ++p) put(dateAt[p][0], 17, dateAt[p][1], f.texts[p]);
+            else if (f.kind == 1) put(36, 401, 438, f.texts[0]);
+            else if (f.kind == 2 || f.kind == 3) put(36, 17, 54, f.texts[0]);
+            else if (f.kind == 6) put(36, 33, 70, f.texts[0]);
+        }
+        return in;
+    };
+
+    struct Case {
+        const char* name;
+        SHORT stored;  // the input's field count
+    } cases[] = {{"ten fields", 10}, {"a count above ten", 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> in = input(c.stored);
+        EXPECT_FALSE(Contains(in, "Taro")) << "the input holds its values encoded";
+        auto* list = static_cast<QrvxLoginParamList*>(BuildLoginParamList(printer_, in.data()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_STREQ(list->pszStamp, "stamp-7");
+        ASSERT_EQ(list->nCount, 10);
+        for (int i = 0; i < list->nCount; ++i) {
+            const Field& f = fields[i];
+            const QrvxLoginParam& e = list->Entries[i];
+            EXPECT_STREQ(e.pszKey, f.key);
+            EXPECT_EQ(e.nValues, f.sent ? 1 : 0) << f.key;
+            if (f.sent && e.nValues == 1) {
+                EXPECT_STREQ(e.apszValue[0], f.sent) << f.key;
+            }
+        }
+        EXPECT_FALSE(Contains(in, "Taro")) << "the caller's input is left encoded";
+        FreeLoginParamList(list);
+    }
+    FreeLoginParamList(nullptr);
+
+    // A date of a kind the form has not is an empty text; a date and time without its time keeps
+    // the slots empty.
+    std::vector<BYTE> field(440, 0);
+    field[32] = 4;
+    field[36] = 9;
+    std::memcpy(field.data() + 37, "2024", 4);
+    CHAR text[MS_DATE_TEXT_SIZE] = "x";
+    FormatMiddleServerDate(field.data(), text);
+    EXPECT_STREQ(text, "");
+    field[36] = 1;
+    std::memcpy(field.data() + 56, "7", 1);
+    FormatMiddleServerDate(field.data(), text);
+    EXPECT_STREQ(text, "2024,07,,,,,");
+    // West of Greenwich by whole hours: the minutes print plainly.
+    field[36] = 4;
+    std::memcpy(field.data() + 136, "-9", 2);
+    std::memcpy(field.data() + 156, "0", 1);
+    FormatMiddleServerDate(field.data(), text);
+    EXPECT_STREQ(text, "2024,07,,,,-09,00");
+}
+
+// A new setting from the device gives the user's form its defaults: each field's default held to its
+// rules (dates to their ranges, a time zone to whole or half hours, a list to one of its items),
+// stored encoded as both the confirmed and the working input; a login built from it sends them.
+TEST_F(Devcom, ANewSettingStartsTheFormWithItsDefaults) {
+    std::vector<BYTE> setting(MS_SETTING_SIZE, 0);
+    std::memcpy(setting.data(), "Campus login", 12);
+    std::memcpy(setting.data() + MS_SETTING_STAMP_AT, "stamp-9", 7);
+    struct Field {
+        const char* key;
+        BYTE kind;
+        std::function<void(BYTE*)> fill;
+        const char* sent;  // what the login sends; nullptr: no value
+    } fields[] = {
+        {"user", 1, [](BYTE* f) { std::memcpy(f + 364, "guest", 5); }, "guest"},
+        {"cost", 2, [](BYTE* f) { const LONG v = -7; std::memcpy(f + 624, &v, 4); }, "-7"},
+        {"agree", 3, [](BYTE* f) { f[640] = 1; }, "true"},
+        {"when", 4,
+         [](BYTE* f) {
+             const SHORT year = 12030;
+             std::memcpy(f + 706, &year, 2);
+             for (auto [at, text] : {std::pair<size_t, const char*>{708, "13"}, {716, "0"}, {724, "7"}, {732, "75"},
+                                     {740, "0"}, {748, "-30"}})
+                 std::memcpy(f + at, text, std::strlen(text));
+             f[756] = 4;
+         },
+         "9999,12,01,07,59,00,-30"},
+        {"zone", 4,
+         [](BYTE* f) {
+             std::memcpy(f + 740, "-20", 3);
+             std::memcpy(f + 748, "10", 2);
+             f[756] = 4;
+         },
+         "0000,,,,,-12,00"},
+        {"later", 4, [](BYTE* f) { std::memcpy(f + 708, "5", 1); f[756] = 4; f[757] = 1; }, ",,,,,,"},
+        {"room", 6,
+         [](BYTE* f) {
+             std::memcpy(f + 1014, "ROOMB", 5);
+             f[1047] = 2;
+             std::memcpy(f + 1048, "roomA", 5);
+             std::memcpy(f + 1048 + 168, "roomB", 5);
+         },
+         "roomB"},
+        {"desk", 6, [](BYTE* f) { std::memcpy(f + 1014, "none", 4); f[1047] = 1; std::memcpy(f + 1048, "d1", 2); }, ""},
+        {"note", 5, [](BYTE* f) { std::memcpy(f + 758, "Ask the desk", 12); }, "Ask the desk"},
+        {"extra", 7, [](BYTE*) {}, nullptr},
+    };
+    const SHORT count = 10;
+    std::memcpy(setting.data() + 32, &count, 2);
+    for (size_t i = 0; i < 10; ++i) {
+        BYTE* f = setting.data() + MS_SETTING_FIELDS_AT + i * MS_SETTING_FIELD_SIZE;
+        std::memcpy(f + 321, fields[i].key, std::strlen(fields[i].key));
+        f[363] = fields[i].kind;
+        fields[i].fill(f);
+    }
+    WriteRenewalFlag(printer_, 7);
+    ASSERT_TRUE(SaveMiddleServerInput(printer_, setting.data()));
+
+    HKEY key = OpenMiddleServerKey(printer_);
+    ASSERT_NE(key, nullptr);
+    const std::vector<BYTE> confirmed = RawValue(key, u"InterimUI"), working = RawValue(key, u"InterimUITmp");
+    RegCloseKey(key);
+    ASSERT_EQ(confirmed.size(), static_cast<size_t>(MIDDLE_SERVER_INPUT_SIZE));
+    EXPECT_EQ(confirmed, working);
+    LONG renewal = 0;
+    std::memcpy(&renewal, confirmed.data(), 4);
+    EXPECT_EQ(renewal, 7);
+    EXPECT_STREQ(reinterpret_cast<const char*>(confirmed.data() + 4), "Campus login");
+    EXPECT_FALSE(Contains(confirmed, "guest"));
+    EXPECT_FALSE(Contains(confirmed, "Ask the desk"));
+    // The list's flag: one of its items, or none.
+    for (auto [index, flag] : {std::pair<size_t, LONG>{6, 1}, {7, 0}}) {
+        LONG stored = -1;
+        std::memcpy(&stored, confirmed.data() + 40 + 440 * index + 72, 4);
+        EXPECT_EQ(stored, flag) << fields[index].key;
+    }
+
+    auto* list = static_cast<QrvxLoginParamList*>(BuildLoginParamList(printer_, confirmed.data()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->pszStamp, "stamp-9");
+    ASSERT_EQ(list->nCount, 10);
+    for (size_t i = 0; i < 10; ++i) {
+        const QrvxLoginParam& e = list->Entries[i];
+        EXPECT_STREQ(e.pszKey, fields[i].key);
+        EXPECT_EQ(e.nValues, fields[i].sent ? 1 : 0) << fields[i].key;
+        if (fields[i].sent && e.nValues == 1) {
+            EXPECT_STREQ(e.apszValue[0], fields[i].sent) << fields[i].key;
+        }
+    }
+    FreeLoginParamList(list);
 }
 
 TEST_F(Devcom, ChecksumsAndDialogItems) {

@@ -25,6 +25,7 @@
 #include "spool_render.h"
 #include "qrvx_com_block.h"
 #include "settings_records.h"
+#include "snmpd_peer.h"
 #include "sheet_session.h"
 #include "test_root.h"
 #include "win/automation.h"
@@ -43,7 +44,7 @@ constexpr char16_t kPrinter[] = u"Web Service Printer";
 constexpr char kAddress[] = "10.1.2.3";
 // Positions in the test model's device-option table and value lists.
 constexpr int kUserAuthOption = 14, kAccountTrackOption = 15;
-constexpr LONG kAuthDis = 0, kAuthEngin = 1, kTrackDis = 0, kTrackEna = 1;
+constexpr LONG kAuthDis = 0, kAuthEngin = 1, kAuthInterSV = 3, kTrackDis = 0, kTrackEna = 1;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -176,6 +177,54 @@ class WebService : public zt::MachineTest {
         return std::string(reinterpret_cast<const char*>(key), n);
     }
 
+    // The printer's own settings (the defaults with these installed options) and a DEVMODE of the
+    // driver's defaults with the recorded user "alice" and her password, stored for the printer as
+    // the authentication popup stores it.
+    std::vector<BYTE> PrinterSettings(const DEVOPTION& options) {
+        DEVMODEEXT ext;
+        std::memset(&ext, 0, sizeof ext);
+        EXPECT_TRUE(Proc<BOOL(WINAPI*)(DEVMODEEXT*)>(lib_, "Prc_ResetDevDMode")(&ext));
+        ext.DevOption = options;
+        const std::u16string core = std::u16string(folder_.begin(), folder_.end()) + u"/ZELTOR_C.DLL";
+        HMODULE ui = LoadLibraryW(core.c_str());
+        EXPECT_NE(ui, nullptr);
+        std::vector<BYTE> dm(DRIVERDEVMODE_SIZE, 0);
+        LONG size = DRIVERDEVMODE_SIZE;
+        auto convert = Proc<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(ui, "DrvConvertDevMode");
+        EXPECT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<PDEVMODEW>(dm.data()), &size,
+                            CDM_DRIVER_DEFAULT));
+        FreeLibrary(ui);
+        // The printer's own settings: the defaults, with the device reached at its stored address.
+        PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE admin = nullptr;
+        EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
+        PRINTER_INFO_8W level8 = {reinterpret_cast<PDEVMODEW>(dm.data())};
+        EXPECT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&level8), 0));
+        EXPECT_TRUE(WritePrivateDevModeChunks(admin, &ext));
+        ClosePrinter(admin);
+        auto* oem = reinterpret_cast<OEMDEV*>(dm.data() + 224);
+        const OEMDEV user = Settings(u"alice", "s3cret");
+        oem->bRecipientUser = user.bRecipientUser;
+        std::memcpy(oem->szRecipientUserName, user.szRecipientUserName, sizeof user.szRecipientUserName);
+        std::memcpy(oem->byRecipientPassword, user.byRecipientPassword, sizeof user.byRecipientPassword);
+        oem->nRecipientPasswordLen = user.nRecipientPasswordLen;
+        oem->dwCheckSum = OEMDevChecksum(oem);
+        // The user as the authentication popup stored it for the printer.
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                  u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Authentication", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD recorded = 1, server = 1;
+        RegSetValueExW(key, u"UserType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&recorded), 4);
+        RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"alice"), 12);
+        RegSetValueExW(key, u"UserPass", 0, REG_BINARY, user.byRecipientPassword,
+                       static_cast<DWORD>(user.nRecipientPasswordLen));
+        RegSetValueExW(key, u"UserServerSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&server), 4);
+        RegCloseKey(key);
+        return dm;
+    }
+
     std::string folder_;
     HANDLE printer_ = nullptr;
     HMODULE lib_ = nullptr;
@@ -269,6 +318,81 @@ TEST_F(WebService, PrintStartVerifiesTheUserAndStoresTheDeviceKey) {
     }
 }
 
+// A device that authenticates through its middle server: the check at print start logs in with the
+// values last entered in the login form (read from the user's stored input, decoded), each under
+// its field's key in the form the device wants; the values never reach the device's log, and values
+// the device does not take bring its message.
+TEST_F(WebService, AMiddleServerLoginSendsTheStoredFormsValues) {
+    auto capability = Proc<CapabilityProc>(lib_, "Bidi_PrintStart_GetAuthCapability");
+    auto verify = Proc<VerifyProc>(lib_, "Bidi_PrintStart_VerifyAndEncryptKey");
+    struct Case {
+        const char* user;
+        DWORD code;
+        const char* outcome;
+    } cases[] = {{"Taro Yamada", 0, "accepted"}, {"Jiro", 4, "refused"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        Device({"auth|MiddleServer|None|0|0", "param|user|Taro Yamada", "param|pin|4321", "param|agree|true",
+                "param|day|2013,,05,,,,"});
+        // The form's input as the login dialog stores it: every value encoded.
+        std::vector<BYTE> input(4472, 0);
+        std::memcpy(input.data() + 4, "Campus login", 12);
+        const SHORT count = 4;
+        std::memcpy(input.data() + 36, &count, 2);
+        std::memcpy(input.data() + 4440, "stamp-7", 7);
+        struct Value {
+            const char* key;
+            BYTE kind;
+            std::vector<std::pair<size_t, const char*>> texts;  // where and what
+        } values[] = {{"user", 1, {{36, c.user}}},
+                      {"pin", 1, {{36, "4321"}}},
+                      {"agree", 3, {{36, "1"}}},
+                      {"day", 4, {{37, "2013"}, {56, ""}, {76, "5"}}}};
+        for (size_t i = 0; i < 4; ++i) {
+            BYTE* e = input.data() + 40 + 440 * i;
+            std::memcpy(e, values[i].key, std::strlen(values[i].key));
+            e[32] = values[i].kind;
+            e[36] = 2;  // a date's format: date only
+            for (const auto& [at, text] : values[i].texts) {
+                // A text's length follows its room; a date's year is one byte in, its room one shorter.
+                const size_t capacity = values[i].kind == 1 ? 401 : 17,
+                             lengthAt = values[i].kind == 1 ? 438 : at == 37 ? 54 : at + 18;
+                std::memcpy(e + at, text, std::strlen(text));
+                const SHORT n = static_cast<SHORT>(EncryptWithAES(printer_, e + at, static_cast<DWORD>(capacity)));
+                std::memcpy(e + lengthAt, &n, 2);
+            }
+        }
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                  u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting",
+                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD keep = 0;  // the stored setting is not refreshed from the device
+        RegSetValueExW(key, u"UpdateFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&keep), 4);
+        RegSetValueExW(key, u"InterimUITmp", 0, REG_BINARY, input.data(), static_cast<DWORD>(input.size()));
+        RegCloseKey(key);
+
+        QrvxComBlock* block = create_();
+        DEVOPTION d = DevOption();
+        CHAR address[64] = {};
+        ASSERT_TRUE(capability(printer_, kPrinter, block, &d, address, sizeof address));
+        EXPECT_EQ(d.nOptionValue[kUserAuthOption], kAuthInterSV);
+        OEMDEV o = Settings(u"alice", "s3cret");
+        WCHAR error[260] = {};
+        EXPECT_EQ(verify(printer_, kAddress, block, &o, &d, error, 260, TRUE), c.code);
+        EXPECT_EQ(std::u16string(error), c.code ? u"AuthIllegalPassword" : u"");
+        const auto log = Log();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            std::string("QRVXLogin|list|Campus login|stamp-7|user|pin|agree|day|") + c.outcome),
+                  log.end());
+        for (const std::string& line : log) {
+            EXPECT_EQ(line.find("4321"), std::string::npos) << line;
+            EXPECT_EQ(line.find("alice"), std::string::npos) << "the credential record is not sent: " << line;
+        }
+        delete_(block);
+    }
+}
+
 // A device that does not answer or answers an error: the exports report failure, hand back the
 // device's error text, and the settings stay as they were.
 TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
@@ -311,9 +435,17 @@ TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
 // Cancel greys its button; the dialog goes when the device has answered. The header and footer
 // setting the device sends lands in the sheet's buffer.
 TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
-    GTEST_SKIP() << "the sheet start now runs the real device query before the web service, and the scripted "
-                    "device answers no SNMP request, so the slow web-service answer is never reached";
-    Device({"auth|Device|None|1|0", "delay|QRVXGetAuthCapability|1500", "hf|On|Left Top|Date1|Time1|Draft|On|x|Off"});
+    // The sheet start asks the device for its options first: an SNMP agent on loopback and the
+    // device-communication library beside the driver, with its device at the same address, answer.
+    ddt::SnmpdPeer agent(ddt::Tl8810AgentConfig("vqmrtx"));
+    if (!agent.running()) GTEST_SKIP() << agent.why() << ": not checked against a real agent";
+    fs::copy_file(fs::path(BDC_STANDIN_DIR) / "complete" / "ZELTOR_B.DLL", fs::path(folder_) / "ZELTOR_B.DLL",
+                  fs::copy_options::overwrite_existing);
+    constexpr char kLoopback[] = "127.0.0.1";
+    fs::create_directories(root_.path() + "/bdc");
+    std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n";
+    Device({"auth|Device|None|1|0", "delay|QRVXGetAuthCapability|1500", "hf|On|Left Top|Date1|Time1|Draft|On|x|Off"},
+           kLoopback);
     auto start = Proc<DocSheetProc>(lib_, "Bidi_DocumentPropertySheets_Init");
     std::vector<BYTE> context(PAGE_CONTEXT_SIZE, 0);
     std::vector<BYTE> headerFooter(20004, 0);
@@ -323,6 +455,8 @@ TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
     std::memcpy(context.data() + PAGE_CONTEXT_HEADER_FOOTER, &list, sizeof list);
     QrvxComBlock* block = create_();
     DEVOPTION d = DevOption();
+    std::memset(d.szIPAddress, 0, sizeof d.szIPAddress);
+    std::memcpy(d.szIPAddress, u"127.0.0.1", sizeof u"127.0.0.1");
     OEMDEV o = Settings(u"alice", "s3cret");
     o.bHeadFooter = 1;
     std::atomic<bool> done{false};
@@ -360,49 +494,11 @@ TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
 // carries the user with the password encoded under that key.
 TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
     Device({"auth|Device|None|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
-    DEVMODEEXT ext;
-    std::memset(&ext, 0, sizeof ext);
-    ASSERT_TRUE(Proc<BOOL(WINAPI*)(DEVMODEEXT*)>(lib_, "Prc_ResetDevDMode")(&ext));
-    ext.DevOption = DevOption();
-    ext.DevOption.nOptionValue[kUserAuthOption] = kAuthDis;
-    ext.DevOption.nVerifyAuthentic = 1;
-    ext.DevOption.nPopupAuthenticDlg = 0;
-
-    const std::u16string core = std::u16string(folder_.begin(), folder_.end()) + u"/ZELTOR_C.DLL";
-    HMODULE ui = LoadLibraryW(core.c_str());
-    ASSERT_NE(ui, nullptr);
-    std::vector<BYTE> dm(DRIVERDEVMODE_SIZE, 0);
-    LONG size = DRIVERDEVMODE_SIZE;
-    auto convert = Proc<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(ui, "DrvConvertDevMode");
-    ASSERT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<PDEVMODEW>(dm.data()), &size,
-                        CDM_DRIVER_DEFAULT));
-    FreeLibrary(ui);
-    // The printer's own settings: the defaults, with the device reached at its stored address.
-    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE admin = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &admin, &all));
-    PRINTER_INFO_8W level8 = {reinterpret_cast<PDEVMODEW>(dm.data())};
-    ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&level8), 0));
-    ASSERT_TRUE(WritePrivateDevModeChunks(admin, &ext));
-    ClosePrinter(admin);
-    auto* oem = reinterpret_cast<OEMDEV*>(dm.data() + 224);
-    const OEMDEV user = Settings(u"alice", "s3cret");
-    oem->bRecipientUser = user.bRecipientUser;
-    std::memcpy(oem->szRecipientUserName, user.szRecipientUserName, sizeof user.szRecipientUserName);
-    std::memcpy(oem->byRecipientPassword, user.byRecipientPassword, sizeof user.byRecipientPassword);
-    oem->nRecipientPasswordLen = user.nRecipientPasswordLen;
-    oem->dwCheckSum = OEMDevChecksum(oem);
-    // The user as the authentication popup stored it for the printer.
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Authentication",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const DWORD recorded = 1, server = 1;
-    RegSetValueExW(key, u"UserType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&recorded), 4);
-    RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"alice"), 12);
-    RegSetValueExW(key, u"UserPass", 0, REG_BINARY, user.byRecipientPassword, static_cast<DWORD>(user.nRecipientPasswordLen));
-    RegSetValueExW(key, u"UserServerSetting", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&server), 4);
-    RegCloseKey(key);
+    DEVOPTION options = DevOption();
+    options.nOptionValue[kUserAuthOption] = kAuthDis;
+    options.nVerifyAuthentic = 1;
+    options.nPopupAuthenticDlg = 0;
+    std::vector<BYTE> dm = PrinterSettings(options);
 
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
     ASSERT_NE(dc, nullptr);
@@ -440,6 +536,69 @@ TEST_F(WebService, APrintCarriesTheDevicesAuthenticationAndKey) {
     const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
     if (!r.available) GTEST_SKIP() << r.output;
     EXPECT_TRUE(r.ok) << r.output;
+}
+
+
+// A printer that asks for the login at every print and verifies it: the authentication popup opens at
+// StartDoc with the password box empty; a wrong password brings the device's message with the
+// question whether to try again; Yes opens the popup again, and the password that the device accepts
+// lets the job print with the user in its header. No at the question discards the job.
+TEST_F(WebService, APrintAsksForTheLoginAndLetsTheUserRetry) {
+    Device({"auth|Device|None|0|0", "user|alice|s3cret", "key|UserDefined|K3Y0FTHEDEVICE000001"});
+    DEVOPTION options = DevOption();
+    options.nOptionValue[kUserAuthOption] = kAuthEngin;
+    options.nVerifyAuthentic = 1;
+    options.nPopupAuthenticDlg = 1;
+    std::vector<BYTE> dm = PrinterSettings(options);
+    auto login = [](const char16_t* password) {
+        return [password](HWND dlg) {
+            EXPECT_EQ(automation::TextOf(dlg), u"ZELTOR TL8810 User Authentication");
+            EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, 2028)), u"");
+            EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(dlg, 2028), GWL_STYLE) & ES_PASSWORD);
+            EXPECT_TRUE(automation::Check(GetDlgItem(dlg, 1872), BST_CHECKED));
+            EXPECT_TRUE(automation::Type(GetDlgItem(dlg, 1874), u"alice"));
+            EXPECT_TRUE(automation::Type(GetDlgItem(dlg, 2028), password));
+            EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+        };
+    };
+    std::vector<std::u16string> questions;
+    auto print = [&](int answer) {
+        automation::AnswerNextDialog(login(u"wrong"));
+        automation::AnswerNextMessageBox([&, answer](const std::u16string& text, const std::u16string&, UINT type) {
+            questions.push_back(text);
+            EXPECT_EQ(type & 0xF, static_cast<UINT>(MB_YESNO));
+            return answer;
+        });
+        if (answer == IDYES) automation::AnswerNextDialog(login(u"s3cret"));
+        HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+        EXPECT_NE(dc, nullptr);
+        DOCINFOW info{};
+        info.cbSize = sizeof info;
+        info.lpszDocName = u"retried";
+        const int job = StartDocW(dc, &info);
+        bool ended = false;
+        if (job > 0) {
+            EXPECT_GT(StartPage(dc), 0);
+            EXPECT_GT(EndPage(dc), 0);
+            ended = EndDoc(dc) > 0;
+        }
+        DeleteDC(dc);
+        EXPECT_EQ(automation::PendingAnswers(), 0);
+        automation::ClearAnswers();
+        return ended ? job : 0;
+    };
+    const int job = print(IDYES);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(u"Do you want to enter the login information again?"), std::u16string::npos);
+    const auto log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "QRVXLogin|record|0|alice||0|refused"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "QRVXLogin|record|0|alice||0|accepted"), log.end());
+    const zt::PjlJob pjl = zt::SplitPjl(ReadText(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job))));
+    EXPECT_NE(std::find(pjl.lines.begin(), pjl.lines.end(), "@PJL SET QZAUTHUSER=\"alice\""), pjl.lines.end());
+
+    EXPECT_EQ(print(IDNO), 0);
+    EXPECT_EQ(questions.size(), 2u);
 }
 
 }  // namespace

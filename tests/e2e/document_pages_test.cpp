@@ -105,8 +105,28 @@ TEST_F(DocumentPages, ChangesOnBasicsReachThePrintedJob) {
   EXPECT_EQ(dm->dmPublic.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(static_cast<BYTE>(saved[offsetof(DriverDevMode, OEMDev) + offsetof(OEMDEV, nOutputMethod)]), 10);
   const zt::PjlJob job = PrintWith(devmode);
-  for (const char* line : {"@PJL SET PAPER=A4", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET COPIES=3"})
+  for (const char* line : {"@PJL SET PAPER=A4", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET COPIES=3",
+                           "@PJL SET QZOUTPUT=PROOF"})
     EXPECT_TRUE(Has(job.lines, line)) << line;
+}
+
+// Secure print chosen on Basics asks for its user settings at once; what is typed there reaches the
+// job (the password enciphered), and a cancelled popup leaves the output method as it was.
+TEST_F(DocumentPages, SecurePrintChosenOnBasicsReachesThePrintedJob) {
+  const fs::path devmode = scratch_ / "secure.dm";
+  auto run = Sheet({"--tab", "Basics", "--choose", "1138=Secure Print", "--type", "1424=2468", "--type", "2027=1357",
+                    "--press", "ok", "--press", "ok", "--save", devmode.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  zt::PjlJob job = PrintWith(devmode);
+  for (const char* line : {"@PJL SET QZOUTPUT=SECURE", "@PJL SET QZSECUREID=\"2468\""})
+    EXPECT_TRUE(Has(job.lines, line)) << line;
+  bool password = false;
+  for (const auto& l : job.lines) password |= l.rfind("@PJL SET QZSECUREPASSWORD=\"", 0) == 0 && l.find("1357") == std::string::npos;
+  EXPECT_TRUE(password);
+
+  run = Sheet({"--tab", "Basics", "--choose", "1138=Secure Print", "--press", "cancel", "--dump", "--press", "ok"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("1138 ComboBox \"Print\" enabled visible selected \"Print\""), std::string::npos) << run.output;
 }
 
 TEST_F(DocumentPages, OutOfRangeValuesKeepTheSheetOnBasics) {

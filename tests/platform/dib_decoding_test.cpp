@@ -3,12 +3,16 @@
 // bitmap through SetDIBits and read back, so each pixel shows what the reading made of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "test_root.h"
 #include "win/gdi.h"
+#include "win/user.h"
 
 namespace {
 
@@ -208,6 +212,43 @@ TEST(DibDecoding, JpegAndPngPicturesAreDecoded) {
   void* bits = nullptr;
   EXPECT_EQ(CreateDIBSection(nullptr, MakeDib(2, 1, 8, BI_RLE8, {0x00, 0x01}).bmi(), DIB_RGB_COLORS, &bits, nullptr, 0),
             nullptr);
+}
+
+// A bitmap file (or resource) of run-length bits loads with its pixels; a run-length file whose bits
+// are cut off after the table loads nothing.
+TEST(DibDecoding, RunLengthBitmapFilesLoad) {
+  const Dib dib = MakeDib(4, 2, 8, BI_RLE8, {0x04, 0x01, 0x00, 0x00, 0x02, 0x03, 0x02, 0x05, 0x00, 0x01});
+  auto file = [&](size_t keep) {
+    std::vector<BYTE> f = {'B', 'M'};
+    f.resize(14, 0);
+    const DWORD offset = static_cast<DWORD>(14 + dib.info.size());
+    std::memcpy(f.data() + 10, &offset, 4);
+    f.insert(f.end(), dib.info.begin(), dib.info.end());
+    f.insert(f.end(), dib.bits.begin(), dib.bits.end());
+    f.resize(std::min(f.size(), keep));
+    const std::string path = zt::ScratchDir("rle") + "/picture.bmp";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(f.data(), 1, f.size(), out);
+    std::fclose(out);
+    return std::u16string(path.begin(), path.end());
+  };
+  zt::ScopedRoot root;
+  const std::u16string whole = file(SIZE_MAX);
+  HBITMAP bm = static_cast<HBITMAP>(LoadImageW(nullptr, whole.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(bm, nullptr);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 4;
+  bmi.bmiHeader.biHeight = -2;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  std::vector<uint32_t> pixels(8, 0);
+  ASSERT_EQ(GetDIBits(nullptr, bm, 0, 2, pixels.data(), &bmi, DIB_RGB_COLORS), 2);
+  DeleteObject(bm);
+  // The table's index i is RGB(0x10, i, 0); the top row is the second run of the bits.
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{0x100300, 0x100300, 0x100500, 0x100500, 0x100100, 0x100100, 0x100100, 0x100100}));
+  const std::u16string cut = file(14 + dib.info.size());
+  EXPECT_EQ(LoadImageW(nullptr, cut.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
 }  // namespace

@@ -361,6 +361,38 @@ TEST_F(Zui, DrivesTheBuildsDriver) {
   EXPECT_TRUE(fs::exists(dir / "index.html")) << gallery.output;
 }
 
+// The preview pane of both device pages shows the printer, and the document page's once its view
+// switch is pressed: the units' light panels and dark frames fill the pane at the page's left.
+TEST_F(Zui, ThePreviewPanesShowThePrinter) {
+  InstallBuildPrinter();
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    bool printer;
+  };
+  for (const Case& c : std::vector<Case>{{"configure", {"printerprops", kPrinter}, true},
+                                         {"settings", {"printerprops", kPrinter, "--tab", "1"}, true},
+                                         {"basics", {"docprops", kPrinter, "--tab", "Basics"}, false},
+                                         {"basics-printer", {"docprops", kPrinter, "--tab", "Basics", "--click", "1130"}, true}}) {
+    const fs::path png = fs::path(zt::ScratchDir(c.name)) / "page.png";
+    std::vector<std::string> args = c.steps;
+    args.insert(args.end(), {"--page-png", png.string()});
+    const auto run = Run(args);
+    ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
+    plat::raster::Surface shown;
+    std::string error;
+    ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << c.name << ": " << error;
+    int panel = 0, frame = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width() * 36 / 100; ++x) {
+        const uint32_t p = shown.Get(x, y) & 0xFFFFFFu;
+        panel += p == 0xDDE1E6u;
+        frame += p == 0x3E444Cu;
+      }
+    EXPECT_EQ(panel > 3000 && frame > 300, c.printer) << c.name << ": " << panel << " panel and " << frame << " frame pixels";
+  }
+}
+
 // Every usage error names what was wrong and exits 2; what cannot be done says why and exits 1.
 TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
   const fs::path folder = InstallStandInPrinter();

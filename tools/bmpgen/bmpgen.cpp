@@ -6,11 +6,12 @@
 // A description holds pictures and templates:
 //   define NAME            lines up to "enddefine"; $1..$9 are the arguments of "use"
 //   use NAME args...       the template's lines with the arguments put in (also inside a template)
-//   picture ID W H [mask M | plain | icon] [palette]   a picture (its mask is ID + 1 unless given, and
-//                          a mask given may serve pictures of one size; a plain one has none and is drawn
-//                          alone with SRCAND: white where nothing is drawn; an icon is written as an
+//   picture ID W H [mask M | plain | icon] [palette | rle]   a picture (its mask is ID + 1 unless given,
+//                          and a mask given may serve pictures of one size; a plain one has none and is
+//                          drawn alone with SRCAND: white where nothing is drawn; an icon is written as an
 //                          icon file, transparent where nothing is drawn; palette writes 8 bits a pixel
-//                          with a colour table); then, up to "end":
+//                          with a colour table, rle the same run-length encoded); then, up to "end":
+//     origin DX DY (later drawing moved by DX, DY)
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
 //     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
 //     clip X0 Y0 X1 Y1 | clip off (later drawing stays inside the rectangle)
@@ -32,12 +33,14 @@ namespace {
 
 struct Picture {
     long id = 0, mask = 0;
-    bool plain = false, palette = false, icon = false;
+    bool plain = false, palette = false, icon = false, rle = false;
     int w = 0, h = 0;
+    int ox = 0, oy = 0;  // "origin": added to every later drawing's coordinates
     std::vector<unsigned> rgb;
     std::vector<bool> drawn;
     int clip[4] = {0, 0, 1 << 20, 1 << 20};  // drawing stays inside (right and bottom exclusive)
     void Set(int x, int y, unsigned c) {
+        x += ox, y += oy;
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         if (x < clip[0] || y < clip[1] || x >= clip[2] || y >= clip[3]) return;
         rgb[static_cast<size_t>(y * w + x)] = c;
@@ -191,7 +194,11 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
     if (op == "fill") {
         need(2);
         for (int y = 0; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x) p.Set(x, y, Colour(where, t[1]));
+            for (int x = 0; x < p.w; ++x) p.Set(x - p.ox, y - p.oy, Colour(where, t[1]));
+    } else if (op == "origin") {
+        // Later drawing is moved by (DX, DY): one part's lines serve it at every place it stands.
+        need(3);
+        p.ox = Number(where, t[1]), p.oy = Number(where, t[2]);
     } else if (op == "rect" || op == "frame" || op == "ellipse" || op == "line") {
         need(6);
         const int x0 = Number(where, t[1]), y0 = Number(where, t[2]), x1 = Number(where, t[3]), y1 = Number(where, t[4]);
@@ -243,7 +250,7 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
             p.clip[0] = p.clip[1] = 0, p.clip[2] = p.clip[3] = 1 << 20;
         } else {
             need(5);
-            for (int k = 0; k < 4; ++k) p.clip[k] = Number(where, t[static_cast<size_t>(k) + 1]);
+            for (int k = 0; k < 4; ++k) p.clip[k] = Number(where, t[static_cast<size_t>(k) + 1]) + (k % 2 ? p.oy : p.ox);
         }
     } else if (op == "pages" || op == "grid") {
         // pages: COUNT stock document pages in a grid of the rectangle (the grid follows its shape), of
@@ -312,7 +319,26 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
 }
 
 // 24 bits a pixel, or with palette 8 bits and a colour table of the colours used (at most 256).
-void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb, bool palette) {
+// Run-length bits (BI_RLE8) of 8-bit rows, bottom row first: runs of one index, each row ended.
+std::vector<unsigned char> Rle8(int w, int h, const std::vector<unsigned char>& index) {
+    std::vector<unsigned char> out;
+    for (int y = h - 1; y >= 0; --y) {
+        const unsigned char* row = index.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w;) {
+            int n = 1;
+            while (x + n < w && n < 255 && row[x + n] == row[x]) ++n;
+            out.push_back(static_cast<unsigned char>(n));
+            out.push_back(row[x]);
+            x += n;
+        }
+        out.push_back(0), out.push_back(0);  // end of the row
+    }
+    out.back() = 1;  // end of the bitmap in place of the last row's end
+    return out;
+}
+
+void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb, bool palette, bool rle) {
+    palette = palette || rle;
     std::vector<unsigned> table;
     std::map<unsigned, unsigned> index;
     if (palette)
@@ -324,7 +350,13 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
             }
     const int bpp = palette ? 8 : 24;
     const int rowBytes = (w * bpp / 8 + 3) / 4 * 4;
-    const unsigned dataSize = static_cast<unsigned>(rowBytes * h);
+    std::vector<unsigned char> runs;
+    if (rle) {
+        std::vector<unsigned char> idx(rgb.size());
+        for (size_t k = 0; k < rgb.size(); ++k) idx[k] = static_cast<unsigned char>(index[rgb[k]]);
+        runs = Rle8(w, h, idx);
+    }
+    const unsigned dataSize = rle ? static_cast<unsigned>(runs.size()) : static_cast<unsigned>(rowBytes * h);
     const unsigned offset = 54 + static_cast<unsigned>(table.size()) * 4;
     std::vector<unsigned char> b(offset + dataSize, 0);
     auto put = [&](size_t at, unsigned v, int n) {
@@ -333,10 +365,12 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
     b[0] = 'B', b[1] = 'M';
     put(2, offset + dataSize, 4), put(10, offset, 4), put(14, 40, 4), put(18, static_cast<unsigned>(w), 4);
     put(22, static_cast<unsigned>(h), 4), put(26, 1, 2), put(28, static_cast<unsigned>(bpp), 2), put(34, dataSize, 4);
+    if (rle) put(30, 1, 4);  // BI_RLE8
     put(38, 2835, 4), put(42, 2835, 4);
     put(46, static_cast<unsigned>(table.size()), 4);
     for (size_t i = 0; i < table.size(); ++i) put(54 + i * 4, table[i], 3);  // blue, green, red, 0
-    for (int y = 0; y < h; ++y)
+    if (rle) std::copy(runs.begin(), runs.end(), b.begin() + offset);
+    for (int y = 0; y < h && !rle; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned c = rgb[static_cast<size_t>((h - 1 - y) * w + x)];
             if (palette) {
@@ -472,7 +506,8 @@ int main(int argc, char** argv) {
                 else if (t[k] == "plain") p.plain = true;
                 else if (t[k] == "palette") p.palette = true;
                 else if (t[k] == "icon") p.icon = p.plain = true;
-                else Fail(where, "picture ID W H [mask M | plain | icon] [palette]");
+                else if (t[k] == "rle") p.rle = true;
+                else Fail(where, "picture ID W H [mask M | plain | icon] [palette | rle]");
             }
             if (p.plain && ownMask) Fail(where, "a plain picture has no mask");
             if (p.w < 1 || p.h < 1 || p.w > 2000 || p.h > 2000) Fail(where, "bad size");
@@ -482,7 +517,8 @@ int main(int argc, char** argv) {
                 // A mask given by number may serve pictures of one size: it covers all of them.
                 const auto first = maskOf.find(p.mask);
                 const bool shared = ownMask && first != maskOf.end() && pictures[first->second].w == p.w &&
-                                    pictures[first->second].h == p.h && pictures[first->second].palette == p.palette;
+                                    pictures[first->second].h == p.h && pictures[first->second].palette == p.palette &&
+                                    pictures[first->second].rle == p.rle;
                 if (shared) {
                     // drawn with the first picture's mask, which grows to cover this one
                 } else if (taken.count(p.mask)) {
@@ -519,14 +555,14 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k < p.rgb.size(); ++k)
                 if (cover[p.mask][k] && !p.drawn[k]) p.rgb[k] = 0xFFFFFF;
         const std::string image = outDir + "/pic" + std::to_string(p.id) + ".bmp";
-        WriteBmp(image, p.w, p.h, p.rgb, p.palette);
+        WriteBmp(image, p.w, p.h, p.rgb, p.palette, p.rle);
         // Named beside this fragment, where the resource compiler looks first.
         rc << p.id << " BITMAP \"pic" << p.id << ".bmp\"\n";
         if (p.plain || maskOf[p.mask] != static_cast<size_t>(&p - pictures.data())) continue;
         const std::vector<bool>& c = cover[p.mask];
         std::vector<unsigned> mask(p.rgb.size());
         for (size_t k = 0; k < mask.size(); ++k) mask[k] = c[k] ? 0 : 0xFFFFFF;
-        WriteBmp(outDir + "/pic" + std::to_string(p.mask) + ".bmp", p.w, p.h, mask, p.palette);
+        WriteBmp(outDir + "/pic" + std::to_string(p.mask) + ".bmp", p.w, p.h, mask, p.palette, p.rle);
         rc << p.mask << " BITMAP \"pic" << p.mask << ".bmp\"\n";
     }
     const std::string rcPath = outDir + "/pictures.rc";

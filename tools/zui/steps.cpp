@@ -1,6 +1,6 @@
 // zui's steps run as a person at the screen: each acts on the window on top, the modal popup that a
-// click opened while it is open, else the sheet's page. A click arms an answer for the popup it may open,
-// so the following steps run inside the popup's own loop until one of them closes it; a popup the steps
+// click or a choice opened while it is open, else the sheet's page. A click or a choice arms an answer
+// for the popup it may open, so the following steps run inside the popup's own loop until one of them closes it; a popup the steps
 // leave open is cancelled by its loop, as a person walking away does.
 #include "steps.h"
 
@@ -391,7 +391,12 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
     std::string reason;
     const int index = ItemFor(automation::ItemsOf(control), step.value, step.id, reason);
     if (index < 0) return Fail(step, reason);
-    return automation::ChooseItem(control, index) || Fail(step, "cannot choose item " + std::to_string(index));
+    // A choice may open a popup too (the output method asks for its user settings).
+    automation::AnswerNextDialog([this](HWND popup) { Run(popup, false); });
+    const bool chosen = automation::ChooseItem(control, index);
+    automation::Pump();
+    automation::DropDialogAnswers();
+    return chosen || failed_ || Fail(step, "cannot choose item " + std::to_string(index));
   }
   if (step.kind == "type")
     return automation::Type(control, Wide(step.value).c_str()) ||

@@ -16,8 +16,9 @@ BOOL LoginToDevice(LONG mode, QrvxSession* session, HANDLE printer, const OEMDEV
 // The middle-server login's parameter list built from a MiddleServerInput; null when it cannot be had.
 void* BuildLoginParamList(HANDLE printer, const BYTE* input);
 void FreeLoginParamList(void* list);
-// The initial middle-server input of a new setting, stored as "InterimUI".
-void SaveMiddleServerInput(HANDLE printer, const BYTE* setting);
+// The initial middle-server input of a new setting, stored as "InterimUI" and "InterimUITmp"; 0 when
+// memory runs out or a write fails.
+BOOL SaveMiddleServerInput(HANDLE printer, const BYTE* setting);
 // The device's key into DEVOPTION: the ...ForDriver call with the driver user password in the
 // driver-user case, else after a normal login. 1 when the key was stored.
 BOOL FetchEncryptionKey(QrvxSession* session, HANDLE printer, const OEMDEV* pOemDev, DEVOPTION* pDevOption,

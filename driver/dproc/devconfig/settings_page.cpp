@@ -7,6 +7,7 @@
 
 #include "device_options.h"
 #include "constraints/constraint_engine.h"
+#include "devcom/security_settings_dialogs.h"
 #include "devconfig/devconfig.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -294,7 +295,7 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
           dialog = 210, proc = m && m->DeviceCustomPaperDlgOpen == 2 ? CustomPaperDlgProc2 : CustomPaperDlgProc;
           break;
         }
-        case kAuthSetting: dialog = 3467, proc = UserAuthSettingsDlgProc; break;
+        case kAuthSetting: dialog = 3467, proc = UserAuthSettingDlgProc; break;
         case kSecurePrint: dialog = 3490, proc = SecurePrintSettingDlgProc; break;
         case kOverlayFolder: {
           DEVOPTION* d = GetDevOption(session);

@@ -518,15 +518,17 @@ void ShowHintText(HWND hDlg, const void* session, WORD id, BOOL checkMyTab) {
         SetHintControlText(hDlg, ID_HINT_TEXT, text, b);
 }
 
-void DrawBitmapItem(HWND, const DRAWITEMSTRUCT* item) {
+void DrawBitmapItem(HWND, const DRAWITEMSTRUCT* item) { DrawMarkItem(item, BITMAP_HINT_LAMP, BITMAP_HINT_LAMP_MASK); }
+
+void DrawMarkItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask) {
     if (!item || !item->hDC) return;
     HMODULE lib = MarkModule();
-    HBITMAP image = LoadBitmapW(lib, MAKEINTRESOURCEW(BITMAP_HINT_LAMP));
-    const SIZE s = BitmapSize(image);
-    if (image) DeleteObject(image);
+    HBITMAP bitmap = LoadBitmapW(lib, MAKEINTRESOURCEW(image));
+    const SIZE s = BitmapSize(bitmap);
+    if (bitmap) DeleteObject(bitmap);
     const RECT& r = item->rcItem;
     const int x = r.left + (r.right - r.left) / 2 - s.cx / 2, y = r.top + (r.bottom - r.top) / 2 - s.cy / 2;
-    BlitMark(item->hDC, BITMAP_HINT_LAMP, BITMAP_HINT_LAMP_MASK, x, y, s.cx, s.cy);
+    BlitMark(item->hDC, image, mask, x, y, s.cx, s.cy);
 }
 
 void StoreStopIconRect(HWND hDlg, StopIconSlot* table) {

@@ -59,6 +59,8 @@ void SetHintControlText(HWND hDlg, int id, const WCHAR* text, WCHAR* buffer);
 void ShowHintArea(HWND hDlg, const void* session, WORD id);
 void HideHintArea(HWND hDlg, const void* session, WORD id);
 void DrawBitmapItem(HWND ignored, const DRAWITEMSTRUCT* item);
+// A ZELTOR_R mark (image over its mask) centred in the owner-drawn item.
+void DrawMarkItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask);
 void StoreStopIconRect(HWND hDlg, StopIconSlot* table);
 void CreateStopIconToolTips(HWND hDlg);
 HWND CreateToolTipWnd(HWND owner);

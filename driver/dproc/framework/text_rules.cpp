@@ -474,6 +474,18 @@ BOOL ValidateTextBox(HWND hDlg, const void*, int id, BOOL signOrPoint, LONG unit
     return ClampTextBox(hDlg, r, id, signOrPoint, unit, kind);
 }
 
+BOOL ValidateTextBoxRequired(HWND hDlg, const void* session, int id, LONG countLimit) {
+    const TextBoxRule* r = GetTextBoxRule(id);
+    if (!r) return TRUE;
+    // The rule's own copy with a length check of at least one character.
+    TextBoxRule required = *r;
+    required.nLengthCheck = TEXTBOX_LENGTH_CHECK;
+    if (required.nMinLength < 1) required.nMinLength = 1;
+    if (required.nCheckMode == TEXTBOX_MODE_OFF) required.nCheckMode = TEXTBOX_MODE_REPAIR;
+    if (!CheckTextBoxLength(hDlg, &required, id, FALSE, countLimit)) return FALSE;
+    return ValidateTextBox(hDlg, session, id, FALSE, 0, 0, countLimit);
+}
+
 BOOL SetTextBoxRangeText(HWND hDlg, const void*, int editId, int upDownId, int labelId, LONG unit, LONG kind) {
     const TextBoxRule* r = GetTextBoxRule(editId);
     if (!r) return FALSE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_options.h"
+#include "devcom/popup_context.h"
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "proc_state.h"
@@ -445,12 +446,10 @@ LONG ReadCustomPaperData(HANDLE h, BYTE* buffer) {
 
 const void* CheckPPOPRecord(const void* p) {
     if (!p) return nullptr;
-    BYTE head[28];
-    std::memcpy(head, p, sizeof head);
-    DWORD version, valid;
-    std::memcpy(&version, head + 4, 4);
-    std::memcpy(&valid, head + 24, 4);
-    return std::memcmp(head, kPopupTag, 4) == 0 && version == 1 && valid != 0 ? p : nullptr;
+    // The pointer count sits after the work-area pointer, where the build's pointer size puts it.
+    PopupContext head;
+    std::memcpy(&head, p, offsetof(PopupContext, nPointers) + sizeof head.nPointers);
+    return std::memcmp(&head.dwTag, kPopupTag, 4) == 0 && head.dwVersion == 1 && head.nPointers != 0 ? p : nullptr;
 }
 
 namespace {

@@ -6,8 +6,12 @@
 
 #include "framework/popups.h"
 #include "framework/postcard_unit.h"
+#include "devcom/user_store.h"
+#include "dproc_internal.h"
+#include "pages/page_frame.h"
 #include "pages/page_neighbours.h"
 #include "startup/startup.h"
+#include "win/prsht.h"
 #include "win/user.h"
 
 __attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}
@@ -16,17 +20,10 @@ __attribute__((weak)) void FreeTextBoxRules() {}
 __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
-__attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 #include "devcom/bidi_exports.h"
 #include "devcom/device_auth.h"
-// Until the middle-server login dialog is built: no parameter list (the login sends the credential
-// record) and no initial input for a new setting.
-__attribute__((weak)) void* BuildLoginParamList(HANDLE, const BYTE*) { return nullptr; }
-__attribute__((weak)) void FreeLoginParamList(void*) {}
-__attribute__((weak)) void SaveMiddleServerInput(HANDLE, const BYTE*) {}
 __attribute__((weak)) void MarkEasySetChanged(const void*) {}
 
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
@@ -46,12 +43,6 @@ INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
 
 }  // namespace
 
-__attribute__((weak)) INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-__attribute__((weak)) INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
 __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
     return ClosingProc(dlg, message, wp);
 }
@@ -60,7 +51,14 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // The preset machinery, the custom-paper lists, the start-up checks, the My Tab hooks, the entry
 // paper and profile combos and the device authentication come with their own pages; until then the
 // pages run without them.
-__attribute__((weak)) void EasySetPageProc(HWND, UINT, WPARAM, LPARAM) {}
+// Without the presets the apply still stores the user's own settings (output method, secure print,
+// box, credentials) in the per-user store that the print path reads.
+__attribute__((weak)) void EasySetPageProc(HWND page, UINT message, WPARAM, LPARAM lp) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lp);
+    if (message != WM_NOTIFY || !header || header->code != static_cast<UINT>(PSN_APPLY)) return;
+    const void* param = PageParam(page);
+    if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
+}
 __attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
@@ -75,7 +73,6 @@ __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return
         return ClosingProc(dlg, message, wp);                                                \
     }
 CLOSING_POPUP(CustomSizeDlgProc)
-CLOSING_POPUP(UserAuthenticDlgProc)
 CLOSING_POPUP(OffsetSettingDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)

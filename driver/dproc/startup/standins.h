@@ -35,14 +35,12 @@ BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed);
 BOOL FormatEntryPaperTip(HWND hDlg, int id, LONG index, WCHAR* buffer, LONG capacity);
 BOOL FormatPaperProfileTip(HWND hDlg, int id, LONG index, WCHAR* buffer, const void* session);
 BOOL FormatPaperProfileTip2(HWND hDlg, int id, LONG index, WCHAR* buffer);
-// The printer-wide dialogs the Settings page opens (My Tab Setting, Custom Paper Setting, User
-// Authentication Settings, Secure Print Setting, Overlay Shared Folder); until their procedures are
-// linked in, these answer nothing and the dialogs cannot be opened (no template either).
+// The printer-wide dialogs the Settings page opens (My Tab Setting, Custom Paper Setting, Overlay
+// Shared Folder); until their procedures are linked in, these answer nothing and the dialogs cannot
+// be opened (no template either).
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM);
-INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM);
-INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM);
 // The settings changed for the presets; nothing until the presets are linked in.
 void MarkEasySetChanged(const void* session);

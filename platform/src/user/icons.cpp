@@ -281,6 +281,30 @@ HANDLE LoadGroup(HINSTANCE inst, LPCWSTR name, bool cursor, int cx, int cy) {
 }
 
 HBITMAP LoadDibBitmap(const BYTE* p, size_t n) {
+  // Run-length bits go through the GDI's own DIB reader, which checks and expands them.
+  BITMAPINFOHEADER bih{};
+  if (n >= sizeof bih) std::memcpy(&bih, p, sizeof bih);
+  if ((bih.biCompression == BI_RLE8 || bih.biCompression == BI_RLE4) && bih.biSize >= sizeof bih && bih.biSize <= n &&
+      bih.biWidth > 0 && bih.biWidth <= 4096 && bih.biHeight > 0 && bih.biHeight <= 4096) {
+    const size_t colors = bih.biClrUsed ? bih.biClrUsed : (size_t(1) << bih.biBitCount);
+    const size_t header = bih.biSize + colors * 4;
+    if (colors > 256 || header >= n) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+    BITMAPINFOHEADER sized = bih;
+    sized.biSizeImage = static_cast<DWORD>(bih.biSizeImage ? std::min<size_t>(bih.biSizeImage, n - header) : n - header);
+    std::vector<BYTE> info(p, p + header);
+    std::memcpy(info.data(), &sized, sizeof sized);
+    HBITMAP bitmap = CreateBitmap(bih.biWidth, bih.biHeight, 1, 32, nullptr);
+    if (bitmap && SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(bih.biHeight), p + header,
+                            reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS) != bih.biHeight) {
+      DeleteObject(bitmap);
+      bitmap = nullptr;
+    }
+    if (!bitmap) SetLastError(ERROR_INVALID_DATA);
+    return bitmap;
+  }
   int w = 0, h = 0;
   size_t end = 0;
   std::vector<uint32_t> pixels;

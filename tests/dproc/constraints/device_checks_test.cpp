@@ -53,14 +53,9 @@ protected:
     HMODULE library_ = nullptr;
 };
 
-// Every name ZELTOR_U binds of the library resolves, but the printer view, which the library does
-// not have yet.
+// Every name ZELTOR_U binds of the library resolves.
 TEST_F(DeviceCheckTest, EveryBoundNameResolves) {
-    for (int i = 0; i < DDPROC_ENTRY_COUNT; ++i) {
-        const std::string name = DDProcEntryNames[i];
-        const bool unbuilt = name == "DrawPrinterView";
-        EXPECT_EQ(DDProcEntryPoint(i) != nullptr, !unbuilt) << name;
-    }
+    for (int i = 0; i < DDPROC_ENTRY_COUNT; ++i) EXPECT_NE(DDProcEntryPoint(i), nullptr) << DDProcEntryNames[i];
 }
 
 TEST_F(DeviceCheckTest, EntryPapersOfTheTraysAskTheDevice) {

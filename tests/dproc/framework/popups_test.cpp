@@ -49,7 +49,7 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM, LPARAM lp
     return Record("box", dlg, message, lp);
 }
 INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
-    return Record("classic", dlg, message, lp);
+    return Record("plain", dlg, message, lp);
 }
 INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
     return Record("paper", dlg, message, lp);
@@ -85,16 +85,15 @@ TEST_F(PopupsTest, UserSettingTemplateByTheModelsChoices) {
     struct Case {
         LONG hddSave, docName;
         const char* proc;
-        bool help;  // on NT 6 only the classic template loses the caption's help button
-    } cases[] = {{0, 0, "classic", false}, {1, 0, "box", true}, {0, 1, "box", true}, {1, 1, "box", true}};
+    } cases[] = {{0, 0, "plain"}, {1, 0, "box"}, {0, 1, "box"}, {1, 1, "box"}};
     for (const Case& c : cases) {
         model()->HDDSave = c.hddSave;
         model()->PopupDocNameDlg = c.docName;
         g_seen = Seen();
         EXPECT_EQ(MyDialogBoxUserSetting(nullptr, 77), IDOK);
         EXPECT_EQ(g_seen.proc, c.proc) << c.hddSave << c.docName;
-        EXPECT_EQ(g_seen.caption, u"User Setting");
-        EXPECT_EQ((g_seen.style & DS_CONTEXTHELP) != 0, c.help) << c.proc;
+        EXPECT_EQ(g_seen.caption, u"User Settings");
+        EXPECT_TRUE(g_seen.style & DS_CONTEXTHELP) << "extended templates keep the caption's help button";
         EXPECT_EQ(g_seen.param, 77);
     }
     // Without the template library nothing can be shown.

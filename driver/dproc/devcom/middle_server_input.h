@@ -1,0 +1,8 @@
+// The values of the middle-server login form (MiddleServerInput): the record a new setting of the
+// device starts with, every value encoded.
+#pragma once
+#include "win/types.h"
+
+// The input a setting's defaults give: key and kind of each of its first ten fields and the field's
+// default value, clamped to its rules. input: MIDDLE_SERVER_INPUT_SIZE bytes.
+void BuildDefaultMiddleServerInput(HANDLE printer, const BYTE* setting, BYTE* input);
