@@ -54,7 +54,7 @@ std::string DriverFolderWith(std::initializer_list<std::string> standIns) {
   const std::string folder = ScratchDir("driver");
   for (const auto& entry : fs::directory_iterator(BinDir())) {
     const std::string ext = entry.path().extension().string();
-    if (ext == ".DLL" || ext == ".ZPD") fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename());
+    if (ext == ".DLL" || ext == ".ZPD" || ext == ".ZSF") fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename());
   }
   for (const std::string& file : standIns)
     fs::copy_file(file, fs::path(folder) / fs::path(file).filename(), fs::copy_options::overwrite_existing);
