@@ -1,0 +1,15 @@
+// The Finish page's services that its neighbours call.
+#pragma once
+#include "win/types.h"
+
+// The Finish page's tool-tip window while it is a window (the Layout page's finishing checks run
+// their pass with it); null before the Finish page is created in this process.
+HWND FinishPageToolTip();
+// Whether the model shows the Finish control at all (the model-data key of each control).
+BOOL IsFinishItemAvailable(int id, const void* param);
+// The state refresher: enables and disables the controls that depend on others.
+void DocFinishingControlState(HWND page, const void* param);
+// The limits of the divided-output sheet count from the model-data file (1 to 9999 without them).
+struct ZpdFile;
+void LoadDivideFinishRange(ZpdFile* file);
+DRVEXPORT INT_PTR WINAPI Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM wp, LPARAM lp);
