@@ -30,6 +30,7 @@
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "startup/standins.h"
+#include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
@@ -41,7 +42,13 @@ constexpr WORD kTemplate = 202;
 HWND g_toolTip = nullptr;
 bool g_validating = false;   // the leave-page check runs: range messages appear only then
 bool g_spinPending = false;  // the next edit notice comes from an up-down step
-LONG g_divideMin = 1, g_divideMax = 9999;
+LONG g_divideMin = 1, g_divideMax = 9999;  // the model's "DivideFinish" range when it has one
+
+void LoadDivideRange() {
+    LONG low = 0, high = 0;
+    g_divideMin = 1, g_divideMax = 9999;
+    if (GetSettingRange("DivideFinish", &low, &high) && low <= high) g_divideMin = low, g_divideMax = high;
+}
 
 const HelpPair kHelp[] = {
     {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
@@ -593,6 +600,7 @@ const DocPage kPage = {kTemplate, kHook, 2, 12001, kHelp, true, true, true, &g_t
 
 INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_12", kFitButtons, true);
+    LoadDivideRange();
     ShowHintText(page, param, kHook, TRUE);
     SendDlgItemMessageW(page, 1184, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(g_divideMin, g_divideMax)), 0);
     SendDlgItemMessageW(page, 1185, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, 1184)), 0);
@@ -612,15 +620,6 @@ INT_PTR Init(HWND page, const void* param) {
 }  // namespace
 
 HWND FinishPageToolTip() { return g_toolTip && IsWindow(g_toolTip) ? g_toolTip : nullptr; }
-
-void LoadDivideFinishRange(ZpdFile* file) {
-    LONG range[3] = {};
-    g_divideMin = 1, g_divideMax = 9999;
-    if (file && LoadRangeByName(file, "DivideFinish", range) && range[0] >= range[1] && range[1] >= 0) {
-        g_divideMax = range[0];
-        g_divideMin = range[1];
-    }
-}
 
 BOOL IsFinishItemAvailable(int id, const void* param) {
     (void)param;

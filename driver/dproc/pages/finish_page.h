@@ -9,7 +9,4 @@ HWND FinishPageToolTip();
 BOOL IsFinishItemAvailable(int id, const void* param);
 // The state refresher: enables and disables the controls that depend on others.
 void DocFinishingControlState(HWND page, const void* param);
-// The limits of the divided-output sheet count from the model-data file (1 to 9999 without them).
-struct ZpdFile;
-void LoadDivideFinishRange(ZpdFile* file);
 DRVEXPORT INT_PTR WINAPI Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM wp, LPARAM lp);

@@ -7,7 +7,6 @@
 #include "dproc_internal.h"
 #include "key_items.h"
 #include "model_data.h"
-#include "pages/finish_page.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/standins.h"
@@ -66,7 +65,6 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
     LoadImportExportErrorTexts(file);
     LoadEncryptionConfig(file);
     LoadMessageTexts(file);
-    LoadDivideFinishRange(file);
     // The tab-paper default: the face of its texts by country, its paper from the model's list.
     WCHAR face[32] = {};
     lstrcpynW(face, model->Country == kCountryJapan ? u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF" : u"Arial", 32);
