@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document_sheet.h"
 #include "oemdev.h"
 #include "pjl_lines.h"
 #include "raster.h"
@@ -21,44 +22,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  for (const auto& l : lines)
-    if (l == line) return true;
-  return false;
-}
-
-class DocumentPages : public zt::MachineTest {
- protected:
-  void SetUp() override {
-    scratch_ = zt::ScratchDir("pages");
-    // zprint installs the printer from the build's driver folder.
-    const auto install = Tool("zprint", {"--output", (scratch_ / "first.prn").string()});
-    ASSERT_EQ(install.exitCode, 0) << install.output;
-  }
-  zt::ProgramRun Tool(const char* name, std::vector<std::string> args) {
-    args.insert(args.begin(), (fs::path(zt::BinDir()) / name).string());
-    return zt::RunProgram(args);
-  }
-  zt::ProgramRun Sheet(std::vector<std::string> steps) {
-    steps.insert(steps.begin(), {"docprops", "ZELTOR TL8810"});
-    return Tool("zui", steps);
-  }
-  // The job zprint prints with the DEVMODE that the sheet's OK saved.
-  zt::PjlJob PrintWith(const fs::path& devmode) {
-    const fs::path job = scratch_ / "job.prn";
-    const auto run = Tool("zprint", {"--devmode", devmode.string(), "--output", job.string()});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return zt::SplitPjl(zt::ReadWholeFile(job));
-  }
-  fs::path scratch_;
-};
-
-// The listing line of a control: id, class and text.
-std::string Control(int id, const char* cls, const char* text) {
-  return "  " + std::to_string(id) + " " + cls + " \"" + text + "\"\n";
-}
+using namespace zt_pages;
 
 TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings) {
   const auto run = Sheet({"--tab", "Basics"});
