@@ -27,12 +27,14 @@ using namespace zt_pages;
 TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings) {
   const auto run = Sheet({"--tab", "Basics"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const size_t my = run.output.find("tab 0 \"My Tab\""), basics = run.output.find("tab 1 \"Basics\""),
-               other = run.output.find("tab 2 \"Other\"");
-  ASSERT_NE(basics, std::string::npos) << run.output;
-  EXPECT_LT(my, basics);
-  EXPECT_LT(basics, other);
-  EXPECT_NE(other, std::string::npos) << run.output;
+  size_t previous = 0;
+  for (const char* tab : {"tab 0 \"My Tab\"", "tab 1 \"Basics\"", "tab 2 \"Layout\"", "tab 3 \"Finishing\"",
+                          "tab 4 \"Other\""}) {
+    const size_t at = run.output.find(tab);
+    ASSERT_NE(at, std::string::npos) << tab << run.output;
+    EXPECT_GE(at, previous) << tab;
+    previous = at;
+  }
   const struct {
     int id;
     const char* cls;
@@ -90,7 +92,7 @@ TEST_F(DocumentPages, OutOfRangeValuesKeepTheSheetOnBasics) {
   }
   const auto fine = Sheet({"--tab", "Basics", "--type", "1011=9999", "--tab", "Other"});
   EXPECT_EQ(fine.exitCode, 0) << fine.output;
-  EXPECT_NE(fine.output.find("* tab 2 \"Other\""), std::string::npos) << fine.output;
+  EXPECT_NE(fine.output.find("* tab 4 \"Other\""), std::string::npos) << fine.output;
 }
 
 TEST_F(DocumentPages, DefaultsRestoreAndCancelKeepsNothing) {
@@ -116,7 +118,7 @@ TEST_F(DocumentPages, PagesLookAsStored) {
     const std::string font = std::string("/usr/share/fonts/truetype/liberation2/") + face + ".ttf";
     ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str())) << font;
   }
-  for (const char* page : {"Basics", "Other"}) {
+  for (const char* page : {"Basics", "Layout", "Finishing", "Other"}) {
     const fs::path png = scratch_ / (std::string(page) + ".png");
     const auto run = Sheet({"--tab", page, "--page-png", png.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
