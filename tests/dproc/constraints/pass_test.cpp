@@ -419,7 +419,7 @@ TEST_F(EngineTest, HintValuesGoToTheDialogsOfTheFirstFeature) {
     LoadDefaultConstraints();
     OpenPage(kFinish, {1047, 1053});
     oem().nStapleMode = 5;
-    oem().nFoldingMode = 1;
+    oem().nFoldingMode = static_cast<BYTE>(ValueOf("Folding_op", "Fold_BiFold"));
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
     const ConstraintHintRow* finish = nullptr;
     for (const ConstraintHintRow* h = ConstraintHintTable; h->nDialogId; ++h)
