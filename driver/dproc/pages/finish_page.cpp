@@ -23,6 +23,7 @@
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "oemdev.h"
+#include "pages/doc_page_parts.h"
 #include "pages/finishing_positions.h"
 #include "pages/option_rows.h"
 #include "pages/page_frame.h"
@@ -368,16 +369,7 @@ INT_PTR OnBindingPopup(HWND page, const void* param, WORD id, DLGPROC proc) {
 }
 
 INT_PTR OnDefaultPaper(HWND page, const void* param) {
-    if (Popup_DefaultPaperDlg(page, param) == 1) {
-        const ModelData* m = Model();
-        OEMDEV* o = Settings(param);
-        if (!m || !m->MediaTypeDetail) {
-            const LONG at = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
-            if (o->nDefaultSource != 7 && at >= 0 && at < OEMDEV_PTINFO_COUNT) o->nMediaType = o->PTInfoEach[at].nPaperType2;
-        }
-        MarkChanged(page, param, true);
-        DocFinishingControlState(page, param);
-    }
+    if (TakeDefaultPaperType(page, param)) DocFinishingControlState(page, param);
     SetActive(page, param);
     return 1;
 }
@@ -557,12 +549,8 @@ void FoldPicture(LONG value, WORD* image, WORD* mask) {
 
 INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
+    if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     switch (item->CtlID) {
-        case 1235:
-            DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
-            return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1015: DrawBitmapItem(page, item); return 1;
         case 1047: case 1050: case 1144: case 1179: case 2118: case 3497: DrawRowItem(item); return 1;
         case 1053: {
             DrawItemBackground(item);

@@ -23,6 +23,7 @@
 #include "constraints/constraint_internal.h"
 #include "model_data.h"
 #include "oemdev.h"
+#include "pages/doc_page_parts.h"
 #include "pages/finish_page.h"
 #include "pages/finishing_positions.h"
 #include "pages/layout_lists.h"
@@ -765,17 +766,7 @@ INT_PTR OnImageShiftSetting(HWND page, const void* param) {
 }
 
 INT_PTR OnDefaultPaper(HWND page, const void* param) {
-    const LONG answer = Popup_DefaultPaperDlg(page, param);
-    if (answer != 1) return 1;
-    const ModelData* m = Model();
-    OEMDEV* o = Settings(param);
-    if (!m || !m->MediaTypeDetail) {
-        if (o->nDefaultSource != 7) {
-            const LONG at = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
-            if (at >= 0 && at < OEMDEV_PTINFO_COUNT) o->nMediaType = o->PTInfoEach[at].nPaperType2;
-        }
-    }
-    MarkChanged(page, param, true);
+    if (!TakeDefaultPaperType(page, param)) return 1;
     SetActive(page, param);
     UpdateLayoutControls(page, param);
     return 1;
@@ -819,14 +810,10 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
 
 INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
+    if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     const OEMDEV* o = param ? Settings(param) : nullptr;
     const ModelData* m = Model();
     switch (item->CtlID) {
-        case 1235:
-            DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
-            return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1015: DrawBitmapItem(page, item); return 1;
         case 1025: DrawNupItem(item, o); return 1;
         case 1031: DrawCombinationItem(item, m, o); return 1;
         case 1046: DrawBindingEdgeItem(item, m, o); return 1;
