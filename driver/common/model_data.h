@@ -626,6 +626,9 @@ void FreeFeatureOptionLists(ModelData* model);
 // 17; a four-edge binding model ("BindingEdge" "4Bind") keeps what the file gave. The user-interface
 // procedure library's loader calls it once, right after it has built its model data and defaults.
 void ApplyBuiltInFinishingPositions(ModelData* model);
+// The mark (first word of the group) of the built-in staple or punch position named exactly so, for
+// the binding position 15, 16 or 17; -1 when the name is not in the table or the position is another.
+LONG BuiltInFinishingMark(BOOL punch, const char* name, LONG binding);
 
 // The three passes over "FeatureSetting"; each writes its defaults first, even without the key.
 void LoadFeatureSettings(ZpdFile* file, ModelData* model);

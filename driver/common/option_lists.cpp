@@ -919,6 +919,16 @@ void ApplyPositions(FinishingItem* list, const FinishingPositions (&table)[N]) {
 
 }  // namespace
 
+LONG BuiltInFinishingMark(BOOL punch, const char* name, LONG binding) {
+    if (name == nullptr || binding < 15 || binding > 17) return -1;
+    auto find = [&](const auto& table) -> LONG {
+        for (const FinishingPositions& row : table)
+            if (std::strncmp(row.name, name, 32) == 0) return static_cast<LONG>(row.words[(binding - 15) * 4]);
+        return -1;
+    };
+    return punch ? find(kPunchPositions) : find(kStaplePositions);
+}
+
 void ApplyBuiltInFinishingPositions(ModelData* model) {
     if (model == nullptr || model->BindingEdge) return;
     ApplyPositions(model->pStaple, kStaplePositions);

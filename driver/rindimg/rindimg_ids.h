@@ -1,5 +1,4 @@
 // Ids of the pictures and strings held here.
-#define IDB_FRAME16 178
 #define IDS_LIBRARY 1
 #define IDB_MARK_DOWN 198
 #define IDB_MARK_DOWN_MASK 199

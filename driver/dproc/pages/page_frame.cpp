@@ -241,6 +241,7 @@ LONG RunChange(const ChangeRoad& road, std::initializer_list<Member> members, bo
         for (const Member& m : members) std::memcpy(m.at, kept[i++].data(), m.size);
         if (show) show(road.page, road.param);
     }
+    if (road.secondPass) PageConstraints(road.page, road.toolTip, 0);
     ShowHintText(road.page, road.param, road.hintId, TRUE);
     size_t i = 0;
     bool changed = false;

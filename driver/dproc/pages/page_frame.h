@@ -81,6 +81,7 @@ struct ChangeRoad {
     WORD hintId;
     LONG noRepaint = 0;
     bool preset = true;
+    bool secondPass = false;  // a pass for the whole page follows the control's own
 };
 struct Member {
     void* at;

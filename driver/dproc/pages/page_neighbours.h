@@ -69,6 +69,17 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CropmarkDlgProc(HWND, UINT, WPARAM, LPARAM);
+// ... of the Layout and Finishing pages.
+INT_PTR CALLBACK StyleSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK BookletSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK PrintPositionDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK BindingMarginDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ImageShiftDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ImageShiftPodDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK TabImageShiftDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK RingBindingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK PerfectBindingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK PerPageSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // My Tab state of the sheet (the answers without a My Tab page: not inside, not enabled).
 BOOL IsPageInMyTab(const void* param);

@@ -12,6 +12,7 @@
 #include "model_data.h"
 #include "module_folder.h"
 #include "win/codepage.h"
+#include "win/memory.h"
 #include "win/modules.h"
 #include "win/strings.h"
 #include "texts/ui_texts.h"
@@ -161,7 +162,12 @@ const WCHAR* ProcMessagePool(int kind) {
     if (kind < 0 || kind >= POOL_COUNT) return nullptr;
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
-    return s.pools[kind];
+    if (s.pools[kind]) return s.pools[kind];
+    // The pools the model loader filled: their blocks never move while the library is loaded.
+    HGLOBAL block = PoolHandle(kind);
+    const auto* pool = block ? static_cast<const WCHAR*>(GlobalLock(block)) : nullptr;
+    if (block) GlobalUnlock(block);
+    return pool;
 }
 
 BOOL ProcModuleFolder(WCHAR (&folder)[MAX_PATH]) {

@@ -110,6 +110,16 @@ CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 CLOSING_POPUP(DevOverlayInfoDlgProc)
 CLOSING_POPUP(CropmarkDlgProc)
+CLOSING_POPUP(StyleSettingDlgProc)
+CLOSING_POPUP(BookletSettingDlgProc)
+CLOSING_POPUP(PrintPositionDlgProc)
+CLOSING_POPUP(BindingMarginDlgProc)
+CLOSING_POPUP(ImageShiftDlgProc)
+CLOSING_POPUP(ImageShiftPodDlgProc)
+CLOSING_POPUP(TabImageShiftDlgProc)
+CLOSING_POPUP(RingBindingDlgProc)
+CLOSING_POPUP(PerfectBindingDlgProc)
+CLOSING_POPUP(PerPageSettingDlgProc)
 #undef CLOSING_POPUP
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }

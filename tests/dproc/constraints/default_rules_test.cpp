@@ -131,14 +131,14 @@ TEST_F(DefaultRules, ThreeChangesEachWithItsOwnMessage) {
         bool (*after)(DefaultRules&);
     };
     const Change kChanges[] = {
-        {"ring binding on A5 is refused", kFinish, {3568, 1026},
-         [](DefaultRules& t) { t.oem().nPaperSize = static_cast<SHORT>(t.ValueOf("PaperSize", "A5")); }, 3568,
+        {"ring binding on A5 is refused", kFinish, {3479, 1026},
+         [](DefaultRules& t) { t.oem().nPaperSize = static_cast<SHORT>(t.ValueOf("PaperSize", "A5")); }, 3479,
          [](DefaultRules& t) { t.oem().bRingBinding = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 880, nullptr},
         {"1200 dpi with Two Colours is refused", kQuality, {1833, 3706},
          [](DefaultRules& t) { t.oem().nColorMode = static_cast<BYTE>(t.ValueOf("SelectColor", "2Color")); }, 3706,
          [](DefaultRules& t) { t.oem().byResolution = static_cast<BYTE>(t.ValueOf("Resolution", "Reso1200")); },
          CONSTRAINT_REFUSED, DefaultRules::kRefusal, 891, nullptr},
-        {"stapling moves the output to the stacker", kFinish, {1026, 3559},
+        {"stapling moves the output to the stacker", kFinish, {1026, 1179},
          [](DefaultRules& t) {
              t.oem().nOutBin = static_cast<SHORT>(t.ValueOf("OutputTray", "OutTrayCentre"));
              t.oem().bCollate = static_cast<BYTE>(t.ValueOf("Collate", "Collate_On"));  // only the tray moves

@@ -267,7 +267,7 @@ TEST_F(ForcedValueTest, ForcedValuesShowInTheirControls) {
     OpenPage(kLayout, {});
     // A combo box of the duplex items (their option rows as item data) and the N-up check box.
     HWND duplex = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 50, 80, page_,
-                                  reinterpret_cast<HMENU>(3533), nullptr, nullptr);
+                                  reinterpret_cast<HMENU>(1286), nullptr, nullptr);
     for (const char16_t* name : {u"Duplex", u"Simplex", u"Booklet"}) {
         const LRESULT i = SendMessageW(duplex, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         SendMessageW(duplex, CB_SETITEMDATA, static_cast<WPARAM>(i),
@@ -419,7 +419,7 @@ TEST_F(EngineTest, HintValuesGoToTheDialogsOfTheFirstFeature) {
     LoadDefaultConstraints();
     OpenPage(kFinish, {1047, 1053});
     oem().nStapleMode = 5;
-    oem().nFoldingMode = 1;
+    oem().nFoldingMode = static_cast<BYTE>(ValueOf("Folding_op", "Fold_BiFold"));
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
     const ConstraintHintRow* finish = nullptr;
     for (const ConstraintHintRow* h = ConstraintHintTable; h->nDialogId; ++h)

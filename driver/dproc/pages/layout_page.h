@@ -1,0 +1,19 @@
+// The Layout page's services that its neighbours call.
+#pragma once
+#include "win/types.h"
+
+struct ModelData;
+struct OEMDEV;
+
+// The state refresher: enables and disables the controls that depend on others.
+void UpdateLayoutControls(HWND page, const void* param);
+// The chapter pages text of edit 1147 checked and written back sorted and merged; FALSE (after
+// its message) when refused.
+BOOL CheckChapterPages(HWND page, const void* param);
+// The working DEVMODE's dmDuplex for the settings (0: leave it).
+SHORT DuplexKindOf(const ModelData* model, const OEMDEV* settings);
+// Whether the model shows the Layout control at all (the model-data key of each control).
+BOOL IsLayoutItemAvailable(int id, const void* param);
+// 1 while the second image shift popup opens over a booklet or adhesive binding.
+LONG ImageShiftBookletFlag();
+DRVEXPORT INT_PTR WINAPI Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wp, LPARAM lp);
