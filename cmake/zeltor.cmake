@@ -48,13 +48,25 @@ function(zeltor_deliverable target)
     -Wl,--no-undefined)
 endfunction()
 
-# zeltor_resources(<target> SCRIPT <file.rc> [INCLUDES <dir>...] [DEPENDS <file>...])
+# zeltor_resources(<target> SCRIPT <file.rc> [INCLUDES <dir>...] [DEPENDS <file>...]
+#                  [PICTURES <file.pic>...])
 #  compiles the resource script with zrc at build time into the resource table of <target>_core;
 #  the library lists ZeltorResourceTable in its exports.map. Included files are tracked by a depfile.
+#  PICTURES are drawn by bmpgen into <binary dir>/pictures first; the script includes their pictures.rc.
 function(zeltor_resources target)
-  cmake_parse_arguments(R "" "SCRIPT" "INCLUDES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "" "SCRIPT" "INCLUDES;DEPENDS;PICTURES" ${ARGN})
   get_filename_component(script ${R_SCRIPT} ABSOLUTE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  if(R_PICTURES)
+    set(picture_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+    add_custom_command(OUTPUT ${picture_dir}/pictures.rc
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${picture_dir}
+      COMMAND bmpgen -o ${picture_dir} ${R_PICTURES}
+      DEPENDS bmpgen ${R_PICTURES}
+      COMMENT "Drawing the pictures of ${target}" VERBATIM)
+    list(APPEND R_INCLUDES ${picture_dir})
+    list(APPEND R_DEPENDS ${picture_dir}/pictures.rc)
+  endif()
   set(includes)
   foreach(dir ${R_INCLUDES})
     get_filename_component(dir ${dir} ABSOLUTE)

@@ -1,5 +1,4 @@
 // Template ids of the pages and dialogs held here.
-#define IDD_MYTAB 800
 #define IDD_USER_SETTING 132
 #define IDD_USER_SETTING_BOX 3356
 #define IDD_WAIT_DIALOG 211

@@ -136,6 +136,17 @@ TEST_F(PrinterSheet, AcquiresTheInstalledOptionsAndStoresThemWithOk) {
   ASSERT_EQ(second.messages.size(), 1u);
   EXPECT_NE(second.messages[0].find("did not answer"), std::string::npos) << second.messages[0];
   EXPECT_TRUE(Has(second.options, "Finisher with Stapler\tNot Installed")) << Join(second.options);
+
+  // A stapler and a booklet maker fitted later: the next acquisition switches them on.
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "option|11|5|ST-11\noption|9|5|SD-50\n"
+                                                         "tray|257|260|1|0|2|34|1|0|Letterhead A4\n";
+  StartAgent(kModelCommunity);
+  const Visit third = Open(true);
+  EXPECT_TRUE(third.messages.empty()) << Join(third.messages);
+  EXPECT_TRUE(Has(third.options, "Finisher with Stapler\tInstalled")) << Join(third.options);
+  EXPECT_TRUE(Has(third.options, "Booklet Maker\tInstalled")) << Join(third.options);
+  EXPECT_TRUE(Has(third.options, "Post-process Inserter\tNot Installed")) << Join(third.options);
 }
 
 TEST_F(PrinterSheet, ASilentDeviceOrAWrongCommunityChangesNothing) {

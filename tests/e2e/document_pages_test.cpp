@@ -18,6 +18,7 @@
 #include "stored_picture.h"
 #include "test_root.h"
 #include "win/gdi.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -152,11 +153,14 @@ TEST_F(DocumentPages, PagesLookAsStored) {
     const std::string font = std::string("/usr/share/fonts/truetype/liberation2/") + face + ".ttf";
     ASSERT_TRUE(PlatInstallFont(std::u16string(font.begin(), font.end()).c_str())) << font;
   }
-  for (const char* page : {"Basics", "Other"}) {
+  for (const char* page : {"Basics", "Other", "My Tab"}) {
     const fs::path png = scratch_ / (std::string(page) + ".png");
     const auto run = Sheet({"--tab", page, "--page-png", png.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string stored = std::string(PAGES_PICTURES_DIR) + "/" + page + ".png";
+    std::string name(page);
+    for (char& ch : name)
+      if (ch == ' ') ch = '_';
+    const std::string stored = std::string(PAGES_PICTURES_DIR) + "/" + name + ".png";
     if (zt::UpdatingPictures()) {
       fs::copy_file(png, stored, fs::copy_options::overwrite_existing);
       continue;
@@ -166,6 +170,113 @@ TEST_F(DocumentPages, PagesLookAsStored) {
     ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << page << ": " << error;
     EXPECT_TRUE(zt::LooksAsStored(shown, stored)) << page;
   }
+}
+
+// ---- My Tab ------------------------------------------------------------------------------------
+
+// A control of the My Tab child as the dump lists it.
+std::string Cloned(int id, const char* cls, const char* text, const char* state) {
+  return "    " + std::to_string(id) + " " + cls + " \"" + text + "\" " + state;
+}
+
+// The user's stored arrangement of the printer, written as the driver keeps it.
+void StoreUserLayout(const std::vector<LONG>& words) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\ZELTOR TL8810", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, u"MyTabData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(words.data()),
+                           static_cast<DWORD>(words.size() * 4)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(DocumentPages, MyTabIsTheFirstPageWithTheDefaultArrangement) {
+  const auto run = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("* tab 0 \"My Tab\""), std::string::npos) << run.output;
+  for (const std::string& line :
+       {Cloned(1001, "Static", "Paper Size:", "enabled visible"), Cloned(1000, "ComboBox", "Letter", "enabled visible"),
+        Cloned(1020, "Button", "Portrait", "enabled visible checked"), Cloned(1011, "Edit", "1", "enabled visible"),
+        Cloned(1006, "ComboBox", "Auto Select", "enabled visible"), Cloned(1138, "ComboBox", "Print", "enabled visible"),
+        Cloned(813, "Button", "More Information", "enabled visible"),
+        std::string("  836 ScrollBar \"\" enabled hidden")})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  // Controls of groups that are not arranged are not made.
+  EXPECT_EQ(run.output.find("    1178 Static"), std::string::npos) << run.output;
+}
+
+TEST_F(DocumentPages, ChangesOnMyTabReachTheJobAndTheirOwnPage) {
+  const fs::path devmode = scratch_ / "mytab.dm";
+  const auto run = Sheet({"--tab", "0", "--choose", "1000=A4", "--click", "1023", "--type", "1011=3", "--tab",
+                          "Basics", "--dump", "--press", "ok", "--save", devmode.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const size_t basics = run.output.find("dump page 200");
+  ASSERT_NE(basics, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  1023 Button \"Landscape\" enabled visible checked", basics), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  1000 ComboBox \"A4\"", basics), std::string::npos) << run.output;
+  const zt::PjlJob job = PrintWith(devmode);
+  for (const char* line : {"@PJL SET PAPER=A4", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET QTY=3"})
+    EXPECT_TRUE(Has(job.lines, line)) << line;
+}
+
+TEST_F(DocumentPages, TheMyTabEditorArrangesTheColumnsAndTheArrangementIsKept) {
+  // Add Zoom to the left column, remove Output Method from the right one.
+  const auto edit = Sheet({"--tab", "0", "--click", "811", "--choose", "822=Zoom", "--click", "827", "--choose",
+                           "826=Output", "--click", "829", "--press", "ok", "--dump", "--press", "ok"});
+  ASSERT_EQ(edit.exitCode, 0) << edit.output;
+  EXPECT_NE(edit.output.find(Cloned(1178, "Static", "Zoom:", "enabled visible")), std::string::npos) << edit.output;
+  EXPECT_EQ(edit.output.find("    1136 Static"), std::string::npos) << edit.output;
+  // Reopened, the editor shows the same columns; its Default shows the data file's but Cancel keeps them.
+  const auto again = Sheet({"--tab", "0", "--click", "811", "--items", "824", "--items", "826", "--click", "1032",
+                            "--items", "826", "--press", "cancel", "--click", "811", "--items", "826", "--press",
+                            "cancel"});
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  const std::string kept = "items 826 2\n  0 \"Paper Source:\"\n  1 \"Spreadsheet Job Control\"\n";
+  const std::string defaults = "items 826 3\n  0 \"Paper Source:\"\n  1 \"Output Method:\"\n";
+  EXPECT_NE(again.output.find("items 824 5\n"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("  4 \"Zoom:\"\n"), std::string::npos) << again.output;
+  const size_t first = again.output.find(kept), restored = again.output.find(defaults);
+  ASSERT_NE(first, std::string::npos) << again.output;
+  ASSERT_NE(restored, std::string::npos) << again.output;
+  EXPECT_LT(first, restored);
+  EXPECT_NE(again.output.find(kept, restored), std::string::npos) << again.output;
+}
+
+TEST_F(DocumentPages, ATallMyTabScrolls) {
+  std::vector<std::string> steps = {"--tab", "0", "--click", "811", "--choose", "822=Output Paper"};
+  for (int i = 0; i < 8; ++i) steps.insert(steps.end(), {"--click", "827"});
+  steps.insert(steps.end(), {"--press", "ok", "--dump"});
+  const auto run = Sheet(steps);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("  836 ScrollBar \"\" enabled visible"), std::string::npos) << run.output;
+}
+
+TEST_F(DocumentPages, StoredMyTabArrangementsAreTakenOnlyWhole) {
+  // Without its closing 0 the value was cut: the data file's arrangement shows instead.
+  StoreUserLayout({1178, -1, 1008});
+  const auto cut = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(cut.exitCode, 0) << cut.output;
+  EXPECT_EQ(cut.output.find("    1178 Static"), std::string::npos) << cut.output;
+  EXPECT_NE(cut.output.find(Cloned(1001, "Static", "Paper Size:", "enabled visible")), std::string::npos) << cut.output;
+  // A value longer than the layout holds is cut to it; one far beyond any layout is not read.
+  std::vector<LONG> longer(600, 1178);
+  longer[1] = -1;
+  longer[2] = 1008;
+  longer.push_back(0);
+  StoreUserLayout(longer);
+  const auto big = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(big.exitCode, 0) << big.output;
+  EXPECT_NE(big.output.find(Cloned(1178, "Static", "Zoom:", "enabled visible")), std::string::npos) << big.output;
+  EXPECT_NE(big.output.find(Cloned(1008, "Static", "Paper Source:", "enabled visible")), std::string::npos) << big.output;
+  std::vector<LONG> huge(20000, 1178);
+  huge.push_back(0);
+  StoreUserLayout(huge);
+  const auto refused = Sheet({"--tab", "0", "--dump"});
+  ASSERT_EQ(refused.exitCode, 0) << refused.output;
+  EXPECT_EQ(refused.output.find("    1178 Static"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find(Cloned(1001, "Static", "Paper Size:", "enabled visible")), std::string::npos)
+      << refused.output;
 }
 
 }  // namespace

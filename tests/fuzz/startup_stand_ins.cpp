@@ -11,6 +11,7 @@ HMODULE DDProcModule() { return nullptr; }
 #include "devconfig/devconfig.h"
 #include "startup/standins.h"
 BOOL IsMyTabItemAvailable(int, const void*) { return FALSE; }
+BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
 LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, CHAR* address) {
   if (pUsb) *pUsb = 0;
   if (address) address[0] = 0;

@@ -1,5 +1,6 @@
 // Spooler forms: the standard set a new machine gets, the records and names packed in the caller's
-// buffer, the sizes asked for first, forms added after them, and the rights and arguments checked.
+// buffer, the sizes asked for first, forms added after them, one read or deleted by name, and the
+// rights and arguments checked.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,52 @@ TEST_F(Forms, AddedFormsFollowAndPersist) {
   EXPECT_EQ(forms.back().flags, static_cast<DWORD>(FORM_USER));
   EXPECT_EQ(forms.back().area.left, 5000);
   EXPECT_EQ(forms.back().area.bottom, 195000);
+}
+
+TEST_F(Forms, OneFormReadByAnyCaseOfItsNameAndAUserFormDeleted) {
+  FORM_INFO_1W form = {0, const_cast<LPWSTR>(u"Invoice"), {150000, 200000}, {5000, 5000, 145000, 195000}};
+  ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  // The size is asked for first; the name is packed behind the record.
+  DWORD needed = 0;
+  EXPECT_FALSE(GetFormW(printer_, const_cast<LPWSTR>(u"invoice"), 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_EQ(needed, sizeof(FORM_INFO_1W) + sizeof(u"Invoice"));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetFormW(printer_, const_cast<LPWSTR>(u"INVOICE"), 1, buffer.data(), needed, &needed));
+  const auto* got = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+  EXPECT_EQ(std::u16string(got->pName), u"Invoice");
+  EXPECT_EQ(got->Flags, static_cast<DWORD>(FORM_USER));
+  EXPECT_EQ(got->Size.cy, 200000);
+  EXPECT_EQ(got->ImageableArea.right, 145000);
+  std::vector<BYTE> a4(512);
+  ASSERT_TRUE(GetFormW(printer_, const_cast<LPWSTR>(u"A4"), 1, a4.data(), 512, &needed));
+  EXPECT_EQ(reinterpret_cast<const FORM_INFO_1W*>(a4.data())->Size.cx, 210000);
+
+  // Unknown names, built-in forms and users who may not administer printers delete nothing.
+  const struct {
+    const char16_t* name;
+    bool admin;
+    DWORD error;
+  } refused[] = {{u"Receipt", true, ERROR_INVALID_FORM_NAME},
+                 {u"A4", true, ERROR_INVALID_PARAMETER},
+                 {u"", true, ERROR_INVALID_PARAMETER},
+                 {u"Invoice", false, ERROR_ACCESS_DENIED}};
+  for (const auto& c : refused) {
+    if (!c.admin) {
+      ASSERT_TRUE(PlatImpersonate(u"bob", u"S-1-5-21-4-5-6-1200"));
+    }
+    EXPECT_FALSE(DeleteFormW(printer_, const_cast<LPWSTR>(c.name)));
+    EXPECT_EQ(GetLastError(), c.error);
+    if (!c.admin) PlatRevert();
+  }
+  EXPECT_EQ(List().size(), 17u);
+  ASSERT_TRUE(DeleteFormW(printer_, const_cast<LPWSTR>(u"invoice")));
+  PlatDropMachineCaches();
+  EXPECT_EQ(List().size(), 16u);
+  EXPECT_FALSE(GetFormW(printer_, const_cast<LPWSTR>(u"Invoice"), 1, buffer.data(), needed, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FORM_NAME));
+  EXPECT_FALSE(GetFormW(printer_, const_cast<LPWSTR>(u"A4"), 2, a4.data(), 512, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 
 TEST_F(Forms, BadArgumentsAndRights) {

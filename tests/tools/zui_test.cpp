@@ -69,9 +69,9 @@ TEST_F(Zui, ShowsATemplateOfTheDialogLibrary) {
   const fs::path png = fs::path(zt::ScratchDir("zui")) / "mytab.png";
   const auto run = Run({"show", "--module", "ZELTOR_S.DLL", "--dialog", "800", "--png", png.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  // 252 x 218 dialog units of an 8-point font; the group box 7,7 to 245,211.
-  EXPECT_NE(run.output.find("dialog 800 \"My Tab\" 378x354"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("-1 Button \"\" 11,11,368,343"), std::string::npos) << run.output;
+  // 446 x 283 dialog units of an 8-point font; the preview frame 7,7 to 160,276.
+  EXPECT_NE(run.output.find("dialog 800 \"My Tab\" 669x460"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1199 Button \"\" 11,11,240,449"), std::string::npos) << run.output;
   EXPECT_TRUE(IsPng(png));
   const auto list = Run({"list", "--module", "ZELTOR_S.DLL"});
   EXPECT_EQ(list.exitCode, 0);

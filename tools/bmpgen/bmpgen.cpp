@@ -6,9 +6,10 @@
 // A description holds pictures and templates:
 //   define NAME            lines up to "enddefine"; $1..$9 are the arguments of "use"
 //   use NAME args...       the template's lines with the arguments put in (also inside a template)
-//   picture ID W H [mask M | plain] [palette]   a picture (its mask is ID + 1 unless given, and a
-//                          mask given may serve pictures of one size; a plain one has none and is drawn
-//                          alone with SRCAND: white where nothing is drawn; palette writes 8 bits a pixel
+//   picture ID W H [mask M | plain | icon] [palette]   a picture (its mask is ID + 1 unless given, and
+//                          a mask given may serve pictures of one size; a plain one has none and is drawn
+//                          alone with SRCAND: white where nothing is drawn; an icon is written as an
+//                          icon file, transparent where nothing is drawn; palette writes 8 bits a pixel
 //                          with a colour table); then, up to "end":
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
 //     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
@@ -31,7 +32,7 @@ namespace {
 
 struct Picture {
     long id = 0, mask = 0;
-    bool plain = false, palette = false;
+    bool plain = false, palette = false, icon = false;
     int w = 0, h = 0;
     std::vector<unsigned> rgb;
     std::vector<bool> drawn;
@@ -353,6 +354,43 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
     if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
 }
 
+// An icon file of 32-bit pictures: the picture at its own size and twice that size (each pixel
+// doubled), for the small and the large icon; colours with the alpha of what is drawn, and the
+// AND masks.
+void WriteIco(const std::string& path, const Picture& p) {
+    if (p.w > 128 || p.h > 128) Fail(path, "an icon is at most 128 x 128");
+    std::vector<unsigned char> b(6 + 2 * 16, 0);
+    auto put = [&](size_t at, unsigned v, int n) {
+        for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put(2, 1, 2), put(4, 2, 2);
+    for (int scale = 1; scale <= 2; ++scale) {
+        const int w = p.w * scale, h = p.h * scale;
+        const unsigned maskRow = static_cast<unsigned>((w + 31) / 32 * 4);
+        const unsigned image = 40 + static_cast<unsigned>(w * h * 4) + maskRow * static_cast<unsigned>(h);
+        const size_t entry = 6 + 16 * static_cast<size_t>(scale - 1), dib = b.size();
+        b.resize(dib + image, 0);
+        b[entry] = static_cast<unsigned char>(w & 0xFF), b[entry + 1] = static_cast<unsigned char>(h & 0xFF);
+        put(entry + 4, 1, 2), put(entry + 6, 32, 2), put(entry + 8, image, 4), put(entry + 12, static_cast<unsigned>(dib), 4);
+        put(dib, 40, 4), put(dib + 4, static_cast<unsigned>(w), 4), put(dib + 8, static_cast<unsigned>(2 * h), 4);
+        put(dib + 12, 1, 2), put(dib + 14, 32, 2);
+        put(dib + 20, image - 40, 4);
+        const size_t pixels = dib + 40, mask = pixels + static_cast<size_t>(w * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t k = static_cast<size_t>((p.h - 1 - y / scale) * p.w + x / scale);
+                const unsigned c = p.drawn[k] ? (p.rgb[k] | 0xFF000000u) : 0u;
+                put(pixels + static_cast<size_t>(y * w + x) * 4, c, 4);
+                if (!p.drawn[k]) b[mask + static_cast<size_t>(y) * maskRow + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+            }
+    }
+    const std::string tmp = path + ".new";
+    std::ofstream f(tmp, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    f.close();
+    if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
+}
+
 using Flat = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // The lines of a template with its arguments put in; a template may use others (not itself).
@@ -433,7 +471,8 @@ int main(int argc, char** argv) {
                 if (t[k] == "mask" && k + 1 < t.size()) p.mask = Number(where, t[++k]), ownMask = true;
                 else if (t[k] == "plain") p.plain = true;
                 else if (t[k] == "palette") p.palette = true;
-                else Fail(where, "picture ID W H [mask M | plain] [palette]");
+                else if (t[k] == "icon") p.icon = p.plain = true;
+                else Fail(where, "picture ID W H [mask M | plain | icon] [palette]");
             }
             if (p.plain && ownMask) Fail(where, "a plain picture has no mask");
             if (p.w < 1 || p.h < 1 || p.w > 2000 || p.h > 2000) Fail(where, "bad size");
@@ -453,7 +492,7 @@ int main(int argc, char** argv) {
                     maskOf[p.mask] = pictures.size();
                 }
             }
-            p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain ? 0xFFFFFFu : 0u);
+            p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain && !p.icon ? 0xFFFFFFu : 0u);
             p.drawn.assign(static_cast<size_t>(p.w * p.h), false);
             for (++i; i < flat.size() && flat[i].second[0] != "end"; ++i) Draw(p, flat[i].first, flat[i].second);
             if (i == flat.size()) Fail(where, "picture without end");
@@ -470,6 +509,11 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < c.size(); ++k) c[k] = c[k] || p.drawn[k];
     }
     for (Picture& p : pictures) {
+        if (p.icon) {
+            WriteIco(outDir + "/ico" + std::to_string(p.id) + ".ico", p);
+            rc << p.id << " ICON \"ico" << p.id << ".ico\"\n";
+            continue;
+        }
         // Where a shared mask covers what this picture leaves undrawn it shows white, not black.
         if (!p.plain)
             for (size_t k = 0; k < p.rgb.size(); ++k)

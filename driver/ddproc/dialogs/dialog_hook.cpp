@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "color_setting.h"
 #include "dd_module.h"
+#include "media_type.h"
+#include "device_lists_ui.h"
 #include "win/modules.h"
 #include "win/strings.h"
 
@@ -49,8 +52,47 @@ void ReleaseUiProcServices() {
   g_uiProc = nullptr;
 }
 
-// The pages and dialogs of ZELTOR_U pass their own numbers; only the dialogs this library builds take
-// their messages. The Color Setting dialogs and the Media Type Setting opener of the Configure page
-// (156, button 1847) are not part of this library yet, so every message goes back to its page with
-// `handled` left as the caller set it.
-DRVEXPORT LONG WINAPI DDProc_DlgProc(LONG, HWND, LONG, WPARAM, LPARAM, LONG*) { return 0; }
+// The pages and dialogs of ZELTOR_U pass their own numbers; only the Color Setting dialogs take their
+// messages, and of the Configure page (156) only a click of Media Type Setting (1847) is acted on,
+// without taking it: the page refills its tray list afterwards.
+DRVEXPORT LONG WINAPI DDProc_DlgProc(LONG dialogId, HWND window, LONG message, WPARAM wParam, LPARAM lParam,
+                                     LONG* handled) {
+  if (dialogId == 156) {
+    if (message != WM_COMMAND || wParam != 1847 || !window || !GetWindowLongPtrW(window, DWLP_USER)) return 0;
+    return OpenMediaTypeSettingDlg(window, reinterpret_cast<const void*>(GetWindowLongPtrW(window, DWLP_USER)));
+  }
+  ColorSettingHandler handler = ColorSettingHandlerFor(dialogId);
+  return handler ? handler(window, static_cast<UINT>(message), wParam, lParam, handled) : 0;
+}
+
+
+DdDialogBinding& OpenDialogBinding() {
+  static DdDialogBinding binding{};
+  return binding;
+}
+
+void BindDialogServices(HWND dialog, const void* page, const void* ownTable, WORD hintNumber) {
+  DdDialogBinding& b = OpenDialogBinding();
+  b = DdDialogBinding{nullptr, hintNumber};
+  if (!BindUiProcServices()) return;
+  if (auto f = UiProc<PFN_ReplaceDispStrings>(UI_ReplaceDlgDispStringCmnItem)) f(dialog, DdDispTable(kProperty0));
+  if (auto f = UiProc<PFN_ReplaceDispStrings>(UI_ReplaceDlgDispString)) f(dialog, ownTable);
+  if (auto f = UiProc<PFN_CreateToolWnd>(UI_CreateToolWnd)) b.toolWindow = f(dialog);
+  if (auto f = UiProc<PFN_StoreStopIconRectExp>(UI_StoreStopIconRectExp)) f(dialog);
+  RunDialogConstraints(dialog, 0);
+  RunDialogHints(dialog, page, hintNumber);
+}
+
+LONG RunDialogConstraints(HWND dialog, WORD controlId) {
+  auto f = UiProc<PFN_DoConstraints>(UI_DoConstraints);
+  return f ? f(FALSE, dialog, OpenDialogBinding().toolWindow, controlId, -1, nullptr) : -1;
+}
+
+void RunDialogHints(HWND dialog, const void* page, WORD hintNumber) {
+  if (auto f = UiProc<PFN_DispHintControl>(UI_DispHintControl)) f(dialog, page, hintNumber);
+}
+
+void UnbindDialogServices() {
+  ReleaseUiProcServices();
+  OpenDialogBinding() = DdDialogBinding{};
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include "win/modules.h"
 #include "win/types.h"
+#include "win/user.h"
 
 DRVEXPORT LONG WINAPI DDProc_DlgProc(LONG dialogId, HWND window, LONG message, WPARAM wParam, LPARAM lParam,
                                      LONG* handled);
@@ -24,3 +25,38 @@ BOOL BindUiProcServices();
 FARPROC UiProcEntry(UiProcService service);
 // Frees the module at the dialog's WM_DESTROY and clears the bound addresses.
 void ReleaseUiProcServices();
+
+struct DRAWITEMSTRUCT;
+// The signatures of the bound services.
+typedef BOOL(WINAPI* PFN_ReplaceDispStrings)(HWND dialog, const void* table);
+typedef HWND(WINAPI* PFN_CreateToolWnd)(HWND dialog);
+typedef void(WINAPI* PFN_StoreStopIconRectExp)(HWND dialog);
+typedef LONG(WINAPI* PFN_DoConstraints)(BOOL bindOnly, HWND dialog, HWND toolTip, WORD controlId, LONG item, void* reserved);
+typedef void(WINAPI* PFN_DispHintControl)(HWND dialog, const void* page, WORD id);
+typedef void(WINAPI* PFN_ReqDrawStopInfoIconExp)(HWND dialog, int id, const DRAWITEMSTRUCT* item);
+typedef LONG(WINAPI* PFN_IsInstalledDLManager)();
+typedef HMODULE(WINAPI* PFN_GetImgResInst)();
+typedef LONG(WINAPI* PFN_MyDialogBox)(HINSTANCE module, HWND owner, WORD templateId, DLGPROC proc, LPARAM param);
+template <class F>
+F UiProc(UiProcService service) {
+  return reinterpret_cast<F>(UiProcEntry(service));
+}
+
+// The state of the one open dialog of this library (its tool-tip window and hint number), shared by
+// the Color Setting and Media Type Setting dialogs.
+struct DdDialogBinding {
+  HWND toolWindow;
+  WORD hintNumber;
+};
+DdDialogBinding& OpenDialogBinding();
+// The opening steps every dialog of this library shares: ZELTOR_U bound, the common and the dialog's
+// own display texts, tool tips and stop icons, one constraint pass over the whole dialog and the hints.
+void BindDialogServices(HWND dialog, const void* page, const void* ownTable, WORD hintNumber);
+// A constraint pass for one control (0: the whole dialog); -1 without the engine.
+LONG RunDialogConstraints(HWND dialog, WORD controlId);
+// The hints and stop icons for a hint number.
+void RunDialogHints(HWND dialog, const void* page, WORD hintNumber);
+// WM_DESTROY: ZELTOR_U given back, the binding cleared.
+void UnbindDialogServices();
+// The constraint engine refused a change (it has told the user).
+inline bool RefusedChange(LONG r) { return r == 100 || r == 101; }

@@ -327,6 +327,8 @@ const MediaTypeListColumn* DdMediaColumns() { return g_columns; }
 const OptionItem* DdUnknownPaperProfile() { return g_unknownProfile; }
 const OptionItem* DdUnsetEntryPaperName() { return g_unsetEntryName; }
 
+LPCWSTR DdWeightUnitText(int unit) { return unit >= 0 && unit < WEIGHT_UNIT_COUNT ? g_weightUnits[unit].szText : u""; }
+
 LPCWSTR GetWeightItemText(const OptionItem* item, int unit) {
   if (!item) return nullptr;
   const ModelData* model = DdModel();

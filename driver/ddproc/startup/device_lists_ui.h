@@ -41,5 +41,8 @@ void LoadDeviceLists(ZpdFile* file, const ModelData* model);
 void ResetDeviceLists();
 BOOL LoadDestinationList(ZpdFile* file, int object);
 
+// The meaning text of weight unit 0 to 10 (empty for others).
+LPCWSTR DdWeightUnitText(int unit);
+
 // The display text of a media-weight item in a weight unit (0 to 10).
 LPCWSTR GetWeightItemText(const OptionItem* item, int unit);

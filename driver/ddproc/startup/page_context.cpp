@@ -21,6 +21,8 @@ SheetSession* CoreSession(const void* page) {
 
 }  // namespace
 
+BOOL IsCoreSheetSession(const void* page) { return CoreSession(page) != nullptr; }
+
 OEMDEV* GetDocSettings(const void* page) {
   const SheetSession* s = CoreSession(page);
   return s && s->pDevMode ? &s->pDevMode->OEMDev : nullptr;

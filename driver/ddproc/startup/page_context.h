@@ -7,6 +7,8 @@
 #include "win/types.h"
 
 OEMDEV* GetDocSettings(const void* page);
+// TRUE when the page's session is one of the user-interface core (first byte 0).
+BOOL IsCoreSheetSession(const void* page);
 // -1 (INVALID_HANDLE_VALUE) without a session.
 HANDLE GetSessionPrinter(const void* page);
 // The session's permission value (non-zero: it may change settings); 1 without a session.

@@ -358,28 +358,6 @@ BOOL IsOutputPaperLargerRule(const ConstraintSheet* sheet) {
     return iw < ow && il < ol ? FALSE : TRUE;
 }
 
-BOOL IsPaperProfileMismatch(const OEMDEV* o, const OemPaperProfile* profile) {
-    const ModelData* m = ProcModel();
-    if (!o || !profile || !m || !m->MediaPaperProfile || profile->nPPFIndex == 0) return FALSE;
-    // The output paper: the document's own paper for the "same as" and tray-profile choices; the
-    // linked (twice as large) paper has no code to compare.
-    LONG code = o->nOutPaperSize;
-    bool own = false;
-    if (code == 356 || code == 357 || code == PAPER_CODE_OUT_PROFILE) code = o->nPaperSize, own = true;
-    if (code == 358) return FALSE;
-    if (profile->nPPFPaper != code) return TRUE;
-    if (code != PAPER_CODE_USER) return FALSE;
-    // Custom sizes compare by size: the profile's in micrometres, the settings' in 0.1 mm.
-    const OemSize16& size = own ? o->sizInUserDefPaperMM : o->sizOutUserDefPaperMM;
-    return (profile->szPPFPaperSize.cx + 50) / 100 != size.cx || (profile->szPPFPaperSize.cy + 50) / 100 != size.cy;
-}
-
-BOOL IsCustomPaperProfileUsed(const OEMDEV* o) {
-    const ModelData* m = ProcModel();
-    if (!o || !m || !m->EntryPaperName || m->EntryPaperType != 2 || o->InTrayPPFValue.nPPFIndex == 0) return FALSE;
-    return o->nOutPaperSize == 357 || IsPaperProfileMismatch(o, &o->InTrayPPFValue);
-}
-
 BOOL CheckPerPageStapleRule(const OEMDEV* o) {
     const ModelData* m = ProcModel();
     const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);

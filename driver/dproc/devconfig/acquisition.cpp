@@ -12,6 +12,7 @@
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
+#include "resident_profiles.h"
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "win/prsht.h"
@@ -25,7 +26,8 @@ constexpr DWORD kAcquireRequestMask = 887;
 constexpr LONG kAutoTrayCode = 7;
 // Just below the device web-service block, past the framework's fields.
 constexpr size_t kDeviceConfigOffset = PAGE_CONTEXT_COM_BLOCK - 4096;
-static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= kDeviceConfigOffset &&
+static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= PAGE_CONTEXT_RESIDENT_PROFILES &&
+              PAGE_CONTEXT_RESIDENT_PROFILES + sizeof(ResidentProfileLists) <= kDeviceConfigOffset &&
               kDeviceConfigOffset + sizeof(DeviceConfigArea) <= PAGE_CONTEXT_COM_BLOCK);
 
 typedef BOOL(WINAPI* PFN_IsAccessOK)(LPCSTR address, LPCSTR community);

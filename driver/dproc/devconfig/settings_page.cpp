@@ -23,6 +23,7 @@
 #include "win/memory.h"
 #include "win/prsht.h"
 #include "win/registry.h"
+#include "pages/mytab/mytab.h"
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
@@ -170,6 +171,7 @@ void Initialise(HWND hDlg, const void* session) {
   else if (OpensForAdministration(printer)) access = m->MyTab_Open;
   ShowDlgItem(hDlg, kMyTab, m->MyTab_Management != 0 && access == 1);
   g_preserveAtStart = d->nOutputMethodPreserve;
+  LoadSessionMyTab(session, TRUE);
   for (int id : {3464, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
   UpdateControls(hDlg, session);
   StackShownSwitches(hDlg);
@@ -180,6 +182,7 @@ void Activate(HWND hDlg, const void* session) {
   if (tab) PostMessageW(GetParent(hDlg), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
   UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
   CheckSharedFolder(GetDevOption(session));
+  LoadSessionMyTab(session, TRUE);
   DoConstraintsCore(FALSE, hDlg, g_stopTip, 0, -1, nullptr, 0);
   ShowHintText(hDlg, session, kPage, FALSE);
   SetChecks(hDlg, session);
@@ -196,6 +199,7 @@ void Leave(HWND hDlg, const void* session) {
 }
 
 void Apply(const void* session) {
+  SaveMyTabSettings(session, TRUE);
   const DEVOPTION* d = GetDevOption(session);
   OEMDEV* o = GetDocSettings(session);
   if (!d || !o || d->nOutputMethodPreserve == g_preserveAtStart) return;

@@ -28,6 +28,13 @@ struct Registered {
     MyTabState* state;
 };
 Registered g_myTab[8] = {};
+// Document pages alive in the process, with the sheet session each belongs to.
+struct NotedPage {
+    const void* param;
+    const void* session;
+    LONG count;
+};
+NotedPage g_pages[32] = {};
 
 void* (*g_alloc)(SIZE_T) = [](SIZE_T bytes) -> void* { return LocalAlloc(LPTR, bytes); };
 
@@ -147,10 +154,35 @@ void RegisterMyTabState(const void* session, MyTabState* state) {
         }
 }
 
-MyTabState* FindMyTabState(const void* session) {
-    if (!session) return nullptr;
+void NoteSheetPage(const void* pageParam) {
+    if (!pageParam) return;
+    for (NotedPage& n : g_pages)
+        if (n.param == pageParam) {
+            ++n.count;
+            return;
+        }
+    for (NotedPage& n : g_pages)
+        if (!n.param) {
+            n = {pageParam, SessionOf(pageParam), 1};
+            return;
+        }
+}
+
+void ForgetSheetPage(const void* pageParam) {
+    for (NotedPage& n : g_pages)
+        if (pageParam && n.param == pageParam && --n.count <= 0) n = {};
+}
+
+MyTabState* FindMyTabState(const void* key) {
+    if (!key) return nullptr;
     for (const Registered& r : g_myTab)
-        if (r.session == session) return r.state;
+        if (r.session == key) return r.state;
+    for (const NotedPage& n : g_pages)
+        if (n.param == key) {
+            for (const Registered& r : g_myTab)
+                if (n.session && r.session == n.session) return r.state;
+            return nullptr;
+        }
     return nullptr;
 }
 

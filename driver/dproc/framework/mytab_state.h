@@ -3,8 +3,13 @@
 // only registered sessions are ever treated as sessions by the dialog launcher.
 #pragma once
 #include "win/types.h"
+#include "win/user.h"
 
 #define MYTAB_TAG 0x544D5A51u  // "QZMT" as it lies in memory
+
+struct MyTabTemplates;
+struct MyTabPageRow;
+struct MyTabCreationList;
 
 struct MyTabState {
     DWORD dwTag;           // MYTAB_TAG while My Tab is the active page or builds its child window
@@ -16,17 +21,22 @@ struct MyTabState {
     LONG nContentHeight;
     DWORD dwChangeBits;
     LONG bPopupOpen;       // 1 while a popup runs through MyDialogBox
-    void* pTemplates;
-    void* pOwnerPages;
-    void* pItemTable;
+    MyTabTemplates* pTemplates;
+    const MyTabPageRow** pOwnerPages;
+    LONG* pItemTable;
     LONG* pLayout;
-    void* pCreationList;
+    MyTabCreationList* pCreationList;
     HWND* pControlWindows;
-    void* pSavedProcs;
+    WNDPROC* pSavedProcs;
     BYTE* pPrinterFlags;
 };
 
-// The My Tab state of a sheet session; registering null forgets it. A session is looked up only
-// by its address: nothing is read through a pointer that was not registered.
+// The My Tab state of a sheet session; registering null forgets it. A key is looked up only by its
+// address: nothing is read through a pointer that was not registered.
 void RegisterMyTabState(const void* session, MyTabState* state);
-MyTabState* FindMyTabState(const void* session);
+// The state registered for the key, or for the sheet session of a noted page parameter.
+MyTabState* FindMyTabState(const void* key);
+// Page parameters that a document page received at its initialisation (counted: My Tab hands the
+// same parameter to the pages it hosts); their sheet session is read once, when noted.
+void NoteSheetPage(const void* pageParam);
+void ForgetSheetPage(const void* pageParam);

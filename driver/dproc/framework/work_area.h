@@ -56,6 +56,13 @@ struct FrameworkWorkArea {
     MediaWorkArea Media;
     // The line of custom paper list 1547 last selected, plus one: a fresh work area notes none.
     LONG nRememberedListLine;
+    // My Tab: the candidate controls each document page captured, the help pairs of the child
+    // window, the guide's rectangle, the open wait box and whether the default source was automatic.
+    struct MyTabCapture* pMyTabCaptured[7];
+    DWORD* pMyTabChildHelp;
+    RECT rcMyTabGuide;
+    HWND hMyTabWaitBox;
+    LONG bMyTabAutoSource;
 };
 #pragma pack(pop)
 

@@ -683,7 +683,9 @@ INT_PTR OnZoomLeft(HWND page, const void* param) {
 
 INT_PTR OnCopies(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (!o) return 1;
+    // While the page fills its own controls the count shown comes from the settings: the up-down's
+    // first range (1) must not be read back as the copy count.
+    if (!o || g_refreshing) return 1;
     const WORD old = o->nCopies;
     ReadCopies(page, param);
     if (!g_refreshing && PageConstraints(page, g_toolTip, 1011, 1012) == 100) {

@@ -5,6 +5,7 @@
 #include "pages/page_frame.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
@@ -15,6 +16,7 @@
 #include "framework/mytab_state.h"
 #include "framework/preview/preview_pane.h"
 #include "pages/page_neighbours.h"
+#include "sheet_session.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
@@ -107,8 +109,23 @@ const void* PageParam(HWND page) {
     return page ? reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
 }
 
+static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+
 INT_PTR RunDocPage(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_INITDIALOG) SetPropertyTabTooltips(hwnd);
+    if (message == WM_INITDIALOG) {
+        NoteSheetPage(reinterpret_cast<const void*>(lp));
+        SetPropertyTabTooltips(hwnd);
+    }
+    if (message == WM_DESTROY) {
+        const void* param = PageParam(hwnd);
+        const INT_PTR result = RunDocPageSteps(p, hwnd, message, wp, lp);
+        ForgetSheetPage(param);
+        return result;
+    }
+    return RunDocPageSteps(p, hwnd, message, wp, lp);
+}
+
+static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     if (p.presets) EasySetPageProc(hwnd, message, wp, lp);
     if (p.paperAndPreview) {
         if (message == WM_INITDIALOG) OnPageActivateCustomPaper(hwnd, message, wp, lp);
@@ -212,7 +229,14 @@ BOOL IsPageInMyTab(const void* param) {
     return s && s->dwTag == MYTAB_TAG;
 }
 
-BOOL IsMyTabEnabled(HWND page) { return FindMyTabState(PageParam(page)) != nullptr; }
+BOOL IsMyTabEnabled(HWND page) {
+    const void* param = PageParam(page);
+    const BYTE* area = param ? GetSessionWorkArea(param) : nullptr;
+    if (!area) return FALSE;
+    DWORD shown = 0;
+    std::memcpy(&shown, area + PAGE_CONTEXT_MYTAB_SHOWN, sizeof shown);
+    return shown != 0;
+}
 
 LRESULT NotifySheetChanged(HWND page, const void* param) {
     if (!page) return 0;
@@ -228,27 +252,63 @@ void SetDlgMsgResultTrue(HWND page, const void* param) {
     if (target) SetWindowLongPtrW(target, DWLP_MSGRESULT, 1);
 }
 
+namespace {
+
+LONG TextWidth(HDC dc, const std::u16string& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    LONG width = size.cx;
+    if (text.find(u'&') != std::u16string::npos) {
+        GetTextExtentPoint32W(dc, u"&", 1, &size);
+        width -= size.cx;
+    }
+    return width;
+}
+
+// An ending "(&x)" or "(&x)...": the length of the accelerator part, 0 without one.
+size_t AcceleratorEnding(const std::u16string& t) {
+    auto at = [&](size_t from) {
+        return t.size() >= from && t[t.size() - from] == u'(' && t[t.size() - from + 1] == u'&' &&
+               t[t.size() - from + 3] == u')';
+    };
+    if (at(4)) return 4;
+    if (t.size() >= 7 && t.compare(t.size() - 3, 3, u"...") == 0 && at(7)) return 7;
+    return 0;
+}
+
+}  // namespace
+
 void FitControlTextsToWidth(HWND page, const int* ids) {
-    // Inside My Tab a cloned button keeps its width; a text wider than it is cut at a word.
+    // Inside My Tab a cloned button keeps its width: a text wider than it is cut and ends in "...",
+    // keeping an accelerator in parentheses at its end.
     for (const int* id = ids; id && *id; ++id) {
         HWND c = GetDlgItem(page, *id);
         if (!c) continue;
-        WCHAR text[260] = {};
-        GetWindowTextW(c, text, 260);
         RECT r;
-        GetClientRect(c, &r);
+        GetWindowRect(c, &r);
+        const LONG room = (r.right - r.left) - (*id == 3051 ? 3 : r.bottom - r.top);
+        WCHAR buffer[64] = {};
+        GetWindowTextW(c, buffer, 64);
+        const std::u16string text(buffer);
+        const size_t amp = text.find(u'&');
+        const WCHAR accelerator = amp != std::u16string::npos && amp + 1 < text.size() ? text[amp + 1] : 0;
+        const size_t ending = AcceleratorEnding(text);
+        std::u16string tail = u"...";
+        if (ending && accelerator) tail += std::u16string(u"(&") + accelerator + u")";
         HDC dc = GetDC(c);
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
-        const LONG room = r.right - r.left - 16;
-        int n = lstrlenW(text);
-        SIZE size{};
-        while (n > 0 && GetTextExtentPoint32W(dc, text, n, &size) && size.cx > room) --n;
+        size_t keep = text.size() - (tail.size() > 3 ? ending : 0);
+        std::u16string shown = text;
+        bool cut = false;
+        while (keep > 1 && TextWidth(dc, shown) > room) {
+            --keep;
+            if (keep > 1 && text[keep - 1] == u'&') --keep;
+            shown = text.substr(0, keep) + tail;
+            cut = true;
+        }
         SelectObject(dc, old);
         ReleaseDC(c, dc);
-        if (n < lstrlenW(text)) {
-            text[n] = 0;
-            SetWindowTextW(c, text);
-        }
+        if (cut) SetWindowTextW(c, shown.c_str());
     }
 }
 

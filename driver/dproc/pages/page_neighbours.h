@@ -10,7 +10,7 @@ struct DEVOPTION;
 
 void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void MarkEasySetChanged(HWND page, const void* param);
-void OnPageActivateCustomPaper(HWND page, UINT message, WPARAM wp, LPARAM lp);
+LONG OnPageActivateCustomPaper(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void ResetPaperItemLists(HWND page, LPARAM lp);
 void FirstPageInitChecks(HWND page, WPARAM wp, LPARAM lp);
 void CaptureMyTabPageControls(HWND page, const void* param, int templateId);

@@ -16,13 +16,6 @@ __attribute__((weak)) void FreeTextBoxRules() {}
 __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
-__attribute__((weak)) BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
-__attribute__((weak)) BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
-__attribute__((weak)) BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
-__attribute__((weak)) BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK UserAuthSettingsDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -35,8 +28,6 @@ __attribute__((weak)) void* BuildLoginParamList(HANDLE, const BYTE*) { return nu
 __attribute__((weak)) void FreeLoginParamList(void*) {}
 __attribute__((weak)) void SaveMiddleServerInput(HANDLE, const BYTE*) {}
 __attribute__((weak)) void MarkEasySetChanged(const void*) {}
-__attribute__((weak)) void RefreshEntryPaperNamesAtPageStart(HWND, const void*, BOOL) {}
-__attribute__((weak)) void RefreshPaperProfilesAtPageStart(HWND, const void*) {}
 
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
 __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
@@ -71,21 +62,8 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // pages run without them.
 __attribute__((weak)) void EasySetPageProc(HWND, UINT, WPARAM, LPARAM) {}
 __attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
-__attribute__((weak)) void OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM) {}
-__attribute__((weak)) void ResetPaperItemLists(HWND, LPARAM) {}
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
-__attribute__((weak)) void CaptureMyTabPageControls(HWND, const void*, int) {}
-__attribute__((weak)) void FreeMyTabPageControls(HWND, const void*, int) {}
-__attribute__((weak)) BOOL OnMyTabPageContextMenu(HWND, int, HWND, LPARAM) { return FALSE; }
-__attribute__((weak)) void RefreshPageSettingsState(HWND, const void*, WORD, BOOL, LONG, DWORD) {}
-__attribute__((weak)) void SetMyTabComboListTips(HWND, const void*) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
-__attribute__((weak)) void CheckStopEntryPapers(HWND, const void*, int) {}
-__attribute__((weak)) void MarkPaperProfileMismatches(HWND, const void*, int) {}
-__attribute__((weak)) void InitPaperProfileCombo(HWND, const void*, int) {}
-__attribute__((weak)) void InitEntryPaperNameCombo(HWND, const void*, int) {}
-__attribute__((weak)) BOOL GetEntryNameForPaper1(HWND, const void*, int) { return TRUE; }
-__attribute__((weak)) void EnablePaperTypeControls(HWND, const void*) {}
 __attribute__((weak)) void RefreshAuthFromDevice(HWND, const void*) {}
 __attribute__((weak)) BOOL IsDevUserAuthenticInterSV(const void*) { return FALSE; }
 __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return 0; }
@@ -99,8 +77,8 @@ __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return
 CLOSING_POPUP(CustomSizeDlgProc)
 CLOSING_POPUP(UserAuthenticDlgProc)
 CLOSING_POPUP(OffsetSettingDlgProc)
-CLOSING_POPUP(EntryNameSelectDlgProc)
-CLOSING_POPUP(PaperProfileSelectDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 #undef CLOSING_POPUP
+// The staple and punch position marks of the finishing rules.
+__attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }

@@ -378,6 +378,14 @@ WINPLAT_API BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, D
 // Adds a user form at the end of the list (administrators only); ERROR_FILE_EXISTS for a name in use
 // (compared without regard to case), ERROR_INVALID_PARAMETER for an empty name or a size of 0.
 WINPLAT_API BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+// The form of that name (compared without regard to case) as a level-1 record with its name behind
+// it; ERROR_INVALID_FORM_NAME when there is none, ERROR_INSUFFICIENT_BUFFER (with *pcbNeeded) for a
+// buffer too small or none.
+WINPLAT_API BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
+                                 LPDWORD pcbNeeded);
+// Removes a user form (administrators only); a built-in form is refused with ERROR_INVALID_PARAMETER,
+// a name that no form has with ERROR_INVALID_FORM_NAME.
+WINPLAT_API BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 
 // Not Windows; for the host tools and tests. Installs a local printer: its driver's name, the host folder
 // that holds the driver's files, its port and its default DEVMODE (NULL for none yet). Fails with

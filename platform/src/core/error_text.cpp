@@ -104,6 +104,7 @@ constexpr ErrorText kTexts[] = {
     {1813, u"The specified resource type cannot be found in the image file."},
     {1814, u"The specified resource name cannot be found in the image file."},
     {1815, u"The specified resource language ID cannot be found in the image file."},
+    {1902, u"The specified form name is invalid."},
     {1906, u"The state of the printer is invalid."},
     {3012, u"No printers were found."},
     {15106, u"The user stopped resource enumeration."},

@@ -178,3 +178,76 @@ WINPLAT_API BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
   if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
   return TRUE;
 }
+
+namespace {
+bool SameFormName(const std::u16string& a, const WCHAR* b) {
+  const size_t n = plat::WideLength(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+WINPLAT_API BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
+                                 LPDWORD pcbNeeded) {
+  if (!PrinterOf(hPrinter)) return FALSE;
+  if (!pcbNeeded || !pFormName) return Fail(ERROR_INVALID_PARAMETER);
+  *pcbNeeded = 0;
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  std::vector<Form> forms;
+  try {
+    LONG rc = ReadForms(forms);
+    if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  for (const Form& f : forms) {
+    if (!SameFormName(f.name, pFormName)) continue;
+    std::vector<FORM_INFO_1W> rec(1);
+    auto lay = [&](Packer& p) {
+      rec[0].Flags = f.flags;
+      rec[0].pName = p.Text(f.name);
+      rec[0].Size = {f.cx, f.cy};
+      rec[0].ImageableArea = f.area;
+    };
+    Packer measure(nullptr, 0, sizeof(FORM_INFO_1W));
+    lay(measure);
+    *pcbNeeded = measure.Needed();
+    if (!pForm || cbBuf < measure.Needed()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    Packer write(pForm, cbBuf, sizeof(FORM_INFO_1W));
+    lay(write);
+    std::memcpy(pForm, rec.data(), sizeof(FORM_INFO_1W));
+    return TRUE;
+  }
+  return Fail(ERROR_INVALID_FORM_NAME);
+}
+
+WINPLAT_API BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
+  if (!PrinterOf(hPrinter)) return FALSE;
+  if (!pFormName || !pFormName[0]) return Fail(ERROR_INVALID_PARAMETER);
+  if (!IsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  std::vector<Form> existing;
+  LONG rc;
+  try {
+    rc = ReadForms(existing);
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  const Form* found = nullptr;
+  for (const Form& f : existing)
+    if (SameFormName(f.name, pFormName)) found = &f;
+  if (!found) return Fail(ERROR_INVALID_FORM_NAME);
+  if (found->flags != FORM_USER) return Fail(ERROR_INVALID_PARAMETER);
+  const std::u16string name = found->name;
+  rc = reg::WriteHive(reg::MachineHive(), false, [&](reg::Hive& hive) -> LONG {
+    bool created = false;
+    reg::Key* forms = MakeFormsKey(hive, created);
+    return forms->Remove(name) ? ERROR_SUCCESS : ERROR_INVALID_FORM_NAME;
+  });
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  return TRUE;
+}

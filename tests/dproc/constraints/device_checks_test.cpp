@@ -53,12 +53,12 @@ protected:
     HMODULE library_ = nullptr;
 };
 
-// Every name ZELTOR_U binds of the library resolves, but the printer view and the logos, which the
-// library does not have yet.
+// Every name ZELTOR_U binds of the library resolves, but the printer view, which the library does
+// not have yet.
 TEST_F(DeviceCheckTest, EveryBoundNameResolves) {
     for (int i = 0; i < DDPROC_ENTRY_COUNT; ++i) {
         const std::string name = DDProcEntryNames[i];
-        const bool unbuilt = name == "DrawPrinterView" || name == "DrawLogoImage" || name == "DrawLogoVersionTab";
+        const bool unbuilt = name == "DrawPrinterView";
         EXPECT_EQ(DDProcEntryPoint(i) != nullptr, !unbuilt) << name;
     }
 }

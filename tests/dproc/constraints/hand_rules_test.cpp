@@ -145,40 +145,48 @@ TEST_F(HandRuleTest, SharedOverlayFolderAndTheOverlayChange) {
 
 TEST_F(HandRuleTest, PaperProfileThatDoesNotFitTheOutputPaper) {
     OpenPage(kBasics, {3339});
+    // Profiles are the model's entry papers of the second kind; the output codes 357 to 359 take
+    // their size from the input paper or from the profile itself and never mismatch.
+    model_->EntryPaperName = 1;
+    model_->EntryPaperType = 2;
     struct Case {
         SHORT index, profilePaper;
         LONG profileWidth, profileLength;  // micrometres
-        SHORT paper, outPaper;
-        SHORT customWidth, customLength;   // 0.1 mm
+        SHORT outPaper;
         bool mismatch;
     };
     const Case cases[] = {
-        {1, 9, 0, 0, 1, 356, 0, 0, true},          // A4 profile, Letter paper
-        {1, 9, 0, 0, 9, 356, 0, 0, false},
-        {1, 9, 0, 0, 1, 9, 0, 0, false},           // the output size is the profile's
-        {0, 9, 0, 0, 1, 356, 0, 0, false},         // no profile chosen
-        {1, 9, 0, 0, 1, 358, 0, 0, false},         // the linked paper is not compared
-        {1, 256, 210000, 297000, 256, 359, 2100, 2970, false},
-        {1, 256, 210040, 296960, 256, 357, 2100, 2970, false},  // rounded to 0.1 mm
-        {1, 256, 210000, 297000, 256, 357, 2100, 2960, true},
-        {1, 256, 210000, 296000, 9, 256, 2100, 2960, true},     // the output custom size, not the input one
+        {1, 9, 0, 0, 1, true},                 // A4 profile, Letter output
+        {1, 9, 0, 0, 9, false},                // the output size is the profile's
+        {0, 9, 0, 0, 1, false},                // no profile chosen
+        {1, 9, 0, 0, 357, false},
+        {1, 9, 0, 0, 358, false},
+        {1, 1, 0, 0, 359, false},
+        {1, 256, 210000, 297000, 256, false},  // the output custom size is 2100 x 2970
+        {1, 256, 210049, 297000, 256, false},  // rounded to 0.1 mm
+        {1, 256, 210050, 297000, 256, true},
+        {1, 256, 210000, 297000, 9, true},     // a custom-size profile on a standard output paper
     };
     for (const Case& c : cases) {
         oem().InTrayPPFValue.nPPFIndex = c.index;
         oem().InTrayPPFValue.nPPFPaper = c.profilePaper;
         oem().InTrayPPFValue.szPPFPaperSize = {c.profileWidth, c.profileLength};
-        oem().nPaperSize = c.paper;
         oem().nOutPaperSize = c.outPaper;
-        oem().sizInUserDefPaperMM = {c.customWidth, c.customLength};
         oem().sizOutUserDefPaperMM = {2100, 2970};
         EXPECT_EQ(IsPaperProfileMismatch(&oem(), &oem().InTrayPPFValue) != FALSE, c.mismatch)
-            << c.index << " " << c.profilePaper << " " << c.paper << " " << c.outPaper;
+            << c.index << " " << c.profilePaper << " " << c.outPaper;
     }
+    // 357 still counts as a profile in use.
+    oem().InTrayPPFValue = {};
+    oem().InTrayPPFValue.nPPFIndex = 1;
+    oem().nOutPaperSize = 357;
+    EXPECT_TRUE(IsCustomPaperProfileUsed(&oem()));
     // Choosing that profile is refused; the same settings from another control say nothing.
-    oem().nOutPaperSize = 356;
+    oem().InTrayPPFValue.nPPFPaper = 9;
+    oem().nOutPaperSize = 1;
     EXPECT_EQ(Collect(3339), "Cst lead:\r\nCst 150");
     EXPECT_EQ(Collect(1000), "");
-    model_->MediaPaperProfile = 0;
+    model_->EntryPaperType = 1;
     EXPECT_EQ(Collect(3339), "");
 }
 

@@ -376,7 +376,7 @@ TEST_F(EngineTest, TheAcquiredOptionsDecideTheRulesOnMissingOptions) {
         BYTE staple;           // the staple after the pass
     };
     // Nothing reported leaves the stored value as it was.
-    for (const Case& c : {Case{1, "EnaOpStaplerUnit", TRUE, 1}, Case{0, "DisOpStaplerUnit", TRUE, 0},
+    for (const Case& c : {Case{1, "OpStaplerUnit1", TRUE, 1}, Case{0, "DisOpStaplerUnit", TRUE, 0},
                           Case{1, "", FALSE, 0}, Case{0, "", FALSE, 1}}) {
         OpenPage(156, {1081});
         devOption().nOptionValue[stapler] = c.before;

@@ -1,0 +1,499 @@
+// The paper sources of a sheet, through the real device-dependent library over the
+// device-communication stand-in: the device's entry paper names and paper profiles fetched, cached per
+// user with a checksum that a damaged cache fails, offered in the combos with their tips; the custom
+// papers of the printer built into the session paper lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constraints/constraint_internal.h"
+#include "devcom/page_start.h"
+#include "dproc_fixture.h"
+#include "framework/framework.h"
+#include "framework/work_area.h"
+#include "pages/page_neighbours.h"
+#include "papers/papers.h"
+#include "sheet_session.h"
+#include "startup/standins.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "user_fixtures.h"
+#include "win/modules.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+#include "win/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kFamily88[] = "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n";
+
+// The fixture model with media lists named as the device reports them and the paper lists' texts.
+std::string PapersModel(const std::string& entryType) {
+    std::string s = dt::ModelSource("  EntryPaperName = Enable\n  EntryPaperType = " + entryType +
+                                    "\n  SetCustomPaper_Device = Enable\n");
+    s += R"zpd(key MediaWeight short_option
+  default Weight40_49
+  item name=Weight40_49 text="40-49 g/m2" value=18 param="40"
+  item name=Weight131_161 text="131-161 g/m2" value=20 param="131"
+end
+key MediaColor short_option
+  default White
+  item name=White text="White" value=1 param="WHITE"
+  item name=Yellow text="Yellow" value=3 param="YELLOW"
+end
+key MediaPrePunched short_option
+  default Punch_OFF
+  item name=Punch_OFF text="Not punched" value=0 param="OFF"
+  item name=Punch_ON text="Punched" value=1 param="ON"
+end
+key SelectEntryPaperName text
+  item name=EntryNameNoSet text="None"
+end
+key SelectViewName text
+  item name=SelectList_No text="No."
+  item name=SelectList_Name text="Name"
+  item name=SelectList_Type text="Type"
+  item name=SelectList_Weight text="Weight"
+  item name=SelectList_Color text="Color"
+  item name=SelectList_Hole text="Punched"
+  item name=SelectList_Tray text="Trays"
+end
+key PaperProFileNoSet text
+  item name=PaperProfileNoSet text="No profile"
+end
+key PaperProfile_Dir text
+  item name=MediaDir_SEF text="Short edge first"
+  item name=MediaDir_LEF text="Long edge first"
+  item name=PaperProfile_DirAuto text="Automatic"
+end
+key PaperProFile_UserPaper text
+  item name=PaperProfile_UserPaper_MM text="%s x %s mm"
+  item name=PaperProfile_UserPaper_Inch text="%s x %s in"
+end
+key PaperProFileViewName text
+  item name=PaperProfile_No text="No."
+  item name=PaperProfile_Name text="Name"
+  item name=PaperProfile_Size text="Size"
+  item name=PaperProfile_Dir text="Feed"
+  item name=PaperProfile_Type text="Type"
+  item name=PaperProfile_Weight text="Weight"
+  item name=PaperProfile_Color text="Color"
+  item name=PaperProfile_Hole text="Punched"
+end
+)zpd";
+    return s;
+}
+
+class PapersTest : public dt::ServicesTest {
+protected:
+    void SetUp() override {
+        dt::ServicesTest::SetUp();
+        Model("TYPE1");
+        const std::string folder = zt::ScratchDir("driver");
+        fs::copy_file(zt::BinDir() + "/ZELTOR_D.DLL", folder + "/ZELTOR_D.DLL");
+        fs::copy_file(std::string(BDC_STANDIN_DIR) + "/complete/ZELTOR_B.DLL", folder + "/ZELTOR_B.DLL");
+        ddproc_ = LoadLibraryW(Wide(folder + "/ZELTOR_D.DLL").c_str());
+        ASSERT_NE(ddproc_, nullptr);
+        BindDDProcLibrary(ddproc_);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+        Typed(u"10.0.0.7");
+    }
+    void TearDown() override {
+        if (HWND dlg = Dialog()) {
+            ResetPaperItemLists(dlg, 0);
+            DestroyWindow(dlg);
+        }
+        UnbindDDProcLibrary();
+        if (ddproc_) FreeLibrary(ddproc_);
+        ResetLoaderTables();
+        dt::ServicesTest::TearDown();
+    }
+    void Model(const std::string& entryType) {
+        LoadModel(PapersModel(entryType));
+        ResetLoaderTables();
+        mt::File f(ZpdOpen((folder_ + u"ZELTOR_D.ZPD").c_str()));
+        ASSERT_NE(f, nullptr);
+        LoadTextsFromModelFile(f.get(), model());
+        Reset();
+    }
+    void Typed(const char16_t* address) {
+        DEVOPTION& d = work_.DevModeExt.DevOption;
+        d.bCustomAcquisition = 2;
+        std::memset(d.szIPAddress, 0, sizeof d.szIPAddress);
+        std::memcpy(d.szIPAddress, address, std::char_traits<char16_t>::length(address) * 2);
+    }
+    void Device(const std::string& lines) {
+        fs::create_directories(root_.path() + "/bdc");
+        std::ofstream(root_.path() + "/bdc/10.0.0.7.txt") << kFamily88 << lines;
+    }
+    PaperSourceArea* Area() { return PaperSources(page_); }
+    HKEY UserKey() {
+        HKEY key = nullptr;
+        EXPECT_TRUE(OpenUserPrinterRegKey(printer_, &key));
+        return key;
+    }
+    std::vector<BYTE> Value(const char16_t* name) {
+        HKEY key = UserKey();
+        std::vector<BYTE> bytes(200000);
+        DWORD type = 0, size = static_cast<DWORD>(bytes.size());
+        const bool ok = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        if (!ok) return {};
+        bytes.resize(size);
+        return bytes;
+    }
+    void Store(const char16_t* name, DWORD type, const std::vector<BYTE>& bytes) {
+        HKEY key = UserKey();
+        RegSetValueExW(key, name, 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+        RegCloseKey(key);
+    }
+    // A dialog with the combos of the paper pages.
+    HWND Dialog() {
+        fixtures::Template t(false);
+        t.Dialog(DS_SETFONT | WS_POPUP, 0, 0, 300, 120, u"Papers");
+        t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 4, 120, 60, 3014, 0x85, u"");
+        t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 24, 120, 60, 3339, 0x85, u"");
+        t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 44, 120, 60, 3307, 0x85, u"");
+        const fixtures::Aligned bytes(t.Bytes());
+        HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(page_));
+        EXPECT_NE(dlg, nullptr);
+        return dlg;
+    }
+    static INT_PTR CALLBACK DialogProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
+        if (message == WM_INITDIALOG) SetWindowLongPtrW(dlg, DWLP_USER, lp);
+        return message == WM_INITDIALOG;
+    }
+    static std::u16string ComboText(HWND dlg, int id, LRESULT index) {
+        WCHAR text[256] = {};
+        SendDlgItemMessageW(dlg, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
+    HMODULE ddproc_ = nullptr;
+    std::unique_ptr<SheetSession> session_;
+    BYTE page_[128] = {};
+};
+
+const char kEntries[] =
+    "entry|11|1|18|1|0|Plain White\n"
+    "entry|12|1|35|3|1|Heavy Yellow\n"
+    "entry|13|1|18|1|0|Plain White\n"  // the same name again: the device's duplicates are dropped
+    "tray|1|260|1|0|1|18|1|0|Plain White|||0|\n"
+    "tray|3|260|1|0|1|35|3|1|Heavy Yellow|||0|\n";
+
+// A fetched list carries the device's papers with their model values and trays, lands in the cache,
+// and the page's combo offers it with none first and a five-line tip per paper.
+TEST_F(PapersTest, EntryPapersFetchedCachedAndOffered) {
+    Device(kEntries);
+    ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
+    const EntryPaperList& l = Area()->EntryPapers;
+    ASSERT_EQ(l.nCount, 2);
+    EXPECT_EQ(std::u16string(l.Entries[1].szName), u"Plain White");
+    EXPECT_EQ(std::u16string(l.Entries[1].szNumber), u"11");
+    EXPECT_EQ(l.Entries[2].wId, 2);
+    EXPECT_EQ(l.Entries[2].wWeight, 20);
+    EXPECT_EQ(l.Entries[2].wColor, 3);
+    EXPECT_EQ(l.Entries[2].byPunch, 1);
+    EXPECT_EQ(l.Entries[1].Trays[0], 257);
+    EXPECT_EQ(l.Entries[1].Trays[1], 0);
+    WCHAR trays[409];
+    FormatEntryTrayText(&l, &l.Entries[1], trays, 409);
+    EXPECT_EQ(std::u16string(trays), u"Tray 1");
+
+    const std::vector<BYTE> cached = Value(u"EntryPaperNameList");
+    ASSERT_EQ(cached.size(), 95608u);
+    DWORD sum;
+    std::memcpy(&sum, cached.data() + 95604, 4);
+    EXPECT_EQ(sum, CalcBlockChecksum(cached.data(), 95604));
+
+    SetAllBitsInSet(oem().byEntryPaperNameSet, 2);
+    HWND dlg = Dialog();
+    InitEntryPaperNameCombo(dlg, page_, 3014);
+    ASSERT_EQ(SendDlgItemMessageW(dlg, 3014, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ComboText(dlg, 3014, 0), u"None");
+    EXPECT_EQ(ComboText(dlg, 3014, 2), u"Heavy Yellow");
+    WCHAR tip[256];
+    ASSERT_TRUE(FormatEntryPaperTip(dlg, 3014, 2, tip, 256));
+    EXPECT_EQ(std::u16string(tip), u"No.: 12\nType: Plain\nWeight: 131-161 g/m2\nColor: Yellow\nPunched: Punched");
+    EXPECT_FALSE(FormatEntryPaperTip(dlg, 3014, -1, tip, 256));
+
+    // Choosing a paper copies it into the settings with the tray it was chosen for; none clears it.
+    oem().nDefaultSource = 258;
+    SendDlgItemMessageW(dlg, 3014, CB_SETCURSEL, 2, 0);
+    ASSERT_TRUE(GetEntryNameForPaper1(dlg, page_, 3014));
+    const OemTrayEntryName& r = oem().TrayEntryNameSetInfo.InTaryEntryName[0];
+    EXPECT_EQ(r.nEntryNameIndex, 2);
+    EXPECT_EQ(r.nValueTray, 258);
+    EXPECT_EQ(r.nValueMediaWeight, 20);
+    EXPECT_TRUE(IsEntryNameRecordCurrent(&l, &r));
+    SendDlgItemMessageW(dlg, 3014, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(SelectComboByEntryId(dlg, 3014, &r));
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3014, CB_GETCURSEL, 0, 0), 2);
+    DestroyWindow(dlg);
+
+    // A device that lost a paper gives a different list; the same list again changes nothing.
+    Device("entry|11|1|18|1|0|Plain White\n");
+    ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
+    EXPECT_EQ(Area()->EntryPapers.nCount, 1);
+}
+
+// A cache that its checksum, its size or its count does not vouch for is deleted and never read.
+TEST_F(PapersTest, DamagedEntryPaperCacheIsDeleted) {
+    Device(kEntries);
+    ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
+    const std::vector<BYTE> good = Value(u"EntryPaperNameList");
+    ASSERT_EQ(good.size(), 95608u);
+    struct Case {
+        const char* what;
+        std::vector<BYTE> list;
+        DWORD count;
+        bool loads;
+    };
+    std::vector<BYTE> offByOne = good;
+    offByOne[95604] = static_cast<BYTE>(offByOne[95604] + 1);
+    std::vector<BYTE> noChecksum(good.begin(), good.begin() + 95604);
+    std::vector<BYTE> tooLong = good;
+    tooLong.resize(95612);
+    const Case cases[] = {
+        {"as stored", good, 2, true},
+        {"checksum off by one", offByOne, 2, false},
+        {"without its checksum", noChecksum, 2, false},
+        {"longer than a list", tooLong, 2, false},
+        {"a count past the list", good, 300, false},
+    };
+    for (const Case& c : cases) {
+        Store(u"EntryPaperNameList", REG_BINARY, c.list);
+        Store(u"EntryPaperNameNum", REG_DWORD, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&c.count),
+                                                                  reinterpret_cast<const BYTE*>(&c.count) + 4));
+        Area()->EntryPapers.nCount = 5;
+        EXPECT_EQ(LoadEntryPaperNames(page_) != FALSE, c.loads) << c.what;
+        EXPECT_EQ(Area()->EntryPapers.nCount, c.loads ? 2 : 0) << c.what;
+        if (!c.loads) {
+            EXPECT_TRUE(Value(u"EntryPaperNameList").empty()) << c.what;
+            EXPECT_TRUE(Value(u"EntryPaperNameNum").empty()) << c.what;
+            EXPECT_EQ(Area()->EntryPapers.Entries[1].szName[0], 0) << c.what;
+        }
+    }
+    // A count that is not a 32-bit value fails the load and leaves the list alone.
+    Store(u"EntryPaperNameList", REG_BINARY, good);
+    Store(u"EntryPaperNameNum", REG_BINARY, {2, 0});
+    EXPECT_FALSE(LoadEntryPaperNames(page_));
+    EXPECT_EQ(Value(u"EntryPaperNameList").size(), 95608u);
+}
+
+TEST_F(PapersTest, EntryEnableBitsAndListComparison) {
+    BYTE set[32] = {};
+    EXPECT_EQ(TestBitInSet(set, 0), 1);
+    EXPECT_EQ(TestBitInSet(set, 300), -1);
+    set[1] = 0x80;
+    EXPECT_EQ(TestBitInSet(set, 9), 1);
+    EXPECT_EQ(TestBitInSet(set, 8), 0);
+    std::memset(set, 0, sizeof set);
+    EXPECT_TRUE(SetAllBitsInSet(set, 256));
+    EXPECT_EQ(std::count(set, set + 32, 0xFF), 32);
+    std::memset(set, 0, sizeof set);
+    EXPECT_FALSE(SetAllBitsInSet(set, 257));
+    EXPECT_EQ(std::count(set, set + 32, 0xFF), 32);
+    std::memset(set, 0, sizeof set);
+    SetAllBitsInSet(set, 3);
+    EXPECT_EQ(set[0], 0xE0);
+
+    auto a = std::make_unique<EntryPaperList>(), b = std::make_unique<EntryPaperList>();
+    std::memset(a.get(), 0, sizeof *a);
+    std::memset(b.get(), 0, sizeof *b);
+    for (EntryPaperList* l : {a.get(), b.get()}) {
+        std::memcpy(l->Entries[1].szName, u"One", 8);
+        std::memcpy(l->Entries[2].szName, u"Two", 8);
+    }
+    EXPECT_FALSE(EntryListsDiffer(a.get(), b.get(), 2, 2));
+    b->Entries[2].szName[0] = u't';  // case does not count
+    EXPECT_FALSE(EntryListsDiffer(a.get(), b.get(), 2, 2));
+    b->Entries[2].wColor = 3;
+    EXPECT_TRUE(EntryListsDiffer(a.get(), b.get(), 2, 2));
+    EXPECT_TRUE(EntryListsDiffer(a.get(), a.get(), 2, 1));
+    std::memset(a.get(), 0, sizeof *a);
+    EXPECT_EQ(CalcBlockChecksum(a->Entries, 95604), 95604u);
+}
+
+// Paper profiles: a custom-size profile has the automatic feed; the combo's tip tells all of a
+// profile; a failed fetch leaves no list, and the cache keeps whatever the fetch gave.
+TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
+    Model("TYPE2");
+    session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+    Typed(u"10.0.0.7");
+    // profile|number|name|colour|unit|weight|code|hole|size|length|width
+    Device("profile|12|Coated|1|-1|18|1|0|260|297000|210000\n"
+           "profile|7|Long|3|-1|18|1|1|0|450000|210049\n");
+    ASSERT_TRUE(FetchPaperProfiles(nullptr, page_, FALSE));
+    const PaperProfileList& l = Area()->Profiles;
+    ASSERT_EQ(l.nCount, 2);
+    EXPECT_EQ(l.Entries[1].Value.nPPFIndex, 12);
+    EXPECT_EQ(l.Entries[1].wIcon, STOP_MARK_ICON);
+    EXPECT_EQ(l.Entries[2].Value.nPPFColor, 3);
+    EXPECT_EQ(l.Entries[2].Value.nPPFHole, 1);
+    EXPECT_EQ(l.Entries[2].Value.szPPFPaperSize.cx, 210049);
+
+    // The custom-size text in the user's measure: metric in tenths of a millimetre, else in
+    // thousandths of an inch, whole values without decimals.
+    PaperProfileEntry custom = {};
+    custom.Value.nPPFPaper = 256;
+    struct SizeCase {
+        LCID locale;
+        LONG width, length;
+        const char16_t* text;
+    } sizes[] = {
+        {0x0407, 210000, 297000, u"210 x 297 mm"},
+        {0x0407, 210049, 100040, u"210 x 100 mm"},
+        {0x0407, 210050, 100060, u"210.1 x 100.1 mm"},
+        {0x0409, 210000, 297000, u"8.268 x 11.693 in"},
+        {0x0409, 254000, 25400, u"10 x 1 in"},
+    };
+    for (const SizeCase& c : sizes) {
+        PlatSetLocale(c.locale);
+        custom.Value.szPPFPaperSize = {c.width, c.length};
+        WCHAR text[48];
+        FormatCustomSizeText(&custom, text, 48);
+        EXPECT_EQ(std::u16string(text), c.text) << c.width;
+    }
+    PlatSetLocale(0x0409);
+
+    HWND dlg = Dialog();
+    InitPaperProfileCombo(dlg, page_, 3339);
+    ASSERT_EQ(SendDlgItemMessageW(dlg, 3339, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ComboText(dlg, 3339, 0), u"No profile");
+    WCHAR tip[256];
+    ASSERT_TRUE(FormatPaperProfileTip(dlg, 3339, 2, tip, page_));
+    // The device names no paper size or media type the model knows for it: those lines stay empty.
+    EXPECT_EQ(std::u16string(tip), u"No.: 7\nName: Long\nSize: \nFeed: Short edge first\nType: \nWeight: 40-49 g/m2\n"
+                                   u"Color: Yellow\nPunched: Punched");
+    EXPECT_FALSE(FormatPaperProfileTip(dlg, 3339, 5, tip, page_));
+    // Reading none stores the per-page none text as the name; a chosen profile comes back whole.
+    OemPaperProfile ref = {};
+    SendDlgItemMessageW(dlg, 3339, CB_SETCURSEL, 1, 0);
+    ASSERT_TRUE(GetProfileRefCombo(dlg, 3339, &ref));
+    EXPECT_EQ(ref.nPPFIndex, 12);
+    EXPECT_TRUE(SetProfileRefCombo(dlg, 3339, &ref));
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3339, CB_GETCURSEL, 0, 0), 1);
+    ref.nPPFColor = 6;  // the profile changed on the device since it was chosen
+    SetProfileRefCombo(dlg, 3339, &ref);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3339, CB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(dlg);
+
+    // The stop mark follows the output paper.
+    oem().nOutPaperSize = 1;
+    MarkPaperProfileMismatches(nullptr, page_, 3339);
+    EXPECT_EQ(Area()->Profiles.Entries[1].dwStop & 1, 1u);
+    EXPECT_EQ(Area()->Profiles.Entries[0].dwStop & 1, 0u);
+
+    // A device that does not answer: no list, and the page start stores the empty cache.
+    fs::remove(root_.path() + "/bdc/10.0.0.7.txt");
+    RefreshPaperProfilesAtPageStart(nullptr, page_);
+    EXPECT_EQ(Area()->Profiles.nCount, 0);
+    EXPECT_EQ(Value(u"PaperProfileList").size(), 100204u);
+    EXPECT_TRUE(LoadPaperProfiles(page_));
+    EXPECT_EQ(Area()->Profiles.nCount, 0);
+}
+
+// The session lists: the model's papers, then the printer's own custom papers (and the device's
+// papers), then the spooler forms that fit; the feature table sees them while a page exists.
+TEST_F(PapersTest, SessionPaperListsTakeCustomPapersAndForms) {
+    CustomPaperBlock block = {};
+    block.nLocal = 2;
+    const char16_t* names[] = {u"Poster", u"Banner"};
+    for (int i = 0; i < 2; ++i) {
+        CustomPaperEntry& e = block.Entries[i];
+        std::memcpy(e.szName, names[i], std::char_traits<char16_t>::length(names[i]) * 2);
+        e.nWidth = 200050 + i * 1000;
+        e.nLength = 300000;
+        e.nImageLeft = 4000;
+        e.nImageTop = 5000;
+        e.nImageRight = e.nWidth - 6000;
+        e.nImageBottom = e.nLength - 7000;
+        e.wPaper = static_cast<WORD>(512 + i);
+        e.wUnit = static_cast<WORD>(i);
+    }
+    SetData(u"CustomPaperData", REG_BINARY, &block, sizeof block);
+    FORM_INFO_1W forms[] = {
+        {0, const_cast<LPWSTR>(u"Fits"), {210000, 297000}, {0, 0, 210000, 297000}},
+        {0, const_cast<LPWSTR>(u"Poster"), {210000, 297000}, {0, 0, 210000, 297000}},  // a custom paper's name
+        {0, const_cast<LPWSTR>(u"A4"), {100010, 200000}, {0, 0, 100010, 200000}},      // a model paper's name
+    };
+    for (FORM_INFO_1W& f : forms) AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&f));
+    ext().DevOption.nUseServerForm = 1;
+
+    ASSERT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_)), 1);
+    EXPECT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_)), 0);
+    const PaperSourceArea* a = Area();
+    const LONG rows = PaperTableRowCount(model());
+    ASSERT_GE(a->nPaperItems, rows + 2);
+    const SessionPaperItem* papers = a->pPaperList;
+    EXPECT_EQ(papers[0].dwSize, 164u);
+    EXPECT_EQ(papers[0].nCode, model()->pPaperSize[0].nValue);
+    const SessionPaperItem& poster = papers[rows];
+    EXPECT_STREQ(poster.szKey, "CustomPaper");
+    EXPECT_EQ(poster.nCode, 512);
+    EXPECT_EQ(poster.nWidth, 2000);
+    EXPECT_EQ(poster.nExactWidth, 200050);
+    EXPECT_EQ(poster.Margins[0], 40);
+    EXPECT_EQ(poster.Margins[2], 60);
+    EXPECT_EQ(poster.Margins[3], 70);
+    EXPECT_EQ(poster.wMarker, 32515);
+    EXPECT_EQ(papers[rows + 1].wUnit, 1);
+    // Of the forms only the one named like nothing else is offered, in 0.1 mm rounded up.
+    std::vector<std::u16string> formNames;
+    for (LONG i = 0; i < a->nPaperItems; ++i)
+        if (papers[i].nCode & 0x1000) formNames.push_back(papers[i].szName);
+    EXPECT_NE(std::find(formNames.begin(), formNames.end(), u"Fits"), formNames.end());
+    for (const char16_t* refused : {u"Poster", u"A4"})
+        EXPECT_EQ(std::find(formNames.begin(), formNames.end(), refused), formNames.end()) << std::string(refused, refused + 2);
+    // The output list has the model's output papers, the custom papers as output papers and the
+    // standard-range forms.
+    bool outCustom = false;
+    for (LONG i = 0; i < a->nOutPaperItems; ++i)
+        outCustom = outCustom || (std::string(a->pOutPaperList[i].szKey) == "OutCustomPaper" && a->pOutPaperList[i].nCode == 513);
+    EXPECT_TRUE(outCustom);
+    const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(page_));
+    EXPECT_EQ(w->bCustomPapersLoaded, 1);
+    EXPECT_GE(w->nInCustomCount, 2);
+
+    ResetPaperItemLists(nullptr, 0);  // no page: the lists stay with the session
+    EXPECT_NE(Area()->pPaperList, nullptr);
+    HWND dlg = Dialog();
+    ResetPaperItemLists(dlg, 0);
+    EXPECT_EQ(Area()->pPaperList, nullptr);
+    EXPECT_EQ(w->bCustomPapersLoaded, 0);
+    DestroyWindow(dlg);
+}
+
+// The device's custom-paper table becomes the block's device entries, after the local ones.
+TEST_F(PapersTest, DeviceCustomPapersMergeAfterTheLocalOnes) {
+    CustomPaperBlock block = {};
+    block.nLocal = 28;
+    CustomPaperData table = {};
+    table.dwCount = 3;
+    const char* names[] = {"Device paper with a long name", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+        std::strcpy(table.Entries[i].szName, names[i]);
+        table.Entries[i].nSecond = 2000 + i;
+        table.Entries[i].nFirst = 3000;
+        table.Entries[i].wCode = static_cast<WORD>(521 + i);
+    }
+    MergeDeviceCustomPapers(&block, &table);
+    EXPECT_EQ(block.nDevice, 1);  // only one slot is free
+    const CustomPaperEntry& e = block.Entries[28];
+    EXPECT_EQ(std::u16string(e.szName), u"Device paper with");
+    EXPECT_EQ(e.nWidth, 200000);
+    EXPECT_EQ(e.nImageRight, 200000);
+    EXPECT_EQ(e.nImageBottom, 300000);
+    EXPECT_EQ(e.wPaper, 521);
+}
+
+}  // namespace
