@@ -141,14 +141,23 @@ ZpdFile* ZpdOpen(LPCWSTR path) {
   // Offsets are 32-bit: a file of 4 GiB or more is read through the handle.
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0) return file;
 
-  // A zero-filled image: bytes a short read leaves out stay zero.
-  auto* image = static_cast<BYTE*>(GlobalAlloc(GPTR, size == 0 ? 1 : size));
-  if (image == nullptr) return file;
-  const DWORD got = ReadFromFile(file->file, image, size);
-  if (got == ZPD_READ_FAILED) {
-    GlobalFree(image);
-  } else {
-    file->image = image;
+  // A view of the file: the libraries of a print open the same data files many times over, and the
+  // views of an unchanged file share one image read once.
+  if (HANDLE mapping = size ? CreateFileMappingW(file->file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr) {
+    file->image = static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    CloseHandle(mapping);
+    file->mapped = file->image != nullptr;
+  }
+  if (!file->mapped) {
+    // A zero-filled image: bytes a short read leaves out stay zero.
+    auto* image = static_cast<BYTE*>(GlobalAlloc(GPTR, size == 0 ? 1 : size));
+    if (image == nullptr) return file;
+    const DWORD got = ReadFromFile(file->file, image, size);
+    if (got == ZPD_READ_FAILED) {
+      GlobalFree(image);
+    } else {
+      file->image = image;
+    }
   }
   file->imageSize = size;
   SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
@@ -169,7 +178,12 @@ ZpdFile* ZpdOpen(LPCWSTR path) {
 void ZpdClose(ZpdFile* file) {
   if (file == nullptr) return;
   if (file->file != nullptr && file->file != INVALID_HANDLE_VALUE) CloseHandle(file->file);
-  if (file->image != nullptr) GlobalFree(file->image);
+  if (file->image != nullptr) {
+    if (file->mapped)
+      UnmapViewOfFile(file->image);
+    else
+      GlobalFree(const_cast<BYTE*>(file->image));
+  }
   delete file->keys;
   GlobalFree(file);
 }

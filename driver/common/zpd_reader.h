@@ -26,8 +26,9 @@ struct ZpdKeyIndex;
 struct ZpdFile {
   HANDLE file;                 // open for reading with read sharing
   WCHAR path[MAX_PATH + 1];    // as given to ZpdOpen, cut at 260 characters
-  BYTE* image;                 // the whole file, or null: reads then go to the file
+  const BYTE* image;           // the whole file, or null: reads then go to the file
   DWORD imageSize;             // file size when opened
+  BOOL mapped;                 // the image is a view of the file (else a block of its own)
   ZpdKeyIndex* keys;           // key names to entries, built once at open; null: walk the chain
 };
 

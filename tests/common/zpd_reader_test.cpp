@@ -68,8 +68,12 @@ class ZpdReader : public zt::MachineTest {
   File OpenFileBacked(const Bytes& bytes) {
     File f = Open(bytes);
     if (f && f->image) {
-      GlobalFree(f->image);
+      if (f->mapped)
+        UnmapViewOfFile(f->image);
+      else
+        GlobalFree(const_cast<BYTE*>(f->image));
       f->image = nullptr;
+      f->mapped = FALSE;
     }
     return f;
   }

@@ -107,7 +107,7 @@ TEST_P(TreeCorpus, PagePrintsAtLeastAsWellAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Pages, TreeCorpus,
                          ::testing::Values(TreePage{"sheet", 0.77, 0.67}, TreePage{"widesheet", 0.76, 0.65},
                                            TreePage{"letter", 0.66, 0.58}, TreePage{"report", 0.94, 0.94},
-                                           TreePage{"photo", 0.98, 0.98}, TreePage{"slide", 0.47, 0.79},
+                                           TreePage{"photo", 0.98, 0.98}, TreePage{"slide", 0.47, 0.98},
                                            TreePage{"drawing", 0.48, 0.49}, TreePage{"landscape", 0.88, 0.95}),
                          [](const ::testing::TestParamInfo<TreePage>& info) { return std::string(info.param.page); });
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "test_root.h"
 #include "win/kernel.h"
+#include "win/memory.h"
 
 namespace {
 
@@ -371,6 +373,95 @@ TEST_F(Files, FindMatchesPatternsWithoutCase) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
 }
+
+// Read-only views: the file's bytes, shared by every view of the unchanged file and kept after its
+// handles are closed; a changed file is read again while old views keep what they had; what a view
+// cannot be is refused with its reason.
+TEST_F(Files, ViewsShowTheFileAndShareItUntilItChanges) {
+  const std::string big(200000, 'x');
+  Put(dir_ + "/data.bin", "first" + big);
+  auto open = [&](DWORD access = GENERIC_READ) {
+    return CreateFileW(P("data.bin").c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  };
+  auto view = [&](DWORD offset = 0, SIZE_T bytes = 0) -> const char* {
+    HANDLE file = open();
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(file);
+    if (!mapping) return nullptr;
+    void* p = MapViewOfFile(mapping, FILE_MAP_READ, 0, offset, bytes);
+    CloseHandle(mapping);
+    return static_cast<const char*>(p);
+  };
+  const char* a = view();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(std::string(a, 5 + big.size()), "first" + big);
+  const char* b = view();
+  EXPECT_EQ(b, a) << "an unchanged file is read once";
+  const char* tail = view(65536, 100);
+  EXPECT_EQ(tail, a + 65536);
+  // Changed (same size, new contents and times): a new view has the new bytes, the old ones the old.
+  Put(dir_ + "/data.bin", "again" + big);
+  struct timespec later[2] = {{0, UTIME_NOW}, {time(nullptr) + 5, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/data.bin").c_str(), later, 0), 0);
+  const char* c = view();
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(std::string(c, 5), "again");
+  EXPECT_EQ(std::string(a, 5), "first");
+  for (const void* p : {static_cast<const void*>(a), static_cast<const void*>(b), static_cast<const void*>(tail),
+                        static_cast<const void*>(c)})
+    EXPECT_TRUE(UnmapViewOfFile(p));
+  SetLastError(0);
+  EXPECT_FALSE(UnmapViewOfFile(a)) << "each view is unmapped once";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+
+  // Refusals.
+  Put(dir_ + "/empty.bin", "");
+  HANDLE empty = CreateFileW(P("empty.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = open(), writeOnly = open(GENERIC_WRITE);
+  struct Case {
+    const char* what;
+    HANDLE file;
+    DWORD protect, high, low;
+    const char16_t* name;
+    DWORD error;
+  } cases[] = {
+      {"an empty file", empty, PAGE_READONLY, 0, 0, nullptr, ERROR_FILE_INVALID},
+      {"a writable mapping", file, PAGE_READWRITE, 0, 0, nullptr, ERROR_NOT_SUPPORTED},
+      {"a named mapping", file, PAGE_READONLY, 0, 0, u"shared", ERROR_NOT_SUPPORTED},
+      {"a handle that cannot read", writeOnly, PAGE_READONLY, 0, 0, nullptr, ERROR_ACCESS_DENIED},
+      {"larger than the file", file, PAGE_READONLY, 1, 0, nullptr, ERROR_ACCESS_DENIED},
+      {"no file", nullptr, PAGE_READONLY, 0, 0, nullptr, ERROR_INVALID_HANDLE},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetLastError(0);
+    EXPECT_EQ(CreateFileMappingW(k.file, nullptr, k.protect, k.high, k.low, k.name), nullptr);
+    EXPECT_EQ(GetLastError(), k.error);
+  }
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  const struct {
+    const char* what;
+    DWORD access, offset;
+    SIZE_T bytes;
+    DWORD error;
+  } views[] = {
+      {"an offset between granules", FILE_MAP_READ, 4096, 0, ERROR_MAPPED_ALIGNMENT},
+      {"past the end", FILE_MAP_READ, 65536, 200000, ERROR_ACCESS_DENIED},
+      {"an offset past the end", FILE_MAP_READ, 262144, 0, ERROR_ACCESS_DENIED},
+      {"for writing", 0x0002, 0, 0, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    SetLastError(0);
+    EXPECT_EQ(MapViewOfFile(mapping, v.access, 0, v.offset, v.bytes), nullptr);
+    EXPECT_EQ(GetLastError(), v.error);
+  }
+  for (HANDLE h : {mapping, file, writeOnly, empty}) CloseHandle(h);
+}
+
 
 TEST(FullPath, NormalisesAndNamesTheFilePart) {
   struct Case {

@@ -211,4 +211,93 @@ TEST_F(PrinterShapes, EachShapeGoesToTheEntryPointGdiChooses) {
   DeleteObject(dashed);
 }
 
+// A metafile of the given records (words, type and size first) whose frame is 1000 x 1000 reference
+// pixels, played 1:1 onto (0, 0, 1000, 1000).
+HENHMETAFILE MetafileOf(const std::vector<std::vector<DWORD>>& records) {
+  std::vector<DWORD> words(27, 0);
+  words[0] = EMR_HEADER;
+  words[1] = 108;
+  words[8] = words[9] = 9999;  // frame in 0.01 mm
+  words[10] = ENHMETA_SIGNATURE;
+  words[11] = 0x10000;
+  words[14] = 4;  // handles
+  words[18] = words[19] = 1000;  // 1000 x 1000 pixels on 100 x 100 mm
+  words[20] = words[21] = 100;
+  for (const auto& r : records) words.insert(words.end(), r.begin(), r.end());
+  for (DWORD w : {DWORD(EMR_EOF), DWORD(20), DWORD(0), DWORD(16), DWORD(20)}) words.push_back(w);
+  words[12] = static_cast<DWORD>(4 * words.size());
+  words[13] = static_cast<DWORD>(records.size() + 2);
+  return SetEnhMetaFileBits(static_cast<UINT>(4 * words.size()), reinterpret_cast<const BYTE*>(words.data()));
+}
+
+std::vector<DWORD> PolygonRecord(LONG l, LONG t, LONG r, LONG b) {
+  auto d = [](LONG v) { return static_cast<DWORD>(v); };
+  return {3, 60, d(l), d(t), d(r), d(b), 4, d(l), d(t), d(r), d(t), d(r), d(b), d(l), d(b)};
+}
+
+// A gradient painted inside a shape as applications write it (bands XORed, the shape filled black,
+// the same bands XORed again) reaches the core as the shape and the bands copied inside it; passes that
+// differ are drawn as written.
+TEST_F(PrinterShapes, XoredBandsAroundABlackShapeArePaintedInsideIt) {
+  constexpr DWORD kStock = 0x80000000u, kRed = 0x0000FF, kGreen = 0x00FF00;
+  const MIX copy = R2_COPYPEN | (R2_COPYPEN << 8), xorMix = R2_XORPEN | (R2_XORPEN << 8);
+  auto pass = [&](DWORD second) {
+    return std::vector<std::vector<DWORD>>{
+        {39, 24, 1, BS_SOLID, kRed, 0},    {37, 12, 1}, PolygonRecord(10, 10, 60, 200),
+        {37, 12, kStock | WHITE_BRUSH},    {40, 12, 1}, {39, 24, 1, BS_SOLID, second, 0},
+        {37, 12, 1},                       PolygonRecord(60, 10, 110, 200)};
+  };
+  auto group = [&](DWORD secondBand) {
+    std::vector<std::vector<DWORD>> r = {{37, 12, kStock | NULL_PEN}, {33, 8}, {20, 12, R2_XORPEN}};
+    for (const auto& x : pass(kGreen)) r.push_back(x);
+    for (const auto& x : std::vector<std::vector<DWORD>>{{20, 12, R2_COPYPEN},
+                                                         {37, 12, kStock | WHITE_BRUSH},
+                                                         {40, 12, 1},
+                                                         {39, 24, 2, BS_SOLID, 0, 0},
+                                                         {37, 12, 2},
+                                                         {37, 12, kStock | NULL_PEN},
+                                                         PolygonRecord(30, 50, 90, 150),
+                                                         {20, 12, R2_XORPEN}})
+      r.push_back(x);
+    for (const auto& x : pass(secondBand)) r.push_back(x);
+    r.push_back({34, 12, static_cast<DWORD>(-1)});
+    r.push_back({20, 12, R2_COPYPEN});
+    return r;
+  };
+  const RECT frame{0, 0, 1000, 1000};
+  struct Case {
+    const char* name;
+    DWORD secondBand;
+    std::vector<std::string> colors;
+    std::vector<MIX> mixes;
+    bool insideShape;  // the bands cut to the shape
+  } cases[] = {
+      {"the same bands twice", kGreen, {"000000", "0000FF", "00FF00"}, {copy, copy, copy}, true},
+      {"a second pass of other bands", 0xFF0000,
+       {"0000FF", "00FF00", "000000", "0000FF", "FF0000"}, {xorMix, xorMix, copy, xorMix, xorMix}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HENHMETAFILE emf = MetafileOf(group(c.secondBand));
+    ASSERT_NE(emf, nullptr);
+    EXPECT_TRUE(PlayEnhMetaFile(dc_, emf, &frame));
+    DeleteEnhMetaFile(emf);
+    const std::vector<Call> calls = Drawn();
+    ASSERT_EQ(calls.size(), c.colors.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+      SCOPED_TRACE(i);
+      Call call = calls[i];
+      EXPECT_EQ(call.name, "FillPath");
+      EXPECT_EQ(call.v["color"], c.colors[i]);
+      EXPECT_EQ(call.v["mix"], std::to_string(c.mixes[i]));
+    }
+    if (c.insideShape) {
+      // Both bands are drawn through the shape as their clip.
+      Call first = calls[1], second = calls[2];
+      EXPECT_EQ(first.v["clip"], std::to_string(DC_RECT) + ":" + Box(30, 50, 90, 150));
+      EXPECT_EQ(second.v["clip"], std::to_string(DC_RECT) + ":" + Box(30, 50, 90, 150));
+    }
+  }
+}
+
 }  // namespace

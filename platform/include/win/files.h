@@ -163,6 +163,22 @@ WINPLAT_API BOOL WINAPI FlushFileBuffers(HANDLE hFile);
 #define FILE_TYPE_CHAR 0x0002
 #define FILE_TYPE_PIPE 0x0003
 WINPLAT_API DWORD WINAPI GetFileType(HANDLE hFile);
+// Read-only views of a file (PAGE_READONLY is memory.h's). A mapping takes the whole of a readable regular file (maximum size 0, or at
+// most the file's size; no name) with PAGE_READONLY; a view of it, FILE_MAP_READ, from an offset that is
+// a multiple of 64 KB for the given bytes (0: to the end). The views of an unchanged file share one image
+// held by the process (a file read once however often its views are made); a file changed since (its
+// size or times) is read again. The mapping handle may be closed while its views stay. ERROR_FILE_INVALID
+// for an empty file, ERROR_NOT_SUPPORTED for writable or named mappings.
+#define FILE_MAP_READ 0x0004
+#define ERROR_FILE_INVALID 1006L
+#define ERROR_MAPPED_ALIGNMENT 1132L
+WINPLAT_API HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes,
+                                             DWORD flProtect, DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow,
+                                             LPCWSTR lpName);
+WINPLAT_API LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                                        DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
+// ERROR_INVALID_ADDRESS for an address that is not the start of a view.
+WINPLAT_API BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress);
 // Closes a handle of any kind: file, event, thread, token, find...
 WINPLAT_API BOOL WINAPI CloseHandle(HANDLE hObject);
 

@@ -347,6 +347,9 @@ WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
 // Not Windows; for the host tools and tests. Notes the job's document name (NULL: none) with the calling
 // (or impersonated) user as its owner and the time, as the spooler does when a job starts.
 WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument);
+// The same for a job a client machine sent over the network: the job names that machine (given with or
+// without its leading backslashes; NULL: this computer).
+WINPLAT_API BOOL WINAPI PlatNoteJobFrom(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument, LPCWSTR pMachineName);
 
 // Forms: the machine's paper forms, sizes and imageable areas in thousandths of a millimetre, kept in
 // HKLM\System\CurrentControlSet\Control\Print\Forms. A machine without that key gets the standard set

@@ -8,7 +8,7 @@
 
 namespace plat {
 
-enum class HandleKind { File, Event, Thread, Token, Printer, Find, Mutex, Other };
+enum class HandleKind { File, Event, Thread, Token, Printer, Find, Mutex, Mapping, Other };
 
 // Base of every object behind a handle. Close() runs when the last handle is closed.
 struct KernelObject {

@@ -561,6 +561,226 @@ bool Play(Player& pl, const Rec& r) {
   }
 }
 
+// Applications paint a gradient inside a shape as three steps: the gradient's bands XORed onto the
+// page, the shape filled black over them, the same bands XORed again (outside the shape the two XORs
+// cancel; inside, black XOR band is the band). That relies on both passes covering exactly the same
+// pixels and on bands that meet never sharing one; a printer's rasteriser does not promise either, and
+// seams or stripes are left where bands meet. Such a group is played as what it draws: the first pass
+// left out, the shape, then the second pass copied inside the shape.
+namespace xor_group {
+
+constexpr DWORD kSaveDc = 33, kRestoreDc = 34, kSetRop2 = 20;
+
+// Records that draw through the binary mix (lines, shapes, paths); the pass left out skips them.
+bool Draws(DWORD t) {
+  return (t >= 2 && t <= 8) || (t >= 42 && t <= 47) || (t >= 54 && t <= 56) || (t >= 59 && t <= 66) ||
+         (t >= 85 && t <= 92);
+}
+
+// What a pass may hold: drawing through the mix and the state and objects it uses. Text, bitmaps and
+// gradient records paint with their own operations, which the XOR pairs do not cancel.
+bool Allowed(DWORD t) {
+  return Draws(t) || t == kSaveDc || t == kRestoreDc || t == kSetRop2 || t == 13 || t == 19 || t == 27 || t == 29 ||
+         t == 30 || (t >= 37 && t <= 40) || t == EMR_GDICOMMENT;
+}
+
+struct Group {
+  size_t end = 0;   // the first record after the group
+  size_t maskFrom = 0, maskTo = 0;  // the shape's records (after its SETROP2 to copy, before the next SETROP2)
+  size_t second = 0;  // the SETROP2 that starts the second pass
+  size_t shape = 0;   // the record that fills the shape
+  size_t scanned = 0;  // how far the search looked
+};
+
+class Records {
+ public:
+  Records(const MetaFileObject& mf) : mf_(mf) {}
+  size_t count() const { return mf_.records.size(); }
+  Rec at(size_t i) const {
+    const size_t off = mf_.records[i];
+    DWORD size;
+    std::memcpy(&size, mf_.bytes.data() + off + 4, 4);
+    return Rec(mf_.bytes.data() + off, size);
+  }
+  bool SetsRop(size_t i, DWORD& rop) const {
+    const Rec r = at(i);
+    return r.type() == kSetRop2 && r.At(8, rop);
+  }
+
+ private:
+  const MetaFileObject& mf_;
+};
+
+// The records of a pass that draw or make what is drawn: its saves, restores and mixes aside.
+std::vector<size_t> Content(const Records& recs, size_t from, size_t to) {
+  std::vector<size_t> out;
+  for (size_t i = from; i < to; ++i) {
+    const Rec r = recs.at(i);
+    const DWORD t = r.type();
+    // Which stock object a pass selects before deleting its own, and when it deletes, are its own
+    // bookkeeping: the objects it makes and the shapes drawn with them are what it draws.
+    if (t == kSaveDc || t == kRestoreDc || t == kSetRop2 || t == 40) continue;
+    if (t == 37 && (r.Get<DWORD>(8) & 0x80000000u)) continue;
+    out.push_back(i);
+  }
+  return out;
+}
+
+bool SameRecords(const Records& recs, const std::vector<size_t>& a, const std::vector<size_t>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Rec x = recs.at(a[i]), y = recs.at(b[i]);
+    if (x.size() != y.size() || std::memcmp(x.data(), y.data(), x.size()) != 0) return false;
+  }
+  return true;
+}
+
+// The shape's records: objects, and one shape filled with a solid black brush made there, outlined by
+// no pen or a thin black one.
+bool BlackShape(const Records& recs, size_t from, size_t to, size_t& shape) {
+  std::vector<std::pair<DWORD, bool>> made;  // table index, black brush / null pen
+  bool blackBrush = false, thinPen = false, found = false;
+  auto madeAs = [&](DWORD ih) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+      if (it->first == ih) return it->second ? 1 : 0;
+    return -1;
+  };
+  for (size_t i = from; i < to; ++i) {
+    const Rec r = recs.at(i);
+    const DWORD t = r.type();
+    DWORD ih = 0;
+    if (t == 39) {  // CREATEBRUSHINDIRECT
+      DWORD f[3];
+      if (!r.At(8, ih) || !r.At(12, f)) return false;
+      made.emplace_back(ih, f[0] == BS_SOLID && (f[1] & 0xFFFFFF) == 0);
+    } else if (t == 38) {  // CREATEPEN
+      // No pen, or a thin black one (its outline is as black as the shape).
+      DWORD style = 0, color = 0;
+      LONG width = 0;
+      if (!r.At(8, ih) || !r.At(12, style) || !r.At(16, width) || !r.At(24, color)) return false;
+      const DWORD kind = style & PS_STYLE_MASK;
+      made.emplace_back(ih | 0x40000000u, kind == PS_NULL || (kind == PS_SOLID && width <= 1 && (color & 0xFFFFFF) == 0));
+    } else if (t == 37) {  // SELECTOBJECT: a stock object or one made here
+      if (!r.At(8, ih)) return false;
+      if (ih & 0x80000000u) {
+        const DWORD stock = ih & 0x7FFFFFFFu;
+        if (stock == BLACK_BRUSH || stock <= NULL_BRUSH) blackBrush = stock == BLACK_BRUSH;
+        else if (stock >= WHITE_PEN && stock <= NULL_PEN) thinPen = stock == NULL_PEN || stock == BLACK_PEN;
+      } else if (const int brush = madeAs(ih); brush >= 0) {
+        blackBrush = brush == 1;
+      } else if (const int pen = madeAs(ih | 0x40000000u); pen >= 0) {
+        thinPen = pen == 1;
+      } else {
+        return false;  // an object of before the shape: not known here
+      }
+    } else if (t == 40 || t == EMR_GDICOMMENT) {
+    } else if (t == 3 || t == 8 || t == 86 || t == 91 || t == 42 || t == 43 || t == 44) {
+      if (found || !blackBrush || !thinPen) return false;
+      found = true;
+      shape = i;
+    } else {
+      return false;
+    }
+  }
+  return found;
+}
+
+// A group starting at the SETROP2 to XOR at `i`.
+bool Find(const Records& recs, size_t i, Group& g) {
+  DWORD rop = 0;
+  if (!recs.SetsRop(i, rop) || rop != R2_XORPEN) return false;
+  // The next SETROP2 from `from` (past those to XOR when skipXor); the end of the records counts as one
+  // back to copying where endOk.
+  auto nextRop = [&](size_t from, bool skipXor, bool endOk, size_t& at, DWORD& value) {
+    for (at = from; at < recs.count(); ++at) {
+      const DWORD t = recs.at(at).type();
+      if (t == EMR_EOF) {
+        value = R2_COPYPEN;
+        return endOk;
+      }
+      if (!Allowed(t)) return false;
+      if (recs.SetsRop(at, value) && (!skipXor || value != R2_XORPEN)) return true;
+    }
+    return false;
+  };
+  size_t copyAt = 0, secondAt = 0, end = 0;
+  DWORD v = 0;
+  const bool found = nextRop(i + 1, true, false, copyAt, v);
+  // Later SETROP2s to XOR before this point start no group of their own (a play stays linear).
+  g.scanned = copyAt;
+  if (!found || v != R2_COPYPEN) return false;
+  if (!nextRop(copyAt + 1, false, false, secondAt, v) || v != R2_XORPEN) return false;
+  if (!nextRop(secondAt + 1, true, true, end, v)) return false;
+  const std::vector<size_t> first = Content(recs, i + 1, copyAt), second = Content(recs, secondAt + 1, end);
+  bool draws = false;
+  for (size_t k : first) draws = draws || Draws(recs.at(k).type());
+  if (!draws || !SameRecords(recs, first, second)) return false;
+  if (!BlackShape(recs, copyAt + 1, secondAt, g.shape)) return false;
+  g.maskFrom = copyAt + 1;
+  g.maskTo = secondAt;
+  g.second = secondAt;
+  g.end = end;
+  return true;
+}
+
+
+// A group being played: where it is, the shape's pixels and the clip cut to them (kept while the
+// records' own clip stays the same).
+struct Playing {
+  Group g;
+  bool active = false;
+  Region mask;
+  std::shared_ptr<const Region> clipped;
+  ULONG clippedFor = 0, clippedUniq = 0;
+};
+
+bool PlayInside(Player& pl, const Rec& r, Playing& p) {
+  auto dc = DcOf(pl.hdc);
+  if (!dc) return Bad(pl);
+  std::shared_ptr<const Region> old;
+  ULONG oldUniq = 0;
+  {
+    std::lock_guard<std::mutex> lock(SelectionMutex());
+    plat::gdi::DcState& s = dc->state;
+    old = s.clip;
+    oldUniq = s.clipUniq;
+    if (!p.clipped || p.clippedFor != oldUniq) {
+      p.clipped = std::make_shared<const Region>(old ? Region::Combine(*old, p.mask, RGN_AND) : p.mask);
+      p.clippedFor = oldUniq;
+      p.clippedUniq = plat::gdi::NextClipUniq();
+    }
+    s.clip = p.clipped;
+    s.clipUniq = p.clippedUniq;
+  }
+  if (GetROP2(pl.hdc) == R2_XORPEN) SetROP2(pl.hdc, R2_COPYPEN);
+  const bool ok = Play(pl, r);
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  dc->state.clip = old;
+  dc->state.clipUniq = oldUniq;
+  return ok;
+}
+
+// One record `i` of the group.
+bool PlayGrouped(Player& pl, const Rec& r, size_t i, Playing& p) {
+  const DWORD t = r.type();
+  if (i < p.g.maskFrom) return Draws(t) || Play(pl, r);  // the first pass: its state and objects only
+  if (i < p.g.second) {
+    if (i == p.g.shape) {
+      // The shape's pixels, as its fill covers them.
+      HRGN h = nullptr;
+      if (BeginPath(pl.hdc) && Play(pl, r) && EndPath(pl.hdc)) h = PathToRegion(pl.hdc);
+      auto rgn = h ? plat::gdi::RegionOf(h) : nullptr;
+      p.mask = rgn ? rgn->rgn : Region();
+      if (h) DeleteObject(h);
+    }
+    return Play(pl, r);
+  }
+  if (t == kSetRop2) return SetROP2(pl.hdc, R2_COPYPEN) || Bad(pl);
+  return Draws(t) ? PlayInside(pl, r, p) : Play(pl, r);
+}
+
+}  // namespace xor_group
+
 // The map from the metafile's reference device onto the logical rectangle.
 Matrix FrameMap(const ENHMETAHEADER& h, const RECT& to) {
   double l, t, r, b;  // the frame in reference device units
@@ -625,6 +845,14 @@ bool Begin(Player& pl, HDC hdc, const MetaFileObject& mf, const RECT& rect) {
   return true;
 }
 
+// No path is being made on the DC (a group makes one of its own).
+bool PathClosed(HDC hdc) {
+  auto dc = DcOf(hdc);
+  if (!dc) return false;
+  std::lock_guard<std::mutex> lock(SelectionMutex());
+  return dc->pathState == DcBase::PathState::None;
+}
+
 void End(Player& pl) {
   RestoreDC(pl.hdc, pl.baseDepth);
   for (UINT i = 1; i < pl.handles; ++i)
@@ -649,7 +877,11 @@ BOOL Run(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT
   if (drawing && !Begin(pl, hdc, *mf, rect ? *rect : RECT{0, 0, 0, 0})) return FALSE;
   bool stopped = false;
   std::vector<std::pair<DWORD, DWORD>> left;
-  for (size_t off : mf->records) {
+  const xor_group::Records recs(*mf);
+  xor_group::Playing group;
+  size_t searchFrom = 0;
+  for (size_t index = 0; index < mf->records.size(); ++index) {
+    const size_t off = mf->records[index];
     const auto* rec = reinterpret_cast<const ENHMETARECORD*>(mf->bytes.data() + off);
     if (proc) {
       if (!proc(hdc, reinterpret_cast<HANDLETABLE*>(pl.table), rec, static_cast<int>(pl.handles),
@@ -662,8 +894,15 @@ BOOL Run(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT
     DWORD size;
     std::memcpy(&size, mf->bytes.data() + off + 4, 4);
     const Rec r(mf->bytes.data() + off, size);
+    if (drawing && !group.active && index >= searchFrom && r.type() == xor_group::kSetRop2 && PathClosed(hdc)) {
+      group = xor_group::Playing();
+      group.active = xor_group::Find(recs, index, group.g);
+      searchFrom = std::max(index + 1, group.g.scanned);
+    }
     SetLastError(ERROR_SUCCESS);
-    if (Play(pl, r)) {
+    const bool played = group.active ? xor_group::PlayGrouped(pl, r, index, group) : Play(pl, r);
+    if (group.active && index + 1 >= group.g.end) group = xor_group::Playing();
+    if (played) {
       ++pl.played;
       continue;
     }

@@ -14,6 +14,7 @@
 #include "internal.h"
 #include "kernel_internal.h"
 #include "win/files.h"
+#include "win/memory.h"
 
 namespace plat {
 namespace {
@@ -194,10 +195,151 @@ int OpenNoFollow(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
+// ---- read-only file views ----
+
+// A file's bytes as read once, for as long as a view or the cache of recent files holds them.
+using Image = std::shared_ptr<const std::vector<BYTE>>;
+
+// What tells a file's contents apart: a file rewritten in place changes its size or times; one replaced
+// by another has another inode.
+struct Stamp {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  long long mtime, ctime;
+  bool operator==(const Stamp&) const = default;
+};
+
+struct MappingObject : KernelObject {
+  Image image;
+  HandleKind kind() const override { return HandleKind::Mapping; }
+};
+
+constexpr size_t kKeptImages = 8;
+constexpr size_t kViewGranularity = 64 * 1024;
+std::mutex g_viewLock;
+// The last files read, newest first; each stays while the process maps it again and again.
+std::vector<std::pair<Stamp, Image>>& KeptImages() {
+  static auto* kept = new std::vector<std::pair<Stamp, Image>>();
+  return *kept;
+}
+// Start of each view -> the image it keeps, once for every view made there.
+std::multimap<const void*, Image>& Views() {
+  static auto* views = new std::multimap<const void*, Image>();
+  return *views;
+}
+
+Image ReadImage(int fd, const Stamp& stamp) {
+  auto bytes = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(stamp.size));
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const ssize_t n = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;  // failed, or the file was cut while it was read
+    done += static_cast<size_t>(n);
+  }
+  return bytes;
+}
+
 }  // namespace
 }  // namespace plat
 
 using namespace plat;
+
+WINPLAT_API HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect,
+                                             DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCWSTR lpName) {
+  if (flProtect != PAGE_READONLY || lpName) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  auto file = GetFile(hFile);
+  if (!file) return nullptr;
+  if (!file->canRead) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (st.st_size == 0) {
+    SetLastError(ERROR_FILE_INVALID);
+    return nullptr;
+  }
+  const unsigned long long maximum = (static_cast<unsigned long long>(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
+  // Larger than the file would grow it, which a read-only mapping cannot; larger than memory holds fails.
+  if (maximum > static_cast<unsigned long long>(st.st_size) ||
+      static_cast<unsigned long long>(st.st_size) > PTRDIFF_MAX / 2) {
+    SetLastError(maximum > static_cast<unsigned long long>(st.st_size) ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                    st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+  Image image;
+  {
+    std::lock_guard<std::mutex> lock(g_viewLock);
+    auto& kept = KeptImages();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if (it->first == stamp) {
+        image = it->second;
+        kept.erase(it);
+        break;
+      }
+  }
+  if (!image) image = ReadImage(file->fd, stamp);
+  if (!image) {
+    SetLastError(ERROR_READ_FAULT);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_viewLock);
+    auto& kept = KeptImages();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if (it->first.dev == stamp.dev && it->first.ino == stamp.ino) {
+        kept.erase(it);  // an older state of the same file
+        break;
+      }
+    kept.insert(kept.begin(), {stamp, image});
+    if (kept.size() > kKeptImages) kept.pop_back();
+  }
+  auto mapping = std::make_shared<MappingObject>();
+  mapping->image = std::move(image);
+  return AddHandle(mapping);
+}
+
+WINPLAT_API LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                                        DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap) {
+  auto mapping = GetHandleAs<MappingObject>(hFileMappingObject, HandleKind::Mapping);
+  if (!mapping) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (dwDesiredAccess != FILE_MAP_READ) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const unsigned long long offset = (static_cast<unsigned long long>(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
+  const size_t size = mapping->image->size();
+  if (offset % kViewGranularity != 0 || offset >= size || dwNumberOfBytesToMap > size - offset) {
+    SetLastError(offset % kViewGranularity != 0 ? ERROR_MAPPED_ALIGNMENT : ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const void* start = mapping->image->data() + offset;
+  std::lock_guard<std::mutex> lock(g_viewLock);
+  Views().emplace(start, mapping->image);
+  return const_cast<void*>(start);
+}
+
+WINPLAT_API BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
+  Image released;  // let go outside the lock
+  std::lock_guard<std::mutex> lock(g_viewLock);
+  auto it = Views().find(lpBaseAddress);
+  if (it == Views().end()) return Fail(ERROR_INVALID_ADDRESS);
+  released = std::move(it->second);
+  Views().erase(it);
+  return TRUE;
+}
 
 WINPLAT_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                       LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,

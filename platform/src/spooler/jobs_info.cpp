@@ -20,6 +20,7 @@ namespace {
 // file removed) and is given again never inherits the earlier job's owner.
 struct JobNote {
   std::u16string user;
+  std::u16string machine;  // the client that sent the job; empty: this computer
   std::u16string document;
   SYSTEMTIME submitted{};
   bool spooled = false;
@@ -56,6 +57,10 @@ LPWSTR TextOrNull(Packer& p, const std::u16string& s) { return s.empty() ? nullp
 }  // namespace
 
 WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument) {
+  return PlatNoteJobFrom(hPrinter, JobId, pDocument, nullptr);
+}
+
+WINPLAT_API BOOL WINAPI PlatNoteJobFrom(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument, LPCWSTR pMachineName) {
   auto h = PrinterOf(hPrinter);
   if (!h) return FALSE;
   if (JobId == 0) return Fail(ERROR_INVALID_PARAMETER);
@@ -65,6 +70,10 @@ WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocum
   JobNote note;
   note.user = plat::sec::EffectiveUser().name;
   if (pDocument) note.document.assign(pDocument, plat::WideLength(pDocument));
+  if (pMachineName) {
+    while (*pMachineName == u'\\') ++pMachineName;
+    note.machine.assign(pMachineName, plat::WideLength(pMachineName));
+  }
   GetSystemTime(&note.submitted);
   struct stat st;
   bool spooling = false;
@@ -103,7 +112,7 @@ WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
     }
   }
   if (!noted && !spooled) return Fail(ERROR_INVALID_PARAMETER);
-  const std::u16string machine = u"\\\\" + plat::sec::ComputerName();
+  const std::u16string machine = u"\\\\" + (note.machine.empty() ? plat::sec::ComputerName() : note.machine);
   const std::u16string datatype = rec.datatype.empty() ? std::u16string(u"RAW") : rec.datatype;
   const DWORD status = spooling ? JOB_STATUS_SPOOLING : 0;
   if (Level == 1) {

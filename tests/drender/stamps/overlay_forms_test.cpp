@@ -17,6 +17,7 @@
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/registry.h"
+#include "win/security.h"
 #include "win/spooler.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +211,48 @@ TEST_F(OverlayForms, RegisteredPathsMustNameAPlainFile) {
   EXPECT_TRUE(Rdr_LoadOverlayFile(pdev, store, 0));
   EXPECT_FALSE(Rdr_LoadOverlayFile(pdev, store, 1));
   EXPECT_FALSE(Rdr_LoadOverlayFile(pdev, store, -1));
+}
+
+// A job another machine sent reads the forms its user registered for this printer as that machine
+// names it (with this computer as its server); a job of this computer, the local ones.
+TEST_F(OverlayForms, AJobFromAnotherMachineReadsThatUsersForms) {
+  const Bytes local = Pattern(40, 3), remote = Pattern(60, 4);
+  WriteHost(forms / "local.zfo", Concat(Header("ZFO1", 2, 224), local));
+  WriteHost(forms / "remote.zfo", Concat(Header("ZFO1", 2, 224), remote));
+  Register(1, u"C:\\forms\\local.zfo");
+  WCHAR computer[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  ASSERT_TRUE(GetComputerNameW(computer, &size));
+  const std::u16string remoteKey =
+      u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\" + std::u16string(computer) + u"\\Forms Printer";
+  HKEY key = nullptr;
+  ASSERT_EQ(Rdr_OpenUserRegistryKey(0, TRUE, remoteKey.c_str(), &key), ERROR_SUCCESS);
+  const std::u16string path = u"C:\\forms\\remote.zfo";
+  ASSERT_EQ(RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                           static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const struct {
+    const char* what;
+    DWORD job;
+    std::u16string machine;  // empty: this computer
+    Bytes body;
+  } cases[] = {
+      {"a job of this computer", 8, u"", local},
+      {"a job naming this computer", 9, u"\\\\" + std::u16string(computer), local},
+      {"a job from another machine", 10, u"\\\\CLIENT7", remote},
+      {"no job record", 0, u"", local},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.job) {
+      ASSERT_TRUE(PlatNoteJobFrom(pdev->hPrinter, c.job, u"doc", c.machine.empty() ? nullptr : c.machine.c_str()));
+    }
+    pdev->dwJobId = c.job;
+    Prefill();
+    ASSERT_TRUE(Rdr_LoadOverlayFile(pdev, store, 0));
+    EXPECT_EQ(StoreBytes(store), c.body);
+  }
 }
 
 class OverlayCapture : public OverlayForms {
