@@ -187,6 +187,31 @@ TEST_F(DocumentPages, FinishingChoicesThatTheRulesQuestionAskOrAreRefused) {
   }
 }
 
+// A paper chosen on Basics that the rules refuse with punching on: "No" keeps the old paper and the punch,
+// "Yes" takes the paper and turns punching off; the printed job says which.
+TEST_F(DocumentPages, APaperTheRulesQuestionOnBasicsKeepsOrGivesUpThePunch) {
+  const struct {
+    const char* answer;
+    const char* paper;
+    const char* punch;
+  } cases[] = {{"no", "@PJL SET PAPER=Letter", "@PJL SET QZPUNCH=2"}, {"yes", "@PJL SET PAPER=A6", "@PJL SET QZPUNCH=OFF"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const fs::path devmode = scratch_ / "changed.dm";
+    const auto run = Sheet({"--tab", "Finishing", "--check", "1029=1", "--choose", "1050=2 Holes (Top)", "--tab",
+                            "Basics", "--answer", c.answer, "--choose", "1000=A6", "--press", "ok", "--save",
+                            devmode.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Punching is turned off: A6, postcard and envelope sizes are too small to punch.\" -> " +
+                              std::string(c.answer)),
+              std::string::npos)
+        << run.output;
+    const zt::PjlJob job = PrintWith(devmode);
+    EXPECT_TRUE(Has(job.lines, c.paper)) << c.paper;
+    EXPECT_TRUE(Has(job.lines, c.punch)) << c.punch;
+  }
+}
+
 TEST_F(DocumentPages, ChapterPagesAreTidiedOrKeepTheSheetOnLayout) {
   const auto tidied = Sheet({"--tab", "Layout", "--check", "1294=1", "--type", "1147=10-3,1", "--tab", "Finishing",
                              "--tab", "Layout"});
