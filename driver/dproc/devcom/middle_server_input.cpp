@@ -28,7 +28,7 @@ constexpr size_t kListItemSize = 168, kListItemsMax = 20;
 void Put(HANDLE printer, BYTE* entry, size_t at, size_t capacity, size_t lengthAt, const char* text) {
     BYTE* room = entry + at;
     std::memset(room, 0, capacity);
-    std::strncpy(reinterpret_cast<char*>(room), text, capacity - 1);
+    std::memcpy(room, text, strnlen(text, capacity - 1));
     WORD length = 0;
     if (room[0]) {
         length = static_cast<WORD>(EncryptWithAES(printer, room, static_cast<DWORD>(capacity)));
