@@ -315,9 +315,17 @@ LONG OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM lp) {
         WCHAR value[] = u"CustomPaperData";
         if (haveBlock) SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(image), sizeof *image);
     }
-    if (!a->pPaperList) a->nPaperItems = BuildSessionPaperList(named ? name : nullptr, image, useForms, &a->pPaperList);
-    if (!a->pOutPaperList)
-        a->nOutPaperItems = BuildSessionOutPaperList(image, a->pPaperList, a->nPaperItems, &a->pOutPaperList);
+    // The area is packed: the lists are built into locals and stored through the members.
+    if (!a->pPaperList) {
+        SessionPaperItem* list = nullptr;
+        a->nPaperItems = BuildSessionPaperList(named ? name : nullptr, image, useForms, &list);
+        a->pPaperList = list;
+    }
+    if (!a->pOutPaperList) {
+        SessionPaperItem* list = nullptr;
+        a->nOutPaperItems = BuildSessionOutPaperList(image, a->pPaperList, a->nPaperItems, &list);
+        a->pOutPaperList = list;
+    }
     PointFeatures(a->pPaperList, a->pOutPaperList);
     PublishCustomPapers(w, a->pPaperList, a->nPaperItems, w->InCustom, &w->nInCustomCount);
     PublishCustomPapers(w, a->pOutPaperList, a->nOutPaperItems, w->OutCustom, &w->nOutCustomCount);

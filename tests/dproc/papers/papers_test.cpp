@@ -195,15 +195,15 @@ TEST_F(PapersTest, EntryPapersFetchedCachedAndOffered) {
     Device(kEntries);
     ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
     const EntryPaperList& l = Area()->EntryPapers;
-    ASSERT_EQ(l.nCount, 2);
+    ASSERT_EQ(LONG(l.nCount), 2);
     EXPECT_EQ(std::u16string(l.Entries[1].szName), u"Plain White");
     EXPECT_EQ(std::u16string(l.Entries[1].szNumber), u"11");
-    EXPECT_EQ(l.Entries[2].wId, 2);
-    EXPECT_EQ(l.Entries[2].wWeight, 20);
-    EXPECT_EQ(l.Entries[2].wColor, 3);
-    EXPECT_EQ(l.Entries[2].byPunch, 1);
-    EXPECT_EQ(l.Entries[1].Trays[0], 257);
-    EXPECT_EQ(l.Entries[1].Trays[1], 0);
+    EXPECT_EQ(+l.Entries[2].wId, 2);
+    EXPECT_EQ(+l.Entries[2].wWeight, 20);
+    EXPECT_EQ(+l.Entries[2].wColor, 3);
+    EXPECT_EQ(+l.Entries[2].byPunch, 1);
+    EXPECT_EQ(+l.Entries[1].Trays[0], 257);
+    EXPECT_EQ(+l.Entries[1].Trays[1], 0);
     WCHAR trays[409];
     FormatEntryTrayText(&l, &l.Entries[1], trays, 409);
     EXPECT_EQ(std::u16string(trays), u"Tray 1");
@@ -230,9 +230,9 @@ TEST_F(PapersTest, EntryPapersFetchedCachedAndOffered) {
     SendDlgItemMessageW(dlg, 3014, CB_SETCURSEL, 2, 0);
     ASSERT_TRUE(GetEntryNameForPaper1(dlg, page_, 3014));
     const OemTrayEntryName& r = oem().TrayEntryNameSetInfo.InTaryEntryName[0];
-    EXPECT_EQ(r.nEntryNameIndex, 2);
-    EXPECT_EQ(r.nValueTray, 258);
-    EXPECT_EQ(r.nValueMediaWeight, 20);
+    EXPECT_EQ(+r.nEntryNameIndex, 2);
+    EXPECT_EQ(+r.nValueTray, 258);
+    EXPECT_EQ(+r.nValueMediaWeight, 20);
     EXPECT_TRUE(IsEntryNameRecordCurrent(&l, &r));
     SendDlgItemMessageW(dlg, 3014, CB_SETCURSEL, 0, 0);
     ASSERT_TRUE(SelectComboByEntryId(dlg, 3014, &r));
@@ -242,7 +242,7 @@ TEST_F(PapersTest, EntryPapersFetchedCachedAndOffered) {
     // A device that lost a paper gives a different list; the same list again changes nothing.
     Device("entry|11|1|18|1|0|Plain White\n");
     ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
-    EXPECT_EQ(Area()->EntryPapers.nCount, 1);
+    EXPECT_EQ(+Area()->EntryPapers.nCount, 1);
 }
 
 // A cache that its checksum, its size or its count does not vouch for is deleted and never read.
@@ -275,11 +275,11 @@ TEST_F(PapersTest, DamagedEntryPaperCacheIsDeleted) {
                                                                   reinterpret_cast<const BYTE*>(&c.count) + 4));
         Area()->EntryPapers.nCount = 5;
         EXPECT_EQ(LoadEntryPaperNames(page_) != FALSE, c.loads) << c.what;
-        EXPECT_EQ(Area()->EntryPapers.nCount, c.loads ? 2 : 0) << c.what;
+        EXPECT_EQ(LONG(Area()->EntryPapers.nCount), c.loads ? 2 : 0) << c.what;
         if (!c.loads) {
             EXPECT_TRUE(Value(u"EntryPaperNameList").empty()) << c.what;
             EXPECT_TRUE(Value(u"EntryPaperNameNum").empty()) << c.what;
-            EXPECT_EQ(Area()->EntryPapers.Entries[1].szName[0], 0) << c.what;
+            EXPECT_EQ(+Area()->EntryPapers.Entries[1].szName[0], 0) << c.what;
         }
     }
     // A count that is not a 32-bit value fails the load and leaves the list alone.
@@ -334,12 +334,12 @@ TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
            "profile|7|Long|3|-1|18|1|1|0|450000|210049\n");
     ASSERT_TRUE(FetchPaperProfiles(nullptr, page_, FALSE));
     const PaperProfileList& l = Area()->Profiles;
-    ASSERT_EQ(l.nCount, 2);
-    EXPECT_EQ(l.Entries[1].Value.nPPFIndex, 12);
-    EXPECT_EQ(l.Entries[1].wIcon, STOP_MARK_ICON);
-    EXPECT_EQ(l.Entries[2].Value.nPPFColor, 3);
-    EXPECT_EQ(l.Entries[2].Value.nPPFHole, 1);
-    EXPECT_EQ(l.Entries[2].Value.szPPFPaperSize.cx, 210049);
+    ASSERT_EQ(LONG(l.nCount), 2);
+    EXPECT_EQ(+l.Entries[1].Value.nPPFIndex, 12);
+    EXPECT_EQ(+l.Entries[1].wIcon, STOP_MARK_ICON);
+    EXPECT_EQ(+l.Entries[2].Value.nPPFColor, 3);
+    EXPECT_EQ(+l.Entries[2].Value.nPPFHole, 1);
+    EXPECT_EQ(+l.Entries[2].Value.szPPFPaperSize.cx, 210049);
 
     // The custom-size text in the user's measure: metric in tenths of a millimetre, else in
     // thousandths of an inch, whole values without decimals.
@@ -379,7 +379,7 @@ TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
     OemPaperProfile ref = {};
     SendDlgItemMessageW(dlg, 3339, CB_SETCURSEL, 1, 0);
     ASSERT_TRUE(GetProfileRefCombo(dlg, 3339, &ref));
-    EXPECT_EQ(ref.nPPFIndex, 12);
+    EXPECT_EQ(+ref.nPPFIndex, 12);
     EXPECT_TRUE(SetProfileRefCombo(dlg, 3339, &ref));
     EXPECT_EQ(SendDlgItemMessageW(dlg, 3339, CB_GETCURSEL, 0, 0), 1);
     ref.nPPFColor = 6;  // the profile changed on the device since it was chosen
@@ -390,16 +390,16 @@ TEST_F(PapersTest, PaperProfilesFetchedAndDescribed) {
     // The stop mark follows the output paper.
     oem().nOutPaperSize = 1;
     MarkPaperProfileMismatches(nullptr, page_, 3339);
-    EXPECT_EQ(Area()->Profiles.Entries[1].dwStop & 1, 1u);
-    EXPECT_EQ(Area()->Profiles.Entries[0].dwStop & 1, 0u);
+    EXPECT_EQ(+Area()->Profiles.Entries[1].dwStop & 1, 1u);
+    EXPECT_EQ(+Area()->Profiles.Entries[0].dwStop & 1, 0u);
 
     // A device that does not answer: no list, and the page start stores the empty cache.
     fs::remove(root_.path() + "/bdc/10.0.0.7.txt");
     RefreshPaperProfilesAtPageStart(nullptr, page_);
-    EXPECT_EQ(Area()->Profiles.nCount, 0);
+    EXPECT_EQ(+Area()->Profiles.nCount, 0);
     EXPECT_EQ(Value(u"PaperProfileList").size(), 100204u);
     EXPECT_TRUE(LoadPaperProfiles(page_));
-    EXPECT_EQ(Area()->Profiles.nCount, 0);
+    EXPECT_EQ(+Area()->Profiles.nCount, 0);
 }
 
 // The session lists: the model's papers, then the printer's own custom papers (and the device's
@@ -433,20 +433,20 @@ TEST_F(PapersTest, SessionPaperListsTakeCustomPapersAndForms) {
     EXPECT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_)), 0);
     const PaperSourceArea* a = Area();
     const LONG rows = PaperTableRowCount(model());
-    ASSERT_GE(a->nPaperItems, rows + 2);
+    ASSERT_GE(+a->nPaperItems, rows + 2);
     const SessionPaperItem* papers = a->pPaperList;
-    EXPECT_EQ(papers[0].dwSize, 164u);
-    EXPECT_EQ(papers[0].nCode, model()->pPaperSize[0].nValue);
+    EXPECT_EQ(+papers[0].dwSize, 164u);
+    EXPECT_EQ(+papers[0].nCode, model()->pPaperSize[0].nValue);
     const SessionPaperItem& poster = papers[rows];
     EXPECT_STREQ(poster.szKey, "CustomPaper");
-    EXPECT_EQ(poster.nCode, 512);
-    EXPECT_EQ(poster.nWidth, 2000);
-    EXPECT_EQ(poster.nExactWidth, 200050);
-    EXPECT_EQ(poster.Margins[0], 40);
-    EXPECT_EQ(poster.Margins[2], 60);
-    EXPECT_EQ(poster.Margins[3], 70);
-    EXPECT_EQ(poster.wMarker, 32515);
-    EXPECT_EQ(papers[rows + 1].wUnit, 1);
+    EXPECT_EQ(+poster.nCode, 512);
+    EXPECT_EQ(+poster.nWidth, 2000);
+    EXPECT_EQ(+poster.nExactWidth, 200050);
+    EXPECT_EQ(+poster.Margins[0], 40);
+    EXPECT_EQ(+poster.Margins[2], 60);
+    EXPECT_EQ(+poster.Margins[3], 70);
+    EXPECT_EQ(+poster.wMarker, 32515);
+    EXPECT_EQ(+papers[rows + 1].wUnit, 1);
     // Of the forms only the one named like nothing else is offered, in 0.1 mm rounded up.
     std::vector<std::u16string> formNames;
     for (LONG i = 0; i < a->nPaperItems; ++i)
@@ -461,15 +461,15 @@ TEST_F(PapersTest, SessionPaperListsTakeCustomPapersAndForms) {
         outCustom = outCustom || (std::string(a->pOutPaperList[i].szKey) == "OutCustomPaper" && a->pOutPaperList[i].nCode == 513);
     EXPECT_TRUE(outCustom);
     const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(page_));
-    EXPECT_EQ(w->bCustomPapersLoaded, 1);
-    EXPECT_GE(w->nInCustomCount, 2);
+    EXPECT_EQ(+w->bCustomPapersLoaded, 1);
+    EXPECT_GE(+w->nInCustomCount, 2);
 
     ResetPaperItemLists(nullptr, 0);  // no page: the lists stay with the session
-    EXPECT_NE(Area()->pPaperList, nullptr);
+    EXPECT_NE(+Area()->pPaperList, nullptr);
     HWND dlg = Dialog();
     ResetPaperItemLists(dlg, 0);
-    EXPECT_EQ(Area()->pPaperList, nullptr);
-    EXPECT_EQ(w->bCustomPapersLoaded, 0);
+    EXPECT_EQ(+Area()->pPaperList, nullptr);
+    EXPECT_EQ(+w->bCustomPapersLoaded, 0);
     DestroyWindow(dlg);
 }
 
@@ -487,13 +487,13 @@ TEST_F(PapersTest, DeviceCustomPapersMergeAfterTheLocalOnes) {
         table.Entries[i].wCode = static_cast<WORD>(521 + i);
     }
     MergeDeviceCustomPapers(&block, &table);
-    EXPECT_EQ(block.nDevice, 1);  // only one slot is free
+    EXPECT_EQ(+block.nDevice, 1);  // only one slot is free
     const CustomPaperEntry& e = block.Entries[28];
     EXPECT_EQ(std::u16string(e.szName), u"Device paper with");
-    EXPECT_EQ(e.nWidth, 200000);
-    EXPECT_EQ(e.nImageRight, 200000);
-    EXPECT_EQ(e.nImageBottom, 300000);
-    EXPECT_EQ(e.wPaper, 521);
+    EXPECT_EQ(+e.nWidth, 200000);
+    EXPECT_EQ(+e.nImageRight, 200000);
+    EXPECT_EQ(+e.nImageBottom, 300000);
+    EXPECT_EQ(+e.wPaper, 521);
 }
 
 }  // namespace
