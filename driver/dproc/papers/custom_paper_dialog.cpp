@@ -236,8 +236,8 @@ void AddLine(HWND dlg, const CustomPaperEntry& e, LRESULT at) {
 
 void FillList(HWND dlg, const CustomPaperBlock& b) {
     FreeLines(dlg);
-    const LONG local = std::clamp<LONG>(b.nLocal, 0, CUSTOM_PAPER_BLOCK_SLOTS);
-    const LONG device = DevicePapers() ? std::clamp<LONG>(b.nDevice, 0, CUSTOM_PAPER_BLOCK_SLOTS - local) : 0;
+    const LONG local = std::clamp<LONG>(LONG(b.nLocal), 0, CUSTOM_PAPER_BLOCK_SLOTS);
+    const LONG device = DevicePapers() ? std::clamp<LONG>(LONG(b.nDevice), 0, CUSTOM_PAPER_BLOCK_SLOTS - local) : 0;
     for (LONG i = 0; i < local + device; ++i) AddLine(dlg, b.Entries[i], -1);
     const bool any = Send(dlg, kList, LB_GETCOUNT) > 0;
     Send(dlg, kList, LB_SETCURSEL, any ? 0 : static_cast<WPARAM>(-1));
@@ -599,8 +599,8 @@ void OnDelete(HWND dlg) {
 }
 
 void DeleteForms(HANDLE printer, const CustomPaperBlock& b, bool all) {
-    const LONG n = std::clamp<LONG>(b.nLocal, 0, CUSTOM_PAPER_BLOCK_SLOTS) +
-                   (all ? std::clamp<LONG>(b.nDevice, 0, CUSTOM_PAPER_BLOCK_SLOTS) : 0);
+    const LONG n = std::clamp<LONG>(LONG(b.nLocal), 0, CUSTOM_PAPER_BLOCK_SLOTS) +
+                   (all ? std::clamp<LONG>(LONG(b.nDevice), 0, CUSTOM_PAPER_BLOCK_SLOTS) : 0);
     for (LONG i = 0; i < n && i < CUSTOM_PAPER_BLOCK_SLOTS; ++i) {
         WCHAR name[37] = {};
         std::memcpy(name, b.Entries[i].szName, sizeof b.Entries[i].szName);

@@ -139,7 +139,8 @@ void EntryRows(const EntrySelectState& s, std::vector<std::vector<std::u16string
     PaperSourceArea* a = PaperSources(s.session);
     const OEMDEV* o = GetDocSettings(s.session);
     if (!a || !o) return;
-    const LONG count = a->EntryPapers.nCount < 0 ? 0 : std::min<LONG>(a->EntryPapers.nCount, ENTRY_PAPER_DEVICE_MAX);
+    const LONG stored = a->EntryPapers.nCount;  // read by value: the area is packed
+    const LONG count = stored < 0 ? 0 : std::min<LONG>(stored, ENTRY_PAPER_DEVICE_MAX);
     for (LONG k = 1; k <= count; ++k) {
         if (TestBitInSet(o->byEntryPaperNameSet, k) != 1) continue;
         const EntryPaperName* e = &a->EntryPapers.Entries[k];
@@ -273,7 +274,8 @@ struct ProfileListState {
 void ProfileRows(const ProfileListState& s, std::vector<std::vector<std::u16string>>& rows, std::vector<LPARAM>& data) {
     PaperSourceArea* a = PaperSources(s.session);
     if (!a) return;
-    const LONG count = a->Profiles.nCount < 0 ? 0 : std::min<LONG>(a->Profiles.nCount, PAPER_PROFILE_DEVICE_MAX);
+    const LONG stored = a->Profiles.nCount;  // read by value: the area is packed
+    const LONG count = stored < 0 ? 0 : std::min<LONG>(stored, PAPER_PROFILE_DEVICE_MAX);
     for (LONG k = 1; k <= count; ++k) {
         const PaperProfileEntry* e = &a->Profiles.Entries[k];
         WCHAR f[9][48];
