@@ -17,3 +17,19 @@ LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, C
   if (address) address[0] = 0;
   return 1;
 }
+
+// Nor the paper sources, the page frame or the web service's popups: no paper profile is chosen, no tip
+// is shown, no page stores user settings and no popup opens.
+#include "constraints/constraint_internal.h"
+#include "devcom/user_store.h"
+#include "framework/popups.h"
+#include "pages/page_frame.h"
+BOOL IsPaperProfileMismatch(const OEMDEV*, const OemPaperProfile*) { return FALSE; }
+BOOL IsCustomPaperProfileUsed(const OEMDEV*) { return FALSE; }
+BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
+BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
+BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
+const void* PageParam(HWND) { return nullptr; }
+BOOL SaveUserSettingsToReg(HANDLE, const OEMDEV*) { return FALSE; }
+INT_PTR CALLBACK UserSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK UserSettingBoxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
