@@ -156,41 +156,41 @@ TEST_F(ResidentColour, FetchedListsAreCompletedSavedAndReadBack) {
     ASSERT_TRUE(FetchPrinterResidentProfiles(nullptr, page_, 0));
     PrinterResidentCache* c = Cache();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->valid, 1);
+    EXPECT_EQ(+c->valid, 1);
     // The model's three configurations come first, the device's two after them.
-    EXPECT_EQ(c->ColorConfigs.nLastIndex, 4);
-    EXPECT_EQ(c->ColorConfigs.Entries[3].nId, 4);
+    EXPECT_EQ(+c->ColorConfigs.nLastIndex, 4);
+    EXPECT_EQ(+c->ColorConfigs.Entries[3].nId, 4);
     EXPECT_EQ(Text(c->ColorConfigs.Entries[4].szName), u"Office");
-    EXPECT_EQ(c->ToneCurves.nLastIndex, 2);
-    EXPECT_EQ(c->ToneCurves.Entries[2].nId, 9);
+    EXPECT_EQ(+c->ToneCurves.nLastIndex, 2);
+    EXPECT_EQ(+c->ToneCurves.Entries[2].nId, 9);
     EXPECT_EQ(Text(c->ToneCurves.Entries[2].szName).size(), 31u);
-    EXPECT_EQ(c->RGBSourceProfiles.nLastIndex, 2);
+    EXPECT_EQ(+c->RGBSourceProfiles.nLastIndex, 2);
     EXPECT_EQ(Text(c->RGBSourceProfiles.Entries[2].szName), u"Adobe Wide");
-    EXPECT_EQ(c->RGBSourceProfiles.Entries[2].nId, 1);
+    EXPECT_EQ(+c->RGBSourceProfiles.Entries[2].nId, 1);
     EXPECT_EQ(Text(c->DestinationProfiles.Entries[1].szName), u"Coated press");
     EXPECT_EQ(Text(c->DevLinkImage.Entries[1].szName), u"Photo link");
     EXPECT_EQ(Text(c->CPDefaultDevLinkNameGraphics), u"Link graphics");
     EXPECT_EQ(Text(c->CPDefaultDevLinkNameText), u"Link text");
-    EXPECT_EQ(c->CPRGBDefaultProfileColorConv, 2);
-    EXPECT_EQ(c->CPRGBDefaultProfileImage, 3);
-    EXPECT_EQ(c->CPRGBDefaultProfileText, 4);
-    EXPECT_EQ(c->CPRGBDefaultProfileGraphics, 3);
-    EXPECT_EQ(c->CPDefaultDestProfileMethod, 1);
-    EXPECT_EQ(c->CCDefaultReplaceColorMode, 2);
-    EXPECT_EQ(c->ESAvlImgLine1, -2);
+    EXPECT_EQ(+c->CPRGBDefaultProfileColorConv, 2);
+    EXPECT_EQ(+c->CPRGBDefaultProfileImage, 3);
+    EXPECT_EQ(+c->CPRGBDefaultProfileText, 4);
+    EXPECT_EQ(+c->CPRGBDefaultProfileGraphics, 3);
+    EXPECT_EQ(+c->CPDefaultDestProfileMethod, 1);
+    EXPECT_EQ(+c->CCDefaultReplaceColorMode, 2);
+    EXPECT_EQ(+c->ESAvlImgLine1, -2);
     ASSERT_NE(Engine(), nullptr);
     EXPECT_TRUE(Engine()->bResidentScreensLoaded);
     EXPECT_EQ(Engine()->ScreenAvailability[4], -2);
 
     CompleteResidentLists(page_);
     EXPECT_EQ(Text(c->ColorConfigs.Entries[2].szName), u"Manual");
-    EXPECT_EQ(c->ColorConfigs.Entries[2].nId, 103);
+    EXPECT_EQ(+c->ColorConfigs.Entries[2].nId, 103);
     EXPECT_EQ(Text(c->ToneCurves.Entries[0].szName), u"No tone curve");
-    EXPECT_EQ(c->DevLinkText.nLastIndex, 1);
+    EXPECT_EQ(+c->DevLinkText.nLastIndex, 1);
     EXPECT_EQ(Text(c->DevLinkText.Entries[0].szName), u"Printer link for text");
     EXPECT_EQ(Text(c->DevLinkText.Entries[1].szName), u"Photo link");
     EXPECT_EQ(Text(c->CMToneCurves.Entries[0].szName), u"No managed curve");
-    EXPECT_EQ(c->CMToneCurves.Entries[1].nId, 5);
+    EXPECT_EQ(+c->CMToneCurves.Entries[1].nId, 5);
 
     ASSERT_TRUE(SavePrinterResidentProfiles(page_));
     const struct {
@@ -206,18 +206,18 @@ TEST_F(ResidentColour, FetchedListsAreCompletedSavedAndReadBack) {
     ClearPrinterResidentCache(page_);
     EXPECT_FALSE(Engine()->bResidentScreensLoaded);
     ASSERT_TRUE(LoadPrinterResidentProfiles(page_));
-    EXPECT_EQ(c->valid, 1);
-    EXPECT_EQ(c->ToneCurves.nLastIndex, 2);
+    EXPECT_EQ(+c->valid, 1);
+    EXPECT_EQ(+c->ToneCurves.nLastIndex, 2);
     EXPECT_EQ(Text(c->ColorConfigs.Entries[4].szName), u"Office");
     EXPECT_EQ(Text(c->ToneCurvesDefaultFileName), u"Bright curve");
-    EXPECT_EQ(c->CCDefaultReplaceColorMode, 2);
-    EXPECT_EQ(c->ESAvlTxtGraphDot2, -2);
+    EXPECT_EQ(+c->CCDefaultReplaceColorMode, 2);
+    EXPECT_EQ(+c->ESAvlTxtGraphDot2, -2);
     EXPECT_TRUE(Engine()->bResidentScreensLoaded);
     // The stored lists are those of the device; the derived ones are never stored.
     EXPECT_EQ(std::memcmp(&c->ColorConfigs, fetched.data() + offsetof(PrinterResidentCache, ColorConfigs),
                           sizeof(ResidentList)),
               0);
-    EXPECT_EQ(c->DevLinkText.nLastIndex, 0);
+    EXPECT_EQ(+c->DevLinkText.nLastIndex, 0);
 }
 
 // A device that cannot be reached, or is not of a family the query serves, leaves the cache as it
@@ -225,7 +225,7 @@ TEST_F(ResidentColour, FetchedListsAreCompletedSavedAndReadBack) {
 TEST_F(ResidentColour, FailedFetchesAndIncompleteCopiesLeaveTheCacheInvalid) {
     ClearPrinterResidentCache(page_);
     EXPECT_FALSE(FetchPrinterResidentProfiles(nullptr, page_, 0)) << "no device answers";
-    EXPECT_EQ(Cache()->valid, 0);
+    EXPECT_EQ(+Cache()->valid, 0);
 
     Device(kDevice);
     ASSERT_TRUE(FetchPrinterResidentProfiles(nullptr, page_, 0));
@@ -235,8 +235,8 @@ TEST_F(ResidentColour, FailedFetchesAndIncompleteCopiesLeaveTheCacheInvalid) {
     RegCloseKey(key);
     ClearPrinterResidentCache(page_);
     EXPECT_FALSE(LoadPrinterResidentProfiles(page_));
-    EXPECT_EQ(Cache()->valid, 0);
-    EXPECT_EQ(Cache()->ToneCurves.nLastIndex, 2) << "the parts read before stay";
+    EXPECT_EQ(+Cache()->valid, 0);
+    EXPECT_EQ(+Cache()->ToneCurves.nLastIndex, 2) << "the parts read before stay";
     EXPECT_FALSE(Engine()->bResidentScreensLoaded);
 }
 
@@ -260,12 +260,12 @@ TEST_F(ResidentColour, ADamagedOrOvercountedListIsRefusedAndDeleted) {
         Store(u"RGB Source Profiles", u"RGBSrcProfileNum", REG_DWORD, &k.count, 4);
         ClearPrinterResidentCache(page_);
         EXPECT_FALSE(LoadPrinterResidentProfiles(page_));
-        EXPECT_EQ(Cache()->valid, 0);
-        EXPECT_EQ(Cache()->RGBSourceProfiles.nLastIndex, 0);
-        EXPECT_EQ(Cache()->RGBSourceProfiles.Entries[1].szName[0], 0);
+        EXPECT_EQ(+Cache()->valid, 0);
+        EXPECT_EQ(+Cache()->RGBSourceProfiles.nLastIndex, 0);
+        EXPECT_EQ(+Cache()->RGBSourceProfiles.Entries[1].szName[0], 0);
         EXPECT_EQ(ValueSize(u"RGB Source Profiles", u"RGBSrcProfileList"), 0u);
         EXPECT_EQ(ValueSize(u"RGB Source Profiles", u"RGBSrcProfileNum"), 0u);
-        EXPECT_EQ(Cache()->DestinationProfiles.nLastIndex, 0) << "the next part is not read";
+        EXPECT_EQ(+Cache()->DestinationProfiles.nLastIndex, 0) << "the next part is not read";
         // The next save writes the list afresh.
         ASSERT_TRUE(FetchPrinterResidentProfiles(nullptr, page_, 0));
     }
@@ -291,10 +291,10 @@ TEST_F(ResidentColour, ChoicesNoLongerOnTheDeviceFallBackToTheDefaults) {
     ValidateResidentSelections(page_);
     const OEMDEV* d = GetDefaultSettings(model(), page_);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(o.ColAdj_ColConfInfo.nIndex, 7);
-    EXPECT_EQ(o.ColAdj_ToneCrvInfo.nIndex, d->ColAdj_ToneCrvInfo.nIndex);
-    EXPECT_EQ(o.CCD_ToneCrvInfo.nIndex, d->CCD_ToneCrvInfo.nIndex);
-    EXPECT_EQ(o.CCD_RGBSrcProfInfo.nIndex, 101);
+    EXPECT_EQ(+o.ColAdj_ColConfInfo.nIndex, 7);
+    EXPECT_EQ(+o.ColAdj_ToneCrvInfo.nIndex, d->ColAdj_ToneCrvInfo.nIndex);
+    EXPECT_EQ(+o.CCD_ToneCrvInfo.nIndex, d->CCD_ToneCrvInfo.nIndex);
+    EXPECT_EQ(+o.CCD_RGBSrcProfInfo.nIndex, 101);
     EXPECT_EQ(Text(o.CCD_RGBSrcProfInfo.szName), u"Anything");
 }
 
@@ -401,10 +401,10 @@ TEST_F(ResidentColour, TheTabbedDialogOffersTheDevicesResourcesAndKeepsChoicesOn
     EXPECT_EQ(sources, (std::vector<std::u16string>{u"Printer source", u"sRGB Press", u"Adobe Wide"}));
     EXPECT_FALSE(detailBefore);
     EXPECT_TRUE(detailAfter);
-    EXPECT_EQ(oem().ColAdj_ColConfInfo.nIndex, 103);
-    EXPECT_EQ(oem().ColAdj_ToneCrvInfo.nIndex, 5);
+    EXPECT_EQ(+oem().ColAdj_ColConfInfo.nIndex, 103);
+    EXPECT_EQ(+oem().ColAdj_ToneCrvInfo.nIndex, 5);
     EXPECT_EQ(Text(oem().ColAdj_ToneCrvInfo.szName), u"Soft curve");
-    EXPECT_EQ(oem().CCD_RGBSrcProfInfo.nIndex, 1);
+    EXPECT_EQ(+oem().CCD_RGBSrcProfInfo.nIndex, 1);
     EXPECT_EQ(Text(oem().CCD_RGBSrcProfInfo.szName), u"Adobe Wide");
     EXPECT_EQ(ValueSize(u"ToneCurves", u"ToneCurvesList"), 7446u) << "the fetch at opening is kept";
 
@@ -415,7 +415,7 @@ TEST_F(ResidentColour, TheTabbedDialogOffersTheDevicesResourcesAndKeepsChoicesOn
                   automation::Click(automation::FindControl(dlg, IDCANCEL));
               }),
               IDCANCEL);
-    EXPECT_EQ(oem().ColAdj_ColConfInfo.nIndex, 103);
+    EXPECT_EQ(+oem().ColAdj_ColConfInfo.nIndex, 103);
 
     // The device gone: no message, the lists of the registry copy.
     fs::remove(root_.path() + "/bdc/10.0.0.9.txt");
