@@ -432,4 +432,45 @@ TEST_F(ResidentColour, TheTabbedDialogOffersTheDevicesResourcesAndKeepsChoicesOn
     FreeLibrary(templates);
 }
 
+// Restore Device Information in the detail copies the printer's defaults into the document: the
+// conversion and intents as numbers, the profiles by their names in the lists, the alternative colour
+// by the printer's mode; Cancel of the detail puts back what it opened with.
+TEST_F(ResidentColour, TheDetailRestoresThePrintersDefaultsAndCancelUndoesIt) {
+    HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    Device(kDevice);
+    work_.DevModeExt.DevOption.nAutoAcquisition = 1;
+    oem().nColorMode = 0;
+    oem().bCCD_AltCol = 0;
+    auto run = [&](int detailButton) {
+        automation::AnswerNextDialog([&, detailButton](HWND dlg) {
+            automation::ChooseItemText(automation::FindControl(dlg, 3393), u"Manual");
+            automation::AnswerNextDialog([&, detailButton](HWND d) {
+                automation::Click(automation::FindControl(d, 3403));
+                automation::Click(automation::FindControl(d, detailButton));
+            });
+            automation::Click(automation::FindControl(dlg, 3451));
+            automation::Click(automation::FindControl(dlg, IDOK));
+        });
+        return MyDialogBox(templates, nullptr, 228, ColorAdjustTabDlgProc, reinterpret_cast<LPARAM>(page_));
+    };
+    ASSERT_EQ(run(IDCANCEL), IDOK);
+    EXPECT_EQ(+oem().bCCD_AltCol, 0);
+    EXPECT_NE(Text(oem().CCD_RGBSrcProfInfo.szName), u"sRGB Press");
+    const std::u16string graphLink = Text(oem().CCD_RGBDevLink_Graph.szName), tone = Text(oem().CCD_ToneCrvInfo.szName);
+
+    ASSERT_EQ(run(IDOK), IDOK);
+    EXPECT_EQ(+oem().nCCD_RGBConv, 2);
+    EXPECT_EQ(+oem().nCCD_RGBRender_Img, 3);
+    EXPECT_EQ(+oem().nCCD_RGBRender_Text, 4);
+    EXPECT_EQ(+oem().nCCD_DestProfMethod, 1);
+    EXPECT_EQ(+oem().CCD_RGBSrcProfInfo.nIndex, 0);
+    EXPECT_EQ(Text(oem().CCD_RGBSrcProfInfo.szName), u"sRGB Press");
+    EXPECT_EQ(Text(oem().CCD_SelectDestProfInfo.szName), u"Coated press");
+    EXPECT_EQ(Text(oem().CCD_RGBDevLink_Graph.szName), graphLink) << "the printer's link is not in its list";
+    EXPECT_EQ(Text(oem().CCD_ToneCrvInfo.szName), tone) << "nor is its default tone curve";
+    EXPECT_EQ(+oem().bCCD_AltCol, 1);
+    FreeLibrary(templates);
+}
+
 }  // namespace
