@@ -148,7 +148,7 @@ TEST_F(DocumentPages, PagesLookAsStored) {
     const char* picture;
   } pages[] = {{"Basics", "Basics"},   {"Layout", "Layout"},   {"Finishing", "Finishing"},
                {"Other", "Other"},     {"Quality", "Quality"}, {"Watermarks and Forms", "Stamp"},
-               {"My Tab", "My Tab"}};
+               {"My Tab", "My Tab"},       {"Cover Page", "Cover Page"}};
   for (const auto& [tab, page] : pages) {
     const fs::path png = scratch_ / (std::string(page) + ".png");
     const auto run = Sheet({"--tab", tab, "--page-png", png.string()});

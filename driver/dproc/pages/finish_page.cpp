@@ -478,15 +478,12 @@ INT_PTR SetActive(HWND page, const void* param) {
     } else {
         ClearFinishingMarks(m);
         PageConstraints(page, g_toolTip, 0);
-        const auto step = [&](BOOL changed) {
-            if (!changed) return;
-            SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-            MarkEasySetChanged(page, param);
-        };
-        step(ResetSessionLayout(param));
-        step(ResetSessionDuplex(param));
-        step(NormalizeStaplePosition(m, o));
-        step(NormalizePunchPosition(m, o));
+        NoteNormalised(page, param, ResetSessionLayout(param));
+        NoteNormalised(page, param, ResetSessionDuplex(param));
+        // A moved staple or punch position leaves the preset only when the preset says so.
+        const bool preset = PresetMarksFinishingChanges(param) != FALSE;
+        NoteNormalised(page, param, NormalizeStaplePosition(m, o), preset);
+        NoteNormalised(page, param, NormalizePunchPosition(m, o), preset);
         PageConstraints(page, g_toolTip, 0);
         Mark(page, param);
         ShowHintText(page, param, kHook, TRUE);

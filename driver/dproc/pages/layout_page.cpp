@@ -557,17 +557,12 @@ INT_PTR SetActive(HWND page, const void* param) {
         RefreshPageSettingsState(page, param, kHook, 1, 0, 63);
     } else {
         PageConstraints(page, g_toolTip, 0);
-        const auto step = [&](BOOL changed) {
-            if (!changed) return;
-            SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-            MarkEasySetChanged(page, param);
-        };
-        step(ResetSessionLayout(param));
-        step(ResetSessionDuplex(param));
-        step(NormalizeSessionBinding(m, param));
-        step(NormalizePageLayout(o));
-        step(NormalizeEdgeByOrientation(o));
-        step(NormalizeSheetKindSetting(m, o));
+        NoteNormalised(page, param, ResetSessionLayout(param));
+        NoteNormalised(page, param, ResetSessionDuplex(param));
+        NoteNormalised(page, param, NormalizeSessionBinding(m, param));
+        NoteNormalised(page, param, NormalizePageLayout(o));
+        NoteNormalised(page, param, NormalizeEdgeByOrientation(o));
+        NoteNormalised(page, param, NormalizeSheetKindSetting(m, o));
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
     }

@@ -141,7 +141,7 @@ static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM
         if (handled) return result;
     }
     if (p.combos) ComboBehaviourProc(hwnd, message, wp, lp);
-    if (message == WM_INITDIALOG) FirstPageInitChecks(hwnd, wp, lp);
+    if (message == WM_INITDIALOG && !p.noStartupChecks) FirstPageInitChecks(hwnd, wp, lp);
     return OwnSwitch(p, hwnd, message, wp, lp);
 }
 
@@ -179,13 +179,16 @@ void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook)
     }
     PageConstraints(page, toolTip, 0);
     ShowHintText(page, param, hook, TRUE);
-    for (BOOL (*reset)(const void*) : {ResetSessionLayout, ResetSessionDuplex})
-        if (reset(param)) {
-            SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-            MarkEasySetChanged(page, param);
-        }
+    NoteNormalised(page, param, ResetSessionLayout(param));
+    NoteNormalised(page, param, ResetSessionDuplex(param));
     PageConstraints(page, toolTip, 0);
     ShowHintText(page, param, hook, TRUE);
+}
+
+void NoteNormalised(HWND page, const void* param, BOOL changed, bool preset) {
+    if (!changed) return;
+    SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+    if (preset) MarkEasySetChanged(page, param);
 }
 
 bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults) {

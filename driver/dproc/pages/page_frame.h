@@ -41,6 +41,8 @@ struct DocPage {
     void (*rearmTips)(HWND page, const void* param);
     // Asked first on PSN_HELP: TRUE when the page ran its clipped-text diagnostic instead of help.
     BOOL (*helpDiagnostic)(HWND page, const void* param);
+    // The page skips the start-up checks that the first page of a sheet runs.
+    bool noStartupChecks = false;
 };
 
 // The private message that asks a page to re-arm its combo-list tips.
@@ -66,6 +68,9 @@ void FocusSheetTabs(HWND page);
 // session's layout and duplex resets (each change marks the sheet and the preset changed), then the
 // pass and the hint once more.
 void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook);
+// After a settings normaliser: when it changed something, the sheet learns of it and, when asked,
+// the preset is marked changed.
+void NoteNormalised(HWND page, const void* param, BOOL changed, bool preset = true);
 // Disables the listed controls (ended by 0) when the user may not change settings.
 void DisableWithoutPermission(HWND page, const void* param, const int* ids);
 

@@ -20,6 +20,9 @@ void RefreshPageSettingsState(HWND page, const void* param, WORD hookId, BOOL co
                               DWORD normalisers);
 void SetMyTabComboListTips(HWND page, const void* param);
 void NotifyHostChanged(const void* param, LONG reason);
+// Whether the sheet's current preset asks that a staple or punch position moved to suit the binding
+// counts as a change of the preset (the flag byte after its setting-group flags); no preset: no.
+BOOL PresetMarksFinishingChanges(const void* param);
 // The entry-paper and paper-profile combos of the paper sources.
 void CheckStopEntryPapers(HWND page, const void* param, int id);
 void MarkPaperProfileMismatches(HWND page, const void* param, int id);

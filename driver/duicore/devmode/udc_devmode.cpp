@@ -190,9 +190,15 @@ void UdcResetDevModeWork(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName
 
 BOOL UdcReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName) {
   std::memset(work, 0, sizeof *work);
-  if (ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && UdcCheckDevMode(&work->DevMode.dmPublic) &&
-      ReadPrivateDevModeChunks(hPrinter, &work->DevModeExt))
-    return TRUE;
+  const bool own = ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && UdcCheckDevMode(&work->DevMode.dmPublic);
+  if (own && ReadPrivateDevModeChunks(hPrinter, &work->DevModeExt)) return TRUE;
+  if (own) {
+    // The printer's own document settings stand when only its printer-wide block is missing or cut
+    // (a DEVMODE stored by an application or an older driver): that block alone takes its defaults.
+    std::memset(&work->DevModeExt, 0, sizeof work->DevModeExt);
+    auto resetDev = reinterpret_cast<ResetDevProc>(UduProc("Prc_ResetDevDMode"));
+    if (resetDev && resetDev(&work->DevModeExt)) return TRUE;
+  }
   std::memset(work, 0, sizeof *work);
   UdcResetDevModeWork(work, hPrinter, printerName);
   OEMDevStoreChecksum(&work->DevMode.OEMDev);

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "../dproc_fixture.h"
+#include "constraints/constraint_internal.h"
+#include "dproc_internal.h"
+#include "framework/mytab_state.h"
 #include "pages/mytab/mytab.h"
 #include "pages/page_neighbours.h"
 #include "startup/standins.h"
 #include "win/gdi.h"
+#include "win/memory.h"
 #include "win/user.h"
 
 namespace {
@@ -167,6 +171,77 @@ TEST_F(MyTabRules, TheDefaultArrangementComesFromTheModelDataInPositionOrder) {
   LoadMyTabDefaultLayout(nullptr, &state);
   EXPECT_EQ(Words(state.pLayout), (std::vector<LONG>{1064}));
   FreeMyTabState(&state);
+}
+
+// A hosted page whose destroy step frees the sheet's per-page lists, as the Cover Page does.
+ConstraintWorkArea* g_listsOf = nullptr;
+LRESULT CALLBACK FreeingPageProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_DESTROY && g_listsOf)
+    for (PerPageList*& l : g_listsOf->PerPage.pLists) {
+      FreeInterSheetList(l);
+      l = nullptr;
+    }
+  return DefWindowProcW(window, message, wp, lp);
+}
+
+TEST(MyTabRebuild, TheSheetsPerPageListsOutliveTheRebuildOfTheHostedPages) {
+  BYTE page[128] = {};
+  const auto session = dt::AttachSession(page);
+  ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(page));
+  ASSERT_NE(w, nullptr);
+  // Lists 1 and 3, the first with two entries.
+  for (int n : {0, 2}) {
+    auto* l = static_cast<PerPageList*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PerPageList)));
+    ASSERT_NE(l, nullptr);
+    const char16_t* name = n == 0 ? u"Chapters" : u"Inserts";
+    std::memcpy(l->szName, name, std::char_traits<char16_t>::length(name) * sizeof(WCHAR));
+    if (n == 0) {
+      BYTE* entries = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, 2 * PER_PAGE_ENTRY_SIZE));
+      ASSERT_NE(entries, nullptr);
+      entries[PER_PAGE_ENTRY_SIZE] = 7;
+      std::memcpy(&l->pEntries, &entries, sizeof entries);
+      l->dwCount = 2;
+    }
+    w->PerPage.pLists[n] = l;
+  }
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = FreeingPageProc;
+  wc.lpszClassName = u"FreeingPage";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, u"FreeingPage", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  MyTabState state = {};
+  state.hChild = child;
+  RegisterMyTabState(session.get(), &state);
+  g_listsOf = w;
+  RebuildMyTabControls(host, page, TRUE, FALSE);
+  g_listsOf = nullptr;
+  RegisterMyTabState(session.get(), nullptr);
+
+  ASSERT_NE(w->PerPage.pLists[0], nullptr);
+  ASSERT_NE(w->PerPage.pLists[2], nullptr);
+  EXPECT_EQ(w->PerPage.pLists[1], nullptr);
+  const auto name = [](const PerPageList* l) {
+    WCHAR text[INTER_SHEET_NAME_CHARS + 1] = {};
+    std::memcpy(text, l->szName, sizeof l->szName);
+    return std::u16string(text);
+  };
+  EXPECT_EQ(name(w->PerPage.pLists[0]), u"Chapters");
+  EXPECT_EQ(name(w->PerPage.pLists[2]), u"Inserts");
+  const DWORD count = w->PerPage.pLists[0]->dwCount;
+  EXPECT_EQ(count, 2u);
+  BYTE* entries = nullptr;
+  std::memcpy(&entries, &w->PerPage.pLists[0]->pEntries, sizeof entries);
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(entries[PER_PAGE_ENTRY_SIZE], 7);
+  EXPECT_EQ(state.dwFlags & MYTAB_FLAG_REBUILD, 0u);
+  for (PerPageList*& l : w->PerPage.pLists) {
+    FreeInterSheetList(l);
+    l = nullptr;
+  }
+  DestroyWindow(child);
+  DestroyWindow(host);
 }
 
 TEST_F(MyTabRules, ManagementSettingsGiveTheOpenAndEditModesOfEachContext) {

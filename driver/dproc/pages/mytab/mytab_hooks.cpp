@@ -10,6 +10,7 @@
 #include "framework/hints.h"
 #include "framework/work_area.h"
 #include "model_data.h"
+#include "pages/finishing_positions.h"
 #include "pages/mytab/mytab.h"
 #include "pages/page_frame.h"
 #include "pages/page_neighbours.h"
@@ -279,30 +280,32 @@ void RefreshPageSettingsState(HWND page, const void* param, WORD hintPage, BOOL 
                               DWORD mask) {
     if (const MyTabState* state = FindMyTabState(param))
         if (state->dwFlags & (MYTAB_FLAG_RESYNC | MYTAB_FLAG_ACTIVATING)) return;
+    const ModelData* m = ProcModel();
+    OEMDEV* o = GetDocSettings(param);
+    // The rules set the staple and punch marks afresh on every pass.
+    ClearFinishingMarks(const_cast<ModelData*>(m));
     CreateStopIconToolTips(page);
     static HWND tip = nullptr;
     if (tip && IsWindow(tip)) DestroyWindow(tip);
     tip = CreateToolTipWnd(page);
     DoConstraintsCore(FALSE, page, tip, 0, -1, nullptr, 0);
     if (hintFirst) ShowHintText(page, param, hintPage, TRUE);
-    const ModelData* m = ProcModel();
-    OEMDEV* o = GetDocSettings(param);
     for (DWORD bit = 1; bit <= 0x80; bit <<= 1) {
         if (!(mask & bit)) continue;
         BOOL changed = FALSE;
         switch (bit) {
             case 0x01: changed = ResetSessionLayout(param); break;
             case 0x02: changed = ResetSessionDuplex(param); break;
+            case 0x04: changed = o && NormalizePageLayout(o); break;
             case 0x08: changed = NormalizeSessionBinding(m, param); break;
             case 0x10: changed = o && NormalizeEdgeByOrientation(o); break;
             case 0x20: changed = o && m && NormalizeSheetKindSetting(m, o); break;
             case 0x40: changed = o && m && NormalizeStaplePosition(m, o); break;
             case 0x80: changed = o && m && NormalizePunchPosition(m, o); break;
-            default: break;  // the feed direction keeps itself
+            default: break;
         }
-        if (!changed) continue;
-        SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-        if (bit < 0x40) MarkEasySetChanged(page, param);
+        // A moved staple or punch position leaves the preset only when the preset says so.
+        if (changed) NoteNormalised(page, param, changed, bit < 0x40 || PresetMarksFinishingChanges(param));
     }
     if (runAgain) DoConstraintsCore(FALSE, page, tip, 0, -1, nullptr, 0);
     MarkFinishingPositions(page, param);

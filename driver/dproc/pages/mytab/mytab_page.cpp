@@ -3,6 +3,7 @@
 // button. Its notifications reach the owning pages through the child.
 #include <cstring>
 
+#include "constraints/constraint_internal.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -233,8 +234,18 @@ void RebuildMyTabControls(HWND page, const void* session, BOOL rebuild, BOOL cre
         HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         ScrollMyTabChild(page, GetDlgItem(page, kScroll), s, 0);
         const void* param = session ? session : PageParam(page);
+        // The pages' destroy steps free the sheet's per-page lists: copies keep them over the rebuild.
+        ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
+        PerPageList* kept[PER_PAGE_LISTS] = {};
+        for (int i = 0; w && i < PER_PAGE_LISTS; ++i)
+            if (w->PerPage.pLists[i]) kept[i] = CopyInterSheetList(w->PerPage.pLists[i]);
         SendMessageW(s->hChild, WM_DESTROY, 0, 0);
         SendMessageW(s->hChild, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(param));
+        for (int i = 0; w && i < PER_PAGE_LISTS; ++i) {
+            if (!kept[i]) continue;
+            if (w->PerPage.pLists[i]) FreeInterSheetList(w->PerPage.pLists[i]);
+            w->PerPage.pLists[i] = kept[i];
+        }
         NMHDR hdr = {nullptr, 0, static_cast<UINT>(PSN_SETACTIVE)};
         SendMessageW(s->hChild, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr));
         SetCursor(old);
