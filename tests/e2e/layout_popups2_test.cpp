@@ -224,3 +224,30 @@ TEST_F(LayoutPopups, TheCropMarkPreviewFollowsItsSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A booklet opens the image shift on its second page: the precision interval and the outside offset.
+TEST_F(LayoutPopups, ImageShiftUnitSwitchClampsAndHighPrecisionKeepsItsLastDigit) {
+  const auto run = Sheet({"--tab", "Layout", "--choose", "1286=Booklet", "--check", "1291=1", "--click", "1212",
+                          "--click", "1240", "--type", "1258=40.0", "--click", "1241", "--check", "3378=1", "--type",
+                          "3384=0.0921", "--type", "1368=0.5", "--check", "3378=0", "--dump", "--check", "3378=1",
+                          "--dump", "--press", "cancel", "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t second = out.find("dump dialog", out.find("dump dialog") + 1);
+  ASSERT_NE(second, std::string::npos) << out;
+  const std::string off = out.substr(0, second), on = out.substr(second);
+  // 40.0 mm lies outside -30.0 to 30.0: leaving mm stores the limit, shown in inch.
+  EXPECT_NE(off.find("  1258 Edit \"1.181\" enabled"), std::string::npos) << off;
+  // Precision off drops the finest digit; on again brings it back; the back follows and is locked.
+  EXPECT_NE(off.find("    3384 Edit \"0.092\" enabled"), std::string::npos) << off;
+  EXPECT_NE(off.find("    3388 Static \"inch[-0.196...0.196]\""), std::string::npos) << off;
+  EXPECT_NE(on.find("    3384 Edit \"0.0921\" enabled"), std::string::npos) << on;
+  EXPECT_NE(on.find("    3385 Edit \"0.0921\" disabled"), std::string::npos) << on;
+  EXPECT_NE(on.find("    3388 Static \"inch[-0.1968...0.1968]\""), std::string::npos) << on;
+  // The back outside offset mirrors the front one and is never enabled.
+  EXPECT_NE(on.find("    1371 Edit \"0.500\" disabled"), std::string::npos) << on;
+}
+
+}  // namespace
