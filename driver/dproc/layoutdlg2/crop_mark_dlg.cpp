@@ -38,33 +38,57 @@ const HelpPair kHelp[] = {{2634, 40003}, {2635, 40003}, {2636, 40004}, {2637, 40
 
 HWND g_tip = nullptr;
 
-// A length: its edit box, up-down, range label, settings field, range and message entry.
+// The packed records are read and written by value, field by field.
+enum LengthField { kCornerLength, kOffsetX, kOffsetY };
+enum ChoiceField { kPositionField, kCornerTypeField, kImpositionField };
+
+LONG GetLength(const OEMDEV* o, LengthField f) {
+    return f == kCornerLength ? o->nCM_CornerLength : (f == kOffsetX ? o->nCM_OffsetX : o->nCM_OffsetY);
+}
+void SetLength(OEMDEV* o, LengthField f, LONG v) {
+    const SHORT s = static_cast<SHORT>(v);
+    if (f == kCornerLength) o->nCM_CornerLength = s;
+    else if (f == kOffsetX) o->nCM_OffsetX = s;
+    else o->nCM_OffsetY = s;
+}
+LONG GetChoice(const OEMDEV* o, ChoiceField f) {
+    return f == kPositionField ? o->nCM_Position : (f == kCornerTypeField ? o->nCM_CornerType : o->nCM_WithImposition);
+}
+void SetChoice(OEMDEV* o, ChoiceField f, LONG v) {
+    const SHORT s = static_cast<SHORT>(v);
+    if (f == kPositionField) o->nCM_Position = s;
+    else if (f == kCornerTypeField) o->nCM_CornerType = s;
+    else o->nCM_WithImposition = s;
+}
+
+// A length: its edit box, up-down, range label, settings field and message entry.
 struct Length {
     int edit, spin, label;
-    SHORT OEMDEV::*field;
-    LONG ModelData::*minimum;
-    LONG ModelData::*maximum;
+    LengthField field;
     LONG entry;
 };
 const Length kLengths[] = {
-    {2640, 2641, 2642, &OEMDEV::nCM_CornerLength, &ModelData::CM_CornerLength_Min, &ModelData::CM_CornerLength_Max, 604},
-    {2646, 2647, 2648, &OEMDEV::nCM_OffsetX, &ModelData::CM_OffsetX_Min, &ModelData::CM_OffsetX_Max, 605},
-    {2650, 2661, 2662, &OEMDEV::nCM_OffsetY, &ModelData::CM_OffsetY_Min, &ModelData::CM_OffsetY_Max, 606},
+    {2640, 2641, 2642, kCornerLength, 604},
+    {2646, 2647, 2648, kOffsetX, 605},
+    {2650, 2661, 2662, kOffsetY, 606},
 };
 
 struct Choice {
     int combo;
     const char* list;
-    SHORT OEMDEV::*field;
+    ChoiceField field;
 };
-const Choice kChoices[] = {{kPosition, "CM_Position", &OEMDEV::nCM_Position},
-                           {kCornerType, "CM_CornerType", &OEMDEV::nCM_CornerType},
-                           {kImposition, "CM_WithImposition", &OEMDEV::nCM_WithImposition}};
+const Choice kChoices[] = {{kPosition, "CM_Position", kPositionField},
+                           {kCornerType, "CM_CornerType", kCornerTypeField},
+                           {kImposition, "CM_WithImposition", kImpositionField}};
 
 void RangeOf(const Length& l, LONG* lo, LONG* hi) {
     const ModelData* m = Model();
-    *lo = m ? m->*l.minimum : 0;
-    *hi = m ? m->*l.maximum : 0;
+    *lo = *hi = 0;
+    if (!m) return;
+    if (l.field == kCornerLength) *lo = m->CM_CornerLength_Min, *hi = m->CM_CornerLength_Max;
+    else if (l.field == kOffsetX) *lo = m->CM_OffsetX_Min, *hi = m->CM_OffsetX_Max;
+    else *lo = m->CM_OffsetY_Min, *hi = m->CM_OffsetY_Max;
 }
 
 const OptionItem* ListOf(const Choice& c) {
@@ -80,7 +104,7 @@ const Length* LengthOfEdit(int id) {
 void ShowLengths(HWND dlg) {
     const OEMDEV* o = Settings(dlg);
     for (const Length& l : kLengths) {
-        const LONG v = o->*l.field;
+        const LONG v = GetLength(o, l.field);
         WCHAR text[24] = {};
         FormatFixed1(v, text, 24);
         SetDlgItemTextW(dlg, l.edit, text);
@@ -92,7 +116,7 @@ void ShowChoices(HWND dlg) {
     const OEMDEV* o = Settings(dlg);
     for (const Choice& c : kChoices) {
         SendDlgItemMessageW(dlg, c.combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SelectRowByValue(dlg, c.combo, o->*c.field);
+        SelectRowByValue(dlg, c.combo, GetChoice(o, c.field));
     }
     Check(dlg, kDuplex, o->bCM_WithDuplex != 0);
 }
@@ -120,7 +144,7 @@ void OnLengthEdit(HWND dlg, const Length& l) {
     if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, l.spin, parsed / 10);
     LONG v = 0;
     if (ReadLength(dlg, l, &v)) {
-        Settings(dlg)->*l.field = static_cast<SHORT>(v);
+        SetLength(Settings(dlg), l.field, v);
         Redraw(dlg);
     }
     UpdateCropMarkControls(dlg, SessionOf(dlg));
@@ -144,12 +168,12 @@ void OnSpin(HWND dlg, const NMUPDOWN* ud) {
 
 void OnChoice(HWND dlg, const Choice& c) {
     OEMDEV* o = Settings(dlg);
-    const SHORT old = o->*c.field;
+    const LONG old = GetChoice(o, c.field);
     const OptionItem* row = SelectedRow(dlg, c.combo);
     if (!row) return;
-    o->*c.field = static_cast<SHORT>(row->nValue & 0xFF);
+    SetChoice(o, c.field, row->nValue & 0xFF);
     if (Refused(Constrain(dlg, g_tip, c.combo))) {
-        o->*c.field = old;
+        SetChoice(o, c.field, old);
         SendDlgItemMessageW(dlg, c.combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
         SelectRowByValue(dlg, c.combo, old);
     }
@@ -200,13 +224,13 @@ void OnOK(HWND dlg) {
             FocusDlgItem(dlg, c.combo);
             return;
         }
-        o->*c.field = static_cast<SHORT>(row->nValue & 0xFF);
+        SetChoice(o, c.field, row->nValue & 0xFF);
     }
     o->bCM_WithDuplex = Checked(dlg, kDuplex) ? 1 : 0;
     for (const Length& l : kLengths) {
         LONG v = 0;
         if (ReadLength(dlg, l, &v)) {
-            o->*l.field = static_cast<SHORT>(v);
+            SetLength(o, l.field, v);
             continue;
         }
         LONG lo = 0, hi = 0;
@@ -224,12 +248,12 @@ void OnDefault(HWND dlg) {
     bool changed = false;
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
         for (const Choice& c : kChoices) {
-            changed = changed || o->*c.field != d->*c.field;
-            o->*c.field = d->*c.field;
+            changed = changed || GetChoice(o, c.field) != GetChoice(d, c.field);
+            SetChoice(o, c.field, GetChoice(d, c.field));
         }
         for (const Length& l : kLengths) {
-            changed = changed || o->*l.field != d->*l.field;
-            o->*l.field = d->*l.field;
+            changed = changed || GetLength(o, l.field) != GetLength(d, l.field);
+            SetLength(o, l.field, GetLength(d, l.field));
         }
         changed = changed || o->bCM_WithDuplex != d->bCM_WithDuplex;
         o->bCM_WithDuplex = d->bCM_WithDuplex;

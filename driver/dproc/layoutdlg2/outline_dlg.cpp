@@ -23,20 +23,44 @@ const HelpPair kHelp[] = {{3343, 6341}, {2344, 6084}, {2343, 6084}, {3344, 6085}
 
 HWND g_tip = nullptr;
 
+// The packed records are read and written by value, field by field.
+enum SwitchField { kSmoothing, kThinning, kEdgeType, kAutoTrapping };
 struct Switch {
     int box;
     int icon;
-    LONG ModelData::*feature;
-    BYTE OEMDEV::*field;
+    SwitchField field;
 };
-const Switch kSwitches[] = {{2344, 2343, &ModelData::Smoothing, &OEMDEV::bSmoothing},
-                            {3344, 3345, &ModelData::Thinning, &OEMDEV::bThinning},
-                            {3346, 3347, &ModelData::EdgeType, &OEMDEV::bEdgeType},
-                            {3156, 3159, &ModelData::AutoTrapping, &OEMDEV::bAutoTrapping}};
+const Switch kSwitches[] = {{2344, 2343, kSmoothing}, {3344, 3345, kThinning}, {3346, 3347, kEdgeType},
+                            {3156, 3159, kAutoTrapping}};
+
+BYTE GetSwitch(const OEMDEV* o, SwitchField f) {
+    switch (f) {
+        case kSmoothing: return o->bSmoothing;
+        case kThinning: return o->bThinning;
+        case kEdgeType: return o->bEdgeType;
+        case kAutoTrapping: return o->bAutoTrapping;
+    }
+    return 0;
+}
+void SetSwitch(OEMDEV* o, SwitchField f, BYTE v) {
+    switch (f) {
+        case kSmoothing: o->bSmoothing = v; break;
+        case kThinning: o->bThinning = v; break;
+        case kEdgeType: o->bEdgeType = v; break;
+        case kAutoTrapping: o->bAutoTrapping = v; break;
+    }
+}
 
 bool Offered(const Switch& s) {
     const ModelData* m = Model();
-    return m && m->*s.feature != 0;
+    if (!m) return false;
+    switch (s.field) {
+        case kSmoothing: return m->Smoothing != 0;
+        case kThinning: return m->Thinning != 0;
+        case kEdgeType: return m->EdgeType != 0;
+        case kAutoTrapping: return m->AutoTrapping != 0;
+    }
+    return false;
 }
 
 const OptionItem* AreaList() {
@@ -47,7 +71,7 @@ const OptionItem* AreaList() {
 void ShowSettings(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     for (const Switch& s : kSwitches)
-        if (Offered(s)) Check(dlg, s.box, o->*s.field != 0);
+        if (Offered(s)) Check(dlg, s.box, GetSwitch(o, s.field) != 0);
     SendDlgItemMessageW(dlg, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SelectRowByValue(dlg, kArea, o->nOutlineArea);
 }
@@ -71,10 +95,10 @@ void Open(HWND dlg) {
 
 void OnSwitch(HWND dlg, const Switch& s) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->*s.field;
-    o->*s.field = Checked(dlg, s.box) ? 1 : 0;
+    const BYTE old = GetSwitch(o, s.field);
+    SetSwitch(o, s.field, Checked(dlg, s.box) ? 1 : 0);
     if (Refused(Constrain(dlg, g_tip, s.box))) {
-        o->*s.field = old;
+        SetSwitch(o, s.field, old);
         Check(dlg, s.box, old != 0);
     }
 }
@@ -95,7 +119,7 @@ void OnArea(HWND dlg) {
 void OnOK(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     for (const Switch& s : kSwitches)
-        if (Offered(s)) o->*s.field = Checked(dlg, s.box) ? 1 : 0;
+        if (Offered(s)) SetSwitch(o, s.field, Checked(dlg, s.box) ? 1 : 0);
     const OptionItem* row = SelectedRow(dlg, kArea);
     if (!row) {
         FocusDlgItem(dlg, kArea);
@@ -108,7 +132,7 @@ void OnOK(HWND dlg) {
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
-        for (const Switch& s : kSwitches) o->*s.field = d->*s.field;
+        for (const Switch& s : kSwitches) SetSwitch(o, s.field, GetSwitch(d, s.field));
         o->nOutlineArea = d->nOutlineArea;
     }
     ShowSettings(dlg);

@@ -65,10 +65,10 @@ TEST_F(LayoutPopups2, RingBindingShowsAndKeepsBothFaces) {
     EXPECT_TRUE(Checked(3487));
     EXPECT_FALSE(Checked(3488));
     Click(3484);
-    EXPECT_EQ(doc().bRB_FrontFace, 1);
+    EXPECT_EQ(+doc().bRB_FrontFace, 1);
     // Cancel puts back what the popup found.
     Command(IDCANCEL);
-    EXPECT_EQ(doc().bRB_FrontFace, 0);
+    EXPECT_EQ(+doc().bRB_FrontFace, 0);
 
     // A value that is neither face checks no radio of its side, and OK leaves it.
     doc().bRB_BackFace = 2;
@@ -77,8 +77,8 @@ TEST_F(LayoutPopups2, RingBindingShowsAndKeepsBothFaces) {
     EXPECT_FALSE(Checked(3488));
     Click(3484);
     Command(IDOK);
-    EXPECT_EQ(doc().bRB_FrontFace, 1);
-    EXPECT_EQ(doc().bRB_BackFace, 2);
+    EXPECT_EQ(+doc().bRB_FrontFace, 1);
+    EXPECT_EQ(+doc().bRB_BackFace, 2);
 
     // Without change permission both groups and Default are disabled; OK and Cancel still work.
     session_->nPermission = 0;
@@ -114,9 +114,9 @@ TEST_F(LayoutPopups2, CoverPaperSizeInWholeMmAndInPreciseFigures) {
         Type(3328, c.typed);
         Command(3328, EN_UPDATE);
         Command(IDOK);
-        EXPECT_EQ(doc().sizPB_UserPaperMM.cx, c.mm);
-        EXPECT_EQ(doc().sizPB_UserPaperIN.cx, c.inch);
-        EXPECT_EQ(doc().sizPB_UserPaperMM.cy, 3000);
+        EXPECT_EQ(+doc().sizPB_UserPaperMM.cx, c.mm);
+        EXPECT_EQ(+doc().sizPB_UserPaperIN.cx, c.inch);
+        EXPECT_EQ(+doc().sizPB_UserPaperMM.cy, 3000);
     }
 }
 
