@@ -1,0 +1,123 @@
+// The ring binding and cover paper size popups run over a sheet session without a page to open them
+// (the default model offers neither ring binding nor a perfect binding cover of the user's size):
+// the faces they keep, and the cover sizes of both figure types.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "dproc_fixture.h"
+#include "dproc_internal.h"
+#include "layoutdlg2/layout_popups2.h"
+#include "model_data.h"
+#include "sheet_session.h"
+#include "win/modules.h"
+#include "win/resources.h"
+#include "win/user.h"
+
+namespace {
+
+class LayoutPopups2 : public dt::ServicesTest {
+protected:
+    void SetUp() override {
+        dt::ServicesTest::SetUp();
+        templates_ = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+        ASSERT_NE(templates_, nullptr);
+        session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+        session_->nPermission = 1;
+    }
+    void TearDown() override {
+        if (dlg_) DestroyWindow(dlg_);
+        if (templates_) FreeLibrary(templates_);
+        dt::ServicesTest::TearDown();
+    }
+    HWND Open(WORD id, DLGPROC proc) {
+        if (dlg_) DestroyWindow(dlg_);
+        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(page_));
+        return dlg_;
+    }
+    void Command(int id, int code = BN_CLICKED) {
+        SendMessageW(dlg_, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dlg_, id)));
+    }
+    void Click(int id) { SendDlgItemMessageW(dlg_, id, BM_CLICK, 0, 0); }
+    bool Checked(int id) { return IsDlgButtonChecked(dlg_, id) == BST_CHECKED; }
+    std::u16string Text(int id) {
+        WCHAR text[128] = {};
+        GetDlgItemTextW(dlg_, id, text, 128);
+        return text;
+    }
+    void Type(int id, const char16_t* text) { SetDlgItemTextW(dlg_, id, text); }
+    OEMDEV& doc() { return *GetDocSettings(page_); }
+
+    HMODULE templates_ = nullptr;
+    std::unique_ptr<SheetSession> session_;
+    BYTE page_[128] = {};
+    HWND dlg_ = nullptr;
+};
+
+TEST_F(LayoutPopups2, RingBindingShowsAndKeepsBothFaces) {
+    doc().bRB_FrontFace = 0;
+    doc().bRB_BackFace = 1;
+    ASSERT_NE(Open(232, RingBindingDlgProc), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg_, 3483)));
+    EXPECT_TRUE(Checked(3483));
+    EXPECT_FALSE(Checked(3484));
+    EXPECT_TRUE(Checked(3487));
+    EXPECT_FALSE(Checked(3488));
+    Click(3484);
+    EXPECT_EQ(+doc().bRB_FrontFace, 1);
+    // Cancel puts back what the popup found.
+    Command(IDCANCEL);
+    EXPECT_EQ(+doc().bRB_FrontFace, 0);
+
+    // A value that is neither face checks no radio of its side, and OK leaves it.
+    doc().bRB_BackFace = 2;
+    ASSERT_NE(Open(232, RingBindingDlgProc), nullptr);
+    EXPECT_FALSE(Checked(3487));
+    EXPECT_FALSE(Checked(3488));
+    Click(3484);
+    Command(IDOK);
+    EXPECT_EQ(+doc().bRB_FrontFace, 1);
+    EXPECT_EQ(+doc().bRB_BackFace, 2);
+
+    // Without change permission both groups and Default are disabled; OK and Cancel still work.
+    session_->nPermission = 0;
+    ASSERT_NE(Open(232, RingBindingDlgProc), nullptr);
+    for (int id : {3482, 3483, 3484, 3486, 3487, 3488, 1032}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg_, id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg_, IDOK)));
+}
+
+TEST_F(LayoutPopups2, CoverPaperSizeInWholeMmAndInPreciseFigures) {
+    model()->PB_UserPaper_Width_Min = 1004, model()->PB_UserPaper_Width_Max = 4875;
+    model()->PB_UserPaper_Length_Min = 1000, model()->PB_UserPaper_Length_Max = 6000;
+    model()->UseLongLengthPaper = 0;
+    model()->Paper_L_LargerThan_W = 0;
+    const struct {
+        const char* what;
+        LONG figure;
+        const char16_t* typed;
+        const char16_t* range;
+        LONG mm, inch;
+    } cases[] = {
+        // A number equal to a limit rounded to whole mm stands for the exact limit.
+        {"other figure type, the lower limit", 0, u"100", u"mm [100...488]", 1004, 396},
+        {"other figure type, the upper limit", 0, u"488", u"mm [100...488]", 4875, 1919},
+        {"precise figure type", 1, u"210.0", u"mm [100.4...487.5]", 2100, 8268},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model()->FigureType = c.figure;
+        doc().byPB_UserPaperUnit = 0;
+        doc().sizPB_UserPaperMM.cx = 2000, doc().sizPB_UserPaperMM.cy = 3000;
+        ASSERT_NE(Open(226, UserDefinedPaperDlgProc), nullptr);
+        EXPECT_EQ(Text(3330), c.range);
+        Type(3328, c.typed);
+        Command(3328, EN_UPDATE);
+        Command(IDOK);
+        EXPECT_EQ(+doc().sizPB_UserPaperMM.cx, c.mm);
+        EXPECT_EQ(+doc().sizPB_UserPaperIN.cx, c.inch);
+        EXPECT_EQ(+doc().sizPB_UserPaperMM.cy, 3000);
+    }
+}
+
+}  // namespace
