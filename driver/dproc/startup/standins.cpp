@@ -91,7 +91,6 @@ __attribute__((weak)) void DecodeCopyProtectPassword(HANDLE printer, const BYTE*
     __attribute__((weak)) INT_PTR CALLBACK name(HWND dlg, UINT message, WPARAM wp, LPARAM) { \
         return ClosingProc(dlg, message, wp);                                                \
     }
-CLOSING_POPUP(CustomSizeDlgProc)
 CLOSING_POPUP(OffsetSettingDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
