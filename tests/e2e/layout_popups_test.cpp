@@ -11,6 +11,7 @@
 #include "oemdev.h"
 #include "pjl_lines.h"
 #include "settings_records.h"
+#include "spool_render.h"
 #include "test_root.h"
 
 namespace {
@@ -82,6 +83,89 @@ TEST_F(DocumentPages, TheUserPaperDialogRefusesSizesOutsideItsLimitsAndCancelKee
   EXPECT_NE(mm.cx, 3000);
   EXPECT_EQ(o.byUnitInUserDefPaper, 1);
   EXPECT_NE(o.nPaperSize, 256);
+}
+
+}  // namespace
+
+namespace {
+
+// The first page of a spool file rendered through the independent interpreter; empty when absent.
+std::string FirstPageRendered(const fs::path& job, const fs::path& dir) {
+  const zt::Rendered r = zt::RenderSpoolFile(job.string(), dir.string());
+  if (!r.available) return "";
+  EXPECT_TRUE(r.ok) << r.output;
+  return r.pages.empty() ? "" : zt::ReadWholeFile(r.pages[0]);
+}
+
+TEST_F(DocumentPages, StyleAndBookletChoicesReachTheLayoutPageAndThePrintedJob) {
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;
+    std::vector<std::string> shown;  // listing lines of the Layout page after the popup's OK
+    BYTE nup, layout, border, kind, booklet, bookletBorder, duplex;
+    const char* pjl;
+  } cases[] = {
+      {"plain 4-up", {"--check", "1779=1", "--choose", "1025=4 Pages per Sheet"}, {}, 2, 4, 0, 1, 1, 0, 1,
+       "@PJL SET QZNUP=4UP"},
+      {"4-up down from the upper right with a line",
+       {"--check", "1779=1", "--click", "1124", "--choose", "1025=4", "--choose", "1405=Upper Right, Down", "--check",
+        "1837=1", "--choose", "1578=Line", "--press", "ok"},
+       {"1025 ComboBox \"4 Pages per Sheet\""}, 2, 7, 1, 2, 1, 0, 1, "@PJL SET QZNUP=4UP"},
+      {"booklet", {"--choose", "1286=Booklet"}, {}, 1, 0, 0, 1, 1, 0, 3, "@PJL SET DUPLEX=ON"},
+      {"booklet opening right with a border",
+       {"--choose", "1286=Booklet", "--click", "1128", "--choose", "1590=Booklet Right", "--check", "1406=1",
+        "--press", "ok"},
+       {"1286 ComboBox \"Booklet\""}, 1, 0, 0, 1, 2, 1, 3, "@PJL SET DUPLEX=ON"},
+  };
+  std::vector<std::string> pages;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path devmode = scratch_ / "layout.dm";
+    std::vector<std::string> steps = {"--tab", "Layout"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--dump", "--press", "ok", "--save", devmode.string()});
+    const auto run = Sheet(steps);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+    for (const std::string& line : c.shown) EXPECT_NE(run.output.find(line), std::string::npos) << line;
+    const std::string saved = zt::ReadWholeFile(devmode);
+    ASSERT_GE(saved.size(), sizeof(DriverDevMode));
+    const OEMDEV& o = SavedSettings(saved);
+    EXPECT_EQ(o.nNup, c.nup);
+    EXPECT_EQ(o.nPageLayout, c.layout);
+    EXPECT_EQ(o.bNupBorder_ui, c.border);
+    EXPECT_EQ(o.bPageBorder, c.kind);
+    EXPECT_EQ(o.nBookletOrder, c.booklet);
+    EXPECT_EQ(o.bBookletBorder, c.bookletBorder);
+    EXPECT_EQ(o.nDuplex, c.duplex);
+    const fs::path job = scratch_ / "layout.prn";
+    const auto print = Tool("zprint", {"--devmode", devmode.string(), "--output", job.string()});
+    ASSERT_EQ(print.exitCode, 0) << print.output;
+    EXPECT_TRUE(Has(zt::SplitPjl(zt::ReadWholeFile(job)).lines, c.pjl));
+    pages.push_back(FirstPageRendered(job, scratch_ / ("render" + std::to_string(pages.size()))));
+  }
+  if (pages[0].empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
+  // The popups' choices change the printed sheet.
+  EXPECT_NE(pages[0], pages[1]);
+  EXPECT_NE(pages[2], pages[3]);
+}
+
+TEST_F(DocumentPages, StyleAndBookletCancelPutTheSettingsBack) {
+  const fs::path devmode = scratch_ / "cancel.dm";
+  const auto run = Sheet({"--tab", "Layout", "--check", "1779=1", "--click", "1124", "--choose", "1025=4", "--check",
+                          "1837=1", "--press", "cancel", "--dump", "--check", "1779=0", "--choose", "1286=Booklet", "--click", "1128", "--choose",
+                          "1590=Booklet Right", "--check", "1406=1", "--press", "cancel", "--press", "ok",
+                          "--save", devmode.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("1025 ComboBox \"2 Pages per Sheet\""), std::string::npos) << run.output;
+  const std::string saved = zt::ReadWholeFile(devmode);
+  ASSERT_GE(saved.size(), sizeof(DriverDevMode));
+  const OEMDEV& o = SavedSettings(saved);
+  EXPECT_EQ(o.nNup, 1);
+  EXPECT_EQ(o.bNup, 0);
+  EXPECT_EQ(o.bNupBorder_ui, 0);
+  EXPECT_EQ(o.nBookletOrder, 1);
+  EXPECT_EQ(o.bBookletBorder, 0);
 }
 
 }  // namespace

@@ -8,3 +8,5 @@ struct ISPerPage;
 void SetUserPaperEntry(ISPerPage* entry);
 INT_PTR CALLBACK CustomSizeDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK UserPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK StyleSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK BookletSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
