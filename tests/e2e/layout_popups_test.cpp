@@ -169,3 +169,52 @@ TEST_F(DocumentPages, StyleAndBookletCancelPutTheSettingsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentPages, TheBindingMarginsOfBothSidesReachThePrintedJob) {
+  // mm typed for both sides with the stretch mode, against the same two-sided job without margins.
+  const std::vector<std::string> twoSided = {"--tab", "Layout", "--choose", "1286=2-Sided Print"};
+  std::vector<std::string> steps = twoSided;
+  steps.insert(steps.end(), {"--check", "1288=1", "--click", "1052", "--click", "1240", "--type", "1362=12", "--check",
+                             "1423=0", "--type", "1365=7", "--click", "1243", "--dump", "--press", "ok", "--press",
+                             "ok", "--save", (scratch_ / "margin.dm").string()});
+  const auto run = Sheet(steps);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1347 Static \"mm [0...30]\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1365 Edit \"7\" enabled"), std::string::npos) << run.output;
+  const std::string saved = zt::ReadWholeFile(scratch_ / "margin.dm");
+  ASSERT_GE(saved.size(), sizeof(DriverDevMode));
+  const OEMDEV& o = SavedSettings(saved);
+  EXPECT_EQ(o.bBinding, 1);
+  EXPECT_EQ(o.byBindingUnit, 0);
+  EXPECT_EQ(o.bBindingSame, 0);
+  EXPECT_EQ(o.nBindingMode, 1);
+  EXPECT_EQ(o.nBindingUp, 12);
+  EXPECT_EQ(o.nBindingUp_Inch, 47);  // (12 x 1000 + 127) / 254
+  EXPECT_EQ(o.nBindingDown, 7);
+  EXPECT_EQ(o.nBindingDown_Inch, 28);
+
+  std::vector<std::string> plain = twoSided;
+  plain.insert(plain.end(), {"--press", "ok", "--save", (scratch_ / "plain.dm").string()});
+  ASSERT_EQ(Sheet(plain).exitCode, 0);
+  std::string pages[2];
+  const char* names[2] = {"margin", "plain"};
+  for (int k = 0; k < 2; ++k) {
+    const fs::path job = scratch_ / (std::string(names[k]) + ".prn");
+    const auto print = Tool("zprint", {"--devmode", (scratch_ / (std::string(names[k]) + ".dm")).string(), "--output",
+                                       job.string()});
+    ASSERT_EQ(print.exitCode, 0) << print.output;
+    pages[k] = FirstPageRendered(job, scratch_ / names[k]);
+  }
+  if (pages[0].empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
+  EXPECT_NE(pages[0], pages[1]);  // the margin moves the printed page
+
+  // Cancel puts the margins back; in mm a too-large value is refused at OK with the front limits.
+  const auto refused = Sheet({"--tab", "Layout", "--choose", "1286=2-Sided Print", "--check", "1288=1", "--click",
+                              "1052", "--click", "1240", "--type", "1362=31", "--press", "ok", "--press", "cancel"});
+  EXPECT_NE(refused.output.find("Enter a binding margin from 0 mm to 30 mm."), std::string::npos) << refused.output;
+}
+
+}  // namespace

@@ -32,6 +32,12 @@ enum : int {
 };
 constexpr WORD kStyleDialog = 116, kBookletDialog = 134;
 
+// Enabled only while shown; the control's own style counts, since the popup itself is not yet
+// visible while it opens.
+void EnableShown(HWND control, bool enable) {
+    if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
 const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, GWLP_USERDATA)); }
 OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
 const ModelData* Model() { return ProcModel(); }
@@ -134,7 +140,7 @@ void UpdateStyleControls(HWND dlg) {
     const bool arranged = NupArrangement(o) != 0;
     ShowDlgItem(dlg, kPaste, !arranged);
     for (int id : {kOrderLabel, kOrder, kBorderOn, kBorderKind}) ShowDlgItem(dlg, id, arranged);
-    if (arranged) EnableVisibleWindow(GetDlgItem(dlg, kBorderKind), o->bNupBorder_ui != 0);
+    if (arranged) EnableShown(GetDlgItem(dlg, kBorderKind), o->bNupBorder_ui != 0);
     if (!HasChangePermission(Session(dlg)))
         for (int id : {kSummary, kNupLabel, kNup, kPaste, kOrderLabel, kOrder, kBorderOn, kBorderKind, kDefault})
             EnableWindow(GetDlgItem(dlg, id), FALSE);
