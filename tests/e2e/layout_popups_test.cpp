@@ -226,14 +226,14 @@ TEST_F(DocumentPages, ThePrintPositionPopupStoresItsChoiceAndCancelKeepsTheOldOn
     const char* what;
     const char* button;
     BYTE position;
-  } cases[] = {{"centre, cancelled", "cancel", 0}, {"centre, OK", "ok", 1}};  // the sheet keeps what OK stored
+  } cases[] = {{"top edge, cancelled", "cancel", 1}, {"top edge, OK", "ok", 0}};  // the centre is the default
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path devmode = scratch_ / "position.dm";
-    const auto run = Sheet({"--tab", "Layout", "--click", "1204", "--click", "1893", "--dump", "--press", c.button,
+    const auto run = Sheet({"--tab", "Layout", "--click", "1204", "--click", "1892", "--dump", "--press", c.button,
                             "--press", "ok", "--save", devmode.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("1893 Button \"Center\" enabled visible checked"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1892 Button \"Top Edge\" enabled visible checked"), std::string::npos) << run.output;
     const std::string saved = zt::ReadWholeFile(devmode);
     ASSERT_GE(saved.size(), sizeof(DriverDevMode));
     EXPECT_EQ(SavedSettings(saved).nPrintPosition, c.position);
