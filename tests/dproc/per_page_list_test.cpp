@@ -9,6 +9,12 @@
 
 namespace {
 
+// Packed members are read by value.
+template <typename T>
+long long V(T value) {
+    return static_cast<long long>(value);
+}
+
 const char* const kTexts = R"zpd(key PerPageSetting text
   item name=PerPageList3 text="Inserts and tabs for the reports"
 end
@@ -68,31 +74,31 @@ TEST_F(PerPageRecord, AFreshEntryCarriesTheTemplateAndTheNoneTexts) {
     std::memset(&e, 0x5A, sizeof e);
     MakeFreshPerPageEntry(&e);
     EXPECT_EQ(std::u16string(e.szPageNumber), u"");
-    EXPECT_EQ(e.nPaperSource, 32767);
-    EXPECT_EQ(e.nStaple, 255);
-    EXPECT_EQ(e.nStapleWidth, 255);
-    EXPECT_EQ(e.nHolePunch, 255);
-    EXPECT_EQ(e.nPPSGlossyMode, 255);
-    EXPECT_EQ(e.nIndex, 1);
-    EXPECT_EQ(e.nPPSInsertPageNum, 1);
+    EXPECT_EQ(V(e.nPaperSource), 32767);
+    EXPECT_EQ(V(e.nStaple), 255);
+    EXPECT_EQ(V(e.nStapleWidth), 255);
+    EXPECT_EQ(V(e.nHolePunch), 255);
+    EXPECT_EQ(V(e.nPPSGlossyMode), 255);
+    EXPECT_EQ(V(e.nIndex), 1);
+    EXPECT_EQ(V(e.nPPSInsertPageNum), 1);
     const PerPageTabText tab = e.TabText;
-    EXPECT_EQ(tab.nPositionV, 1);
-    EXPECT_EQ(tab.nPositionH, 1);
-    EXPECT_EQ(tab.dwSize, 12);
-    EXPECT_EQ(tab.nRealTabPos, 1);
+    EXPECT_EQ(V(tab.nPositionV), 1);
+    EXPECT_EQ(V(tab.nPositionH), 1);
+    EXPECT_EQ(V(tab.dwSize), 12);
+    EXPECT_EQ(V(tab.nRealTabPos), 1);
     EXPECT_EQ(std::u16string(tab.szFontName), u"Arial");
     const OemSize32 mm = e.sizPPS_UserPaperMM, in = e.sizPPS_UserPaperIN;
-    EXPECT_EQ(mm.cx, 2100);
-    EXPECT_EQ(mm.cy, 2970);
-    EXPECT_EQ(in.cx, 827);
-    EXPECT_EQ(in.cy, 1169);
-    EXPECT_EQ(e.nPPSEntryNameIndex, 0);
-    EXPECT_EQ(e.nPaperProFileInfoIndex, 0);
+    EXPECT_EQ(V(mm.cx), 2100);
+    EXPECT_EQ(V(mm.cy), 2970);
+    EXPECT_EQ(V(in.cx), 827);
+    EXPECT_EQ(V(in.cy), 1169);
+    EXPECT_EQ(V(e.nPPSEntryNameIndex), 0);
+    EXPECT_EQ(V(e.nPaperProFileInfoIndex), 0);
     EXPECT_EQ(std::u16string(e.szPPSEntryName), u"No entry paper");
     const PaperProfileRef ref = e.nPPSPPFValue;
     EXPECT_EQ(std::u16string(ref.szPPFName), u"No profile");
-    EXPECT_EQ(e.fgConflict, 0);
-    EXPECT_EQ(e.TabText.TextColor, 0);
+    EXPECT_EQ(V(e.fgConflict), 0);
+    EXPECT_EQ(V(e.TabText.TextColor), 0);
 }
 
 }  // namespace

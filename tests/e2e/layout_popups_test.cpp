@@ -18,6 +18,12 @@ namespace {
 
 using namespace zt_pages;
 
+// Packed members are read by value.
+template <typename T>
+long long V(T value) {
+  return static_cast<long long>(value);
+}
+
 const OEMDEV& SavedSettings(const std::string& bytes) {
   return reinterpret_cast<const DriverDevMode*>(bytes.data())->OEMDev;
 }
@@ -82,7 +88,7 @@ TEST_F(DocumentPages, TheUserPaperDialogRefusesSizesOutsideItsLimitsAndCancelKee
   const OemSize16 mm = o.sizInUserDefPaperMM;
   EXPECT_NE(mm.cx, 3000);
   EXPECT_EQ(o.byUnitInUserDefPaper, 1);
-  EXPECT_NE(o.nPaperSize, 256);
+  EXPECT_NE(V(o.nPaperSize), 256);
 }
 
 }  // namespace
@@ -191,10 +197,10 @@ TEST_F(DocumentPages, TheBindingMarginsOfBothSidesReachThePrintedJob) {
   EXPECT_EQ(o.byBindingUnit, 0);
   EXPECT_EQ(o.bBindingSame, 0);
   EXPECT_EQ(o.nBindingMode, 1);
-  EXPECT_EQ(o.nBindingUp, 12);
-  EXPECT_EQ(o.nBindingUp_Inch, 47);  // (12 x 1000 + 127) / 254
-  EXPECT_EQ(o.nBindingDown, 7);
-  EXPECT_EQ(o.nBindingDown_Inch, 28);
+  EXPECT_EQ(V(o.nBindingUp), 12);
+  EXPECT_EQ(V(o.nBindingUp_Inch), 47);  // (12 x 1000 + 127) / 254
+  EXPECT_EQ(V(o.nBindingDown), 7);
+  EXPECT_EQ(V(o.nBindingDown_Inch), 28);
 
   std::vector<std::string> plain = twoSided;
   plain.insert(plain.end(), {"--press", "ok", "--save", (scratch_ / "plain.dm").string()});
@@ -238,6 +244,30 @@ TEST_F(DocumentPages, ThePrintPositionPopupStoresItsChoiceAndCancelKeepsTheOldOn
     ASSERT_GE(saved.size(), sizeof(DriverDevMode));
     EXPECT_EQ(SavedSettings(saved).nPrintPosition, c.position);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentPages, OneSidedPrintingBindsBothSidesAlikeAndCancelRestoresTheBackMargin) {
+  // Two-sided first, with different margins, so that the back margin has its own value.
+  const fs::path devmode = scratch_ / "one-sided.dm";
+  const auto run = Sheet({"--tab", "Layout", "--choose", "1286=2-Sided Print", "--check", "1288=1", "--click", "1052",
+                          "--click", "1240", "--type", "1362=12", "--check", "1423=0", "--type", "1365=7", "--press",
+                          "ok", "--choose", "1286=1-Sided Print", "--click", "1052", "--dump", "--press", "cancel",
+                          "--press", "ok", "--save", devmode.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The popup shows the back bound like the front, with the back controls and the check box disabled.
+  EXPECT_NE(run.output.find("1423 Button \"Same as Front Side\" disabled visible checked"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("1365 Edit \"12\" disabled"), std::string::npos) << run.output;
+  const std::string saved = zt::ReadWholeFile(devmode);
+  ASSERT_GE(saved.size(), sizeof(DriverDevMode));
+  const OEMDEV& o = SavedSettings(saved);
+  EXPECT_EQ(o.bBindingSame, 0);
+  EXPECT_EQ(V(o.nBindingDown), 7);
+  EXPECT_EQ(V(o.nBindingUp), 12);
 }
 
 }  // namespace

@@ -306,7 +306,11 @@ std::u16string ExpandBreaks(const std::u16string& s) {
 }
 std::u16string LimitMessageText(LONG exact, LONG whole, bool lower) {
     std::u16string t = IntText(whole);
-    if (lower ? whole * 10 < exact : whole * 10 > exact) t += u"(" + TenthText(exact) + u")";
+    if (lower ? whole * 10 < exact : whole * 10 > exact) {
+        t += u'(';
+        t += TenthText(exact);
+        t += u')';
+    }
     return t;
 }
 void ShowRangeMessage(HWND dlg, int dim) {
