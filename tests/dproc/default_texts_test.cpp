@@ -120,9 +120,9 @@ TEST_F(DefaultTexts, InsertionsMatchTheirCallers) {
     };
     const Format kFormats[] = {
         // Range messages after entry 2: the lower and the upper limit.
-        {POOL_MESSAGE, {10, 11, 42, 44, 46, 50, 51, 52, 54, 55, 57, 60, 61, 62, 63, 64, 70, 79, 80, 81, 82, 83, 84, 85, 86,
+        {POOL_MESSAGE, {10, 11, 40, 42, 44, 46, 50, 51, 52, 54, 55, 57, 60, 61, 62, 63, 64, 70, 79, 80, 81, 82, 83, 84, 85, 86,
                         94, 95, 96, 97, 98, 544, 905}, "dd"},
-        {POOL_MESSAGE, {43, 45, 47}, "dddd"},                 // inch limits, whole and thousandths
+        {POOL_MESSAGE, {41, 43, 45, 47}, "dddd"},             // inch limits, whole and hundredths or thousandths
         {POOL_MESSAGE, {12, 13, 14, 15, 604, 605, 606, 902, 903, 907}, "ss"},  // limits written as texts
         {POOL_MESSAGE, {160, 161, 170, 180, 230, 240, 300, 310, 320, 330, 449, 450, 600}, "s"},  // a name or pages
         {POOL_MESSAGE, {231, 233, 234, 235}, "d"},            // the highest page

@@ -92,7 +92,6 @@ __attribute__((weak)) void DecodeCopyProtectPassword(HANDLE printer, const BYTE*
     __attribute__((weak)) INT_PTR CALLBACK name(HWND dlg, UINT message, WPARAM wp, LPARAM) { \
         return ClosingProc(dlg, message, wp);                                                \
     }
-CLOSING_POPUP(CustomSizeDlgProc)
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 CLOSING_POPUP(FontSettingDlgProc)
@@ -106,10 +105,6 @@ CLOSING_POPUP(CopyProtectEditDlgProc)
 CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 CLOSING_POPUP(DevOverlayInfoDlgProc)
-CLOSING_POPUP(StyleSettingDlgProc)
-CLOSING_POPUP(BookletSettingDlgProc)
-CLOSING_POPUP(PrintPositionDlgProc)
-CLOSING_POPUP(BindingMarginDlgProc)
 CLOSING_POPUP(ImageShiftDlgProc)
 CLOSING_POPUP(PerfectBindingDlgProc)
 CLOSING_POPUP(PerPageSettingDlgProc)
