@@ -508,7 +508,9 @@ void Refresh(HWND hDlg, const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   if (!d || !c) return;
   DeviceOptionQuery q{};
-  if (AcquireDeviceInfo(hDlg, session, &q)) {
+  LONG cancelled = 0, reset = 0, authChanged = 0;
+  if (AcquireDeviceInfoEx(hDlg, session, &q, &cancelled, &reset, &authChanged) && !cancelled) {
+    if (reset || authChanged) SendMessageW(GetParent(hDlg), PSM_CHANGED, reinterpret_cast<WPARAM>(hDlg), 0);
     ApplyAcquiredOptions(hDlg, session, &q);
     c->bKeyFromDevice = 0;
     ApplyAcquiredTrayMedia(hDlg, session, &q);
