@@ -33,6 +33,7 @@
 #include "win/automation.h"
 #include "win/gdi.h"
 #include "win/printui.h"
+#include "win/prsht.h"
 #include "win/registry.h"
 #include "win/modules.h"
 #include "win/spooler.h"
@@ -836,6 +837,40 @@ TEST_F(MiddleServerForm, NoDescriptionOrElevenFields) {
     void* block[5] = {&o_, &d_, &handle, block_, nullptr};
     EXPECT_EQ(Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(block), 2);
     automation::ClearAnswers();
+}
+
+// From the document sheet's Basics page: the form shows what the sheet holds, masked values too, and
+// the sheet's OK keeps the entries for the print-time login.
+TEST_F(MiddleServerForm, TheBasicsPageOpensTheFormWithTheStoredValues) {
+    Prepare(kTenFields, {"param|user|bob", "param|pin|0000", "param|dept|hr"});
+    DEVOPTION options = DevOption();
+    options.nOptionValue[kUserAuthOption] = kAuthInterSV;
+    std::vector<BYTE> dm = PrinterSettings(options);
+    bool opened = false;
+    automation::AnswerNextDialog([&](HWND sheet) {
+        EXPECT_TRUE(automation::ChooseTabText(sheet, u"Basics"));
+        HWND page = automation::SheetPage(sheet);
+        automation::AnswerNextDialog([&](HWND dlg) {
+            opened = true;
+            EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kPinEdit)), u"0000") << "the sheet shows the stored value";
+            EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(dlg, kPinEdit), GWL_STYLE) & ES_PASSWORD);
+            EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kUserEdit), u"bob"));
+            EXPECT_TRUE(automation::ChooseItemText(GetDlgItem(dlg, kDeptList), u"Human resources"));
+            EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+        });
+        HWND button = automation::FindControl(page, 2170);
+        EXPECT_TRUE(automation::Click(button));
+        EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
+    });
+    std::vector<BYTE> out(dm.size(), 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
+                                  reinterpret_cast<PDEVMODEW>(out.data()), reinterpret_cast<PDEVMODEW>(dm.data()),
+                                  DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
+              IDOK);
+    automation::ClearAnswers();
+    EXPECT_TRUE(opened);
+    o_.bRecipientUser = 1;
+    EXPECT_EQ(Verify(), 0u);
 }
 
 }  // namespace

@@ -1006,8 +1006,11 @@ INT_PTR CALLBACK MiddleServerAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp,
         case WM_INITDIALOG: return Init(dlg, lp);
         case WM_COMMAND: return Command(dlg, wp);
         case WM_ACTIVATE:
-            ShowWindow(dlg, SW_SHOW);
-            EnableWindow(dlg, TRUE);
+            // Shown again only when it is not: showing activates, which would come back here.
+            if (LOWORD(wp) != WA_INACTIVE) {
+                if (!IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOW);
+                if (!IsWindowEnabled(dlg)) EnableWindow(dlg, TRUE);
+            }
             return FALSE;
         case WM_ACTIVATEAPP:
             if (!wp) SetWindowPos(dlg, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
