@@ -542,10 +542,11 @@ void Layout(HWND dlg, const MiddleServerDlgParam* p) {
         if (bottom > lowest) lowest = bottom;
         y = bottom + 5;
     }
-    int frameWidth = widest - 2 < 500 ? 500 : widest - 2;
-    Place(dlg, kFrame, 10, 37, frameWidth, lowest + 20 - 37);
+    const int frameWidth = widest - 2 < 500 ? 500 : widest - 2;
     const int width = p->pFields ? frameWidth + 25 : 498;
     const int c = lowest + 5;
+    // The frame ends above Verify and inside the dialog, also when the form has no fields.
+    Place(dlg, kFrame, 10, 37, p->pFields ? frameWidth : width - 35, c + 5 - 37);
     Place(dlg, kVerify, width - 195, c + 10, 170, 19);
     Place(dlg, kSeparator, 10, c + 39, width - 35, 1);
     Place(dlg, IDOK, width - 195, c + 45, 80, 19);
