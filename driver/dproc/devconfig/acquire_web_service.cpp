@@ -35,7 +35,7 @@ BOOL IsAcquiredMachineSelected(const DEVOPTION* d, const DeviceOptionQuery* q) {
         if (!SameTextNoCase(name, "OpMachine")) continue;
         CHAR acquired[32] = {}, mine[32] = {};
         std::memcpy(acquired, q->pOptions[i].szValueName, 31);
-        std::strncpy(mine, selected, 31);
+        std::memcpy(mine, selected, strnlen(selected, 31));
         // A device that reported no machine name has not told of another machine.
         return !acquired[0] || SameTextNoCase(acquired, mine) ? TRUE : FALSE;
     }
