@@ -10,6 +10,12 @@
 //   hfcount|n                              the entry count the device reports (default: the hf lines)
 //   overlay|name   file|name                 entries of the overlay list (kind 9) and the file list (kind 6)
 //   ms|name|stamp                          the middle-server setting's name and stamp
+//   msfield|kind|key|name|display|input|a|b|c|d   a field of its login form, in order; by kind:
+//     1 text: a default, b display mode, c character class, d minimum length;  2 number: a default,
+//     b display mode, c minimum, d maximum;  3 yes/no: a default byte, b and c the choice labels;
+//     4 date: a year, b "month,day,hour,minute,zone hours,zone minutes", c format, d zone mode;
+//     5 fixed text: a;  6 list: a default key, b "key=text,key=text";  9 and 10: a default,
+//     b character class, c minimum length
 //   param|key|value                        a value a login through the middle server must carry
 //   fail|Entry|code|detail                 that entry point answers code (detail text for code 4)
 //   delay|Entry|ms                         that entry point answers after ms milliseconds
@@ -17,6 +23,7 @@
 // <ZELTOR_ROOT>/qrvx/<address>.log as "Entry|what"; passwords never reach the log, only whether they
 // matched.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -75,6 +82,80 @@ bool Scripted(const Device& d, const char* entry, int* code, std::string* detail
 void PutText(unsigned char* rec, size_t at, size_t size, const std::string& s) {
   std::memset(rec + at, 0, size);
   std::memcpy(rec + at, s.data(), s.size() < size - 1 ? s.size() : size - 1);
+}
+
+std::vector<std::string> Split(const std::string& s, char by) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, by)) parts.push_back(part);
+  return parts;
+}
+
+// One field record (9,028 bytes) of the middle-server setting from its msfield line.
+void PutMiddleServerField(unsigned char* rec, const Fields& f) {
+  const int kind = static_cast<int>(Number(f, 1));
+  PutText(rec, 321, 32, Field(f, 2));
+  PutText(rec, 1, 64, Field(f, 3));
+  PutText(rec, 65, 256, Field(f, 3));
+  rec[353] = static_cast<unsigned char>(Number(f, 4));
+  rec[354] = static_cast<unsigned char>(Number(f, 5));
+  rec[363] = static_cast<unsigned char>(kind);
+  auto put32 = [&](size_t at, long v) {
+    const int32_t n = static_cast<int32_t>(v);
+    std::memcpy(rec + at, &n, 4);
+  };
+  switch (kind) {
+    case 1:
+      PutText(rec, 364, 256, Field(f, 6));
+      rec[620] = static_cast<unsigned char>(Number(f, 7));
+      rec[621] = static_cast<unsigned char>(Number(f, 8));
+      rec[622] = static_cast<unsigned char>(Number(f, 9));
+      break;
+    case 2:
+      put32(624, Number(f, 6));
+      rec[628] = static_cast<unsigned char>(Number(f, 7));
+      put32(632, Number(f, 8));
+      put32(636, Number(f, 9));
+      break;
+    case 3:
+      rec[640] = static_cast<unsigned char>(Number(f, 6));
+      PutText(rec, 641, 32, Field(f, 7));
+      PutText(rec, 673, 32, Field(f, 8));
+      break;
+    case 4: {
+      const int16_t year = static_cast<int16_t>(Number(f, 6));
+      std::memcpy(rec + 706, &year, 2);
+      const std::vector<std::string> parts = Split(Field(f, 7), ',');
+      for (size_t i = 0; i < 6 && i < parts.size(); ++i) PutText(rec, 708 + 8 * i, 8, parts[i]);
+      rec[756] = static_cast<unsigned char>(Number(f, 8));
+      rec[757] = static_cast<unsigned char>(Number(f, 9));
+      break;
+    }
+    case 5: PutText(rec, 758, 256, Field(f, 6)); break;
+    case 6: {
+      PutText(rec, 1014, 32, Field(f, 6));
+      const std::vector<std::string> items = Split(Field(f, 7), ',');
+      unsigned char n = 0;
+      for (const std::string& item : items) {
+        if (n >= 20) break;
+        const size_t eq = item.find('=');
+        unsigned char* e = rec + 1048 + 168 * static_cast<size_t>(n++);
+        PutText(e, 0, 32, item.substr(0, eq));
+        PutText(e, 32, 128, eq == std::string::npos ? item : item.substr(eq + 1));
+      }
+      rec[1047] = n;
+      break;
+    }
+    case 9: case 10: {
+      unsigned char* part = rec + (kind == 9 ? 8411 : 8719);
+      PutText(part, 0, 256, Field(f, 6));
+      part[305] = static_cast<unsigned char>(Number(f, 7));
+      part[306] = static_cast<unsigned char>(Number(f, 8));
+      break;
+    }
+    default: break;
+  }
 }
 
 // Runs one access call: loads the device of the handle, logs, applies the script; -1 when it goes on.
@@ -329,6 +410,12 @@ QRVX_EXPORT int QRVXGetMiddleServerSetting(void* handle, const char* language, u
     if (!f) return 1;
     PutText(out, 0, 32, Field(*f, 1));
     PutText(out, 902836, 48, Field(*f, 2));
+    short count = 0;
+    for (const Fields& m : d.All("msfield")) {
+      if (count >= 100) break;
+      PutMiddleServerField(out + 36 + 9028 * static_cast<size_t>(count++), m);
+    }
+    std::memcpy(out + 32, &count, sizeof count);
     return 0;
   });
 }

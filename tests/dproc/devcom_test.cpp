@@ -16,6 +16,7 @@
 #include "devcom/qrvx_client.h"
 #include "devcom/user_store.h"
 #include "devcom/wait_dialog.h"
+#include "devconfig/devconfig.h"
 #include "dproc_fixture.h"
 #include "password_codec.h"
 #include "win/user.h"
@@ -90,6 +91,34 @@ TEST_F(Devcom, InterfaceVersionFollowsMachineAndPhase) {
     for (const auto& [v, driverUser] : std::vector<std::pair<double, BOOL>>{
              {0, FALSE}, {3.3, FALSE}, {4.0, FALSE}, {51.1, FALSE}, {4.2, TRUE}, {5.0, TRUE}})
         EXPECT_EQ(IsDriverUserPasswordApiVersion(v), driverUser) << v;
+}
+
+// The machine an acquisition reports against the one chosen: another machine is told apart whatever
+// its case; without a reported or chosen machine nothing differs.
+TEST_F(Devcom, TheAcquiredMachineIsComparedWithTheChosenOne) {
+    struct Case {
+        const char* option;
+        const char* reported;
+        LONG chosen;
+        BOOL same;
+    } cases[] = {{"OpMachine", "TL8810", 0, TRUE},  {"OPMACHINE", "tl8810", 0, TRUE}, {"OpMachine", "TL6600", 0, FALSE},
+                 {"OpMachine", "TL6600", 1, TRUE},  {"OpStaplerUnit", "TL6600", 0, TRUE},
+                 {"OpMachine", "", 0, TRUE},       {"OpMachine", "TL8810", 99, TRUE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + "=" + c.reported);
+        DEVOPTION d = builtInDevOption_;
+        d.nOptionValue[kMachineOption] = c.chosen;
+        MibOptionItem items[2] = {};
+        std::strncpy(items[1].szOptionName, c.option, 31);
+        std::strncpy(items[1].szValueName, c.reported, 31);
+        std::strncpy(items[0].szOptionName, "OpFixSecurePrint", 31);
+        DeviceOptionQuery q{};
+        q.nOptionCount = 2;
+        q.pOptions = items;
+        EXPECT_EQ(IsAcquiredMachineSelected(&d, &q), c.same);
+    }
+    DeviceOptionQuery none{};
+    EXPECT_TRUE(IsAcquiredMachineSelected(&builtInDevOption_, &none));
 }
 
 TEST_F(Devcom, LanguageTagsTakeTheListsForm) {

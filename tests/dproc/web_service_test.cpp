@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "private_devmode.h"
 #include "spool_files.h"
 #include "spool_render.h"
+#include "stored_picture.h"
 #include "qrvx_com_block.h"
 #include "settings_records.h"
 #include "snmpd_peer.h"
@@ -31,6 +33,7 @@
 #include "win/automation.h"
 #include "win/gdi.h"
 #include "win/printui.h"
+#include "win/prsht.h"
 #include "win/registry.h"
 #include "win/modules.h"
 #include "win/spooler.h"
@@ -599,6 +602,275 @@ TEST_F(WebService, APrintAsksForTheLoginAndLetsTheUserRetry) {
 
     EXPECT_EQ(print(IDNO), 0);
     EXPECT_EQ(questions.size(), 2u);
+}
+
+// ---- the middle-server login form ---------------------------------------------------------------
+
+// A form of ten fields of every kind, as the device describes it (key, kind, attributes, defaults).
+const std::vector<std::string> kTenFields = {
+    "msfield|1|user|User name|1|3|guest|1|2|1",
+    "msfield|1|pin|PIN|1|3|0000|2|3|4",
+    "msfield|2|room|Room|1|1|12|1|1|999",
+    "msfield|3|agree|Agree to the terms|1|1|1|Yes|No",
+    "msfield|4|day|Day|1|1|2013|5,20,9,30,-0,30|4|0",
+    "msfield|5|site|Site|1|1|Main campus",
+    "msfield|6|dept|Department|1|3|sales|sales=Sales,dev=Development,hr=Human resources",
+    "msfield|9|given|Given name|1|1|Taro|1|1",
+    "msfield|10|family|Family name|1|1|Yamada|1|1",
+    "msfield|4|when|Time|1|1|0|,,8,15,,|3|0"};
+// Control ids the form gives its fields, in their order.
+constexpr int kUserEdit = 1500, kPinEdit = 1501, kRoomEdit = 2000, kNo = 2501, kDayYear = 3000, kDayZone = 3005,
+              kWhenHour = 3009, kDeptList = 3500, kWhenGroup = 1028;
+
+typedef LONG(WINAPI* PopupProc)(void**);
+
+class MiddleServerForm : public WebService {
+ protected:
+    // The device with the form; the capability read stores its description and default input.
+    void Prepare(std::vector<std::string> fields, std::vector<std::string> params = {}) {
+        std::vector<std::string> lines = {"auth|MiddleServer|None|0|7", "ms|Campus login|stamp-9"};
+        lines.insert(lines.end(), fields.begin(), fields.end());
+        lines.insert(lines.end(), params.begin(), params.end());
+        Device(lines);
+        block_ = create_();
+        d_ = DevOption();
+        CHAR address[64] = {};
+        ASSERT_TRUE(Proc<CapabilityProc>(lib_, "Bidi_PrintStart_GetAuthCapability")(printer_, kPrinter, block_, &d_,
+                                                                                  address, sizeof address));
+        ASSERT_EQ(d_.nOptionValue[kUserAuthOption], kAuthInterSV);
+        o_ = Settings(u"alice", "s3cret");
+    }
+    void TearDown() override {
+        if (block_) delete_(block_);
+        automation::ClearAnswers();
+        WebService::TearDown();
+    }
+    LONG Open(std::function<void(HWND)> act) {
+        automation::AnswerNextDialog(std::move(act));
+        HANDLE handle = printer_;
+        void* block[5] = {&o_, &d_, &handle, block_, nullptr};
+        const LONG result = Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(block);
+        EXPECT_EQ(automation::PendingAnswers(), 0);
+        automation::ClearAnswers();
+        return result;
+    }
+    RECT Where(HWND dlg, int id) {
+        RECT r = {};
+        GetWindowRect(GetDlgItem(dlg, id), &r);
+        POINT p = {r.left, r.top};
+        ScreenToClient(dlg, &p);
+        return RECT{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+    }
+    bool Visible(HWND dlg, int id) { return GetDlgItem(dlg, id) && IsWindowVisible(GetDlgItem(dlg, id)); }
+    DWORD Verify() {
+        WCHAR error[260] = {};
+        return Proc<VerifyProc>(lib_, "Bidi_PrintStart_VerifyAndEncryptKey")(printer_, kAddress, block_, &o_, &d_,
+                                                                             error, 260, TRUE);
+    }
+    QrvxComBlock* block_ = nullptr;
+    DEVOPTION d_;
+    OEMDEV o_;
+};
+
+// Ten fields: labels, defaults and masked boxes as described; the last date wraps whole into a
+// second column; what is typed is what the print-time login sends, and no value is stored in the clear.
+TEST_F(MiddleServerForm, TenFieldsLayOutInColumnsAndTheLoginSendsWhatWasTyped) {
+    Prepare(kTenFields, {"param|user|alice", "param|pin|4321", "param|room|42", "param|dept|dev"});
+    const LONG result = Open([&](HWND dlg) {
+        EXPECT_EQ(automation::TextOf(dlg), u"User Authentication");
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, 999)), u"Public user");
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 999), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, 1000)), u"User name *");
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kUserEdit)), u"guest");
+        EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(dlg, kPinEdit), GWL_STYLE) & ES_PASSWORD);
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kPinEdit)), u"") << "a masked value is typed again at print time";
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kRoomEdit)), u"12");
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 2500), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kDayYear)), u"2013");
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kDayZone)), u"-00:30");
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, 1015)), u"Main campus");
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kDeptList)), u"Sales");
+        EXPECT_EQ(automation::ItemsOf(GetDlgItem(dlg, kDeptList)),
+                  (std::vector<std::u16string>{u"Sales", u"Development", u"Human resources"}));
+        // The time-only field shows hour and minute and nothing of the date or zone.
+        EXPECT_TRUE(Visible(dlg, kWhenHour));
+        EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kWhenHour)), u"8");
+        EXPECT_FALSE(Visible(dlg, kWhenHour - 3));
+        EXPECT_FALSE(Visible(dlg, kWhenHour + 2));
+        // Rows of 480 pixels from x 18; the last field starts a second column, whole.
+        EXPECT_EQ(Where(dlg, 1000).left, 18);
+        EXPECT_EQ(Where(dlg, 1000).top, 57);
+        EXPECT_EQ(Where(dlg, kWhenGroup).top, 57);
+        EXPECT_GE(Where(dlg, kWhenGroup).left, 18 + 480 + 20);
+        EXPECT_GE(Where(dlg, kWhenHour).left, Where(dlg, kWhenGroup).left);
+        EXPECT_LE(Where(dlg, IDOK).right, Where(dlg, 2172).right + 25);
+        RECT frame = {}, client = {};
+        GetClientRect(dlg, &client);
+        frame = Where(dlg, 2172);
+        EXPECT_LT(frame.right, client.right);
+        EXPECT_LT(Where(dlg, IDCANCEL).bottom, client.bottom);
+        // The form as a person sees it, against the picture looked at and kept.
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(automation::Capture(dlg, pixels, w, h));
+        const std::string stored = std::string(WEB_SERVICE_PICTURES_DIR) + "/middle_server_ten_fields.png";
+        if (zt::UpdatingPictures()) {
+            std::string why;
+            EXPECT_TRUE(automation::SavePng(dlg, stored, &why)) << why;
+        } else {
+            EXPECT_TRUE(zt::LooksAsStored(pixels, w, h, stored));
+        }
+        EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kUserEdit), u"alice"));
+        EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kPinEdit), u"4321"));
+        EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kRoomEdit), u"42"));
+        EXPECT_TRUE(automation::ChooseItemText(GetDlgItem(dlg, kDeptList), u"Development"));
+        EXPECT_TRUE(automation::Click(GetDlgItem(dlg, kNo)));
+        EXPECT_EQ(IsDlgButtonChecked(dlg, 2500), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(o_.bRecipientUser, 1);
+    EXPECT_EQ(Verify(), 0u);
+    const auto log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "QRVXLogin|list|Campus login|stamp-9|user|pin|room|agree|day|site|dept|given|family|when|accepted"),
+              log.end());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
+                            u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    std::vector<BYTE> stored(4472);
+    DWORD size = 4472, type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"InterimUITmp", nullptr, &type, stored.data(), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string bytes(stored.begin(), stored.end());
+    for (const char* plain : {"4321", "alice", "Development"}) EXPECT_EQ(bytes.find(plain), std::string::npos) << plain;
+}
+
+// A required field left empty is named in the warning and the form stays; a text of the wrong
+// characters too; Cancel then gives back the settings and stores nothing.
+TEST_F(MiddleServerForm, AnEmptyRequiredFieldIsNamedAndCancelKeepsTheSettings) {
+    Prepare(kTenFields);
+    std::vector<std::u16string> warnings;
+    automation::WatchMessageBoxes([&](const std::u16string&, const std::u16string& text, UINT, int, bool) {
+        warnings.push_back(text);
+    });
+    const OEMDEV before = o_;
+    const LONG result = Open([&](HWND dlg) {
+        SetDlgItemTextW(dlg, kUserEdit, u"");
+        EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+        EXPECT_TRUE(automation::IsOpen(dlg));
+        EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kUserEdit), u"alice"));
+        EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kPinEdit), u"43-1"));
+        EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+        EXPECT_TRUE(automation::IsOpen(dlg));
+        EXPECT_TRUE(automation::Check(GetDlgItem(dlg, 999), BST_CHECKED));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, kUserEdit)));
+        EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDCANCEL)));
+    });
+    automation::WatchMessageBoxes(nullptr);
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], u"This entry is not valid.\n[User name]");
+    EXPECT_EQ(warnings[1], u"This entry is not valid.\n[PIN]");
+    EXPECT_EQ(std::memcmp(&before, &o_, sizeof o_), 0);
+}
+
+// The time zone -00:30 is stored as "-0" and "30" and chosen again; the public user skips the checks
+// and is what OEMDEV records.
+TEST_F(MiddleServerForm, TheHalfHourWestOfUtcComesBackAndThePublicUserIsRecorded) {
+    Prepare({"msfield|4|day|Day|1|3|2013|5,20,9,30,5,30|4|0", "msfield|1|user|User name|1|3||1|2|1"});
+    EXPECT_EQ(Open([&](HWND dlg) {
+                  EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kDayZone)), u"+05:30");
+                  EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kDayYear), u"2024"));
+                  EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kDayYear + 1), u"6"));
+                  EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kDayYear + 2), u"1"));
+                  EXPECT_TRUE(automation::ChooseItemText(GetDlgItem(dlg, kDayZone), u"-00:30"));
+                  EXPECT_TRUE(automation::Check(GetDlgItem(dlg, 999), BST_CHECKED));
+                  EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+              }),
+              1);
+    EXPECT_EQ(o_.bRecipientUser, 0);
+    EXPECT_EQ(Open([&](HWND dlg) {
+                  EXPECT_EQ(IsDlgButtonChecked(dlg, 999), static_cast<UINT>(BST_CHECKED));
+                  EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kDayZone)), u"-00:30");
+                  EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kDayYear)), u"2024");
+                  EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDCANCEL)));
+              }),
+              2);
+}
+
+// Without stored control information the user is told, the form opens with the public user chosen
+// and locked; a form of eleven fields opens no dialog at all.
+TEST_F(MiddleServerForm, NoDescriptionOrElevenFields) {
+    Prepare({"msfield|1|user|User name|1|3||1|2|1"});
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
+                            u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Web Service Printer\\Middle Server Setting", 0,
+                            KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    RegDeleteValueW(key, u"ControlInfo");
+    RegCloseKey(key);
+    std::u16string notice;
+    automation::AnswerNextMessageBox([&](const std::u16string& text, const std::u16string&, UINT) {
+        notice = text;
+        return IDOK;
+    });
+    EXPECT_EQ(Open([&](HWND dlg) {
+                  EXPECT_EQ(IsDlgButtonChecked(dlg, 999), static_cast<UINT>(BST_CHECKED));
+                  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 999)));
+                  EXPECT_EQ(GetDlgItem(dlg, kUserEdit), nullptr);
+                  EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+              }),
+              1);
+    EXPECT_NE(notice.find(u"could not be read"), std::u16string::npos);
+    EXPECT_EQ(o_.bRecipientUser, 0);
+
+    delete_(block_);
+    block_ = nullptr;
+    std::vector<std::string> eleven = kTenFields;
+    eleven.push_back("msfield|1|extra|Extra|1|1||1|2|1");
+    Prepare(eleven);
+    automation::AnswerNextDialog([](HWND dlg) { ADD_FAILURE() << "no form for eleven fields"; EndDialog(dlg, 2); });
+    HANDLE handle = printer_;
+    void* block[5] = {&o_, &d_, &handle, block_, nullptr};
+    EXPECT_EQ(Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(block), 2);
+    automation::ClearAnswers();
+}
+
+// From the document sheet's Basics page: the form shows what the sheet holds, masked values too, and
+// the sheet's OK keeps the entries for the print-time login.
+TEST_F(MiddleServerForm, TheBasicsPageOpensTheFormWithTheStoredValues) {
+    Prepare(kTenFields, {"param|user|bob", "param|pin|0000", "param|dept|hr"});
+    DEVOPTION options = DevOption();
+    options.nOptionValue[kUserAuthOption] = kAuthInterSV;
+    std::vector<BYTE> dm = PrinterSettings(options);
+    bool opened = false;
+    automation::AnswerNextDialog([&](HWND sheet) {
+        EXPECT_TRUE(automation::ChooseTabText(sheet, u"Basics"));
+        HWND page = automation::SheetPage(sheet);
+        automation::AnswerNextDialog([&](HWND dlg) {
+            opened = true;
+            EXPECT_EQ(automation::TextOf(GetDlgItem(dlg, kPinEdit)), u"0000") << "the sheet shows the stored value";
+            EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(dlg, kPinEdit), GWL_STYLE) & ES_PASSWORD);
+            EXPECT_TRUE(automation::Type(GetDlgItem(dlg, kUserEdit), u"bob"));
+            EXPECT_TRUE(automation::ChooseItemText(GetDlgItem(dlg, kDeptList), u"Human resources"));
+            EXPECT_TRUE(automation::Click(GetDlgItem(dlg, IDOK)));
+        });
+        HWND button = automation::FindControl(page, 2170);
+        EXPECT_TRUE(automation::Click(button));
+        EXPECT_TRUE(automation::PressSheetButton(sheet, PSBTN_OK));
+    });
+    std::vector<BYTE> out(dm.size(), 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kPrinter),
+                                  reinterpret_cast<PDEVMODEW>(out.data()), reinterpret_cast<PDEVMODEW>(dm.data()),
+                                  DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
+              IDOK);
+    automation::ClearAnswers();
+    EXPECT_TRUE(opened);
+    o_.bRecipientUser = 1;
+    EXPECT_EQ(Verify(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devconfig/devconfig.h"
+#include "dproc_exports.h"
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -151,7 +152,11 @@ void ResolveDeviceAddressOnly(HWND, const void* session) {
   c->bAddressResolved = 1;
 }
 
-BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q) {
+namespace {
+
+// The acquisition of both ways in; ex: the refresh button's, which asks when another machine answers.
+BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex, LONG* cancelled, LONG* reset,
+                 LONG* authChanged) {
   DeviceConfigArea* c = DeviceConfig(session);
   DEVOPTION* d = GetDevOption(session);
   CHAR* address = SessionDeviceAddress(session);
@@ -199,7 +204,39 @@ BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q) {
     return FALSE;
   }
   c->bDeviceAnswered = 1;
+  if (ex && !d->nAutoAcquisition && !IsAcquiredMachineSelected(d, q)) {
+    if (MsgBoxById(owner, 8, 438, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
+      if (cancelled) *cancelled = 1;
+      return TRUE;
+    }
+    // The answering machine's options start from the model's defaults.
+    DEVOPTION defaults;
+    std::memset(&defaults, 0, sizeof defaults);
+    Prc_ResetDevOption(&defaults);
+    std::memcpy(d->TrayInfo, defaults.TrayInfo, sizeof d->TrayInfo);
+    d->nEncryptionKey = defaults.nEncryptionKey;
+    std::memcpy(d->byEncryptionKey, defaults.byEncryptionKey, sizeof d->byEncryptionKey);
+    d->nEncryptionKeyLen = defaults.nEncryptionKeyLen;
+    d->nOptionCount = defaults.nOptionCount;
+    std::memcpy(d->nOptionValue, defaults.nOptionValue, sizeof d->nOptionValue);
+    if (reset) *reset = 1;
+  }
+  AcquireFromWebService(owner, session, q, address, authChanged);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q) {
+  return AcquireCore(owner, session, q, false, nullptr, nullptr, nullptr);
+}
+
+BOOL AcquireDeviceInfoEx(HWND owner, const void* session, DeviceOptionQuery* q, LONG* cancelled, LONG* reset,
+                         LONG* authChanged) {
+  if (cancelled) *cancelled = 0;
+  if (reset) *reset = 0;
+  if (authChanged) *authChanged = 0;
+  return AcquireCore(owner, session, q, true, cancelled, reset, authChanged);
 }
 
 BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuery* q) {

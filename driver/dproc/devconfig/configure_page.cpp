@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "constraints/constraint_engine.h"
+#include "devcom/qrvx_client.h"
 #include "devconfig/devconfig.h"
 #include "device_options.h"
 #include "dproc_exports.h"
@@ -327,6 +328,52 @@ void RefreshAll(HWND hDlg, const void* session) {
   UpdateControls(hDlg, session);
 }
 
+// The device's encryption setting of an acquisition: its key shown in place of the stored one, the
+// user-defined flag following the device; the page and its rules follow what the device reported.
+void ApplyAcquiredEncryptionKey(HWND hDlg, const void* session, const DeviceOptionQuery* q) {
+  DEVOPTION* d = GetDevOption(session);
+  DeviceConfigArea* c = DeviceConfig(session);
+  const ModelData* m = ProcModel();
+  if (!d || !c || !q) return;
+  c->bAuthReported = q->bAuthReported;
+  bool changed = false;
+  const bool obtained = m && m->EncryptionKey && q->pEncryption && q->bKeyObtained;
+  if (obtained) {
+    CHAR kind[33] = {}, deviceKey[21] = {};
+    std::memcpy(kind, q->pEncryption, 32);
+    std::memcpy(deviceKey, q->pEncryption + QRVX_ENC_KEY_TEXT, 20);
+    BYTE stored[260] = {};
+    const DWORD n = d->nEncryptionKeyLen > 0 && d->nEncryptionKeyLen <= 73 ? d->nEncryptionKeyLen : 0;
+    std::memcpy(stored, d->byEncryptionKey, n);
+    const DWORD plain = n ? DecryptUIPassword(GetSessionPrinter(session), stored, n, 259) : 0;
+    stored[plain < 259 ? plain : 259] = 0;
+    const LONG state = ParseEncKeyState(kind);
+    c->bKeyFromDevice = 1;
+    c->nDeviceKeyKind = static_cast<SHORT>(state);
+    std::memcpy(c->szDeviceKey, deviceKey, sizeof c->szDeviceKey);
+    const SHORT userDefined = state == 2 ? 1 : 0;
+    if (d->nEncryptionKey != userDefined) {
+      d->nEncryptionKey = userDefined;
+      CheckDlgButton(hDlg, kKeyCheck, userDefined ? BST_CHECKED : BST_UNCHECKED);
+      changed = true;
+    }
+    const CHAR* old = reinterpret_cast<const CHAR*>(stored);
+    if (std::strlen(old) != std::strlen(deviceKey) || lstrcmpiA(old, deviceKey) != 0) changed = true;
+    WipeSecret(stored, sizeof stored);
+    WipeSecret(deviceKey, sizeof deviceKey);
+  }
+  if (c->bAuthReported || obtained) {
+    if (changed) SendMessageW(GetParent(hDlg), PSM_CHANGED, reinterpret_cast<WPARAM>(hDlg), 0);
+    FillOptionList(hDlg, session);
+    FillValueCombo(hDlg, session);
+    DoConstraintsCore(FALSE, hDlg, g_stopTip, 0, SelectedOptionId(hDlg), nullptr, 0);
+    ShowHintText(hDlg, session, kPage, FALSE);
+  } else {
+    DoConstraintsCore(FALSE, hDlg, g_stopTip, kRefresh, -1, nullptr, 0);
+  }
+  UpdateControls(hDlg, session);
+}
+
 // The acquisition and what the page takes over from it; true when the device answered.
 bool AcquireAndApply(HWND hDlg, const void* session) {
   DeviceOptionQuery q{};
@@ -336,6 +383,7 @@ bool AcquireAndApply(HWND hDlg, const void* session) {
     ApplyAcquiredTrayMedia(hDlg, session, &q);
     FillTrayList(hDlg, session);
     ApplyAcquiredOptions(hDlg, session, &q);
+    ApplyAcquiredEncryptionKey(hDlg, session, &q);
     RefreshAll(hDlg, session);
   }
   FreeDevOptionNames(&q);
@@ -508,9 +556,13 @@ void Refresh(HWND hDlg, const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   if (!d || !c) return;
   DeviceOptionQuery q{};
-  if (AcquireDeviceInfo(hDlg, session, &q)) {
+  LONG cancelled = 0, reset = 0, authChanged = 0;
+  if (AcquireDeviceInfoEx(hDlg, session, &q, &cancelled, &reset, &authChanged) && !cancelled) {
+    if (reset || authChanged) SendMessageW(GetParent(hDlg), PSM_CHANGED, reinterpret_cast<WPARAM>(hDlg), 0);
     ApplyAcquiredOptions(hDlg, session, &q);
     c->bKeyFromDevice = 0;
+    ApplyAcquiredEncryptionKey(hDlg, session, &q);
+    if (c->bKeyFromDevice) ShowKey(hDlg, session);
     ApplyAcquiredTrayMedia(hDlg, session, &q);
     const ModelData* m = ProcModel();
     if (m && m->SetCustomPaper_Device) c->bDevicePapersPending = 1;

@@ -99,6 +99,16 @@ void WipeSecret(void* p, size_t n);
 // Asks the device for its options and trays into the session's DEVOPTION through a query; shows the
 // reason of a failure to the person (owner window); 1 when the device answered.
 BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q);
+// The refresh button's acquisition: when the device is another machine than the one chosen (and
+// acquisition is manual) the person is asked; No sets *cancelled, Yes resets the device options first
+// and sets *reset. *authChanged: the device's authentication types changed the options.
+BOOL AcquireDeviceInfoEx(HWND owner, const void* session, DeviceOptionQuery* q, LONG* cancelled, LONG* reset,
+                         LONG* authChanged);
+// The web-service step once the device answered: its authentication types and encryption setting into
+// the query. 1 when the acquired machine speaks the web service.
+LONG AcquireFromWebService(HWND owner, const void* session, DeviceOptionQuery* q, LPCSTR address, LONG* authChanged);
+// 0 when the device reported another "OpMachine" than the one selected, else 1.
+BOOL IsAcquiredMachineSelected(const DEVOPTION* pDevOption, const DeviceOptionQuery* q);
 // The address only (the Acquisition Setting popup and activation without acquisition).
 void ResolveDeviceAddressOnly(HWND page, const void* session);
 // The page takes over what the device reported: options (control states refreshed by the page).

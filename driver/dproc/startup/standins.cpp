@@ -66,9 +66,6 @@ __attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
 __attribute__((weak)) BOOL PresetMarksFinishingChanges(const void*) { return FALSE; }
-__attribute__((weak)) void RefreshAuthFromDevice(HWND, const void*) {}
-__attribute__((weak)) BOOL IsDevUserAuthenticInterSV(const void*) { return FALSE; }
-__attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return 0; }
 __attribute__((weak)) void SetupTextFont(BYTE*, const WatermarkRecord*) {}
 __attribute__((weak)) void InitCopyGuardCombo(HWND, const void*, int) {}
 __attribute__((weak)) void SetCopyGuardCombo(HWND, const void*, int) {}
