@@ -393,7 +393,8 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     const void* param = message == WM_INITDIALOG ? reinterpret_cast<const void*>(lp) : PageParam(page);
     switch (message) {
         case WM_INITDIALOG: {
-            SetWindowLongPtrW(page, DWLP_USER, lp);
+            // The My Tab panel passes its page's messages on with the page's own parameter.
+            if (!PageParam(page)) SetWindowLongPtrW(page, DWLP_USER, lp);
             if (!SessionPresetList(param)) LoadSessionPresets(param);
             const SheetSession* s = SessionOf(param);
             g_editsPrinterDefaults = s && s->nSheetMode == SHEET_MODE_ADVANCED_DOCUMENT;
@@ -414,6 +415,8 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || !param) return;
             if (h->code == static_cast<UINT>(PSN_SETACTIVE) && GetDlgItem(page, kCombo)) {
+                // A panel destroyed inside the sheet (My Tab's) frees the list: it is read again.
+                if (!SessionPresetList(param)) LoadSessionPresets(param);
                 RefillPresetCombo(page, param);
                 if (OEMDEV* o = GetDocSettings(param)) NormalizePunchPosition(ProcModel(), o);
             } else if (h->code == static_cast<UINT>(PSN_APPLY) && IsPresetWriterPage(param, page)) {

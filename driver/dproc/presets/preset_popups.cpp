@@ -365,6 +365,8 @@ bool InitEdit(HWND dlg, const void* param) {
         if (SheetSession* s = const_cast<SheetSession*>(SessionOf(param))) std::memcpy(&s->SavedOemDev, o, sizeof(OEMDEV));
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_EditEasySet"));
+    // The popup has no hint text for the lamp to stand beside.
+    ShowDlgItem(dlg, 1015, FALSE);
     CreateStopIconToolTips(dlg);
     StoreStopIconRect(dlg, StopIconSlots());
     LimitTextBox(dlg, param, kName, kNameChars);
@@ -559,13 +561,14 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         if (d && d->CtlID == 1907) FreeItem(reinterpret_cast<EditItem*>(d->itemData));
         return TRUE;
     }
+    if (message == WM_MEASUREITEM) {
+        // Asked while the controls are made, before WM_INITDIALOG.
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        if (m && (m->CtlID == kIconCombo || m->CtlID == 1907)) m->itemHeight = 18;
+        return TRUE;
+    }
     if (!g_edit) return FALSE;
     switch (message) {
-        case WM_MEASUREITEM: {
-            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (m && (m->CtlID == kIconCombo || m->CtlID == 1907)) m->itemHeight = 18;
-            return TRUE;
-        }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
