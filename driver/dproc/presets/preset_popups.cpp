@@ -14,6 +14,7 @@
 #include "framework/hints.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
+#include "inisettings/settings_sections.h"
 #include "model_data.h"
 #include "pages/page_frame.h"
 #include "presets/preset_controls.h"
@@ -246,10 +247,10 @@ void UpdateEditButtons(HWND dlg) {
     if (s.admin && it && !it->record->header.wDefaultMark && !it->record->dwDefaultEntry)
         share = it->record->dwPrivate ? CountItems(dlg, 0) < PRESET_MAX_SHARED : CountItems(dlg, 1) < PRESET_MAX_PRIVATE;
     Enable(dlg, kShare, share);
-    WCHAR name[32];
-    GetText(dlg, kName, name, 32);
-    Enable(dlg, 1911, name[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
-    Enable(dlg, 1912, name[0] && it && editable);
+    // Import and Export need the preset file dialog, which this library does not have: they stay off
+    // rather than offer a button that does nothing.
+    Enable(dlg, 1911, false);
+    Enable(dlg, 1912, false);
     HWND focus = GetFocus();
     for (auto [id, on] : {std::pair<int, bool>{1908, sel > 0}, {1909, sel >= 0 && sel < count - 1}}) {
         HWND b = GetDlgItem(dlg, id);
@@ -274,7 +275,12 @@ void ShowEditedSettings(HWND dlg) {
     const SheetSession* session = SessionOf(s.param);
     if (!o || !session) return;
     std::memcpy(o, &session->SavedOemDev, sizeof(OEMDEV));
-    if (EditItem* it = ItemAt(dlg, s.edited)) ReadPresetOEMDev(it->record, o, nullptr);
+    // All of the entry's settings, whatever groups it recalls.
+    if (EditItem* it = ItemAt(dlg, s.edited))
+        if (SettingsWork* work = BuildSettingsFromPresetAll(GetSessionPrinter(s.param), &it->record->header, o)) {
+            FreeSettingsWork(work);
+            HeapFree(GetProcessHeap(), 0, work);
+        }
     if (HWND summary = GetDlgItem(dlg, 1235)) InvalidateRect(summary, nullptr, TRUE);
 }
 
@@ -389,6 +395,7 @@ bool InitEdit(HWND dlg, const void* param) {
         }
     g_edit->edited = ItemCount(dlg) ? edited : -1;
     SendMessageW(EditList(dlg), LB_SETCURSEL, static_cast<WPARAM>(g_edit->edited), 0);
+    SendMessageW(EditList(dlg), LB_SETTOPINDEX, 0, 0);
     DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
     ShowFields(dlg);
     CenterWindow(dlg);
@@ -574,7 +581,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!item) return FALSE;
             if (item->CtlID == 1907) DrawPresetItem(dlg, item, 0);
             else if (item->CtlID == 1235) {
-                DrawPreviewPane(168, dlg, item->hDC, &item->rcItem, g_edit->param, PREVIEW_POPUP_FLAG);
+                // The live settings: they hold the edited entry's.
+                DrawPreviewPane(168, dlg, item->hDC, &item->rcItem, g_edit->param, 0);
             } else DrawIcons(dlg, item);
             return TRUE;
         }
