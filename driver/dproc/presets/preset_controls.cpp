@@ -243,16 +243,28 @@ void DrawPresetItem(HWND window, const DRAWITEMSTRUCT* item, int mode) {
         return;
     }
     DrawItemBackground(item);
-    const PresetRecord* record = nullptr;
-    if (mode == 1) record = reinterpret_cast<const PresetRecord*>(item->itemData);
-    else if (item->itemData) record = *reinterpret_cast<PresetRecord* const*>(item->itemData);
+    // Both kinds of item data carry the private flag and the header.
+    struct Shown {
+        DWORD dwPrivate;
+        const SettingsFileHeader* pHeader;
+    } shown = {0, nullptr};
+    const Shown* record = nullptr;
+    if (mode == 1 && item->itemData) {
+        const auto* r = reinterpret_cast<const PresetRecord*>(item->itemData);
+        shown = {r->dwPrivate, &r->header};
+        record = &shown;
+    } else if (mode == 0 && item->itemData) {
+        const auto* h = reinterpret_cast<const PresetItemHead*>(item->itemData);
+        shown = {h->dwPrivate, &h->header};
+        record = &shown;
+    }
     const int d = LOWORD(GetDialogBaseUnits()) / 2;
     const RECT& rc = item->rcItem;
     const int x1 = rc.left + d, x2 = x1 + 18, y = rc.top + (rc.bottom - rc.top - kIcon) / 2;
     if (record) {
         BlitCell(item->hDC, PRESET_MARK_IMAGE, PRESET_MARK_MASK, record->dwPrivate ? 1 : 0, x1, y);
-        if (record->header.wIconShown)
-            BlitCell(item->hDC, PRESET_ICON_IMAGE, PRESET_ICON_MASK, record->header.wIconNumber, x2, y);
+        if (record->pHeader->wIconShown)
+            BlitCell(item->hDC, PRESET_ICON_IMAGE, PRESET_ICON_MASK, record->pHeader->wIconNumber, x2, y);
     }
     const UINT state = item->itemState;
     SetTextColor(item->hDC, GetSysColor(state & ODS_SELECTED   ? COLOR_HIGHLIGHTTEXT
@@ -261,9 +273,9 @@ void DrawPresetItem(HWND window, const DRAWITEMSTRUCT* item, int mode) {
     SetBkMode(item->hDC, TRANSPARENT);
     int left = d + x2 + kIcon;
     if (state & ODS_COMBOBOXEDIT)
-        left = !record ? d + rc.left : record->header.wIconShown ? d + x2 + kIcon : d + x1 + kIcon;
+        left = !record ? d + rc.left : record->pHeader->wIconShown ? d + x2 + kIcon : d + x1 + kIcon;
     WCHAR text[256] = {};
-    if (record) lstrcpynW(text, record->header.name, 32);
+    if (record) lstrcpynW(text, record->pHeader->name, 32);
     else if (mode == 1) SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
     else SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
     RECT tr = rc;

@@ -20,8 +20,14 @@ LONG GetPresetIconCount();
 BOOL IsPresetIconOffered(LONG icon);
 LONG PresetIconComboIndex(LONG icon);
 void FillPresetIconCombo(HWND window, int id);
+// The front of an item of the Edit popup's list: what the list draws and the constraint engine reads.
+struct PresetItemHead {
+    DWORD dwDefaultEntry;
+    DWORD dwPrivate;
+    SettingsFileHeader header;
+};
 // mode 1: combo 1132 (item data is the record); mode 0: the Edit popup's list (item data points at a
-// record whose first member is the record pointer).
+// PresetItemHead).
 void DrawPresetItem(HWND window, const DRAWITEMSTRUCT* item, int mode);
 void DrawPresetIconItem(HWND window, const DRAWITEMSTRUCT* item);
 // The page's combo refilled from the list, its current entry selected and the buttons set.

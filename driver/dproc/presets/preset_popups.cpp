@@ -1,10 +1,12 @@
 // The preset popups: Save Easy Set stores the sheet's settings as a new preset, Edit Easy Set renames,
 // reorders, reshares and deletes presets on copies that replace the list only on OK, and the Option
 // popup chooses the groups one preset recalls.
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
+#include "constraints/constraint_internal.h"
 #include "devcom/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -204,10 +206,22 @@ bool SaveOk(HWND dlg, const void* param) {
 
 // ---- Edit ----
 
+// The constraint engine's stop-icon rules read the entry's default mark, private flag and header at
+// the front of each item of list 1907: the item keeps a copy of them in step with its record.
 struct EditItem {
-    PresetRecord* record;  // first member: DrawPresetItem reads it through the item data
+    PresetItemHead head;
+    PresetRecord* record;
     BOOL current;
 };
+static_assert(offsetof(EditItem, head) == 0 && offsetof(PresetItemHead, dwPrivate) == 4 &&
+              offsetof(PresetItemHead, header) == 8);
+
+void SyncItem(EditItem* it) {
+    if (!it || !it->record) return;
+    it->head.dwDefaultEntry = it->record->dwDefaultEntry;
+    it->head.dwPrivate = it->record->dwPrivate;
+    std::memcpy(&it->head.header, &it->record->header, sizeof it->head.header);
+}
 
 struct EditState {
     const void* param;
@@ -224,6 +238,9 @@ EditItem* ItemAt(HWND dlg, LONG i) {
     return data == LB_ERR ? nullptr : reinterpret_cast<EditItem*>(data);
 }
 LONG Selected(HWND dlg) { return static_cast<LONG>(SendMessageW(EditList(dlg), LB_GETCURSEL, 0, 0)); }
+
+// The items in step with their records and the engine told the edited index, then its pass.
+void RefreshEditConstraints(HWND dlg);
 
 LONG CountItems(HWND dlg, int which) {
     LONG n = 0;
@@ -333,6 +350,7 @@ bool CommitEdited(HWND dlg) {
     const LONG icon = SelectedIcon(dlg);
     h.wIconNumber = static_cast<WORD>(icon < 0 ? 0 : icon);
     if (PresetRecord* r = WritePresetHeader(it->record)) it->record = r;
+    SyncItem(it);
     InvalidateRect(EditList(dlg), nullptr, TRUE);
     return true;
 }
@@ -352,6 +370,7 @@ LONG AddItem(HWND dlg, const PresetRecord* record, BOOL current) {
         return -1;
     }
     it->current = current;
+    SyncItem(it);
     WCHAR name[32];
     lstrcpynW(name, record->header.name, 32);
     const LRESULT at = SendMessageW(EditList(dlg), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
@@ -361,6 +380,12 @@ LONG AddItem(HWND dlg, const PresetRecord* record, BOOL current) {
     }
     SendMessageW(EditList(dlg), LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(it));
     return static_cast<LONG>(at);
+}
+
+void RefreshEditConstraints(HWND dlg) {
+    for (LONG i = 0; i < ItemCount(dlg); ++i) SyncItem(ItemAt(dlg, i));
+    if (BYTE* area = GetSessionWorkArea(g_edit->param)) WorkAreaFields(area)->nEditPresetIndex = g_edit->edited;
+    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
 }
 
 bool InitEdit(HWND dlg, const void* param) {
@@ -396,7 +421,7 @@ bool InitEdit(HWND dlg, const void* param) {
     g_edit->edited = ItemCount(dlg) ? edited : -1;
     SendMessageW(EditList(dlg), LB_SETCURSEL, static_cast<WPARAM>(g_edit->edited), 0);
     SendMessageW(EditList(dlg), LB_SETTOPINDEX, 0, 0);
-    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+    RefreshEditConstraints(dlg);
     ShowFields(dlg);
     CenterWindow(dlg);
     FocusDlgItem(dlg, 1199);
@@ -409,7 +434,7 @@ void EditSelectionChanged(HWND dlg) {
     if (sel == s.edited) return;
     if (!CommitEdited(dlg)) return;
     s.edited = sel;
-    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+    RefreshEditConstraints(dlg);
     ShowFields(dlg);
 }
 
@@ -443,7 +468,7 @@ void DeleteItem(HWND dlg) {
     s.edited = -1;
     SetDlgItemTextW(dlg, kName, u"");
     SetDlgItemTextW(dlg, kComment, u"");
-    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+    RefreshEditConstraints(dlg);
     const LONG count = ItemCount(dlg);
     if (!count) {
         UpdateEditButtons(dlg);
@@ -602,6 +627,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                         WCHAR name[32];
                         GetText(dlg, kName, name, 32);
                         if (it && Editable(*g_edit, it)) lstrcpynW(it->record->header.name, name, 32);
+                        SyncItem(it);
                         Enable(dlg, 1907, name[0] != 0);
                         Enable(dlg, 1908, name[0] && Selected(dlg) > 0);
                         Enable(dlg, 1909, name[0] && Selected(dlg) < ItemCount(dlg) - 1);
@@ -615,18 +641,20 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     return TRUE;
                 case kIconCheck:
                     if (it && Editable(*g_edit, it)) it->record->header.wIconShown = Checked(dlg, kIconCheck) ? 1 : 0;
+                    SyncItem(it);
                     Enable(dlg, kIconCombo, Checked(dlg, kIconCheck) && it && Editable(*g_edit, it));
                     InvalidateRect(EditList(dlg), nullptr, TRUE);
                     return TRUE;
                 case kIconCombo:
                     if (HIWORD(wp) == CBN_SELENDOK && it && SelectedIcon(dlg) >= 0) {
                         it->record->header.wIconNumber = static_cast<WORD>(SelectedIcon(dlg));
+                        SyncItem(it);
                         InvalidateRect(EditList(dlg), nullptr, TRUE);
                     }
                     return TRUE;
                 case kShare:
                     if (it) it->record->dwPrivate = Checked(dlg, kShare) ? 0 : 1;
-                    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+                    RefreshEditConstraints(dlg);
                     UpdateEditButtons(dlg);
                     InvalidateRect(EditList(dlg), nullptr, TRUE);
                     return TRUE;
