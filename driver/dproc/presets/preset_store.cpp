@@ -153,6 +153,30 @@ PresetRecord* FindPreset(PresetList* list, const WCHAR* name, DWORD isPrivate) {
 
 // ---- the stores ----
 
+DWORD ParsePresetStream(PresetList* list, const BYTE* bytes, size_t filled, DWORD isPrivate) {
+    if (!list || (!bytes && filled)) return 0;
+    DWORD loaded = 0;
+    size_t at = 0;
+    while (filled - at >= sizeof(SettingsFileHeader)) {
+        SettingsFileHeader header;
+        std::memcpy(&header, bytes + at, sizeof header);
+        // A record whose text runs past the bytes read is cut: refuse it and what follows.
+        if (!HeaderAccepted(header) || header.cbText % sizeof(WCHAR) ||
+            header.cbText > filled - at - sizeof header)
+            break;
+        PresetRecord* r =
+            AllocPresetRecord(&header, reinterpret_cast<const WCHAR*>(bytes + at + sizeof header), header.cbText);
+        if (!r) break;
+        if (!AddPresetToList(list, r, isPrivate)) {
+            Release(r);
+            break;
+        }
+        ++loaded;
+        at += sizeof header + header.cbText;
+    }
+    return loaded;
+}
+
 DWORD LoadPresetStore(PresetList* list, const PresetValueStore& store, DWORD isPrivate) {
     if (!list) return 0;
     DWORD count = 0, type = 0, needed = 0;
@@ -173,25 +197,7 @@ DWORD LoadPresetStore(PresetList* list, const PresetValueStore& store, DWORD isP
         if (ReadValue(store, name, &type, bytes + filled, room, &got) != ERROR_SUCCESS || got > room) break;
         filled += got;
     }
-    DWORD loaded = 0;
-    size_t at = 0;
-    while (filled - at >= sizeof(SettingsFileHeader)) {
-        SettingsFileHeader header;
-        std::memcpy(&header, bytes + at, sizeof header);
-        // A record whose text runs past the bytes read is cut: refuse it and what follows.
-        if (!HeaderAccepted(header) || header.cbText % sizeof(WCHAR) ||
-            header.cbText > filled - at - sizeof header)
-            break;
-        PresetRecord* r =
-            AllocPresetRecord(&header, reinterpret_cast<const WCHAR*>(bytes + at + sizeof header), header.cbText);
-        if (!r) break;
-        if (!AddPresetToList(list, r, isPrivate)) {
-            Release(r);
-            break;
-        }
-        ++loaded;
-        at += sizeof header + header.cbText;
-    }
+    const DWORD loaded = ParsePresetStream(list, bytes, filled, isPrivate);
     Release(bytes);
     return loaded;
 }

@@ -85,6 +85,8 @@ PresetRecord* FindPreset(PresetList* list, const WCHAR* name, DWORD isPrivate);
 // The stores. Reading appends what it reads (private flag by store); a record that is cut off by the
 // end of the bytes read, oversized or refused ends the reading. Writing writes the records of the kind
 // (shared without the default mark, or private) and returns 1 on success.
+// The records of a stream of concatenated chunks (header, then its text), appended in order.
+DWORD ParsePresetStream(PresetList* list, const BYTE* bytes, size_t size, DWORD isPrivate);
 DWORD LoadPresetStore(PresetList* list, const PresetValueStore& store, DWORD isPrivate);
 BOOL WritePresetStore(const PresetList* list, const PresetValueStore& store, DWORD isPrivate);
 DWORD LoadSharedPresets(PresetList* list, HANDLE hPrinter);

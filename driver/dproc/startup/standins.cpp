@@ -27,7 +27,6 @@ __attribute__((weak)) INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WP
 
 #include "devcom/bidi_exports.h"
 #include "devcom/device_auth.h"
-__attribute__((weak)) void MarkEasySetChanged(const void*) {}
 
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
 __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
@@ -54,15 +53,6 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // The preset machinery, the custom-paper lists, the start-up checks, the My Tab hooks, the entry
 // paper and profile combos and the device authentication come with their own pages; until then the
 // pages run without them.
-// Without the presets the apply still stores the user's own settings (output method, secure print,
-// box, credentials) in the per-user store that the print path reads.
-__attribute__((weak)) void EasySetPageProc(HWND page, UINT message, WPARAM, LPARAM lp) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lp);
-    if (message != WM_NOTIFY || !header || header->code != static_cast<UINT>(PSN_APPLY)) return;
-    const void* param = PageParam(page);
-    if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
-}
-__attribute__((weak)) void MarkEasySetChanged(HWND, const void*) {}
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
 __attribute__((weak)) BOOL PresetMarksFinishingChanges(const void*) { return FALSE; }
