@@ -166,8 +166,8 @@ void ShowLength(HWND window, int edit, int spin, LONG value, bool inch) {
 }
 
 void ShowRangeText(HWND window, int label, Limits l, bool inch) {
-    WCHAR text[64] = {};
-    FormatShiftRangeText(inch, l.lo, l.hi, text, 64);
+    WCHAR text[SHIFT_RANGE_TEXT_CHARS] = {};
+    FormatShiftRangeText(inch ? 1 : 0, l.lo, l.hi, text);
     SetDlgItemTextW(window, label, text);
 }
 

@@ -13,38 +13,18 @@ LONG Away(LONG v, LONG multiply, LONG add, LONG divide) {
 
 }  // namespace
 
-LONG MmToInch1000(LONG tenthMm) { return Away(tenthMm, 1000, 127, 254); }
-LONG InchToMm10(LONG milInch) { return Away(milInch, 254, 500, 1000); }
+LONG MmToInch1000(LONG tenthMm) {
+    LONG v = 0;
+    MmToInch1000(tenthMm, &v);
+    return v;
+}
+LONG InchToMm10(LONG milInch) {
+    LONG v = 0;
+    InchToMm10(milInch, &v);
+    return v;
+}
 LONG Mm100ToInch10000(LONG hundredthMm) { return Away(hundredthMm, 10000, 1270, 2540); }
 LONG Inch10000ToMm100(LONG inch10000) { return Away(inch10000, 2540, 5000, 10000); }
-
-void ConvertRangeMmToInch(LONG minimum, LONG maximum, LONG* inchMin, LONG* inchMax) {
-    const long long lo = minimum < 0 ? -static_cast<long long>(minimum) : minimum;
-    const long long hi = maximum < 0 ? -static_cast<long long>(maximum) : maximum;
-    if (lo == hi) {
-        const LONG v = static_cast<LONG>(hi * 1000 / 254);
-        *inchMin = -v;
-        *inchMax = v;
-        return;
-    }
-    *inchMin = static_cast<LONG>((static_cast<long long>(minimum) * 1000 + 253) / 254);
-    *inchMax = static_cast<LONG>(static_cast<long long>(maximum) * 1000 / 254);
-}
-
-void FormatShiftRangeText(BOOL inch, LONG minimum, LONG maximum, WCHAR* out, int capacity) {
-    out[0] = 0;
-    if (minimum == 0 && maximum == 0) return;
-    const LONG scale = inch ? 1000 : 10;
-    const LONG lf = (minimum < 0 ? -minimum : minimum) % scale, hf = (maximum < 0 ? -maximum : maximum) % scale;
-    // The sign goes on the whole part, also when that part is 0.
-    WCHAR lw[16] = {}, hw[16] = {};
-    wnsprintfW(lw, 16, u"%s%d", minimum < 0 ? u"-" : u"", static_cast<int>((minimum < 0 ? -minimum : minimum) / scale));
-    wnsprintfW(hw, 16, u"%s%d", maximum < 0 ? u"-" : u"", static_cast<int>((maximum < 0 ? -maximum : maximum) / scale));
-    if (inch)
-        wnsprintfW(out, capacity, u"inch[%s.%03d...%s.%03d]", lw, static_cast<int>(lf), hw, static_cast<int>(hf));
-    else
-        wnsprintfW(out, capacity, u"mm[%s.%0d...%s.%0d]", lw, static_cast<int>(lf), hw, static_cast<int>(hf));
-}
 
 BOOL IsDecimalText(const WCHAR* text) {
     if (!text) return TRUE;
