@@ -12,6 +12,7 @@
 #include "inisettings/ini_document.h"
 #include "inisettings/settings_sections.h"
 #include "model_data.h"
+#include "pages/page_neighbours.h"
 #include "pages/stamp_lists.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
@@ -104,6 +105,15 @@ BOOL GetPresetNames(const void* param, PresetNames* names) {
 }
 
 PresetList* SessionPresetList(const void* param) { return SameSession(param) ? g_sheet.list : nullptr; }
+
+// Staple and punch positions that a normaliser moved count as a change of the preset only when the
+// byte after the current preset's group flags is set (the Default and factory presets).
+BOOL PresetMarksFinishingChanges(const void* param) {
+    const PresetList* list = SessionPresetList(param);
+    if (!list || !list->pCurrent) return FALSE;
+    const BYTE* header = reinterpret_cast<const BYTE*>(&list->pCurrent->header);
+    return header[offsetof(SettingsFileHeader, groupFlags) + SETTINGS_GROUP_FLAGS] != 0;
+}
 
 BOOL SessionIsPrinterAdmin(const void* param) {
     PresetNames n;

@@ -55,7 +55,6 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // pages run without them.
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
-__attribute__((weak)) BOOL PresetMarksFinishingChanges(const void*) { return FALSE; }
 __attribute__((weak)) void SetupTextFont(BYTE*, const WatermarkRecord*) {}
 __attribute__((weak)) void InitCopyGuardCombo(HWND, const void*, int) {}
 __attribute__((weak)) void SetCopyGuardCombo(HWND, const void*, int) {}
