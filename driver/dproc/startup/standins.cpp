@@ -68,7 +68,6 @@ __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
 __attribute__((weak)) void RefreshAuthFromDevice(HWND, const void*) {}
 __attribute__((weak)) BOOL IsDevUserAuthenticInterSV(const void*) { return FALSE; }
 __attribute__((weak)) LONG ShowMiddleServerAuthentic(HWND, const void*) { return 0; }
-__attribute__((weak)) void SetupTextFont(BYTE*, const WatermarkRecord*) {}
 __attribute__((weak)) void InitCopyGuardCombo(HWND, const void*, int) {}
 __attribute__((weak)) void SetCopyGuardCombo(HWND, const void*, int) {}
 __attribute__((weak)) void GetCopyGuardCombo(HWND, const void*, int) {}
@@ -97,7 +96,6 @@ CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 CLOSING_POPUP(ColorAdjustDlgProc)
 CLOSING_POPUP(ColorAdjustTabDlgProc)
-CLOSING_POPUP(FontSettingDlgProc)
 CLOSING_POPUP(OutLineDlgProc)
 CLOSING_POPUP(WatermarkSettingDlgProc)
 CLOSING_POPUP(HeaderFooterDlgProc)
