@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "proc_state.h"
@@ -16,10 +17,18 @@ namespace {
 const char16_t kPrinter[] = u"Fuzz Printer";
 const char16_t kDriver[] = u"ZELTOR TL8810";
 
+std::string g_root;
+
+void RemoveRoot() {
+  if (!g_root.empty()) std::filesystem::remove_all(g_root);
+}
+
 bool PrepareRoot() {
   char dir[] = "/tmp/form_fuzz_XXXXXX";
   if (!mkdtemp(dir)) return false;
+  g_root = dir;
   setenv("ZELTOR_ROOT", dir, 1);
+  atexit(RemoveRoot);
   return true;
 }
 

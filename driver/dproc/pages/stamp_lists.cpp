@@ -98,8 +98,17 @@ void LoadWatermarks(const void* param, SheetWatermarkLists& lists) {
     WatermarkRecord* shared = nullptr;
     WatermarkRecord* own = nullptr;
     WatermarkOrderEntry* order = nullptr;
-    const DWORD nShared = ReadPrinterWatermarks(GetSessionPrinter(param), &shared);
+    HANDLE h = GetSessionPrinter(param);
+    const DWORD nShared = ReadPrinterWatermarks(h, &shared);
     lists.shared = TakeList(shared, nShared, kSharedWatermarksMax);
+    // A printer that was never initialised (no count stored at all) offers the built-in watermarks
+    // until its initialisation writes them.
+    DWORD type = 0, stored = 0, got = 0;
+    if (lists.shared.empty() &&
+        GetPrinterDataW(h, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&stored), 4, &got) ==
+            ERROR_FILE_NOT_FOUND)
+        for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0] && lists.shared.size() < 20; ++r)
+            lists.shared.push_back(*r);
     const DWORD nOwn = ReadUserWatermarks(printer, driver, &own);
     lists.own = TakeList(own, nOwn, kPrivateWatermarksMax);
     // A face the display does not have becomes "Arial".

@@ -194,7 +194,8 @@ void EnableRule(State& s) {
     for (LRESULT i = 0; i < n; ++i) used += ItemFont(list, i) ? 1 : 0;
     const bool may = used < static_cast<LRESULT>(kPairsMax) || (selected >= 0 && ItemFont(list, selected));
     HWND font = GetDlgItem(s.dialog, kFont);
-    EnableWindow(font, may && IsWindowVisible(font) && HasChangePermission(s.session));
+    const bool shown = (GetWindowLongW(font, GWL_STYLE) & WS_VISIBLE) != 0;
+    EnableWindow(font, may && shown && HasChangePermission(s.session));
     if (!HasChangePermission(s.session))
         for (const int* id = kPermissionSet; *id; ++id) EnableWindow(GetDlgItem(s.dialog, *id), FALSE);
 }
@@ -453,9 +454,11 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 WCHAR text[48] = {};
                 if (row && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) std::memcpy(text, row->szText, sizeof text);
                 text[47] = 0;
-                WORD icon = NO_ICON_COLUMN;
-                if (row && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) icon = row->wMarker ? row->wMarker : NO_ICON_COLUMN;
+                // A row the constraint engine restricts carries its warning icon.
+                const WORD icon = row && item->itemData != static_cast<ULONG_PTR>(CB_ERR) && row->nValueHigh ? row->wMarker : 0;
+                DrawItemBackground(item);
                 DrawIconTextItem(item, icon, text);
+                if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
                 return TRUE;
             }
             return FALSE;

@@ -74,9 +74,12 @@ DWORD BuiltInCount(const WatermarkRecord* table) {
     return n;
 }
 
-// Room for count + 1 zero records; null when the count is absurd or memory is short.
+// Far more than any list the dialogs make; a stored count above it is damage, read as an empty list.
+constexpr DWORD kStoredCountMax = 1000;
+
+// Room for count + 1 zero records; null when the count is damage or memory is short.
 WatermarkRecord* AllocRecords(DWORD count) {
-    if (count >= 0x100000) return nullptr;
+    if (count > kStoredCountMax) return nullptr;
     return static_cast<WatermarkRecord*>(LocalAlloc(LPTR, (static_cast<SIZE_T>(count) + 1) * kRecordBytes));
 }
 
@@ -234,8 +237,8 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
     if (!order) return 0;
     if (!shared) sharedCount = 0;
     if (!privateList) privateCount = 0;
+    if (sharedCount > kStoredCountMax || privateCount > kStoredCountMax) return 0;
     const DWORD n = sharedCount + privateCount;
-    if (n >= 0x100000) return 0;
     auto* entries = static_cast<WatermarkOrderEntry*>(LocalAlloc(LPTR, (static_cast<SIZE_T>(n) + 1) * kEntryBytes));
     if (!entries) return 0;
     DWORD taken = 0;

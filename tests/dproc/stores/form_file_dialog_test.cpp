@@ -2,6 +2,7 @@
 // the shared folder's question, an import that shows the chosen file's form name, and Cancel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,9 @@ class FormFileDialog : public zt::MachineTest {
                      std::u16string* title = nullptr, bool* nameEnabled = nullptr) {
     automation::AnswerNextDialog([=](HWND dialog) {
       if (title) *title = automation::TextOf(dialog);
+      // With ZELTOR_KEEP_PAGES set, the dialog as shown is kept there to be looked at.
+      if (const char* keep = getenv("ZELTOR_KEEP_PAGES"); keep && title)
+        automation::SavePng(dialog, std::string(keep) + "/form_file_dialog_" + std::to_string(shownName != nullptr) + ".png");
       HWND name = automation::FindControl(dialog, 1281);
       if (nameEnabled) *nameEnabled = automation::StateOf(name).enabled;
       if (shownName) {

@@ -147,6 +147,8 @@ TEST_F(WatermarkStore, ADamagedSharedListReadsAsEmpty) {
   SetCount(5);  // a count past the stored records
   SetRecord(3, Mark("", u"Fixed"));
   EXPECT_TRUE(Shared().empty());
+  SetCount(0xFFFFFFFF);  // a count no list of the dialogs reaches
+  EXPECT_TRUE(Shared().empty());
 }
 
 TEST_F(WatermarkStore, ShrinkingTheSharedListLeavesEmptyValuesPastTheCount) {
