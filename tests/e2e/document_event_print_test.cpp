@@ -19,6 +19,7 @@
 #include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
+#include "win/automation.h"
 #include "win/errors.h"
 #include "win/gdi.h"
 #include "win/modules.h"
@@ -78,8 +79,8 @@ class DocumentEventPrint : public zt::MachineTest {
   }
   static OEMDEV* Oem(std::vector<BYTE>& dm) { return reinterpret_cast<OEMDEV*>(dm.data() + 224); }
 
-  // Prints one page with the DEVMODE; the spooler's job number.
-  int PrintPage(std::vector<BYTE>& dm) {
+  // Prints one page with the DEVMODE (and what `draw` puts on it); the spooler's job number.
+  int PrintPage(std::vector<BYTE>& dm, void (*draw)(HDC) = nullptr) {
     OEMDEV* oem = Oem(dm);
     oem->dwCheckSum = OEMDevChecksum(oem);
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
@@ -91,6 +92,7 @@ class DocumentEventPrint : public zt::MachineTest {
     const int job = StartDocW(dc, &info);
     EXPECT_GT(job, 0) << GetLastError();
     EXPECT_GT(StartPage(dc), 0);
+    if (draw) draw(dc);
     EXPECT_GT(EndPage(dc), 0);
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
@@ -374,3 +376,56 @@ TEST_F(DocumentEventPrint, TheUiCoreDrawsEachTabTextOnTheTabItsItemNames) {
 }
 
 }  // namespace
+
+// An overlay form captured from one job, its file and name given in the form file dialog, is registered
+// for the user and prints on the page of the next job that chooses it.
+TEST_F(DocumentEventPrint, AFormCapturedFromOneJobPrintsWithTheNext) {
+  CreateDirectoryW(u"C:\\forms", nullptr);
+  std::vector<BYTE> dm = DefaultDevMode();
+  OEMDEV* oem = Oem(dm);
+  oem->nOverlay_Switch_op = 1;  // create a form on the computer
+  automation::AnswerNextDialog([](HWND dialog) {
+    automation::Type(automation::FindControl(dialog, 0x0480), u"C:\\forms\\letter");
+    automation::Type(automation::FindControl(dialog, 1281), u"Letterhead");
+    automation::Click(automation::FindControl(dialog, IDOK));
+  });
+  // The form: a filled box in the page's top left.
+  ASSERT_GT(PrintPage(dm,
+                      [](HDC dc) {
+                        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+                        Rectangle(dc, 300, 300, 1500, 900);
+                      }),
+            0);
+  automation::ClearAnswers();
+  const std::string form = Read(root_.path() + "/drive_c/forms/letter.ZFO");
+  ASSERT_GT(form.size(), 224u) << "the form file holds its header and a body";
+  EXPECT_EQ(form.substr(0, 4), "ZFO1");
+  EXPECT_EQ(form[4], 2) << "version 2";
+  EXPECT_EQ(std::string(form.c_str() + 16), "Letterhead");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Stamp Printer", 0, KEY_READ,
+                          &key),
+            ERROR_SUCCESS);
+  WCHAR path[MAX_PATH] = {};
+  DWORD type = 0, size = sizeof path - 2;
+  EXPECT_EQ(RegQueryValueExW(key, u"Form1", nullptr, &type, reinterpret_cast<BYTE*>(path), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(std::u16string(path), u"C:\\forms\\letter.ZFO");
+
+  // The next job chooses the form for all its pages and draws nothing of its own.
+  oem->nOverlay_Switch_op = 2;
+  oem->nFormListPos = 0;
+  oem->nOverlay = 2;
+  const int job = PrintPage(dm);
+  ASSERT_GT(job, 0);
+  const zt::Rendered r = zt::RenderSpoolFile(SpoolPath(job), zt::ScratchDir("formbox"), 72, "bbox");
+  if (!r.available) GTEST_SKIP() << r.output;
+  ASSERT_TRUE(r.ok) << r.output;
+  const std::vector<Box> boxes = InkBoxes(r.output);
+  ASSERT_EQ(boxes.size(), 1u) << r.output;
+  EXPECT_GT(boxes[0].x1 - boxes[0].x0, 50) << r.output;
+  EXPECT_GT(boxes[0].y1 - boxes[0].y0, 20) << r.output;
+  // Where the form job drew it: the top left quarter of the Letter page (in points from the bottom left).
+  EXPECT_LT(boxes[0].x0, 306) << r.output;
+  EXPECT_GT(boxes[0].y0, 396) << r.output;
+}

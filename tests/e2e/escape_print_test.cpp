@@ -18,6 +18,7 @@
 #include "spool_files.h"
 #include "spool_render.h"
 #include "test_root.h"
+#include "win/automation.h"
 #include "win/errors.h"
 #include "win/gdi.h"
 #include "win/winddi.h"
@@ -149,32 +150,34 @@ TEST_F(EscapePrint, OverlayCaptureWritesTheHandedInFormFileWhole) {
   std::memcpy(&dm, record.data() + at, sizeof dm);
   dm.nOverlay_Switch_op = 1;  // make a form (the default model's soft overlays)
   ASSERT_EQ(Esc(0x40004, &dm, sizeof dm), 1);
-  const int job = Start();
-  ASSERT_GT(job, 0);
+  // The user-interface core asks for the form's file and hands it in with its header written.
   ASSERT_TRUE(CreateDirectoryW(u"C:\\forms", nullptr));
-  HANDLE form = CreateFileW(u"C:\\forms\\made.zfo", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(form, INVALID_HANDLE_VALUE);
-  const std::string header = std::string("ZFO1") + std::string(60, '\x11') + "end of header";
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(form, header.data(), static_cast<DWORD>(header.size()), &written, nullptr));
-  EXPECT_EQ(Esc(0x40001, &form, sizeof form), 1);
+  automation::AnswerNextDialog([](HWND dialog) {
+    automation::Type(automation::FindControl(dialog, 0x0480), u"C:\\forms\\made");
+    automation::Type(automation::FindControl(dialog, 1281), u"Made");
+    automation::Click(automation::FindControl(dialog, IDOK));
+  });
+  const int job = Start();
+  automation::ClearAnswers();
+  ASSERT_GT(job, 0);
   ASSERT_GT(StartPage(dc_), 0);
   ASSERT_TRUE(Rectangle(dc_, 300, 300, 1500, 1100));
   ASSERT_GT(EndPage(dc_), 0);
   ASSERT_GT(EndDoc(dc_), 0);
   EXPECT_EQ(zt::DecodeXl(zt::SplitPjl(Spooled(job)).body).Count(0x43), 0u) << "the form is not printed";
 
-  // The file: the header as it was, then the page, decoding to its end.
-  HANDLE back = CreateFileW(u"C:\\forms\\made.zfo", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // The file: the header the user-interface core wrote, then the page, decoding to its end.
+  HANDLE back = CreateFileW(u"C:\\forms\\made.ZFO", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(back, INVALID_HANDLE_VALUE);
   std::string file;
   char piece[4096];
   for (DWORD got = 0; ReadFile(back, piece, sizeof piece, &got, nullptr) && got > 0;) file.append(piece, got);
   CloseHandle(back);
+  const std::string header = file.substr(0, 224);
   ASSERT_GT(file.size(), header.size());
-  EXPECT_EQ(file.substr(0, header.size()), header);
+  EXPECT_EQ(header.substr(0, 4), "ZFO1");
+  EXPECT_EQ(std::string(header.c_str() + 16), "Made");
   const zt::XlStream body = zt::DecodeXl(file.substr(header.size()));
   ASSERT_TRUE(body.ok()) << body.error;
   EXPECT_EQ(body.Count(0x43), 0u) << "a form body holds no page of its own";

@@ -1,6 +1,7 @@
 // The settings import and export exports, the printer-wide settings block in its printer-data values,
 // the header check of an imported file, and the result messages.
 #include "settings_exports.h"
+#include "inisettings/settings_lists.h"
 
 #include <cstring>
 #include <string_view>
@@ -256,6 +257,7 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
         work->pLists[n - 1] = ReadInterSheetList(p.name, driver, n);
         if (!work->pLists[n - 1]) return SETTINGS_NO_MEMORY;
     }
+    if (!LoadSettingsLists(p.handle, p.name, driver, work)) return SETTINGS_NO_MEMORY;
     if (ReadDeviceOptions(p.handle, reinterpret_cast<BYTE*>(&work->devOption))) return SETTINGS_READ_BLOCK;
     ReadCustomPaperBlock(p.handle, work->customPapers);
     work->excelJobCtrl = static_cast<DWORD>(ReadExcelJobCtrl(ProcModel(), p.handle));
@@ -310,6 +312,7 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) WriteInterSheetList(p.name, driver, n, work->pLists[n - 1]);
+    StoreSettingsLists(work, p.name, driver, p.admin);
     Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
     LONG rc = SETTINGS_OK;
     if (block) {

@@ -30,10 +30,13 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/strings.h"
+#include "win/memory.h"
+#include "stores/watermark_store.h"
+#include "stores/form_files.h"
 
 namespace {
 
-constexpr DWORD kSharedMax = 30, kOwnMax = 20, kOrderMax = 50, kFormMax = 100;
+constexpr DWORD kFormMax = 100;
 
 // What one sheet keeps: the lists are rebuilt when another sheet asks.
 struct SheetLists {
@@ -74,72 +77,47 @@ bool UserKeyPath(const void* param, WCHAR (&path)[520]) {
     return true;
 }
 
-template <class Read>
-std::vector<WatermarkRecord> ReadRecords(DWORD count, DWORD limit, Read read) {
-    std::vector<WatermarkRecord> out(count > limit ? limit : count);
-    for (DWORD i = 0; i < out.size(); ++i) {
-        std::memset(&out[i], 0, sizeof out[i]);
-        if (!read(i + 1, &out[i])) return {};
-    }
+// The names the stores are kept under: the printer's own name and its driver's.
+bool StoreNames(const void* param, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
+    HANDLE h = GetSessionPrinter(param);
+    return h && GetPrinterName(h, printer, MAX_PATH) && GetDriverName(h, driver);
+}
+
+// A stored list as the sheet keeps it: at most `limit` records, the LocalAlloc block freed.
+template <class T>
+std::vector<T> TakeList(T* list, DWORD count, DWORD limit) {
+    std::vector<T> out;
+    if (list) out.assign(list, list + (count < limit ? count : limit));
+    if (list) LocalFree(list);
     return out;
 }
 
 void LoadWatermarks(const void* param, SheetWatermarkLists& lists) {
-    HANDLE printer = GetSessionPrinter(param);
-    DWORD type = 0, count = 0, size = 0;
-    if (printer && GetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&count), 4,
-                                   &size) == ERROR_SUCCESS && size == 4)
-        lists.shared = ReadRecords(count, kSharedMax, [&](DWORD n, WatermarkRecord* r) {
-            WCHAR name[32];
-            wsprintfW(name, u"WaterMark%d", static_cast<int>(n));
-            DWORD got = 0;
-            return GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(r), sizeof *r, &got) == ERROR_SUCCESS &&
-                   got == sizeof *r;
-        });
-    // A printer without registered watermarks offers the built-in ones.
-    if (lists.shared.empty())
-        for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0] && lists.shared.size() < kSharedMax; ++r)
+    WCHAR printer[MAX_PATH], driver[MAX_PATH];
+    if (!StoreNames(param, printer, driver)) return;
+    WatermarkRecord* shared = nullptr;
+    WatermarkRecord* own = nullptr;
+    WatermarkOrderEntry* order = nullptr;
+    HANDLE h = GetSessionPrinter(param);
+    const DWORD nShared = ReadPrinterWatermarks(h, &shared);
+    lists.shared = TakeList(shared, nShared, kSharedWatermarksMax);
+    // A printer that was never initialised (no count stored at all) offers the built-in watermarks
+    // until its initialisation writes them.
+    DWORD type = 0, stored = 0, got = 0;
+    if (lists.shared.empty() &&
+        GetPrinterDataW(h, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&stored), 4, &got) ==
+            ERROR_FILE_NOT_FOUND)
+        for (const WatermarkRecord* r = BuiltInWatermarkList(); r && r->szWmkTitle[0] && lists.shared.size() < 20; ++r)
             lists.shared.push_back(*r);
-    WCHAR path[520];
-    HKEY key = nullptr;
-    if (UserKeyPath(param, path) && RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        size = 4;
-        if (RegQueryValueExW(key, u"WMInfoCnt", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) == ERROR_SUCCESS)
-            lists.own = ReadRecords(count, kOwnMax, [&](DWORD n, WatermarkRecord* r) {
-                WCHAR name[32];
-                wsprintfW(name, u"WaterMark%d", static_cast<int>(n));
-                DWORD got = sizeof *r;
-                return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(r), &got) == ERROR_SUCCESS;
-            });
-        HKEY order = nullptr;
-        if (RegOpenKeyExW(key, u"WMOrder", 0, KEY_READ, &order) == ERROR_SUCCESS) {
-            for (DWORD k = 0; k < 100; ++k) {
-                WCHAR name[32];
-                wsprintfW(name, u"WMOrder%02d", static_cast<int>(k));
-                WatermarkOrderEntry e{};
-                DWORD got = sizeof e;
-                if (RegQueryValueExW(order, name, nullptr, &type, reinterpret_cast<BYTE*>(&e), &got) != ERROR_SUCCESS) break;
-                bool found = false;
-                for (const WatermarkRecord& r : e.bPublic ? lists.shared : lists.own)
-                    found = found || IsSameWatermarkName(&e, &r);
-                if (found) lists.order.push_back(e);
-            }
-            RegCloseKey(order);
-        }
-        RegCloseKey(key);
-    }
-    // Registered watermarks the order list does not name follow it, the shared ones first.
-    for (bool shared : {true, false})
-        for (const WatermarkRecord& r : shared ? lists.shared : lists.own) {
-            bool listed = false;
-            for (const WatermarkOrderEntry& e : lists.order)
-                listed = listed || ((e.bPublic != 0) == shared && IsSameWatermarkName(&e, &r));
-            if (listed) continue;
-            WatermarkOrderEntry e;
-            MakeWatermarkOrderEntry(&e, &r, shared ? 1 : 0);
-            lists.order.push_back(e);
-        }
-    if (lists.order.size() > kOrderMax) lists.order.resize(kOrderMax);
+    const DWORD nOwn = ReadUserWatermarks(printer, driver, &own);
+    lists.own = TakeList(own, nOwn, kPrivateWatermarksMax);
+    // A face the display does not have becomes "Arial".
+    for (WatermarkRecord& r : lists.shared) ValidateWatermarkFont(&r);
+    for (WatermarkRecord& r : lists.own) ValidateWatermarkFont(&r);
+    const DWORD nOrder = ReadWatermarkOrder(printer, driver, static_cast<DWORD>(lists.shared.size()), lists.shared.data(),
+                                            static_cast<DWORD>(lists.own.size()), lists.own.data(), &order);
+    lists.order = TakeList(order, nOrder, kWatermarkOrderMax);
+    lists.loaded = true;
 }
 
 HWND List(HWND page, int id) { return page ? GetDlgItem(page, id) : nullptr; }
@@ -203,26 +181,50 @@ void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon
 
 // ---- Overlay forms ----------------------------------------------------------------------------------
 
+OverlayForm FormOf(const FormListEntry& e) {
+    OverlayForm form{};
+    CopyWide(form.szPath, e.pszPath, MAX_PATH);
+    const FormFileHeader header = e.header;
+    std::memcpy(form.szNameA, header.szName, 64);
+    std::memcpy(form.szNameW, reinterpret_cast<const BYTE*>(&header) + offsetof(FormFileHeader, szWideName), 128);
+    form.szNameW[63] = 0;
+    form.bShared = e.bShared ? TRUE : FALSE;
+    return form;
+}
+
+// The user's stored list: the registered forms (files gone or of another kind dropped), the shared
+// folder's forms when the printer keeps one, or the device overlays of a model that only has those.
 void LoadForms(const void* param, OverlayFormList& forms) {
-    WCHAR path[520];
-    HKEY key = nullptr;
-    if (!UserKeyPath(param, path) || RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    DWORD type = 0, count = 0, size = 4;
-    if (RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS)
-        count = 0;
-    for (DWORD n = 1; n <= count && n <= kFormMax; ++n) {
-        WCHAR name[32];
-        wsprintfW(name, u"Form%d", static_cast<int>(n));
-        OverlayForm form{};
-        DWORD got = sizeof form.szPath - sizeof(WCHAR);
-        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(form.szPath), &got) != ERROR_SUCCESS ||
-            !form.szPath[0])
-            continue;
-        // A form on a network path is offered only from the shared folder.
-        if (form.szPath[0] == u'\\' && form.szPath[1] == u'\\') continue;
-        if (ReadFormFileHeader(form.szPath, &form)) forms.own.push_back(form);
+    const ModelData* m = Model();
+    WCHAR printer[MAX_PATH], driver[MAX_PATH];
+    if (!m || !StoreNames(param, printer, driver)) return;
+    if (m->Overlay_DlgType == 0) {
+        DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printer, driver);
+        for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) {
+            DeviceForm d{};
+            std::memcpy(d.szName, e->szFname, sizeof d.szName);
+            std::memcpy(d.szComment, e->szFormName, sizeof d.szComment);
+            d.bListed = e->bInDriverList ? TRUE : FALSE;
+            d.nLocation = e->dwSrcType;
+            forms.device.push_back(d);
+        }
+        CloseDevOverlayList(list);
+        return;
     }
-    RegCloseKey(key);
+    FormList* list = OpenFormList(ProcVendorKeyName(), printer, driver);
+    if (!list) return;
+    const DEVOPTION* dev = GetDevOption(param);
+    if (dev && m->Overlay_Shared == 1 && dev->nOverlayShared == 1) {
+        WCHAR folder[MAX_PATH] = {};
+        std::memcpy(folder, dev->szOverlaySharedPath, sizeof folder);
+        folder[MAX_PATH - 1] = 0;
+        ScanSharedFormFolder(list, folder);
+    }
+    for (const FormListEntry* e = list->pSharedFirst; e && forms.shared.size() < kFormMax; e = e->pNext)
+        forms.shared.push_back(FormOf(*e));
+    for (const FormListEntry* e = list->pFirst; e && forms.own.size() < kFormMax; e = e->pNext)
+        forms.own.push_back(FormOf(*e));
+    CloseFormList(list);
 }
 
 const WCHAR* FileNameOf(const WCHAR* path) {
@@ -293,8 +295,21 @@ const WCHAR* DevText(const char* key) {
 SheetWatermarkLists* SheetWatermarks(const void* param) {
     if (!param) return nullptr;
     SheetLists& l = ListsOf(param);
-    if (l.watermarks.shared.empty() && l.watermarks.own.empty()) LoadWatermarks(param, l.watermarks);
+    if (!l.watermarks.loaded) LoadWatermarks(param, l.watermarks);
     return &l.watermarks;
+}
+
+void StoreSheetWatermarks(const void* param) {
+    SheetWatermarkLists* lists = param && g_lists && g_lists->session == SessionOf(param) ? &g_lists->watermarks : nullptr;
+    WCHAR printer[MAX_PATH], driver[MAX_PATH];
+    if (!lists || !lists->changed || !StoreNames(param, printer, driver)) return;
+    const SheetSession* s = SessionOf(param);
+    const bool defaults = s && s->nSheetMode == SHEET_MODE_USER_DEFAULT;
+    if (!(defaults && IsPrinterConnection(GetSessionPrinter(param))))
+        WritePrinterWatermarks(printer, lists->shared.data(), static_cast<DWORD>(lists->shared.size()));
+    WriteUserWatermarks(printer, driver, lists->own.data(), static_cast<DWORD>(lists->own.size()));
+    WriteWatermarkOrder(printer, driver, lists->order.data(), static_cast<DWORD>(lists->order.size()));
+    lists->changed = false;
 }
 
 void FillWatermarkList(HWND page, const void* param) {
@@ -383,7 +398,9 @@ void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord*
 
 void ResetBuiltInWatermarks(HWND page, const void* param) {
     SheetWatermarkLists* lists = SheetWatermarks(param);
-    if (HasControl(page, 1280) && lists) ResetBuiltInWatermarksIn(*lists, BuiltInWatermarkList());
+    if (!HasControl(page, 1280) || !lists) return;
+    ResetBuiltInWatermarksIn(*lists, BuiltInWatermarkList());
+    lists->changed = true;
 }
 
 void DrawWatermarkItem(HWND, const DRAWITEMSTRUCT* item) {
@@ -506,28 +523,6 @@ void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted) {
 void FitWatermarkSize(const void* param) { FitWatermarkSizes(param, nullptr); }
 
 // ---- Overlay forms ----------------------------------------------------------------------------------
-
-BOOL ReadFormFileHeader(const WCHAR* path, OverlayForm* out) {
-    if (!path || !path[0]) return FALSE;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
-    BYTE head[224] = {};
-    DWORD got = 0;
-    BOOL ok = ReadFile(file, head, sizeof head, &got, nullptr) && got >= 96 && std::memcmp(head, "ZFO1", 4) == 0;
-    CloseHandle(file);
-    WORD version = 0, size = 0;
-    std::memcpy(&version, head + 4, 2);
-    std::memcpy(&size, head + 6, 2);
-    ok = ok && ((version == 1 && size == 96) || (version == 2 && size == 224 && got == 224));
-    if (!ok || !out) return ok;
-    std::memcpy(out->szNameA, head + 16, 64);
-    out->szNameA[64] = 0;
-    if (version == 2) {
-        std::memcpy(out->szNameW, head + 96, 128);
-        out->szNameW[64] = 0;
-    }
-    return TRUE;
-}
 
 OverlayFormList* SheetOverlayForms(const void* param) {
     if (!param) return nullptr;
@@ -769,7 +764,8 @@ void CheckChosenOverlayForms(HWND page, const void* param) {
         DWORD type = 0, size = sizeof form - sizeof(WCHAR);
         if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(form), &size) != ERROR_SUCCESS) return false;
         if (form[0] == u'\\' && form[1] == u'\\') return false;
-        return ReadFormFileHeader(form, nullptr) != FALSE;
+        FormFileHeader header;
+        return ReadFormFileHeader(form, &header) != FALSE;
     };
     const bool ok = (!o->bOverlay && o->nFormListPos < 0) ||
                     (valid(o->nFormListPos) && (!o->bEnable2p || valid(o->nFormListPos2p)));

@@ -14,6 +14,8 @@
 struct SheetWatermarkLists {
     std::vector<WatermarkRecord> shared, own;
     std::vector<WatermarkOrderEntry> order;
+    bool loaded = false;
+    bool changed = false;  // edited since loading: stored when the sheet's settings are
 };
 // Loaded once per sheet: the printer's shared watermarks (the built-in ones when it has none
 // registered), the user's own and the user's order list.
@@ -22,6 +24,9 @@ SheetWatermarkLists* SheetWatermarks(const void* param);
 // The record behind an entry of the order list; whether the choice changed when kept in step with the
 // lists (a position past the end becomes 0; a record that differs in title or text replaces the copy);
 // shared entries naming a built-in watermark get its definition back.
+// Writes the sheet's lists when they were edited: the shared list (refused without the right to
+// administer the printer, and not from the defaults of a connection), the user's own, the order.
+void StoreSheetWatermarks(const void* param);
 BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkRecord* out);
 BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o);
 void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord* builtIns);
@@ -62,8 +67,6 @@ OverlayFormList* SheetOverlayForms(const void* param);
 // The form at a list position: with sharing, the shared forms first and then the user's (past both:
 // the first shared form); without, the user's (past them: the last).
 const OverlayForm* OverlayFormAt(bool shared, const OverlayFormList& forms, LONG pos);
-// A form file's header names the form ("ZFO1", version 1 or 2); 0 when it cannot be read.
-BOOL ReadFormFileHeader(const WCHAR* path, OverlayForm* out);
 
 void FillOverlayList(HWND page, const void* param);
 void SelectOverlayListEntry(HWND page, const void* param);

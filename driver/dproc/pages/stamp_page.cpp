@@ -853,6 +853,9 @@ BOOL ClipTest(HWND page, const void* param) {
     return TRUE;
 }
 
+// The sheet's settings are stored: so are its edited watermark lists.
+void Apply(HWND, const void* param) { StoreSheetWatermarks(param); }
+
 void Destroy(HWND, const void*) {
     delete g_fonts;
     g_fonts = nullptr;
@@ -863,7 +866,7 @@ void Destroy(HWND, const void*) {
 }
 
 const DocPage kPage = {204, kHook, 4, 4000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
-                       KillActive, nullptr, DrawItem, ItemHeight, Destroy, nullptr, ClipTest};
+                       KillActive, Apply, DrawItem, ItemHeight, Destroy, nullptr, ClipTest};
 
 INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_4", nullptr, true);

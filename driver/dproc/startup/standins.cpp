@@ -55,7 +55,6 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // pages run without them.
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
-__attribute__((weak)) void SetupTextFont(BYTE*, const WatermarkRecord*) {}
 __attribute__((weak)) void InitCopyGuardCombo(HWND, const void*, int) {}
 __attribute__((weak)) void SetCopyGuardCombo(HWND, const void*, int) {}
 __attribute__((weak)) void GetCopyGuardCombo(HWND, const void*, int) {}
@@ -80,7 +79,6 @@ __attribute__((weak)) void DecodeCopyProtectPassword(HANDLE printer, const BYTE*
     }
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
-CLOSING_POPUP(FontSettingDlgProc)
 CLOSING_POPUP(WatermarkSettingDlgProc)
 CLOSING_POPUP(HeaderFooterDlgProc)
 CLOSING_POPUP(StampEditDlgProc)

@@ -1,0 +1,11 @@
+// The registered watermarks and overlay form lists that a settings file carries.
+#pragma once
+#include "inisettings/settings_sections.h"
+#include "win/types.h"
+
+// Fills the work's watermark lists and order and its form list from the printer's stores (the
+// limits every reader keeps).
+BOOL LoadSettingsLists(HANDLE printer, LPCWSTR printerName, LPCWSTR driverName, SettingsWork* work);
+// Stores the lists a settings file gave (a list the file did not carry is left alone); the shared
+// watermarks only for a caller who may administer the printer.
+void StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR driverName, bool admin);
