@@ -63,6 +63,8 @@ struct FrameworkWorkArea {
     RECT rcMyTabGuide;
     HWND hMyTabWaitBox;
     LONG bMyTabAutoSource;
+    // The date/time record the date and time dialog edits (1: copy protect; else the date stamp).
+    BYTE bCPDateTimeEdit;
 };
 #pragma pack(pop)
 

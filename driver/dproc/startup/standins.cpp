@@ -55,21 +55,6 @@ __attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT messag
 // pages run without them.
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
-__attribute__((weak)) void InitCopyGuardCombo(HWND, const void*, int) {}
-__attribute__((weak)) void SetCopyGuardCombo(HWND, const void*, int) {}
-__attribute__((weak)) void GetCopyGuardCombo(HWND, const void*, int) {}
-__attribute__((weak)) void DrawCopyGuardItem(HWND, const DRAWITEMSTRUCT*) {}
-__attribute__((weak)) void DecodeCopyProtectPassword(HANDLE printer, const BYTE* stored, LONG length, LONG capacity,
-                                                     WCHAR* out) {
-    if (!out || capacity <= 0) return;
-    std::memset(out, 0, static_cast<size_t>(capacity) * sizeof(WCHAR));
-    if (!stored || length <= 0 || length > 73) return;
-    BYTE plain[74] = {};
-    std::memcpy(plain, stored, static_cast<size_t>(length));
-    const DWORD n = DecryptUIPassword(printer, plain, static_cast<DWORD>(length), 73);
-    if (n > 0) MultiByteToWideChar(1252, 0, reinterpret_cast<const CHAR*>(plain), static_cast<int>(n), out, capacity - 1);
-    for (volatile BYTE& b : plain) b = 0;
-}
 
 // The popups of later pages: their templates arrive with them, so MyDialogBox finds none and the
 // button changes nothing.
@@ -80,9 +65,6 @@ __attribute__((weak)) void DecodeCopyProtectPassword(HANDLE printer, const BYTE*
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
 CLOSING_POPUP(WatermarkSettingDlgProc)
-CLOSING_POPUP(HeaderFooterDlgProc)
-CLOSING_POPUP(StampEditDlgProc)
-CLOSING_POPUP(NumberingDlgProc)
 CLOSING_POPUP(CopyProtectPatternDlgProc)
 CLOSING_POPUP(CopyProtectDrvEditDlgProc)
 CLOSING_POPUP(CopyProtectEditDlgProc)
