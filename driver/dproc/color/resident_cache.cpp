@@ -30,9 +30,6 @@ namespace {
 constexpr size_t kResidentCacheOffset = 275000;
 
 typedef BOOL(WINAPI* PFN_ColorConfigStatus)(LPCSTR, DeviceColorConfig*, LPCSTR);
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD, DWORD, LPCSTR, LONG*, LONG, MibOptionItem*, LONG, InputTrayStatus*,
-                                            LPCSTR, DeviceQueryWaitInfo*);
-constexpr DWORD kQueryAllGroups = 1023;
 constexpr LONG kDeviceConfigs = 8, kDeviceEntries = 50;
 
 const WCHAR kResidentKey[] = u"Printer Resident";
@@ -323,36 +320,15 @@ LONG Fetch(HWND dialog, const void* session, LONG report, WaitDialog* wait, bool
     const ModelData* m = ProcModel();
     PrinterResidentCache* cache = GetPrinterResidentCache(session);
     if (!m || !cache) return 154;
-    UpdateDeviceAddress(dialog, session);
-    WCHAR name[MAX_PATH] = {};
     CHAR address[64] = {};
-    LONG usb = 0;
-    if (!GetPrinterName(GetSessionPrinter(session), name, MAX_PATH) ||
-        GetPrinterIPAddress(TRUE, DDProcModule(), name, GetDevOption(session), &usb, address) != ADDRESS_OK || usb ||
-        !address[0])
-        return 154;
+    if (!ResolveDeviceNetworkAddress(dialog, session, address)) return 154;
     if (CHAR* at = SessionDeviceAddress(session)) lstrcpynA(at, address, 64);
     StartWaitDialog(wait, report ? nullptr : dialog);
     *started = true;
     CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
     auto status = reinterpret_cast<PFN_ColorConfigStatus>(DDProcEntryPoint(DD_ColorConfigStatus));
-    LONG failure = query && status ? 0 : 154;
-    LONG answered = 0;
-    if (!failure && m->SNMP_MIBResendTime) {
-        DeviceQueryWaitInfo record = {};
-        record.nWaitSeconds = m->SNMP_MIBResendTime;
-        record.bCheckOnly = m->SNMP_MIBResend;
-        record.pWaitDialog = wait;
-        record.nPollMs = 500;
-        record.nMessage = 550;
-        if (!query(kQueryAllGroups, 0, address, &answered, 0, nullptr, 0, nullptr, community, &record)) failure = 154;
-    }
-    answered = 0;
-    if (!failure && !query(kQueryAllGroups, 0, address, &answered, 0, nullptr, 0, nullptr, community, nullptr))
-        failure = 154;
-    if (!failure && !answered) failure = 153;
+    LONG failure = status ? ProbeDeviceMib(address, community, wait) : 154;
     if (!failure) {
         std::unique_ptr<DeviceColorConfig> answer(new (std::nothrow) DeviceColorConfig);
         if (!answer) {

@@ -46,37 +46,6 @@ void Wipe(void* p, size_t n) {
     while (n--) *b++ = 0;
 }
 
-// The printer's network address for a device query; USB printers and unresolved ports give none.
-bool ResolveNetworkAddress(HWND window, const void* session, CHAR (&address)[64]) {
-    UpdateDeviceAddress(window, session);
-    WCHAR name[MAX_PATH] = {};
-    LONG usb = 0;
-    std::memset(address, 0, sizeof address);
-    return GetPrinterName(GetSessionPrinter(session), name, MAX_PATH) &&
-           GetPrinterIPAddress(TRUE, DDProcModule(), name, GetDevOption(session), &usb, address) == ADDRESS_OK &&
-           !usb && address[0];
-}
-
-// The probe of the device before a list is read: 0 it answered, else the message to show.
-LONG ProbeDevice(LPCSTR address, LPCSTR community, WaitDialog* wait) {
-    const ModelData* m = ProcModel();
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
-    if (!query || !m) return 154;
-    LONG filled = 0;
-    if (m->SNMP_MIBResendTime) {
-        DeviceQueryWaitInfo record = {};
-        record.nWaitSeconds = m->SNMP_MIBResendTime;
-        record.bCheckOnly = m->SNMP_MIBResend;
-        record.pWaitDialog = wait;
-        record.nPollMs = 500;
-        record.nMessage = 550;
-        if (!query(kProbeMask, 0, address, &filled, 0, nullptr, 0, nullptr, community, &record)) return 154;
-    }
-    filled = 0;
-    if (!query(kProbeMask, 0, address, &filled, 0, nullptr, 0, nullptr, community, nullptr)) return 154;
-    return filled ? 0 : 153;
-}
-
 // The entries' trays: which of the model's input trays hold each paper, as the device reports them.
 BOOL QueryTraysForEntryNames(const void* session, LPCSTR address, InputTrayStatus* trays, LONG* trayCount) {
     const ModelData* m = ProcModel();
@@ -151,6 +120,38 @@ BOOL AttachTraysOf(const void* session, LPCSTR address, EntryPaperList* list) {
 }
 
 }  // namespace
+
+// The printer's network address for a device query; USB printers and unresolved ports give none.
+bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&address)[64]) {
+    UpdateDeviceAddress(window, session);
+    WCHAR name[MAX_PATH] = {};
+    LONG usb = 0;
+    std::memset(address, 0, sizeof address);
+    return GetPrinterName(GetSessionPrinter(session), name, MAX_PATH) &&
+           GetPrinterIPAddress(TRUE, DDProcModule(), name, GetDevOption(session), &usb, address) == ADDRESS_OK &&
+           !usb && address[0];
+}
+
+// The probe of the device before a list is read: 0 it answered, else the message to show.
+LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait) {
+    const ModelData* m = ProcModel();
+    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+    if (!query || !m) return 154;
+    LONG filled = 0;
+    if (m->SNMP_MIBResendTime) {
+        DeviceQueryWaitInfo record = {};
+        record.nWaitSeconds = m->SNMP_MIBResendTime;
+        record.bCheckOnly = m->SNMP_MIBResend;
+        record.pWaitDialog = wait;
+        record.nPollMs = 500;
+        record.nMessage = 550;
+        if (!query(kProbeMask, 0, address, &filled, 0, nullptr, 0, nullptr, community, &record)) return 154;
+    }
+    filled = 0;
+    if (!query(kProbeMask, 0, address, &filled, 0, nullptr, 0, nullptr, community, nullptr)) return 154;
+    return filled ? 0 : 153;
+}
+
 
 // ---- the list ----
 
@@ -308,7 +309,7 @@ BOOL SaveEntryPaperNames(const void* session) {
 BOOL FetchEntryPaperNames(HWND window, const void* session) {
     PaperSourceArea* a = PaperSources(session);
     CHAR address[64];
-    if (!a || !ResolveNetworkAddress(window, session, address)) return FALSE;
+    if (!a || !ResolveDeviceNetworkAddress(window, session, address)) return FALSE;
     WaitCursor cursor;
     auto fresh = ReadDeviceList(address, session);
     if (!fresh) return FALSE;
@@ -326,7 +327,7 @@ BOOL FetchEntryPaperNamesWithWait(HWND window, const void* session) {
     CHAR address[64];
     if (!a || !o) return FALSE;
     LONG failure = 0;
-    if (!ResolveNetworkAddress(window, session, address)) {
+    if (!ResolveDeviceNetworkAddress(window, session, address)) {
         failure = 154;
     } else {
         WaitDialog wait;
@@ -334,7 +335,7 @@ BOOL FetchEntryPaperNamesWithWait(HWND window, const void* session) {
         StartWaitDialog(&wait, window);
         CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
         GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
-        failure = ProbeDevice(address, community, &wait);
+        failure = ProbeDeviceMib(address, community, &wait);
         Wipe(community, sizeof community);
         std::unique_ptr<EntryPaperList> fresh;
         if (!failure) fresh = ReadDeviceList(address, session);

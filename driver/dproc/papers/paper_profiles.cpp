@@ -26,9 +26,6 @@
 namespace {
 
 typedef BOOL(WINAPI* PFN_PaperProFileStatus)(LPCSTR, LONG*, PaperProfileItem*, LPCSTR);
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD, DWORD, LPCSTR, LONG*, LONG, MibOptionItem*, LONG, InputTrayStatus*,
-                                            LPCSTR, DeviceQueryWaitInfo*);
-constexpr DWORD kProbeMask = 1023;
 
 LONG ListCount(const PaperProfileList* l) {
     return !l || l->nCount < 0 ? 0 : l->nCount > PAPER_PROFILE_DEVICE_MAX ? PAPER_PROFILE_DEVICE_MAX : l->nCount;
@@ -144,34 +141,13 @@ void ResetList(PaperProfileList* l) {
 }
 
 LONG FetchInto(HWND window, const void* session, PaperProfileList* list, WaitDialog* wait) {
-    const ModelData* m = ProcModel();
-    UpdateDeviceAddress(window, session);
-    WCHAR name[MAX_PATH] = {};
     CHAR address[64] = {};
-    LONG usb = 0;
-    if (!m || !GetPrinterName(GetSessionPrinter(session), name, MAX_PATH) ||
-        GetPrinterIPAddress(TRUE, DDProcModule(), name, GetDevOption(session), &usb, address) != ADDRESS_OK || usb ||
-        !address[0])
-        return 154;
+    if (!ProcModel() || !ResolveDeviceNetworkAddress(window, session, address)) return 154;
     if (wait) StartWaitDialog(wait, window);
     CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
     auto status = reinterpret_cast<PFN_PaperProFileStatus>(DDProcEntryPoint(DD_PaperProFileStatus));
-    LONG failure = query && status ? 0 : 154;
-    LONG filled = 0;
-    if (!failure && m->SNMP_MIBResendTime) {
-        DeviceQueryWaitInfo record = {};
-        record.nWaitSeconds = m->SNMP_MIBResendTime;
-        record.bCheckOnly = m->SNMP_MIBResend;
-        record.pWaitDialog = wait;
-        record.nPollMs = 500;
-        record.nMessage = 550;
-        if (!query(kProbeMask, 0, address, &filled, 0, nullptr, 0, nullptr, community, &record)) failure = 154;
-    }
-    filled = 0;
-    if (!failure && !query(kProbeMask, 0, address, &filled, 0, nullptr, 0, nullptr, community, nullptr)) failure = 154;
-    if (!failure && !filled) failure = 153;
+    LONG failure = status ? ProbeDeviceMib(address, community, wait) : 154;
     if (!failure) {
         std::unique_ptr<PaperProfileItem[]> items(new (std::nothrow) PaperProfileItem[PAPER_PROFILE_DEVICE_MAX]);
         LONG count = 0;

@@ -15,6 +15,7 @@ struct DRAWITEMSTRUCT;
 struct EntryPaperItem;
 struct PaperProfileItem;
 struct CustomPaperData;
+struct WaitDialog;
 
 #define ENTRY_PAPER_DEVICE_MAX 256
 #define ENTRY_PAPER_SLOTS (ENTRY_PAPER_DEVICE_MAX + 1)
@@ -170,6 +171,11 @@ void PublishEntryPapers(const void* session);
 void ConvertPaperProfileItems(const PaperProfileItem* items, PaperProfileList* list, LONG count);
 BOOL LoadPaperProfiles(const void* session);
 BOOL SavePaperProfiles(const void* session);
+// The printer's network address for a device query; false for USB printers and unresolved ports.
+bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&address)[64]);
+// The device's MIB probe before one of its lists is read (with the model's resend wait, shown in
+// `wait`): 0 when it answered, else the message to show (153 no answer, 154 failure).
+LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait);
 BOOL FetchPaperProfiles(HWND window, const void* session, BOOL show);
 void FormatPaperProfileFields(const void* session, const PaperProfileEntry* entry, WCHAR (*texts)[48]);
 void FormatCustomSizeText(const PaperProfileEntry* entry, WCHAR* buffer, DWORD chars);
