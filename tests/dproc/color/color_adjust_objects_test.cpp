@@ -212,6 +212,35 @@ TEST_F(ColorAdjustObjects, FiguresShowTheirOwnChoicesUnlessTheModelKeepsAFigureG
     EXPECT_EQ(+oem().ColorAdjustMFP.EachEtcType2.Match.nContrast, -4);
 }
 
+// Default copies the panel's fields of the edited group from the defaults; per object with no object
+// chosen in the list it copies nothing.
+TEST_F(ColorAdjustObjects, DefaultResetsTheEditedGroupOnly) {
+    ASSERT_NO_FATAL_FAILURE(Open("TYPE3"));
+    oem().ColorAdjustMFP.nMatchSettings = 0;
+    oem().ColorAdjustMFP.MatchAll.nBrightness = 4;
+    oem().ColorAdjustMFP.EachText.Match.nBrightness = 6;
+    std::u16string shown;
+    EXPECT_EQ(Run([&](HWND dlg) {
+                  automation::Click(automation::FindControl(Panel(dlg, 147), 1032));
+                  shown = automation::TextOf(automation::FindControl(Panel(dlg, 147), 1453));
+                  automation::Click(automation::FindControl(dlg, IDOK));
+              }),
+              IDOK);
+    EXPECT_EQ(+oem().ColorAdjustMFP.MatchAll.nBrightness, 0);
+    EXPECT_EQ(shown, u"0");
+    EXPECT_EQ(+oem().ColorAdjustMFP.EachText.Match.nBrightness, 6);
+
+    oem().ColorAdjustMFP.nMatchSettings = 1;
+    oem().ColorAdjustMFP.nMatchType = 7;  // no object of the list
+    EXPECT_EQ(Run([&](HWND dlg) {
+                  automation::Click(automation::FindControl(Panel(dlg, 147), 1032));
+                  automation::Click(automation::FindControl(dlg, IDOK));
+              }),
+              IDOK);
+    EXPECT_EQ(+oem().ColorAdjustMFP.EachText.Match.nBrightness, 6);
+    EXPECT_EQ(+oem().ColorAdjustMFP.nMatchType, 7);
+}
+
 // A grey-level picture of 8 bits whose colour table holds the levels given.
 std::vector<BYTE> GreyDib(const std::vector<BYTE>& levels) {
     const int n = static_cast<int>(levels.size());
