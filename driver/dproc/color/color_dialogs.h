@@ -10,3 +10,20 @@ INT_PTR CALLBACK ColorConfDetailDlgProc(HWND, UINT, WPARAM, LPARAM);
 // Fills the list view of the device's colour-management defaults.
 struct SheetSession;
 void ColorConfDetailFill(const void* session, HWND list);
+
+// The colour adjust dialog (146) and its panels.
+INT_PTR CALLBACK ColorAdjustObjectsDlgProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ColorAdjustPanelProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ColorBalancePanelProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK GrayScreenPanelProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR CALLBACK ColorMatchPanelProc(HWND, UINT, WPARAM, LPARAM);
+void ShowColorMatchScopeRadio(HWND dialog, const void* session);
+void SelectColorMatchObjectItem(HWND dialog, const void* session);
+BOOL IsColorPanelTabShown(const void* session);
+void UpdateColorPanels(HWND window, const void* session);
+void EnableColorAdjustPanel(HWND panel, const void* session, LONG state);
+void EnableGrayScreenPanel(HWND panel, const void* session, LONG state);
+void EnableColorMatchPanel(HWND panel, const void* session, LONG state);
+// The texts of the panels' option rows from the model data.
+struct ZpdFile;
+void LoadColorAdjustOptionTexts(ZpdFile* file);

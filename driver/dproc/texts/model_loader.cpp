@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "color/color_dialogs.h"
 #include "builtin_settings.h"
 #include "default_settings.h"
 #include "dproc_internal.h"
@@ -522,6 +523,7 @@ void StepColorAdjustTables(ZpdFile* file) {
     else
         for (DWORD occ = 2; occ <= 7; ++occ) Texts(file, "Dlg_ColorAdjust", "Dlg_ColorAdjust", occ);
     Texts(file, "Dlg_ColorAdjust_T1", "Dlg_ColorAdjust_T1", 1);
+    LoadColorAdjustOptionTexts(file);
 }
 
 void StepNotUseLabel(ZpdFile*) { TableToTexts("Dlg_FontSetting", 1, {"PrinterFontNotUse"}); }
