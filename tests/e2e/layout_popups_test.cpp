@@ -1,6 +1,7 @@
 // The paper and layout popups of the document pages as a person uses them through zui: the User
 // Defined Paper dialog of the Basics page (a size typed in millimetres and the same size in inches
-// store and print the same sheet size; values outside the limits keep it open; Cancel gives the old paper back).
+// store and print the same sheet size, which the interpreter renders at that size; values outside the
+// limits keep it open; Cancel gives the old paper back).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,19 @@ using namespace zt_pages;
 template <typename T>
 long long V(T value) {
   return static_cast<long long>(value);
+}
+
+// The pixel size in a PNG file's header.
+bool PngSize(const std::string& png, int& width, int& height) {
+  if (png.size() < 24 || png.compare(12, 4, "IHDR") != 0) return false;
+  auto at = [&](size_t i) {
+    int v = 0;
+    for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(png[i + k]);
+    return v;
+  };
+  width = at(16);
+  height = at(20);
+  return true;
 }
 
 const OEMDEV& SavedSettings(const std::string& bytes) {
@@ -64,6 +78,18 @@ TEST_F(DocumentPages, AUserPaperTypedInMillimetresOrInchesPrintsTheSameSheet) {
     const zt::PjlJob pjl = zt::SplitPjl(zt::ReadWholeFile(job));
     EXPECT_TRUE(Has(pjl.lines, c.pjl));
     EXPECT_TRUE(Has(pjl.lines, "@PJL SET QZPAPERSIZE=2500x3000"));
+
+    // The interpreter takes the page and puts it on the typed size, not on Letter (425 x 550 at 50 dpi).
+    if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) continue;
+    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch_ / "user-render").string());
+    EXPECT_TRUE(r.ok) << r.output;
+    ASSERT_FALSE(r.pages.empty()) << r.output;
+    for (const std::string& page : r.pages) {
+      int width = 0, height = 0;
+      ASSERT_TRUE(PngSize(zt::ReadWholeFile(page), width, height)) << page;
+      EXPECT_NEAR(width, 250 / 25.4 * 50, 1.0) << page;   // 492 pixels
+      EXPECT_NEAR(height, 300 / 25.4 * 50, 1.0) << page;  // 591 pixels
+    }
   }
 }
 

@@ -72,6 +72,9 @@ bool DefaultCodeNamesASize(LONG outCode, LONG userNumber) {
   return userNumber >= 1 || outCode == 256 || (outCode & 0x1000);
 }
 
+// CustomMediaSizeUnits: the output paper sizes are kept in 0.1 mm.
+constexpr BYTE kTenthsOfAMillimetre = 2;
+
 // The per-page list as the user-interface core hands it over: a head and 1,236-byte items.
 constexpr size_t kPerPageCountAt = 34;
 constexpr size_t kPerPageItemsAt = 38;
@@ -265,6 +268,7 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
     LONG size = DefaultMediaSize(userNumber);
     // Without the command file's groups the encoder has no sizes of its own: the defaults stand.
     bool sized = !pdev->pBeginPageTable || DefaultCodeNamesASize(outCode, userNumber);
+    bool fromEntry = false;  // the value comes from the command file's paper entry
     if (paperEntry.kind != EntryKind::None && outCode != 256) {
       char before[32], after[32];
       bool comma;
@@ -272,11 +276,12 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
       const bool fullBleed = Rdr_ModelValue(RDR_MODEL_FULL_BLEED) && dm->nFullBleed != 0 && comma;
       if (paperEntry.kind == EntryKind::Number) {
         size = static_cast<LONG>(Rdr_ParseDecimal(fullBleed ? after : before));
-        sized = true;
+        sized = fromEntry = true;
       } else {
         const int v = MediaNameValue(g_XlMediaSizeName, before);
         if (v >= 0) size = fullBleed ? static_cast<LONG>(Rdr_ParseDecimal(after)) : v;
         sized = sized || v >= 0;
+        fromEntry = v >= 0;
       }
     }
     if (!sized) {
@@ -285,7 +290,16 @@ BOOL XL_BeginPage(RDR_PDEV* pdev, const XlPageParams* page) {
                     static_cast<long>(outCode));
       return Rdr_FailJob(pdev, reason);
     }
-    b.UByte(static_cast<BYTE>(size), XL_ATTR_MEDIA_SIZE);
+    // A user size, custom paper or form that no entry names has no enumerated code an interpreter
+    // knows: the default code would be refused and the page put on Letter. Its own size goes instead.
+    LONG width = 0, length = 0;
+    if (!fromEntry && Rdr_IsUserPaperCode(outCode) && Rdr_GetOutputPaperSize(dm, &width, &length, nullptr) &&
+        width > 0 && length > 0 && width <= 0xFFFF && length <= 0xFFFF) {
+      b.UInt16XY(static_cast<WORD>(width), static_cast<WORD>(length), XL_ATTR_CUSTOM_MEDIA_SIZE);
+      b.UByte(kTenthsOfAMillimetre, XL_ATTR_CUSTOM_MEDIA_SIZE_UNITS);
+    } else {
+      b.UByte(static_cast<BYTE>(size), XL_ATTR_MEDIA_SIZE);
+    }
   }
   ok = b.Write(pdev) && ok;
 

@@ -109,11 +109,6 @@ TEST_F(BeginPageTest, FirstPageAttributesFromTheCommandFile) {
       {"A3 full-bleed", Page(8, 356, 1, 258, 1, 2), 1, 0, 5, 0, 185, "Plain", XL_ATTR_DUPLEX_PAGE_MODE, 1, false},
       {"Letter full-bleed name", Page(1, 356, 1, 257, 1, 1), 1, 0, 4, 0, 190, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
       {"Letter plain", Page(1, 356, 1, 257, 1, 1), 0, 0, 4, 0, 0, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
-      {"user size 12", Page(9, 523, 1, 257, 1, 1), 0, 0, 4, 0, 142, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
-      {"user size 25", Page(9, 536, 1, 257, 1, 1), 0, 0, 4, 0, 205, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
-      {"user size 30", Page(9, 541, 1, 257, 1, 1), 0, 0, 4, 0, 80, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
-      {"a form", Page(0x1005, 356, 1, 257, 1, 1), 0, 0, 4, 0, 50, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
-      {"custom size", Page(256, 356, 1, 257, 1, 1), 0, 0, 4, 0, 50, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
       {"unknown tray", Page(9, 356, 1, 999, 1, 1), 0, 0, 1, 0, 2, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
       {"vendor-unique tray", Page(9, 356, 1, 1001, 1, 1), 0, 0, -1, 0, 2, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, true},
       {"rotated portrait", Page(9, 356, 1, 257, 1, 1), 0, 1, 4, 2, 2, "Plain", XL_ATTR_SIMPLEX_PAGE_MODE, 0, false},
@@ -137,6 +132,42 @@ TEST_F(BeginPageTest, FirstPageAttributesFromTheCommandFile) {
     if (c.vendorUnique) {
       EXPECT_EQ(s.ops[0].Int(XL_ATTR_MEDIA_SOURCE), 1001) << "the command file's own attribute";
     }
+  }
+}
+
+// A user size, custom paper or spooler form has no enumerated media size an interpreter knows: the
+// page carries its own size in 0.1 mm, so it prints at that size and not on Letter.
+TEST_F(BeginPageTest, CustomPapersCarryTheirOwnSize) {
+  const struct {
+    const char* what;
+    SHORT paper, out;
+    SHORT width, length;  // the output paper's size, 0.1 mm
+  } cases[] = {
+      {"user size", 256, 356, 2100, 3000},
+      {"user size in inches", 256, 356, 2159, 2794},
+      {"custom paper 12", 9, 523, 1800, 2500},
+      {"custom paper 30", 9, 541, 3000, 4500},
+      {"a form", 0x1005, 356, 1480, 2100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewJob();
+    dm().nPaperSize = c.paper;
+    dm().nOutPaperSize = c.out;
+    dm().sizPaper = OemSize16{c.width, c.length};
+    dm().sizOutPaper = OemSize16{c.width, c.length};
+    dm().sizInUserDefPaperMM = OemSize16{c.width, c.length};
+    dm().sizOutUserDefPaperMM = OemSize16{c.width, c.length};
+    XlPageParams page = Page(c.paper, c.out, 1, 257, 1, 1);
+    ASSERT_TRUE(XL_BeginPage(pdev, &page));
+    const zt::XlStream s = Ops();
+    ASSERT_EQ(s.Names(), Names{"BeginPage"});
+    const zt::XlOperator& bp = s.ops[0];
+    EXPECT_FALSE(bp.Has(XL_ATTR_MEDIA_SIZE));
+    ASSERT_TRUE(bp.Has(XL_ATTR_CUSTOM_MEDIA_SIZE));
+    EXPECT_EQ(bp.Find(XL_ATTR_CUSTOM_MEDIA_SIZE)->value.ints, (std::vector<int64_t>{c.width, c.length}));
+    EXPECT_EQ(bp.Int(XL_ATTR_CUSTOM_MEDIA_SIZE_UNITS), 2);  // tenths of a millimetre
+    EXPECT_EQ(bp.Int(XL_ATTR_ORIENTATION), 0);
   }
 }
 
