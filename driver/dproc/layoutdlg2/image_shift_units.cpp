@@ -18,19 +18,6 @@ LONG InchToMm10(LONG milInch) { return Away(milInch, 254, 500, 1000); }
 LONG Mm100ToInch10000(LONG hundredthMm) { return Away(hundredthMm, 10000, 1270, 2540); }
 LONG Inch10000ToMm100(LONG inch10000) { return Away(inch10000, 2540, 5000, 10000); }
 
-void ConvertRangeMmToInch(LONG minimum, LONG maximum, LONG* inchMin, LONG* inchMax) {
-    const long long lo = minimum < 0 ? -static_cast<long long>(minimum) : minimum;
-    const long long hi = maximum < 0 ? -static_cast<long long>(maximum) : maximum;
-    if (lo == hi) {
-        const LONG v = static_cast<LONG>(hi * 1000 / 254);
-        *inchMin = -v;
-        *inchMax = v;
-        return;
-    }
-    *inchMin = static_cast<LONG>((static_cast<long long>(minimum) * 1000 + 253) / 254);
-    *inchMax = static_cast<LONG>(static_cast<long long>(maximum) * 1000 / 254);
-}
-
 void FormatShiftRangeText(BOOL inch, LONG minimum, LONG maximum, WCHAR* out, int capacity) {
     out[0] = 0;
     if (minimum == 0 && maximum == 0) return;

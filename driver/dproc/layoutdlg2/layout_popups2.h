@@ -46,5 +46,4 @@ LONG MmToInch1000(LONG tenthMm);
 LONG InchToMm10(LONG milInch);
 LONG Mm100ToInch10000(LONG hundredthMm);
 LONG Inch10000ToMm100(LONG inch10000);
-void ConvertRangeMmToInch(LONG minimum, LONG maximum, LONG* inchMin, LONG* inchMax);
 void FormatShiftRangeText(BOOL inch, LONG minimum, LONG maximum, WCHAR* out, int capacity);
