@@ -8,6 +8,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/picture_blits.h"
+#include "layoutdlg/image_shift_helpers.h"
 #include "layoutdlg2/layout_popups2.h"
 #include "layoutdlg2/popup_kit.h"
 #include "model_data.h"

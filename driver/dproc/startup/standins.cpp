@@ -72,7 +72,6 @@ CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 CLOSING_POPUP(DevOverlayInfoDlgProc)
 CLOSING_POPUP(ImageShiftDlgProc)
-CLOSING_POPUP(PerfectBindingDlgProc)
 CLOSING_POPUP(PerPageSettingDlgProc)
 #undef CLOSING_POPUP
 // The staple and punch position marks of the finishing rules.
