@@ -229,7 +229,8 @@ void SwitchClicked(HWND hDlg, const void* session, const Switch& s) {
   const SHORT old = d->*s.field;
   const SHORT now = IsDlgButtonChecked(hDlg, s.id) == BST_CHECKED ? 1 : 0;
   if (s.id == kOverlayShared && now && !old) {
-    // The folder first: without one the switch stays off.
+    // The folder first: without one the switch stays off. The folder check reads the switch on.
+    d->*s.field = 1;
     if (MyDialogBox(ProcDialogResourceModule(), hDlg, 221, OverlaySharedFolderDlgProc, reinterpret_cast<LPARAM>(session)) != 1) {
       d->*s.field = 0;
       CheckDlgButton(hDlg, s.id, BST_UNCHECKED);

@@ -107,7 +107,8 @@ BOOL FolderExists(const WCHAR* folder) {
 }
 
 BOOL IsFolderWritable(const WCHAR* folder) {
-    if (!folder || !folder[0] || lstrlenW(folder) > MAX_PATH - 16) return FALSE;
+    // The test file and its backslash (13 characters) must still fit MAX_PATH with the terminator.
+    if (!folder || !folder[0] || lstrlenW(folder) > MAX_PATH - 14) return FALSE;
     WCHAR path[MAX_PATH + 16];
     JoinPath(path, folder, u"~wr@tst~.tmp");
     HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -31,8 +31,8 @@ void TellOnce(const std::string& message);
 // True when no process of that number runs any more (the owner of a leftover file is gone).
 bool ProcessGone(long pid);
 
-// Maps a Windows-style path to the host: "\\" becomes "/", "X:\..." lies under <root>/drive_x/,
-// an absolute host path stays as it is, a relative one stays relative.
+// Maps a Windows-style path to the host: "\\" becomes "/", "X:\..." lies under <root>/drive_x/, a
+// network path under <root>/unc/, an absolute host path stays as it is, a relative one stays relative.
 std::string HostPath(std::u16string_view winPath);
 std::string HostPath(const WCHAR* winPath);
 

@@ -115,6 +115,14 @@ bool MachineRootUsable(const std::string& root) { return root != kRefusedRoot; }
 bool ProcessGone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 std::string HostPath(std::u16string_view winPath) {
+  // A network path (\\server\share\...) lies under <root>/unc/server/share/...
+  if (winPath.size() > 2 && winPath[0] == u'\\' && winPath[1] == u'\\' && winPath[2] != u'?' &&
+      winPath[2] != u'.') {
+    std::string rest = ToUtf8(winPath.substr(2));
+    for (char& c : rest)
+      if (c == '\\') c = '/';
+    return MachineRoot() + "/unc/" + rest;
+  }
   std::string p = ToUtf8(winPath);
   for (char& c : p)
     if (c == '\\') c = '/';
