@@ -41,9 +41,17 @@ const char* TableName(bool import) { return import ? "Dlg_ImportEasySet" : "Dlg_
 
 // A header field as a terminated text.
 template <size_t N>
-void Field(WCHAR (&out)[N], const WCHAR* field, size_t chars) {
+void Field(WCHAR (&out)[N], const void* field, size_t chars) {
     std::memset(out, 0, sizeof out);
     std::memcpy(out, field, (chars < N - 1 ? chars : N - 1) * sizeof(WCHAR));
+}
+
+// A terminated text cut to at most max units, as the N units of a header field.
+template <size_t N>
+void Put(void* field, const WCHAR* text, int max) {
+    WCHAR units[N] = {};
+    for (int i = 0; i < max && i < static_cast<int>(N) && text[i]; ++i) units[i] = text[i];
+    std::memcpy(field, units, sizeof units);
 }
 
 EasySetFileRequest* RequestOf(HWND hook) {
@@ -225,18 +233,33 @@ void AlignRows(HWND hook) {
 
 }  // namespace
 
+// The file is read once: what was checked is what is taken.
 BOOL ReadWholePresetFileHeader(LPCWSTR path, SettingsFileHeader* header) {
     IniDocument* doc = ReadWholeDocument(path);
     if (!doc) return FALSE;
+    SettingsFileHeader h = {};
+    std::memcpy(h.magic, SETTINGS_MAGIC, 4);
+    const BOOL ok = ReadWriteEasySetHeader(0, doc, nullptr, &h, nullptr);
     FreeIniDocument(doc);
-    return ReadPresetFileHeader(path, header);
+    if (ok && header) std::memcpy(header, &h, sizeof h);
+    return ok;
 }
 
 PresetRecord* LoadWholePresetFile(LPCWSTR path, const WCHAR* name, const WCHAR* comment) {
     IniDocument* doc = ReadWholeDocument(path);
     if (!doc) return nullptr;
+    SettingsFileHeader h = {};
+    std::memcpy(h.magic, SETTINGS_MAGIC, 4);
+    PresetRecord* r = nullptr;
+    if (ReadWriteEasySetHeader(0, doc, nullptr, &h, nullptr)) {
+        std::memset(h.groupFlags, 0, sizeof h.groupFlags);
+        h.wDefaultMark = h.wIconShown = h.wIconNumber = 0;
+        if (name) Put<32>(h.name, name, 31);
+        if (comment) Put<256>(h.comment, comment, 255);
+        r = ClonePresetRecord(doc, &h);
+    }
     FreeIniDocument(doc);
-    return LoadPresetFile(path, name, comment);
+    return r;
 }
 
 BOOL WritePresetFile(const PresetRecord* record, LPCWSTR path) {
