@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,99 @@ TEST_F(Presets, CutOrOversizedStoredPresetsAreRefused) {
     EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default"})) << c.what << run.output;
   }
   ClosePrinter(printer);
+}
+
+// A private preset exported to a file and imported after it was deleted comes back with the name and
+// comment typed in the import dialog and the settings of the file.
+TEST_F(Presets, AnExportedPresetImportsWithItsSettings) {
+  SavePreset({"--check", "1018=1"}, "Trip", false);
+  const fs::path folder = fs::path(root_.path()) / "drive_c" / "presets";
+  fs::create_directories(folder);
+  auto run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--click", "1912", "--dump", "--type",
+                    "1152=C:\\presets\\trip", "--press", "ok", "--press", "ok", "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("dump dialog 0 \"Export Easy Set\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("    1901 Edit \"Trip\""), std::string::npos) << run.output;
+  const std::string file = zt::ReadWholeFile(folder / "trip.ZSF");
+  for (const char* line : {"name=\"Trip\"", "model=\"ZELTOR TL8810 PCL XL\"", "bOffset"})
+    EXPECT_NE(file.find(line), std::string::npos) << line << file.substr(0, 400);
+
+  run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--answer", "yes", "--click", "1910",
+               "--press", "ok", "--press", "ok"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\trip.ZSF", "--type",
+               "1901=Trip again", "--type", "1906=Brought back", "--press", "ok", "--dump", "--press", "ok", "--items", "1132", "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("  1901 Edit \"Trip again\" enabled"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  1906 Edit \"Brought back\""), std::string::npos) << run.output;
+  const auto items = PresetItems(run.output);
+  EXPECT_NE(std::find(items.begin(), items.end(), "Trip again"), items.end()) << run.output;
+
+  // The imported preset is private and brings the file's settings.
+  run = Sheet({"--tab", "Basics", "--choose", "1132=Trip again", "--dump", "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("  1018 Button \"Offset Each Job\" enabled visible checked"), std::string::npos) << run.output;
+  HKEY software = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software), ERROR_SUCCESS);
+  HKEY mine = FindUserStore(software, 0);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_TRUE(HoldsName(StoredChunks(nullptr, mine), u"Trip again"));
+  RegCloseKey(mine);
+  RegCloseKey(software);
+}
+
+// A file that is cut, of another driver or version, or oversized is refused in the import dialog with
+// the driver's message, and nothing is added.
+TEST_F(Presets, ABadPresetFileIsRefusedAndNothingIsStored) {
+  SavePreset({"--check", "1018=1"}, "Trip", false);
+  const fs::path folder = fs::path(root_.path()) / "drive_c" / "presets";
+  fs::create_directories(folder);
+  auto run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--click", "1912", "--type",
+                    "1152=C:\\presets\\good", "--press", "ok", "--press", "ok", "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string good = zt::ReadWholeFile(folder / "good.ZSF");
+  ASSERT_GT(good.size(), 2000u);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? s : s.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"cut in its settings", good.substr(0, good.size() / 2), "is not a preset file of this driver"},
+      {"cut in its header", good.substr(0, 120), "is not a preset file of this driver"},
+      {"of another model", replaced("model=\"ZELTOR TL8810 PCL XL\"", "model=\"OTHER 1000\""),
+       "saved by the OTHER 1000 driver. It cannot be imported into the ZELTOR TL8810 PCL XL driver."},
+      {"of another format version", replaced("versionnum=1", "versionnum=2"), "is not a preset file of this driver"},
+      {"of another language", replaced("language=\"EN-US\"", "language=\"DE-DE\""), "is not a preset file of this driver"},
+      {"of another system", replaced("system=\"Windows NT x64\"", "system=\"Windows NT x86\""),
+       "saved on Windows NT x86. This driver runs on Windows NT x64"},
+      {"oversized", good + std::string(1100 * 1024, ';') + "\n", "is not a preset file of this driver"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(folder / "bad.ZSF", std::ios::binary | std::ios::trunc);
+      out << c.bytes;
+    }
+    run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\bad.ZSF",
+                 "--type", "1901=Bad", "--press", "ok", "--press", "cancel", "--press", "ok", "--items", "1132",
+                 "--press", "cancel"});
+    EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << run.output;
+    EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "Trip"})) << c.what << run.output;
+  }
+  // A language that differs only in case is taken.
+  {
+    std::ofstream out(folder / "bad.ZSF", std::ios::binary | std::ios::trunc);
+    out << replaced("language=\"EN-US\"", "language=\"en-us\"");
+  }
+  run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\bad.ZSF", "--type",
+               "1901=Lower case", "--press", "ok", "--press", "ok", "--items", "1132", "--press", "cancel"});
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "Trip", "Lower case"})) << run.output;
 }
 
 }  // namespace

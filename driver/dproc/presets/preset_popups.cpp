@@ -20,6 +20,7 @@
 #include "model_data.h"
 #include "pages/page_frame.h"
 #include "presets/preset_controls.h"
+#include "presets/preset_files.h"
 #include "presets/preset_session.h"
 #include "proc_state.h"
 #include "startup/startup.h"
@@ -264,10 +265,10 @@ void UpdateEditButtons(HWND dlg) {
     if (s.admin && it && !it->record->header.wDefaultMark && !it->record->dwDefaultEntry)
         share = it->record->dwPrivate ? CountItems(dlg, 0) < PRESET_MAX_SHARED : CountItems(dlg, 1) < PRESET_MAX_PRIVATE;
     Enable(dlg, kShare, share);
-    // Import and Export need the preset file dialog, which this library does not have: they stay off
-    // rather than offer a button that does nothing.
-    Enable(dlg, 1911, false);
-    Enable(dlg, 1912, false);
+    WCHAR typed[32];
+    GetText(dlg, kName, typed, 32);
+    Enable(dlg, 1911, typed[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
+    Enable(dlg, 1912, typed[0] && it && editable);
     HWND focus = GetFocus();
     for (auto [id, on] : {std::pair<int, bool>{1908, sel > 0}, {1909, sel >= 0 && sel < count - 1}}) {
         HWND b = GetDlgItem(dlg, id);
@@ -516,6 +517,69 @@ void EditOptions(HWND dlg) {
     }
 }
 
+// A box with the popup's caption and the message's text (none when the text is empty).
+void TellInPopup(HWND dlg, LONG number) {
+    WCHAR caption[256] = {}, text[MESSAGE_POOL_CHARS] = {};
+    GetMessageStr(number, text, MESSAGE_POOL_CHARS);
+    if (!text[0]) return;
+    GetWindowTextW(dlg, caption, 256);
+    MessageBoxW(dlg, text, caption, MB_ICONWARNING | MB_OK);
+}
+
+void FillRequest(HWND dlg, EasySetFileRequest* r, PresetNames* names, DWORD mode) {
+    std::memset(r, 0, sizeof *r);
+    r->dwMode = mode;
+    if (GetPresetNames(g_edit->param, names)) {
+        r->pVendor = names->vendor;
+        r->pPrinterName = names->printer;
+    }
+    r->hwndOwner = dlg;
+    r->hPrinter = GetSessionPrinter(g_edit->param);
+    r->hwndEditEasySet = dlg;
+}
+
+void ImportPreset(HWND dlg) {
+    if (!CommitEdited(dlg)) return;
+    if (CountItems(dlg, 1) >= PRESET_MAX_PRIVATE) return;
+    EasySetFileRequest r;
+    PresetNames names;
+    FillRequest(dlg, &r, &names, 1);
+    if (!ImportExportEasySet(&r)) return;
+    PresetRecord* record = LoadWholePresetFile(r.szPath, r.szName, r.szComment);
+    if (!record) {
+        TellInPopup(dlg, 242);
+        return;
+    }
+    record->dwPrivate = 1;
+    record->dwDefaultEntry = 0;
+    const LONG at = AddItem(dlg, record, FALSE);
+    FreePresetRecord(record);
+    if (at < 0) {
+        TellInPopup(dlg, 242);
+        return;
+    }
+    SendMessageW(EditList(dlg), LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    g_edit->edited = at;
+    RefreshEditConstraints(dlg);
+    ShowFields(dlg);
+}
+
+void ExportPreset(HWND dlg) {
+    if (!CommitEdited(dlg)) return;
+    const EditItem* it = ItemAt(dlg, g_edit->edited);
+    if (!it || !Editable(*g_edit, it)) return;
+    EasySetFileRequest r;
+    PresetNames names;
+    FillRequest(dlg, &r, &names, 0);
+    lstrcpynW(r.szName, it->record->header.name, 32);
+    lstrcpynW(r.szComment, it->record->header.comment, 256);
+    // Asked again until a file is written or the person cancels.
+    while (ImportExportEasySet(&r)) {
+        if (WritePresetFile(it->record, r.szPath)) return;
+        TellInPopup(dlg, 243);
+    }
+}
+
 void EndEdit(HWND) {
     if (!g_edit) return;
     const SheetSession* session = SessionOf(g_edit->param);
@@ -632,6 +696,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                         Enable(dlg, 1908, name[0] && Selected(dlg) > 0);
                         Enable(dlg, 1909, name[0] && Selected(dlg) < ItemCount(dlg) - 1);
                         Enable(dlg, IDOK, name[0] != 0);
+                        Enable(dlg, 1911, name[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
+                        Enable(dlg, 1912, name[0] && it && Editable(*g_edit, it));
                         InvalidateRect(EditList(dlg), nullptr, TRUE);
                         CheckTextBoxChars(dlg, g_edit->param, kName, kNameChars);
                     }
@@ -661,6 +727,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 case 1908: MoveItem(dlg, -1); return TRUE;
                 case 1909: MoveItem(dlg, 1); return TRUE;
                 case 1910: DeleteItem(dlg); return TRUE;
+                case 1911: ImportPreset(dlg); return TRUE;
+                case 1912: ExportPreset(dlg); return TRUE;
                 case 1913: EditOptions(dlg); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 9645); return TRUE;
                 case IDOK: EditOk(dlg); return TRUE;
