@@ -209,6 +209,14 @@ TEST_F(UdcFiles, InitializeDataIsCreatedAsZeroWhenMissing) {
   const std::string bin = zt::BinDir();
   const std::u16string folder(bin.begin(), bin.end());
   ASSERT_TRUE(PlatInstallPrinter(u"Fresh", u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
+  {
+    // The install initialised it; a printer from before that lacks the value.
+    PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Fresh"), &h, &all));
+    EXPECT_EQ(DeletePrinterDataW(h, const_cast<LPWSTR>(u"InitializeData")), static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
+  }
   EXPECT_FALSE(UduIsPrinterInitialized(u"Fresh"));  // created 0
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Fresh"), &printer, nullptr));

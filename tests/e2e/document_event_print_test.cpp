@@ -194,6 +194,11 @@ TEST_F(DocumentEventPrint, AWatermarkPrintsWhereItsSettingsPutIt) {
   OEMDEV* oem = Oem(dm);
   oem->bWmk = 1;
   WatermarkRecord& wm = oem->WmkInfo;
+  // The document's copy of the installed printer's first watermark, moved: with its title and text
+  // unchanged the job keeps the document's copy.
+  oem->wWmkListPos = 0;
+  std::memset(wm.szWmkTitle, 0, sizeof wm.szWmkTitle);
+  std::memcpy(wm.szWmkTitle, u"Confidential", 26);
   std::memset(wm.szWmkStr, 0, sizeof wm.szWmkStr);
   std::memcpy(wm.szWmkStr, u"CONFIDENTIAL", 26);
   std::memset(wm.szFontName, 0, sizeof wm.szFontName);

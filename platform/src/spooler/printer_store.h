@@ -80,6 +80,11 @@ bool ValidDevMode(const std::string& bytes);
 // ERROR_ACCESS_DENIED (and the reason told on stderr once).
 bool DriverFolderTrusted(HANDLE hPrinter);
 
+// Tells the configuration library of a newly installed printer's driver that the printer is there
+// (its printer-event entry with the initialise event), once, as the print system does after adding a
+// printer. False when the library could not be loaded or its initialisation failed.
+bool InitializeInstalledPrinter(std::u16string_view printerName);
+
 // The file of a printer's job: its finished spool file, or the one being written (spooling set).
 // False when there is neither (a killed job's remains count as neither).
 bool JobFile(std::u16string_view printerName, DWORD id, struct stat& st, bool& spooling);

@@ -59,6 +59,12 @@ std::string EffectiveDevMode(const PrinterRecord& r) {
   return r.devMode;
 }
 
+// Folders without the driver's configuration library (stand-in drivers of tests) have nothing to load.
+bool DriverHasConfigFile(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / "ZELTOR_C.DLL", ec);
+}
+
 BOOL NeedAdmin(const PrinterHandle& h) {
   if (h.access & PRINTER_ACCESS_ADMINISTER) return TRUE;
   return Fail(ERROR_ACCESS_DENIED);
@@ -105,7 +111,12 @@ WINPLAT_API BOOL WINAPI PlatInstallPrinter(const WCHAR* name, const WCHAR* drive
     p->MakeSub(kDriverDataKey, hive.NewId(), nullptr);
     return ERROR_SUCCESS;
   });
-  return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  // Only a printer just added reaches here, so its driver initialises it exactly once. The printer is
+  // installed whatever the driver answers; it can initialise later (its printer sheet checks).
+  if (DriverHasConfigFile(folder)) InitializeInstalledPrinter(printer);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 WINPLAT_API BOOL WINAPI PlatRemovePrinter(const WCHAR* name) {

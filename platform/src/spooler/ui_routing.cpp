@@ -17,6 +17,9 @@ typedef LONG(WINAPI* DocumentSheetsProc)(PROPSHEETUI_INFO*, LPARAM);
 typedef LONG(WINAPI* DocumentPropertiesProc)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD);
 typedef DWORD(WINAPI* DeviceCapsProc)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW);
 typedef BOOL(WINAPI* PrinterPropertiesProc)(HWND, HANDLE);
+typedef BOOL(WINAPI* PrinterEventProc)(LPWSTR, INT, DWORD, LPARAM);
+
+constexpr INT kPrinterEventInitialize = 3;
 
 // A printer handle of our own when the caller gave only a name.
 class PrinterRef {
@@ -168,4 +171,24 @@ WINPLAT_API int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD 
   }
   std::u16string name(pDevice);
   return static_cast<int>(caps(printer.get(), name.data(), fwCapability, pOutput, const_cast<PDEVMODEW>(pDevMode)));
+}
+
+bool plat::spool::InitializeInstalledPrinter(std::u16string_view printerName) {
+  std::u16string name(printerName);
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.data(), &h, &defaults) && !OpenPrinterW(name.data(), &h, nullptr)) return false;
+  bool done = false;
+  {
+    UiLibrary ui;
+    if (ui.Load(h)) {
+      // A library without the entry has nothing to set up for a new printer.
+      if (auto event = ui.Proc<PrinterEventProc>("DrvPrinterEvent"))
+        done = event(name.data(), kPrinterEventInitialize, 0, 0) != FALSE;
+    }
+  }
+  const DWORD code = GetLastError();
+  ClosePrinter(h);
+  SetLastError(code);
+  return done;
 }
