@@ -269,7 +269,9 @@ TEST_F(SessionAccess, PrinterAndSystemHelpers) {
     EXPECT_FALSE(IsPrinterConnection(printer_));  // a local printer has its key
     EXPECT_FALSE(IsRawOnlyPrinter(printer_));
     EXPECT_EQ(ReadExcelJobCtrl(model(), printer_), V(model()->ExcelJobCtrlDefault));
-    EXPECT_FALSE(WriteExcelJobCtrl(printer_, 1));  // only an existing key is written
+    // The user's printer key is made when the printer is initialised at install; the value goes into it.
+    EXPECT_TRUE(WriteExcelJobCtrl(printer_, 1));
+    EXPECT_EQ(ReadExcelJobCtrl(model(), printer_), 1);
 
     const struct {
         DWORD major, minor;

@@ -373,7 +373,10 @@ TEST_F(CoreRecord, ResetRefreshesThePerUserValues) {
     return Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(oldPdev),
                                                    reinterpret_cast<DHPDEV>(newPdev));
   };
-  // Nothing stored yet: the subkeys are made with empty values.
+  // Nothing stored yet (the keys the install's initialisation made are gone): the subkeys are made
+  // with empty values.
+  for (const char16_t* subkey : {u"\\OutputMethod", u"\\BoxFileName"})
+    RegDeleteKeyW(HKEY_CURRENT_USER, (path + subkey).c_str());
   ASSERT_TRUE(reset());
   const OEMDEV& dm = newPdev->dmWork.DevMode.OEMDev;
   EXPECT_EQ(dm.nOutputMethod, 0);
