@@ -15,7 +15,7 @@ struct DRAWITEMSTRUCT;
 struct EntryPaperItem;
 struct PaperProfileItem;
 struct CustomPaperData;
-struct WaitDialog;
+class WaitDialog;
 
 #define ENTRY_PAPER_DEVICE_MAX 256
 #define ENTRY_PAPER_SLOTS (ENTRY_PAPER_DEVICE_MAX + 1)
