@@ -65,6 +65,16 @@ struct FrameworkWorkArea {
     LONG bMyTabAutoSource;
     // The date/time record the date and time dialog edits (1: copy protect; else the date stamp).
     BYTE bCPDateTimeEdit;
+    // The Per Page Setting dialog's hand-over to its popups: its working copies of the ten lists, the
+    // list being edited and the current entry row (1 while a fixed row is selected).
+    struct PerPageList* pPerPageWorkLists[10];
+    LONG nPerPageCurList;
+    LONG nPerPageCurRow;
+    // What the index paper and caption popups put back on Cancel: both tab sets of the working list
+    // and the caption fields (szText to TextColor) of the edited entry.
+    BYTE TabSetBackup[2][36];
+    BYTE CaptionBackup[698];
+    class FontNameList* pCaptionFonts;   // the caption popup's font names while it is open
 };
 #pragma pack(pop)
 
