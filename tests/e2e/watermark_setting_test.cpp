@@ -16,6 +16,7 @@
 #include "raster.h"
 #include "settings_records.h"
 #include "spool_render.h"
+#include "stored_picture.h"
 #include "win/spooler.h"
 
 namespace zt_pages {
@@ -145,9 +146,13 @@ TEST_F(WatermarkSetting, AWatermarkMadeInTheEditorPrintsWhereItsSampleShowedIt) 
   EXPECT_EQ(Text(stored), u"SECRET");
   EXPECT_EQ(stored.nAngle, 30);
 
-  // The sample: the red text right of and below the page's centre, inside its page outline.
+  // The dialog as a person saw it, and in its sample the red text right of and below the page's
+  // centre, inside its page outline.
   raster::Surface shown;
   ASSERT_TRUE(raster::ReadPng(sample.string(), shown));
+  const std::string picture = std::string(WATERMARK_PICTURES_DIR) + "/Watermark_Setting.png";
+  if (zt::UpdatingPictures()) fs::copy_file(sample, picture, fs::copy_options::overwrite_existing);
+  else EXPECT_TRUE(zt::LooksAsStored(shown, picture));
   const auto layout = Tool("zui", {"show", "--module", "ZELTOR_S.DLL", "--dialog", "111"});
   int cw = 0, ch = 0, l = 0, t = 0, r = 0, b = 0;
   {

@@ -110,10 +110,10 @@ WINPLAT_API BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
   d.current = (cc->Flags & CC_RGBINIT) ? cc->rgbResult & 0xFFFFFF : 0;
 
   TemplateWriter t;
-  constexpr WORD kItems = 16 + 10;
-  t.Header(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, kItems, 200, 134, u"Color");
+  constexpr WORD kItems = 1 + 16 + 6 + 4;  // label, swatches, channels, current, add, OK, Cancel
+  t.Header(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, kItems, 214, 134, u"Color");
   using namespace winplat_dialogs;
-  t.Item(kStaticClass, 0xFFFF, SS_LEFT, 7, 7, 186, 8, u"Custom colors:");
+  t.Item(kStaticClass, 0xFFFF, SS_LEFT, 7, 7, 200, 8, u"Custom colors:");
   for (int i = 0; i < 16; ++i)
     t.Item(kButtonClass, static_cast<WORD>(COLOR_CUSTOM1 + i), BS_OWNERDRAW | WS_TABSTOP, static_cast<short>(7 + (i % 8) * 24),
            static_cast<short>(18 + (i / 8) * 18), 20, 14, u"");
@@ -124,9 +124,9 @@ WINPLAT_API BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
   t.Item(kStaticClass, 0xFFFF, SS_LEFT, 7, 92, 30, 8, u"Blue:");
   t.Item(kEditClass, COLOR_BLUE, ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 40, 90, 30, 12, u"");
   t.Item(kButtonClass, COLOR_CURRENT, BS_OWNERDRAW | WS_DISABLED, 80, 58, 40, 44, u"");
-  t.Item(kButtonClass, COLOR_ADD, BS_PUSHBUTTON | WS_TABSTOP, 126, 58, 67, 14, u"Add to Custom Colors");
-  t.Item(kButtonClass, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 89, 113, 50, 14, u"OK");
-  t.Item(kButtonClass, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 113, 50, 14, u"Cancel");
+  t.Item(kButtonClass, COLOR_ADD, BS_PUSHBUTTON | WS_TABSTOP, 126, 58, 81, 14, u"Add to Custom Colors");
+  t.Item(kButtonClass, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 103, 113, 50, 14, u"OK");
+  t.Item(kButtonClass, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 157, 113, 50, 14, u"Cancel");
   const INT_PTR end = DialogBoxIndirectParamW(nullptr, t.Get(), cc->hwndOwner, ColorDialogProc, reinterpret_cast<LPARAM>(&d));
   if (end != IDOK) return FALSE;
   cc->rgbResult = d.current;
