@@ -2,7 +2,6 @@
 // order, each list item holding its own copy, and the editor of the current watermark, which is the
 // document's WmkInfo. The sheet's lists change only at OK; Cancel puts back the document's settings.
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
@@ -91,7 +90,6 @@ struct State {
     bool coreSheet = true;
     bool mayShare = false;  // the user may write the shared list
     int filling = 0;        // controls being set from the watermark: their notifications store nothing
-    UINT rememberedAction = 0;
 };
 
 OEMDEV* Doc(const State& s) { return GetDocSettings(s.session); }
@@ -345,6 +343,14 @@ void Reselect(State& s) {
 
 // ---- Checks ----
 
+void SetSharedBits(State& s, DWORD bits) {
+    s.sharedBits = bits;
+    ShareBitsToEngine(s);
+    if (const OEMDEV* o = Doc(s))
+        if (WatermarkListItem* item = ItemAt(s, o->wWmkListPos)) item->bShared = bits == 1;
+}
+
+
 bool CheckName(State& s) {
     OEMDEV* o = Doc(s);
     if (!o) return false;
@@ -421,9 +427,7 @@ bool ValidateAll(State& s) {
     w.ptWmkPos.x = v;
     if (!CheckedNumber(s, kYEdit, -100, 100, 72, &v)) return false;
     w.ptWmkPos.y = v;
-    s.sharedBits = Checked(s, kShared) ? 1 : 2;
-    ShareBitsToEngine(s);
-    if (WatermarkListItem* item = ItemAt(s, o->wWmkListPos)) item->bShared = s.sharedBits == 1;
+    SetSharedBits(s, Checked(s, kShared) ? 1 : 2);
     w.bBkGrnd = Checked(s, kTransparent);
     w.bFstPg = Checked(s, kFirstPage);
     w.bMultiStamp = Checked(s, kRepeat);
@@ -564,12 +568,13 @@ void OnFont(State& s) {
 
 void OnShared(State& s) {
     if (s.filling) return;
-    s.sharedBits = Checked(s, kShared) ? 1 : 2;
-    ShareBitsToEngine(s);
-    if (const OEMDEV* o = Doc(s))
-        if (WatermarkListItem* item = ItemAt(s, o->wWmkListPos)) item->bShared = s.sharedBits == 1;
+    const DWORD old = s.sharedBits;
+    SetSharedBits(s, Checked(s, kShared) ? 1 : 2);
+    if (Refused(Constraints(s, kShared))) {
+        SetSharedBits(s, old);
+        CheckDlgButton(s.dlg, kShared, old == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
     InvalidateRect(List(s), nullptr, TRUE);
-    Constraints(s, kShared);
     Hint(s);
     EnableRules(s);
 }
@@ -922,7 +927,6 @@ void Init(State& s) {
     const SheetWatermarkLists* lists = SheetWatermarks(s.session);
     if ((!lists || lists->order.empty()) && NewWatermarkTemplate()) o->WmkInfo = *NewWatermarkTemplate();
     SetupTextFont(WatermarkSampleBlock(), &o->WmkInfo);
-    s.rememberedAction = 0;
     if (s.grey) {
         ShowDlgItem(s.dlg, kColourLabel, FALSE);
         ShowDlgItem(s.dlg, kColour, FALSE);
@@ -994,7 +998,7 @@ void DrawGreySwatch(const State& s, const DRAWITEMSTRUCT* item) {
     FrameRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-void DrawListEntry(State& s, const DRAWITEMSTRUCT* item) {
+void DrawListEntry(const DRAWITEMSTRUCT* item) {
     const auto* data = item->itemID == static_cast<UINT>(-1) ? nullptr : reinterpret_cast<const WatermarkListItem*>(item->itemData);
     if (!data || item->itemData == static_cast<ULONG_PTR>(LB_ERR)) {
         DrawItemFocus(item);
@@ -1004,12 +1008,11 @@ void DrawListEntry(State& s, const DRAWITEMSTRUCT* item) {
     if (SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0) < 62)
         SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
     DrawSharedIconItem(item, text, true, data->bShared != 0);
-    s.rememberedAction = item->itemAction;
 }
 
 bool Draw(State& s, const DRAWITEMSTRUCT* item) {
     switch (item->CtlID) {
-        case kList: DrawListEntry(s, item); return true;
+        case kList: DrawListEntry(item); return true;
         case kColour: DrawColourItem(item); return true;
         case kStyle:
         case kFrame: DrawOption(item); return true;
@@ -1026,6 +1029,27 @@ bool Draw(State& s, const DRAWITEMSTRUCT* item) {
     return false;
 }
 
+// The clipped-text diagnostic of the dialog's texts, run instead of help in the diagnostic mode.
+bool ClipTest(const State& s) {
+    const LONG mode = IsClipTestMode(s.dlg, GetSessionPrinter(s.session));
+    if (!mode) return false;
+    const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
+    ClipTest_Trace(u"Edit Watermark Tab", TRUE);
+    ClipTest_CheckListItems(s.dlg, kList, u"Watermark List", half * 2 + 16, mode);
+    ClipTest_CheckComboItems(s.dlg, kFont, u"WM_Font Combo", 0, mode);
+    ClipTest_CheckComboItems(s.dlg, kStyle, u"WM_Style Combo", 20, mode);
+    ClipTest_CheckComboItems(s.dlg, kColour, u"WM_Color Combo", 20, mode);
+    ClipTest_CheckComboItems(s.dlg, kFrame, u"WM_Box Combo", 20, mode);
+    for (int id : {1682, 1683, 1685, 1686, 1687, 1688, 1690, 1383, 1384, 1691, 1385, 1694, 1695, 1442, 1446, 1445, 1449,
+                   1698, 1699, 1700, 1701})
+        ClipTest_CheckItem(s.dlg, id, 2, 0, mode);
+    for (int id : {1679, 1680, 1602, 1684, 1342, 1, 2, 1032, 9}) ClipTest_CheckItem(s.dlg, id, 1, 0, mode);
+    for (int id : {1056, 1054, 1234, 1581}) ClipTest_CheckItem(s.dlg, id, 3, 0, mode);
+    for (int id : {1450, 1441}) ClipTest_CheckItem(s.dlg, id, 4, 0, mode);
+    ClipTest_Trace(u"Edit Watermark Tab", FALSE);
+    return true;
+}
+
 INT_PTR OnCommand(State& s, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
     switch (id) {
@@ -1035,7 +1059,9 @@ INT_PTR OnCommand(State& s, WPARAM wp) {
                 if (const OEMDEV* saved = GetSavedDocSettings(s.session)) *o = *saved;
             EndDialog(s.dlg, IDCANCEL);
             return TRUE;
-        case kHelp: ShowDriverHelp(s.dlg, HELP_CONTEXT, 5000); return TRUE;
+        case kHelp:
+            if (!ClipTest(s)) ShowDriverHelp(s.dlg, HELP_CONTEXT, 5000);
+            return TRUE;
         case kList:
             if (code == LBN_SELCHANGE) PostMessageW(s.dlg, kSwitchMessage, 0, 0);
             return TRUE;
@@ -1090,17 +1116,13 @@ INT_PTR CALLBACK WatermarkSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
     INT_PTR hooked = 0;
     if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
     ComboBehaviourProc(dlg, message, wp, lp);
-    auto* s = reinterpret_cast<State*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    auto* s = StateOf<State>(dlg);
     switch (message) {
-        case WM_INITDIALOG: {
-            auto state = std::make_unique<State>();
-            state->session = reinterpret_cast<const void*>(lp);
-            state->dlg = dlg;
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
-            Init(*state.release());
+        case WM_INITDIALOG:
+            s = Adopt<State>(dlg, lp);
+            s->dlg = dlg;
+            Init(*s);
             return FALSE;
-        }
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (!mi || (mi->CtlID != static_cast<UINT>(kColour) && mi->CtlID != static_cast<UINT>(kStyle) &&
@@ -1140,8 +1162,7 @@ INT_PTR CALLBACK WatermarkSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
                 ClearControlTips(FrameworkArea(s->session), dlg);
                 for (HWND tip : {s->stopTip, s->yTip, s->xTip})
                     if (tip) DestroyWindow(tip);
-                delete s;
-                SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+                Release<State>(dlg);
             }
             return FALSE;
     }
