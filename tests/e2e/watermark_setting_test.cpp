@@ -210,9 +210,10 @@ TEST_F(WatermarkSetting, EditsAndDeletionsAreKeptAndCancelKeepsWhatWasThere) {
   ASSERT_TRUE(Named(shared, u"Other"));
   const size_t before = shared.size();
 
-  // Mine's text changed, then Other deleted (answered yes): both kept by OK.
-  run = Sheet(OpenEditor({"--choose", "1681=Mine", "--type", "1678=CHANGED", "--type", "1689=90", "--choose",
-                          "1681=Other", "--answer", "yes", "--click", "1684", "--press", "ok", "--press", "ok"}));
+  // Mine's text changed and Mine moved up above Sample, then Other deleted (answered yes): all kept by OK.
+  run = Sheet(OpenEditor({"--choose", "1681=Mine", "--type", "1678=CHANGED", "--type", "1689=90", "--click", "1679",
+                          "--choose", "1681=Other", "--answer", "yes", "--click", "1684", "--press", "ok", "--press",
+                          "ok"}));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Do you want to delete the watermark Other?"), std::string::npos) << run.output;
   shared = SharedWatermarks();
@@ -222,6 +223,10 @@ TEST_F(WatermarkSetting, EditsAndDeletionsAreKeptAndCancelKeepsWhatWasThere) {
   EXPECT_EQ(mine.wSize, 90);
   EXPECT_FALSE(Named(shared, u"Other"));
   EXPECT_EQ(shared.size(), before - 1);
+  run = Sheet({"--tab", "Watermarks and Forms", "--items", "1280", "--press", "cancel"});
+  const size_t mineAt = run.output.find("\"Mine\""), sampleAt = run.output.find("\"Sample\"");
+  ASSERT_NE(mineAt, std::string::npos) << run.output;
+  EXPECT_LT(mineAt, sampleAt) << "the user's order keeps Mine above Sample\n" << run.output;
 
   // Added, edited, reordered and deleted, then cancelled: neither the lists nor the document change.
   const fs::path devmode = scratch_ / "cancel.dm";
@@ -237,6 +242,25 @@ TEST_F(WatermarkSetting, EditsAndDeletionsAreKeptAndCancelKeepsWhatWasThere) {
   EXPECT_EQ(Text(mine), u"CHANGED");
   EXPECT_FALSE(Named(shared, u"Gone"));
   EXPECT_NE(Text(SavedOemDev(devmode).WmkInfo), u"LOST");
+}
+
+// Default gives a built-in watermark its own definition back, name and text included; a watermark of
+// the user's keeps its name and text and takes the new watermark's values.
+TEST_F(WatermarkSetting, DefaultRestoresTheBuiltInDefinition) {
+  const auto run = Sheet(OpenEditor({"--choose", "1681=Draft", "--type", "1678=CHANGED", "--type", "1689=33",
+                                     "--click", "1032", "--dump", "--click", "1602", "--type", "1677=Mine", "--type",
+                                     "1678=MINE", "--type", "1689=33", "--type", "1344=12", "--click", "1032", "--dump",
+                                     "--press", "cancel", "--press", "cancel"}));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const size_t second = run.output.find("dump dialog", run.output.find("dump dialog") + 1);
+  ASSERT_NE(second, std::string::npos) << run.output;
+  const std::string builtIn = run.output.substr(0, second), own = run.output.substr(second);
+  EXPECT_NE(builtIn.find("1678 Edit \"DRAFT\""), std::string::npos) << builtIn;
+  EXPECT_EQ(builtIn.find("1689 Edit \"33\""), std::string::npos) << builtIn;
+  EXPECT_NE(own.find("1677 Edit \"Mine\""), std::string::npos) << own;
+  EXPECT_NE(own.find("1678 Edit \"MINE\""), std::string::npos) << own;
+  EXPECT_NE(own.find("1689 Edit \"72\""), std::string::npos) << own;
+  EXPECT_NE(own.find("1344 Edit \"0\""), std::string::npos) << own;
 }
 
 TEST_F(WatermarkSetting, BadValuesAreRefusedWithTheirMessages) {
