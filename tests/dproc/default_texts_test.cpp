@@ -120,7 +120,7 @@ TEST_F(DefaultTexts, InsertionsMatchTheirCallers) {
     };
     const Format kFormats[] = {
         // Range messages after entry 2: the lower and the upper limit.
-        {POOL_MESSAGE, {10, 11, 40, 42, 44, 46, 50, 51, 52, 54, 55, 57, 60, 61, 62, 63, 64, 70, 79, 80, 81, 82, 83, 84, 85, 86,
+        {POOL_MESSAGE, {10, 11, 40, 42, 44, 46, 50, 51, 52, 54, 55, 57, 60, 61, 62, 63, 64, 70, 71, 72, 74, 79, 80, 81, 82, 83, 84, 85, 86,
                         94, 95, 96, 97, 98, 544, 905}, "dd"},
         {POOL_MESSAGE, {41, 43, 45, 47}, "dddd"},             // inch limits, whole and hundredths or thousandths
         {POOL_MESSAGE, {12, 13, 14, 15, 87, 88, 256, 604, 605, 606, 902, 903, 907}, "ss"},  // limits written as texts
@@ -128,7 +128,7 @@ TEST_F(DefaultTexts, InsertionsMatchTheirCallers) {
         {POOL_MESSAGE, {231, 233, 234, 235}, "d"},            // the highest page
         {POOL_MESSAGE, {251}, "dd"},                          // resolution and fitted size
         // Texts shown as they are, or with a fixed lead line before them.
-        {POOL_MESSAGE, {1, 2, 3, 4, 5, 6, 7, 8, 30, 31, 89, 110, 120, 130, 131, 150, 152, 153, 154, 155, 220, 221, 232, 241, 246, 254, 255, 260,
+        {POOL_MESSAGE, {1, 2, 3, 4, 5, 6, 7, 8, 30, 31, 89, 110, 120, 130, 131, 140, 141, 150, 152, 153, 154, 155, 220, 221, 232, 241, 246, 254, 255, 260,
                         271, 281, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 350, 400, 410, 420, 424, 432, 438, 439, 440, 441,
                         442, 443, 447, 451, 452, 453, 454, 543, 601}, ""},
         {POOL_CST_MESSAGE, {155, 156, 161}, "s"},            // the screen or paper name

@@ -62,6 +62,9 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OutLineDlgProc(HWND, UINT, WPARAM, LPARAM);
 // ... of the Stamp/Composition page.
 INT_PTR CALLBACK WatermarkSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
+// The shared and the private watermarks of the open Watermark Setting dialog's list.
+LONG CountPublicWatermarks(HWND dialog);
+LONG CountPrivateWatermarks(HWND dialog);
 INT_PTR CALLBACK HeaderFooterDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK StampEditDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK NumberingDlgProc(HWND, UINT, WPARAM, LPARAM);

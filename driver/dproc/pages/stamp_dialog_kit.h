@@ -45,6 +45,25 @@ DWORD WorkFlags(const void* session);
 void ClearWorkFlag(const void* session, DWORD flag);
 constexpr DWORD kForcedEditFlag = 0x80;
 
+// The modal popups keep their state behind GWLP_USERDATA and the session behind DWLP_USER.
+template <class State>
+State* StateOf(HWND dlg) {
+    return reinterpret_cast<State*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+}
+template <class State>
+State* Adopt(HWND dlg, LPARAM lp) {
+    auto* s = new State();
+    s->session = reinterpret_cast<const void*>(lp);
+    SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+    return s;
+}
+template <class State>
+void Release(HWND dlg) {
+    delete StateOf<State>(dlg);
+    SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+}
+
 }  // namespace stampkit
 
 // The date/time record the date and time dialog edits: 1 the copy-protect stamp's, anything else

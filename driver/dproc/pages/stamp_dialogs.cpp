@@ -85,25 +85,6 @@ bool DateSample(const OemDateTimeFormat& f, WCHAR (&out)[128]) {
     return true;
 }
 
-// The modal popups keep their state behind GWLP_USERDATA and the session behind DWLP_USER.
-template <class State>
-State* StateOf(HWND dlg) {
-    return reinterpret_cast<State*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
-}
-template <class State>
-State* Adopt(HWND dlg, LPARAM lp) {
-    auto* s = new State();
-    s->session = reinterpret_cast<const void*>(lp);
-    SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
-    return s;
-}
-template <class State>
-void Release(HWND dlg) {
-    delete StateOf<State>(dlg);
-    SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
-}
-
 // The dialog's own copy of the whole settings record, for its Cancel.
 struct OwnCopy {
     std::unique_ptr<OEMDEV> saved;

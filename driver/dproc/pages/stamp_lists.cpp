@@ -138,47 +138,6 @@ bool SameText(const WCHAR* a, const WCHAR* b, size_t n) {
     return true;
 }
 
-// The 16-pixel icon of a shared (row 0) or private (row 16) entry, then its text.
-void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon, bool shared) {
-    if (item->itemAction & ODA_FOCUS && !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DrawItemFocus(item);
-        return;
-    }
-    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
-    DrawItemBackground(item);
-    const RECT& r = item->rcItem;
-    const int margin = LOWORD(GetDialogBaseUnits()) / 2;
-    int x = r.left + margin;
-    if (icon) {
-        HMODULE lib = MarkImageModule();
-        HBITMAP image = LoadBitmapW(lib, MAKEINTRESOURCEW(482)), mask = LoadBitmapW(lib, MAKEINTRESOURCEW(483));
-        if (image && mask) {
-            HDC mem = CreateCompatibleDC(item->hDC);
-            const int y = r.top + (r.bottom - r.top - 16) / 2, row = shared ? 0 : 16;
-            HGDIOBJ old = SelectObject(mem, mask);
-            BitBlt(item->hDC, x, y, 16, 16, mem, 0, row, SRCAND);
-            SelectObject(mem, image);
-            BitBlt(item->hDC, x, y, 16, 16, mem, 0, row, SRCINVERT);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-        }
-        if (image) DeleteObject(image);
-        if (mask) DeleteObject(mask);
-        x += 16 + margin;
-    }
-    const COLORREF colour = (item->itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
-                            : (item->itemState & ODS_SELECTED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                                               : GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF oldColour = SetTextColor(item->hDC, colour);
-    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-    RECT t = r;
-    t.left = x;
-    if (text) DrawTextW(item->hDC, text, -1, &t, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-    SetBkMode(item->hDC, oldMode);
-    SetTextColor(item->hDC, oldColour);
-    if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
-}
-
 // ---- Overlay forms ----------------------------------------------------------------------------------
 
 OverlayForm FormOf(const FormListEntry& e) {
@@ -291,6 +250,47 @@ const WCHAR* DevText(const char* key) {
 }  // namespace
 
 // ---- Watermarks -------------------------------------------------------------------------------------
+
+void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon, bool shared) {
+    if (item->itemAction & ODA_FOCUS && !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        DrawItemFocus(item);
+        return;
+    }
+    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
+    DrawItemBackground(item);
+    const RECT& r = item->rcItem;
+    const int margin = LOWORD(GetDialogBaseUnits()) / 2;
+    int x = r.left + margin;
+    if (icon) {
+        HMODULE lib = MarkImageModule();
+        HBITMAP image = LoadBitmapW(lib, MAKEINTRESOURCEW(482)), mask = LoadBitmapW(lib, MAKEINTRESOURCEW(483));
+        if (image && mask) {
+            HDC mem = CreateCompatibleDC(item->hDC);
+            const int y = r.top + (r.bottom - r.top - 16) / 2, row = shared ? 0 : 16;
+            HGDIOBJ old = SelectObject(mem, mask);
+            BitBlt(item->hDC, x, y, 16, 16, mem, 0, row, SRCAND);
+            SelectObject(mem, image);
+            BitBlt(item->hDC, x, y, 16, 16, mem, 0, row, SRCINVERT);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        if (image) DeleteObject(image);
+        if (mask) DeleteObject(mask);
+        x += 16 + margin;
+    }
+    const COLORREF colour = (item->itemState & ODS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT)
+                            : (item->itemState & ODS_SELECTED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                                               : GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF oldColour = SetTextColor(item->hDC, colour);
+    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    RECT t = r;
+    t.left = x;
+    if (text) DrawTextW(item->hDC, text, -1, &t, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    SetBkMode(item->hDC, oldMode);
+    SetTextColor(item->hDC, oldColour);
+    if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
+}
+
 
 SheetWatermarkLists* SheetWatermarks(const void* param) {
     if (!param) return nullptr;

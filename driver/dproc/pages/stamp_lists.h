@@ -38,6 +38,8 @@ void ReconcileWatermarkChoice(HWND page, const void* param);
 // Restore defaults: shared entries that name a built-in watermark get the built-in definition back.
 void ResetBuiltInWatermarks(HWND page, const void* param);
 void DrawWatermarkItem(HWND page, const DRAWITEMSTRUCT* item);
+// A list entry with the 16-pixel icon of a shared (upper cell) or private (lower cell) entry, then its text.
+void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon, bool shared);
 // The watermark size fitting (nothing in a sheet of the user-interface core): for every resolution
 // row the largest size up to the watermark's at which its text can be set, into `fitted` when given;
 // a smaller size at the chosen resolution is noted for the constraint engine's watermark message.

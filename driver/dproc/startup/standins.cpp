@@ -63,7 +63,6 @@ __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
     }
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
-CLOSING_POPUP(WatermarkSettingDlgProc)
 CLOSING_POPUP(CopyProtectPatternDlgProc)
 CLOSING_POPUP(CopyProtectDrvEditDlgProc)
 CLOSING_POPUP(CopyProtectEditDlgProc)

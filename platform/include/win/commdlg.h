@@ -85,3 +85,35 @@ struct OFNOTIFYW {
 WINPLAT_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn);
 WINPLAT_API BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW ofn);
 WINPLAT_API DWORD WINAPI CommDlgExtendedError();
+
+// The colour chooser: red, green and blue of the colour, the sixteen custom colours of the caller
+// as swatches to pick from, and "Add to Custom Colors" storing the current colour in the next one.
+typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+struct CHOOSECOLORW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;
+  COLORREF rgbResult;
+  COLORREF* lpCustColors;
+  DWORD Flags;
+  LPARAM lCustData;
+  LPCCHOOKPROC lpfnHook;
+  LPCWSTR lpTemplateName;
+};
+typedef CHOOSECOLORW* LPCHOOSECOLORW;
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+// Ids of the chooser's controls: the three channels, the current colour, the add button and the
+// first of the sixteen custom swatches.
+#define COLOR_RED 706
+#define COLOR_GREEN 707
+#define COLOR_BLUE 708
+#define COLOR_CURRENT 709
+#define COLOR_ADD 712
+#define COLOR_CUSTOM1 720
+// TRUE with rgbResult set when the person chose a colour; FALSE when cancelled or the structure is
+// bad (CommDlgExtendedError tells which). Custom colours added are written to lpCustColors.
+WINPLAT_API BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc);

@@ -10,56 +10,13 @@
 #include "win/shell.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "../user/template_writer.h"
 
 namespace {
 
-class TemplateWriter {
- public:
-  void Header(DWORD style, WORD items, short cx, short cy) {
-    DLGTEMPLATE t{};
-    t.style = style;
-    t.cdit = items;
-    t.cx = cx;
-    t.cy = cy;
-    Raw(&t, sizeof t);
-    Word(0);
-    Word(0);
-    Text(u"Browse For Folder");
-    Word(8);
-    Text(u"MS Shell Dlg");
-  }
-  void Item(WORD cls, WORD id, DWORD style, short x, short y, short cx, short cy, const char16_t* text) {
-    while (words_.size() % 2) words_.push_back(0);
-    DLGITEMTEMPLATE i{};
-    i.style = style | WS_CHILD | WS_VISIBLE;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    i.id = id;
-    Raw(&i, sizeof i);
-    Word(0xFFFF);
-    Word(cls);
-    Text(text);
-    Word(0);
-  }
-  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
- private:
-  void Word(WORD w) { words_.push_back(w); }
-  void Text(const char16_t* s) {
-    for (; *s; ++s) words_.push_back(*s);
-    words_.push_back(0);
-  }
-  void Raw(const void* p, size_t bytes) {
-    const size_t at = words_.size();
-    words_.resize(at + (bytes + 1) / 2);
-    std::memcpy(words_.data() + at, p, bytes);
-  }
-  std::vector<WORD> words_;
-};
-
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083;
+using winplat_dialogs::TemplateWriter;
+constexpr WORD kButton = winplat_dialogs::kButtonClass, kEdit = winplat_dialogs::kEditClass,
+               kStatic = winplat_dialogs::kStaticClass, kListBox = winplat_dialogs::kListBoxClass;
 
 struct Browser {
   BROWSEINFOW* info = nullptr;
@@ -199,7 +156,7 @@ WINPLAT_API LPITEMIDLIST WINAPI SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
   Browser b;
   b.info = lpbi;
   TemplateWriter t;
-  t.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 7, 240, 196);
+  t.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 7, 240, 196, u"Browse For Folder");
   t.Item(kStatic, PLAT_BFF_TITLE, 0, 7, 7, 226, 20, u"");
   t.Item(kStatic, PLAT_BFF_STATUS, SS_LEFTNOWORDWRAP, 7, 29, 226, 8, u"");
   t.Item(kListBox, PLAT_BFF_LIST, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 41, 226, 100, u"");

@@ -11,59 +11,16 @@
 #include "win/resources.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "template_writer.h"
 
 namespace {
 
 thread_local DWORD g_error = 0;
 
-// A dialog template written field by field (DWORD-aligned items, ordinal classes).
-class TemplateWriter {
- public:
-  void Header(DWORD style, WORD items, short cx, short cy, const char16_t* title) {
-    DLGTEMPLATE t{};
-    t.style = style;
-    t.cdit = items;
-    t.cx = cx;
-    t.cy = cy;
-    Raw(&t, sizeof t);
-    Word(0);  // no menu
-    Word(0);  // the dialog class
-    Text(title);
-    Word(8);  // point size of DS_SETFONT
-    Text(u"MS Shell Dlg");
-  }
-  void Item(WORD cls, WORD id, DWORD style, short x, short y, short cx, short cy, const char16_t* text) {
-    while (words_.size() % 2) words_.push_back(0);
-    DLGITEMTEMPLATE i{};
-    i.style = style | WS_CHILD | WS_VISIBLE;
-    i.x = x;
-    i.y = y;
-    i.cx = cx;
-    i.cy = cy;
-    i.id = id;
-    Raw(&i, sizeof i);
-    Word(0xFFFF);
-    Word(cls);
-    Text(text);
-    Word(0);  // no creation data
-  }
-  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
- private:
-  void Word(WORD w) { words_.push_back(w); }
-  void Text(const char16_t* s) {
-    for (; *s; ++s) words_.push_back(*s);
-    words_.push_back(0);
-  }
-  void Raw(const void* p, size_t bytes) {
-    const size_t at = words_.size();
-    words_.resize(at + (bytes + 1) / 2);
-    std::memcpy(words_.data() + at, p, bytes);
-  }
-  std::vector<WORD> words_;
-};
-
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083, kComboBox = 0x0085;
+using winplat_dialogs::TemplateWriter;
+constexpr WORD kButton = winplat_dialogs::kButtonClass, kEdit = winplat_dialogs::kEditClass,
+               kStatic = winplat_dialogs::kStaticClass, kListBox = winplat_dialogs::kListBoxClass,
+               kComboBox = winplat_dialogs::kComboBoxClass;
 
 struct FileDialog {
   OPENFILENAMEW* ofn = nullptr;
@@ -346,3 +303,6 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
 WINPLAT_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) { return Run(ofn, false); }
 WINPLAT_API BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW ofn) { return Run(ofn, true); }
 WINPLAT_API DWORD WINAPI CommDlgExtendedError() { return g_error; }
+
+// The colour chooser reports through the same error word.
+void SetCommonDialogError(DWORD error) { g_error = error; }
