@@ -176,7 +176,7 @@ void UpdateTabGapControls(HWND dlg) {
         Put(dlg, t);
         return;
     }
-    for (int id : {1653, kGap, 1655, 1659}) EnableVisibleWindow(GetDlgItem(dlg, id), TRUE);
+    for (int id : {1653, kGap, 1655, 1659}) EnableId(dlg, id, TRUE);
     ShowNumber(dlg, kBoxes[2]);
     StoreNumber(dlg, kBoxes[2]);
 }

@@ -255,6 +255,8 @@ TEST_F(PerPagePopups, IndexPaperGapFollowsPaperAndTabCount) {
     EXPECT_EQ(SelectedValue(1000), kBuiltInTabPaper.nPaperSize);
     EXPECT_EQ(SelectedValue(1002), kBuiltInTabPaper.nNumberOfTab);
     EXPECT_NE(Text(1631).find(u"Gamma"), std::u16string::npos);
+    // Five tabs have a gap, editable from the start.
+    EXPECT_TRUE(Enabled(1654));
     const struct {
         LONG paper, tabs;
         const char16_t* range;
