@@ -16,6 +16,7 @@
 #include "perpage/per_page_entry.h"
 #include "perpage/perpage_dialog.h"
 #include "sheet_session.h"
+#include "framework/hints.h"
 #include "stores/font_names.h"
 #include "texts/ui_texts.h"
 #include "win/automation.h"
@@ -439,6 +440,7 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
     EXPECT_EQ(w->pCaptionFonts, nullptr);
 
     // OK keeps the changes; the east Asian countries get the vertical caption too.
+
     model()->Country = 17;
     ASSERT_NE(Open(141, CaptionDetailDlgProc), nullptr);
     EXPECT_EQ(Count(1664), 3);
@@ -448,6 +450,33 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
     EXPECT_EQ(Caption(1).nOrient, 2);
     EXPECT_EQ(Caption(1).dwSize, 9);
     EXPECT_EQ(w->pCaptionFonts, nullptr);
+}
+
+TEST_F(PerPagePopups, CaptionColoursShowTheirSwatch) {
+    HMODULE images = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_R.DLL").c_str());
+    ASSERT_NE(images, nullptr);
+    SetMarkImageModule(images);
+    model()->PPS_TabTextColor = 1;
+    ASSERT_NE(Open(141, CaptionDetailDlgProc), nullptr);
+    // Colour values are COLORREFs (0x00BBGGRR); the captured pixels are 0x00RRGGBB.
+    const struct {
+        LONG colour;
+        uint32_t pixel;
+    } cases[] = {{0x0000FF, 0xFF0000}, {0xFF0000, 0x0000FF}, {0x00FFFF, 0xFFFF00}, {0x008080, 0x808000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        ChooseValue(3295, c.colour);
+        InvalidateRect(GetDlgItem(dlg_, 3295), nullptr, TRUE);
+        automation::Pump();
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(automation::Capture(dlg_, pixels, width, height));
+        int swatch = 0;
+        for (uint32_t p : pixels) swatch += (p & 0xFFFFFF) == c.pixel ? 1 : 0;
+        EXPECT_GE(swatch, 100);  // the 12 x 12 inside of the swatch
+    }
+    SetMarkImageModule(nullptr);
+    FreeLibrary(images);
 }
 
 }  // namespace
