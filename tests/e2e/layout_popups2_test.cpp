@@ -39,6 +39,18 @@ Ink InkOf(const std::string& png) {
   return ink;
 }
 
+// The moves of the front and the back raster against the plain job, in mm (the vertical one by its
+// size: which way is the print path's).
+void ExpectMoves(const std::vector<Ink>& plain, const std::vector<Ink>& shifted, double frontRight,
+                 double frontVertical, double backRight) {
+  ASSERT_EQ(shifted.size(), plain.size());
+  ASSERT_GE(plain.size(), 2u);
+  const double px = 50 / 25.4;  // pixels a mm at 50 dpi
+  EXPECT_NEAR(shifted[0].left - plain[0].left, frontRight * px, 1.5);
+  EXPECT_NEAR(std::abs(shifted[0].top - plain[0].top), std::abs(frontVertical) * px, 1.5);
+  EXPECT_NEAR(shifted[1].left - plain[1].left, backRight * px, 1.5);
+}
+
 class LayoutPopups : public DocumentPages {
  protected:
   // Runs the steps, OK on the popup's sheet, and prints with the saved settings; the job's PJL.
@@ -82,14 +94,8 @@ TEST_F(LayoutPopups, ImageShiftOfFrontAndBackInMmAndInchMovesThePrintedPages) {
     steps.insert(steps.end(), c.steps.begin(), c.steps.end());
     steps.insert(steps.end(), {"--press", "ok"});
     PrintAfter(steps);
-    const std::vector<Ink> shifted = RenderedInk("shifted");
-    ASSERT_EQ(shifted.size(), plain.size());
-    const double px = 50 / 25.4;  // pixels a mm at 50 dpi
-    EXPECT_NEAR(shifted[0].left - plain[0].left, c.frontRight * px, 1.5);
-    // The print path moves the raster by the vertical value's size; which way is the print path's.
-    EXPECT_NEAR(std::abs(shifted[0].top - plain[0].top), std::abs(c.frontUp) * px, 1.5);
     // The back raster moves the other way: seen through the sheet it follows the front's direction.
-    EXPECT_NEAR(shifted[1].left - plain[1].left, c.backRight * px, 1.5);
+    ExpectMoves(plain, RenderedInk("shifted"), c.frontRight, c.frontUp, c.backRight);
   }
 }
 
@@ -330,12 +336,7 @@ TEST_F(ImageShiftKindOne, FrontAndBackShiftsInMmAndInchMoveThePrintedPages) {
     steps.insert(steps.end(), {"--check", "1291=1", "--click", "1212"});
     steps.insert(steps.end(), c.steps.begin(), c.steps.end());
     steps.insert(steps.end(), {"--press", "ok"});
-    const std::vector<Ink> shifted = PrintedInk(steps, "shifted");
-    ASSERT_EQ(shifted.size(), plain.size());
-    const double px = 50 / 25.4;  // pixels a mm at 50 dpi
-    EXPECT_NEAR(shifted[0].left - plain[0].left, c.frontRight * px, 1.5);
-    EXPECT_NEAR(std::abs(shifted[0].top - plain[0].top), c.frontDown * px, 1.5);
-    EXPECT_NEAR(std::abs(shifted[1].left - plain[1].left), std::abs(c.backRight) * px, 1.5);
+    ExpectMoves(plain, PrintedInk(steps, "shifted"), c.frontRight, c.frontDown, c.backRight);
   }
 }
 
