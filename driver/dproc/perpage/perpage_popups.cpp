@@ -16,7 +16,6 @@
 #include "perpage/per_page_entry.h"
 #include "perpage/perpage_dialog.h"
 #include "perpage/perpage_handover.h"
-#include "pages/finishing_positions.h"
 #include "presets/preset_controls.h"
 #include "texts/ui_texts.h"
 #include "win/strings.h"
@@ -190,8 +189,6 @@ bool SelectCurrent(HWND dlg, const FinishingPopup& p) {
     return false;
 }
 
-void Relabel(HWND dlg) { MarkFinishingPositions(dlg, SessionOf(dlg)); }
-
 void OpenFinishing(HWND dlg, LPARAM lp, const FinishingPopup& p) {
     KeepSession(dlg, lp);
     ApplyTexts(dlg, p.table);
@@ -200,7 +197,6 @@ void OpenFinishing(HWND dlg, LPARAM lp, const FinishingPopup& p) {
     StoreStopIconRect(dlg, StopIconSlots());
     for (const OptionItem* row = RowsOf(p); row; row = NextRow(row)) RowMark(const_cast<OptionItem*>(row)) = 0;
     Constrain(dlg, g_finishingTip, 0);
-    Relabel(dlg);
     ShowHintText(dlg, SessionOf(dlg), p.dialog, TRUE);
     FillRowCombo(dlg, p.combo, RowsOf(p), nullptr, nullptr, 16);
     SelectCurrent(dlg, p);
@@ -216,7 +212,6 @@ void FinishingChosen(HWND dlg, const FinishingPopup& p) {
     const BYTE kept = o->*p.field;
     o->*p.field = static_cast<BYTE>(row->nValue);
     const LONG answer = Constrain(dlg, g_finishingTip, p.combo);
-    Relabel(dlg);
     if (Refused(answer)) {
         o->*p.field = kept;
         SelectCurrent(dlg, p);
@@ -236,7 +231,6 @@ void FinishingDefault(HWND dlg, const FinishingPopup& p) {
     if (p.firstWhenNoMatch)
         if (const OptionItem* row = SelectedRow(dlg, p.combo)) o->*p.field = static_cast<BYTE>(row->nValue);
     Constrain(dlg, g_finishingTip, 0);
-    Relabel(dlg);
     ShowHintText(dlg, SessionOf(dlg), p.dialog, TRUE);
     if (p.marksPreset && o->*p.field != kept) MarkEasySetChanged(SessionOf(dlg));
 }
