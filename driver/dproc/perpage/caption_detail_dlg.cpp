@@ -34,17 +34,27 @@ constexpr int kOrient = 1664, kVertical = 1665, kHorizontal = 1004, kFace = 1669
 constexpr int kSize = 1672, kSizeSpin = 1673, kSummary = 1661;
 
 // Each option combo with its list and the caption field it sets.
+// The field is an offset: the caption record is packed.
 struct CaptionCombo {
     int id;
     const char* list;
-    LONG PerPageTabText::*field;
+    size_t field;
     UINT height;
 };
-const CaptionCombo kCombos[] = {{kOrient, "TabTextOrientation", &PerPageTabText::nOrient, 16},
-                                {kVertical, "TabTextPositionV", &PerPageTabText::nPositionV, 16},
-                                {kHorizontal, "TabTextPositionH", &PerPageTabText::nPositionH, 16},
-                                {kStyle, "TabTextFontStyle", &PerPageTabText::nStyle, 16},
-                                {kColour, "TabTextColor", &PerPageTabText::TextColor, 20}};
+const CaptionCombo kCombos[] = {{kOrient, "TabTextOrientation", offsetof(PerPageTabText, nOrient), 16},
+                                {kVertical, "TabTextPositionV", offsetof(PerPageTabText, nPositionV), 16},
+                                {kHorizontal, "TabTextPositionH", offsetof(PerPageTabText, nPositionH), 16},
+                                {kStyle, "TabTextFontStyle", offsetof(PerPageTabText, nStyle), 16},
+                                {kColour, "TabTextColor", offsetof(PerPageTabText, TextColor), 20}};
+
+LONG FieldOf(const PerPageTabText& t, size_t field) {
+    LONG v = 0;
+    std::memcpy(&v, reinterpret_cast<const BYTE*>(&t) + field, sizeof v);
+    return v;
+}
+void SetField(PerPageTabText& t, size_t field, LONG v) {
+    std::memcpy(reinterpret_cast<BYTE*>(&t) + field, &v, sizeof v);
+}
 
 const int kLocked[] = {1662, 1663, 1664, 1666, 1665, 1641, 1004, 1667, 1668,
                        1669, 1670, 1671, 3294, 3295, 1644, 1672, 1673, 1032, 0};
@@ -105,7 +115,7 @@ void ShowSize(HWND dlg) {
 void SelectAll(HWND dlg) {
     const PerPageTabText t = ReadCaption(Entry(dlg));
     for (const CaptionCombo& c : kCombos)
-        if (!SelectRowByValue(dlg, c.id, t.*c.field)) SendDlgItemMessageW(dlg, c.id, CB_SETCURSEL, WPARAM(-1), 0);
+        if (!SelectRowByValue(dlg, c.id, FieldOf(t, c.field))) SendDlgItemMessageW(dlg, c.id, CB_SETCURSEL, WPARAM(-1), 0);
     WCHAR face[33] = {};
     std::memcpy(face, t.szFontName, sizeof t.szFontName);
     const LRESULT at = SendDlgItemMessageW(dlg, kFace, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(face));
@@ -187,7 +197,7 @@ void OnCombo(HWND dlg, int id) {
             if (k.id == id) c = &k;
         const OptionItem* row = c ? SelectedRow(dlg, id) : nullptr;
         if (!row) return;
-        t.*(c->field) = row->nValue;
+        SetField(t, c->field, row->nValue);
     }
     WriteCaption(e, t);
     if (Refused(Constrain(dlg, g_tip, id))) {

@@ -365,12 +365,12 @@ TEST_F(PerPagePopups, IndexPaperAsksToSuitTheOutputSizeOfTabEntries) {
     Command(IDOK);
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(Open_());
-    EXPECT_EQ(entries_[1].nOutPaperSize, 0);
+    EXPECT_EQ(+entries_[1].nOutPaperSize, 0);
     automation::AnswerNextMessageBox(IDYES);
     Command(IDOK);
     EXPECT_EQ(questions, 2);
-    EXPECT_EQ(entries_[1].nOutPaperSize, 500);
-    EXPECT_EQ(entries_[0].nOutPaperSize, 0);  // no tab paper: left alone
+    EXPECT_EQ(+entries_[1].nOutPaperSize, 500);
+    EXPECT_EQ(+entries_[0].nOutPaperSize, 0);  // no tab paper: left alone
 }
 
 TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
@@ -384,10 +384,12 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
     ASSERT_NE(Open(141, CaptionDetailDlgProc), nullptr);
 
     // Each TrueType family once, no vertical variants, in the combo.
+    // The work area is packed: its pointer is read by value.
     FrameworkWorkArea* w = FrameworkArea(page_);
-    ASSERT_NE(w->pCaptionFonts, nullptr);
+    const auto fonts = [w] { return static_cast<FontNameList*>(w->pCaptionFonts); };
+    ASSERT_NE(fonts(), nullptr);
     std::vector<std::u16string> faces;
-    for (const FontNameNode* n = w->pCaptionFonts->First(); n; n = n->pNext) faces.push_back(n->szKey);
+    for (const FontNameNode* n = fonts()->First(); n; n = n->pNext) faces.push_back(n->szKey);
     ASSERT_FALSE(faces.empty());
     for (size_t i = 0; i < faces.size(); ++i) {
         EXPECT_NE(faces[i][0], u'@');
@@ -409,17 +411,17 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
     Command(1669, CBN_SELENDOK);
     Type(1672, u"20");
     PerPageTabText t = Caption(1);
-    EXPECT_EQ(t.nPositionV, 2);
-    EXPECT_EQ(t.nPositionH, 0);
-    EXPECT_EQ(t.nStyle, 3);
-    EXPECT_EQ(t.TextColor, 0x0000FF);
-    EXPECT_EQ(t.nOrient, 1);
+    EXPECT_EQ(+t.nPositionV, 2);
+    EXPECT_EQ(+t.nPositionH, 0);
+    EXPECT_EQ(+t.nStyle, 3);
+    EXPECT_EQ(+t.TextColor, 0x0000FF);
+    EXPECT_EQ(+t.nOrient, 1);
     WCHAR first[LF_FULLFACESIZE + 1] = {};
     SendDlgItemMessageW(dlg_, 1669, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
     EXPECT_EQ(Chars(t, offsetof(PerPageTabText, szFontName), 32), std::u16string(first).substr(0, 31));
-    EXPECT_EQ(t.dwSize, 20);
+    EXPECT_EQ(+t.dwSize, 20);
     Type(1672, u"100");  // above the model's range: not stored, refused at OK
-    EXPECT_EQ(Caption(1).dwSize, 20);
+    EXPECT_EQ(+Caption(1).dwSize, 20);
     Command(IDOK);
     EXPECT_EQ(warnings_, 1);
     EXPECT_EQ(GetFocus(), GetDlgItem(dlg_, 1672));
@@ -428,16 +430,16 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
     Command(1032);
     t = Caption(1);
     EXPECT_EQ(Chars(t, offsetof(PerPageTabText, szText), 301), u"Chapter 2");
-    EXPECT_EQ(t.nTabPos, 3);
-    EXPECT_EQ(t.nStyle, 0);
-    EXPECT_EQ(t.dwSize, 12);
+    EXPECT_EQ(+t.nTabPos, 3);
+    EXPECT_EQ(+t.nStyle, 0);
+    EXPECT_EQ(+t.dwSize, 12);
 
     // Cancel puts every caption field back and drops the font list.
     Command(IDCANCEL);
     EXPECT_EQ(std::memcmp(&before, reinterpret_cast<const BYTE*>(&entries_[1]) + offsetof(ISPerPage, TabText),
                           sizeof before),
               0);
-    EXPECT_EQ(w->pCaptionFonts, nullptr);
+    EXPECT_EQ(fonts(), nullptr);
 
     // OK keeps the changes; the east Asian countries get the vertical caption too.
 
@@ -447,9 +449,9 @@ TEST_F(PerPagePopups, CaptionDetailFillsTheFontsAndKeepsOrPutsBackTheCaption) {
     ChooseValue(1664, 2);
     Type(1672, u"9");
     Command(IDOK);
-    EXPECT_EQ(Caption(1).nOrient, 2);
-    EXPECT_EQ(Caption(1).dwSize, 9);
-    EXPECT_EQ(w->pCaptionFonts, nullptr);
+    EXPECT_EQ(+Caption(1).nOrient, 2);
+    EXPECT_EQ(+Caption(1).dwSize, 9);
+    EXPECT_EQ(fonts(), nullptr);
 }
 
 TEST_F(PerPagePopups, CaptionColoursShowTheirSwatch) {
