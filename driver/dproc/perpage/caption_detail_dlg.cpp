@@ -368,7 +368,7 @@ INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || h->idFrom != kSizeSpin) return FALSE;
             SetWindowLongPtrW(dlg, DWLP_MSGRESULT,
-                              OnTabShiftSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
+                              OnTabPopupSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
             return TRUE;
         }
         case WM_COMMAND: {

@@ -437,7 +437,7 @@ LONG IndexPaperEditedSet() { return g_set; }
 
 // The up-down's step written into its buddy; the position moves with it so that the next step goes on
 // from there.
-LONG OnTabShiftSpin(HWND dlg, const void* session, const NMUPDOWN* ud) {
+LONG OnTabPopupSpin(HWND dlg, const void* session, const NMUPDOWN* ud) {
     if (!ud) return 1;
     const int spin = static_cast<int>(ud->hdr.idFrom);
     HWND buddy = reinterpret_cast<HWND>(SendDlgItemMessageW(dlg, spin, UDM_GETBUDDY, 0, 0));
@@ -480,7 +480,7 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !BoxOf(static_cast<int>(h->idFrom), true))
                 return FALSE;
-            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabShiftSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
+            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabPopupSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
             return TRUE;
         }
         case WM_COMMAND: {

@@ -16,4 +16,4 @@ LONG IndexPaperEditedSet();
 // The up-down handler of the tab popups: the new number into the buddy edit with the spin flag set,
 // the up-down at that number; 1 (the notification is answered).
 struct NMUPDOWN;
-LONG OnTabShiftSpin(HWND dlg, const void* session, const NMUPDOWN* notify);
+LONG OnTabPopupSpin(HWND dlg, const void* session, const NMUPDOWN* notify);
