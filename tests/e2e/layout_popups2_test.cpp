@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ Ink InkOf(const std::string& png) {
       if (ink.top < 0) ink.top = y;
     }
   return ink;
+}
+
+// The moves of the front and the back raster against the plain job, in mm (the vertical one by its
+// size: which way is the print path's).
+void ExpectMoves(const std::vector<Ink>& plain, const std::vector<Ink>& shifted, double frontRight,
+                 double frontVertical, double backRight) {
+  ASSERT_EQ(shifted.size(), plain.size());
+  ASSERT_GE(plain.size(), 2u);
+  const double px = 50 / 25.4;  // pixels a mm at 50 dpi
+  EXPECT_NEAR(shifted[0].left - plain[0].left, frontRight * px, 1.5);
+  EXPECT_NEAR(std::abs(shifted[0].top - plain[0].top), std::abs(frontVertical) * px, 1.5);
+  EXPECT_NEAR(shifted[1].left - plain[1].left, backRight * px, 1.5);
 }
 
 class LayoutPopups : public DocumentPages {
@@ -81,14 +94,8 @@ TEST_F(LayoutPopups, ImageShiftOfFrontAndBackInMmAndInchMovesThePrintedPages) {
     steps.insert(steps.end(), c.steps.begin(), c.steps.end());
     steps.insert(steps.end(), {"--press", "ok"});
     PrintAfter(steps);
-    const std::vector<Ink> shifted = RenderedInk("shifted");
-    ASSERT_EQ(shifted.size(), plain.size());
-    const double px = 50 / 25.4;  // pixels a mm at 50 dpi
-    EXPECT_NEAR(shifted[0].left - plain[0].left, c.frontRight * px, 1.5);
-    // The print path moves the raster by the vertical value's size; which way is the print path's.
-    EXPECT_NEAR(std::abs(shifted[0].top - plain[0].top), std::abs(c.frontUp) * px, 1.5);
     // The back raster moves the other way: seen through the sheet it follows the front's direction.
-    EXPECT_NEAR(shifted[1].left - plain[1].left, c.backRight * px, 1.5);
+    ExpectMoves(plain, RenderedInk("shifted"), c.frontRight, c.frontUp, c.backRight);
   }
 }
 
@@ -248,6 +255,89 @@ TEST_F(LayoutPopups, ImageShiftUnitSwitchClampsAndHighPrecisionKeepsItsLastDigit
   EXPECT_NE(on.find("    3388 Static \"inch[-0.1968...0.1968]\""), std::string::npos) << on;
   // The back outside offset mirrors the front one and is never enabled.
   EXPECT_NE(on.find("    1371 Edit \"0.500\" disabled"), std::string::npos) << on;
+}
+
+}  // namespace
+
+namespace {
+
+// A driver folder whose model opens the image shift popup of kind 1 (136) from the Layout page: the
+// build's files, with the model data compiled again with that kind, and its own zprint and zui (they
+// take their folder as the driver folder).
+class ImageShiftKindOne : public zt::MachineTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    folder_ = zt::DriverFolderWith({});
+    for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
+      const fs::path to = fs::path(folder_) / entry.path().filename();
+      if (fs::exists(to)) continue;
+      const std::string name = entry.path().filename().string();
+      if (name == "zui" || name == "zprint") fs::copy_file(entry.path(), to);
+      else fs::create_symlink(entry.path(), to);
+    }
+    const fs::path data = fs::path(zt::ScratchDir("data")) / "data";
+    fs::copy(fs::path(zt::SourceDir()) / "data", data, fs::copy_options::recursive);
+    std::string features = zt::ReadWholeFile(data / "model" / "features.zpds");
+    const std::string from = "ImageShiftType         = TYPE2";
+    const size_t at = features.find(from);
+    ASSERT_NE(at, std::string::npos);
+    features.replace(at, from.size(), "ImageShiftType         = TYPE1");
+    std::ofstream(data / "model" / "features.zpds", std::ios::binary | std::ios::trunc) << features;
+    const auto compiled = zt::RunProgram({(fs::path(zt::BinDir()) / "zpdc").string(), "-o",
+                                          (fs::path(folder_) / "ZELTOR_D.ZPD").string(), (data / "zeltor_d.zpds").string()});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+    scratch_ = zt::ScratchDir("kind1");
+    const auto install = Run("zprint", {"--output", (fs::path(scratch_) / "first.prn").string()});
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+  }
+  zt::ProgramRun Run(const char* tool, std::vector<std::string> args) {
+    args.insert(args.begin(), (std::filesystem::path(folder_) / tool).string());
+    return zt::RunProgram(args);
+  }
+  // The pages of the job printed with the DEVMODE the sheet's OK saved after the steps, rendered.
+  std::vector<Ink> PrintedInk(std::vector<std::string> steps, const std::string& name) {
+    const std::string devmode = scratch_ + "/" + name + ".dm", job = scratch_ + "/" + name + ".prn";
+    steps.insert(steps.begin(), {"docprops", "ZELTOR TL8810"});
+    steps.insert(steps.end(), {"--press", "ok", "--save", devmode});
+    const auto sheet = Run("zui", steps);
+    EXPECT_EQ(sheet.exitCode, 0) << sheet.output;
+    EXPECT_EQ(sheet.output.find("message "), std::string::npos) << sheet.output;
+    const auto print = Run("zprint", {"--devmode", devmode, "--output", job});
+    EXPECT_EQ(print.exitCode, 0) << print.output;
+    const zt::Rendered r = zt::RenderSpoolFile(job, scratch_ + "/" + name);
+    EXPECT_TRUE(r.ok) << r.output;
+    std::vector<Ink> inks;
+    for (const auto& page : r.pages) inks.push_back(InkOf(page));
+    return inks;
+  }
+  std::string folder_, scratch_;
+};
+
+TEST_F(ImageShiftKindOne, FrontAndBackShiftsInMmAndInchMoveThePrintedPages) {
+  if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
+  const std::vector<std::string> duplex = {"--tab", "Layout", "--choose", "1286=2-Sided Print"};
+  const std::vector<Ink> plain = PrintedInk(duplex, "plain");
+  ASSERT_GE(plain.size(), 2u);
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;
+    double frontRight, frontDown, backRight;  // mm the printed raster moves
+  } cases[] = {
+      {"mm", {"--click", "1240", "--click", "1247", "--type", "1258=10.0", "--click", "1249", "--type", "1269=5.0",
+              "--click", "1251", "--type", "1265=8.0"},
+       10.0, 5.0, 8.0},
+      {"inch", {"--click", "1241", "--click", "1246", "--type", "1258=0.500", "--click", "1250", "--type", "1265=0.250"},
+       -12.7, 0.0, -6.35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = duplex;
+    steps.insert(steps.end(), {"--check", "1291=1", "--click", "1212"});
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--press", "ok"});
+    ExpectMoves(plain, PrintedInk(steps, "shifted"), c.frontRight, c.frontDown, c.backRight);
+  }
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ CLOSING_POPUP(CopyProtectEditDlgProc)
 CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 CLOSING_POPUP(DevOverlayInfoDlgProc)
-CLOSING_POPUP(ImageShiftDlgProc)
 CLOSING_POPUP(PerPageSettingDlgProc)
 #undef CLOSING_POPUP
 // The staple and punch position marks of the finishing rules.
