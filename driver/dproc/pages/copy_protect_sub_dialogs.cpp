@@ -277,6 +277,7 @@ void DrawPatternItem(HWND dlg, const DRAWITEMSTRUCT* item) {
 }
 
 void DriverStart(HWND dlg, DriverState* s) {
+    ApplyTexts(dlg, FindDispTable("Dlg_CopyProtectDrvEdit"));
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
     TakeSessionCopy(s->session);
