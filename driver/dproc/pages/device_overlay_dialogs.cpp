@@ -320,8 +320,7 @@ void InfoShow(HWND dlg, const void* session) {
     SetCheck(dlg, 3114, i->bDevOvlSurfacePrint != 0);
     SetCheck(dlg, 3126, i->bDevOvlBackPrint != 0);
     SetCheck(dlg, 3138, i->bDevOvlSameSurface != 0);
-    for (int id : {3116, 3119, 3125, 3128, 3131, 3137, 3140})
-        Select(dlg, id, *FieldOf(const_cast<OemDevOverlayInfo*>(i), id));
+    for (int id : {3116, 3119, 3125, 3128, 3131, 3137, 3140}) Select(dlg, id, *FieldOf(const_cast<OemDevOverlayInfo*>(i), id));
 }
 
 void BuildDetailsList(HWND dlg) {
@@ -343,7 +342,9 @@ void BuildDetailsList(HWND dlg) {
 
 // The details list's background: the title column in the button face, each side's column in the
 // window colour while that side prints.
-LRESULT CALLBACK DevOvlInfoListProcImpl(HWND list, UINT message, WPARAM wp, LPARAM lp) {
+}  // namespace
+
+LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM lp) {
     if (message == WM_ERASEBKGND && wp) {
         HDC dc = reinterpret_cast<HDC>(wp);
         HWND dlg = GetParent(list);
@@ -367,6 +368,8 @@ LRESULT CALLBACK DevOvlInfoListProcImpl(HWND list, UINT message, WPARAM wp, LPAR
     }
     return g_infoListProc ? CallWindowProcW(g_infoListProc, list, message, wp, lp) : DefWindowProcW(list, message, wp, lp);
 }
+
+namespace {
 
 void DrawNumberItem(const void* session, const DRAWITEMSTRUCT* item) {
     DrawItemBackground(item);
@@ -598,7 +601,7 @@ void InfoStart(HWND dlg, const void* session) {
     g_info = {session, nullptr};
     if (HWND list = GetDlgItem(dlg, 3110))
         g_infoListProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlInfoListProcImpl)));
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlInfoListProc)));
     TakeSessionCopy(session);
     ApplyTexts(dlg, FindDispTable("Dlg_DevOverlayInfo"));
     StoreStopIconRect(dlg, StopIconSlots());
@@ -624,10 +627,6 @@ void InfoStart(HWND dlg, const void* session) {
 
 }  // namespace
 
-LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM lp) {
-    return DevOvlInfoListProcImpl(list, message, wp, lp);
-}
-
 INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
@@ -649,7 +648,8 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_COMMAND: {
             if (!session) return FALSE;
             const int id = LOWORD(wp), code = HIWORD(wp);
-            if ((IsCheck(id) && code == BN_CLICKED) || (FieldOf(Info(session), id) && !IsCheck(id) && code == CBN_SELENDOK)) {
+            const bool combo = id == 3116 || id == 3128 || ListOfCombo(id) != nullptr;
+            if ((IsCheck(id) && code == BN_CLICKED) || (combo && code == CBN_SELENDOK)) {
                 InfoChange(dlg, session, id);
                 return TRUE;
             }
