@@ -220,6 +220,46 @@ TEST_F(ProtectOverlayPopups, SimplePatternStoresStringAndPatternOrPutsThemBack) 
     EXPECT_EQ(+doc().nRecordStamp, 3);
 }
 
+// ---- Driver-drawn protection -----------------------------------------------------------------
+
+// The string combo as the print-item page fills it for a driver-drawn model (its lists in the places
+// of the copy-protect lists): the custom text box follows the custom string, takes at most 31
+// characters, and an empty custom text is refused.
+TEST_F(ProtectOverlayPopups, DriverPopupKeepsTheCustomTextAndFace) {
+    DWORD size = 0, capacity = 0;
+    BYTE* strings = FindBuiltInList("CPE_String", 1, &size, &capacity);
+    ASSERT_NE(strings, nullptr);
+    ASSERT_TRUE(CopyCompiledList("CPDE_String", strings, size, capacity));
+    std::memset(doc().szCPText, 0, sizeof doc().szCPText);
+    std::memcpy(doc().szCPFontName, u"No Such Face", sizeof u"No Such Face");
+    doc().nStampType = 0;
+    doc().nFixedStamp = 2;
+    ASSERT_NE(Open(3270, CopyProtectDrvEditDlgProc), nullptr);
+    InitCopyProtectTypeCombo(dlg_, page_);
+    SetCopyProtectTypeCombo(dlg_, page_);
+    Command(2129, CBN_SELENDOK);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg_, 1678)));
+    // A face the machine lacks leaves the font list without a choice; OK keeps the stored face.
+    EXPECT_EQ(SendDlgItemMessageW(dlg_, 1350, CB_GETCURSEL, 0, 0), CB_ERR);
+    ASSERT_TRUE(Choose(2129, 100));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg_, 1678)));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg_, 1678));
+    boxes_ = 0;
+    Command(IDOK);
+    EXPECT_EQ(boxes_, 1) << "an empty custom text";
+    Type(1678, u"CONFIDENTIAL - DO NOT COPY OR DISTRIBUTE IT");  // 43 characters
+    Command(IDOK);
+    EXPECT_EQ(Face(doc().szCPText), u"CONFIDENTIAL - DO NOT COPY OR D");
+    EXPECT_EQ(Face(doc().szCPFontName), u"No Such Face");
+    // Cancel puts back the record as the popup found it.
+    ASSERT_NE(Open(3270, CopyProtectDrvEditDlgProc), nullptr);
+    Type(1678, u"DRAFT");
+    SendDlgItemMessageW(dlg_, 1350, CB_SETCURSEL, 0, 0);
+    Command(IDCANCEL);
+    EXPECT_EQ(Face(doc().szCPText), u"CONFIDENTIAL - DO NOT COPY OR D");
+    EXPECT_EQ(Face(doc().szCPFontName), u"No Such Face");
+}
+
 TEST(CopyProtectPictures, PatternBitmapsAndNumberForms) {
     const struct {
         LONG value;
