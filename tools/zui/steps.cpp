@@ -26,7 +26,7 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{"tab", true},    {"click", true}, {"check", true}, {"choose", true},
                            {"type", true},   {"press", true}, {"answer", true}, {"dump", false},
-                           {"items", true},  {"png", true},   {"page-png", true}};
+                           {"items", true},  {"png", true},   {"page-png", true}, {"column", true}};
 
 struct Word {
   const char* word;
@@ -181,6 +181,11 @@ bool ParseStep(const std::string& kind, const std::string& value, const std::str
   } else if (kind == "click" || kind == "items") {
     if (!ParseId(value, step.id)) return why = "give a control's id (0 to 65535)", false;
     step.value.clear();
+  } else if (kind == "column") {
+    int column = 0;
+    if (eq == std::string::npos || !ParseId(value.substr(0, eq), step.id) || !ParseId(value.substr(eq + 1), column))
+      return why = "give ID=COLUMN (a list view's id and a column number from 0)", false;
+    step.value = value.substr(eq + 1);
   } else if (kind == "check" || kind == "choose" || kind == "type") {
     const char* form = kind == "check" ? "give ID=0 or ID=1" : kind == "choose" ? "give ID=TEXT" : "give ID=TEXT";
     if (eq == std::string::npos || !ParseId(value.substr(0, eq), step.id)) return why = form, false;
@@ -233,6 +238,7 @@ void StepsUsage(std::ostream& out) {
          "    beginning)  --type ID=TEXT  --press ok|cancel|apply|ID (a popup's OK or Cancel closes it and\n"
          "    the next steps act on the page again)  --answer yes|no|ok|cancel|retry|abort|ignore (the\n"
          "    next message box)  --dump (every control's state)  --items ID (a list's items)\n"
+         "    --column ID=N (a click on column N's title of list view ID)\n"
          "    --png FILE (the sheet's or the popup's picture)  --page-png FILE (the page's picture)\n"
          "    --script FILE (steps one a line, without the dashes: \"tab Basics\", \"choose 1000=A4\")\n"
          "  Every message box shown is printed: message \"CAPTION\" \"TEXT\" -> ANSWER (one nobody answered\n"
@@ -381,6 +387,21 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
   const std::string why = Unusable(control, step.id, page);
   if (!why.empty()) return Fail(step, why);
   if (step.kind == "click") return Activate(step, control, false);
+  if (step.kind == "column") {
+    // A click in the middle of the column's title, as the mouse gives it to the list's header.
+    HWND header = automation::ClassOf(control) == WC_LISTVIEWW
+                      ? reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0))
+                      : nullptr;
+    RECT title{};
+    if (!header || !SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(std::stoi(step.value)),
+                                 reinterpret_cast<LPARAM>(&title)))
+      return Fail(step, "control " + std::to_string(step.id) + " has no column " + step.value);
+    const LPARAM at = MAKELPARAM((title.left + title.right) / 2, (title.top + title.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    if (IsWindow(header)) SendMessageW(header, WM_LBUTTONUP, 0, at);
+    automation::Pump();
+    return true;
+  }
   if (step.kind == "check") {
     if (automation::ClassOf(control) != u"Button") return Fail(step, "control " + std::to_string(step.id) + " is no check box");
     return automation::Check(control, step.value == "0" ? BST_UNCHECKED : BST_CHECKED) ||

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "constraints/constraint_engine.h"
+#include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
@@ -176,6 +178,44 @@ DWORD WorkFlags(const void* session) {
 
 void ClearWorkFlag(const void* session, DWORD flag) {
     if (FrameworkWorkArea* w = FrameworkArea(session)) w->dwFlags = w->dwFlags & ~flag;
+}
+
+void ApplyTexts(HWND dlg, const DispStringEntry* own) {
+    ReplaceDlgDispStringCmnItem(dlg, FindDispTable("Property_0"));
+    if (own) ReplaceDlgDispString(dlg, own);
+}
+
+void Disable(HWND dlg, std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (HWND c = GetDlgItem(dlg, id)) EnableWindow(c, FALSE);
+}
+
+void Hide(HWND dlg, std::initializer_list<int> ids) {
+    for (int id : ids) ShowDlgItem(dlg, id, FALSE);
+}
+
+void SetText(HWND dlg, int id, const WCHAR* text) {
+    if (HWND c = GetDlgItem(dlg, id)) SetWindowTextW(c, text);
+}
+
+LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaint) {
+    return DoConstraintsCore(FALSE, dlg, tip, control, -1, nullptr, noRepaint);
+}
+
+void OwnCopy::Take(const void* session) {
+    if (const OEMDEV* o = GetDocSettings(session)) saved.reset(new OEMDEV(*o));
+}
+void OwnCopy::Restore(const void* session) const {
+    if (OEMDEV* o = GetDocSettings(session); o && saved) *o = *saved;
+}
+
+void TakeSessionCopy(const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    if (OEMDEV* saved = GetSavedDocSettings(session); o && saved) *saved = *o;
+}
+void RestoreSessionCopy(const void* session) {
+    OEMDEV* o = GetDocSettings(session);
+    if (const OEMDEV* saved = GetSavedDocSettings(session); o && saved) *o = *saved;
 }
 
 }  // namespace stampkit

@@ -2,12 +2,16 @@
 // stored value matched by value, never by position), number boxes, the owner-drawn list items and
 // the date/time target byte of the page work area.
 #pragma once
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "model_data.h"
 #include "oemdev.h"
 #include "win/types.h"
 #include "win/user.h"
+
+struct DispStringEntry;
 
 namespace stampkit {
 
@@ -45,6 +49,16 @@ DWORD WorkFlags(const void* session);
 void ClearWorkFlag(const void* session, DWORD flag);
 constexpr DWORD kForcedEditFlag = 0x80;
 
+// ---- What every stamp and copy-protect popup does alike ----
+// 100 and 101: the constraint engine refused the change.
+inline bool Refused(LONG answer) { return answer == 100 || answer == 101; }
+// The common-items texts, then the dialog's own table.
+void ApplyTexts(HWND dlg, const DispStringEntry* own);
+void Disable(HWND dlg, std::initializer_list<int> ids);
+void Hide(HWND dlg, std::initializer_list<int> ids);
+void SetText(HWND dlg, int id, const WCHAR* text);
+LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaint = 0);
+
 // The modal popups keep their state behind GWLP_USERDATA and the session behind DWLP_USER.
 template <class State>
 State* StateOf(HWND dlg) {
@@ -63,6 +77,16 @@ void Release(HWND dlg) {
     delete StateOf<State>(dlg);
     SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
 }
+
+// The dialog's own copy of the whole settings record, for its Cancel.
+struct OwnCopy {
+    std::unique_ptr<OEMDEV> saved;
+    void Take(const void* session);
+    void Restore(const void* session) const;
+};
+// The sheet's saved copy, for the popups that a page opens directly.
+void TakeSessionCopy(const void* session);
+void RestoreSessionCopy(const void* session);
 
 }  // namespace stampkit
 

@@ -29,27 +29,6 @@ namespace {
 
 const ModelData* Model() { return ProcModel(); }
 
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
-
-// The common-items texts, then the dialog's own table.
-void ApplyTexts(HWND dlg, const DispStringEntry* own) {
-    ReplaceDlgDispStringCmnItem(dlg, FindDispTable("Property_0"));
-    if (own) ReplaceDlgDispString(dlg, own);
-}
-
-void Disable(HWND dlg, std::initializer_list<int> ids) {
-    for (int id : ids)
-        if (HWND c = GetDlgItem(dlg, id)) EnableWindow(c, FALSE);
-}
-
-void Hide(HWND dlg, std::initializer_list<int> ids) {
-    for (int id : ids) ShowDlgItem(dlg, id, FALSE);
-}
-
-void SetText(HWND dlg, int id, const WCHAR* text) {
-    if (HWND c = GetDlgItem(dlg, id)) SetWindowTextW(c, text);
-}
-
 // The display text without its enclosing characters (one at each end).
 void Unbracketed(const WCHAR* text, WCHAR* out, size_t capacity) {
     out[0] = 0;
@@ -83,30 +62,6 @@ bool DateSample(const OemDateTimeFormat& f, WCHAR (&out)[128]) {
         }
     }
     return true;
-}
-
-// The dialog's own copy of the whole settings record, for its Cancel.
-struct OwnCopy {
-    std::unique_ptr<OEMDEV> saved;
-    void Take(const void* session) {
-        if (const OEMDEV* o = GetDocSettings(session)) saved.reset(new OEMDEV(*o));
-    }
-    void Restore(const void* session) const {
-        if (OEMDEV* o = GetDocSettings(session); o && saved) *o = *saved;
-    }
-};
-
-void TakeSessionCopy(const void* session) {
-    const OEMDEV* o = GetDocSettings(session);
-    if (OEMDEV* saved = GetSavedDocSettings(session); o && saved) *saved = *o;
-}
-void RestoreSessionCopy(const void* session) {
-    OEMDEV* o = GetDocSettings(session);
-    if (const OEMDEV* saved = GetSavedDocSettings(session); o && saved) *o = *saved;
-}
-
-LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaint = 0) {
-    return DoConstraintsCore(FALSE, dlg, tip, control, -1, nullptr, noRepaint);
 }
 
 }  // namespace

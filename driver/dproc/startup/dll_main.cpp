@@ -165,6 +165,7 @@ FARPROC QrvxEntryPoint(int entry) { return entry >= 0 && entry < QRVX_ENTRY_COUN
 CRITICAL_SECTION* QrvxLockSection() { return g_qrvxLockMade ? &g_qrvxLock : nullptr; }
 HMODULE ProcOwnModule() { return g_self; }
 HMODULE ProcDialogResourceModule() { return g_dialogLib; }
+void ProcSetDialogResourceModule(HMODULE module) { g_dialogLib = module; }
 
 HGLOBAL ConstraintHintBlock(int row, BOOL second) {
     return row >= 0 && row < CONSTRAINT_HINT_BLOCK_ROWS ? g_hintBlocks[row][second ? 1 : 0] : nullptr;

@@ -36,6 +36,8 @@ CRITICAL_SECTION* QrvxLockSection();
 
 HMODULE ProcOwnModule();
 HMODULE ProcDialogResourceModule();
+// For tests that run the popups without the library's start-up: the template library they open.
+void ProcSetDialogResourceModule(HMODULE module);
 
 // The blocks of the constraint hint rows (a 400-byte and a 36-byte moveable block each).
 #define CONSTRAINT_HINT_BLOCK_ROWS 44

@@ -39,6 +39,8 @@ bool UserKeyPath(LPCWSTR printerName, LPCWSTR driverName, const WCHAR* tail, WCH
                       driverName, printerName, tail) > 0;
 }
 
+}  // namespace
+
 HKEY OpenUserKey(LPCWSTR printerName, LPCWSTR driverName, const WCHAR* tail, bool create) {
     WCHAR path[1024];
     if (!UserKeyPath(printerName, driverName, tail, path)) return nullptr;
@@ -48,6 +50,8 @@ HKEY OpenUserKey(LPCWSTR printerName, LPCWSTR driverName, const WCHAR* tail, boo
                            : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
     return rc == ERROR_SUCCESS ? key : nullptr;
 }
+
+namespace {
 
 bool ReadPrinterCount(HANDLE printer, DWORD* count) {
     DWORD type = 0, got = 0, value = 0;

@@ -21,3 +21,7 @@ DWORD WriteUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, const Waterma
 DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCount, const WatermarkRecord* shared,
                          DWORD privateCount, const WatermarkRecord* privateList, WatermarkOrderEntry** order);
 DWORD WriteWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, const WatermarkOrderEntry* entries, DWORD count);
+
+// The user's key of the printer, "Software\<vendor>\<driver>\<printer>" with the subkey `tail` when
+// given, opened for reading or created for reading and writing; null when it cannot be.
+HKEY OpenUserKey(LPCWSTR printerName, LPCWSTR driverName, const WCHAR* tail, bool create);

@@ -22,12 +22,14 @@ struct Seed {
     const char* name;  // set on an option row
     LONG value;
     const char16_t* text;
+    bool machine;  // a string or pattern kept in the device
 };
 
-#define LIST(name, occurrence, size, fromData) {#name, occurrence, size, 0, nullptr, 0, nullptr},
-#define FIXED(name, occurrence, capacity) {#name, occurrence, kHeadSize, capacity, nullptr, 0, nullptr},
-#define O(name, value) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), nullptr},
-#define OT(name, value, text) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), text},
+#define LIST(name, occurrence, size, fromData) {#name, occurrence, size, 0, nullptr, 0, nullptr, false},
+#define FIXED(name, occurrence, capacity) {#name, occurrence, kHeadSize, capacity, nullptr, 0, nullptr, false},
+#define O(name, value) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), nullptr, false},
+#define OM(name, value) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), nullptr, true},
+#define OT(name, value, text) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), text, false},
 #define LIST_END()
 constexpr Seed kSeeds[] = {
 #include "builtin_lists.def"
@@ -35,6 +37,7 @@ constexpr Seed kSeeds[] = {
 #undef LIST
 #undef FIXED
 #undef O
+#undef OM
 #undef OT
 #undef LIST_END
 constexpr DWORD kSeedCount = static_cast<DWORD>(sizeof kSeeds / sizeof kSeeds[0]);
@@ -57,7 +60,12 @@ DWORD OptionsOf(DWORD seed) {
     return n;
 }
 
-void WriteEntry(BYTE* e, DWORD entrySize, const CHAR* name, LONG value, const WCHAR* text) {
+constexpr DWORD kMachineAt = 144;
+
+void WriteEntry(BYTE* e, DWORD entrySize, const Seed& seed) {
+    const CHAR* name = seed.name;
+    const LONG value = seed.value;
+    const WCHAR* text = seed.text;
     std::memset(e, 0, entrySize);
     std::memcpy(e, &entrySize, 4);
     CopyNameToField(reinterpret_cast<CHAR*>(e + kNameAt), 32, name);
@@ -68,14 +76,14 @@ void WriteEntry(BYTE* e, DWORD entrySize, const CHAR* name, LONG value, const WC
         CopyTextToField(field, kTextChars, text);
         std::memcpy(e + kTextAt, field, sizeof field);
     }
+    if (seed.machine && entrySize > kMachineAt) e[kMachineAt] = 1;
 }
 
 void FillFromSeeds(const ListIndex& l) {
     std::memset(l.entries, 0, static_cast<size_t>(l.entrySize) * (l.capacity + 1));
     DWORD n = 0;
     for (DWORD i = l.seed + 1; i < kSeedCount && !kSeeds[i].list && n < l.capacity; ++i, ++n)
-        WriteEntry(l.entries + static_cast<size_t>(n) * l.entrySize, l.entrySize, kSeeds[i].name, kSeeds[i].value,
-                   kSeeds[i].text);
+        WriteEntry(l.entries + static_cast<size_t>(n) * l.entrySize, l.entrySize, kSeeds[i]);
 }
 
 const ListIndex* FindIndex(LPCSTR name, DWORD occurrence) {
@@ -138,8 +146,7 @@ BOOL CopyCompiledList(LPCSTR fromName, BYTE* to, DWORD toEntrySize, DWORD toCapa
     std::memset(to, 0, static_cast<size_t>(toEntrySize) * (toCapacity + 1));
     DWORD n = 0;
     for (DWORD i = from->seed + 1; i < kSeedCount && !kSeeds[i].list && n < toCapacity; ++i, ++n)
-        WriteEntry(to + static_cast<size_t>(n) * toEntrySize, toEntrySize, kSeeds[i].name, kSeeds[i].value,
-                   kSeeds[i].text);
+        WriteEntry(to + static_cast<size_t>(n) * toEntrySize, toEntrySize, kSeeds[i]);
     return TRUE;
 }
 
