@@ -71,7 +71,6 @@ CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 CLOSING_POPUP(DevOverlayInfoDlgProc)
 CLOSING_POPUP(ImageShiftDlgProc)
-CLOSING_POPUP(PerPageSettingDlgProc)
 #undef CLOSING_POPUP
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }
