@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "perpage/perpage_dialog.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -100,6 +101,69 @@ TEST(StaplePositionMark, ByBindingPositionForTheSixStapleKeys) {
         EXPECT_EQ(GetStaplePositionMark(c.binding, c.key, &mark), c.found);
         EXPECT_EQ(mark, c.mark);
     }
+}
+
+// The rows of a 120 x 200 picture of the tab close-up that carry the tab's fill colour.
+class TabCloseUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = kW;
+        bi.bmiHeader.biHeight = -kH;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bm_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        ASSERT_NE(bm_, nullptr);
+        old_ = SelectObject(dc_, bm_);
+    }
+    void TearDown() override {
+        SelectObject(dc_, old_);
+        DeleteObject(bm_);
+        DeleteDC(dc_);
+    }
+    // Draws the close-up of a tab set of `tabs` tabs on a sheet of `length` 0.1 mm; the number of
+    // rows that show the tab colour.
+    int TabRows(LONG tabs, LONG length, LONG captionSize) {
+        RECT all = {0, 0, kW, kH};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        PerPageTabText text;
+        std::memset(&text, 0, sizeof text);
+        text.dwSize = captionSize;
+        TabPaper set = {};
+        set.nNumberOfTab = tabs;
+        RECT r = all;
+        DrawTabCloseUp(dc_, nullptr, &text, &set, nullptr, &r, 2100, length);
+        // The tab's outer edge: the rightmost column of the fill colour.
+        auto fill = [&](int x, int y) {
+            const DWORD p = static_cast<const DWORD*>(bits_)[y * kW + x];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == RGB(242, 215, 166);
+        };
+        int edge = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (fill(x, y) && x > edge) edge = x;
+        int rows = 0;
+        for (int y = 0; edge >= 0 && y < kH; ++y) rows += fill(edge, y) ? 1 : 0;
+        return rows;
+    }
+    static constexpr int kW = 120, kH = 200;
+    HDC dc_ = nullptr;
+    HBITMAP bm_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+TEST_F(TabCloseUp, ALongTabFillsTheRectangleAndAShortOneIsDrawnToScale) {
+    // 59.3 mm tabs are fitted to the rectangle with their slopes and margins: 172 of its 200 rows.
+    EXPECT_NEAR(TabRows(5, 2970, 12), 172, 2);
+    // 29.6 mm tabs: a 37.8 mm tab would get 160 rows; this one gets 296 / 378 of them.
+    EXPECT_NEAR(TabRows(10, 2970, 12), 125, 2);
+    // Nothing without a caption size, a sheet length or tabs.
+    EXPECT_EQ(TabRows(5, 2970, 0), 0);
+    EXPECT_EQ(TabRows(5, 0, 12), 0);
+    EXPECT_EQ(TabRows(0, 2970, 12), 0);
 }
 
 }  // namespace

@@ -903,10 +903,8 @@ bool OnOk(HWND dlg) {
         return false;
     }
     const ModelData* m = Model();
-    if (!ValidateTextBoxRequired(dlg, session, kPageEdit, m && m->PPS_TabPaper ? 14 : 20) && IsWindowEnabled(GetDlgItem(dlg, kPageEdit)))
-        return false;
-    if (!ValidateTextBoxRequired(dlg, session, kCaptionEdit, 300) && IsWindowEnabled(GetDlgItem(dlg, kCaptionEdit)))
-        return false;
+    if (!ValidateTextBox(dlg, session, kPageEdit, FALSE, 0, 0, m && m->PPS_TabPaper ? 14 : 20)) return false;
+    if (!ValidateTextBox(dlg, session, kCaptionEdit, FALSE, 0, 0, 300)) return false;
     Renumber(dlg);
     for (int i = 0; i < PER_PAGE_LIST_COUNT; ++i) ReplaceSheetList(dlg, i, s->pWorkLists[i]);
     EndDialog(dlg, IDOK);
@@ -1106,12 +1104,29 @@ void OnItemChanged(HWND dlg, const NMLISTVIEW* nm) {
     RefreshPreview(dlg);
 }
 
+// Help, or in the clip-test mode the measurement of the dialog's texts.
+void OnHelp(HWND dlg) {
+    if (!IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+        layout2::ShowHelpTopic(dlg, 3201);
+        return;
+    }
+    const WCHAR* title = u"Per Page Settings - Edit List Dialog";
+    ClipTest_Trace(title, TRUE);
+    for (const HelpPair* h = kHelpMap; h->control; ++h)
+        if (h->topic != DWORD(-1)) ClipTest_CheckItem(dlg, static_cast<int>(h->control), 0, 0, 0);
+    ClipTest_CheckListItems(dlg, kSettingList, u"PerPageAddEdit List", 0, 0);
+    ClipTest_CheckComboItems(dlg, kListCombo, u"PerPageListName Combo", 0, 0);
+    ClipTest_CheckComboItems(dlg, kValueCombo, u"PerPageSettingChange Combo", 0, 0);
+    ClipTest_CheckComboItems(dlg, kTabCombo, u"PerPageTabPosition Combo", 0, 0);
+    ClipTest_Trace(title, FALSE);
+}
+
 INT_PTR OnCommand(HWND dlg, int id, int code) {
     PerPageEditState* s = PerPageEdit();
     switch (id) {
         case IDOK: OnOk(dlg); return TRUE;
         case IDCANCEL: OnCancel(dlg); return TRUE;
-        case kHelp: layout2::ShowHelpTopic(dlg, 3201); return TRUE;
+        case kHelp: OnHelp(dlg); return TRUE;
         case kListCombo:
             if (code == CBN_SELENDOK) OnListChanged(dlg);
             return TRUE;

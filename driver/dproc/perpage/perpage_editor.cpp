@@ -49,6 +49,32 @@ const ISPerPage& Shown() {
 
 void Busy(bool on) { PerPageEdit()->bBusy = on ? TRUE : FALSE; }
 
+// The mark of the per-page value combo in an entry paper's stop bits.
+constexpr DWORD kPerPageStop = 0x10;
+
+// Entry papers the device refuses for the entry's paper source, and envelopes, are marked.
+void MarkEntryPapers(HWND dlg) {
+    PaperSourceArea* a = PaperSources(Session(dlg));
+    const OEMDEV* o = Settings(dlg);
+    if (!a || !o) return;
+    const LONG source = PerPageEdit()->WorkEntry.nPaperSource;
+    const LONG tray = source == PER_PAGE_SOURCE_DOCUMENT ? o->nDefaultSource : source;
+    for (LONG k = 0; k < ENTRY_PAPER_SLOTS; ++k) {
+        EntryPaperName& e = a->EntryPapers.Entries[k];
+        e.wIcon = 32515;
+        const bool stop = AskCheckStopEntryPaper(e.wWeight, tray, kValueCombo, 6, o->bPerfectBinding, nullptr) ||
+                          e.wMediaType == 270;
+        e.dwStop = stop ? e.dwStop | kPerPageStop : e.dwStop & ~kPerPageStop;
+    }
+}
+
+// One constraint pass for the control, and the dialog's own marks after it.
+LONG Recheck(HWND dlg, int id) {
+    const LONG answer = RunEngine(dlg, id);
+    ApplyPerPageDialogMarks(dlg);
+    return answer;
+}
+
 bool ListHasOptions(const OptionItem* l) { return l && l->szName[0]; }
 
 // Whether the setting row is offered for the shown entry.
@@ -174,8 +200,7 @@ void OnValueChosen(HWND dlg) {
         if (!StoreWorkEntryToRow(dlg, false)) undo = true;
     }
     if (!undo && !tabRefused) {
-        const LONG answer = RunEngine(dlg, kValueCombo);
-        ApplyPerPageDialogMarks(dlg);
+        const LONG answer = Recheck(dlg, kValueCombo);
         if (m && m->PPS_OutPaperSize)
             for (const OptionItem* o = SettingList(11); o && o->szName[0]; o = NextRow(o)) {
                 LONG message = 0;
@@ -260,8 +285,7 @@ void OnTabPositionChosen(HWND dlg) {
     ISPerPage* e = CurrentRowEntry(dlg);
     s->WorkEntry.TabText.nTabPos = chosen->nValue;
     if (e) e->TabText.nTabPos = chosen->nValue;
-    const LONG answer = RunEngine(dlg, kTabCombo);
-    ApplyPerPageDialogMarks(dlg);
+    const LONG answer = Recheck(dlg, kTabCombo);
     if (Refused(answer)) {
         s->WorkEntry.TabText.nTabPos = kept;
         if (e) e->TabText.nTabPos = kept;
@@ -432,6 +456,7 @@ void FillPerPageValueCombo(HWND dlg) {
     const void* session = Session(dlg);
     Busy(true);
     if (s->nCurKind == 10) {
+        MarkEntryPapers(dlg);
         InitEntryPaperNameCombo(dlg, session, kValueCombo);
     } else if (s->nCurKind == 12) {
         InitProfileComboPerPage(dlg, session);
@@ -641,8 +666,7 @@ bool EditorCommand(HWND dlg, int id, int code) {
         case kSettingList:
             if (code == LBN_SELCHANGE && !s->bBusy) {
                 UpdateKind(dlg);
-                RunEngine(dlg, kValueCombo);
-                ApplyPerPageDialogMarks(dlg);
+                Recheck(dlg, kValueCombo);
                 FillPerPageValueCombo(dlg);
                 SelectPerPageValue(dlg);
                 SetEnableStates(dlg);
@@ -654,9 +678,8 @@ bool EditorCommand(HWND dlg, int id, int code) {
         case kPageEdit:
             if (code == EN_CHANGE) OnPageTextChanged(dlg);
             else if (code == EN_KILLFOCUS && !s->bBusy) {
-                RunEngine(dlg, kPageEdit);
-                ApplyPerPageDialogMarks(dlg);
                 // The engine's pass sets the states of the controls it knows: the editor's own follow.
+                Recheck(dlg, kPageEdit);
                 SetEnableStates(dlg);
             }
             return true;
@@ -709,7 +732,7 @@ bool DrawEditorItem(HWND dlg, const DRAWITEMSTRUCT* item) {
             const auto* e = reinterpret_cast<const EntryPaperName*>(item->itemData);
             WCHAR name[129] = {};
             std::memcpy(name, e->szName, sizeof e->szName);
-            DrawIconTextItem(item, e->dwStop ? static_cast<WORD>(32515) : static_cast<WORD>(0), name);
+            DrawIconTextItem(item, (e->dwStop & kPerPageStop) ? static_cast<WORD>(32515) : static_cast<WORD>(0), name);
         } else {
             const auto* o = reinterpret_cast<const OptionItem*>(item->itemData);
             if (s->nCurKind == 14 && !RowMark(o) && (o->nValue == 1 || o->nValue == 2)) {
