@@ -139,6 +139,17 @@ TEST_F(DocumentPages, APageTextTheListCheckRefusesKeepsTheDialogOpenWithItsMessa
     // The dialog is still there after the refused OK.
     EXPECT_NE(run.output.find("dump dialog 0 \"Per-Page Settings\""), std::string::npos) << run.output;
   }
+  // Sheets to insert for a post-inserter entry outside 1 to 999 are refused.
+  const auto sheets = Sheet(Steps({kOpen, AddEntry("2"),
+                                   {"--choose", "1609=Paper Source\tSame as Body", "--choose", "1610=Inserter Tray 1",
+                                    "--type", "2300=0", "--type", "2300=7", "--dump", "--press",
+                                    "cancel", "--press", "cancel"}}));
+  size_t refused = 0;
+  for (size_t at = sheets.output.find("Enter a number from 1 to 999."); at != std::string::npos;
+       at = sheets.output.find("Enter a number from 1 to 999.", at + 1))
+    ++refused;
+  EXPECT_EQ(refused, 1u) << sheets.output;
+  EXPECT_NE(sheets.output.find("2300 Edit \"7\" enabled"), std::string::npos) << sheets.output;
   // A keystroke that makes the page text "0" is undone at once.
   const auto zero = Sheet(Steps({kOpen, AddEntry("0"), {"--dump", "--press", "cancel", "--press", "cancel"}}));
   EXPECT_NE(zero.output.find("1614 Edit \"\""), std::string::npos) << zero.output;

@@ -302,14 +302,10 @@ void OnInsertChanged(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
     ISPerPage* e = CurrentRowEntry(dlg);
     if (!e) return;
-    if (!layout2::TakeSpinMarker(dlg)) {
-        BOOL ok = FALSE;
-        const LONG typed = static_cast<LONG>(GetDlgItemInt(dlg, kInsertEdit, &ok, FALSE));
-        SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETPOS32, 0, typed);
-    }
-    if (s->bBusy) return;
     BOOL ok = FALSE;
     const UINT value = GetDlgItemInt(dlg, kInsertEdit, &ok, FALSE);
+    if (!layout2::TakeSpinMarker(dlg)) SendDlgItemMessageW(dlg, kInsertSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(value));
+    if (s->bBusy) return;
     LONG lower = 1, upper = 999;
     GetInsertLimits(&lower, &upper);
     const LONG v = ok ? static_cast<LONG>(value) : 0;
