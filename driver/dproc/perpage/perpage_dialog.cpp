@@ -124,7 +124,7 @@ void PublishState(HWND dlg) {
         w->bPerPageEntries = EntryCount(CurList()) > 0;
     }
     if (FrameworkWorkArea* f = session ? FrameworkArea(session) : nullptr) {
-        for (int i = 0; i < PER_PAGE_LIST_COUNT; ++i) f->pPerPageWorkLists[i] = s->pWorkLists[i];
+        std::memcpy(f->pPerPageWorkLists, s->pWorkLists, sizeof f->pPerPageWorkLists);
         f->nPerPageCurList = s->nCurList;
         f->nPerPageCurRow = IsEntryRow(dlg, s->nCurRow) ? s->nCurRow : 1;
     }
@@ -1018,8 +1018,8 @@ void OnDestroy(HWND dlg) {
         w->PerPage.pEditedEntry = nullptr;
         w->PerPage.nEditedIndex = 0;
     }
-    if (FrameworkWorkArea* f = FrameworkArea(Session(dlg)))
-        for (PerPageList*& l : f->pPerPageWorkLists) l = nullptr;
+    // The framework's work area is packed: its pointers are written as bytes.
+    if (FrameworkWorkArea* f = FrameworkArea(Session(dlg))) std::memset(f->pPerPageWorkLists, 0, sizeof f->pPerPageWorkLists);
     FreeCopies();
     if (g_viewProc) SetWindowLongPtrW(View(dlg), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
     g_viewProc = nullptr;

@@ -484,8 +484,7 @@ void DrawCaptionDetailSummary(void* session, HDC dc, const DRAWITEMSTRUCT* item)
     if (paper) CopyText(text, 49, paper->szText);
     TextOutW(dc, rc.left + 5, rc.top + 8, text, lstrlenW(text));
     WCHAR count[100] = {};
-    const WCHAR* label = ListHeading("Dlg_TabPaperSettings", "PPView_TabPositionNUM");
-    CopyText(count, 80, label && label[0] ? label : LoaderText("PPView_TabPositionNUM"));
+    CopyText(count, 80, LoaderText("PPView_TabPositionNUM"));
     char narrow[16];
     std::snprintf(narrow, sizeof narrow, "%d", static_cast<int>(set.nNumberOfTab));
     WCHAR number[16];
@@ -530,10 +529,13 @@ void BuildIndexPaperSummaryTexts(IndexPaperSummaryTexts* texts, void* session) {
     CopyText(texts->szTextPosition, 32, ListHeading("Dlg_TabPaperSettings", "TabPaperViewTextPos"));
     // The set the Index Paper Setting dialog edits: set 1 of the list being edited.
     const PerPageList* l = CurList();
-    if (FrameworkWorkArea* w = session ? FrameworkArea(session) : nullptr; w && w->nPerPageCurList >= 0 &&
-                                                                          w->nPerPageCurList < PER_PAGE_LIST_COUNT &&
-                                                                          w->pPerPageWorkLists[w->nPerPageCurList])
-        l = w->pPerPageWorkLists[w->nPerPageCurList];
+    if (FrameworkWorkArea* w = session ? FrameworkArea(session) : nullptr) {
+        // The framework's work area is packed: its pointers are read as bytes.
+        PerPageList* lists[PER_PAGE_LIST_COUNT];
+        std::memcpy(lists, w->pPerPageWorkLists, sizeof lists);
+        const LONG n = w->nPerPageCurList;
+        if (n >= 0 && n < PER_PAGE_LIST_COUNT && lists[n]) l = lists[n];
+    }
     TabPaper set = {};
     if (l) std::memcpy(&set, l->TabPaper1, sizeof set);
     const LONG n = set.nNumberOfTab;
