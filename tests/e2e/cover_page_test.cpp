@@ -135,7 +135,7 @@ TEST_F(DocumentPages, AnInsertPageOutsideItsRangeKeepsTheSheetOnTheCoverPage) {
   EXPECT_NE(run.output.find("no tab Basics to move to"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("message \"Setting Error\" \"The value is outside the allowed range."), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("Enter the page after which the inserter cover goes, from 1 to 999.\" -> ok"),
+  EXPECT_NE(run.output.find("Enter a number from 1 to 999.\" -> ok"),
             std::string::npos)
       << run.output;
   // Unticked, a count out of range takes the default again and the sheet may leave the page.

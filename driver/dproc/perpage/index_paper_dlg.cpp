@@ -32,7 +32,6 @@ constexpr WORD kDialog = 140;
 constexpr int kPaper = 1000, kTabs = 1002, kTypes = 2499, kSummary = 1633;
 constexpr int kAbove = 1645, kBelow = 1650, kGap = 1654, kTextPos = 1656;
 // The summary's label and tab texts: four labels and five tabs of 32 characters, the count between.
-constexpr SIZE_T kSummaryTextBytes = 4 * 32 * sizeof(WCHAR) + sizeof(LONG) + 5 * 32 * sizeof(WCHAR);
 
 LONG g_set = 0;
 IndexPaperSummaryTexts* g_summary = nullptr;
@@ -236,7 +235,7 @@ void Open(HWND dlg, LPARAM lp) {
     SetIndexPaperLimits(dlg);
     ShowNumbers(dlg);
     if (!TwoSets()) ShowListName(dlg);
-    g_summary = static_cast<IndexPaperSummaryTexts*>(LocalAlloc(LPTR, kSummaryTextBytes));
+    g_summary = static_cast<IndexPaperSummaryTexts*>(LocalAlloc(LPTR, sizeof(IndexPaperSummaryTexts)));
     if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
     std::memcpy(w->TabSetBackup[0], List(dlg)->TabPaper1, TAB_PAPER_SET_SIZE);
     std::memcpy(w->TabSetBackup[1], List(dlg)->TabPaper2, TAB_PAPER_SET_SIZE);

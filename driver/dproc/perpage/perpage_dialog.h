@@ -41,7 +41,15 @@ void DrawPerPageTabPreview(HWND dlg, HDC dc, const RECT* rc, void* session);
 void DrawTabCloseUp(HDC dc, void* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage* entry,
                     RECT* rc, LONG sheetWidth, LONG sheetLength);
 void DrawCaptionDetailSummary(void* session, HDC dc, const DRAWITEMSTRUCT* item);
-struct IndexPaperSummaryTexts;
+// What the Index Paper summary shows: four labels, the number of tabs and up to five tab texts.
+struct IndexPaperSummaryTexts {
+    WCHAR szTopSpace[32];
+    WCHAR szBottomSpace[32];
+    WCHAR szGap[32];
+    WCHAR szTextPosition[32];
+    LONG nTabs;
+    WCHAR szTabs[5][32];
+};
 void BuildIndexPaperSummaryTexts(IndexPaperSummaryTexts* texts, void* session);
 void DrawIndexPaperSummary(HDC dc, const RECT* rc, const IndexPaperSummaryTexts* texts);
 void NumberTabEntries(HWND dlg, BOOL updateCells);

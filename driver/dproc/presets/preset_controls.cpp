@@ -2,6 +2,7 @@
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
 #include "presets/preset_controls.h"
+#include "perpage/sheet_lists.h"
 
 #include <cstring>
 
@@ -408,6 +409,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
             // The My Tab panel passes its page's messages on with the page's own parameter.
             if (!PageParam(page)) SetWindowLongPtrW(page, DWLP_USER, lp);
             if (!SessionPresetList(param)) LoadSessionPresets(param);
+            LoadSheetPerPageLists(param);
             const SheetSession* s = SessionOf(param);
             g_editsPrinterDefaults = s && s->nSheetMode == SHEET_MODE_ADVANCED_DOCUMENT;
             g_printerConnection = IsPrinterConnection(GetSessionPrinter(param));
@@ -438,6 +440,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 // The user's own settings (output method, secure print, box, credentials) go to the
                 // per-user store that the print path reads.
                 if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
+                StoreSheetPerPageLists(param);
             }
             return;
         }
@@ -463,6 +466,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 FreeTooltipList(&list->tips);
             }
             FreeSessionPresets(param);
+            FreeSheetPerPageLists(param);
             return;
         default: return;
     }

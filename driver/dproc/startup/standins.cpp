@@ -66,7 +66,6 @@ CLOSING_POPUP(AutoTrayPaperDlgProc)
 CLOSING_POPUP(CopyProtectEditDlgProc)
 CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
-CLOSING_POPUP(PerPageSettingDlgProc)
 #undef CLOSING_POPUP
 // The print-item and method tab pages of the copy-protect edit dialog, which the driver copy-protect
 // dialog also hands its messages: until they arrive, they handle none.

@@ -19,6 +19,7 @@ struct OwnedList {
         head.pEntries = entries.data();
         for (size_t i = 0; i < count; ++i) {
             Set32(i, PP_PAPER_SOURCE, 0x7FFF);
+            Set32(i, PP_PRINT_TYPE, 3);  // printed as the document (0 inserts a blank sheet)
             Set16(i, PP_STAPLE, 255);
         }
     }
@@ -67,11 +68,11 @@ protected:
 TEST_F(PerPageTest, BlankSheetsAreForcedUnstapledInTheirCopies) {
     OpenPage(kCover, {1159});
     OwnedList list(3);
-    list.Set32(0, PP_PRINT_TYPE, 3);  // blank sheet, stapled: forced off
+    list.Set32(0, PP_PRINT_TYPE, 0);  // blank sheet, stapled: forced off
     list.Set16(0, PP_STAPLE, 261);
     list.Set32(1, PP_PRINT_TYPE, 1);  // one-sided, stapled: kept
     list.Set16(1, PP_STAPLE, 261);
-    list.Set32(2, PP_PRINT_TYPE, 3);  // blank, already unstapled: nothing to do
+    list.Set32(2, PP_PRINT_TYPE, 0);  // blank, already unstapled: nothing to do
     list.Set16(2, PP_STAPLE, 0);
     Work().PerPage.pLists[4] = &list.head;
     Bind();
@@ -125,7 +126,7 @@ TEST_F(PerPageTest, StapleDeviceCheckReplacesAForbiddenPosition) {
 TEST_F(PerPageTest, DecliningTheConfirmationMarksTheEntry) {
     OpenPage(kPerPage, {1539, 1610});
     OwnedList list(2);
-    list.Set32(1, PP_PRINT_TYPE, 3);
+    list.Set32(1, PP_PRINT_TYPE, 0);
     list.Set16(1, PP_STAPLE, 262);
     BYTE edited[PER_PAGE_ENTRY_SIZE];
     std::memcpy(edited, list.At(1), sizeof edited);
