@@ -2,6 +2,8 @@
 // the header check of an imported file, and the result messages.
 #include "settings_exports.h"
 #include "inisettings/settings_lists.h"
+#include "perpage/per_page_entry.h"
+#include "presets/preset_lists.h"
 
 #include <cstring>
 #include <string_view>
@@ -256,8 +258,11 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) {
         work->pLists[n - 1] = ReadInterSheetList(p.name, driver, n);
         if (!work->pLists[n - 1]) return SETTINGS_NO_MEMORY;
+        // A list the user never named goes out with its defaults.
+        InitPerPageList(work->pLists[n - 1], n);
     }
-    if (!LoadSettingsLists(p.handle, p.name, driver, work)) return SETTINGS_NO_MEMORY;
+    if (!LoadSettingsLists(p.handle, p.name, driver, work) || !FillProfileNamesFromPrinter(p.handle, work))
+        return SETTINGS_NO_MEMORY;
     if (ReadDeviceOptions(p.handle, reinterpret_cast<BYTE*>(&work->devOption))) return SETTINGS_READ_BLOCK;
     ReadCustomPaperBlock(p.handle, work->customPapers);
     work->excelJobCtrl = static_cast<DWORD>(ReadExcelJobCtrl(ProcModel(), p.handle));

@@ -2,6 +2,7 @@
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
 #include "presets/preset_controls.h"
+#include "presets/preset_lists.h"
 
 #include <cstring>
 
@@ -438,6 +439,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 // The user's own settings (output method, secure print, box, credentials) go to the
                 // per-user store that the print path reads.
                 if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
+                StorePresetWorkLists(param);
             }
             return;
         }
@@ -462,6 +464,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 if (list->tips.uTimer) KillTimer(list->tips.hTimerOwner, list->tips.uTimer);
                 FreeTooltipList(&list->tips);
             }
+            FreePresetWorkLists(param);
             FreeSessionPresets(param);
             return;
         default: return;

@@ -195,7 +195,7 @@ bool SaveOk(HWND dlg, const void* param) {
     if (SaveEasySetTemplate() == 220) ReadGroups(dlg, groups, SessionIsPrinterAdmin(param) != 0);
     PresetRecord* r = BuildPresetRecord(name, comment, groups, 0, Checked(dlg, kIconCheck) ? 1 : 0,
                                         static_cast<WORD>(icon < 0 ? 0 : icon), GetSessionPrinter(param),
-                                        GetDocSettings(param));
+                                        GetDocSettings(param), param);
     if (!r) return false;
     if (!AddPresetToList(list, r, shared ? 0 : 1)) {
         FreePresetRecord(r);
