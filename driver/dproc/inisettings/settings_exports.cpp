@@ -163,7 +163,8 @@ LONG ReadSettingsFile(HANDLE hPrinter, LPCSTR path, SettingsWork* work, DocHolde
     if (!ToWide(path, widePath)) return SETTINGS_BAD_FILE;
     doc->doc = ReadIniFile(widePath);
     if (!doc->doc) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? SETTINGS_NO_MEMORY : SETTINGS_BAD_FILE;
-    if (!IsWholeSettingsFile(doc->doc) || !OemDevKeysKnown(doc->doc)) return SETTINGS_BAD_FILE;
+    if (!IsWholeSettingsFile(doc->doc) || !OemDevKeysKnown(doc->doc) || !ListSectionsComplete(doc->doc))
+        return SETTINGS_BAD_FILE;
     // Read without the printer: nothing is stored before the header is checked.
     if (!SerializeSettingsFile(0, doc->doc, nullptr, work)) return SETTINGS_BAD_FILE;
     return CheckSettingsFileHeader(hPrinter, &work->header);

@@ -3,7 +3,10 @@
 #include "inisettings/settings_lists.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "inisettings/ini_document.h"
+#include "inisettings/serializer_support.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "stores/form_files.h"
@@ -125,4 +128,36 @@ void StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR d
         SaveDevOverlayList(list);
         CloseDevOverlayList(list);
     }
+}
+
+BOOL ListSectionsComplete(const IniDocument* doc) {
+    if (!doc) return FALSE;
+    // Each announced item must carry its first key (any of the forms the section writes).
+    auto whole = [doc](const WCHAR* section, const WCHAR* countKey, const char* prefix,
+                       std::initializer_list<const char*> firstKeys, LONG limit = SETTINGS_MAX_LIST_ITEMS) {
+        LONG count = 0;
+        if (!IniKeyExists(doc, section, countKey)) return true;
+        if (!GetIniInt(doc, section, countKey, &count) || count < 0 || count > limit) return false;
+        for (LONG n = 1; n <= count; ++n) {
+            bool found = false;
+            for (const char* first : firstKeys) {
+                WCHAR key[64];
+                NumberedKey(key, 64, prefix, static_cast<DWORD>(n), first);
+                found = found || IniKeyExists(doc, section, key);
+            }
+            if (!found) return false;
+        }
+        return true;
+    };
+    for (DWORD n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) {
+        WCHAR section[16];
+        NumberedKey(section, 16, "InterSheet", n, "");
+        if (!whole(section, u"ISPerPageNum", "ISPerPage", {".szPageNumber"}, SETTINGS_MAX_PER_PAGE_ITEMS)) return FALSE;
+    }
+    return whole(u"Overlay", u"FormListNum", "Form", {".szPath", ".szFname"}) &&
+                   whole(u"Watermark_Private", u"WMInfoCnt", "WMInfo", {".szKey"}) &&
+                   whole(u"Watermark_Public", u"WMInfoCnt", "WMInfo", {".szKey"}) &&
+                   whole(u"Watermark_Order", u"WMOrderCnt", "WMOrder", {".szKey"})
+               ? TRUE
+               : FALSE;
 }
