@@ -75,6 +75,15 @@ class PresetViewer : public DocumentPages {
     blocks.resize(std::size(kTabs));
     return blocks;
   }
+  // The preset written through the Edit popup's Export to C:\presets\<file>.ZSF; the folder.
+  fs::path ExportPreset(const std::string& preset, const std::string& file) {
+    const fs::path folder = fs::path(root_.path()) / "drive_c" / "presets";
+    fs::create_directories(folder);
+    const auto run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=" + preset, "--click", "1912", "--type",
+                            "1152=C:\\presets\\" + file, "--press", "ok", "--press", "ok", "--press", "cancel"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return folder;
+  }
   std::string ExportSettings(const std::string& name) {
     const fs::path file = scratch_ / name;
     const auto run = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
@@ -171,18 +180,14 @@ TEST_F(PresetViewer, APresetBringsItsListsBackThroughAFile) {
   const std::string exported = ExportSettings("first.zsf");
   ASSERT_EQ(ImportSettings(WithLists(exported, "Chapters", "Trip mark"), "lists.zsf").exitCode, 0);
   SavePreset({"--type", "1011=2"}, "Trip", {"1924=1", "1925=1"});
-  const fs::path folder = fs::path(root_.path()) / "drive_c" / "presets";
-  fs::create_directories(folder);
-  auto run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--click", "1912", "--type",
-                    "1152=C:\\presets\\trip", "--press", "ok", "--press", "ok", "--press", "cancel"});
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const fs::path folder = ExportPreset("Trip", "trip");
   const std::string file = zt::ReadWholeFile(folder / "trip.ZSF");
   for (const char* line : {"InterSheetListName=\"Chapters\"", "WMInfo1.szWmkTitle=\"Trip mark\""})
     EXPECT_NE(file.find(line), std::string::npos) << line;
 
   // Other lists in the stores, the preset deleted.
   ASSERT_EQ(ImportSettings(WithLists(exported, "Per-Page List 1", "Other mark"), "other.zsf").exitCode, 0);
-  run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--answer", "yes", "--click", "1910",
+  auto run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--answer", "yes", "--click", "1910",
                "--press", "ok", "--press", "ok"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // An imported preset recalls no groups until they are chosen.
@@ -227,16 +232,12 @@ TEST_F(PresetViewer, CutOrOversizedListsAreRefused) {
   // A preset file cut the same way is refused in the import dialog.
   ASSERT_EQ(ImportSettings(lists, "lists.zsf").exitCode, 0);
   SavePreset({"--type", "1011=2"}, "Trip", {"1924=1", "1925=1"});
-  const fs::path folder = fs::path(root_.path()) / "drive_c" / "presets";
-  fs::create_directories(folder);
-  auto run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Trip", "--click", "1912", "--type",
-                    "1152=C:\\presets\\trip", "--press", "ok", "--press", "ok", "--press", "cancel"});
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const fs::path folder = ExportPreset("Trip", "trip");
   {
     std::ofstream out(folder / "cut.ZSF", std::ios::binary | std::ios::trunc);
     out << Replaced(zt::ReadWholeFile(folder / "trip.ZSF"), "WMInfoCnt=1", "WMInfoCnt=3");
   }
-  run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\cut.ZSF", "--type",
+  const auto run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\cut.ZSF", "--type",
                "1901=Cut", "--press", "ok", "--press", "cancel", "--press", "ok", "--items", "1132", "--press", "cancel"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("is not a preset file of this driver"), std::string::npos) << run.output;

@@ -412,7 +412,6 @@ void BindingShift(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out
     else Number(out, F(c, mm));
 }
 
-void ChapterText(const ViewCtx& c, WCHAR* out) { FieldText(c.o, "szChapterPage", out); }
 
 const ViewRow kLayoutHead[] = {
     {"ES_Nup", 0, CHECK("bNup"), CELL(NupText(c, out)), nullptr, nullptr, nullptr},
@@ -1034,6 +1033,11 @@ const ViewRow kOther[] = {
      WHEN(c.m && c.m->ChkBlankRatio), nullptr},
 };
 
+// One tab's fill: the list emptied with redrawing off, the rows, the column sizing and, on the list
+// tabs, the separators.
+template <class Rows>
+void Fill(const void* param, HWND list, const SettingsWork* work, bool separators, Rows rows);
+
 struct Redraw {
     HWND list;
     explicit Redraw(HWND l) : list(l) {
@@ -1045,6 +1049,16 @@ struct Redraw {
 
 bool Ready(HWND list, const SettingsWork* work) { return list && work && work->pOemDev; }
 ViewCtx Ctx(const void* param, const SettingsWork* work) { return {param, work, work->pOemDev, ProcModel()}; }
+
+template <class Rows>
+void Fill(const void* param, HWND list, const SettingsWork* work, bool separators, Rows rows) {
+    if (!Ready(list, work)) return;
+    const ViewCtx c = Ctx(param, work);
+    Redraw redraw(list);
+    rows(c);
+    AutoSizePresetViewColumns(list);
+    if (separators) FillPresetViewSeparators(list);
+}
 
 }  // namespace
 
@@ -1265,164 +1279,147 @@ void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WC
 
 // ---- the tabs ----
 void FillPresetViewBasic(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    WCHAR paper[kCell] = {}, output[kCell] = {};
-    FormatPresetPaperTexts(param, c.o, paper, output);
-    LONG i = Run(list, c, kBasicHead, 0);
-    InsertPresetViewRow(list, "ES_PaperSize", 0, FALSE, 0, i);
-    SetCell(list, i++, 1, paper);
-    InsertPresetViewRow(list, "ES_OutPaperSize", 0, FALSE, 0, i);
-    SetCell(list, i++, 1, output);
-    i = Run(list, c, kBasicMiddle, i);
-    // The zoom label is a format of the model's zoom limits.
-    WCHAR format[kCell] = {}, label[kCell] = {}, value[kCell] = {}, scale[kCell] = {};
-    GetShowSettingLabel("ES_Zoom", format);
-    const FormatArg args[] = {{false, c.m ? c.m->Zoom_Min : 25, nullptr}, {false, c.m ? c.m->Zoom_Max : 400, nullptr}};
-    FormatChecked(label, kCell, format, args, 2);
-    GetShowSettingLabel(F(c, "bScaleAuto") ? "ES_ZoomAuto" : "ES_ZoomManual", value);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%ld%%", static_cast<long>(F(c, "nScale")));
-    AsciiCell(scale, percent);
-    i = TextRow(list, label, 0, value, scale, i);
-    Run(list, c, kBasicTail, i);
-    AutoSizePresetViewColumns(list);
+    Fill(param, list, work, false, [&](const ViewCtx& c) {
+        WCHAR paper[kCell] = {}, output[kCell] = {};
+        FormatPresetPaperTexts(param, c.o, paper, output);
+        LONG i = Run(list, c, kBasicHead, 0);
+        InsertPresetViewRow(list, "ES_PaperSize", 0, FALSE, 0, i);
+        SetCell(list, i++, 1, paper);
+        InsertPresetViewRow(list, "ES_OutPaperSize", 0, FALSE, 0, i);
+        SetCell(list, i++, 1, output);
+        i = Run(list, c, kBasicMiddle, i);
+        // The zoom label is a format of the model's zoom limits.
+        WCHAR format[kCell] = {}, label[kCell] = {}, value[kCell] = {}, scale[kCell] = {};
+        GetShowSettingLabel("ES_Zoom", format);
+        const FormatArg args[] = {{false, c.m ? c.m->Zoom_Min : 25, nullptr}, {false, c.m ? c.m->Zoom_Max : 400, nullptr}};
+        FormatChecked(label, kCell, format, args, 2);
+        GetShowSettingLabel(F(c, "bScaleAuto") ? "ES_ZoomAuto" : "ES_ZoomManual", value);
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%ld%%", static_cast<long>(F(c, "nScale")));
+        AsciiCell(scale, percent);
+        i = TextRow(list, label, 0, value, scale, i);
+        Run(list, c, kBasicTail, i);
+    });
 }
 
 void FillPresetViewLayout(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    LONG i = Run(list, c, kLayoutHead, 0);
-    if (c.m && c.m->Chapter) {
-        WCHAR first[kCell] = {}, whole[520] = {};
-        ChapterText(c, whole);
-        FieldText(c.o, "szChapterPage", first, 0, 259);
-        InsertPresetViewRow(list, "ES_ChapterText", 1, FALSE, 0, i);
-        if (first[0]) SetCell(list, i, 1, first);
-        ++i;
-        // The rest of a longer text in a row of its own.
-        WCHAR all[513] = {};
-        const OemDevKey* k = FindKey("szChapterPage");
-        if (const BYTE* p = FieldAt(c.o, k, 0); p && k->type == T_WTEXT) {
-            std::memcpy(all, p, (k->capacity < 512 ? k->capacity : 512) * sizeof(WCHAR));
-            all[512] = 0;
-            if (lstrlenW(all) > 259) i = TextRow(list, u"", 1, all + 259, nullptr, i);
+    Fill(param, list, work, false, [&](const ViewCtx& c) {
+        LONG i = Run(list, c, kLayoutHead, 0);
+        if (c.m && c.m->Chapter) {
+            WCHAR first[kCell] = {};
+            FieldText(c.o, "szChapterPage", first, 0, 259);
+            InsertPresetViewRow(list, "ES_ChapterText", 1, FALSE, 0, i);
+            if (first[0]) SetCell(list, i, 1, first);
+            ++i;
+            // The rest of a longer text in a row of its own.
+            WCHAR all[513] = {};
+            const OemDevKey* k = FindKey("szChapterPage");
+            if (const BYTE* p = FieldAt(c.o, k, 0); p && k->type == T_WTEXT) {
+                std::memcpy(all, p, (k->capacity < 512 ? k->capacity : 512) * sizeof(WCHAR));
+                all[512] = 0;
+                if (lstrlenW(all) > 259) i = TextRow(list, u"", 1, all + 259, nullptr, i);
+            }
         }
-    }
-    i = Run(list, c, kLayoutMiddle, i);
-    if (c.m && c.m->ImageShift) i = c.m->ImageShiftType == 2 ? Run(list, c, kShiftPod, i) : Run(list, c, kShiftMfp, i);
-    Run(list, c, kLayoutTail, i);
-    AutoSizePresetViewColumns(list);
+        i = Run(list, c, kLayoutMiddle, i);
+        if (c.m && c.m->ImageShift) i = c.m->ImageShiftType == 2 ? Run(list, c, kShiftPod, i) : Run(list, c, kShiftMfp, i);
+        Run(list, c, kLayoutTail, i);
+    });
 }
 
 void FillPresetViewFinisher(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    Run(list, c, kFinisher, 0);
-    AutoSizePresetViewColumns(list);
+    Fill(param, list, work, false, [&](const ViewCtx& c) {
+        Run(list, c, kFinisher, 0);
+    });
 }
 
 void FillPresetViewCoverPage(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    LONG i = Run(list, c, kCoverHead, 0);
-    if (c.m && c.m->PerPageSetting) {
-        DWORD size = 0, capacity = 0;
-        const BYTE* rows = FindBuiltInList("PerPageSetting", 1, &size, &capacity);
-        for (DWORD r = 0; rows && r < capacity && r < SETTINGS_PER_PAGE_LISTS; ++r) {
-            const BYTE* row = rows + static_cast<size_t>(r) * size;
-            if (!row[4]) break;
-            WCHAR name[kCell] = {}, value[kCell] = {};
-            PerPageListName(c, static_cast<LONG>(r + 1), name);
-            if (const PerPageList* head = work->pLists[r])
-                LabelText(value, head->dwCount ? "ES_PerPage_WidthData" : "ES_PerPage_NoData");
-            i = TextRow(list, name, 1, value, nullptr, i);
+    Fill(param, list, work, false, [&](const ViewCtx& c) {
+        LONG i = Run(list, c, kCoverHead, 0);
+        if (c.m && c.m->PerPageSetting) {
+            DWORD size = 0, capacity = 0;
+            const BYTE* rows = FindBuiltInList("PerPageSetting", 1, &size, &capacity);
+            for (DWORD r = 0; rows && r < capacity && r < SETTINGS_PER_PAGE_LISTS; ++r) {
+                const BYTE* row = rows + static_cast<size_t>(r) * size;
+                if (!row[4]) break;
+                WCHAR name[kCell] = {}, value[kCell] = {};
+                PerPageListName(c, static_cast<LONG>(r + 1), name);
+                if (const PerPageList* head = work->pLists[r])
+                    LabelText(value, head->dwCount ? "ES_PerPage_WidthData" : "ES_PerPage_NoData");
+                i = TextRow(list, name, 1, value, nullptr, i);
+            }
         }
-    }
-    Run(list, c, kCoverTail, i);
-    AutoSizePresetViewColumns(list);
+        Run(list, c, kCoverTail, i);
+    });
 }
 
 void FillPresetViewWatermarks(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    LONG i = Run(list, c, kWatermark, 0);
-    const bool driverProtect = c.m && c.m->CopyProtect == 256;
-    if (driverProtect) i = Run(list, c, kProtectDriver, i);
-    if (c.m && c.m->Overlay) i = Run(list, c, kOverlay, i);
-    i = Run(list, c, kNumbering, i);
-    if (!driverProtect) i = Run(list, c, kProtectEnable, i);
-    i = Run(list, c, kSecurity, i);
-    i = Run(list, c, kDatePages, i);
-    i = Run(list, c, kCropMarks, i);
+    Fill(param, list, work, true, [&](const ViewCtx& c) {
+        LONG i = Run(list, c, kWatermark, 0);
+        const bool driverProtect = c.m && c.m->CopyProtect == 256;
+        if (driverProtect) i = Run(list, c, kProtectDriver, i);
+        if (c.m && c.m->Overlay) i = Run(list, c, kOverlay, i);
+        i = Run(list, c, kNumbering, i);
+        if (!driverProtect) i = Run(list, c, kProtectEnable, i);
+        i = Run(list, c, kSecurity, i);
+        i = Run(list, c, kDatePages, i);
+        i = Run(list, c, kCropMarks, i);
 
-    InsertPresetViewSeparator(list, i++);
-    InsertPresetViewRow(list, "ES_WMList", 0, FALSE, 0, i++);
-    for (DWORD n = 0; work->pOrder && n < work->nOrder; ++n) {
-        const WatermarkOrderEntry e = work->pOrder[n];
-        WCHAR name[33] = {}, string[kCell] = {}, shared[kCell] = {};
-        std::memcpy(name, e.szName, 32 * sizeof(WCHAR));
-        const WatermarkRecord* list2 = e.bPublic ? work->pShared : work->pPrivate;
-        const DWORD count = e.bPublic ? work->nShared : work->nPrivate;
-        for (DWORD k = 0; list2 && k < count; ++k)
-            if (std::strncmp(list2[k].szKey, e.szKey, sizeof e.szKey) == 0) {
-                WCHAR text[130] = {};
-                std::memcpy(text, list2[k].szWmkStr, 129 * sizeof(WCHAR));
-                CopyCell(string, text);
-                break;
-            }
-        if (e.bPublic) LabelText(shared, "ES_WM_Sharing");
-        i = TextRow(list, name, 1, string, shared, i);
-    }
-    InsertPresetViewSeparator(list, i++);
-    InsertPresetViewRow(list, "ES_OvlList", 0, FALSE, 0, i++);
-    for (DWORD n = 0; work->pForms && n < work->nForms; ++n) {
-        const OverlayFormItem& item = work->pForms[n];
-        if (c.m && c.m->Overlay_DlgType == 0) {
-            WCHAR name[kCell], form[kCell], where[kCell];
-            DeviceFormTexts(c, item, name, form, where);
-            i = TextRow(list, name, 1, form, where, i);
-        } else {
-            WCHAR path[521];
-            FormItemPath(item, path);
-            const std::u16string file = FileName(path).substr(0, kCell - 1), form = FormName(path);
-            i = TextRow(list, file.c_str(), 1, form.c_str(), nullptr, i);
+        InsertPresetViewSeparator(list, i++);
+        InsertPresetViewRow(list, "ES_WMList", 0, FALSE, 0, i++);
+        for (DWORD n = 0; work->pOrder && n < work->nOrder; ++n) {
+            const WatermarkOrderEntry e = work->pOrder[n];
+            WCHAR name[33] = {}, string[kCell] = {}, shared[kCell] = {};
+            std::memcpy(name, e.szName, 32 * sizeof(WCHAR));
+            const WatermarkRecord* list2 = e.bPublic ? work->pShared : work->pPrivate;
+            const DWORD count = e.bPublic ? work->nShared : work->nPrivate;
+            for (DWORD k = 0; list2 && k < count; ++k)
+                if (std::strncmp(list2[k].szKey, e.szKey, sizeof e.szKey) == 0) {
+                    WCHAR text[130] = {};
+                    std::memcpy(text, list2[k].szWmkStr, 129 * sizeof(WCHAR));
+                    CopyCell(string, text);
+                    break;
+                }
+            if (e.bPublic) LabelText(shared, "ES_WM_Sharing");
+            i = TextRow(list, name, 1, string, shared, i);
         }
-    }
-    AutoSizePresetViewColumns(list);
-    FillPresetViewSeparators(list);
+        InsertPresetViewSeparator(list, i++);
+        InsertPresetViewRow(list, "ES_OvlList", 0, FALSE, 0, i++);
+        for (DWORD n = 0; work->pForms && n < work->nForms; ++n) {
+            const OverlayFormItem& item = work->pForms[n];
+            if (c.m && c.m->Overlay_DlgType == 0) {
+                WCHAR name[kCell], form[kCell], where[kCell];
+                DeviceFormTexts(c, item, name, form, where);
+                i = TextRow(list, name, 1, form, where, i);
+            } else {
+                WCHAR path[521];
+                FormItemPath(item, path);
+                const std::u16string file = FileName(path).substr(0, kCell - 1), form = FormName(path);
+                i = TextRow(list, file.c_str(), 1, form.c_str(), nullptr, i);
+            }
+        }
+    });
 }
 
 void FillPresetViewQuality(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    if (!c.m) return;
-    LONG i = Run(list, c, kQualityColor, 0);
-    i = c.m->Outline ? Run(list, c, kOutline, i) : Run(list, c, kNoOutline, i);
-    i = Run(list, c, kQualityTail, i);
-    const LONG fonts = F(c, "SubFontEntryNum") < 27 ? F(c, "SubFontEntryNum") : 27;
-    for (LONG n = 0; n < fonts; ++n) {
-        WCHAR tt[kCell] = {}, device[kCell] = {};
-        FieldText(c.o, "SubTTFontName[%d]", tt, n);
-        FieldText(c.o, "SubPrnFontName[%d]", device, n);
-        i = TextRow(list, tt, 2, device, nullptr, i);
-    }
-    AutoSizePresetViewColumns(list);
-    FillPresetViewSeparators(list);
+    Fill(param, list, work, true, [&](const ViewCtx& c) {
+        if (!c.m) return;
+        LONG i = Run(list, c, kQualityColor, 0);
+        i = c.m->Outline ? Run(list, c, kOutline, i) : Run(list, c, kNoOutline, i);
+        i = Run(list, c, kQualityTail, i);
+        const LONG fonts = F(c, "SubFontEntryNum") < 27 ? F(c, "SubFontEntryNum") : 27;
+        for (LONG n = 0; n < fonts; ++n) {
+            WCHAR tt[kCell] = {}, device[kCell] = {};
+            FieldText(c.o, "SubTTFontName[%d]", tt, n);
+            FieldText(c.o, "SubPrnFontName[%d]", device, n);
+            i = TextRow(list, tt, 2, device, nullptr, i);
+        }
+    });
 }
 
 void FillPresetViewOther(const void* param, HWND list, const SettingsWork* work) {
-    if (!Ready(list, work)) return;
-    const ViewCtx c = Ctx(param, work);
-    Redraw redraw(list);
-    Run(list, c, kOther, 0);
-    AutoSizePresetViewColumns(list);
+    Fill(param, list, work, false, [&](const ViewCtx& c) {
+        Run(list, c, kOther, 0);
+    });
 }
 
 void FillPresetView(const void* param, HWND list, const SettingsWork* work, LONG tab) {
