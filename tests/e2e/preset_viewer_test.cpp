@@ -245,3 +245,21 @@ TEST_F(PresetViewer, CutOrOversizedListsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// An imported file's choice of a watermark past the lists it brings, or of a form where it brings
+// none, is brought back within them.
+TEST_F(PresetViewer, AnImportKeepsItsChoicesWithinItsLists) {
+  const std::string exported = ExportSettings("first.zsf");
+  std::string text = Replaced(WithLists(exported, "Chapters", "Trip mark"), "wWmkListPos=0", "wWmkListPos=40");
+  text = Replaced(text, "bOverlay=0", "bOverlay=1");
+  text = Replaced(text, "nFormListPos=-1", "nFormListPos=3");
+  const auto run = ImportSettings(text, "choices.zsf");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string after = ExportSettings("after.zsf");
+  for (const char* line : {"wWmkListPos=0", "bOverlay=0", "nFormListPos=-1", "WMInfo1.szWmkTitle=\"Trip mark\""})
+    EXPECT_NE(after.find(line), std::string::npos) << line;
+}
+
+}  // namespace

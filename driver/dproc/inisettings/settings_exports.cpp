@@ -4,6 +4,7 @@
 #include "inisettings/settings_lists.h"
 #include "perpage/per_page_entry.h"
 #include "presets/preset_lists.h"
+#include "presets/preset_store.h"
 
 #include <cstring>
 #include <string_view>
@@ -318,7 +319,9 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) WriteInterSheetList(p.name, driver, n, work->pLists[n - 1]);
-    StoreSettingsLists(work, p.name, driver, p.admin);
+    const DWORD forms = StoreSettingsLists(work, p.name, driver, p.admin);
+    // The file's choices of a form and a watermark within what the stores now hold.
+    ClampPresetSelection(forms, work->nShared, work->nPrivate, p.oemDev);
     Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
     LONG rc = SETTINGS_OK;
     if (block) {
