@@ -40,8 +40,10 @@ std::vector<std::string> Rows(const std::string& out) {
   while (line < out.size() && (out.compare(line, 2, "  ") == 0 || out.compare(line, 2, "* ") == 0)) {
     const size_t end = out.find('\n', line);
     const std::string l = out.substr(line, end - line);
+    // A row reads "item" | "cell" | ...: the item text is the first quoted field.
     const size_t q = l.find('"');
-    rows.push_back(l.substr(q + 1, l.size() - q - 2));
+    const size_t e = l.find('"', q + 1);
+    rows.push_back(l.substr(q + 1, e - q - 1));
     line = end + 1;
   }
   return rows;

@@ -47,9 +47,30 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A report row's further columns, its picture and its indent: | "v1" | "v2" image N indent K.
+std::string ListViewRowDetails(HWND list, int row) {
+  std::string out;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  for (int col = 1; col < columns; ++col) {
+    WCHAR buf[260] = {};
+    LVITEMW item{};
+    item.iSubItem = col;
+    item.pszText = buf;
+    item.cchTextMax = 260;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    out += " | \"" + Escape(buf) + "\"";
+  }
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE | LVIF_INDENT;
+  item.iItem = row;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return out + " image " + std::to_string(item.iImage) + " indent " + std::to_string(item.iIndent);
+}
+
 bool IsListLike(HWND h) {
   const std::u16string cls = automation::ClassOf(h);
-  return cls == u"ComboBox" || cls == u"ListBox" || cls == WC_LISTVIEWW;
+  return cls == u"ComboBox" || cls == u"ListBox" || cls == WC_LISTVIEWW || cls == WC_TABCONTROLW;
 }
 
 // Check boxes and radio buttons (of every kind) have a check state; push buttons and group boxes none.
@@ -380,8 +401,12 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
     const auto items = automation::ItemsOf(control);
     const int selected = automation::StateOf(control).selection;
     std::cout << "items " << step.id << " " << items.size() << "\n";
-    for (size_t i = 0; i < items.size(); ++i)
-      std::cout << (static_cast<int>(i) == selected ? "* " : "  ") << i << " \"" << Escape(items[i]) << "\"\n";
+    const bool report = automation::ClassOf(control) == WC_LISTVIEWW;
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::cout << (static_cast<int>(i) == selected ? "* " : "  ") << i << " \"" << Escape(items[i]) << "\"";
+      if (report) std::cout << ListViewRowDetails(control, static_cast<int>(i));
+      std::cout << "\n";
+    }
     return true;
   }
   const std::string why = Unusable(control, step.id, page);

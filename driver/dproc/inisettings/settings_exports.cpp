@@ -2,6 +2,9 @@
 // the header check of an imported file, and the result messages.
 #include "settings_exports.h"
 #include "inisettings/settings_lists.h"
+#include "perpage/per_page_entry.h"
+#include "presets/preset_lists.h"
+#include "presets/preset_store.h"
 
 #include <cstring>
 #include <string_view>
@@ -161,7 +164,8 @@ LONG ReadSettingsFile(HANDLE hPrinter, LPCSTR path, SettingsWork* work, DocHolde
     if (!ToWide(path, widePath)) return SETTINGS_BAD_FILE;
     doc->doc = ReadIniFile(widePath);
     if (!doc->doc) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? SETTINGS_NO_MEMORY : SETTINGS_BAD_FILE;
-    if (!IsWholeSettingsFile(doc->doc) || !OemDevKeysKnown(doc->doc)) return SETTINGS_BAD_FILE;
+    if (!IsWholeSettingsFile(doc->doc) || !OemDevKeysKnown(doc->doc) || !ListSectionsComplete(doc->doc))
+        return SETTINGS_BAD_FILE;
     // Read without the printer: nothing is stored before the header is checked.
     if (!SerializeSettingsFile(0, doc->doc, nullptr, work)) return SETTINGS_BAD_FILE;
     return CheckSettingsFileHeader(hPrinter, &work->header);
@@ -256,8 +260,11 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) {
         work->pLists[n - 1] = ReadInterSheetList(p.name, driver, n);
         if (!work->pLists[n - 1]) return SETTINGS_NO_MEMORY;
+        // A list the user never named goes out with its defaults.
+        InitPerPageList(work->pLists[n - 1], n);
     }
-    if (!LoadSettingsLists(p.handle, p.name, driver, work)) return SETTINGS_NO_MEMORY;
+    if (!LoadSettingsLists(p.handle, p.name, driver, work) || !FillProfileNamesFromPrinter(p.handle, work))
+        return SETTINGS_NO_MEMORY;
     if (ReadDeviceOptions(p.handle, reinterpret_cast<BYTE*>(&work->devOption))) return SETTINGS_READ_BLOCK;
     ReadCustomPaperBlock(p.handle, work->customPapers);
     work->excelJobCtrl = static_cast<DWORD>(ReadExcelJobCtrl(ProcModel(), p.handle));
@@ -312,7 +319,9 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) WriteInterSheetList(p.name, driver, n, work->pLists[n - 1]);
-    StoreSettingsLists(work, p.name, driver, p.admin);
+    const DWORD forms = StoreSettingsLists(work, p.name, driver, p.admin);
+    // The file's choices of a form and a watermark within what the stores now hold.
+    ClampPresetSelection(forms, work->nShared, work->nPrivate, p.oemDev);
     Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
     LONG rc = SETTINGS_OK;
     if (block) {

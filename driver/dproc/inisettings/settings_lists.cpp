@@ -3,7 +3,10 @@
 #include "inisettings/settings_lists.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "inisettings/ini_document.h"
+#include "inisettings/serializer_support.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "stores/form_files.h"
@@ -85,8 +88,8 @@ BOOL LoadSettingsLists(HANDLE printer, LPCWSTR printerName, LPCWSTR driverName, 
     return ok ? TRUE : FALSE;
 }
 
-void StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR driverName, bool admin) {
-    if (!work) return;
+DWORD StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR driverName, bool admin) {
+    if (!work) return 0;
     if (admin && work->pShared)
         WritePrinterWatermarks(printerName, work->pShared, work->nShared < kSharedWatermarksMax ? work->nShared : kSharedWatermarksMax);
     if (work->pPrivate)
@@ -94,24 +97,37 @@ void StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR d
                             work->nPrivate < kPrivateWatermarksMax ? work->nPrivate : kPrivateWatermarksMax);
     if (work->pOrder)
         WriteWatermarkOrder(printerName, driverName, work->pOrder, work->nOrder < kWatermarkOrderMax ? work->nOrder : kWatermarkOrderMax);
-    if (!work->pForms) return;
     const ModelData* m = ProcModel();
+    DWORD forms = 0;
+    if (!work->pForms) {
+        // The list stays as it is.
+        if (HostForms(m)) {
+            FormList* list = OpenFormList(ProcVendorKeyName(), printerName, driverName);
+            for (const FormListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) ++forms;
+            CloseFormList(list);
+        } else if (m && m->Overlay_DlgType == 0) {
+            DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printerName, driverName);
+            for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) forms += e->bInDriverList ? 1 : 0;
+            CloseDevOverlayList(list);
+        }
+        return forms;
+    }
     if (HostForms(m)) {
         FormList* list = OpenFormList(ProcVendorKeyName(), printerName, driverName);
-        if (!list) return;
+        if (!list) return 0;
         while (list->pFirst) RemoveFormListEntry(list, list->pFirst);
         for (DWORD i = 0; i < work->nForms; ++i) {
             WCHAR path[520] = {};
             std::memcpy(path, work->pForms[i].szPath, sizeof path);
             path[519] = 0;
             // Files that are gone or no form files are not registered.
-            if (path[0] && !(path[0] == u'\\' && path[1] == u'\\')) AddFormListEntry(list, path);
+            if (path[0] && !(path[0] == u'\\' && path[1] == u'\\') && AddFormListEntry(list, path)) ++forms;
         }
         SaveFormList(list);
         CloseFormList(list);
     } else if (m && m->Overlay_DlgType == 0) {
         DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printerName, driverName);
-        if (!list) return;
+        if (!list) return 0;
         while (list->pFirst) RemoveDevOverlayEntry(list, list->pFirst);
         for (DWORD i = 0; i < work->nForms; ++i) {
             CHAR name[41] = {}, form[64] = {};
@@ -120,9 +136,43 @@ void StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR d
             if (DevOverlayListEntry* e = AddDevOverlayEntry(list, name, static_cast<LONG>(work->pForms[i].dwSrcType))) {
                 e->bInDriverList = 1;
                 std::memcpy(e->szFormName, form, sizeof form);
+                ++forms;
             }
         }
         SaveDevOverlayList(list);
         CloseDevOverlayList(list);
     }
+    return forms;
+}
+
+BOOL ListSectionsComplete(const IniDocument* doc) {
+    if (!doc) return FALSE;
+    // Each announced item must carry its first key (any of the forms the section writes).
+    auto whole = [doc](const WCHAR* section, const WCHAR* countKey, const char* prefix,
+                       std::initializer_list<const char*> firstKeys, LONG limit = SETTINGS_MAX_LIST_ITEMS) {
+        LONG count = 0;
+        if (!IniKeyExists(doc, section, countKey)) return true;
+        if (!GetIniInt(doc, section, countKey, &count) || count < 0 || count > limit) return false;
+        for (LONG n = 1; n <= count; ++n) {
+            bool found = false;
+            for (const char* first : firstKeys) {
+                WCHAR key[64];
+                NumberedKey(key, 64, prefix, static_cast<DWORD>(n), first);
+                found = found || IniKeyExists(doc, section, key);
+            }
+            if (!found) return false;
+        }
+        return true;
+    };
+    for (DWORD n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) {
+        WCHAR section[16];
+        NumberedKey(section, 16, "InterSheet", n, "");
+        if (!whole(section, u"ISPerPageNum", "ISPerPage", {".szPageNumber"}, SETTINGS_MAX_PER_PAGE_ITEMS)) return FALSE;
+    }
+    return whole(u"Overlay", u"FormListNum", "Form", {".szPath", ".szFname"}) &&
+                   whole(u"Watermark_Private", u"WMInfoCnt", "WMInfo", {".szKey"}) &&
+                   whole(u"Watermark_Public", u"WMInfoCnt", "WMInfo", {".szKey"}) &&
+                   whole(u"Watermark_Order", u"WMOrderCnt", "WMOrder", {".szKey"})
+               ? TRUE
+               : FALSE;
 }

@@ -51,3 +51,20 @@ void FreeSheetPerPageLists(const void* session) {
             l = nullptr;
         }
 }
+
+const PerPageList* SheetPerPageListAt(const void* session, LONG number) {
+    ConstraintWorkArea* w = Lists(session);
+    if (!w || number < 1 || number > PER_PAGE_LIST_COUNT) return nullptr;
+    return w->PerPage.pLists[number - 1];
+}
+
+BOOL ReplaceSheetPerPageList(const void* session, LONG number, PerPageList* list) {
+    ConstraintWorkArea* w = Lists(session);
+    if (!w || number < 1 || number > PER_PAGE_LIST_COUNT) {
+        FreeInterSheetList(list);
+        return FALSE;
+    }
+    FreeInterSheetList(w->PerPage.pLists[number - 1]);
+    w->PerPage.pLists[number - 1] = list;
+    return TRUE;
+}

@@ -3,6 +3,7 @@
 // page that first receives the apply writes the stores.
 #include "presets/preset_controls.h"
 #include "perpage/sheet_lists.h"
+#include "presets/preset_lists.h"
 
 #include <cstring>
 
@@ -440,6 +441,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 // The user's own settings (output method, secure print, box, credentials) go to the
                 // per-user store that the print path reads.
                 if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
+                StorePresetWorkLists(param);
                 StoreSheetPerPageLists(param);
             }
             return;
@@ -465,6 +467,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 if (list->tips.uTimer) KillTimer(list->tips.hTimerOwner, list->tips.uTimer);
                 FreeTooltipList(&list->tips);
             }
+            FreePresetWorkLists(param);
             FreeSessionPresets(param);
             FreeSheetPerPageLists(param);
             return;

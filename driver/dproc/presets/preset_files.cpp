@@ -2,6 +2,7 @@
 // taken only when it is whole, of this driver, language and system, and the person confirms a file
 // of another driver version.
 #include "presets/preset_files.h"
+#include "inisettings/settings_lists.h"
 
 #include <cstring>
 #include <memory>
@@ -128,7 +129,7 @@ bool SmallEnough(LPCWSTR path) {
 IniDocument* ReadWholeDocument(LPCWSTR path) {
     if (!path || !SmallEnough(path)) return nullptr;
     IniDocument* doc = ReadIniFile(path);
-    if (doc && !HoldsEveryPresetKey(doc)) {
+    if (doc && (!HoldsEveryPresetKey(doc) || !ListSectionsComplete(doc))) {
         FreeIniDocument(doc);
         return nullptr;
     }

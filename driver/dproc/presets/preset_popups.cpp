@@ -22,6 +22,7 @@
 #include "presets/preset_controls.h"
 #include "presets/preset_files.h"
 #include "presets/preset_session.h"
+#include "presets/preset_viewer.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -194,7 +195,7 @@ bool SaveOk(HWND dlg, const void* param) {
     if (SaveEasySetTemplate() == 220) ReadGroups(dlg, groups, SessionIsPrinterAdmin(param) != 0);
     PresetRecord* r = BuildPresetRecord(name, comment, groups, 0, Checked(dlg, kIconCheck) ? 1 : 0,
                                         static_cast<WORD>(icon < 0 ? 0 : icon), GetSessionPrinter(param),
-                                        GetDocSettings(param));
+                                        GetDocSettings(param), param);
     if (!r) return false;
     if (!AddPresetToList(list, r, shared ? 0 : 1)) {
         FreePresetRecord(r);
@@ -286,7 +287,55 @@ void UpdateEditButtons(HWND dlg) {
     SetDlgItemTextW(dlg, 1918, text);
 }
 
-// The preview shows the edited entry's settings.
+constexpr int kViewButton = 1914, kViewTabs = 1915, kViewList = 1916;
+
+RECT ChildRect(HWND dlg, HWND child) {
+    RECT r = {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The settings viewer below the buttons is shown or folded away; the popup grows or shrinks with it.
+void ToggleViewer(HWND dlg) {
+    HWND tabs = GetDlgItem(dlg, kViewTabs), list = GetDlgItem(dlg, kViewList), button = GetDlgItem(dlg, kViewButton);
+    if (!tabs || !list || !button) return;
+    RECT client = {};
+    GetClientRect(dlg, &client);
+    const RECT t = ChildRect(dlg, tabs), b = ChildRect(dlg, button);
+    const bool shown = t.bottom <= client.bottom;
+    const LONG top = shown ? b.top : t.bottom + 5;
+    LONG bottom = top;
+    for (int id : {IDOK, IDCANCEL, 9})
+        if (HWND c = GetDlgItem(dlg, id)) {
+            const RECT r = ChildRect(dlg, c);
+            SetWindowPos(c, nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            bottom = top + (r.bottom - r.top);
+        }
+    const LONG end = shown ? b.bottom + 12 : bottom + 17;
+    RECT w = {};
+    GetWindowRect(dlg, &w);
+    SetWindowPos(dlg, nullptr, 0, 0, w.right - w.left, (w.bottom - w.top) + end - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(tabs, shown ? SW_HIDE : SW_SHOW);
+    ShowWindow(list, shown ? SW_HIDE : SW_SHOW);
+    WCHAR text[DISP_STRING_CHARS + 1] = {};
+    FindDispStringByKey(FindDispTable("Dlg_EditEasySet"), shown ? "EditEasy_ShowSetting" : "EditEasy_HideSetting", text,
+                        DISP_STRING_CHARS + 1);
+    SetWindowTextW(button, text);
+}
+
+LONG ViewerTab(HWND dlg) {
+    HWND tabs = GetDlgItem(dlg, kViewTabs);
+    const LRESULT sel = tabs ? SendMessageW(tabs, TCM_GETCURSEL, 0, 0) : -1;
+    if (sel < 0) return 1;
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&item));
+    return static_cast<LONG>(item.lParam);
+}
+
+// The preview and the settings viewer show the edited entry's settings.
 void ShowEditedSettings(HWND dlg) {
     EditState& s = *g_edit;
     OEMDEV* o = GetDocSettings(s.param);
@@ -296,6 +345,7 @@ void ShowEditedSettings(HWND dlg) {
     // All of the entry's settings, whatever groups it recalls.
     if (EditItem* it = ItemAt(dlg, s.edited))
         if (SettingsWork* work = BuildSettingsFromPresetAll(GetSessionPrinter(s.param), &it->record->header, o)) {
+            FillPresetView(s.param, GetDlgItem(dlg, kViewList), work, ViewerTab(dlg));
             FreeSettingsWork(work);
             HeapFree(GetProcessHeap(), 0, work);
         }
@@ -399,6 +449,9 @@ bool InitEdit(HWND dlg, const void* param) {
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_EditEasySet"));
     // The popup has no hint text for the lamp to stand beside.
     ShowDlgItem(dlg, 1015, FALSE);
+    ToggleViewer(dlg);
+    if (HWND tabs = GetDlgItem(dlg, kViewTabs)) InitPresetViewTabs(tabs);
+    if (HWND list = GetDlgItem(dlg, kViewList)) InitPresetViewColumns(list);
     CreateStopIconToolTips(dlg);
     StoreStopIconRect(dlg, StopIconSlots());
     LimitTextBox(dlg, param, kName, kNameChars);
@@ -423,6 +476,7 @@ bool InitEdit(HWND dlg, const void* param) {
     SendMessageW(EditList(dlg), LB_SETCURSEL, static_cast<WPARAM>(g_edit->edited), 0);
     SendMessageW(EditList(dlg), LB_SETTOPINDEX, 0, 0);
     RefreshEditConstraints(dlg);
+    LoadShowSettingLabels();
     ShowFields(dlg);
     CenterWindow(dlg);
     FocusDlgItem(dlg, 1199);
@@ -586,6 +640,7 @@ void EndEdit(HWND) {
     if (OEMDEV* o = GetDocSettings(g_edit->param); o && session) std::memcpy(o, &session->SavedOemDev, sizeof(OEMDEV));
     delete g_edit;
     g_edit = nullptr;
+    FreeShowSettingLabels();
 }
 
 }  // namespace
@@ -678,6 +733,11 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kEditHelp);
         case kCommitMessage: EditSelectionChanged(dlg); return TRUE;
+        case WM_NOTIFY: {
+            const auto* n = reinterpret_cast<const NMHDR*>(lp);
+            if (n && n->idFrom == kViewTabs && n->code == TCN_SELCHANGE) ShowEditedSettings(dlg);
+            return FALSE;
+        }
         case WM_DESTROY: EndEdit(dlg); return FALSE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
@@ -730,6 +790,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 case 1911: ImportPreset(dlg); return TRUE;
                 case 1912: ExportPreset(dlg); return TRUE;
                 case 1913: EditOptions(dlg); return TRUE;
+                case kViewButton: ToggleViewer(dlg); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 9645); return TRUE;
                 case IDOK: EditOk(dlg); return TRUE;
                 case IDCANCEL:

@@ -1,6 +1,7 @@
 // The sheet's side of the preset store. The list lives while the sheet is open and belongs to the
 // session that loaded it: a page of another sheet asking gets a fresh list.
 #include "presets/preset_session.h"
+#include "presets/preset_lists.h"
 
 #include <cstddef>
 #include <cstring>
@@ -142,7 +143,7 @@ PresetRecord* LoadDefaultEasySet(HANDLE hPrinter) {
 }
 
 PresetRecord* BuildPresetRecord(const WCHAR* name, const WCHAR* comment, const BYTE* groupFlags, WORD fixed,
-                                WORD iconShown, WORD icon, HANDLE hPrinter, const OEMDEV* settings) {
+                                WORD iconShown, WORD icon, HANDLE hPrinter, const OEMDEV* settings, const void* param) {
     if (!settings) return nullptr;
     SettingsWork* work = AllocSettingsWork();
     IniDocument* doc = work ? CreateIniDocument() : nullptr;
@@ -152,8 +153,7 @@ PresetRecord* BuildPresetRecord(const WCHAR* name, const WCHAR* comment, const B
         std::memcpy(copy, settings, sizeof(OEMDEV));
         FillPresetHeader(&work->header, name, comment, GetPrinterDriverName(hPrinter), groupFlags, fixed, iconShown, icon);
         work->pOemDev = copy;
-        // The lists a preset can carry are written empty: the sheet keeps them in its own stores.
-        if (SerializePresetText(1, doc, hPrinter, work)) {
+        if (FillPresetWorkLists(param, work) && SerializePresetText(1, doc, hPrinter, work)) {
             DWORD cb = 0;
             if (WCHAR* text = IniDocumentToText(doc, &cb)) {
                 work->header.cbText = cb;
@@ -304,6 +304,7 @@ void ApplyPresetToSession(const PresetRecord* record, const void* param) {
     if (!record || !o) return;
     SettingsWork* work = BuildSettingsFromPreset(printer, &record->header, o);
     if (!work) return;
+    ApplyPresetWorkLists(param, work);
     SetPresetName(o, nullptr);
     if (record->dwDefaultEntry) {
         o->byPresetKind = PRESET_KIND_DEFAULT;

@@ -27,8 +27,10 @@ BOOL SessionIsPrinterAdmin(const void* param);
 
 PresetRecord* LoadDefaultEasySet(HANDLE hPrinter);
 // A new preset of the settings with the given header fields; null on failure.
+// With a sheet (param) the preset carries its lists, without one the built-in ones.
 PresetRecord* BuildPresetRecord(const WCHAR* name, const WCHAR* comment, const BYTE* groupFlags, WORD fixed,
-                                WORD iconShown, WORD icon, HANDLE hPrinter, const OEMDEV* settings);
+                                WORD iconShown, WORD icon, HANDLE hPrinter, const OEMDEV* settings,
+                                const void* param = nullptr);
 // A new record whose text carries the record's header fields (name, comment, flags, icon); the old
 // record is freed on success.
 PresetRecord* WritePresetHeader(PresetRecord* record);

@@ -586,13 +586,16 @@ int ContentWidth(HWND h, int col) {
   if (!l) return 0;
   int widest = 0;
   for (int i = 0; l && i < static_cast<int>(l->items.size()); ++i) {
-    widest = std::max(widest, MeasureText(h, TextOfItem(h, i, col)));
+    int w = MeasureText(h, TextOfItem(h, i, col));
+    // The first column's label starts after the item's own indent and picture.
+    if (col == 0 && (l = Of(h))) w += ItemRect(h, i, LVIR_LABEL).left + l->scrollX;
+    widest = std::max(widest, w);
     l = Of(h);
   }
   if (!l) return 0;
   if (col == 0) {
-    const RECT label = ItemRect(h, 0, LVIR_LABEL);
-    widest += label.left + l->scrollX + kLabelPad * 2;
+    if (l->items.empty()) widest += ItemRect(h, 0, LVIR_LABEL).left + l->scrollX;
+    widest += kLabelPad * 2;
   } else {
     widest += kSubItemPad * 2;
   }

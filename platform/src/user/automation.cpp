@@ -271,6 +271,16 @@ bool ChooseItem(HWND h, int index) {
     Pump();
     return true;
   }
+  if (IsClass(h, WC_TABCONTROLW)) {
+    // A click on the tab.
+    if (index < 0 || index >= SendMessageW(h, TCM_GETITEMCOUNT, 0, 0)) return false;
+    RECT r{};
+    if (!SendMessageW(h, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r))) return false;
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Input(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    if (IsWindow(h)) Input(h, WM_LBUTTONUP, 0, at);
+    return true;
+  }
   if (IsClass(h, WC_LISTVIEWW)) {
     // A click on the item's label, scrolled into view first.
     if (index < 0 || index >= SendMessageW(h, LVM_GETITEMCOUNT, 0, 0)) return false;
