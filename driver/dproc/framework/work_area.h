@@ -65,6 +65,10 @@ struct FrameworkWorkArea {
     LONG bMyTabAutoSource;
     // The date/time record the date and time dialog edits (1: copy protect; else the date stamp).
     BYTE bCPDateTimeEdit;
+    // The copy-protect dialog shown by the page's password request (the caret starts in the password),
+    // and the print-item check box unchecked last (-1: the last change checked one).
+    LONG bPasswordRequest;
+    LONG nLastUncheckedItem;
 };
 #pragma pack(pop)
 

@@ -19,6 +19,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/page_frame.h"
+#include "pages/copy_protect_kit.h"
 #include "pages/page_neighbours.h"
 #include "pages/stamp_lists.h"
 #include "proc_state.h"
@@ -439,7 +440,6 @@ INT_PTR SetActive(HWND page, const void* param);
 
 // The copy-guard kind that needs a password: met by a stored password of the rule's length, else by
 // the password dialog's OK.
-bool g_passwordRequested = false;
 bool CopyPasswordMet(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     WCHAR password[73] = {};
@@ -449,9 +449,9 @@ bool CopyPasswordMet(HWND page, const void* param) {
     const LONG length = lstrlenW(password);
     for (volatile WCHAR& c : password) c = 0;
     if (length >= minimum) return true;
-    g_passwordRequested = true;
+    SetCopyProtectPasswordRequest(param, 1);
     const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
-    g_passwordRequested = false;
+    SetCopyProtectPasswordRequest(param, 0);
     if (ok && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
     return ok;
 }

@@ -66,12 +66,14 @@ CLOSING_POPUP(AutoTrayPaperDlgProc)
 CLOSING_POPUP(WatermarkSettingDlgProc)
 CLOSING_POPUP(CopyProtectPatternDlgProc)
 CLOSING_POPUP(CopyProtectDrvEditDlgProc)
-CLOSING_POPUP(CopyProtectEditDlgProc)
-CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 CLOSING_POPUP(DevOverlayInfoDlgProc)
 CLOSING_POPUP(ImageShiftDlgProc)
 CLOSING_POPUP(PerPageSettingDlgProc)
+CLOSING_POPUP(CopyProtectColorDlgProc)
+CLOSING_POPUP(StampColorDlgProc)
+CLOSING_POPUP(CopyColorAdjustDlgProc)
+CLOSING_POPUP(ShareNumberDlgProc)
 #undef CLOSING_POPUP
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }

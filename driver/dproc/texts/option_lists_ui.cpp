@@ -22,12 +22,14 @@ struct Seed {
     const char* name;  // set on an option row
     LONG value;
     const char16_t* text;
+    bool machine = false;  // a device-stored string or pattern: byte 144 of a 146-byte entry
 };
 
 #define LIST(name, occurrence, size, fromData) {#name, occurrence, size, 0, nullptr, 0, nullptr},
 #define FIXED(name, occurrence, capacity) {#name, occurrence, kHeadSize, capacity, nullptr, 0, nullptr},
 #define O(name, value) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), nullptr},
 #define OT(name, value, text) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), text},
+#define OM(name, value) {nullptr, 0, 0, 0, name, static_cast<LONG>(value), nullptr, true},
 #define LIST_END()
 constexpr Seed kSeeds[] = {
 #include "builtin_lists.def"
@@ -36,6 +38,7 @@ constexpr Seed kSeeds[] = {
 #undef FIXED
 #undef O
 #undef OT
+#undef OM
 #undef LIST_END
 constexpr DWORD kSeedCount = static_cast<DWORD>(sizeof kSeeds / sizeof kSeeds[0]);
 
@@ -57,7 +60,9 @@ DWORD OptionsOf(DWORD seed) {
     return n;
 }
 
-void WriteEntry(BYTE* e, DWORD entrySize, const CHAR* name, LONG value, const WCHAR* text) {
+constexpr DWORD kMachineAt = 144;
+
+void WriteEntry(BYTE* e, DWORD entrySize, const CHAR* name, LONG value, const WCHAR* text, bool machine) {
     std::memset(e, 0, entrySize);
     std::memcpy(e, &entrySize, 4);
     CopyNameToField(reinterpret_cast<CHAR*>(e + kNameAt), 32, name);
@@ -68,6 +73,7 @@ void WriteEntry(BYTE* e, DWORD entrySize, const CHAR* name, LONG value, const WC
         CopyTextToField(field, kTextChars, text);
         std::memcpy(e + kTextAt, field, sizeof field);
     }
+    if (machine && entrySize > kMachineAt) e[kMachineAt] = 1;
 }
 
 void FillFromSeeds(const ListIndex& l) {
@@ -75,7 +81,7 @@ void FillFromSeeds(const ListIndex& l) {
     DWORD n = 0;
     for (DWORD i = l.seed + 1; i < kSeedCount && !kSeeds[i].list && n < l.capacity; ++i, ++n)
         WriteEntry(l.entries + static_cast<size_t>(n) * l.entrySize, l.entrySize, kSeeds[i].name, kSeeds[i].value,
-                   kSeeds[i].text);
+                   kSeeds[i].text, kSeeds[i].machine);
 }
 
 const ListIndex* FindIndex(LPCSTR name, DWORD occurrence) {
@@ -139,7 +145,7 @@ BOOL CopyCompiledList(LPCSTR fromName, BYTE* to, DWORD toEntrySize, DWORD toCapa
     DWORD n = 0;
     for (DWORD i = from->seed + 1; i < kSeedCount && !kSeeds[i].list && n < toCapacity; ++i, ++n)
         WriteEntry(to + static_cast<size_t>(n) * toEntrySize, toEntrySize, kSeeds[i].name, kSeeds[i].value,
-                   kSeeds[i].text);
+                   kSeeds[i].text, kSeeds[i].machine);
     return TRUE;
 }
 
