@@ -9,6 +9,7 @@
 
 #include "oemdev.h"
 #include "settings_records.h"
+#include "spool_render.h"
 #include "win/spooler.h"
 
 namespace zt_pages {
@@ -76,23 +77,29 @@ TEST_F(CopyProtectDialogs, CopySecurityChoicesReachTheJob) {
   const zt::PjlJob job = PrintWith(devmode);
   for (const char* line : {"@PJL SET QZCOPYPROTECT=ON", "@PJL SET QZCPMODE=PROTECT"})
     EXPECT_TRUE(Has(job.lines, line)) << line;
+  // The printer draws this family's pattern itself: the page the driver sends must still be sound.
+  const zt::Rendered r = zt::RenderSpoolFile((scratch_ / "job.prn").string(), zt::ScratchDir("render"));
+  if (!r.available) GTEST_SKIP() << r.output;
+  EXPECT_TRUE(r.ok) << r.output;
 }
 
 // Password copy: a password shorter than the rule allows is refused with the rule's message and the
-// dialog stays; a good one is stored encoded only, and shown again (masked) when the dialog reopens.
+// dialog stays; a good one is stored encoded only and comes back in the box when the dialog reopens.
 TEST_F(CopyProtectDialogs, PasswordCopyRefusesABadPasswordAndStoresAGoodOneEncoded) {
   const fs::path devmode = scratch_ / "password.dm";
   zt::ProgramRun run;
   const OEMDEV o = Settings(Run("ZELTOR TL8810",
                                 {"--click", "1166", "--choose", "3175=Password Copy", "--type", "3174=12",
-                                 "--press", "ok", "--type", "3174=2468", "--press", "ok"},
+                                 "--press", "ok", "--type", "3174=2468", "--press", "ok", "--click", "1166", "--dump",
+                                 "--press", "cancel"},
                                 devmode, &run));
   EXPECT_NE(run.output.find("message "), std::string::npos) << run.output;
   EXPECT_EQ(+o.nCSE_CopyProtectOp, 2);
   ASSERT_GT(o.nCopyProtectPasswordLen, 0);
   const std::string stored(reinterpret_cast<const char*>(o.byCopyProtectPassword), sizeof o.byCopyProtectPassword);
   EXPECT_EQ(stored.find("2468"), std::string::npos) << "the password is stored in the clear";
-  EXPECT_EQ(run.output.find("2468"), std::string::npos) << "the password is shown in the clear";
+  // Opened again, the box holds the stored password decoded (drawn masked).
+  EXPECT_NE(run.output.find("3174 Edit \"2468\""), std::string::npos) << run.output;
   const zt::PjlJob job = PrintWith(devmode);
   EXPECT_TRUE(Has(job.lines, "@PJL SET QZCPMODE=PASSWORD"));
 }
@@ -123,7 +130,7 @@ TEST_F(CopyProtectDialogs, AnEmptyPrintItemSelectionIsRefused) {
 }
 
 // Copy protect (model "Enable"): the string, serial number and the method page's pattern and effect;
-// Cancel in a second visit leaves them.
+// Cancel puts back what both pages changed.
 TEST_F(CopyProtectDialogs, CopyProtectEditStoresItemsAndMethod) {
   InstallEnableModel(u"Protect Printer");
   const fs::path devmode = scratch_ / "protect.dm";
@@ -141,12 +148,13 @@ TEST_F(CopyProtectDialogs, CopyProtectEditStoresItemsAndMethod) {
   EXPECT_EQ(+o.bCompositeMethod, 1);
   EXPECT_EQ(+o.nBackPattern, 2);
   EXPECT_EQ(+o.nPattern, 0);
+  const OEMDEV before = Settings(Run("Protect Printer", {}, devmode));
   const OEMDEV c = Settings(Run("Protect Printer",
-                                {"--click", "1166", "--choose", "2129=Invalid Copy", "--tab", "Method", "--click",
+                                {"--click", "1166", "--choose", "2129=Illegal Copy", "--tab", "Method", "--click",
                                  "2148", "--press", "cancel"},
                                 devmode));
-  EXPECT_EQ(+c.nFixedStamp, +o.nFixedStamp);
-  EXPECT_EQ(+c.bCompositeMethod, +o.bCompositeMethod);
+  EXPECT_EQ(+c.nFixedStamp, +before.nFixedStamp);
+  EXPECT_EQ(+c.bCompositeMethod, +before.bCompositeMethod);
 }
 
 }  // namespace

@@ -384,8 +384,13 @@ void Ok215(HWND dlg, const void* s) {
     }
     WCHAR text[73] = {};
     GetDlgItemTextW(dlg, 3174, text, 73);
-    EncodeCopyProtectPassword(GetSessionPrinter(s), text, o);
+    const bool stored = EncodeCopyProtectPassword(GetSessionPrinter(s), text, o);
     for (volatile WCHAR& c : text) c = 0;
+    if (!stored) {
+        ShowWarningBox(dlg, 1, 908);
+        FocusDlgItem(dlg, 3174);
+        return;
+    }
     EndDialog(dlg, IDOK);
 }
 

@@ -332,17 +332,22 @@ LONG RefreshDeviceFileLists(HWND dlg, const void* session, LONG explicitFetch) {
     return ok ? 1 : 0;
 }
 
-void EncodeCopyProtectPassword(HANDLE printer, const WCHAR* text, OEMDEV* o) {
-    if (!o) return;
+bool EncodeCopyProtectPassword(HANDLE printer, const WCHAR* text, OEMDEV* o) {
+    if (!o) return false;
     BYTE buffer[74] = {};
     WCHAR cut[73] = {};
     if (text) lstrcpynW(cut, text, 73);
     const int chars = lstrlenW(cut);
     if (chars > 0) WideCharToMultiByte(1252, 0, cut, chars, reinterpret_cast<CHAR*>(buffer), 72, nullptr, nullptr);
     const DWORD n = EncryptUIPassword(printer, buffer, 73);
-    std::memset(o->byCopyProtectPassword, 0, sizeof o->byCopyProtectPassword);
-    std::memcpy(o->byCopyProtectPassword, buffer, n < 73 ? n : 73);
-    o->nCopyProtectPasswordLen = static_cast<SHORT>(n);
+    // A password the cipher refused is not stored as none: the old one stays and the caller says so.
+    const bool ok = n > 0 || chars == 0;
+    if (ok) {
+        std::memset(o->byCopyProtectPassword, 0, sizeof o->byCopyProtectPassword);
+        std::memcpy(o->byCopyProtectPassword, buffer, n < 73 ? n : 73);
+        o->nCopyProtectPasswordLen = static_cast<SHORT>(n);
+    }
     for (volatile BYTE& b : buffer) b = 0;
     for (volatile WCHAR& c : cut) c = 0;
+    return ok;
 }

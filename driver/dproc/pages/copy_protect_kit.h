@@ -32,8 +32,9 @@ bool IsMachineItem(const void* item);
 LONG RefreshDeviceFileLists(HWND dlg, const void* session, LONG explicitFetch);
 // One string list (17 slots of 146 bytes) set back to its pristine copy, then given the device's names.
 void MergeDeviceStampNames(const BYTE* deviceList, BYTE* liveList, const BYTE* pristineCopy);
-// The text (at most 72 characters) narrowed, encoded and stored into the settings' password fields.
-void EncodeCopyProtectPassword(HANDLE printer, const WCHAR* text, OEMDEV* o);
+// The text (at most 72 characters) narrowed, encoded and stored into the settings' password fields;
+// false, with the stored password unchanged, when the cipher could not encode a text that is not empty.
+bool EncodeCopyProtectPassword(HANDLE printer, const WCHAR* text, OEMDEV* o);
 
 INT_PTR CALLBACK CopyProtectTypeTabProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CopyProtectDetailTabProc(HWND, UINT, WPARAM, LPARAM);
