@@ -22,19 +22,9 @@ class CopyProtectDialogs : public DocumentPages {
   std::string Run(const char* printer, std::vector<std::string> steps, const fs::path& devmode,
                   zt::ProgramRun* out = nullptr) {
     steps.insert(steps.begin(), {"docprops", printer, "--tab", "Watermarks and Forms", "--check", "1164=1"});
-    steps.insert(steps.end(), {"--press", "ok", "--save", devmode.string()});
-    const auto run = Tool("zui", steps);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("result ok"), std::string::npos) << run.output;
-    if (out) *out = run;
-    return zt::ReadWholeFile(devmode);
+    return RunAndSave(steps, devmode, out);
   }
-  static OEMDEV Settings(const std::string& saved) {
-    OEMDEV o = {};
-    if (saved.size() >= offsetof(DriverDevMode, OEMDev) + sizeof(OEMDEV))
-      std::memcpy(&o, saved.data() + offsetof(DriverDevMode, OEMDev), sizeof o);
-    return o;
-  }
+  static OEMDEV Settings(const std::string& saved) { return OemOfSaved(saved); }
   // A second printer whose model data says copy protection "Enable" (the copy-protect dialog 2124).
   void InstallEnableModel(const char16_t* name) {
     const std::string folder = zt::DriverFolderWith({});

@@ -178,6 +178,48 @@ bool DrawOrMeasure(HWND dlg, UINT message, LPARAM lp) {
     return false;
 }
 
+// What every copy-protect procedure does first: the device-dependent hook, then the shared combo
+// behaviour; true when the hook took the message (*result holds its answer).
+bool Offered(WORD hook, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
+    if (OfferPopupToHook(hook, dlg, message, wp, lp, result)) return true;
+    ComboBehaviourProc(dlg, message, wp, lp);
+    return false;
+}
+
+void DropTip(HWND& tip) {
+    if (tip) DestroyWindow(tip);
+    tip = nullptr;
+}
+
+// The two sub-dialog buttons of a print-item page and the texts they refresh.
+struct ItemButtons {
+    int dateButton, formatText, numberButton, numberText;
+};
+const ItemButtons kButtons213 = {3185, 3184, 3191, 3190};
+const ItemButtons kButtons2126 = {2133, 2132, 2138, 2137};
+
+// The date/time (on the copy-protect date) or distribution-number dialog; false for another button.
+bool OnItemButton(HWND dlg, const void* s, int id, const ItemButtons& b) {
+    if (id == b.dateButton) {
+        SetDateTimeTarget(s, 1);
+        if (Popup(dlg, s, 2083, DateTimeDlgProc) == IDOK)
+            if (const OEMDEV* o = GetDocSettings(s)) SetFormatText(dlg, b.formatText, o);
+        return true;
+    }
+    if (id == b.numberButton) {
+        if (Popup(dlg, s, 183, ShareNumberDlgProc) == IDOK)
+            if (const OEMDEV* o = GetDocSettings(s)) SetStartNumberText(dlg, b.numberText, o);
+        return true;
+    }
+    return false;
+}
+
+bool IsOneOf(int id, std::initializer_list<int> ids) {
+    for (int i : ids)
+        if (i == id) return true;
+    return false;
+}
+
 typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 
 // The page shown in a tab control, from the selected tab's parameter.
@@ -598,13 +640,13 @@ void Show2126(HWND dlg, const void* s) {
 bool Leave2126(HWND dlg, const void* s) {
     if (!PrintItemCheck(dlg, s, kItems2126, Enable2126)) return false;
     if (OEMDEV* o = GetDocSettings(s)) {
-        o->bStamp = IsChecked(dlg, 2128) ? 1 : 0;
-        o->bTimeDate = IsChecked(dlg, 2130) ? 1 : 0;
-        o->bSerialNo = IsChecked(dlg, 2134) ? 1 : 0;
-        // Boxes the reduced variant hides are not asked for: their settings stay.
-        if (HasControl(dlg, 2135) && IsWindowVisible(GetDlgItem(dlg, 2135)))
-            o->bDistributionNumber = IsChecked(dlg, 2135) ? 1 : 0;
-        if (HasControl(dlg, 2139) && IsWindowVisible(GetDlgItem(dlg, 2139))) o->bJobNumber = IsChecked(dlg, 2139) ? 1 : 0;
+        // A template without the box (the driver's single page) keeps the setting.
+        auto box = [&](int id, BYTE was) -> BYTE { return HasControl(dlg, id) ? (IsChecked(dlg, id) ? 1 : 0) : was; };
+        o->bStamp = box(2128, o->bStamp);
+        o->bTimeDate = box(2130, o->bTimeDate);
+        o->bSerialNo = box(2134, o->bSerialNo);
+        o->bDistributionNumber = box(2135, o->bDistributionNumber);
+        o->bJobNumber = box(2139, o->bJobNumber);
     }
     for (int id : {2129, 2142, 2144}) cpkit::StoreCombo(dlg, s, id);
     return true;
@@ -713,8 +755,7 @@ void SetCopyProtectPasswordRequest(const void* session, LONG on) {
 
 INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
-    if (OfferPopupToHook(215, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    if (Offered(215, dlg, message, wp, lp, &hooked)) return hooked;
     const void* s = SessionOf(dlg);
     switch (message) {
         case WM_INITDIALOG: Init215(dlg, lp); return FALSE;
@@ -755,8 +796,7 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 if (p && IsWindow(p)) DestroyWindow(p);
                 p = nullptr;
             }
-            if (g_215.tip) DestroyWindow(g_215.tip);
-            g_215.tip = nullptr;
+            DropTip(g_215.tip);
             return FALSE;
     }
     return FALSE;
@@ -764,8 +804,7 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
 
 INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
-    if (OfferPopupToHook(213, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    if (Offered(213, dlg, message, wp, lp, &hooked)) return hooked;
     const void* s = SessionOf(dlg);
     if (DrawOrMeasure(dlg, message, lp)) return TRUE;
     switch (message) {
@@ -796,14 +835,7 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     return TRUE;
                 case MAKEWPARAM(3181, CBN_SELENDOK): cpkit::ChangeControl(dlg, s, g_tip213, 3181); return TRUE;
                 case MAKEWPARAM(3185, BN_CLICKED):
-                    SetDateTimeTarget(s, 1);
-                    if (Popup(dlg, s, 2083, DateTimeDlgProc) == IDOK)
-                        if (const OEMDEV* o = GetDocSettings(s)) SetFormatText(dlg, 3184, o);
-                    return TRUE;
-                case MAKEWPARAM(3191, BN_CLICKED):
-                    if (Popup(dlg, s, 183, ShareNumberDlgProc) == IDOK)
-                        if (const OEMDEV* o = GetDocSettings(s)) SetStartNumberText(dlg, 3190, o);
-                    return TRUE;
+                case MAKEWPARAM(3191, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons213);
                 case MAKEWPARAM(3193, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) Show213(dlg, s, true);
                     return TRUE;
@@ -811,8 +843,7 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             }
             return FALSE;
         case WM_DESTROY:
-            if (g_tip213) DestroyWindow(g_tip213);
-            g_tip213 = nullptr;
+            DropTip(g_tip213);
             return FALSE;
     }
     return FALSE;
@@ -820,8 +851,7 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
 
 INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
-    if (OfferPopupToHook(214, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    if (Offered(214, dlg, message, wp, lp, &hooked)) return hooked;
     const void* s = SessionOf(dlg);
     if (DrawOrMeasure(dlg, message, lp)) return TRUE;
     switch (message) {
@@ -840,7 +870,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             if (!s) return FALSE;
             if (HIWORD(wp) == CBN_SELENDOK) {
                 const int id = LOWORD(wp);
-                if (id == 3195 || id == 3197 || id == 3200 || id == 3204 || id == 3207 || id == 3210) {
+                if (IsOneOf(id, {3195, 3197, 3200, 3204, 3207, 3210})) {
                     cpkit::ChangeControl(dlg, s, g_tip214, id);
                     Enable214(dlg, s);
                     return TRUE;
@@ -855,8 +885,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             }
             return FALSE;
         case WM_DESTROY:
-            if (g_tip214) DestroyWindow(g_tip214);
-            g_tip214 = nullptr;
+            DropTip(g_tip214);
             return FALSE;
     }
     return FALSE;
@@ -864,8 +893,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
 
 INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
-    if (OfferPopupToHook(2124, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    if (Offered(2124, dlg, message, wp, lp, &hooked)) return hooked;
     const void* s = SessionOf(dlg);
     switch (message) {
         case WM_INITDIALOG: Init2124(dlg, lp); return FALSE;
@@ -908,8 +936,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
 
 INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
-    if (OfferPopupToHook(2126, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    if (Offered(2126, dlg, message, wp, lp, &hooked)) return hooked;
     const void* s = SessionOf(dlg);
     if (DrawOrMeasure(dlg, message, lp)) return TRUE;
     switch (message) {
@@ -953,14 +980,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     Enable2126(dlg, s);
                     return TRUE;
                 case MAKEWPARAM(2133, BN_CLICKED):
-                    SetDateTimeTarget(s, 1);
-                    if (Popup(dlg, s, 2083, DateTimeDlgProc) == IDOK)
-                        if (const OEMDEV* o = GetDocSettings(s)) SetFormatText(dlg, 2132, o);
-                    return TRUE;
-                case MAKEWPARAM(2138, BN_CLICKED):
-                    if (Popup(dlg, s, 183, ShareNumberDlgProc) == IDOK)
-                        if (const OEMDEV* o = GetDocSettings(s)) SetStartNumberText(dlg, 2137, o);
-                    return TRUE;
+                case MAKEWPARAM(2138, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons2126);
                 case MAKEWPARAM(2581, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) {
                         WholePass(dlg, g_tip2126);
@@ -971,8 +991,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             }
             return FALSE;
         case WM_DESTROY:
-            if (g_tip2126) DestroyWindow(g_tip2126);
-            g_tip2126 = nullptr;
+            DropTip(g_tip2126);
             return FALSE;
     }
     return FALSE;
@@ -980,8 +999,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
 
 INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
-    if (OfferPopupToHook(g_2124.second, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    if (Offered(g_2124.second, dlg, message, wp, lp, &hooked)) return hooked;
     const void* s = SessionOf(dlg);
     if (message == WM_DRAWITEM && lp) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
@@ -1020,8 +1038,7 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
         case WM_COMMAND: {
             if (!s) return FALSE;
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK &&
-                (id == 2151 || id == 2153 || id == 2155 || id == 2157 || id == 2161 || id == 2105)) {
+            if (HIWORD(wp) == CBN_SELENDOK && IsOneOf(id, {2151, 2153, 2155, 2157, 2161, 2105})) {
                 cpkit::ChangeControl(dlg, s, g_tip2145, id);
                 Enable2145(dlg, s);
                 return TRUE;
@@ -1047,8 +1064,7 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             return FALSE;
         }
         case WM_DESTROY:
-            if (g_tip2145) DestroyWindow(g_tip2145);
-            g_tip2145 = nullptr;
+            DropTip(g_tip2145);
             return FALSE;
     }
     return FALSE;

@@ -428,6 +428,7 @@ INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
     const WORD id = kind == 256 ? 3270 : kind == 2 ? 215 : 2124;
     const DLGPROC proc = kind == 256 ? CopyProtectDrvEditDlgProc : kind == 2 ? CopyProtectDlgProc : CopyProtectEditDlgProc;
     if (Popup(page, param, id, proc, kind != 2) == 1) {
+        if (kind == 2 && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
     }
