@@ -25,8 +25,9 @@ class CopyProtectDialogs : public DocumentPages {
     return RunAndSave(steps, devmode, out);
   }
   static OEMDEV Settings(const std::string& saved) { return OemOfSaved(saved); }
-  // A second printer whose model data says copy protection "Enable" (the copy-protect dialog 2124).
-  void InstallEnableModel(const char16_t* name) {
+  // A second printer whose model data says copy protection "Enable" (the copy-protect dialog 2124), of
+  // the dialog variant given.
+  void InstallEnableModel(const char16_t* name, const char* variant = "DriverTYPE1") {
     const std::string folder = zt::DriverFolderWith({});
     const fs::path data = fs::path(zt::ScratchDir("data"));
     fs::copy(fs::path(zt::SourceDir()) / "data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -36,6 +37,10 @@ class CopyProtectDialogs : public DocumentPages {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, from.size(), "CopyProtect            = Enable");
+    const std::string type = "CopyProtect_DlgType    = DriverTYPE1";
+    const size_t typeAt = text.find(type);
+    ASSERT_NE(typeAt, std::string::npos);
+    text.replace(typeAt, type.size(), std::string("CopyProtect_DlgType    = ") + variant);
     std::ofstream(features, std::ios::binary | std::ios::trunc) << text;
     const zt::ProgramRun run =
         zt::RunProgram({zt::BinDir() + "/zpdc", "-o", folder + "/ZELTOR_D.ZPD", (data / "zeltor_d.zpds").string()});
@@ -145,6 +150,23 @@ TEST_F(CopyProtectDialogs, CopyProtectEditStoresItemsAndMethod) {
                                 devmode));
   EXPECT_EQ(+c.nFixedStamp, +before.nFixedStamp);
   EXPECT_EQ(+c.bCompositeMethod, +before.bCompositeMethod);
+}
+
+// The reduced variant: the method tab is the small page (no pattern list) under the method's title, the
+// distribution and job numbers are hidden; opened again in the same process the dialog is the same.
+TEST_F(CopyProtectDialogs, TheReducedVariantShowsTheSmallMethodPage) {
+  InstallEnableModel(u"Reduced Printer", "DriverTYPE2");
+  const fs::path devmode = scratch_ / "reduced.dm";
+  zt::ProgramRun run;
+  const OEMDEV o = Settings(Run("Reduced Printer",
+                                {"--click", "1166", "--dump", "--tab", "Method", "--choose", "2151=Raised background",
+                                 "--dump", "--press", "ok", "--click", "1166", "--tab", "Method", "--dump", "--press",
+                                 "cancel"},
+                                devmode, &run));
+  EXPECT_NE(run.output.find("2135 Button \"Distribution number\" disabled hidden"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("2139 Button \"Job number\" disabled hidden"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("2155 ComboBox"), std::string::npos) << "the small page has no pattern list";
+  EXPECT_EQ(+o.nPattern, 1);
 }
 
 }  // namespace

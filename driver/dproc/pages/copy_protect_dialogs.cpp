@@ -621,6 +621,18 @@ void Enable2126(HWND dlg, const void* s) {
         Lock(dlg, {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137, 2139, 2140, 2141, 2142, 2143, 2144, 2581, 1032});
 }
 
+// The reduced variant hides the distribution and job rows: the print-item group closes over them and
+// the text group moves up.
+void CloseReducedRows(HWND dlg) {
+    HWND group = GetDlgItem(dlg, 2127);
+    if (DlgType() != 2 || !group || !GetDlgItem(dlg, 2134) || !GetDlgItem(dlg, 2139)) return;
+    const int dy = ControlTop(dlg, 2139) - ControlTop(dlg, 2134);
+    RECT r = {};
+    GetWindowRect(group, &r);
+    SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER);
+    for (int id : {2140, 2141, 2142, 2143, 2144}) MoveControlUp(dlg, id, dy);
+}
+
 void Show2126(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
@@ -953,6 +965,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             Show2126(dlg, s);
             if (NoReflect(s)) ShowDlgItem(dlg, 2581, FALSE);
             Hide(dlg, {2143, 2144});
+            CloseReducedRows(dlg);
             return FALSE;
         }
         case WM_HELP:
