@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "oemdev.h"
 #include "pjl_lines.h"
 #include "run_program.h"
+#include "settings_records.h"
 #include "test_root.h"
 
 namespace zt_pages {
@@ -48,6 +51,23 @@ class DocumentPages : public zt::MachineTest {
   zt::ProgramRun Sheet(std::vector<std::string> steps) {
     steps.insert(steps.begin(), {"docprops", "ZELTOR TL8810"});
     return Tool("zui", steps);
+  }
+  // zui with the steps (the sheet's verb and printer first), then OK on the sheet with its DEVMODE saved:
+  // the saved bytes.
+  std::string RunAndSave(std::vector<std::string> steps, const fs::path& devmode, zt::ProgramRun* out = nullptr) {
+    steps.insert(steps.end(), {"--press", "ok", "--save", devmode.string()});
+    const auto run = Tool("zui", steps);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("result ok"), std::string::npos) << run.output;
+    if (out) *out = run;
+    return zt::ReadWholeFile(devmode);
+  }
+  // The private settings of a saved DEVMODE (zero when it is too short).
+  static OEMDEV OemOfSaved(const std::string& saved) {
+    OEMDEV o = {};
+    if (saved.size() >= offsetof(DriverDevMode, OEMDev) + sizeof(OEMDEV))
+      std::memcpy(&o, saved.data() + offsetof(DriverDevMode, OEMDev), sizeof o);
+    return o;
   }
   // The job zprint prints with the DEVMODE that the sheet's OK saved.
   zt::PjlJob PrintWith(const fs::path& devmode) {

@@ -14,20 +14,10 @@ class StampDialogs : public DocumentPages {
  protected:
   // The sheet's steps on the Stamp/Composition page, OK on the sheet, its DEVMODE saved.
   std::string Run(std::vector<std::string> steps, const fs::path& devmode, zt::ProgramRun* out = nullptr) {
-    steps.insert(steps.begin(), {"--tab", "Watermarks and Forms"});
-    steps.insert(steps.end(), {"--press", "ok", "--save", devmode.string()});
-    const auto run = Sheet(steps);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("result ok"), std::string::npos) << run.output;
-    if (out) *out = run;
-    return zt::ReadWholeFile(devmode);
+    steps.insert(steps.begin(), {"docprops", "ZELTOR TL8810", "--tab", "Watermarks and Forms"});
+    return RunAndSave(steps, devmode, out);
   }
-  static OEMDEV Settings(const std::string& saved) {
-    OEMDEV o = {};
-    if (saved.size() >= offsetof(DriverDevMode, OEMDev) + sizeof(OEMDEV))
-      std::memcpy(&o, saved.data() + offsetof(DriverDevMode, OEMDev), sizeof o);
-    return o;
-  }
+  static OEMDEV Settings(const std::string& saved) { return OemOfSaved(saved); }
 };
 
 // The date stamp with the time after it, and page numbers in the "- n -" format from the format

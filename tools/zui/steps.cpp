@@ -369,11 +369,13 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
   HWND shown = automation::SheetPage(window);
   HWND page = shown ? shown : window;
   if (step.kind == "tab") {
-    if (!shown) return Fail(step, Describe(window) + " has no tabs");
+    // A popup with tab pages has a tab control of its own.
+    HWND tabs = shown ? window : automation::FindControl(window, automation::kAnyId, nullptr, u"SysTabControl32");
+    if (!tabs) return Fail(step, Describe(window) + " has no tabs");
     int index = 0;
     const bool number = step.value.find_first_not_of("0123456789") == std::string::npos && ParseId(step.value, index);
-    const bool moved = number ? automation::ChooseTab(window, index)
-                              : automation::ChooseTabText(window, Wide(step.value).c_str());
+    const bool moved = number ? automation::ChooseTab(tabs, index)
+                              : automation::ChooseTabText(tabs, Wide(step.value).c_str());
     return moved || Fail(step, "no tab " + step.value + " to move to (or the page shown kept the sheet on it)");
   }
   if (step.kind == "press") return Press(step, window, sheet);

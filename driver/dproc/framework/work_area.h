@@ -75,6 +75,10 @@ struct FrameworkWorkArea {
     BYTE TabSetBackup[2][36];
     BYTE CaptionBackup[698];
     class FontNameList* pCaptionFonts;   // the caption popup's font names while it is open
+    // The copy-protect dialog shown by the page's password request (the caret starts in the password),
+    // and the print-item check box unchecked last (-1: the last change checked one).
+    LONG bPasswordRequest;
+    LONG nLastUncheckedItem;
 };
 #pragma pack(pop)
 

@@ -19,6 +19,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/page_frame.h"
+#include "pages/copy_protect_kit.h"
 #include "pages/page_neighbours.h"
 #include "pages/stamp_lists.h"
 #include "proc_state.h"
@@ -427,6 +428,7 @@ INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
     const WORD id = kind == 256 ? 3270 : kind == 2 ? 215 : 2124;
     const DLGPROC proc = kind == 256 ? CopyProtectDrvEditDlgProc : kind == 2 ? CopyProtectDlgProc : CopyProtectEditDlgProc;
     if (Popup(page, param, id, proc, kind != 2) == 1) {
+        if (kind == 2 && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
     }
@@ -439,7 +441,6 @@ INT_PTR SetActive(HWND page, const void* param);
 
 // The copy-guard kind that needs a password: met by a stored password of the rule's length, else by
 // the password dialog's OK.
-bool g_passwordRequested = false;
 bool CopyPasswordMet(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     WCHAR password[73] = {};
@@ -449,9 +450,9 @@ bool CopyPasswordMet(HWND page, const void* param) {
     const LONG length = lstrlenW(password);
     for (volatile WCHAR& c : password) c = 0;
     if (length >= minimum) return true;
-    g_passwordRequested = true;
+    SetCopyProtectPasswordRequest(param, 1);
     const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
-    g_passwordRequested = false;
+    SetCopyProtectPasswordRequest(param, 0);
     if (ok && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
     return ok;
 }

@@ -63,13 +63,7 @@ __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
     }
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
-CLOSING_POPUP(CopyProtectEditDlgProc)
-CLOSING_POPUP(CopyProtectDlgProc)
 CLOSING_POPUP(OverlayInfoDlgProc)
 #undef CLOSING_POPUP
-// The print-item and method tab pages of the copy-protect edit dialog, which the driver copy-protect
-// dialog also hands its messages: until they arrive, they handle none.
-__attribute__((weak)) INT_PTR CALLBACK CopyProtectItemTabProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-__attribute__((weak)) INT_PTR CALLBACK CopyProtectMethodTabProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }
