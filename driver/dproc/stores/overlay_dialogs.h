@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "framework/framework.h"
 #include "stores/form_files.h"
 #include "win/types.h"
 #include "win/user.h"
@@ -26,3 +27,7 @@ std::u16string FormPaperName(LONG width, LONG length);
 // Whether the name is a short file name: 1 to 8 bytes, a dot and 1 to 3 bytes in the ANSI code page,
 // none of the characters a short name may not hold.
 bool IsShortFileName(const WCHAR* name);
+
+// The printer's network address and its SNMP read community for a device query; false when the
+// printer has no address to ask. The community is a secret: the caller wipes it after use.
+bool OpenDeviceQuery(HWND window, const void* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]);

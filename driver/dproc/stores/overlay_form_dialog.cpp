@@ -375,10 +375,8 @@ void AskDevice(State& s) {
     auto request = reinterpret_cast<PFN_OverlayRequest>(DDProcEntryPoint(DD_MIB_OverlayRequest));
     auto release = reinterpret_cast<PFN_FreeOverlayInfo>(DDProcEntryPoint(DD_MIB_FreeOverlayInfo));
     if (!modelOk || !request || !release || !s.list) return;
-    CHAR address[64] = {};
-    if (!ResolveDeviceNetworkAddress(s.dialog, s.session, address) || !address[0]) return;
-    CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
-    GetSnmpCommunity(GetSessionPrinter(s.session), community, sizeof community);
+    CHAR address[64] = {}, community[SNMP_COMMUNITY_CHARS + 1] = {};
+    if (!OpenDeviceQuery(s.dialog, s.session, address, community)) return;
     DeviceOverlayReport* report = modelOk(address) ? request(address, 1, community) : nullptr;
     WipeSecret(community, sizeof community);
     if (!report) return;
@@ -544,6 +542,12 @@ void DrawEntry(const DRAWITEMSTRUCT* item) {
 }
 
 }  // namespace
+
+bool OpenDeviceQuery(HWND window, const void* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
+    if (!ResolveDeviceNetworkAddress(window, session, address) || !address[0]) return false;
+    GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
+    return true;
+}
 
 void SetManagedOverlayList(DevOverlayList* list) { g_managed = list; }
 DevOverlayList* ManagedOverlayList() { return g_managed; }
