@@ -176,9 +176,23 @@ void FitColumns(HWND view) {
             const int w = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
             if (w > widest[c]) widest[c] = w;
         }
-    const int w0 = widest[0] + margin + 16, w1 = widest[1] + margin;
-    SendMessageW(view, LVM_SETCOLUMNWIDTH, 0, w0 < 50 ? 50 : w0);
-    SendMessageW(view, LVM_SETCOLUMNWIDTH, 1, w1 < 50 ? 50 : w1);
+    // Never narrower than the column's title, so that no title is cut.
+    int titles[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        WCHAR title[80] = {};
+        LVCOLUMNW col = {};
+        col.mask = LVCF_TEXT;
+        col.pszText = title;
+        col.cchTextMax = 80;
+        if (SendMessageW(view, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col)))
+            titles[c] = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) + 2 * margin;
+    }
+    const int w[2] = {widest[0] + margin + 16, widest[1] + margin};
+    for (int c = 0; c < 2; ++c) {
+        int width = w[c] < 50 ? 50 : w[c];
+        if (width < titles[c]) width = titles[c];
+        SendMessageW(view, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), width);
+    }
 }
 
 void EnableShown(HWND dlg, int id, bool on) {
@@ -328,6 +342,7 @@ void OnNew(State& s) {
     if (at < 0) return;
     SelectWhere(s, s.defaultWhere);
     SelectItem(drv, at);
+    FitColumns(drv);
     Check(s);
     SetFocus(Item(s, kName));
 }
@@ -345,6 +360,7 @@ void OnEdit(State& s, int id) {
             SetText(drv, at, id == kName ? 0 : 1, text);
             if (id == kName) Narrow(text, e->szFname, 40);
             else Narrow(text, e->szFormName, 63);
+            FitColumns(drv);
         } else {
             const LRESULT pick = SendMessageW(Item(s, kWhere), CB_GETCURSEL, 0, 0);
             if (pick >= 0) {
@@ -421,7 +437,16 @@ void InsertColumns(HWND view) {
         LVCOLUMNW col = {};
         col.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         col.pszText = const_cast<LPWSTR>(title);
-        col.cx = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) + 2 * margin;
+        int width = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title)));
+        // The location column keeps its width: room for the longest location from the start.
+        const ModelData* m = Model();
+        for (const OptionWideParamItem* it = m && c == 2 ? m->pOvlForm_Location : nullptr; it && it->szName[0]; ++it) {
+            WCHAR text[49] = {};
+            std::memcpy(text, it->szText, sizeof it->szText);
+            const int w = static_cast<int>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+            if (w > width) width = w;
+        }
+        col.cx = width + 2 * margin;
         col.iSubItem = c;
         SendMessageW(view, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
     }

@@ -603,8 +603,11 @@ void Init(State& s) {
     if (table) ReplaceDlgDispString(s.dialog, table);
     s.listChanged = false;
     if (HWND info = Item(s, kInfo)) {
-        const int baseX = LOWORD(GetDialogBaseUnits());
-        INT stop = (WidestLabel(info) * 4) / (baseX ? baseX : 1) + 4;
+        // The dialog's own horizontal base unit: four dialog units in pixels.
+        RECT unit = {0, 0, 4, 8};
+        MapDialogRect(s.dialog, &unit);
+        const int baseX = unit.right > 0 ? unit.right : LOWORD(GetDialogBaseUnits());
+        INT stop = (WidestLabel(info) * 4) / baseX + 4;
         SendMessageW(info, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
     }
     if (HWND t = Item(s, kTable)) ShowHeader(t, false);
