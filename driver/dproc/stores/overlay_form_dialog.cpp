@@ -455,12 +455,16 @@ void InsertColumns(HWND view) {
 void Init(State& s) {
     ApplyCmnItemDispStrings(s.dialog, FindDispTable("Property_0"));
     if (const DispStringEntry* table = FindDispTable("Dlg_ManageOvlForm")) ReplaceDlgDispString(s.dialog, table);
+    CreateStopIconToolTips(s.dialog);
+    StoreStopIconRect(s.dialog, StopIconSlots());
     OEMDEV* o = GetDocSettings(s.session);
     const OEMDEV* d = GetDefaultSettings(Model(), s.session);
     if (o && d) o->dwOvlSrcType = d->dwOvlSrcType;
     s.defaultWhere = o ? o->dwOvlSrcType : 0;
     DoConstraintsCore(FALSE, s.dialog, nullptr, 0, -1, nullptr, 0);
-    s.whereStopped = IsWindowVisible(Item(s, kWhereStop)) && IsWindowEnabled(Item(s, kWhereStop));
+    // The constraint engine shows the location's stop icon when it restricts the location.
+    HWND stop = Item(s, kWhereStop);
+    s.whereStopped = stop && (GetWindowLongW(stop, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(stop);
     InsertColumns(Item(s, kAvail));
     InsertColumns(Item(s, kDrv));
     SendDlgItemMessageW(s.dialog, kName, EM_LIMITTEXT, kNameChars, 0);
@@ -631,7 +635,9 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
                 return TRUE;
             }
-            return FALSE;
+            if (item->CtlID == static_cast<UINT>(kHintIcon)) DrawBitmapItem(dlg, item);
+            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            return TRUE;
         }
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);

@@ -11,6 +11,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/hints.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "pages/page_frame.h"
@@ -602,6 +603,8 @@ void Init(State& s) {
     ApplyCmnItemDispStrings(s.dialog, FindDispTable("Property_0"));
     if (table) ReplaceDlgDispString(s.dialog, table);
     s.listChanged = false;
+    CreateStopIconToolTips(s.dialog);
+    StoreStopIconRect(s.dialog, StopIconSlots());
     if (HWND info = Item(s, kInfo)) {
         // The dialog's own horizontal base unit: four dialog units in pixels.
         RECT unit = {0, 0, 4, 8};
@@ -703,7 +706,7 @@ INT_PTR CALLBACK OverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!s || !item || !item->hDC) return FALSE;
             if (item->CtlID == static_cast<UINT>(kList) || item->CtlID == static_cast<UINT>(kList2)) DrawListEntry(*s, item);
             else if (item->CtlID == static_cast<UINT>(kPages) || item->CtlID == static_cast<UINT>(kPlace)) DrawCombo(*s, item);
-            else return FALSE;
+            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: {
