@@ -48,6 +48,8 @@ struct SheetLists {
     DevOverlayEntry devOverlays[DEV_OVERLAY_ENTRIES];
 };
 std::unique_ptr<SheetLists> g_lists;
+// The page whose overlay information dialog is open (its list shows the sheet's forms).
+HWND g_overlayPage = nullptr;
 
 SheetLists& ListsOf(const void* param) {
     const void* session = SessionOf(param);
@@ -564,8 +566,11 @@ OverlayFormList* SheetOverlayForms(const void* param) {
     return &l.forms;
 }
 
-void ReloadSheetOverlayForms(const void* param) {
+void ReloadSheetOverlayForms(HWND page, const void* param) {
     if (!param) return;
+    // The page's list points into the lists that go now: it is emptied until the page fills it again.
+    for (HWND p : {page, g_overlayPage})
+        if (HWND list = List(p, 1326)) SendMessageW(list, LB_RESETCONTENT, 0, 0);
     SheetLists& l = ListsOf(param);
     l.forms = OverlayFormList{};
     LoadForms(param, l.forms);
@@ -759,8 +764,10 @@ void OpenOverlayInformation(HWND page, const void* param) {
     }
     const WORD id = m->Overlay_DlgType == 0 ? 195 : m->SoftOverlay_DlgType == 2 ? 212 : 119;
     SetPopupPreviewMode(param, TRUE);
+    g_overlayPage = page;
     const LONG answer =
         MyDialogBox(ProcDialogResourceModule(), page, id, OverlayInfoDlgProc, reinterpret_cast<LPARAM>(param));
+    g_overlayPage = nullptr;
     SetPopupPreviewMode(param, FALSE);
     if (answer != 1) return;
     FillOverlayList(page, param);

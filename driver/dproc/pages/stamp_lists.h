@@ -78,7 +78,7 @@ void CheckChosenOverlayForms(HWND page, const void* param);
 // What the overlay information dialog shares with the page: the sheet's lists read again from the
 // stores after an import or a deletion (the entries' addresses change), an entry's list text, the
 // labels of the information and the owner drawing of a form item (the shared/registered icon).
-void ReloadSheetOverlayForms(const void* param);
+void ReloadSheetOverlayForms(HWND page, const void* param);
 void OverlayFormText(const OverlayForm& form, WCHAR* out, size_t cap);
 void DeviceFormText(const DeviceForm& form, WCHAR* out, size_t cap);
 const WCHAR* OverlayInfoLabel(const char* key, const WCHAR* fallback);

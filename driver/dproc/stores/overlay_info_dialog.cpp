@@ -413,7 +413,7 @@ void OnImport(State& s) {
             if (added) SaveFormList(stored);
             CloseFormList(stored);
             if (added) {
-                ReloadSheetOverlayForms(s.session);
+                ReloadSheetOverlayForms(GetParent(s.dialog), s.session);
                 FillLists(s);
                 const LRESULT last = SendMessageW(list, LB_GETCOUNT, 0, 0) - 1;
                 SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
@@ -440,8 +440,11 @@ bool RemoveStored(State& s, const std::u16string& key) {
     if (s.forms) {
         FormList* stored = OpenFormList(ProcVendorKeyName(), printer, driver);
         if (!stored) return false;
-        for (FormListEntry* e = stored->pFirst; e && !removed; e = e->pNext)
-            if (SamePath(e->pszPath, key)) removed = RemoveFormListEntry(stored, e) != FALSE;
+        for (FormListEntry* e = stored->pFirst; e; e = e->pNext)
+            if (SamePath(e->pszPath, key)) {
+                removed = RemoveFormListEntry(stored, e) != FALSE;  // frees the entry
+                break;
+            }
         if (removed) SaveFormList(stored);
         CloseFormList(stored);
     } else if (const DeviceForm* d = DeviceOfKey(s, key)) {
@@ -481,7 +484,7 @@ void OnDelete(State& s) {
     if (MsgBoxByIdEx(s.dialog, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, file, name) == IDNO) return;
     s.listChanged = true;
     RemoveStored(s, key);
-    ReloadSheetOverlayForms(s.session);
+    ReloadSheetOverlayForms(GetParent(s.dialog), s.session);
     FillLists(s);
     OEMDEV* o = Settings(s);
     if (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) {
@@ -532,7 +535,7 @@ void OnManage(State& s) {
     CloseDevOverlayList(list);
     if (answer != IDOK) return;
     s.listChanged = true;
-    ReloadSheetOverlayForms(s.session);
+    ReloadSheetOverlayForms(GetParent(s.dialog), s.session);
     FillLists(s);
     SelectKeys(s);
     SelectCombos(s);
