@@ -124,7 +124,8 @@ TEST_F(DefaultTexts, InsertionsMatchTheirCallers) {
                         94, 95, 96, 97, 98, 544, 905}, "dd"},
         {POOL_MESSAGE, {41, 43, 45, 47}, "dddd"},             // inch limits, whole and hundredths or thousandths
         {POOL_MESSAGE, {12, 13, 14, 15, 87, 88, 256, 604, 605, 606, 902, 903, 907}, "ss"},  // limits written as texts
-        {POOL_MESSAGE, {160, 161, 170, 180, 230, 240, 300, 310, 320, 330, 449, 450, 600}, "s"},  // a name or pages
+        {POOL_MESSAGE, {160, 161, 170, 180, 230, 240, 300, 320, 330, 449, 450, 600}, "s"},  // a name or pages
+        {POOL_MESSAGE, {310}, "ss"},                          // an overlay's file name and its form name
         {POOL_MESSAGE, {231, 233, 234, 235}, "d"},            // the highest page
         {POOL_MESSAGE, {251}, "dd"},                          // resolution and fitted size
         // Texts shown as they are, or with a fixed lead line before them.

@@ -397,6 +397,7 @@ void EnablePanel(int index, HWND window, const void* session, LONG state) {
         case P148: EnableBalancePanel(p, session, state); break;
         case P149: EnableGrayScreenPanel(p, session, state); break;
         case P162: EnableColorMatchPanel(p, session, state); break;
+        case P189: EnableProfilePanel(p, session, state); break;
         default: break;
     }
     (void)window;
@@ -938,7 +939,8 @@ DLGPROC PanelProc(int index) {
         case P148: return ColorBalancePanelProc;
         case P149: return GrayScreenPanelProc;
         case P162: return ColorMatchPanelProc;
-        default: return nullptr;  // the profile panel is not offered yet
+        case P189: return ProfilePanelProc;
+        default: return nullptr;
     }
 }
 
@@ -1050,7 +1052,31 @@ void OnTabChange(HWND dlg) {
     UpdateColorPanels(dlg, Session(dlg));
 }
 
+// The profiles the printer holds fetched again; the panels list them (what was chosen is kept).
+void OnManageProfiles(HWND dlg) {
+    const void* session = Session(dlg);
+    if (!StorePanels()) return;
+    if (!FetchResidentColorProfiles(dlg, session)) {
+        MsgBoxById(dlg, 7, 154, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        return;
+    }
+    RefreshPanels();
+    UpdateColorPanels(dlg, session);
+}
+
 }  // namespace
+
+void RegisterColorPanel(HWND panel, LPARAM lp, WORD templateId) {
+    for (int i = 0; i < kPanels; ++i)
+        if (kPanelIds[i] == templateId) CommonInit(panel, lp, i);
+}
+
+void ForgetColorPanel(WORD templateId) {
+    for (int i = 0; i < kPanels; ++i)
+        if (kPanelIds[i] == templateId) g_frame.panels[i] = nullptr;
+}
+
+LONG ColorListedObject(HWND dialog) { return ListedObject(dialog); }
 
 INT_PTR CALLBACK ColorAdjustObjectsDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
@@ -1066,6 +1092,7 @@ INT_PTR CALLBACK ColorAdjustObjectsDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             if ((id == kAll || id == kEach) && code == BN_CLICKED) OnScopeOrObject(dlg);
             else if (id == kObjects && code == LBN_SELCHANGE) OnScopeOrObject(dlg);
             else if (id == kDownload && code == BN_CLICKED) RunDLManager();
+            else if (id == kManage && code == BN_CLICKED) OnManageProfiles(dlg);
             else if (id == IDOK) {
                 if (StorePanels()) EndDialog(dlg, IDOK);
             } else if (id == IDCANCEL) {

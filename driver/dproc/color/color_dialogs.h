@@ -27,3 +27,24 @@ void EnableColorMatchPanel(HWND panel, const void* session, LONG state);
 // The texts of the panels' option rows from the model data.
 struct ZpdFile;
 void LoadColorAdjustOptionTexts(ZpdFile* file);
+
+// The ICC profile panel (189) and what the frame shares with it: a panel's start (its window kept by
+// the frame, stop icons, constraints), its end, and the object chosen in the frame's list (-1: none).
+INT_PTR CALLBACK ProfilePanelProc(HWND, UINT, WPARAM, LPARAM);
+void RegisterColorPanel(HWND panel, LPARAM lp, WORD templateId);
+void ForgetColorPanel(WORD templateId);
+LONG ColorListedObject(HWND dialog);
+struct OEMDEV;
+struct ColorProfileRecord;
+void InitProfilePanel(HWND panel, const void* session);
+void FillRGBSourceCombo(HWND panel, const void* session);
+void FillDestinationCombo(HWND panel, const void* session);
+void FillSimulationCombo(HWND panel, const void* session);
+void SetRGBSourceProfile(HWND window, const void* session, LONG object, LONG number);
+void SetDestinationProfile(HWND window, const void* session, LONG object, LONG number);
+void SetSimulationProfile(HWND window, const void* session, LONG number);
+BOOL FormatResidentProfileName(const ColorProfileRecord* record, WCHAR* out);
+BOOL ResetProfileValues(HWND window, const void* session, OEMDEV* settings, const OEMDEV* defaults);
+void EnableProfilePanel(HWND panel, const void* session, LONG state);
+// Manage Profiles: the printer's resident profiles asked of the device into the user's lists.
+BOOL FetchResidentColorProfiles(HWND window, const void* session);

@@ -48,6 +48,8 @@ struct SheetLists {
     DevOverlayEntry devOverlays[DEV_OVERLAY_ENTRIES];
 };
 std::unique_ptr<SheetLists> g_lists;
+// The page whose overlay information dialog is open (its list shows the sheet's forms).
+HWND g_overlayPage = nullptr;
 
 SheetLists& ListsOf(const void* param) {
     const void* session = SessionOf(param);
@@ -235,11 +237,6 @@ void AddItem(HWND list, const WCHAR* text, const void* data) {
     if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(data));
 }
 
-const WCHAR* OverlayInfoLabel(const char* key, const WCHAR* fallback) {
-    const WCHAR* t = DispTableText(FindDispTable("Dlg_OverlayInfo"), key);
-    return t ? t : fallback;
-}
-
 WCHAR g_devText[48];
 const WCHAR* DevText(const char* key) {
     const WCHAR* t = DispTableText(FindDispTable("Dlg_DevOverlayInfo"), key);
@@ -248,6 +245,41 @@ const WCHAR* DevText(const char* key) {
 }
 
 }  // namespace
+
+const WCHAR* OverlayInfoLabel(const char* key, const WCHAR* fallback) {
+    const WCHAR* t = DispTableText(FindDispTable("Dlg_OverlayInfo"), key);
+    return t && t[0] ? t : fallback;
+}
+
+void OverlayFormText(const OverlayForm& form, WCHAR* out, size_t cap) { FormText(form, out, cap, u""); }
+
+void DeviceFormText(const DeviceForm& d, WCHAR* out, size_t cap) {
+    WCHAR name[48] = {}, comment[64] = {}, where[48] = {};
+    MultiByteToWideChar(CP_ACP, 0, d.szName, -1, name, 47);
+    MultiByteToWideChar(CP_ACP, 0, d.szComment, -1, comment, 63);
+    const ModelData* m = Model();
+    for (const OptionWideParamItem* it = m ? m->pOvlForm_Location : nullptr; it && it->szName[0]; ++it)
+        if (it->nValue == d.nLocation) {
+            CopyWide(where, it->szText, 48);
+            break;
+        }
+    WCHAR text[200];
+    if (comment[0]) wsprintfW(text, u"%s (%s) %s", name, comment, where);
+    else wsprintfW(text, u"%s %s", name, where);
+    CopyWide(out, text, cap);
+}
+
+void DrawFormListItem(const DRAWITEMSTRUCT* item, bool icon, bool shared) {
+    if (!item || !item->hDC) return;
+    if (item->itemID == static_cast<UINT>(-1)) {
+        DrawItemFocus(item);
+        return;
+    }
+    WCHAR text[400] = {};
+    if (SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0) < 400)
+        SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    DrawSharedIconItem(item, text, icon, shared);
+}
 
 // ---- Watermarks -------------------------------------------------------------------------------------
 
@@ -534,6 +566,17 @@ OverlayFormList* SheetOverlayForms(const void* param) {
     return &l.forms;
 }
 
+void ReloadSheetOverlayForms(HWND page, const void* param) {
+    if (!param) return;
+    // The page's list points into the lists that go now: it is emptied until the page fills it again.
+    for (HWND p : {page, g_overlayPage})
+        if (HWND list = List(p, 1326)) SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    SheetLists& l = ListsOf(param);
+    l.forms = OverlayFormList{};
+    LoadForms(param, l.forms);
+    l.formsLoaded = true;
+}
+
 void FillOverlayList(HWND page, const void* param) {
     HWND list = List(page, 1326);
     const ModelData* m = Model();
@@ -588,13 +631,7 @@ void FillOverlayList(HWND page, const void* param) {
     } else if (m->Overlay_DlgType == 0) {
         for (const DeviceForm& d : forms->device) {
             if (!d.bListed) continue;
-            WCHAR name[48] = {}, comment[64] = {}, where[48] = {};
-            MultiByteToWideChar(CP_ACP, 0, d.szName, -1, name, 47);
-            MultiByteToWideChar(CP_ACP, 0, d.szComment, -1, comment, 63);
-            for (const OptionWideParamItem* it = m->pOvlForm_Location; it && it->szName[0]; ++it)
-                if (it->nValue == d.nLocation) CopyWide(where, it->szText, 48);
-            if (comment[0]) wsprintfW(text, u"%s (%s) %s", name, comment, where);
-            else wsprintfW(text, u"%s %s", name, where);
+            DeviceFormText(d, text, 400);
             AddItem(list, text, &d);
         }
     }
@@ -727,8 +764,10 @@ void OpenOverlayInformation(HWND page, const void* param) {
     }
     const WORD id = m->Overlay_DlgType == 0 ? 195 : m->SoftOverlay_DlgType == 2 ? 212 : 119;
     SetPopupPreviewMode(param, TRUE);
+    g_overlayPage = page;
     const LONG answer =
         MyDialogBox(ProcDialogResourceModule(), page, id, OverlayInfoDlgProc, reinterpret_cast<LPARAM>(param));
+    g_overlayPage = nullptr;
     SetPopupPreviewMode(param, FALSE);
     if (answer != 1) return;
     FillOverlayList(page, param);

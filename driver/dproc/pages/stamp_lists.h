@@ -77,6 +77,14 @@ void SetOverlayInfoText(HWND page, const void* param);
 void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item);
 void OpenOverlayInformation(HWND page, const void* param);
 void CheckChosenOverlayForms(HWND page, const void* param);
+// What the overlay information dialog shares with the page: the sheet's lists read again from the
+// stores after an import or a deletion (the entries' addresses change), an entry's list text, the
+// labels of the information and the owner drawing of a form item (the shared/registered icon).
+void ReloadSheetOverlayForms(HWND page, const void* param);
+void OverlayFormText(const OverlayForm& form, WCHAR* out, size_t cap);
+void DeviceFormText(const DeviceForm& form, WCHAR* out, size_t cap);
+const WCHAR* OverlayInfoLabel(const char* key, const WCHAR* fallback);
+void DrawFormListItem(const DRAWITEMSTRUCT* item, bool icon, bool shared);
 
 // ---- Header/footer settings ----
 // One of the twenty header/footer settings, laid out as the rows of the model's list: an option row

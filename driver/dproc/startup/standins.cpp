@@ -63,7 +63,6 @@ __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
     }
 CLOSING_POPUP(PaperSettingDlgProc)
 CLOSING_POPUP(AutoTrayPaperDlgProc)
-CLOSING_POPUP(OverlayInfoDlgProc)
 #undef CLOSING_POPUP
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }

@@ -154,6 +154,38 @@ void Paint(HWND h) {
     DrawTextIn(dc, shown.substr(b), after, format | DT_LEFT);
     return;
   }
+  if (Multi(h) && !e->tabStops.empty()) {
+    // Tab stops in dialog units of the edit's font: each line's pieces start at the stops.
+    HFONT font = FontOf(h);
+    const int unit = TextWidth(font, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
+    std::vector<int> stops;
+    for (int s : e->tabStops) stops.push_back(s * (unit > 0 ? unit : 6) / 4);
+    if (stops.size() == 1)
+      for (int k = 2; k < 64; ++k) stops.push_back(stops[0] * k);
+    int y = r.top;
+    for (size_t at = 0; at <= shown.size() && y < r.bottom;) {
+      const size_t length = LineLength(shown, at);
+      const std::u16string line = shown.substr(at, length);
+      int x = 0;
+      size_t stop = 0;
+      for (size_t piece = 0; piece <= line.size();) {
+        size_t tab = line.find(u'\t', piece);
+        if (tab == std::u16string::npos) tab = line.size();
+        RECT pr{r.left + x, y, r.right, y + LineHeight(font)};
+        DrawTextIn(dc, line.substr(piece, tab - piece), pr, DT_NOPREFIX | DT_SINGLELINE | DT_LEFT);
+        x += TextWidth(font, line.substr(piece, tab - piece));
+        while (stop < stops.size() && stops[stop] <= x) ++stop;
+        if (tab < line.size()) x = stop < stops.size() ? stops[stop] : x + 8;
+        piece = tab + 1;
+      }
+      y += LineHeight(font);
+      at += length;
+      if (at < shown.size() && shown[at] == u'\r') ++at;
+      if (at < shown.size() && shown[at] == u'\n') ++at;
+      else break;
+    }
+    return;
+  }
   DrawTextIn(dc, shown, r, format);
 }
 
