@@ -44,10 +44,6 @@ INT_PTR ClosingProc(HWND dlg, UINT message, WPARAM wp) {
 
 }  // namespace
 
-__attribute__((weak)) INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM) {
-    return ClosingProc(dlg, message, wp);
-}
-
 // ---- What the document pages call of their neighbours -------------------------------------------
 // The preset machinery, the custom-paper lists, the start-up checks, the My Tab hooks, the entry
 // paper and profile combos and the device authentication come with their own pages; until then the
@@ -61,8 +57,6 @@ __attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
     __attribute__((weak)) INT_PTR CALLBACK name(HWND dlg, UINT message, WPARAM wp, LPARAM) { \
         return ClosingProc(dlg, message, wp);                                                \
     }
-CLOSING_POPUP(PaperSettingDlgProc)
-CLOSING_POPUP(AutoTrayPaperDlgProc)
 CLOSING_POPUP(WatermarkSettingDlgProc)
 CLOSING_POPUP(CopyProtectPatternDlgProc)
 CLOSING_POPUP(CopyProtectDrvEditDlgProc)
