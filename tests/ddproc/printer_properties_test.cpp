@@ -217,3 +217,44 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The papers registered on the device come with the acquisition when the page opens: kept with the
+// printer (its device table and its custom-paper block), and offered to the printer's documents.
+TEST_F(PrinterSheet, TheDevicesCustomPapersComeWithTheAcquisition) {
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "custom|1|Banner 450|4500|2100\n"
+                                                         "custom|2|Square 300|3000|3000\n"
+                                                         "tray|257|260|1|0|2|34|1|0|Letterhead A4|Banner 450\n";
+  StartAgent(kModelCommunity);
+  const Visit v = Open(true);
+  EXPECT_TRUE(v.messages.empty()) << Join(v.messages);
+
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+  auto value = [h](const char16_t* name) {
+    std::string bytes(4096, '\0');
+    DWORD type = 0, size = 0;
+    if (GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, reinterpret_cast<BYTE*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()), &size) != ERROR_SUCCESS)
+      return std::string();
+    bytes.resize(size);
+    return bytes;
+  };
+  const std::string table = value(u"M-CustomPaperData");
+  const std::string block = value(u"CustomPaperData");
+  ClosePrinter(h);
+  EXPECT_NE(table.find("Banner 450"), std::string::npos);
+  EXPECT_NE(table.find("Square 300"), std::string::npos);
+  ASSERT_EQ(block.size(), 2904u);
+  EXPECT_EQ(block[2], 2) << "two device papers after the printer's own";
+  const std::u16string wide = u"Banner 450";
+  EXPECT_NE(block.find(std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2)), std::string::npos);
+
+  const auto papers = zt::RunProgram({zt::BinDir() + "/zui", "docprops", Narrow(kPrinter), "--tab", "1", "--items", "1000"});
+  EXPECT_NE(papers.output.find("\"Banner 450\""), std::string::npos) << papers.output;
+  EXPECT_NE(papers.output.find("\"Square 300\""), std::string::npos) << papers.output;
+}
+
+}  // namespace
