@@ -258,3 +258,29 @@ TEST_F(PrinterSheet, TheDevicesCustomPapersComeWithTheAcquisition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Custom Paper Setting's Refresh asks the device for its papers again: they are listed after the
+// printer's own; with the device silent the person is told and the list stays.
+TEST_F(PrinterSheet, CustomPaperRefreshListsTheDevicesPapers) {
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "custom|1|Banner 450|4500|2100\n"
+                                                         "tray|257|260|1|0|2|34|1|0|Letterhead A4|Banner 450\n";
+  StartAgent(kModelCommunity);
+  if (IsSkipped()) return;
+  const std::vector<std::string> refresh{zt::BinDir() + "/zui", "printerprops", Narrow(kPrinter), "--tab", "1",
+                                         "--click", "1232", "--click", "3147", "--items", "1547", "--press", "cancel"};
+  const auto run = zt::RunProgram(refresh);
+  EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Banner 450\t(210.0 x 450.0mm)"), std::string::npos) << run.output;
+
+  peer_.reset();
+  fs::remove(root_.path() + "/bdc/127.0.0.1.txt");
+  const auto silent = zt::RunProgram(refresh);
+  EXPECT_NE(silent.output.find("message \"Warning\" \"The device information could not be acquired."), std::string::npos)
+      << silent.output;
+  EXPECT_NE(silent.output.find("Banner 450\t(210.0 x 450.0mm)"), std::string::npos) << silent.output;
+}
+
+}  // namespace

@@ -441,7 +441,9 @@ void UpdateImportOk(HWND dlg, const void* session) {
     const CustomPaperBlock* b = SessionCustomPaperBlock(session);
     const LONG device = b ? std::clamp<LONG>(LONG(b->nDevice), 0, CUSTOM_PAPER_BLOCK_SLOTS) : 0;
     const LRESULT selected = SelectedRows(dlg);
-    EnableVisibleWindow(GetDlgItem(dlg, IDOK), selected > 0 && selected + device <= kDeviceEntriesMax);
+    // The dialog is not shown yet at its opening: the button's own style says whether it is offered.
+    HWND ok = GetDlgItem(dlg, IDOK);
+    EnableWindow(ok, (GetWindowLongW(ok, GWL_STYLE) & WS_VISIBLE) && selected > 0 && selected + device <= kDeviceEntriesMax);
 }
 
 // The smallest device paper code the device entries leave free; 0 when none up to 4095 is.
