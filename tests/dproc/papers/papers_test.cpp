@@ -595,3 +595,40 @@ TEST_F(PapersTest, CustomSizeProfilesImportedAsDevicePapers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The perfect-binding cover sizes offer the device's profiles after the model's sizes, and the
+// document's cover profile is found among them again only while it is the device's as it was.
+TEST_F(PapersTest, CoverSizesOfferTheDevicesProfiles) {
+    Model("TYPE2");
+    session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+    PaperProfileList& l = Area()->Profiles;
+    l.nCount = 2;
+    for (int i = 1; i <= 2; ++i) {
+        OemPaperProfile& v = l.Entries[i].Value;
+        v.nPPFIndex = static_cast<SHORT>(40 + i);
+        std::memcpy(v.szPPFName, i == 1 ? u"Cover Gloss" : u"Cover Matt", 22);
+        v.nPPFPaper = 1;
+    }
+    fixtures::Template t(false);
+    t.Dialog(DS_SETFONT | WS_POPUP, 0, 0, 200, 60, u"Cover");
+    t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 4, 120, 60, 3324, 0x85, u"");
+    const fixtures::Aligned bytes(t.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(page_));
+    ASSERT_NE(dlg, nullptr);
+    FillPBCoverSizeCombo(dlg, page_);
+    const LRESULT n = SendDlgItemMessageW(dlg, 3324, CB_GETCOUNT, 0, 0);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(ComboText(dlg, 3324, n - 2), u"Cover Gloss");
+    EXPECT_EQ(ComboText(dlg, 3324, n - 1), u"Cover Matt");
+    oem().PBCoverPPFValue = l.Entries[2].Value;
+    SelectPBCoverSizeCombo(dlg, page_);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3324, CB_GETCURSEL, 0, 0), n - 1);
+    oem().PBCoverPPFValue.nPPFColor = 3;  // changed on the device since
+    SelectPBCoverSizeCombo(dlg, page_);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3324, CB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(dlg);
+}
+
+}  // namespace
