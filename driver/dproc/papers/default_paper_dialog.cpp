@@ -77,11 +77,6 @@ bool Offer(WORD hook, HWND w, UINT message, WPARAM wp, LPARAM lp, INT_PTR* resul
     return false;
 }
 
-OemPaperTypeInfo* TrayRow(const void* session, LONG row) {
-    OEMDEV* o = GetDocSettings(session);
-    return o && row >= 0 && row < OEMDEV_PTINFO_COUNT ? &o->PTInfoEach[row] : nullptr;
-}
-
 void SelectFromRow(HWND page, const OemPaperTypeInfo* row) {
     if (!row) return;
     const OemPaperTypeInfo r = *row;
@@ -131,33 +126,12 @@ void SourceFromRow(HWND page) {
 
 void FullPass(HWND page) { DoConstraintsCore(FALSE, page, nullptr, 0, -1, nullptr, 0); }
 
-// A media change of a page: stored at once, put back when the engine refuses it.
+// A media change of a page: stored at once, put back when the engine refuses it; a new weight unit
+// shows the weights in it.
 void OnMediaChange(HWND page, int id, OemPaperTypeInfo* row, bool documentType, WORD hint) {
     const void* session = Session(page);
-    OEMDEV* o = GetDocSettings(session);
-    LONG value = 0;
-    if (!o || !row || !ComboValue(page, id, &value)) return;
-    const OemPaperTypeInfo before = *row;
-    const SHORT beforeType = o->nMediaType;
-    switch (id) {
-        case kMediaTypeCombo:
-            row->nPaperType2 = static_cast<SHORT>(value);
-            if (documentType) o->nMediaType = static_cast<SHORT>(value);
-            break;
-        case kMediaWeightCombo: row->nPaperWeight = static_cast<SHORT>(value); break;
-        case kMediaColorCombo: row->nPaperColor = static_cast<SHORT>(value); break;
-        case kMediaHoleCombo: row->nPaperPrePunched = static_cast<BYTE>(value); break;
-        case kMediaUnitCombo: row->nPaperWeightUnit = static_cast<SHORT>(value); break;
-        default: return;
-    }
-    const LONG r = DoConstraintsCore(FALSE, page, nullptr, static_cast<WORD>(id), -1, nullptr, 0);
-    if (r == 100 || r == 101) {
-        *row = before;
-        o->nMediaType = beforeType;
-        SelectFromRow(page, row);
-    } else if (id == kMediaUnitCombo) {
-        // The weights read in the new unit.
-        FillWeightCombo(page, value);
+    if (ChangeMediaValue(page, session, id, row, documentType) && id == kMediaUnitCombo && row) {
+        FillWeightCombo(page, row->nPaperWeightUnit);
         SelectComboByValue(page, kMediaWeightCombo, row->nPaperWeight);
     }
     ShowHintText(page, session, hint, FALSE);
@@ -213,7 +187,7 @@ void InitTrayPage(HWND page, const void* session) {
             s.nRefMediaType = e.nValueMediaType;
             s.nRefWeight = e.nValueMediaWeight;
             s.nRefPrePunched = e.nValueMediaPunch;
-        } else if (const OemPaperTypeInfo* r = TrayRow(session, start)) {
+        } else if (const OemPaperTypeInfo* r = DocumentTrayRow(session, start)) {
             s.nRefMediaType = o->nMediaType;
             s.nRefWeight = r->nPaperWeight;
             s.nRefPrePunched = r->nPaperPrePunched;
@@ -222,7 +196,7 @@ void InitTrayPage(HWND page, const void* session) {
     }
     ShowHintText(page, session, TrayHint(), FALSE);
     SelectTrayMediaRow(page, start);
-    SelectFromRow(page, TrayRow(session, start));
+    SelectFromRow(page, DocumentTrayRow(session, start));
     CopyAcquiredTrayRows(session);
     const ModelData* m = Model();
     if (m && !m->Dlg_MediaType_DevStatus) ShowDlgItem(page, kMediaCopyStatus, FALSE);
@@ -260,7 +234,7 @@ void OnTraySelected(HWND page, LONG row) {
     }
     ShowAndLock(page, true);
     FillWeightCombo(page, TrayUnit(session, g_dlg.row));
-    SelectFromRow(page, TrayRow(session, g_dlg.row));
+    SelectFromRow(page, DocumentTrayRow(session, g_dlg.row));
 }
 
 // ---- the automatic page ----
@@ -329,7 +303,7 @@ INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             if (id == kMediaCopyStatus && HIWORD(wp) == BN_CLICKED) {
                 CopyDeviceStatusToTrays(session, TRUE);
                 RefreshRows(page);
-                SelectFromRow(page, TrayRow(session, g_dlg.row));
+                SelectFromRow(page, DocumentTrayRow(session, g_dlg.row));
                 ShowAndLock(page, true);
                 FullPass(page);
                 ShowHintText(page, session, TrayHint(), FALSE);
@@ -341,7 +315,7 @@ INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 if (g_dlg.row < 0) return TRUE;
                 const OEMDEV* o = GetDocSettings(session);
                 const bool documentType = o && o->nDefaultSource == MediaSelection().nSourceAtOpening;
-                OnMediaChange(page, id, TrayRow(session, g_dlg.row), documentType, TrayHint());
+                OnMediaChange(page, id, DocumentTrayRow(session, g_dlg.row), documentType, TrayHint());
                 RefreshTrayMediaRow(page, session, g_dlg.row, TrayUnit(session, g_dlg.row));
                 return TRUE;
             }
@@ -369,7 +343,7 @@ INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             return TRUE;
         case kRefresh:
             FillWeightCombo(page, TrayUnit(session, -1));
-            SelectFromRow(page, TrayRow(session, g_dlg.row));
+            SelectFromRow(page, DocumentTrayRow(session, g_dlg.row));
             RefreshRows(page);
             FullPass(page);
             ShowAndLock(page, true);

@@ -54,6 +54,12 @@ BOOL ComboValue(HWND dlg, int id, LONG* value);
 // WM_DRAWITEM and WM_MEASUREITEM of the media combo boxes (weights in the unit).
 BOOL DrawMediaCombo(const DRAWITEMSTRUCT* item, LONG unit);
 BOOL MeasureMediaCombo(LPARAM lp);
+// PTInfoEach[row] of the document; null for a row it does not have.
+OemPaperTypeInfo* DocumentTrayRow(const void* session, LONG row);
+// A media combo box's choice stored into the row (a paper type also into the document's type when
+// documentType), checked by the constraint engine, and put back with the combo boxes reselected when
+// the engine refuses it; true when it stays.
+bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* row, bool documentType);
 // The weight text of a weight value in a unit.
 void MediaWeightText(LONG value, LONG unit, WCHAR* buffer, DWORD chars);
 

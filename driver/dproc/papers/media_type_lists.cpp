@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "constraints/constraint_engine.h"
 #include "constraints/constraint_internal.h"
 #include "devoption.h"
 #include "dproc_exports.h"
@@ -612,6 +613,37 @@ BOOL MeasureMediaCombo(LPARAM lp) {
         return FALSE;
     m->itemHeight = 16;
     return TRUE;
+}
+
+OemPaperTypeInfo* DocumentTrayRow(const void* session, LONG row) {
+    OEMDEV* o = GetDocSettings(session);
+    return o && row >= 0 && row < OEMDEV_PTINFO_COUNT ? &o->PTInfoEach[row] : nullptr;
+}
+
+bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* row, bool documentType) {
+    OEMDEV* o = GetDocSettings(session);
+    LONG value = 0;
+    if (!o || !row || !ComboValue(dlg, id, &value)) return false;
+    const OemPaperTypeInfo before = *row;
+    const SHORT beforeType = o->nMediaType;
+    switch (id) {
+        case kMediaTypeCombo:
+            row->nPaperType2 = static_cast<SHORT>(value);
+            if (documentType) o->nMediaType = static_cast<SHORT>(value);
+            break;
+        case kMediaWeightCombo: row->nPaperWeight = static_cast<SHORT>(value); break;
+        case kMediaColorCombo: row->nPaperColor = static_cast<SHORT>(value); break;
+        case kMediaHoleCombo: row->nPaperPrePunched = static_cast<BYTE>(value); break;
+        case kMediaUnitCombo: row->nPaperWeightUnit = static_cast<SHORT>(value); break;
+        default: return false;
+    }
+    const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, static_cast<WORD>(id), -1, nullptr, 0);
+    if (r != 100 && r != 101) return true;
+    *row = before;
+    o->nMediaType = beforeType;
+    SelectMediaCombos(dlg, before);
+    SelectComboByValue(dlg, kMediaUnitCombo, before.nPaperWeightUnit);
+    return false;
 }
 
 // ---- device status ----

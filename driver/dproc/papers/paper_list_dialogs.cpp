@@ -271,6 +271,14 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
 
 namespace {
 
+// The profile columns of both profile dialogs, with their built-in widths.
+std::vector<Column> ProfileColumns() {
+    return Columns("PaperProFileViewName",
+                   {{"PaperProfile_No", 42}, {"PaperProfile_Name", 120}, {"PaperProfile_Size", 120}, {"PaperProfile_Dir", 60},
+                    {"PaperProfile_Type", 120}, {"PaperProfile_Weight", 110}, {"PaperProfile_Color", 48},
+                    {"PaperProfile_Hole", 60}});
+}
+
 struct ProfileListState {
     const void* session = nullptr;
     std::vector<Column> columns;
@@ -312,10 +320,7 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             ReplaceDlgDispString(dlg, FindDispTable("Property_0"));
             ReplaceDlgDispString(dlg, FindDispTable("Dlg_UpdatePaperProFile"));
             ShowWindow(GetDlgItem(dlg, kHint), SW_HIDE);
-            state->columns = Columns("PaperProFileViewName",
-                                     {{"PaperProfile_No", 42}, {"PaperProfile_Name", 120}, {"PaperProfile_Size", 120},
-                                      {"PaperProfile_Dir", 60}, {"PaperProfile_Type", 120}, {"PaperProfile_Weight", 110},
-                                      {"PaperProfile_Color", 48}, {"PaperProfile_Hole", 60}});
+            state->columns = ProfileColumns();
             std::vector<std::vector<std::u16string>> rows;
             std::vector<LPARAM> data;
             ProfileRows(*state, rows, data);
@@ -530,10 +535,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             ReplaceDlgDispString(dlg, FindDispTable("Dlg_DeviceCustomPaper"));
             ShowHintText(dlg, state->session, 3002, FALSE);
             ShowWindow(GetDlgItem(dlg, kRefresh), SW_HIDE);
-            state->columns = Columns("PaperProFileViewName",
-                                     {{"PaperProfile_No", 42}, {"PaperProfile_Name", 120}, {"PaperProfile_Size", 120},
-                                      {"PaperProfile_Dir", 60}, {"PaperProfile_Type", 120}, {"PaperProfile_Weight", 110},
-                                      {"PaperProfile_Color", 48}, {"PaperProfile_Hole", 60}});
+            state->columns = ProfileColumns();
             std::vector<std::vector<std::u16string>> all, rows;
             std::vector<LPARAM> allData, data;
             ProfileListState list{state->session, state->columns};

@@ -352,6 +352,18 @@ BOOL ClearPaperProfileRef(OemPaperProfile* r) {
 // ---- the combos ----
 
 namespace {
+// The entries of the list from `first` to its count, each with the entry as its data.
+void AddProfileItems(HWND combo, PaperProfileList* list, LONG first) {
+    const LONG count = ListCount(list);
+    for (LONG k = first; k <= count; ++k) {
+        PaperProfileEntry* e = &list->Entries[k];
+        WCHAR name[65] = {};
+        std::memcpy(name, e->Value.szPPFName, sizeof e->Value.szPPFName);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+    }
+}
+
 void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LPCSTR noneItem, bool stopAtNoList) {
     PaperSourceArea* a = PaperSources(session);
     HWND combo = GetDlgItem(dlg, id);
@@ -359,14 +371,7 @@ void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LP
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     if (noneList) SetEntryName(a->Profiles.Entries[0], noneList, noneItem);
     if (stopAtNoList && a->Profiles.nCount == -1) return;
-    const LONG count = ListCount(&a->Profiles);
-    for (LONG k = 0; k <= count; ++k) {
-        PaperProfileEntry* e = &a->Profiles.Entries[k];
-        WCHAR name[65] = {};
-        std::memcpy(name, e->Value.szPPFName, sizeof e->Value.szPPFName);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
-    }
+    AddProfileItems(combo, &a->Profiles, 0);
 }
 }  // namespace
 
@@ -403,15 +408,7 @@ void FillPBCoverSizeCombo(HWND dlg, const void* session) {
         if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&e));
     }
     // Then the device's profiles.
-    PaperSourceArea* a = PaperSources(session);
-    const LONG count = a ? ListCount(&a->Profiles) : 0;
-    for (LONG k = 1; k <= count; ++k) {
-        PaperProfileEntry* e = &a->Profiles.Entries[k];
-        WCHAR name[65] = {};
-        std::memcpy(name, e->Value.szPPFName, sizeof e->Value.szPPFName);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
-    }
+    if (PaperSourceArea* a = PaperSources(session)) AddProfileItems(combo, &a->Profiles, 1);
 }
 
 void SelectPBCoverSizeCombo(HWND dlg, const void* session) {

@@ -76,13 +76,8 @@ void ShowTrayControls(HWND dlg) {
                       {1846, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1899, 1845});
 }
 
-OemPaperTypeInfo* TrayRow(const void* session, LONG row) {
-    OEMDEV* o = GetDocSettings(session);
-    return o && row >= 0 && row < OEMDEV_PTINFO_COUNT ? &o->PTInfoEach[row] : nullptr;
-}
-
 void SelectFromRow(HWND dlg) {
-    if (const OemPaperTypeInfo* r = TrayRow(Session(dlg), g_popup.row)) SelectMediaCombos(dlg, *r);
+    if (const OemPaperTypeInfo* r = DocumentTrayRow(Session(dlg), g_popup.row)) SelectMediaCombos(dlg, *r);
 }
 
 void NoteListRow(const void* session, LONG row) {
@@ -114,33 +109,6 @@ LONG StartingRow(const OEMDEV* o) {
         if (past && !warned) return position;
     }
     return fallback >= 0 ? fallback : 0;
-}
-
-// A change of a media combo box: stored, checked, and put back when the engine refuses it.
-void OnMediaCombo(HWND dlg, int id, OemPaperTypeInfo* row, bool alsoDocumentType, WORD hint) {
-    const void* session = Session(dlg);
-    OEMDEV* o = GetDocSettings(session);
-    LONG value = 0;
-    if (!o || !row || !ComboValue(dlg, id, &value)) return;
-    const OemPaperTypeInfo before = *row;
-    const SHORT beforeType = o->nMediaType;
-    switch (id) {
-        case kMediaTypeCombo:
-            row->nPaperType2 = static_cast<SHORT>(value);
-            if (alsoDocumentType) o->nMediaType = static_cast<SHORT>(value);
-            break;
-        case kMediaWeightCombo: row->nPaperWeight = static_cast<SHORT>(value); break;
-        case kMediaColorCombo: row->nPaperColor = static_cast<SHORT>(value); break;
-        case kMediaHoleCombo: row->nPaperPrePunched = static_cast<BYTE>(value); break;
-        default: return;
-    }
-    const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, static_cast<WORD>(id), -1, nullptr, 0);
-    if (r == 100 || r == 101) {
-        *row = before;
-        o->nMediaType = beforeType;
-        SelectMediaCombos(dlg, *row);
-    }
-    ShowHintText(dlg, session, hint, FALSE);
 }
 
 // The four media values of a row from the session's default settings, where they differ.
@@ -275,7 +243,8 @@ INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                 case kMediaColorCombo:
                 case kMediaHoleCombo:
                     if (HIWORD(wp) == CBN_SELENDOK && g_popup.row >= 0) {
-                        OnMediaCombo(dlg, id, TrayRow(session, g_popup.row), true, kTrays);
+                        ChangeMediaValue(dlg, session, id, DocumentTrayRow(session, g_popup.row), true);
+                        ShowHintText(dlg, session, kTrays, FALSE);
                         RefreshTrayMediaRow(dlg, session, g_popup.row, DocumentUnit(session));
                     }
                     return TRUE;
@@ -289,7 +258,7 @@ INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                 case kMediaDefault:
                     if (g_popup.row >= 0 && g_popup.row < OEMDEV_PTINFO_COUNT) {
                         if (const OEMDEV* d = GetDefaultSettings(Model(), session)) {
-                            CopyDefaults(dlg, TrayRow(session, g_popup.row), d->PTInfoEach[g_popup.row]);
+                            CopyDefaults(dlg, DocumentTrayRow(session, g_popup.row), d->PTInfoEach[g_popup.row]);
                             RefreshTrayMediaRow(dlg, session, g_popup.row, DocumentUnit(session));
                         }
                     }
@@ -376,7 +345,10 @@ INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                 case kMediaWeightCombo:
                 case kMediaColorCombo:
                 case kMediaHoleCombo:
-                    if (HIWORD(wp) == CBN_SELENDOK && o) OnMediaCombo(dlg, id, &o->PTInfoAuto, false, kAuto);
+                    if (HIWORD(wp) == CBN_SELENDOK && o) {
+                        ChangeMediaValue(dlg, session, id, &o->PTInfoAuto, false);
+                        ShowHintText(dlg, session, kAuto, FALSE);
+                    }
                     return TRUE;
                 case kMediaDefault:
                     if (const OEMDEV* d = GetDefaultSettings(Model(), session); d && o) CopyDefaults(dlg, &o->PTInfoAuto, d->PTInfoAuto);
