@@ -343,6 +343,8 @@ static_assert(sizeof(CustomPaperData) == CUSTOM_PAPER_DATA_SIZE);
 static_assert(sizeof(DeviceCustomPaperItem) == DEVICE_CUSTOM_PAPER_ITEM_SIZE);
 // The process-wide table (the device configuration page's sequence: build, link, save).
 const CustomPaperData* CustomPaperTable();
+// The table as read from the printer (or as kept for a Cancel).
+void SetCustomPaperTable(const CustomPaperData* table);
 void BuildCustomPaperData(const DeviceCustomPaperItem* pItems);
 BOOL LinkCustomPaperName(DWORD form, LPCSTR name);
 BOOL SaveCustomPaperData(HANDLE hPrinter);

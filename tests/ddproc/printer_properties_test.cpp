@@ -217,3 +217,70 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The papers registered on the device come with the acquisition when the page opens: kept with the
+// printer (its device table and its custom-paper block), and offered to the printer's documents.
+TEST_F(PrinterSheet, TheDevicesCustomPapersComeWithTheAcquisition) {
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "custom|1|Banner 450|4500|2100\n"
+                                                         "custom|2|Square 300|3000|3000\n"
+                                                         "tray|257|260|1|0|2|34|1|0|Letterhead A4|Banner 450\n";
+  StartAgent(kModelCommunity);
+  const Visit v = Open(true);
+  EXPECT_TRUE(v.messages.empty()) << Join(v.messages);
+
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+  auto value = [h](const char16_t* name) {
+    std::string bytes(4096, '\0');
+    DWORD type = 0, size = 0;
+    if (GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, reinterpret_cast<BYTE*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()), &size) != ERROR_SUCCESS)
+      return std::string();
+    bytes.resize(size);
+    return bytes;
+  };
+  const std::string table = value(u"M-CustomPaperData");
+  const std::string block = value(u"CustomPaperData");
+  ClosePrinter(h);
+  EXPECT_NE(table.find("Banner 450"), std::string::npos);
+  EXPECT_NE(table.find("Square 300"), std::string::npos);
+  ASSERT_EQ(block.size(), 2904u);
+  EXPECT_EQ(block[2], 2) << "two device papers after the printer's own";
+  const std::u16string wide = u"Banner 450";
+  EXPECT_NE(block.find(std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2)), std::string::npos);
+
+  const auto papers = zt::RunProgram({zt::BinDir() + "/zui", "docprops", Narrow(kPrinter), "--tab", "1", "--items", "1000"});
+  EXPECT_NE(papers.output.find("\"Banner 450\""), std::string::npos) << papers.output;
+  EXPECT_NE(papers.output.find("\"Square 300\""), std::string::npos) << papers.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Custom Paper Setting's Refresh asks the device for its papers again: they are listed after the
+// printer's own; with the device silent the person is told and the list stays.
+TEST_F(PrinterSheet, CustomPaperRefreshListsTheDevicesPapers) {
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "custom|1|Banner 450|4500|2100\n"
+                                                         "tray|257|260|1|0|2|34|1|0|Letterhead A4|Banner 450\n";
+  StartAgent(kModelCommunity);
+  if (IsSkipped()) return;
+  const std::vector<std::string> refresh{zt::BinDir() + "/zui", "printerprops", Narrow(kPrinter), "--tab", "1",
+                                         "--click", "1232", "--click", "3147", "--items", "1547", "--press", "cancel"};
+  const auto run = zt::RunProgram(refresh);
+  EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Banner 450\t(210.0 x 450.0mm)"), std::string::npos) << run.output;
+
+  peer_.reset();
+  fs::remove(root_.path() + "/bdc/127.0.0.1.txt");
+  const auto silent = zt::RunProgram(refresh);
+  EXPECT_NE(silent.output.find("message \"Warning\" \"The device information could not be acquired."), std::string::npos)
+      << silent.output;
+  EXPECT_NE(silent.output.find("Banner 450\t(210.0 x 450.0mm)"), std::string::npos) << silent.output;
+}
+
+}  // namespace

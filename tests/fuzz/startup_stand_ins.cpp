@@ -33,6 +33,7 @@ const void* PageParam(HWND) { return nullptr; }
 BOOL SaveUserSettingsToReg(HANDLE, const OEMDEV*) { return FALSE; }
 INT_PTR CALLBACK UserSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK UserSettingBoxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK DefaultPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // Nor the colour adjust dialog: its option rows keep their own texts.
 #include "color/color_dialogs.h"

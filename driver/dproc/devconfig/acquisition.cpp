@@ -10,6 +10,7 @@
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"
+#include "papers/papers.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
@@ -260,10 +261,22 @@ BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuer
   return changed;
 }
 
-BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q) {
+BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q, BOOL fetchCustomPapers) {
   DEVOPTION* d = GetDevOption(session);
   const ModelData* model = ProcModel();
   if (!d || !q || !model || !q->nTrayCount) return FALSE;
+  if (fetchCustomPapers && model->SetCustomPaper_Device) {
+    // The community the acquisition itself answered to (the page's own before the stored one).
+    CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
+    SessionCommunity(session, community, sizeof community);
+    const CHAR* address = SessionDeviceAddress(session);
+    FetchDeviceCustomPapers(address, community);
+    WipeSecret(community, sizeof community);
+    // A failed fetch still links the trays to what the table holds.
+    LinkTrayCustomPapers(q->pTrays, q->nTrayCount);
+    const DeviceConfigArea* c = DeviceConfig(session);
+    if (!c || !c->bDevicePapersPending) StoreDeviceCustomPapers(session);
+  }
   BOOL changed = FALSE;
   for (DWORD i = 0; i < q->nTrayCount && i < DEVOPTION_TRAY_COUNT; ++i) {
     const DevOptionTrayInfo before = d->TrayInfo[i];

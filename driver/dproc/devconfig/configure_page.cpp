@@ -380,7 +380,8 @@ bool AcquireAndApply(HWND hDlg, const void* session) {
   const bool ok = AcquireDeviceInfo(hDlg, session, &q) != FALSE;
   if (ok) {
     if (DeviceConfigArea* c = DeviceConfig(session)) c->bDevicePapersPending = 0;
-    ApplyAcquiredTrayMedia(hDlg, session, &q);
+    const ModelData* m = ProcModel();
+    ApplyAcquiredTrayMedia(hDlg, session, &q, m && m->AutoAcquireCustomPaper);
     FillTrayList(hDlg, session);
     ApplyAcquiredOptions(hDlg, session, &q);
     ApplyAcquiredEncryptionKey(hDlg, session, &q);
@@ -548,6 +549,11 @@ void Apply(HWND hDlg, const void* session) {
     }
   }
   StorePassword(session);
+  DeviceConfigArea* c = DeviceConfig(session);
+  if (m && m->SetCustomPaper_Device && c && c->bDevicePapersPending) {
+    SaveCustomPaperData(GetSessionPrinter(session));
+    c->bDevicePapersPending = 0;
+  }
 }
 
 void Refresh(HWND hDlg, const void* session) {
@@ -563,9 +569,11 @@ void Refresh(HWND hDlg, const void* session) {
     c->bKeyFromDevice = 0;
     ApplyAcquiredEncryptionKey(hDlg, session, &q);
     if (c->bKeyFromDevice) ShowKey(hDlg, session);
-    ApplyAcquiredTrayMedia(hDlg, session, &q);
+    // The device's papers are stored with the page's Apply.
     const ModelData* m = ProcModel();
     if (m && m->SetCustomPaper_Device) c->bDevicePapersPending = 1;
+    ApplyAcquiredTrayMedia(hDlg, session, &q, TRUE);
+    if (m && m->SetCustomPaper_Device) SendMessageW(GetParent(hDlg), PSM_CHANGED, reinterpret_cast<WPARAM>(hDlg), 0);
     RefreshAll(hDlg, session);
   }
   RefreshPreviewPane(hDlg);

@@ -113,7 +113,9 @@ BOOL IsAcquiredMachineSelected(const DEVOPTION* pDevOption, const DeviceOptionQu
 void ResolveDeviceAddressOnly(HWND page, const void* session);
 // The page takes over what the device reported: options (control states refreshed by the page).
 BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuery* q);
-BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q);
+// The trays' media; with fetchCustomPapers (on models with device papers) the device's custom papers
+// too, stored at once unless the page waits for Apply.
+BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q, BOOL fetchCustomPapers);
 // The message a failed acquisition shows, by the request's result code.
 LONG AcquireFailureMessage(LONG result);
 // The community of the page in the system code page (the page's own, else the stored one).

@@ -59,8 +59,6 @@ const CoverPicture kCoverPictures[] = {
 // size items and the Enter toggle of the user cover size.
 HWND g_tip = nullptr;
 OptionItem g_modes[4] = {};
-PaperProfileEntry g_sizes[8] = {};
-LONG g_sizeCount = 0;
 bool g_enterToggle = false;
 
 bool Feature(LONG ModelData::*field) {
@@ -154,41 +152,14 @@ void Redraw(HWND dlg, int id) {
 
 // ---- the cover sizes ----
 
-void InitCustomPaperCombo(HWND dlg, const void*) {
-    SendDlgItemMessageW(dlg, kSize, CB_RESETCONTENT, 0, 0);
-    g_sizeCount = 0;
-    const ModelData* m = Model();
-    const CoverSizeRecord* row = m ? m->pPBCoverSize : nullptr;
-    for (; row && row->dwSize == sizeof(CoverSizeRecord) && g_sizeCount < 8; ++row) {
-        PaperProfileEntry& e = g_sizes[g_sizeCount];
-        std::memset(&e, 0, sizeof e);
-        lstrcpynW(e.Value.szPPFName, row->szText, 64);
-        e.Value.nPPFIndex = row->nCode;
-        const LRESULT at = SendDlgItemMessageW(dlg, kSize, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.Value.szPPFName));
-        if (at >= 0) SendDlgItemMessageW(dlg, kSize, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&e));
-        ++g_sizeCount;
-    }
-}
+void InitCustomPaperCombo(HWND dlg, const void* s) { FillPBCoverSizeCombo(dlg, s); }
 
 const PaperProfileEntry* SizeItem(HWND dlg, LRESULT index) {
     const LRESULT data = SendDlgItemMessageW(dlg, kSize, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     return data == CB_ERR ? nullptr : reinterpret_cast<const PaperProfileEntry*>(data);
 }
 
-void SetCustomPaperCombo(HWND dlg, const void* s) {
-    const OEMDEV* o = GetDocSettings(s);
-    const SHORT index = o->PBCoverPPFValue.nPPFIndex;
-    const LRESULT n = SendDlgItemMessageW(dlg, kSize, CB_GETCOUNT, 0, 0);
-    LRESULT pick = 0;
-    for (LRESULT i = 0; i < n; ++i) {
-        const PaperProfileEntry* e = SizeItem(dlg, i);
-        if (e && e->Value.nPPFIndex == index) {
-            pick = i;
-            break;
-        }
-    }
-    SendDlgItemMessageW(dlg, kSize, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
-}
+void SetCustomPaperCombo(HWND dlg, const void* s) { SelectPBCoverSizeCombo(dlg, s); }
 
 struct CoverSizeCopy {
     OemPaperProfile value;

@@ -598,6 +598,32 @@ void OnDelete(HWND dlg) {
     FocusDlgItem(dlg, lines == 0 ? kAdd : kList);
 }
 
+// The device's papers again: variant A asks the device for its table, variant B lets the person pick
+// device paper profiles; either way the list shows the block afterwards from its first line.
+void OnRefresh(HWND dlg) {
+    DialogState* s = State(dlg);
+    int focus = 0;
+    if (RememberedLine(dlg) >= 0 && !Validate(dlg, &focus)) {
+        FocusDlgItem(dlg, focus);
+        return;
+    }
+    CustomPaperBlock* b = SessionCustomPaperBlock(s->session);
+    if (!b) return;
+    if (!s->variantB) {
+        if (!RefreshDeviceCustomPaperTable(dlg, s->session)) return;
+        BlockFromList(dlg, b, false);
+        MergeDeviceCustomPapers(b, CustomPaperTable());
+    } else {
+        if (!FetchPaperProfiles(dlg, s->session, TRUE)) return;
+        BlockFromList(dlg, b, true);
+        if (MyDialogBox(ProcDialogResourceModule(), dlg, 3002, PaperProfileManageDlgProc,
+                        reinterpret_cast<LPARAM>(s->session)) == 2)
+            return;
+    }
+    FillList(dlg, *b);
+    ShowEntry(dlg);
+}
+
 void DeleteForms(HANDLE printer, const CustomPaperBlock& b, bool all) {
     const LONG n = std::clamp<LONG>(LONG(b.nLocal), 0, CUSTOM_PAPER_BLOCK_SLOTS) +
                    (all ? std::clamp<LONG>(LONG(b.nDevice), 0, CUSTOM_PAPER_BLOCK_SLOTS) : 0);
@@ -683,11 +709,12 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
             Send(dlg, kWidthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(dlg, kWidth)));
             Send(dlg, kLengthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(dlg, kLength)));
             if (DevicePapers() && !variantB) {
+                // The device table as stored; Cancel puts it back after a Refresh.
                 ReadCustomPaperData(printer, reinterpret_cast<BYTE*>(&s->table));
+                SetCustomPaperTable(&s->table);
                 MergeDeviceCustomPapers(b, &s->table);
             }
-            // Refreshing the device's papers is not offered here yet.
-            ShowDlgItem(dlg, kRefresh, FALSE);
+            if (!DevicePapers()) ShowDlgItem(dlg, kRefresh, FALSE);
             FillList(dlg, *b);
             ShowEntry(dlg);
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
@@ -769,7 +796,11 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
                 case kAdd: OnAdd(dlg); return TRUE;
                 case kDelete: OnDelete(dlg); return TRUE;
                 case IDOK: OnOk(dlg); return TRUE;
-                case IDCANCEL: EndDialog(dlg, 2); return TRUE;
+                case kRefresh: OnRefresh(dlg); return TRUE;
+                case IDCANCEL:
+                    if (!variantB && DevicePapers()) SetCustomPaperTable(&s->table);
+                    EndDialog(dlg, 2);
+                    return TRUE;
                 case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 8090); return TRUE;
             }
             return FALSE;

@@ -613,7 +613,8 @@ void EnablePaperTypeControls(HWND dlg, const void* session) {
     HWND type = GetDlgItem(dlg, m->MediaTypeDetail ? 1898 : 1003);
     if (o->nDefaultSource == IN_TRAY_AUTO) {
         ShowDlgItem(dlg, 1108, FALSE);
-        if (type) EnableVisibleWindow(type, TRUE);
+        // The page may not be shown yet: the button's own style says whether it is offered.
+        if (type) EnableWindow(type, (GetWindowLongW(type, GWL_STYLE) & WS_VISIBLE) != 0);
     } else {
         ShowDlgItem(dlg, 1108, TRUE);
         if (type) EnableWindow(type, FALSE);

@@ -20,6 +20,7 @@
 #include "startup/standins.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
+#include "win/strings.h"
 #include "win/gdi.h"
 #include "win/registry.h"
 
@@ -351,6 +352,18 @@ BOOL ClearPaperProfileRef(OemPaperProfile* r) {
 // ---- the combos ----
 
 namespace {
+// The entries of the list from `first` to its count, each with the entry as its data.
+void AddProfileItems(HWND combo, PaperProfileList* list, LONG first) {
+    const LONG count = ListCount(list);
+    for (LONG k = first; k <= count; ++k) {
+        PaperProfileEntry* e = &list->Entries[k];
+        WCHAR name[65] = {};
+        std::memcpy(name, e->Value.szPPFName, sizeof e->Value.szPPFName);
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+    }
+}
+
 void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LPCSTR noneItem, bool stopAtNoList) {
     PaperSourceArea* a = PaperSources(session);
     HWND combo = GetDlgItem(dlg, id);
@@ -358,14 +371,7 @@ void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LP
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     if (noneList) SetEntryName(a->Profiles.Entries[0], noneList, noneItem);
     if (stopAtNoList && a->Profiles.nCount == -1) return;
-    const LONG count = ListCount(&a->Profiles);
-    for (LONG k = 0; k <= count; ++k) {
-        PaperProfileEntry* e = &a->Profiles.Entries[k];
-        WCHAR name[65] = {};
-        std::memcpy(name, e->Value.szPPFName, sizeof e->Value.szPPFName);
-        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
-    }
+    AddProfileItems(combo, &a->Profiles, 0);
 }
 }  // namespace
 
@@ -378,6 +384,54 @@ void InitProfileComboBackCover(HWND dlg, const void* session) {
 }
 void InitProfileComboPerPage(HWND dlg, const void* session) {
     FillProfileCombo(dlg, session, 1610, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
+}
+
+namespace {
+// The model's cover sizes as the items of combo 3324 carry them (their embedded profile part).
+constexpr LONG kCoverSizeRows = 8;
+PaperProfileEntry g_coverSizes[kCoverSizeRows] = {};
+}  // namespace
+
+void FillPBCoverSizeCombo(HWND dlg, const void* session) {
+    HWND combo = GetDlgItem(dlg, 3324);
+    const ModelData* m = ProcModel();
+    if (!combo) return;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    LONG rows = 0;
+    for (const CoverSizeRecord* row = m ? m->pPBCoverSize : nullptr;
+         row && row->dwSize == sizeof(CoverSizeRecord) && rows < kCoverSizeRows; ++row, ++rows) {
+        PaperProfileEntry& e = g_coverSizes[rows];
+        std::memset(&e, 0, sizeof e);
+        lstrcpynW(e.Value.szPPFName, row->szText, 64);
+        e.Value.nPPFIndex = row->nCode;
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.Value.szPPFName));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&e));
+    }
+    // Then the device's profiles.
+    if (PaperSourceArea* a = PaperSources(session)) AddProfileItems(combo, &a->Profiles, 1);
+}
+
+void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    HWND combo = GetDlgItem(dlg, 3324);
+    if (!o || !combo) return;
+    const OemPaperProfile ref = o->PBCoverPPFValue;
+    const OemSize16 mm = o->sizPB_UserPaperMM;
+    const OemSize32 in = o->sizPB_UserPaperIN;
+    if (ref.nPPFIndex == PROFILE_NUMBER_COVER_SIZE && (mm.cx || mm.cy || in.cx || in.cy)) {
+        const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        LRESULT pick = 0;
+        for (LRESULT i = 0; i < n; ++i) {
+            const PaperProfileEntry* e = ItemEntry(combo, i);
+            if (e && e->Value.nPPFIndex == PROFILE_NUMBER_COVER_SIZE) {
+                pick = i;
+                break;
+            }
+        }
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
+        return;
+    }
+    SetProfileRefCombo(dlg, 3324, &ref);
 }
 
 void SetPaperProfileCombo(HWND dlg, const void* session) {

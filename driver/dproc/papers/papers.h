@@ -15,6 +15,7 @@ struct DRAWITEMSTRUCT;
 struct EntryPaperItem;
 struct PaperProfileItem;
 struct CustomPaperData;
+struct InputTrayStatus;
 class WaitDialog;
 
 #define ENTRY_PAPER_DEVICE_MAX 256
@@ -186,6 +187,9 @@ BOOL ClearPaperProfileRef(OemPaperProfile* ref);
 BOOL SetProfileRefCombo(HWND dlg, int id, const OemPaperProfile* ref);
 BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref);
 void DrawPaperProfileItem(const void* unused, const DRAWITEMSTRUCT* item);
+// The perfect-binding cover sizes (combo 3324): the model's sizes, then the device's profiles.
+void FillPBCoverSizeCombo(HWND dlg, const void* session);
+void SelectPBCoverSizeCombo(HWND dlg, const void* session);
 
 // ---- custom papers and the session paper lists ----
 void MergeDeviceCustomPapers(CustomPaperBlock* block, const CustomPaperData* table);
@@ -194,3 +198,18 @@ LONG BuildSessionOutPaperList(const CustomPaperBlock* block, const SessionPaperI
                               SessionPaperItem** out);
 LONG AppendDeviceCustomPapers(LONG* count, SessionPaperItem* list, LPCSTR key, const CustomPaperData* table);
 void MakeFormPaperItem(SessionPaperItem* item, const FORM_INFO_1W* form, LONG position, LPCSTR key, LONG standard);
+
+// ---- the device's own custom papers ----
+// Reads the device's papers into the device custom-paper table; 0 when the device did not answer
+// (the table then stays as it was).
+BOOL FetchDeviceCustomPapers(LPCSTR address, LPCSTR community);
+// Links each tray (form number from 1) to the device paper its status names.
+void LinkTrayCustomPapers(const InputTrayStatus* trays, DWORD count);
+// Stores the device table and the printer's custom-paper block with the device papers merged in.
+BOOL StoreDeviceCustomPapers(const void* session);
+// The custom paper dialog's Refresh: asks the device (with the wait dialog) for its papers and the
+// trays that hold them into the device table; a failure is told to the person.
+BOOL RefreshDeviceCustomPaperTable(HWND window, const void* session);
+// The import of the device's custom-size paper profiles as device custom papers (template 3002; the
+// custom paper dialog's Refresh on profile-paper models). The session's block takes the chosen ones.
+INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp);

@@ -42,11 +42,13 @@ LONG TableCount(const CustomPaperData* t) {
 void AnsiToWide(const CHAR* ansi, size_t ansiBytes, WCHAR* wide, int chars) {
     CHAR text[64] = {};
     std::memcpy(text, ansi, ansiBytes < sizeof text - 1 ? ansiBytes : sizeof text - 1);
-    std::memset(wide, 0, static_cast<size_t>(chars + 1) * sizeof(WCHAR));
-    // Names longer than the field are cut at its end.
-    WCHAR full[64] = {};
+    // Names longer than the field are cut at its end. The field may lie at an odd address of the
+    // packed page area: it is written bytewise.
+    WCHAR full[65] = {};
     MultiByteToWideChar(CP_ACP, 0, text, -1, full, 63);
-    for (int i = 0; i < chars && full[i]; ++i) wide[i] = full[i];
+    const int n = chars < 64 ? chars : 64;
+    for (int i = n; i < 65; ++i) full[i] = 0;
+    std::memcpy(wide, full, static_cast<size_t>(n + 1) * sizeof(WCHAR));
 }
 
 void SetKey(SessionPaperItem* item, LPCSTR key) {

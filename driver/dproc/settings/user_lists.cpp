@@ -375,6 +375,10 @@ BOOL HasInterSheetEntries(const PerPageList* p, LONG) {
 
 const CustomPaperData* CustomPaperTable() { return &g_customPapers; }
 
+void SetCustomPaperTable(const CustomPaperData* table) {
+    if (table) g_customPapers = *table;
+}
+
 void BuildCustomPaperData(const DeviceCustomPaperItem* items) {
     std::memset(&g_customPapers, 0, sizeof g_customPapers);
     if (!items) return;

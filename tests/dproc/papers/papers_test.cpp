@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "user_fixtures.h"
+#include "win/automation.h"
+#include "win/commctrl.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -494,6 +497,138 @@ TEST_F(PapersTest, DeviceCustomPapersMergeAfterTheLocalOnes) {
     EXPECT_EQ(+e.nImageRight, 200000);
     EXPECT_EQ(+e.nImageBottom, 300000);
     EXPECT_EQ(+e.wPaper, 521);
+}
+
+}  // namespace
+
+namespace {
+
+// The import of the device's custom-size profiles as device custom papers: each becomes "[number]
+// name" with a code of its own, stored by profile number; a profile the block already holds as it
+// is starts unselected, and taking it again asks first (No keeps the paper, Yes replaces it under a
+// new code); profiles of standard sizes are not offered.
+TEST_F(PapersTest, CustomSizeProfilesImportedAsDevicePapers) {
+    Model("TYPE2");
+    session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+    PaperProfileList& l = Area()->Profiles;
+    struct Profile {
+        SHORT number;
+        const char16_t* name;
+        SHORT paper;
+        LONG width, length;
+    } profiles[] = {{30, u"Wide", 256, 300000, 450000}, {7, u"Coated", 256, 210000, 297000},
+                    {5, u"Letter", 1, 215900, 279400}, {12, u"A very long profile name beyond the limit", 256, 100000, 148000}};
+    l.nCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        OemPaperProfile& v = l.Entries[i + 1].Value;
+        v.nPPFIndex = profiles[i].number;
+        std::memcpy(v.szPPFName, profiles[i].name, std::char_traits<char16_t>::length(profiles[i].name) * 2);
+        v.nPPFPaper = profiles[i].paper;
+        v.szPPFPaperSize = {profiles[i].width, profiles[i].length};
+    }
+    CustomPaperBlock* b = SessionCustomPaperBlock(page_);
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0, sizeof *b);
+    b->nLocal = 1;
+    std::memcpy(b->Entries[0].szName, u"Own", 6);
+    b->Entries[0].wPaper = 512;
+
+    HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    auto import = [&](const std::function<void(HWND)>& act) {
+        automation::AnswerNextDialog(act);
+        const INT_PTR r = DialogBoxParamW(templates, MAKEINTRESOURCEW(3002), nullptr, PaperProfileManageDlgProc,
+                                          reinterpret_cast<LPARAM>(page_));
+        automation::ClearAnswers();
+        return r;
+    };
+    auto name = [&](int i) {
+        WCHAR n[37] = {};
+        std::memcpy(n, b->Entries[i].szName, sizeof b->Entries[i].szName);
+        return std::u16string(n);
+    };
+    std::vector<std::u16string> rows;
+    LRESULT selected = 0;
+    ASSERT_EQ(import([&](HWND dlg) {
+                  rows = automation::ItemsOf(GetDlgItem(dlg, 3008));
+                  selected = SendDlgItemMessageW(dlg, 3008, LVM_GETSELECTEDCOUNT, 0, 0);
+                  automation::Click(GetDlgItem(dlg, IDOK));
+              }),
+              IDOK);
+    ASSERT_EQ(rows.size(), 3u) << "the standard-size profile is not offered";
+    EXPECT_EQ(selected, 3);
+    // By profile number, each with the code it got in the order of import.
+    ASSERT_EQ(+b->nLocal, 1);
+    ASSERT_EQ(+b->nDevice, 3);
+    EXPECT_EQ(name(0), u"Own");
+    EXPECT_EQ(name(1), u"[7] Coated");
+    EXPECT_EQ(name(2), u"[12] A very long profile name b");
+    EXPECT_EQ(name(3), u"[30] Wide");
+    EXPECT_EQ(+b->Entries[1].wPaper, 522);
+    EXPECT_EQ(+b->Entries[2].wPaper, 523);
+    EXPECT_EQ(+b->Entries[3].wPaper, 521);
+    EXPECT_EQ(+b->Entries[3].nWidth, 300000);
+    EXPECT_EQ(+b->Entries[3].nImageRight, 300000 - model()->UserPaper_Area[2] * 100);
+
+    // Held as they are: nothing starts selected and OK waits for a choice.
+    for (int answer : {IDNO, IDYES}) {
+        LONG asked = 0;
+        BOOL okEnabled = TRUE;
+        automation::AnswerNextMessageBox([&](const std::u16string&, const std::u16string&, UINT type) {
+            asked += (type & 0xF) == MB_YESNO;
+            return answer;
+        });
+        import([&](HWND dlg) {
+            selected = SendDlgItemMessageW(dlg, 3008, LVM_GETSELECTEDCOUNT, 0, 0);
+            okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+            automation::ChooseItem(GetDlgItem(dlg, 3008), 0);  // [30] Wide
+            automation::Click(GetDlgItem(dlg, IDOK));
+        });
+        EXPECT_EQ(selected, 0);
+        EXPECT_FALSE(okEnabled);
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(+b->nDevice, 3);
+        EXPECT_EQ(name(3), u"[30] Wide");
+        EXPECT_EQ(+b->Entries[3].wPaper, answer == IDYES ? 524 : 521);
+    }
+    FreeLibrary(templates);
+}
+
+}  // namespace
+
+namespace {
+
+// The perfect-binding cover sizes offer the device's profiles after the model's sizes, and the
+// document's cover profile is found among them again only while it is the device's as it was.
+TEST_F(PapersTest, CoverSizesOfferTheDevicesProfiles) {
+    Model("TYPE2");
+    session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+    PaperProfileList& l = Area()->Profiles;
+    l.nCount = 2;
+    for (int i = 1; i <= 2; ++i) {
+        OemPaperProfile& v = l.Entries[i].Value;
+        v.nPPFIndex = static_cast<SHORT>(40 + i);
+        std::memcpy(v.szPPFName, i == 1 ? u"Cover Gloss" : u"Cover Matt", 22);
+        v.nPPFPaper = 1;
+    }
+    fixtures::Template t(false);
+    t.Dialog(DS_SETFONT | WS_POPUP, 0, 0, 200, 60, u"Cover");
+    t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 4, 120, 60, 3324, 0x85, u"");
+    const fixtures::Aligned bytes(t.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(page_));
+    ASSERT_NE(dlg, nullptr);
+    FillPBCoverSizeCombo(dlg, page_);
+    const LRESULT n = SendDlgItemMessageW(dlg, 3324, CB_GETCOUNT, 0, 0);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(ComboText(dlg, 3324, n - 2), u"Cover Gloss");
+    EXPECT_EQ(ComboText(dlg, 3324, n - 1), u"Cover Matt");
+    oem().PBCoverPPFValue = l.Entries[2].Value;
+    SelectPBCoverSizeCombo(dlg, page_);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3324, CB_GETCURSEL, 0, 0), n - 1);
+    oem().PBCoverPPFValue.nPPFColor = 3;  // changed on the device since
+    SelectPBCoverSizeCombo(dlg, page_);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, 3324, CB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(dlg);
 }
 
 }  // namespace
