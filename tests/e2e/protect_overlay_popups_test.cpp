@@ -147,7 +147,8 @@ TEST_F(ProtectOverlayPopups, DeviceOverlayPickedFromTheSortedFileTableReachesThe
              "--column", "3143=0", "--items", "3143", "--press", "ok", "--type", "3121=60", "--dump", "--press", "ok"},
             &run);
   // Descending numbers after two clicks; the chosen number's row (1) is the selected one, last.
-  EXPECT_NE(run.output.find("items 3143 100\n  0 \" 100\"\n  1 \"  99\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("items 3143 100\n  0 \" 100\" | \"Overlay 100\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\n  1 \"  99\" | \"Overlay 99\""), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("* 99 \"   1\""), std::string::npos) << run.output;
   // The number list now runs in the table's order too.
   EXPECT_NE(run.output.find("3116 ComboBox \"Overlay 1\" enabled visible selected \"Overlay 1\" items 100"),
