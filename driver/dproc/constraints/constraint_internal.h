@@ -123,8 +123,8 @@ struct ConstraintWorkArea {
 #define WATERMARK_ITEM_SHARED 0          // WatermarkListItem: 32-bit shared flag, then the record
 #define WATERMARK_ITEM_KEY 4             // ... whose key text comes first
 #define PRESET_PRIVATE 4                 // PresetRecord: 32-bit private flag (1 = private)
-#define PRESET_FIXED (8 + 778)           // ... the header's 16-bit fixed-entry flag (factory presets)
-#define PRESET_NEXT (8 + 792 + 2 * sizeof(void*))
+#define PRESET_NEXT (8 + sizeof(void*))  // ... the next record, after the previous one
+#define PRESET_FIXED (8 + 3 * sizeof(void*) + 778)  // ... the header's 16-bit fixed-entry flag (factory presets)
 #define FORM_ENTRY_SHARED (3 * sizeof(void*) + 224)  // FormListEntry: 1 for a shared-folder form
 #define CUSTOM_PAPER_ITEM_WIDTH 72       // the custom paper list's 100-byte entries: 32-bit width,
 #define CUSTOM_PAPER_ITEM_LENGTH 76      // ... 32-bit length (0.1 mm while the engine runs)

@@ -136,6 +136,7 @@ void InitSave(HWND dlg, const void* param) {
     ReplaceDlgDispString(dlg, FindDispTable(templ == 220 ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet"));
     CreateStopIconToolTips(dlg);
     StoreStopIconRect(dlg, StopIconSlots());
+    LinkEnginePresets(param);  // the sharing rule counts the list as it stands now
     DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
     LimitTextBox(dlg, param, kName, kNameChars);
     SendDlgItemMessageW(dlg, kComment, EM_LIMITTEXT, kCommentChars, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheet_session.h"
+#include "constraints/constraint_internal.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "inisettings/ini_document.h"
@@ -194,6 +195,17 @@ PresetRecord* DuplicatePresetRecord(const PresetRecord* record) {
     return r;
 }
 
+// The engine reads the preset fields at fixed places of the records.
+static_assert(offsetof(PresetRecord, dwPrivate) == PRESET_PRIVATE && offsetof(PresetRecord, pNext) == PRESET_NEXT &&
+              offsetof(PresetRecord, header) + offsetof(SettingsFileHeader, wDefaultMark) == PRESET_FIXED);
+
+void LinkEnginePresets(const void* param) {
+    ConstraintWorkArea* w = param ? WorkAreaFields(GetSessionWorkArea(param)) : nullptr;
+    if (!w) return;
+    const BYTE* head = SameSession(param) && g_sheet.list ? reinterpret_cast<const BYTE*>(g_sheet.list->pHead) : nullptr;
+    std::memcpy(reinterpret_cast<BYTE*>(w) + offsetof(ConstraintWorkArea, pPresets), &head, sizeof head);
+}
+
 PresetList* LoadSessionPresets(const void* param) {
     const SheetSession* session = SessionOf(param);
     if (!session) return nullptr;
@@ -237,6 +249,7 @@ PresetList* LoadSessionPresets(const void* param) {
     g_sheet.session = session;
     g_sheet.list = list;
     SelectCurrentPreset(param, list, TRUE);
+    LinkEnginePresets(param);
     return list;
 }
 
@@ -244,6 +257,7 @@ void FreeSessionPresets(const void* param) {
     if (!SameSession(param)) return;
     DestroyPresetList(g_sheet.list);
     g_sheet = SheetPresets{};
+    LinkEnginePresets(param);
 }
 
 BOOL IsPresetWriterPage(const void* param, HWND page) {

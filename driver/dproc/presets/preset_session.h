@@ -20,6 +20,8 @@ PresetList* SessionPresetList(const void* param);
 PresetList* LoadSessionPresets(const void* param);
 // The list freed and forgotten (the page that is destroyed first).
 void FreeSessionPresets(const void* param);
+// Hands the sheet's preset records to the constraint engine (its Save popup rule counts them).
+void LinkEnginePresets(const void* param);
 // The page that writes the stores at apply: the first that asks becomes it.
 BOOL IsPresetWriterPage(const void* param, HWND page);
 // Whether the user may administer the sheet's printer.

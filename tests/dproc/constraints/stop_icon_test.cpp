@@ -83,7 +83,7 @@ std::vector<BYTE> WatermarkItem(LONG shared, bool stored) {
 }
 // A preset: its private flag and the fixed-entry flag of its header.
 std::vector<BYTE> Preset(bool personal, bool factory = false) {
-    std::vector<BYTE> r(PRESET_NEXT + sizeof(void*), 0);
+    std::vector<BYTE> r(PRESET_FIXED + sizeof(WORD), 0);
     const LONG flag = personal ? 1 : 0;
     const WORD fixed = factory ? 1 : 0;
     std::memcpy(r.data() + PRESET_PRIVATE, &flag, 4);
