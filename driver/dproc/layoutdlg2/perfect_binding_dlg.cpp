@@ -216,48 +216,19 @@ const OptionItem* SelectedRow(HWND dlg, int id) {
     return data == CB_ERR || !data ? nullptr : reinterpret_cast<const OptionItem*>(data);
 }
 
-struct SpineRange {
-    LONG lo = 10, hi = 300;  // 1.0 to 30.0 mm without the model's record
-};
+// 1.0 to 30.0 mm without the model's record.
+TenthsRange SpinWidthLimits() { return ModelTenthsRange("PBSpinWidth", 10, 300); }
 
-SpineRange SpinWidthLimits() {
-    SpineRange r;
-    LONG lo = 0, hi = 0;
-    if (ReadModelRange("PBSpinWidth", &lo, &hi)) r.lo = lo, r.hi = hi;
-    return r;
-}
+void SetupSpinWidthRange(HWND dlg) { SetupTenthsRange(dlg, kSpine, kSpin, kSpineRange, SpinWidthLimits()); }
 
-void SetupSpinWidthRange(HWND dlg) {
-    const SpineRange r = SpinWidthLimits();
-    WCHAR a[24] = {}, b[24] = {};
-    FormatFixed1(r.lo, a, 24);
-    FormatFixed1(r.hi, b, 24);
-    LimitEdit(dlg, kSpine, lstrlenW(a) > lstrlenW(b) ? lstrlenW(a) : lstrlenW(b));
-    SetSpinBase10(dlg, kSpin);
-    SetSpinRange(dlg, kSpin, r.lo, r.hi);
-    WCHAR text[64] = {};
-    if (r.lo != 0 || r.hi != 0) {
-        const LONG l = r.lo < 0 ? -r.lo : r.lo, h = r.hi < 0 ? -r.hi : r.hi;
-        wnsprintfW(text, 64, u"mm[%d.%0d...%d.%0d]", static_cast<int>(l / 10), static_cast<int>(l % 10),
-                   static_cast<int>(h / 10), static_cast<int>(h % 10));
-    }
-    SetDlgItemTextW(dlg, kSpineRange, text);
-}
-
-void ShowSpinWidth(HWND dlg) {
-    const SHORT v = Settings(dlg)->nSpinWidth_mm;
-    WCHAR text[24] = {};
-    FormatFixed1(v, text, 24);
-    SetDlgItemTextW(dlg, kSpine, text);
-    SetSpinPos(dlg, kSpin, v);
-}
+void ShowSpinWidth(HWND dlg) { ShowTenths(dlg, kSpine, kSpin, Settings(dlg)->nSpinWidth_mm); }
 
 // 1 when the typed spine width is within the limits and stored.
 int StoreSpinWidth(HWND dlg, const void*) {
     WCHAR text[64] = {};
     EditText(dlg, kSpine, text, 64);
     const LONG v = text[0] ? ParseHundredths(text) / 10 : 0;
-    const SpineRange r = SpinWidthLimits();
+    const TenthsRange r = SpinWidthLimits();
     if (v < r.lo || v > r.hi) return 0;
     Settings(dlg)->nSpinWidth_mm = static_cast<SHORT>(v);
     return 1;
@@ -493,7 +464,7 @@ void OnOK(HWND dlg) {
         EndDialog(dlg, IDOK);
         return;
     }
-    const SpineRange r = SpinWidthLimits();
+    const TenthsRange r = SpinWidthLimits();
     ShowSpinWidthMessage(dlg, Settings(dlg), r.lo, r.hi);
     FocusDlgItem(dlg, kSpine);
 }

@@ -181,6 +181,36 @@ bool ReadModelRange(const char* key, LONG* minimum, LONG* maximum) {
     return true;
 }
 
+TenthsRange ModelTenthsRange(const char* key, LONG lo, LONG hi) {
+    TenthsRange r{lo, hi};
+    LONG a = 0, b = 0;
+    if (ReadModelRange(key, &a, &b)) r.lo = a, r.hi = b;
+    return r;
+}
+
+void SetupTenthsRange(HWND dlg, int edit, int spin, int rangeText, TenthsRange r) {
+    WCHAR a[24] = {}, b[24] = {};
+    FormatFixed1(r.lo, a, 24);
+    FormatFixed1(r.hi, b, 24);
+    LimitEdit(dlg, edit, lstrlenW(a) > lstrlenW(b) ? lstrlenW(a) : lstrlenW(b));
+    SetSpinBase10(dlg, spin);
+    SetSpinRange(dlg, spin, r.lo, r.hi);
+    WCHAR text[64] = {};
+    if (r.lo != 0 || r.hi != 0) {
+        const LONG l = r.lo < 0 ? -r.lo : r.lo, h = r.hi < 0 ? -r.hi : r.hi;
+        wnsprintfW(text, 64, u"mm[%d.%0d...%d.%0d]", static_cast<int>(l / 10), static_cast<int>(l % 10),
+                   static_cast<int>(h / 10), static_cast<int>(h % 10));
+    }
+    SetDlgItemTextW(dlg, rangeText, text);
+}
+
+void ShowTenths(HWND dlg, int edit, int spin, LONG value) {
+    WCHAR text[24] = {};
+    FormatFixed1(value, text, 24);
+    SetDlgItemTextW(dlg, edit, text);
+    SetSpinPos(dlg, spin, value);
+}
+
 bool AnswerHelp(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table) {
     return AnswerHelpMessage(message, wp, lp, table);
 }

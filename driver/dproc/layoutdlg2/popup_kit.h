@@ -51,6 +51,15 @@ void RangeMessage(HWND dlg, LONG entry, const LONG* numbers, int count);
 void RangeMessageText(HWND dlg, LONG entry, const WCHAR* first, const WCHAR* second);
 // The range record {maximum, minimum, default} of a model-data key; false when absent.
 bool ReadModelRange(const char* key, LONG* minimum, LONG* maximum);
+// A length range in 0.1 mm: the model's record of `key`, else the given one.
+struct TenthsRange {
+    LONG lo, hi;
+};
+TenthsRange ModelTenthsRange(const char* key, LONG lo, LONG hi);
+// The edit's length limit, the up-down's range and the range text ("mm[1.0...30.0]") of a range.
+void SetupTenthsRange(HWND dlg, int edit, int spin, int rangeText, TenthsRange r);
+// A length in 0.1 mm into the edit (one decimal) and the up-down.
+void ShowTenths(HWND dlg, int edit, int spin, LONG value);
 // WM_HELP / WM_CONTEXTMENU from the table; the Help button's topic.
 bool AnswerHelp(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table);
 void ShowHelpTopic(HWND dlg, DWORD topic);

@@ -24,41 +24,12 @@ const HelpPair kHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12
 
 HWND g_tip = nullptr;
 
-struct Range {
-    LONG lo = 100, hi = 150;  // 10.0 to 15.0 mm without the model's record
-};
+// 10.0 to 15.0 mm without the model's record.
+TenthsRange TabRange() { return ModelTenthsRange("TABImageShift", 100, 150); }
 
-Range TabRange() {
-    Range r;
-    LONG lo = 0, hi = 0;
-    if (ReadModelRange("TABImageShift", &lo, &hi)) r.lo = lo, r.hi = hi;
-    return r;
-}
+void ShowRange(HWND dlg) { SetupTenthsRange(dlg, kEdit, kSpin, kRange, TabRange()); }
 
-void ShowRange(HWND dlg) {
-    const Range r = TabRange();
-    WCHAR a[24] = {}, b[24] = {};
-    FormatFixed1(r.lo, a, 24);
-    FormatFixed1(r.hi, b, 24);
-    LimitEdit(dlg, kEdit, lstrlenW(a) > lstrlenW(b) ? lstrlenW(a) : lstrlenW(b));
-    SetSpinBase10(dlg, kSpin);
-    SetSpinRange(dlg, kSpin, r.lo, r.hi);
-    WCHAR text[64] = {};
-    if (r.lo != 0 || r.hi != 0) {
-        const LONG l = r.lo < 0 ? -r.lo : r.lo, h = r.hi < 0 ? -r.hi : r.hi;
-        wnsprintfW(text, 64, u"mm[%d.%0d...%d.%0d]", static_cast<int>(l / 10), static_cast<int>(l % 10),
-                   static_cast<int>(h / 10), static_cast<int>(h % 10));
-    }
-    SetDlgItemTextW(dlg, kRange, text);
-}
-
-void ShowValue(HWND dlg) {
-    const LONG v = Settings(dlg)->nTABWidth_mm;
-    WCHAR text[24] = {};
-    FormatFixed1(v, text, 24);
-    SetDlgItemTextW(dlg, kEdit, text);
-    SetSpinPos(dlg, kSpin, v);
-}
+void ShowValue(HWND dlg) { ShowTenths(dlg, kEdit, kSpin, Settings(dlg)->nTABWidth_mm); }
 
 // The typed width when it is in range; nothing is stored otherwise.
 bool Store(HWND dlg) {
@@ -66,7 +37,7 @@ bool Store(HWND dlg) {
     EditText(dlg, kEdit, text, 64);
     if (!text[0]) return false;
     const LONG v = ParseHundredths(text) / 10;
-    const Range r = TabRange();
+    const TenthsRange r = TabRange();
     if (v < r.lo || v > r.hi) return false;
     Settings(dlg)->nTABWidth_mm = static_cast<SHORT>(v);
     return true;
@@ -111,7 +82,7 @@ void OnOK(HWND dlg) {
         EndDialog(dlg, IDOK);
         return;
     }
-    const Range r = TabRange();
+    const TenthsRange r = TabRange();
     const LONG limits[2] = {r.lo / 10, r.hi / 10};
     RangeMessage(dlg, 55, limits, 2);
     FocusDlgItem(dlg, kEdit);

@@ -16,6 +16,7 @@
 #include "pages/other_page.h"
 #include "pages/page_frame.h"
 #include "pages/page_neighbours.h"
+#include "pages/stamp_page.h"
 #include "sheet_session.h"
 #include "win/strings.h"
 #include "proc_state.h"
@@ -30,8 +31,6 @@
 #include "win/resources.h"
 
 LONG MarkFinishingPositions(HWND page, const void* param);
-// The Stamp/Composition page's state refresher, when that page is part of the library.
-__attribute__((weak)) void UpdateOverlayControls(HWND page, const void* param);
 
 namespace {
 
@@ -220,7 +219,7 @@ bool GuideShown(const void* session, const MyTabState* s) {
 void RunRefreshers(HWND child, const void* session) {
     UpdateBasicsControls(child, session);
     SetOtherPageState(child, session);
-    if (UpdateOverlayControls) UpdateOverlayControls(child, session);
+    UpdateOverlayControls(child, session);
 }
 
 bool IsUnchecking(HWND child, WPARAM wp) {

@@ -5,20 +5,17 @@
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "pages/basics_page.h"
+#include "pages/cover_page.h"
+#include "pages/finish_page.h"
+#include "pages/layout_page.h"
 #include "pages/mytab/mytab.h"
 #include "pages/other_page.h"
+#include "pages/quality_page.h"
+#include "pages/stamp_page.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "texts/ui_texts.h"
 #include "win/memory.h"
-
-// The pages that are not part of this build yet are looked up weakly: their rows stay without a
-// procedure and My Tab skips them.
-DRVEXPORT __attribute__((weak)) INT_PTR WINAPI Prc_DocPaper2Proc(HWND, UINT, WPARAM, LPARAM);
-DRVEXPORT __attribute__((weak)) INT_PTR WINAPI Prc_DocFinishingProc_T2(HWND, UINT, WPARAM, LPARAM);
-DRVEXPORT __attribute__((weak)) INT_PTR WINAPI Prc_DocQualityMonoProc(HWND, UINT, WPARAM, LPARAM);
-DRVEXPORT __attribute__((weak)) INT_PTR WINAPI Prc_DocCoverPageProc_T3(HWND, UINT, WPARAM, LPARAM);
-DRVEXPORT __attribute__((weak)) INT_PTR WINAPI Prc_DocWOProc(HWND, UINT, WPARAM, LPARAM);
 
 const MyTabPageRow kMyTabPageTable[MYTAB_PAGE_ROWS + 1] = {
     {200, Prc_DocPaper1Proc, "Property_1"},
