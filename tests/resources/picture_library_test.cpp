@@ -81,7 +81,11 @@ TEST_F(PictureLibrary, IdsComeInTheirRunsAndLeaveTheOtherResourcesTheirIds) {
     if (!runs.empty() && runs.back().second + 1 == id) runs.back().second = id;
     else runs.push_back({id, id});
   std::string listed;
-  for (const auto& [a, b] : runs) listed += std::to_string(a) + (a == b ? "" : "-" + std::to_string(b)) + " ";
+  for (const auto& [a, b] : runs) {
+    listed += std::to_string(a);
+    if (a != b) listed.append(1, '-').append(std::to_string(b));
+    listed.append(1, ' ');
+  }
   EXPECT_EQ(runs.size(), 36u) << listed;
   // The picture ids the pages ask for by number, from the first and last runs and between.
   const std::set<unsigned> have(ids.begin(), ids.end());
