@@ -114,6 +114,16 @@ TEST_F(TemplateVariants, EachIsADialogOfItsFamilyWithTheControlsItsUsersReach) {
       }
     }
     EXPECT_GT(own, 3u);
+    // A control that starts inside a group box ends inside it, clear of its frame.
+    for (const rt::Item& g : t.items) {
+      if (g.clsOrd != 0x80 || (g.style & 0xF) != 7) continue;  // BS_GROUPBOX
+      for (const rt::Item& i : t.items) {
+        if (&i == &g || i.x < g.x || i.x >= g.x + g.cx || i.y <= g.y || i.y >= g.y + g.cy) continue;
+        const int height = i.clsOrd == 0x85 ? 14 : i.cy;
+        EXPECT_TRUE(i.x + i.cx < g.x + g.cx && i.y + height < g.y + g.cy)
+            << "control " << i.id << " crosses group " << g.id;
+      }
+    }
   }
 }
 
