@@ -120,4 +120,25 @@ TEST_F(LayoutPopups2, CoverPaperSizeInWholeMmAndInPreciseFigures) {
     }
 }
 
+// The tab image shift procedure runs both forms of its template, the one with the hint area as well:
+// the range it writes, a width typed in mm stored in tenths, and Cancel putting the old width back.
+TEST_F(LayoutPopups2, TabImageShiftRunsBothItsTemplates) {
+    for (WORD id : {WORD{2322}, WORD{2308}}) {
+        SCOPED_TRACE(id);
+        doc().nTABWidth_mm = 110;
+        ASSERT_NE(Open(id, TabImageShiftDlgProc), nullptr);
+        EXPECT_EQ(Text(2327), u"mm[10.0...15.0]");
+        EXPECT_EQ(Text(2325), u"11.0");
+        Type(2325, u"12.5");
+        Command(IDOK);
+        EXPECT_EQ(+doc().nTABWidth_mm, 125);
+
+        ASSERT_NE(Open(id, TabImageShiftDlgProc), nullptr);
+        Type(2325, u"14.0");
+        EXPECT_EQ(+doc().nTABWidth_mm, 140);
+        Command(IDCANCEL);
+        EXPECT_EQ(+doc().nTABWidth_mm, 125);
+    }
+}
+
 }  // namespace
