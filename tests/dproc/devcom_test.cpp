@@ -542,14 +542,17 @@ TEST_F(Devcom, WaitDialogPlaysTheAnimationBesideItsMessage) {
     std::vector<uint32_t> shown[2];
     for (size_t k = 0; k < 2; ++k) {
         automation::AdvanceClock(frames[k].after);
-        // The dialog's own thread paints what changed; the picture is taken once it stays the same.
+        // The dialog's own thread paints what changed; the picture is taken once nothing waits for it.
+        auto painting = [&] {
+            if (GetUpdateRect(wait.hDialog, nullptr, FALSE)) return true;
+            for (HWND c = GetWindow(wait.hDialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c) && GetUpdateRect(c, nullptr, FALSE)) return true;
+            return false;
+        };
+        for (int tries = 0; tries < 1000 && painting(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         int w = 0, h = 0;
-        std::vector<uint32_t> before;
-        for (int tries = 0; tries < 100 && (shown[k].empty() || shown[k] != before); ++tries) {
-            before = shown[k];
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            ASSERT_TRUE(automation::Capture(wait.hDialog, shown[k], w, h));
-        }
+        ASSERT_TRUE(automation::Capture(wait.hDialog, shown[k], w, h));
         const std::string stored = std::string(DEVCOM_PICTURES_DIR) + "/" + frames[k].picture;
         if (zt::UpdatingPictures()) {
             std::string why;

@@ -552,6 +552,7 @@ int main(int argc, char** argv) {
         if (a == "-o" && i + 1 < argc) outDir = argv[++i];
         else if (a == "--help" || a == "-h") {
             std::puts("usage: bmpgen -o folder description...\ndraws each picture and its mask into folder/picN.bmp"
+                      " (an icon into icoN.ico, a cursor into curN.cur, an animation into aviN.avi)"
                       " and writes folder/pictures.rc naming them");
             return 0;
         } else inputs.push_back(a);
