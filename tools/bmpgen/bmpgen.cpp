@@ -13,8 +13,8 @@
 //                          is drawn, at its size and twice it, or only at its size when single; a cursor
 //                          as a cursor file with its hot spot; an animation as an AVI clip of 8-bit frames
 //                          shown MS milliseconds each, "newframe" starting each frame from the drawing
-//                          before the first "newframe"; palette writes 8 bits a pixel with a colour table, rle the
-//                          same run-length encoded); then, up to "end":
+//                          before the first "newframe"; palette writes 8 bits a pixel with a colour
+//                          table, rle the same run-length encoded); then, up to "end":
 //     origin DX DY (later drawing moved by DX, DY)
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
 //     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
