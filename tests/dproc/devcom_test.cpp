@@ -1,12 +1,14 @@
 // The device communication's own records and rules, on the fixture model: the interface version a
 // machine and phase choose, the language tags, the per-user store, the control-information record,
 // the login parameter list of the middle server, the cache checksum, the dialog-item writers and the
-// wait dialog without its template.
+// wait dialog, without its template and with the driver's template and animation.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devcom/control_info.h"
@@ -19,6 +21,12 @@
 #include "devconfig/devconfig.h"
 #include "dproc_fixture.h"
 #include "password_codec.h"
+#include "startup/startup.h"
+#include "stored_picture.h"
+#include "test_root.h"
+#include "win/automation.h"
+#include "win/commctrl.h"
+#include "win/modules.h"
 #include "win/user.h"
 
 namespace {
@@ -493,6 +501,73 @@ TEST_F(Devcom, WaitDialogWithoutTemplateNeverHangs) {
     DestroyWaitDialog(&wait);
     EXPECT_EQ(wait.hThread, nullptr);
     EXPECT_EQ(wait.nNesting, 0);
+}
+
+// With the driver's libraries the wait dialog plays the printer animation in the place its template
+// keeps for it, beside the message, from frame to frame while the device is asked.
+TEST_F(Devcom, WaitDialogPlaysTheAnimationBesideItsMessage) {
+    HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+    HMODULE images = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_R.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    ASSERT_NE(images, nullptr);
+    ProcSetDialogResourceModule(templates);
+    ProcSetCompanions(images, ProcDeviceCapsHook());
+    WaitDialog wait;
+    InitWaitDialog(&wait, printer_);
+    StartWaitDialog(&wait, nullptr);
+    ASSERT_NE(wait.hDialog, nullptr);
+    ASSERT_NE(wait.hAnimation, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(wait.hAnimation), 12345);
+    EXPECT_TRUE(SendMessageW(wait.hAnimation, ACM_ISPLAYING, 0, 0));
+    // The clip stands inside the dialog, left of the message, and clear of Cancel.
+    auto place = [&](HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, wait.hDialog, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client{};
+    GetClientRect(wait.hDialog, &client);
+    const RECT clip = place(wait.hAnimation), message = place(GetDlgItem(wait.hDialog, 3167)),
+               cancel = place(GetDlgItem(wait.hDialog, IDCANCEL));
+    EXPECT_GE(clip.left, 0);
+    EXPECT_GE(clip.top, 0);
+    EXPECT_LE(clip.right, message.left);
+    EXPECT_LE(clip.bottom, client.bottom);
+    EXPECT_LE(clip.right, cancel.left);
+    const struct {
+        DWORD after;  // ms since the last picture
+        const char* picture;
+    } frames[] = {{0, "wait_dialog_first_frame.png"}, {4 * 150, "wait_dialog_fifth_frame.png"}};
+    std::vector<uint32_t> shown[2];
+    for (size_t k = 0; k < 2; ++k) {
+        automation::AdvanceClock(frames[k].after);
+        // The dialog's own thread paints what changed; the picture is taken once nothing waits for it.
+        auto painting = [&] {
+            if (GetUpdateRect(wait.hDialog, nullptr, FALSE)) return true;
+            for (HWND c = GetWindow(wait.hDialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (IsWindowVisible(c) && GetUpdateRect(c, nullptr, FALSE)) return true;
+            return false;
+        };
+        for (int tries = 0; tries < 1000 && painting(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        int w = 0, h = 0;
+        ASSERT_TRUE(automation::Capture(wait.hDialog, shown[k], w, h));
+        const std::string stored = std::string(DEVCOM_PICTURES_DIR) + "/" + frames[k].picture;
+        if (zt::UpdatingPictures()) {
+            std::string why;
+            EXPECT_TRUE(automation::SavePng(wait.hDialog, stored, &why)) << why;
+        } else {
+            EXPECT_TRUE(zt::LooksAsStored(shown[k], w, h, stored)) << frames[k].picture;
+        }
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    DestroyWaitDialog(&wait);
+    EXPECT_EQ(wait.hDialog, nullptr);
+    ProcSetCompanions(nullptr, ProcDeviceCapsHook());
+    ProcSetDialogResourceModule(nullptr);
+    FreeLibrary(images);
+    FreeLibrary(templates);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 // A description holds pictures and templates:
 //   define NAME            lines up to "enddefine"; $1..$9 are the arguments of "use"
 //   use NAME args...       the template's lines with the arguments put in (also inside a template)
-//   picture ID W H [mask M | plain | icon] [palette | rle]   a picture (its mask is ID + 1 unless given,
-//                          and a mask given may serve pictures of one size; a plain one has none and is
-//                          drawn alone with SRCAND: white where nothing is drawn; an icon is written as an
-//                          icon file, transparent where nothing is drawn; palette writes 8 bits a pixel
-//                          with a colour table, rle the same run-length encoded); then, up to "end":
+//   picture ID W H [mask M | plain | icon [single] | cursor HX HY | animation MS] [palette | rle]
+//                          a picture (its mask is ID + 1 unless given, and a mask given may serve pictures
+//                          of one size; a plain one has none and is drawn alone with SRCAND: white where
+//                          nothing is drawn; an icon is written as an icon file, transparent where nothing
+//                          is drawn, at its size and twice it, or only at its size when single; a cursor
+//                          as a cursor file with its hot spot; an animation as an AVI clip of 8-bit frames
+//                          shown MS milliseconds each, "newframe" starting each frame from the drawing
+//                          before the first "newframe"; palette writes 8 bits a pixel with a colour
+//                          table, rle the same run-length encoded); then, up to "end":
 //     origin DX DY (later drawing moved by DX, DY)
 //     fill C | rect X0 Y0 X1 Y1 C | frame X0 Y0 X1 Y1 C | line X0 Y0 X1 Y1 C | ellipse X0 Y0 X1 Y1 C
 //     label X Y "TEXT" C [centre] | hole X Y (a 7 x 7 punched hole) | turn (the whole picture upside down)
@@ -34,6 +38,10 @@ namespace {
 struct Picture {
     long id = 0, mask = 0;
     bool plain = false, palette = false, icon = false, rle = false;
+    bool single = false, cursor = false;  // an icon at its own size only; a cursor (one picture)
+    int hotX = 0, hotY = 0;               // a cursor's hot spot
+    long frameMs = 0;                     // an animation: its frames' time each, and the frames
+    std::vector<std::vector<unsigned>> frames;
     int w = 0, h = 0;
     int ox = 0, oy = 0;  // "origin": added to every later drawing's coordinates
     std::vector<unsigned> rgb;
@@ -318,6 +326,19 @@ void Draw(Picture& p, const std::string& where, const std::vector<std::string>& 
     }
 }
 
+// Written beside and renamed, so that a failed build leaves no half file.
+void WriteFile(const std::string& path, const std::vector<unsigned char>& b) {
+    const std::string tmp = path + ".new";
+    std::ofstream f(tmp, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    f.close();
+    if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
+}
+
+void Put(std::vector<unsigned char>& b, size_t at, unsigned v, int n) {
+    for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
 // 24 bits a pixel, or with palette 8 bits and a colour table of the colours used (at most 256).
 // Run-length bits (BI_RLE8) of 8-bit rows, bottom row first: runs of one index, each row ended.
 std::vector<unsigned char> Rle8(int w, int h, const std::vector<unsigned char>& index) {
@@ -381,31 +402,28 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
             b[at] = static_cast<unsigned char>(c), b[at + 1] = static_cast<unsigned char>(c >> 8);
             b[at + 2] = static_cast<unsigned char>(c >> 16);
         }
-    const std::string tmp = path + ".new";
-    std::ofstream f(tmp, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    f.close();
-    if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
+    WriteFile(path, b);
 }
 
-// An icon file of 32-bit pictures: the picture at its own size and twice that size (each pixel
-// doubled), for the small and the large icon; colours with the alpha of what is drawn, and the
-// AND masks.
+// An icon file of 32-bit pictures: the picture at its own size and, unless single, twice that size
+// (each pixel doubled), for the small and the large icon; colours with the alpha of what is drawn,
+// and the AND masks. A cursor file holds the one picture, its directory entry the hot spot.
 void WriteIco(const std::string& path, const Picture& p) {
     if (p.w > 128 || p.h > 128) Fail(path, "an icon is at most 128 x 128");
-    std::vector<unsigned char> b(6 + 2 * 16, 0);
-    auto put = [&](size_t at, unsigned v, int n) {
-        for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    put(2, 1, 2), put(4, 2, 2);
-    for (int scale = 1; scale <= 2; ++scale) {
+    const int sizes = p.single || p.cursor ? 1 : 2;
+    std::vector<unsigned char> b(6 + 16 * static_cast<size_t>(sizes), 0);
+    auto put = [&](size_t at, unsigned v, int n) { Put(b, at, v, n); };
+    put(2, p.cursor ? 2 : 1, 2), put(4, static_cast<unsigned>(sizes), 2);
+    for (int scale = 1; scale <= sizes; ++scale) {
         const int w = p.w * scale, h = p.h * scale;
         const unsigned maskRow = static_cast<unsigned>((w + 31) / 32 * 4);
         const unsigned image = 40 + static_cast<unsigned>(w * h * 4) + maskRow * static_cast<unsigned>(h);
         const size_t entry = 6 + 16 * static_cast<size_t>(scale - 1), dib = b.size();
         b.resize(dib + image, 0);
         b[entry] = static_cast<unsigned char>(w & 0xFF), b[entry + 1] = static_cast<unsigned char>(h & 0xFF);
-        put(entry + 4, 1, 2), put(entry + 6, 32, 2), put(entry + 8, image, 4), put(entry + 12, static_cast<unsigned>(dib), 4);
+        if (p.cursor) put(entry + 4, static_cast<unsigned>(p.hotX), 2), put(entry + 6, static_cast<unsigned>(p.hotY), 2);
+        else put(entry + 4, 1, 2), put(entry + 6, 32, 2);
+        put(entry + 8, image, 4), put(entry + 12, static_cast<unsigned>(dib), 4);
         put(dib, 40, 4), put(dib + 4, static_cast<unsigned>(w), 4), put(dib + 8, static_cast<unsigned>(2 * h), 4);
         put(dib + 12, 1, 2), put(dib + 14, 32, 2);
         put(dib + 20, image - 40, 4);
@@ -418,12 +436,91 @@ void WriteIco(const std::string& path, const Picture& p) {
                 if (!p.drawn[k]) b[mask + static_cast<size_t>(y) * maskRow + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
             }
     }
-    const std::string tmp = path + ".new";
-    std::ofstream f(tmp, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    f.close();
-    if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) Fail(path, "cannot write");
+    WriteFile(path, b);
 }
+
+// An AVI clip: one video stream of uncompressed 8-bit frames with one colour table for them all
+// (at most 256 colours), every frame a key frame, with the index that players look for.
+void WriteAvi(const std::string& path, const Picture& p) {
+    std::vector<unsigned> table;
+    std::map<unsigned, unsigned> index;
+    for (const auto& frame : p.frames)
+        for (unsigned c : frame)
+            if (!index.count(c)) {
+                if (table.size() == 256) Fail(path, "more than 256 colours in an animation");
+                index[c] = static_cast<unsigned>(table.size());
+                table.push_back(c);
+            }
+    const unsigned stride = static_cast<unsigned>((p.w + 3) / 4 * 4), frameBytes = stride * static_cast<unsigned>(p.h);
+    const unsigned frames = static_cast<unsigned>(p.frames.size());
+    std::vector<unsigned char> b;
+    auto u32 = [&](unsigned v) {
+        b.resize(b.size() + 4);
+        Put(b, b.size() - 4, v, 4);
+    };
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    // A chunk or list: its size is written when it ends.
+    auto open = [&](const char* t) {
+        tag(t);
+        u32(0);
+        return b.size();
+    };
+    auto close = [&](size_t body) { Put(b, body - 4, static_cast<unsigned>(b.size() - body), 4); };
+    const size_t riff = open("RIFF");
+    tag("AVI ");
+    const size_t hdrl = open("LIST");
+    tag("hdrl");
+    const size_t avih = open("avih");
+    for (unsigned v : {static_cast<unsigned>(p.frameMs) * 1000u, frameBytes * 1000u / static_cast<unsigned>(p.frameMs), 0u,
+                       0x10u /* has an index */, frames, 0u, 1u, frameBytes, static_cast<unsigned>(p.w),
+                       static_cast<unsigned>(p.h), 0u, 0u, 0u, 0u})
+        u32(v);
+    close(avih);
+    const size_t strl = open("LIST");
+    tag("strl");
+    const size_t strh = open("strh");
+    tag("vids"), tag("DIB ");
+    for (unsigned v : {0u, 0u /* priority, language */, 0u, static_cast<unsigned>(p.frameMs) * 1000u, 1000000u, 0u, frames,
+                       frameBytes, 0xFFFFFFFFu, 0u})
+        u32(v);
+    u32(0), u32(static_cast<unsigned>(p.w) | static_cast<unsigned>(p.h) << 16);  // the frame's rectangle
+    close(strh);
+    const size_t strf = open("strf");
+    for (unsigned v : {40u, static_cast<unsigned>(p.w), static_cast<unsigned>(p.h)}) u32(v);
+    u32(1u | 8u << 16);  // one plane, 8 bits
+    for (unsigned v : {0u, frameBytes, 0u, 0u, static_cast<unsigned>(table.size()), 0u}) u32(v);
+    for (unsigned c : table) u32(c);  // blue, green, red, 0
+    close(strf);
+    close(strl);
+    close(hdrl);
+    const size_t movi = open("LIST");
+    tag("movi");
+    std::vector<size_t> at;
+    for (const auto& frame : p.frames) {
+        at.push_back(b.size());
+        const size_t body = open("00db");
+        b.resize(body + frameBytes, 0);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                b[body + static_cast<size_t>(y) * stride + static_cast<size_t>(x)] =
+                    static_cast<unsigned char>(index[frame[static_cast<size_t>((p.h - 1 - y) * p.w + x)]]);
+        close(body);
+    }
+    close(movi);
+    const size_t idx1 = open("idx1");
+    for (size_t k = 0; k < at.size(); ++k) {
+        tag("00db");
+        u32(0x10);  // a key frame
+        u32(static_cast<unsigned>(at[k] - movi));  // from the list's "movi" tag
+        u32(frameBytes);
+    }
+    close(idx1);
+    close(riff);
+    WriteFile(path, b);
+}
+
+constexpr const char* kPictureUsage =
+    "picture ID W H [mask M | plain | icon [single] | cursor HX HY | animation MS] [palette | rle]";
 
 using Flat = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
@@ -455,6 +552,7 @@ int main(int argc, char** argv) {
         if (a == "-o" && i + 1 < argc) outDir = argv[++i];
         else if (a == "--help" || a == "-h") {
             std::puts("usage: bmpgen -o folder description...\ndraws each picture and its mask into folder/picN.bmp"
+                      " (an icon into icoN.ico, a cursor into curN.cur, an animation into aviN.avi)"
                       " and writes folder/pictures.rc naming them");
             return 0;
         } else inputs.push_back(a);
@@ -494,7 +592,7 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < flat.size(); ++i) {
             const auto& [where, t] = flat[i];
             if (t[0] != "picture") Fail(where, "expected a picture");
-            if (t.size() < 4) Fail(where, "picture ID W H [mask M | plain] [palette]");
+            if (t.size() < 4) Fail(where, kPictureUsage);
             Picture p;
             p.id = Number(where, t[1]);
             p.w = Number(where, t[2]);
@@ -506,9 +604,20 @@ int main(int argc, char** argv) {
                 else if (t[k] == "plain") p.plain = true;
                 else if (t[k] == "palette") p.palette = true;
                 else if (t[k] == "icon") p.icon = p.plain = true;
-                else if (t[k] == "rle") p.rle = true;
-                else Fail(where, "picture ID W H [mask M | plain | icon] [palette | rle]");
+                else if (t[k] == "single" && p.icon) p.single = true;
+                else if (t[k] == "cursor" && k + 2 < t.size()) {
+                    p.cursor = p.icon = p.plain = true;
+                    p.hotX = Number(where, t[++k]), p.hotY = Number(where, t[++k]);
+                } else if (t[k] == "animation" && k + 1 < t.size()) {
+                    p.frameMs = Number(where, t[++k]);
+                    p.plain = true;
+                    if (p.frameMs < 1 || p.frameMs > 10000) Fail(where, "an animation's frame time is 1 to 10000 ms");
+                } else if (t[k] == "rle") p.rle = true;
+                else Fail(where, kPictureUsage);
             }
+            if (p.cursor && (p.hotX < 0 || p.hotY < 0 || p.hotX >= p.w || p.hotY >= p.h))
+                Fail(where, "the hot spot lies outside the cursor");
+            if (p.frameMs && (p.icon || p.palette || p.rle)) Fail(where, kPictureUsage);
             if (p.plain && ownMask) Fail(where, "a plain picture has no mask");
             if (p.w < 1 || p.h < 1 || p.w > 2000 || p.h > 2000) Fail(where, "bad size");
             if (taken.count(p.id)) Fail(where, "id " + std::to_string(p.id) + " is already used at " + taken[p.id]);
@@ -530,8 +639,27 @@ int main(int argc, char** argv) {
             }
             p.rgb.assign(static_cast<size_t>(p.w * p.h), p.plain && !p.icon ? 0xFFFFFFu : 0u);
             p.drawn.assign(static_cast<size_t>(p.w * p.h), false);
-            for (++i; i < flat.size() && flat[i].second[0] != "end"; ++i) Draw(p, flat[i].first, flat[i].second);
-            if (i == flat.size()) Fail(where, "picture without end");
+            if (p.frameMs) {
+                // Each frame: the drawing before the first "newframe", then its own.
+                std::vector<size_t> starts;
+                size_t k = i + 1;
+                for (; k < flat.size() && flat[k].second[0] != "end"; ++k)
+                    if (flat[k].second[0] == "newframe") starts.push_back(k);
+                if (k == flat.size()) Fail(where, "picture without end");
+                if (starts.empty()) Fail(where, "an animation needs at least one newframe");
+                starts.push_back(k);
+                const Picture blank = p;
+                for (size_t f = 0; f + 1 < starts.size(); ++f) {
+                    Picture frame = blank;
+                    for (size_t l = i + 1; l < starts.front(); ++l) Draw(frame, flat[l].first, flat[l].second);
+                    for (size_t l = starts[f] + 1; l < starts[f + 1]; ++l) Draw(frame, flat[l].first, flat[l].second);
+                    p.frames.push_back(std::move(frame.rgb));
+                }
+                i = k;
+            } else {
+                for (++i; i < flat.size() && flat[i].second[0] != "end"; ++i) Draw(p, flat[i].first, flat[i].second);
+                if (i == flat.size()) Fail(where, "picture without end");
+            }
             pictures.push_back(std::move(p));
         }
     }
@@ -545,9 +673,19 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < c.size(); ++k) c[k] = c[k] || p.drawn[k];
     }
     for (Picture& p : pictures) {
+        if (p.cursor) {
+            WriteIco(outDir + "/cur" + std::to_string(p.id) + ".cur", p);
+            rc << p.id << " CURSOR \"cur" << p.id << ".cur\"\n";
+            continue;
+        }
         if (p.icon) {
             WriteIco(outDir + "/ico" + std::to_string(p.id) + ".ico", p);
             rc << p.id << " ICON \"ico" << p.id << ".ico\"\n";
+            continue;
+        }
+        if (p.frameMs) {
+            WriteAvi(outDir + "/avi" + std::to_string(p.id) + ".avi", p);
+            rc << p.id << " AVI \"avi" << p.id << ".avi\"\n";
             continue;
         }
         // Where a shared mask covers what this picture leaves undrawn it shows white, not black.
