@@ -172,9 +172,13 @@ LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* mod
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w) return OPTION_REQUEST_MISSING_ARGUMENT;
     ReleaseUsbStatus(session);
-    return QueryUsbDeviceStatus(DDProcModule(), GetSessionPrinter(session), &w->pUsbStatus,
-                                static_cast<LONG>(q->nOptionCount), q->pOptions, static_cast<LONG>(q->nTrayCount),
-                                q->pTrays);
+    // The work area is packed: the query is kept through a value, not a pointer to its field.
+    void* block = nullptr;
+    const LONG result = QueryUsbDeviceStatus(DDProcModule(), GetSessionPrinter(session), &block,
+                                             static_cast<LONG>(q->nOptionCount), q->pOptions,
+                                             static_cast<LONG>(q->nTrayCount), q->pTrays);
+    w->pUsbStatus = block;
+    return result;
   }
   auto access = reinterpret_cast<PFN_IsAccessOK>(DDProcEntryPoint(DD_MIB_IsAccessOK));
   auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
