@@ -2,7 +2,7 @@
 // loopback (the device's SNMP agent) and the device-communication stand-in beside a copy of the
 // driver folder: the Configure and Settings pages, acquisition of the installed options and tray
 // media, OK storing them, the consumables levels, and the device that does not answer or refuses the
-// community.
+// community. Then a TL8810 on a USB port, acquired through the status job its port answers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,7 +77,7 @@ class PrinterSheet : public zt::MachineTest {
     Visit v;
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &all));
+    EXPECT_TRUE(OpenPrinterW(printer_.data(), &h, &all));
     // Every message box the driver shows is noted and answered as its default button.
     for (int i = 0; i < 4; ++i)
       automation::AnswerNextMessageBox([&v](const std::u16string& text, const std::u16string&, UINT type) {
@@ -111,6 +111,7 @@ class PrinterSheet : public zt::MachineTest {
   }
 
   std::string folder_;
+  std::u16string printer_ = kPrinter;  // the printer Open shows
   std::unique_ptr<ddt::SnmpdPeer> peer_;
 };
 
@@ -281,6 +282,137 @@ TEST_F(PrinterSheet, CustomPaperRefreshListsTheDevicesPapers) {
   EXPECT_NE(silent.output.find("message \"Warning\" \"The device information could not be acquired."), std::string::npos)
       << silent.output;
   EXPECT_NE(silent.output.find("Banner 450\t(210.0 x 450.0mm)"), std::string::npos) << silent.output;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kUsbPrinter[] = "USB TL8810";
+
+// A TL8810 on a USB port: the port's component answers the status job with the lines it is given.
+// No SNMP agent is asked.
+class UsbPrinterSheet : public PrinterSheet {
+ protected:
+  void SetUp() override {
+    PrinterSheet::SetUp();
+    ASSERT_TRUE(PlatAddPort(u"USB001", u"USB Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    printer_ = Wide(kUsbPrinter);
+    ASSERT_TRUE(PlatInstallPrinter(printer_.c_str(), u"ZELTOR TL8810 PCL XL", Wide(folder_).c_str(), u"USB001", nullptr));
+    Queue(kBidi);
+  }
+  void Device(const char16_t* reply) {
+    ASSERT_TRUE(PlatSetPortComponent(u"USB001", Wide(std::string(USBPORT_STANDIN)).c_str(), reply));
+  }
+  // The queue's attributes, and paused or not.
+  void Queue(DWORD attributes, bool paused = false) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printer_.data(), &h, &all));
+    PRINTER_INFO_2W info{};
+    info.Attributes = attributes;
+    EXPECT_TRUE(SetPrinterW(h, 2, reinterpret_cast<BYTE*>(&info), 0));
+    EXPECT_TRUE(SetPrinterW(h, 0, nullptr, paused ? PRINTER_CONTROL_PAUSE : PRINTER_CONTROL_RESUME));
+    ClosePrinter(h);
+  }
+  size_t StatusJobs() {
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root_.path()))
+      if (e.is_regular_file() && e.path().extension() == ".spl") ++n;
+    return n;
+  }
+  // The rows of the tray list with all their columns.
+  static void ReadTrayRows(HWND page, Visit& v) {
+    HWND list = automation::FindControl(page, 1844);
+    v.trays.clear();
+    const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT r = 0; r < rows; ++r) {
+      std::string row;
+      for (int column = 0; column < 8; ++column) {
+        WCHAR text[128] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        if (SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item)) <= 0 && column)
+          break;
+        row += (column ? "|" : "") + Narrow(text);
+      }
+      v.trays.push_back(row);
+    }
+  }
+  static constexpr DWORD kBidi = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
+};
+
+// The page opens, sends the status job and takes over the options and tray media the device
+// reported; OK keeps them. A device of another model changes nothing.
+TEST_F(UsbPrinterSheet, AcquiresTheOptionsAndTraysThroughTheStatusJob) {
+  // The document sheet's printer view, drawn from the stored options (the device of another model
+  // adds nothing of its own).
+  const std::string look = zt::ScratchDir("look");
+  auto printerView = [&](const std::string& name) {
+    Device(u"MODEL=9000");
+    const std::string png = look + "/" + name + ".png";
+    zt::RunProgram({zt::BinDir() + "/zui", "docprops", kUsbPrinter, "--click", "1130", "--page-png", png, "--press",
+                    "cancel"});
+    if (const char* keep = std::getenv("PRN_LOOK")) fs::copy_file(png, fs::path(keep) / ("usb-" + name + ".png"),
+                                                                  fs::copy_options::overwrite_existing);
+    return zt::ReadWholeFile(png);
+  };
+  const std::string assumed = printerView("assumed");
+  Device(u"MODEL=8810\nLARGESTACKERKIT=LS-30x2\nPUNCHKIT=PK-10(4H)\nSADDLEKIT=SD-50\n"
+         u"TRAY1PAPERSIZE=A3\nTRAY1PAPERDIRECTION=SEF\nTRAY1PAPERTYPE=ENVELOPE");
+  const Visit first = Open(true, [](HWND, HWND page, Visit& v) { ReadTrayRows(page, v); });
+  EXPECT_TRUE(first.messages.empty()) << Join(first.messages);
+  EXPECT_GE(StatusJobs(), 1u);
+  for (const char* line : {"Finisher with Stapler\tNot Installed", "High Capacity Stacker\tTwo Stackers",
+                           "Punch Unit\t4 Holes", "Booklet Maker\tInstalled", "Post-process Inserter\tNot Installed"})
+    EXPECT_TRUE(Has(first.options, line)) << line << "\n" << Join(first.options);
+  EXPECT_TRUE(Has(first.trays, "Tray 1|A3|Envelope")) << Join(first.trays);
+  const std::string acquired = printerView("acquired");
+  EXPECT_FALSE(assumed.empty());
+  EXPECT_NE(acquired, assumed) << "the document sheet draws the stacker and no stapler";
+
+  Device(u"MODEL=9000\nSTAPLEKIT=ENABLE");
+  const Visit other = Open(false);
+  ASSERT_EQ(other.messages.size(), 1u) << Join(other.messages);
+  EXPECT_NE(other.messages[0].find("it is not a model this driver supports"), std::string::npos) << other.messages[0];
+  EXPECT_TRUE(Has(other.options, "Finisher with Stapler\tNot Installed")) << Join(other.options);
+  EXPECT_TRUE(Has(other.options, "High Capacity Stacker\tTwo Stackers")) << Join(other.options);
+
+  // zui: the Refresh button asks the device again, and the stapler fitted since is found.
+  Device(u"MODEL=8810\nSTAPLEKIT=ENABLE");
+  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "printerprops", kUsbPrinter, "--answer", "yes", "--click",
+                                   "1062", "--items", "1078", "--press", "cancel"});
+  EXPECT_NE(run.output.find("-> yes"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\"Warning\""), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Finisher with Stapler\tInstalled"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("High Capacity Stacker\tNot Installed"), std::string::npos) << run.output;
+}
+
+// The queue is looked at before anything is sent: a queue the status job cannot pass is named and
+// no job goes out.
+TEST_F(UsbPrinterSheet, AQueueThatCannotTakeTheStatusJobIsNamed) {
+  // A device without a stapler: an acquisition would take the model's assumed one away.
+  Device(u"MODEL=8810");
+  const struct {
+    DWORD attributes;
+    bool paused;
+    const char* says;
+  } cases[] = {
+      // Bidirectional support is asked first, then offline, then paused.
+      {PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_WORK_OFFLINE, true, "Bidirectional support is off for this USB printer"},
+      {kBidi | PRINTER_ATTRIBUTE_WORK_OFFLINE, true, "The printer is offline"},
+      {kBidi, true, "The printer is paused"},
+  };
+  for (const auto& c : cases) {
+    Queue(c.attributes, c.paused);
+    const Visit v = Open(true);
+    ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
+    EXPECT_NE(v.messages[0].find(c.says), std::string::npos) << v.messages[0];
+    EXPECT_TRUE(Has(v.options, "Finisher with Stapler\tInstalled")) << Join(v.options);
+  }
+  EXPECT_EQ(StatusJobs(), 0u) << "no status job was sent";
 }
 
 }  // namespace

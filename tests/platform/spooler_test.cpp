@@ -275,6 +275,15 @@ TEST_F(Spooler, SetPrinterChangesThePrintersAndTheUsersDefaults) {
   EXPECT_EQ(As<PRINTER_INFO_7W>(Info(p.h, 7)).dwAction, static_cast<DWORD>(DSPRINT_UPDATE));
   PRINTER_INFO_7W unknown{nullptr, 0x40};
   EXPECT_FALSE(SetPrinterW(admin.h, 7, reinterpret_cast<LPBYTE>(&unknown), 0));
+
+  // Pausing and resuming the queue: a command alone, at level 0, seen in the status by every handle.
+  ASSERT_TRUE(SetPrinterW(admin.h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  EXPECT_EQ(As<PRINTER_INFO_2W>(Info(p.h, 2)).Status, static_cast<DWORD>(PRINTER_STATUS_PAUSED));
+  ASSERT_TRUE(SetPrinterW(admin.h, 0, nullptr, PRINTER_CONTROL_RESUME));
+  EXPECT_EQ(As<PRINTER_INFO_2W>(Info(p.h, 2)).Status, 0u);
+  EXPECT_FALSE(SetPrinterW(p.h, 0, nullptr, PRINTER_CONTROL_PAUSE)) << "needs administrative access";
+  EXPECT_FALSE(SetPrinterW(admin.h, 0, nullptr, 99));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(Spooler, ChangingAPrinterNeedsAdministrativeAccess) {

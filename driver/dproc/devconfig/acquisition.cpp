@@ -3,6 +3,7 @@
 // session's DEVOPTION. A failure is told to the person and changes nothing.
 #include <cstring>
 
+#include "devcom/wait_dialog.h"
 #include "devconfig/devconfig.h"
 #include "dproc_exports.h"
 #include "device_options.h"
@@ -34,6 +35,7 @@ static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= PAGE_CON
 
 typedef BOOL(WINAPI* PFN_IsAccessOK)(LPCSTR address, LPCSTR community);
 typedef BOOL(WINAPI* PFN_IsEnableBdcLib)();
+typedef void(WINAPI* PFN_DeletePrinterStatusUsb)(void* block);
 typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
                                             LONG optionCount, MibOptionItem* options, LONG trayCount,
                                             InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);
@@ -136,6 +138,14 @@ LONG AcquireFailureMessage(LONG result) {
   }
 }
 
+void ReleaseUsbStatus(const void* session) {
+  FrameworkWorkArea* w = FrameworkArea(session);
+  if (!w || !w->pUsbStatus) return;
+  auto release = reinterpret_cast<PFN_DeletePrinterStatusUsb>(DDProcEntryPoint(DD_DeletePrinterStatus_USB));
+  if (release) release(w->pUsbStatus);
+  w->pUsbStatus = nullptr;
+}
+
 void ResolveDeviceAddressOnly(HWND, const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   CHAR* address = SessionDeviceAddress(session);
@@ -155,6 +165,43 @@ void ResolveDeviceAddressOnly(HWND, const void* session) {
 
 namespace {
 
+// The device's own answer to the query: over USB by the status job (its query stays open in the page
+// context), over the network by the device-communication library. An OPTION_REQUEST_ code.
+LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* model, bool usb, LPCSTR address) {
+  if (usb) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    if (!w) return OPTION_REQUEST_MISSING_ARGUMENT;
+    ReleaseUsbStatus(session);
+    // The work area is packed: the query is kept through a value, not a pointer to its field.
+    void* block = nullptr;
+    const LONG result = QueryUsbDeviceStatus(DDProcModule(), GetSessionPrinter(session), &block,
+                                             static_cast<LONG>(q->nOptionCount), q->pOptions,
+                                             static_cast<LONG>(q->nTrayCount), q->pTrays);
+    w->pUsbStatus = block;
+    return result;
+  }
+  auto access = reinterpret_cast<PFN_IsAccessOK>(DDProcEntryPoint(DD_MIB_IsAccessOK));
+  auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+  if (!query) return OPTION_REQUEST_NO_LIBRARY;
+  CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
+  SessionCommunity(session, community, sizeof community);
+  LONG result = ADDRESS_OK;
+  // The device must first answer the community at all: a silent device or a refused community
+  // ends here, within the SNMP session's time-out.
+  if (!model->SNMP_MIBResend && (!access || !access(address, community))) {
+    result = OPTION_REQUEST_NO_ANSWER;
+  } else {
+    LONG supported = 0;
+    if (!query(kAcquireRequestMask, 0, address, &supported, static_cast<LONG>(q->nOptionCount), q->pOptions,
+               static_cast<LONG>(q->nTrayCount), q->pTrays, community, nullptr))
+      result = OPTION_REQUEST_NO_ANSWER;
+    else if (!supported)
+      result = OPTION_REQUEST_UNSUPPORTED;
+  }
+  WipeSecret(community, sizeof community);
+  return result;
+}
+
 // The acquisition of both ways in; ex: the refresh button's, which asks when another machine answers.
 BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex, LONG* cancelled, LONG* reset,
                  LONG* authChanged) {
@@ -163,6 +210,8 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
   CHAR* address = SessionDeviceAddress(session);
   const ModelData* model = ProcModel();
   if (!c || !d || !address || !q || !model) return FALSE;
+  WaitDialog wait;
+  InitWaitDialog(&wait, GetSessionPrinter(session));
   c->bAddressResolved = 0;
   c->bDeviceAnswered = 0;
   q->bKeyObtained = 0;
@@ -172,31 +221,17 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
                     ? GetPrinterIPAddress(TRUE, DDProcModule(), name, d, &usb, address)
                     : ADDRESS_CANNOT_OPEN;
   auto usable = reinterpret_cast<PFN_IsEnableBdcLib>(DDProcEntryPoint(DD_IsEnableBdcLib));
-  auto access = reinterpret_cast<PFN_IsAccessOK>(DDProcEntryPoint(DD_MIB_IsAccessOK));
   auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
-  if (result == ADDRESS_OK && usb) result = OPTION_REQUEST_NO_LIBRARY;  // USB acquisition is not built here
-  else if (result == ADDRESS_OK && (!usable || !usable() || !query)) result = OPTION_REQUEST_NO_LIBRARY;
+  if (result == ADDRESS_OK && !usb && (!usable || !usable() || !query)) result = OPTION_REQUEST_NO_LIBRARY;
   if (result == ADDRESS_OK) {
-    c->bUsb = 0;
+    c->bUsb = usb;
     c->bAddressResolved = 1;
     if (!AllocDevOptionNames(q, d)) {
       result = OPTION_REQUEST_NO_MEMORY;
     } else {
-      CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
-      SessionCommunity(session, community, sizeof community);
-      // The device must first answer the community at all: a silent device or a refused community
-      // ends here, within the SNMP session's time-out.
-      if (!model->SNMP_MIBResend && (!access || !access(address, community))) {
-        result = OPTION_REQUEST_NO_ANSWER;
-      } else {
-        LONG supported = 0;
-        if (!query(kAcquireRequestMask, 0, address, &supported, static_cast<LONG>(q->nOptionCount), q->pOptions,
-                   static_cast<LONG>(q->nTrayCount), q->pTrays, community, nullptr))
-          result = OPTION_REQUEST_NO_ANSWER;
-        else if (!supported)
-          result = OPTION_REQUEST_UNSUPPORTED;
-      }
-      WipeSecret(community, sizeof community);
+      StartWaitDialog(&wait, owner);
+      result = QueryDevice(session, q, model, usb != 0, address);
+      StopWaitDialog(&wait);
     }
   }
   c->nLastAcquireResult = result;
@@ -222,7 +257,8 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
     std::memcpy(d->nOptionValue, defaults.nOptionValue, sizeof d->nOptionValue);
     if (reset) *reset = 1;
   }
-  AcquireFromWebService(owner, session, q, address, authChanged);
+  // A USB printer has no web service.
+  if (!usb) AcquireFromWebService(owner, session, q, address, authChanged);
   return TRUE;
 }
 

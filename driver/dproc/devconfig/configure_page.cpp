@@ -774,7 +774,10 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
       return 0;
     }
     case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 7000); return 1;
-    case WM_DESTROY: ForgetDevicePapers(session); return 0;
+    case WM_DESTROY:
+      ReleaseUsbStatus(session);
+      ForgetDevicePapers(session);
+      return 0;
     default: return 0;
   }
 }

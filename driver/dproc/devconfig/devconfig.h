@@ -48,6 +48,13 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
                          LPCWSTR printerName, BOOL readOptions, BOOL readTrays, LONG, LONG, LONG, DEVOPTION* pDevOption,
                          LONG* pOptionsChanged, LONG* pTraysChanged, LONG, LPCSTR community,
                          DeviceQueryWaitInfo* wait);
+// The USB road of a device query: the status job's answer, the model check, then the options and
+// trays asked (none asked: not read). The status query is left in *block, for the caller to release
+// through the device-dependent library. An OPTION_REQUEST_ code.
+LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, void** block, LONG optionCount, MibOptionItem* options,
+                          LONG trayCount, InputTrayStatus* trays);
+// Releases the USB status query the page context holds, if any.
+void ReleaseUsbStatus(const void* session);
 DRVEXPORT BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNeeded, HANDLE* phPrinter);
 
 // ---- the acquisition record ----

@@ -199,6 +199,24 @@ BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNee
   return found;
 }
 
+LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, void** block, LONG optionCount, MibOptionItem* options,
+                          LONG trayCount, InputTrayStatus* trays) {
+  if (block) *block = nullptr;
+  if (!ddproc || !block) return OPTION_REQUEST_MISSING_ARGUMENT;
+  auto status = reinterpret_cast<PFN_GetPrinterStatusUsb>(GetProcAddress(ddproc, "DDProc_GetPrinterStatus_USB"));
+  auto supported = reinterpret_cast<PFN_IsSupportModelUsb>(GetProcAddress(ddproc, "DDProc_IsSupportModel_USB"));
+  auto readOptions = reinterpret_cast<PFN_OptionRequestUsb>(GetProcAddress(ddproc, "DDProc_OptionRequest_USB"));
+  auto readTrays = reinterpret_cast<PFN_InputTrayStatusUsb>(GetProcAddress(ddproc, "DDProc_InputTrayStatus_USB"));
+  if (!status || !supported || !readOptions || !readTrays) return OPTION_REQUEST_NO_EXPORT;
+  // The status job waits up to about five seconds for the port's answer.
+  *block = status(printer);
+  if (!*block) return OPTION_REQUEST_NO_ANSWER;
+  if (!supported(printer, *block)) return OPTION_REQUEST_UNSUPPORTED;
+  if (optionCount > 0 && options && !readOptions(printer, *block, optionCount, options)) return OPTION_REQUEST_USB_OPTIONS;
+  if (trayCount > 0 && trays && !readTrays(printer, *block, trayCount, trays)) return OPTION_REQUEST_USB_TRAYS;
+  return OPTION_REQUEST_OK;
+}
+
 LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCSTR address, HMODULE ddproc,
                          LPCWSTR printerName, BOOL readOptions, BOOL readTrays, LONG, LONG, LONG, DEVOPTION* pDevOption,
                          LONG* pOptionsChanged, LONG* pTraysChanged, LONG, LPCSTR community,
@@ -261,13 +279,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
       }
     }
     if (usb) {
-      usbBlock = reinterpret_cast<PFN_GetPrinterStatusUsb>(f[0])(printer);
-      if (!usbBlock) result = OPTION_REQUEST_NO_ANSWER;
-      else if (!reinterpret_cast<PFN_IsSupportModelUsb>(f[2])(printer, usbBlock)) result = OPTION_REQUEST_UNSUPPORTED;
-      else if (readOptions && !reinterpret_cast<PFN_OptionRequestUsb>(f[4])(printer, usbBlock, optionCount, optionItems))
-        result = OPTION_REQUEST_USB_OPTIONS;
-      else if (readTrays && !reinterpret_cast<PFN_InputTrayStatusUsb>(f[5])(printer, usbBlock, trayCount, trayItems))
-        result = OPTION_REQUEST_USB_TRAYS;
+      result = QueryUsbDeviceStatus(ddproc, printer, &usbBlock, optionCount, optionItems, trayCount, trayItems);
     } else if (!reinterpret_cast<PFN_IsEnableBdcLib>(f[3])()) {
       result = OPTION_REQUEST_NO_LIBRARY;
     } else {

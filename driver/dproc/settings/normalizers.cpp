@@ -5,6 +5,7 @@
 
 #include "dproc_internal.h"
 #include "model_data.h"
+#include "pages/page_neighbours.h"
 #include "sheet_session.h"
 
 namespace {
@@ -110,6 +111,11 @@ BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
 // Only host-built sessions (first byte not 0) reset spool settings, and this system builds none.
 BOOL ResetSessionLayout(const void*) { return FALSE; }
 BOOL ResetSessionDuplex(const void*) { return FALSE; }
+
+// The host's option items and their changed mark belong to host-built contexts (first byte not 0), like
+// the spool resets above; a sheet of the user-interface core keeps its changes in its own record, and
+// this system builds no other kind with host items, so the notice ends here.
+void NotifyHostChanged(const void*, LONG) {}
 
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* buffer) {
     OEMDEV* own = GetDocSettings(pageParam);

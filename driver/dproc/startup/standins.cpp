@@ -34,7 +34,6 @@ __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
 // paper and profile combos and the device authentication come with their own pages; until then the
 // pages run without them.
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
-__attribute__((weak)) void NotifyHostChanged(const void*, LONG) {}
 
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }

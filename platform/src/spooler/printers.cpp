@@ -259,6 +259,17 @@ WINPLAT_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinte
 WINPLAT_API BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
   auto h = PrinterOf(hPrinter);
   if (!h) return FALSE;
+  // Level 0 carries a command alone: pausing or resuming the queue.
+  if (Level == 0 && (Command == PRINTER_CONTROL_PAUSE || Command == PRINTER_CONTROL_RESUME)) {
+    if (!NeedAdmin(*h)) return FALSE;
+    const LONG rc = WritePrinterKey(h->keyName, [&](reg::Hive&, reg::Key& k) -> LONG {
+      DWORD status = NumberOf(k.Find(kStatus));
+      status = Command == PRINTER_CONTROL_PAUSE ? status | PRINTER_STATUS_PAUSED : status & ~PRINTER_STATUS_PAUSED;
+      k.Set(kStatus, REG_DWORD, NumberBytes(status));
+      return ERROR_SUCCESS;
+    });
+    return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+  }
   if (Command != 0 || (!pPrinter && Level != 0)) return Fail(ERROR_INVALID_PARAMETER);
   LONG rc = ERROR_SUCCESS;
   switch (Level) {
