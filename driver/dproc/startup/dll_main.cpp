@@ -1,5 +1,6 @@
 // DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
-// loaded here once per process attach and released at the detach, in fixed orders. Attaching never
+// loaded here once per process attach and released at the detach, in fixed orders. The message texts
+// and the per-page work banks, which a print never reads, wait for their first user. Attaching never
 // fails: a missing companion or data file leaves only its feature out.
 #include <cstring>
 
