@@ -191,6 +191,10 @@ static_assert(sizeof(FeatureWorkEntry) == WORK_BANK_ENTRY_SIZE);
 FeatureWorkEntry* FeatureWorkBanks();
 BOOL AllocFeatureWorkBuffers(const ModelData* model, DWORD relationCount);
 void FreeFeatureWorkBuffers();
+// At the attach: the banks are allocated for the process's model at their first use, since only the
+// per-page settings and their constraints read them. Forgotten (and freed) at the detach.
+void DeferFeatureWorkBuffers(DWORD relationCount);
+void ForgetDeferredWorkBuffers();
 
 // ---- text helpers ----
 // Case-blind (ASCII) equality over the whole of both texts.

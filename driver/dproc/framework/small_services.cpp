@@ -6,6 +6,7 @@
 #include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "proc_state.h"
+#include "texts/deferred_texts.h"
 #include "texts/key_items.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
@@ -101,12 +102,19 @@ void LoadTabTooltipTexts(ZpdFile* file) {
         });
 }
 
-const WCHAR* TabTooltipText(int row) { return row >= 0 && row < 9 ? g_tabTips[row].szTip : nullptr; }
-const WCHAR* TabTooltipTitle(int row) { return row >= 0 && row < 9 ? g_tabTips[row].szTitle : nullptr; }
+const WCHAR* TabTooltipText(int row) {
+    LoadDeferredUiTexts();
+    return row >= 0 && row < 9 ? g_tabTips[row].szTip : nullptr;
+}
+const WCHAR* TabTooltipTitle(int row) {
+    LoadDeferredUiTexts();
+    return row >= 0 && row < 9 ? g_tabTips[row].szTitle : nullptr;
+}
 
 void FillTabTooltips(HWND tab) {
     HWND tip = reinterpret_cast<HWND>(SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0));
     if (!tip) return;
+    LoadDeferredUiTexts();
     const LRESULT count = SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         RECT r = {};

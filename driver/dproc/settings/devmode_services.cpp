@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "proc_state.h"
+#include "startup/first_use.h"
 #include "win/kernel.h"
 #include "win/spooler.h"
 #include "win/strings.h"
@@ -425,9 +426,24 @@ LONG GetMaxDigitCount(LONG a, LONG b) {
 namespace {
 FeatureWorkEntry g_banks[WORK_BANK_COUNT][WORK_BANK_SLOTS];
 static_assert(sizeof(g_banks) == 81920 && sizeof(g_banks[0]) == WORK_BANK_SIZE);
+FirstUseStep g_banksStep;
+DWORD g_deferredRelations = 0;  // written before arming, read by the step
 }  // namespace
 
-FeatureWorkEntry* FeatureWorkBanks() { return &g_banks[0][0]; }
+FeatureWorkEntry* FeatureWorkBanks() {
+    g_banksStep.Run([] { AllocFeatureWorkBuffers(ProcModel(), g_deferredRelations); });
+    return &g_banks[0][0];
+}
+
+void DeferFeatureWorkBuffers(DWORD relationCount) {
+    g_deferredRelations = relationCount;
+    g_banksStep.Arm();
+}
+
+void ForgetDeferredWorkBuffers() {
+    g_banksStep.Disarm();
+    FreeFeatureWorkBuffers();
+}
 
 BOOL AllocFeatureWorkBuffers(const ModelData* model, DWORD relationCount) {
     LONG slots = model ? model->PPS_LVEditLines : 0;

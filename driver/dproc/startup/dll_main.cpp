@@ -1,5 +1,6 @@
 // DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
-// loaded here once per process attach and released at the detach, in fixed orders. Attaching never
+// loaded here once per process attach and released at the detach, in fixed orders. The message texts
+// and the per-page work banks, which a print never reads, wait for their first user. Attaching never
 // fails: a missing companion or data file leaves only its feature out.
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "framework/hints.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
+#include "texts/deferred_texts.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
 #include "win/memory.h"
@@ -55,7 +57,6 @@ HMODULE g_ddproc = nullptr;
 FARPROC g_ddEntries[DDPROC_ENTRY_COUNT] = {};
 HGLOBAL g_hintBlocks[CONSTRAINT_HINT_BLOCK_ROWS][2] = {};
 ConstraintDataHeader g_constraintHeader = {};
-bool g_workBanks = false;
 
 // This module's path with its last 12 characters (the length of "ZELTOR_U.DLL") replaced by name.
 BOOL CompanionBySuffix(LPCWSTR name, WCHAR (&path)[MAX_PATH + 1]) {
@@ -79,7 +80,7 @@ void ProcessAttach(HINSTANCE module) {
     InitializeCriticalSection(&g_qrvxLock);           // 4
     g_qrvxLockMade = true;
     LoadQRVXLibrary();                                // 5
-    AllocMessagePools();                              // 6
+    DeferUiTexts(module);                             // 6: the pools and their texts at first use
     InstallFrameworkConstraintUi();
     for (auto& row : g_hintBlocks) {                  // 7
         row[0] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 400);
@@ -95,7 +96,7 @@ void ProcessAttach(HINSTANCE module) {
     const ModelData* model = ProcModel();
     // Without model data there are no per-page slots and no constraint relations.
     if (model) {
-        g_workBanks = AllocFeatureWorkBuffers(model, g_constraintHeader.dwRecordCount) != FALSE;  // 12
+        DeferFeatureWorkBuffers(g_constraintHeader.dwRecordCount);  // 12: at their first use
         ConstraintFeatureTable = BuildConstraintFeatureTable();                                  // 13
         SelectBindingEdgeFeature(ProcBuiltInOemDev());                                   // 14
         BuildConstraintRelationTable(static_cast<LONG>(g_constraintHeader.dwRecordCount));      // 15
@@ -108,15 +109,15 @@ void ProcessAttach(HINSTANCE module) {
 }
 
 void ProcessDetach() {
-    FreeMessagePools();                               // 1
+    ForgetDeferredUiTexts();                          // 1
+    FreeMessagePools();
     for (auto& row : g_hintBlocks)                    // 2
         for (HGLOBAL& h : row) {
             if (h) GlobalFree(h);
             h = nullptr;
         }
     DestroyStopIconToolTips();                        // 3
-    if (g_workBanks) FreeFeatureWorkBuffers();        // 4
-    g_workBanks = false;
+    ForgetDeferredWorkBuffers();                      // 4
     if (g_qrvxLockMade) {                             // 5
         EnterCriticalSection(&g_qrvxLock);
         if (g_qrvx) FreeLibrary(g_qrvx);

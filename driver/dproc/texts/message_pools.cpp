@@ -4,6 +4,7 @@
 
 #include "key_items.h"
 #include "proc_state.h"
+#include "texts/deferred_texts.h"
 #include "ui_texts.h"
 #include "win/memory.h"
 
@@ -63,8 +64,12 @@ void FreeMessagePools() {
     }
 }
 
-HGLOBAL PoolHandle(int kind) { return kind >= 0 && kind < POOL_COUNT ? g_pools[kind] : nullptr; }
+HGLOBAL PoolHandle(int kind) {
+    LoadDeferredUiTexts();
+    return kind >= 0 && kind < POOL_COUNT ? g_pools[kind] : nullptr;
+}
 HGLOBAL LongTextHandle(int kind) {
+    LoadDeferredUiTexts();
     HGLOBAL* block = LongBlockOf(kind);
     return block ? *block : nullptr;
 }
@@ -102,6 +107,7 @@ DWORD GetPoolText(int kind, DWORD number, WCHAR* buffer, DWORD chars) {
     if (!buffer || !chars) return 0;
     std::memset(buffer, 0, chars * sizeof(WCHAR));
     if (kind < 0 || kind >= POOL_COUNT) return 0;
+    LoadDeferredUiTexts();
     HGLOBAL block = nullptr;
     DWORD limit = MESSAGE_POOL_CHARS;
     size_t offset = 0;

@@ -12,6 +12,7 @@
 #include "startup/standins.h"
 #include "constraints/constraint_engine.h"
 #include "ui_texts.h"
+#include "texts/deferred_texts.h"
 #include "win/modules.h"
 #include "win/strings.h"
 
@@ -61,7 +62,7 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
         InstallBuiltInSettings(file, model, TRUE, hasPaper ? paper : nullptr, module, FONT_LIBRARY_FILE_NAME);
     ApplyBuiltInFinishingPositions(model);
     LoadTextsFromModelFile(file, model);
-    LoadTabTooltipTexts(file);
+    if (!UiTextsDeferred()) LoadTabTooltipTexts(file);
     LoadImportExportErrorTexts(file);
     LoadEncryptionConfig(file);
     LoadMessageTexts(file);

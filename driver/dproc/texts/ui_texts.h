@@ -1,7 +1,7 @@
 // The library's built-in text tables and lists, filled once from the model-data file when the process
 // attaches the library: the display-text tables of the pages and dialogs, the built-in option lists,
-// the message pools, the limits of numeric settings and the single texts. All of it is read-only
-// between the start-up and the shut-down.
+// the message pools (at their first read, texts/deferred_texts.h), the limits of numeric settings and
+// the single texts. All of it is read-only between the start-up and the shut-down.
 #pragma once
 #include "win/types.h"
 
