@@ -110,6 +110,7 @@ BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
 // Only host-built sessions (first byte not 0) reset spool settings, and this system builds none.
 BOOL ResetSessionLayout(const void*) { return FALSE; }
 BOOL ResetSessionDuplex(const void*) { return FALSE; }
+BOOL SelectHostItemParam(const void*, DWORD, LPCWSTR) { return FALSE; }
 
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* buffer) {
     OEMDEV* own = GetDocSettings(pageParam);
