@@ -127,6 +127,14 @@ const PlatResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, WORD l
   return nullptr;
 }
 
+// The module's table, or null with the reason as the last error.
+const PlatResourceTable* TableOrError(HMODULE module) {
+  DWORD error = 0;
+  const PlatResourceTable* t = TableOf(module, error);
+  if (!t) SetLastError(error);
+  return t;
+}
+
 // Two names (or two types) of the table are the same: both the same ordinal or the same stored text.
 bool SameKey(const WCHAR* a, WORD aId, const WCHAR* b, WORD bId) {
   if (a || b) return a && b && std::u16string_view(a) == b;
@@ -235,12 +243,8 @@ WINPLAT_API BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUM
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD error = 0;
-  const PlatResourceTable* t = TableOf(hModule, error);
-  if (!t) {
-    SetLastError(error);
-    return FALSE;
-  }
+  const PlatResourceTable* t = TableOrError(hModule);
+  if (!t) return FALSE;
   const PlatResourceEntry* last = nullptr;
   bool any = false;
   for (DWORD i = 0; i < t->count; ++i) {
@@ -268,12 +272,8 @@ WINPLAT_API BOOL WINAPI EnumResourceTypesW(HMODULE hModule, ENUMRESTYPEPROCW lpE
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD error = 0;
-  const PlatResourceTable* t = TableOf(hModule, error);
-  if (!t) {
-    SetLastError(error);
-    return FALSE;
-  }
+  const PlatResourceTable* t = TableOrError(hModule);
+  if (!t) return FALSE;
   const PlatResourceEntry* last = nullptr;
   for (DWORD i = 0; i < t->count; ++i) {
     const PlatResourceEntry& e = t->entries[i];
@@ -295,12 +295,8 @@ WINPLAT_API BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD error = 0;
-  const PlatResourceTable* t = TableOf(hModule, error);
-  if (!t) {
-    SetLastError(error);
-    return FALSE;
-  }
+  const PlatResourceTable* t = TableOrError(hModule);
+  if (!t) return FALSE;
   bool typeSeen = false, nameSeen = false;
   for (DWORD i = 0; i < t->count; ++i) {
     const PlatResourceEntry& e = t->entries[i];
