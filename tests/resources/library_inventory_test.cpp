@@ -170,7 +170,8 @@ std::string GroupsNameTheirImages(const Library& l, LPCWSTR groupType, const std
     r.U16();
     const uint16_t count = r.U16();
     for (uint16_t k = 0; k < count && r.ok; ++k) {
-      r.Get(12);  // size, colours, planes and bits (or the cursor's hot spot), the bytes
+      // Size and colours, planes and bits (or the cursor's hot spot), the bytes.
+      for (int skip = 0; skip < 3; ++skip) r.U32();
       const unsigned image = r.U16();
       if (!l.Languages(imageType, image)) wrong += " group " + std::to_string(group) + " names " + std::to_string(image);
     }
