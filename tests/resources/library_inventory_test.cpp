@@ -133,7 +133,9 @@ std::string Runs(const std::vector<unsigned>& ids) {
   for (size_t i = 0; i < ids.size();) {
     size_t j = i;
     while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
-    out += (out.empty() ? "" : " ") + std::to_string(ids[i]) + (j > i ? "-" + std::to_string(ids[j]) : "");
+    if (!out.empty()) out.push_back(' ');
+    out.append(std::to_string(ids[i]));
+    if (j > i) out.append("-").append(std::to_string(ids[j]));
     i = j + 1;
   }
   return out.empty() ? "none" : out;
@@ -319,7 +321,7 @@ std::string TaggedWith(const Library& l, const std::vector<std::u16string>& type
     if (t == l.types.end()) continue;
     for (const auto& [id, languages] : t->second)
       if (languages != std::vector<WORD>{wanted(id)})
-        wrong += " " + std::string(type.begin(), type.end()) + "/" + std::to_string(id);
+        wrong.append(" ").append(type.begin(), type.end()).append("/").append(std::to_string(id));
   }
   return wrong;
 }
