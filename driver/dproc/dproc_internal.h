@@ -112,6 +112,8 @@ BOOL NormalizeSheetKindSetting(const ModelData* model, OEMDEV* pOemDev);
 BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam);
 BOOL ResetSessionLayout(const void* pageParam);
 BOOL ResetSessionDuplex(const void* pageParam);
+// Chooses the host's standard item (7 duplex) by its text; nothing for a sheet of our own.
+BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR text);
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* pBuffer);
 
 // ---- the watermark of the settings ----

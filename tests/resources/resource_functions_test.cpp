@@ -2,6 +2,7 @@
 // functions: every resource kind, the dialog template parsed into its controls, languages, strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -383,6 +384,55 @@ TEST_F(ResourceModule, EnumeratesEachNameOnce) {
   EXPECT_EQ(named, u"CLIP");
   EXPECT_FALSE(EnumResourceNamesW(module_, MAKEINTRESOURCEW(99), byName, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+}
+
+// Types come once each, named before ordinals and ordinals ascending; a resource's languages come
+// once each, and a missing type or name is told apart.
+TEST_F(ResourceModule, EnumeratesTypesAndLanguages) {
+  std::vector<std::u16string> types;
+  auto collect = [](HMODULE, LPWSTR type, LONG_PTR lp) -> BOOL {
+    auto* out = reinterpret_cast<std::vector<std::u16string>*>(lp);
+    out->push_back(IS_INTRESOURCE(type) ? u"#" + std::u16string(1, static_cast<char16_t>(reinterpret_cast<uintptr_t>(type)))
+                                        : std::u16string(type));
+    return TRUE;
+  };
+  ASSERT_TRUE(EnumResourceTypesW(module_, collect, reinterpret_cast<LONG_PTR>(&types)));
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(types.front(), u"AVI");
+  for (size_t i = 2; i < types.size(); ++i) EXPECT_LT(types[i - 1][1], types[i][1]) << i;
+  for (WORD wanted : {2, 3, 5, 6, 14, 16, 258, 259})
+    EXPECT_NE(std::find(types.begin(), types.end(), u"#" + std::u16string(1, static_cast<char16_t>(wanted))), types.end())
+        << wanted;
+
+  struct Case {
+    LPCWSTR type, name;
+    std::vector<WORD> languages;
+    DWORD error;
+  } cases[] = {{RT_DIALOG, MAKEINTRESOURCEW(100), {0x0409, 0x0411}, 0},
+               {RT_DIALOG, MAKEINTRESOURCEW(101), {0x0409}, 0},
+               {RT_STRING, MAKEINTRESOURCEW(1), {0x0409, 0x0411}, 0},
+               {u"avi", u"clip", {0x0409}, 0},
+               {RT_DIALOG, MAKEINTRESOURCEW(4711), {}, ERROR_RESOURCE_NAME_NOT_FOUND},
+               {MAKEINTRESOURCEW(99), MAKEINTRESOURCEW(1), {}, ERROR_RESOURCE_TYPE_NOT_FOUND}};
+  auto languages = [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR lp) -> BOOL {
+    reinterpret_cast<std::vector<WORD>*>(lp)->push_back(language);
+    return TRUE;
+  };
+  for (const Case& c : cases) {
+    std::vector<WORD> got;
+    SetLastError(0);
+    const BOOL ok = EnumResourceLanguagesW(module_, c.type, c.name, languages, reinterpret_cast<LONG_PTR>(&got));
+    EXPECT_EQ(ok != FALSE, c.error == 0) << c.error;
+    EXPECT_EQ(got, c.languages) << c.error;
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+  auto stop = [](HMODULE, LPWSTR, LONG_PTR) -> BOOL { return FALSE; };
+  EXPECT_FALSE(EnumResourceTypesW(module_, stop, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_ENUM_USER_STOP));
+  EXPECT_FALSE(EnumResourceTypesW(nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(ResourceModule, HandleOfAnotherModuleIsRefused) {

@@ -59,6 +59,16 @@ class Zui : public zt::MachineTest {
     ASSERT_TRUE(PlatInstallPrinter(u"ZELTOR TL8810", u"ZELTOR TL8810 PCL XL",
                                    std::u16string(wide.begin(), wide.end()).c_str(), u"LPT1:", nullptr));
   }
+  // The templates of the library, each checked to have its row in the gallery's index; their number.
+  int IndexedTemplates(const std::string& index, const fs::path& library) {
+    const auto list = Run({"list", "--module", library.string()});
+    EXPECT_EQ(list.exitCode, 0) << list.output;
+    std::istringstream ids(list.output);
+    int templates = 0;
+    for (std::string id; std::getline(ids, id); ++templates)
+      EXPECT_NE(index.find("</td><td>" + id + "</td><td>"), std::string::npos) << "template " << id << " is not in the index";
+    return templates;
+  }
   static void ExpectLines(const zt::ProgramRun& run, const std::vector<std::string>& lines, const std::string& name) {
     for (const std::string& line : lines)
       EXPECT_NE(run.output.find(line), std::string::npos) << name << ": no \"" << line << "\" in\n" << run.output;
@@ -243,7 +253,8 @@ TEST_F(Zui, ReplaysAScript) {
 }
 
 // The gallery finds every page of both sheets and the popup behind the Paper page's button, pictures
-// them and lists them with their titles, templates and openers; the page's question is listed too.
+// them and lists them with their titles, templates and openers; the page's question is listed too;
+// the dialog library's other templates follow, each opened on its own.
 TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
   InstallStandInPrinter();
   const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "all";
@@ -269,8 +280,10 @@ TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
     EXPECT_TRUE(IsPng(entry.path())) << entry.path();
     EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos) << entry.path();
   }
-  // My Tab, Basics, Configure, Settings and the popup.
+  // My Tab, Basics, Configure, Settings and the popup: all the templates of the stand-in library.
   EXPECT_EQ(pictures, 5);
+  EXPECT_EQ(IndexedTemplates(index, fs::path(UI_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL"), 5);
+  EXPECT_EQ(index.find("<td>template</td>"), std::string::npos) << index;
 }
 
 TEST_F(Zui, SavesThePreviewOfGivenSettings) {
@@ -358,7 +371,11 @@ TEST_F(Zui, DrivesTheBuildsDriver) {
   const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "build";
   const auto gallery = Run({"gallery", dir.string(), kPrinter});
   EXPECT_NE(gallery.output.find("document page \"My Tab\" 800 -> "), std::string::npos) << gallery.output;
-  EXPECT_TRUE(fs::exists(dir / "index.html")) << gallery.output;
+  // Every template of the dialog library is pictured: those no page or popup opened on their own.
+  const std::string index = ReadAll(dir / "index.html");
+  EXPECT_GT(IndexedTemplates(index, fs::path(zt::BinDir()) / "ZELTOR_S.DLL"), 100);
+  EXPECT_NE(index.find("<td>template</td><td>211</td><td>the dialog library</td>"), std::string::npos) << index;
+  EXPECT_NE(gallery.output.find("-template-211.png"), std::string::npos) << gallery.output;
 }
 
 // The preview pane of both device pages shows the printer, and the document page's once its view

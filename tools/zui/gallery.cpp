@@ -1,6 +1,6 @@
 // zui gallery: every page of a printer's document and printer sheets and every popup that a page's
-// buttons open, each saved as a PNG picture, with an index page naming each picture's title, template
-// and what opens it. Pages and popups are found as a person finds them: every tab is chosen, every push
+// buttons open, then every other template of the driver's dialog library opened on its own, each saved
+// as a PNG picture, with an index page naming each picture's title, template and what opens it. Pages and popups are found as a person finds them: every tab is chosen, every push
 // button of a page (and of the popups it opens) is pressed; a popup is pictured and cancelled. The
 // message boxes that buttons show are listed with their texts.
 #include "gallery.h"
@@ -9,15 +9,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "error_text.h"
 #include "sheets.h"
 #include "steps.h"
+#include "template_view.h"
 #include "utf8_text.h"
 #include "win/automation.h"
 #include "win/commctrl.h"
+#include "win/modules.h"
 #include "win/prsht.h"
+#include "win/resources.h"
 #include "win/spooler.h"
 
 namespace zui {
@@ -86,6 +91,32 @@ class Gallery {
           Popups(page, which + " page \"" + title + "\"", 0);
         }
       }
+    }
+  }
+
+  // Every template of the dialog library that no page or popup showed, opened on its own.
+  void Templates(HMODULE library) {
+    std::set<UINT> shown;
+    for (const Entry& e : entries_)
+      if (!e.file.empty() && e.templateId) shown.insert(e.templateId);
+    std::vector<UINT> ids;
+    EnumResourceNamesW(library, RT_DIALOG, [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR lp) -> BOOL {
+      if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<UINT>*>(lp)->push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+      return TRUE;
+    }, reinterpret_cast<LONG_PTR>(&ids));
+    for (UINT id : ids) {
+      if (shown.count(id)) continue;
+      TemplateView view;
+      if (!OpenTemplate(library, MAKEINTRESOURCEW(id), view)) {
+        std::cerr << "zui: cannot open the template " << id << " (" << ztool::ErrorText(GetLastError()) << ")\n";
+        failed_ = true;
+        continue;
+      }
+      const std::string title = Narrow(automation::TextOf(view.dialog));
+      const std::string file = Save(view.dialog, "template-" + std::to_string(id));
+      entries_.push_back({file, "template", title, id, "the dialog library", ""});
+      std::cout << "template \"" << Escape(automation::TextOf(view.dialog)) << "\" " << id << " -> " << file << "\n";
+      view.Close();
     }
   }
 
@@ -235,7 +266,17 @@ int GalleryCommand(int argc, char** argv) {
               << (opened ? std::string("the driver showed no sheet") : DriverFailure(h, GetLastError())) << ")\n";
     gallery.Failed();
   }
+  // The templates no page or popup showed, from the dialog library of the printer's driver.
+  const std::u16string folder = DriverFolder(h);
   ClosePrinter(h);
+  HMODULE templates = folder.empty() ? nullptr : LoadLibraryW((folder + u"ZELTOR_S.DLL").c_str());
+  if (templates) {
+    gallery.Templates(templates);
+    FreeLibrary(templates);
+  } else {
+    std::cerr << "zui: the driver's dialog library does not load (" << ztool::ErrorText(GetLastError()) << ")\n";
+    gallery.Failed();
+  }
 
   const std::string index = (fs::path(dir) / "index.html").string();
   if (!gallery.WriteIndex(printer)) {
@@ -248,9 +289,10 @@ int GalleryCommand(int argc, char** argv) {
 
 void GalleryUsage(std::ostream& out) {
   out << "usage: zui gallery DIR [PRINTER]\n"
-         "  saves every page of the printer's document and printer sheets, and every popup that a page's\n"
-         "  buttons open (opened by its button, pictured, cancelled), as PNG pictures in DIR, with\n"
-         "  DIR/index.html listing each picture's title, template id and the control that opens it.\n"
+         "  saves every page of the printer's document and printer sheets, every popup that a page's\n"
+         "  buttons open (opened by its button, pictured, cancelled) and every other template of the\n"
+         "  driver's dialog library (opened on its own) as PNG pictures in DIR, with DIR/index.html\n"
+         "  listing each picture's title, template id and what opens it.\n"
          "  PRINTER defaults to \"" << kDefaultPrinter << "\", the printer zprint installs.\n";
 }
 

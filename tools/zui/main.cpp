@@ -5,7 +5,6 @@
 // drive property sheets; `gallery` saves every page and popup of a printer's sheets; `preview` saves
 // the preview pane's picture for given settings.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "preview.h"
 #include "sheets.h"
 #include "steps.h"
+#include "template_view.h"
 #include "utf8_text.h"
 #include "win/automation.h"
 #include "win/codepage.h"
@@ -55,8 +55,6 @@ HMODULE Load(const std::string& module) {
   }
   return LoadLibraryW(path.c_str());
 }
-
-INT_PTR CALLBACK Accept(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
 BOOL CALLBACK Name(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR) {
   if (IS_INTRESOURCE(name))
@@ -116,28 +114,13 @@ int main(int argc, char** argv) {
   }
   const std::u16string name = Wide(dialog);
   LPCWSTR id = numeric ? MAKEINTRESOURCEW(number) : name.c_str();
-  // A page template (WS_CHILD) opens inside a host window of its own.
-  HWND host = nullptr;
-  if (HRSRC res = FindResourceW(lib, id, RT_DIALOG)) {
-    const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(lib, res)));
-    const DWORD size = SizeofResource(lib, res);
-    DWORD style = 0;
-    if (bytes && size >= 16) {
-      const bool extended = bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
-      std::memcpy(&style, bytes + (extended ? 12 : 0), sizeof style);
-    }
-    if (style & WS_CHILD)
-      host = CreateWindowExW(WS_EX_CONTROLPARENT, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
-                             nullptr, lib, nullptr);
-  }
-  SetLastError(0);
-  HWND dlg = CreateDialogParamW(lib, id, host, Accept, 0);
-  if (!dlg) {
+  zui::TemplateView view;
+  if (!zui::OpenTemplate(lib, id, view)) {
     std::cerr << "zui: cannot open dialog " << dialog << " of " << module << " (" << ztool::ErrorText(GetLastError())
               << ")\n";
     return 1;
   }
-  ShowWindow(dlg, SW_SHOWNORMAL);
+  HWND dlg = view.dialog;
   RECT client{};
   GetClientRect(dlg, &client);
   std::cout << "dialog " << dialog << " \"" << zui::Escape(automation::TextOf(dlg)) << "\" " << client.right << "x"
@@ -155,7 +138,6 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  DestroyWindow(dlg);
-  if (host) DestroyWindow(host);
+  view.Close();
   return status;
 }

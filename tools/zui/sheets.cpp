@@ -173,18 +173,31 @@ HANDLE OpenNamedPrinter(const std::string& printer, bool administer) {
   return nullptr;
 }
 
-std::string MissingDriverFile(HANDLE printer) {
+namespace {
+// The printer's own driver files as its driver names them.
+std::vector<std::u16string> DriverFiles(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
-  if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return "";
+  if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return {};
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-  // The printer's own files, and the libraries its user-interface core loads from the same folder.
   std::vector<std::u16string> files;
   for (LPWSTR file : {info->pConfigFile, info->pDriverPath, info->pDataFile})
     if (file && *file) files.emplace_back(file);
+  return files;
+}
+}  // namespace
+
+std::u16string DriverFolder(HANDLE printer) {
+  const std::vector<std::u16string> files = DriverFiles(printer);
+  return files.empty() ? u"" : files[0].substr(0, files[0].find_last_of(u"\\/") + 1);
+}
+
+std::string MissingDriverFile(HANDLE printer) {
+  // The printer's own files, and the libraries its user-interface core loads from the same folder.
+  std::vector<std::u16string> files = DriverFiles(printer);
   if (!files.empty()) {
-    const std::u16string folder = files[0].substr(0, files[0].find_last_of(u"\\/") + 1);
+    const std::u16string folder = DriverFolder(printer);
     for (const char16_t* name : {u"ZELTOR_U.DLL", u"ZELTOR_S.DLL", u"ZELTOR_R.DLL"}) files.push_back(folder + name);
   }
   for (const std::u16string& file : files)

@@ -16,6 +16,8 @@ void SheetUsage(std::ostream& out);
 // The installed printer opened for its sheets: administered where this user may (the printer's own
 // sheet may then change it), else for use. Null with the reason told.
 HANDLE OpenNamedPrinter(const std::string& printer, bool administer);
+// The folder of the printer's driver files (ending in a separator), or "" when the driver names none.
+std::u16string DriverFolder(HANDLE printer);
 // The first of the printer's driver files (and the libraries its user-interface core loads beside them)
 // that its driver folder lacks, or "".
 std::string MissingDriverFile(HANDLE printer);

@@ -34,6 +34,7 @@
 #include "startup/startup.h"
 #include "settings_records.h"
 #include "startup/standins.h"
+#include "win/resources.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
@@ -180,6 +181,14 @@ SHORT DuplexKindOf(const ModelData* m, const OEMDEV* o) {
     return 0;
 }
 
+// The host's duplex item is chosen by its text, one text of the image library per duplex kind.
+std::u16string DuplexHostText(HMODULE images, SHORT kind) {
+    const UINT id = kind == DMDUP_SIMPLEX ? 9015 : kind == DMDUP_VERTICAL ? 9016 : kind == DMDUP_HORIZONTAL ? 9017 : 0;
+    WCHAR text[64] = {};
+    if (id && images && LoadStringW(images, id, text, 64) <= 0) text[0] = 0;
+    return text;
+}
+
 namespace {
 
 bool GetDuplexCombo(HWND page, const void* param) {
@@ -196,6 +205,7 @@ bool GetDuplexCombo(HWND page, const void* param) {
             dm->dmDuplex = kind;
             dm->dmFields |= DM_DUPLEX;
         }
+        SelectHostItemParam(param, 7, DuplexHostText(GetImgResInst(), kind).c_str());
     }
     AutoZoom(param);
     return true;

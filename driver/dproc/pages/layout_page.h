@@ -1,5 +1,7 @@
 // The Layout page's services that its neighbours call.
 #pragma once
+#include <string>
+
 #include "win/types.h"
 
 struct ModelData;
@@ -12,6 +14,9 @@ void UpdateLayoutControls(HWND page, const void* param);
 BOOL CheckChapterPages(HWND page, const void* param);
 // The working DEVMODE's dmDuplex for the settings (0: leave it).
 SHORT DuplexKindOf(const ModelData* model, const OEMDEV* settings);
+// The text of the host's duplex item for a duplex kind, from the image library's strings ("" for
+// kind 0, no library or no such string).
+std::u16string DuplexHostText(HMODULE images, SHORT kind);
 // Whether the model shows the Layout control at all (the model-data key of each control).
 BOOL IsLayoutItemAvailable(int id, const void* param);
 // 1 while the second image shift popup opens over a booklet or adhesive binding.

@@ -111,6 +111,7 @@ BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
 // Only host-built sessions (first byte not 0) reset spool settings, and this system builds none.
 BOOL ResetSessionLayout(const void*) { return FALSE; }
 BOOL ResetSessionDuplex(const void*) { return FALSE; }
+BOOL SelectHostItemParam(const void*, DWORD, LPCWSTR) { return FALSE; }
 
 // The host's option items and their changed mark belong to host-built contexts (first byte not 0), like
 // the spool resets above; a sheet of the user-interface core keeps its changes in its own record, and

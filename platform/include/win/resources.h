@@ -27,6 +27,9 @@
 #endif
 
 typedef BOOL(CALLBACK* ENUMRESNAMEPROCW)(HMODULE hModule, LPCWSTR lpType, LPWSTR lpName, LONG_PTR lParam);
+typedef BOOL(CALLBACK* ENUMRESTYPEPROCW)(HMODULE hModule, LPWSTR lpType, LONG_PTR lParam);
+typedef BOOL(CALLBACK* ENUMRESLANGPROCW)(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage,
+                                         LONG_PTR lParam);
 
 // Names and types are ordinals (MAKEINTRESOURCEW), "#123" for the ordinal 123, or names matched without
 // regard to case. FindResourceW takes the language in this order: neutral, the user's default language,
@@ -48,6 +51,12 @@ WINPLAT_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffe
 // ERROR_RESOURCE_ENUM_USER_STOP when the callback stops it.
 WINPLAT_API BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc,
                                            LONG_PTR lParam);
+// Calls lpEnumFunc once per resource type of the module (named ones first, then ordinals ascending).
+WINPLAT_API BOOL WINAPI EnumResourceTypesW(HMODULE hModule, ENUMRESTYPEPROCW lpEnumFunc, LONG_PTR lParam);
+// Calls lpEnumFunc once per language of the resource, ascending; FALSE with ERROR_RESOURCE_TYPE_NOT_FOUND
+// or ERROR_RESOURCE_NAME_NOT_FOUND when the module has no such resource.
+WINPLAT_API BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName,
+                                               ENUMRESLANGPROCW lpEnumFunc, LONG_PTR lParam);
 
 #pragma pack(push, 2)
 // Entry of an RT_GROUP_ICON resource (after a 6-byte header: reserved 0, type 1, count).

@@ -127,6 +127,20 @@ const PlatResourceEntry* Find(HMODULE module, LPCWSTR type, LPCWSTR name, WORD l
   return nullptr;
 }
 
+// The module's table, or null with the reason as the last error.
+const PlatResourceTable* TableOrError(HMODULE module) {
+  DWORD error = 0;
+  const PlatResourceTable* t = TableOf(module, error);
+  if (!t) SetLastError(error);
+  return t;
+}
+
+// Two names (or two types) of the table are the same: both the same ordinal or the same stored text.
+bool SameKey(const WCHAR* a, WORD aId, const WCHAR* b, WORD bId) {
+  if (a || b) return a && b && std::u16string_view(a) == b;
+  return aId == bId;
+}
+
 }  // namespace
 
 WINPLAT_API HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage) {
@@ -229,12 +243,8 @@ WINPLAT_API BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUM
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD error = 0;
-  const PlatResourceTable* t = TableOf(hModule, error);
-  if (!t) {
-    SetLastError(error);
-    return FALSE;
-  }
+  const PlatResourceTable* t = TableOrError(hModule);
+  if (!t) return FALSE;
   const PlatResourceEntry* last = nullptr;
   bool any = false;
   for (DWORD i = 0; i < t->count; ++i) {
@@ -242,9 +252,7 @@ WINPLAT_API BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUM
     if (!Matches(tk, e.typeName, e.typeId)) continue;
     any = true;
     // The table is sorted, so the languages of one name stand together.
-    if (last && ((last->name && e.name && std::u16string_view(last->name) == e.name) ||
-                 (!last->name && !e.name && last->nameId == e.nameId)))
-      continue;
+    if (last && SameKey(last->name, last->nameId, e.name, e.nameId)) continue;
     last = &e;
     LPWSTR name = e.name ? const_cast<LPWSTR>(e.name) : MAKEINTRESOURCEW(e.nameId);
     if (!lpEnumFunc(hModule, lpType, name, lParam)) {
@@ -254,6 +262,55 @@ WINPLAT_API BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUM
   }
   if (!any) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI EnumResourceTypesW(HMODULE hModule, ENUMRESTYPEPROCW lpEnumFunc, LONG_PTR lParam) {
+  if (!lpEnumFunc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const PlatResourceTable* t = TableOrError(hModule);
+  if (!t) return FALSE;
+  const PlatResourceEntry* last = nullptr;
+  for (DWORD i = 0; i < t->count; ++i) {
+    const PlatResourceEntry& e = t->entries[i];
+    if (last && SameKey(last->typeName, last->typeId, e.typeName, e.typeId)) continue;
+    last = &e;
+    LPWSTR type = e.typeName ? const_cast<LPWSTR>(e.typeName) : MAKEINTRESOURCEW(e.typeId);
+    if (!lpEnumFunc(hModule, type, lParam)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+WINPLAT_API BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName,
+                                               ENUMRESLANGPROCW lpEnumFunc, LONG_PTR lParam) {
+  Key tk, nk;
+  if (!lpEnumFunc || !MakeKey(lpType, tk) || !MakeKey(lpName, nk)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const PlatResourceTable* t = TableOrError(hModule);
+  if (!t) return FALSE;
+  bool typeSeen = false, nameSeen = false;
+  for (DWORD i = 0; i < t->count; ++i) {
+    const PlatResourceEntry& e = t->entries[i];
+    if (!Matches(tk, e.typeName, e.typeId)) continue;
+    typeSeen = true;
+    if (!Matches(nk, e.name, e.nameId)) continue;
+    nameSeen = true;
+    if (!lpEnumFunc(hModule, lpType, lpName, e.language, lParam)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  if (!nameSeen) {
+    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return FALSE;
   }
   return TRUE;
