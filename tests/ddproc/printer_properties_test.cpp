@@ -398,16 +398,30 @@ TEST_F(UsbPrinterSheet, AQueueThatCannotTakeTheStatusJobIsNamed) {
   const struct {
     DWORD attributes;
     bool paused;
+    bool jobWaiting;  // a document still being spooled to the printer
     const char* says;
   } cases[] = {
-      // Bidirectional support is asked first, then offline, then paused.
-      {PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_WORK_OFFLINE, true, "Bidirectional support is off for this USB printer"},
-      {kBidi | PRINTER_ATTRIBUTE_WORK_OFFLINE, true, "The printer is offline"},
-      {kBidi, true, "The printer is paused"},
+      // Bidirectional support is asked first, then offline, then paused, then waiting jobs.
+      {PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_WORK_OFFLINE, true, true,
+       "Bidirectional support is off for this USB printer"},
+      {kBidi | PRINTER_ATTRIBUTE_WORK_OFFLINE, true, true, "The printer is offline"},
+      {kBidi, true, true, "The printer is paused"},
+      {kBidi, false, true, "The printer still has jobs waiting"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
     Queue(c.attributes, c.paused);
+    HANDLE job = nullptr;
+    if (c.jobWaiting) {
+      ASSERT_TRUE(OpenPrinterW(printer_.data(), &job, nullptr));
+      DOC_INFO_1W doc{const_cast<LPWSTR>(u"Quarterly report"), nullptr, nullptr};
+      ASSERT_NE(StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    }
     const Visit v = Open(true);
+    if (job) {
+      EXPECT_TRUE(AbortPrinter(job));
+      ClosePrinter(job);
+    }
     ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
     EXPECT_NE(v.messages[0].find(c.says), std::string::npos) << v.messages[0];
     EXPECT_TRUE(Has(v.options, "Finisher with Stapler\tInstalled")) << Join(v.options);

@@ -107,8 +107,15 @@ BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD* pStatus, DWORD* pAttributes, D
   const auto* p = reinterpret_cast<PRINTER_INFO_2W*>(info);
   if (pStatus) *pStatus = p->Status;
   if (pAttributes) *pAttributes = p->Attributes;
-  if (pJobsPending) *pJobsPending = p->cJobs > 0 ? 1 : 0;
   LocalFree(info);
+  if (pJobsPending) {
+    // Asking for the first job with no room: a job there answers that it needs some.
+    DWORD needed = 0, returned = 0;
+    *pJobsPending = !EnumJobsW(hPrinter, 0, 1, 1, nullptr, 0, &needed, &returned) &&
+                            GetLastError() == ERROR_INSUFFICIENT_BUFFER
+                        ? 1
+                        : 0;
+  }
   return TRUE;
 }
 

@@ -347,6 +347,12 @@ static_assert(sizeof(JOB_INFO_2W) == 104 && offsetof(JOB_INFO_2W, Status) == 52 
 #define JOB_CONTROL_DELETE 5
 WINPLAT_API BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
+// The printer's queue: its jobs still being spooled (started and neither ended nor aborted, by any
+// process), oldest number first, NoJobs of them from the FirstJob'th (0: the first). Levels 1 and 2, as
+// GetJobW reports them with Position their place in the queue. A short buffer fails with
+// ERROR_INSUFFICIENT_BUFFER and the size needed; no jobs is TRUE with none returned.
+WINPLAT_API BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                                  LPDWORD pcbNeeded, LPDWORD pcReturned);
 // Not Windows; for the host tools and tests. Notes the job's document name (NULL: none) with the calling
 // (or impersonated) user as its owner and the time, as the spooler does when a job starts.
 WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument);

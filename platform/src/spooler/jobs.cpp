@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -533,6 +534,38 @@ bool plat::spool::JobFile(std::u16string_view printerName, DWORD id, struct stat
   spooling = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_SH | LOCK_NB) != 0;
   close(fd);
   return spooling;
+}
+
+std::vector<DWORD> plat::spool::QueuedJobs(std::u16string_view printerName) {
+  std::vector<DWORD> ids;
+  {
+    // This process's jobs, a job printed to a file among them (it has no spooling file).
+    std::lock_guard<std::mutex> lock(g_lock);
+    const std::string root = plat::MachineRoot(), folder = FolderOf(printerName);
+    for (const auto& entry : Jobs())
+      if (!entry.first.expired() && entry.second->root == root && entry.second->folder == folder)
+        ids.push_back(entry.second->id);
+  }
+  // Every process's spool jobs: a spooling file whose writer holds its lock.
+  const int dir = open(SpoolFolder(printerName).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir >= 0) {
+    ForEachEntry(dir, [&](const std::string& name) {
+      if (!EndsWith(name, kSpoolingSuffix) || name[0] < '1' || name[0] > '9') return;
+      char* end = nullptr;
+      const unsigned long id = std::strtoul(name.c_str(), &end, 10);
+      if (std::string(end) != kSpoolingSuffix || id >= 0x7FFFFFFF) return;
+      const int fd = OpenWritten(dir, name);
+      if (fd < 0) return;
+      struct stat st;
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_SH | LOCK_NB) != 0)
+        ids.push_back(static_cast<DWORD>(id));
+      close(fd);
+    });
+    close(dir);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 WINPLAT_API DWORD WINAPI PlatGetSpoolFileName(LPCWSTR printerName, DWORD jobId, LPWSTR buffer, DWORD size) {

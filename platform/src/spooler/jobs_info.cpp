@@ -1,4 +1,4 @@
-// What the spooler tells about a job (GetJobW): the job's owner, document and submission time as noted
+// What the spooler tells about a job (GetJobW) and a printer's queue (EnumJobsW): the job's owner, document and submission time as noted
 // when it started, with the printer's own names and the spool file's size. A job is known while it has
 // a note or a spool file; a job being written is reported as spooling, a killed job's remains not at all.
 #include <sys/stat.h>
@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "../security/identity.h"
 #include "internal.h"
@@ -54,6 +55,92 @@ bool SameFile(const JobNote& note, bool spooled, const struct stat& st) {
 // Null for an empty text, as the spooler reports a missing one.
 LPWSTR TextOrNull(Packer& p, const std::u16string& s) { return s.empty() ? nullptr : p.Text(s); }
 
+// What is told of one job; false when the printer has no such job.
+struct JobView {
+  DWORD id = 0;
+  JobNote note;
+  DWORD size = 0;
+  bool spooling = false;
+};
+
+bool ViewJob(const std::u16string& keyName, const PrinterRecord& rec, DWORD id, JobView& out) {
+  struct stat st;
+  const bool spooled = SpoolFile(rec.name, id, st, out.spooling);
+  out.id = id;
+  out.size = !spooled ? 0 : st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<DWORD>(st.st_size);
+  bool noted = false;
+  std::lock_guard<std::mutex> hold(g_lock);
+  auto it = Notes().find({plat::MachineRoot(), {keyName, id}});
+  if (it != Notes().end()) {
+    if (SameFile(it->second, spooled, st)) {
+      out.note = it->second;
+      noted = true;
+    } else {
+      Notes().erase(it);  // the note of an earlier job of that number
+    }
+  }
+  return noted || spooled;
+}
+
+std::u16string MachineOf(const JobNote& note) {
+  return u"\\\\" + (note.machine.empty() ? plat::sec::ComputerName() : note.machine);
+}
+std::u16string DatatypeOf(const PrinterRecord& rec) { return rec.datatype.empty() ? std::u16string(u"RAW") : rec.datatype; }
+
+void Fill(Packer& p, JOB_INFO_1W& j, const PrinterRecord& rec, const JobView& v, DWORD position) {
+  j.JobId = v.id;
+  j.pPrinterName = p.Text(rec.name);
+  j.pMachineName = p.Text(MachineOf(v.note));
+  j.pUserName = TextOrNull(p, v.note.user);
+  j.pDocument = TextOrNull(p, v.note.document);
+  j.pDatatype = p.Text(DatatypeOf(rec));
+  j.Status = v.spooling ? JOB_STATUS_SPOOLING : 0;
+  j.Priority = 1;
+  j.Position = position;
+  j.Submitted = v.note.submitted;
+}
+
+void Fill(Packer& p, JOB_INFO_2W& j, const PrinterRecord& rec, const JobView& v, DWORD position) {
+  j.JobId = v.id;
+  j.pPrinterName = p.Text(rec.name);
+  j.pMachineName = p.Text(MachineOf(v.note));
+  j.pUserName = TextOrNull(p, v.note.user);
+  j.pDocument = TextOrNull(p, v.note.document);
+  j.pNotifyName = TextOrNull(p, v.note.user);
+  j.pDatatype = p.Text(DatatypeOf(rec));
+  j.pPrintProcessor = TextOrNull(p, rec.processor);
+  j.pParameters = TextOrNull(p, rec.parameters);
+  j.pDriverName = TextOrNull(p, rec.driver);
+  j.Status = v.spooling ? JOB_STATUS_SPOOLING : 0;
+  j.Priority = 1;
+  j.Position = position;
+  j.Size = v.size;
+  j.Submitted = v.note.submitted;
+}
+
+// Lays out the records of the jobs, with their texts after all of them.
+template <class Record>
+BOOL PackJobs(LPBYTE out, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned, const PrinterRecord& rec,
+              const std::vector<JobView>& views, DWORD firstPosition) {
+  const size_t records = views.size() * sizeof(Record);
+  auto lay = [&](Packer& p, std::vector<Record>& recs) {
+    for (size_t i = 0; i < views.size(); ++i) Fill(p, recs[i], rec, views[i], firstPosition + static_cast<DWORD>(i));
+  };
+  std::vector<Record> recs(views.size());
+  Packer measure(nullptr, 0, records);
+  lay(measure, recs);
+  *pcbNeeded = measure.Needed();
+  if (cbBuf < measure.Needed() || (!out && measure.Needed())) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (records) {
+    std::vector<Record> placed(views.size());
+    Packer write(out, cbBuf, records);
+    lay(write, placed);
+    std::memcpy(out, placed.data(), records);
+  }
+  *pcReturned = static_cast<DWORD>(views.size());
+  return TRUE;
+}
+
 }  // namespace
 
 WINPLAT_API BOOL WINAPI PlatNoteJob(HANDLE hPrinter, DWORD JobId, LPCWSTR pDocument) {
@@ -93,57 +180,37 @@ WINPLAT_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYT
   PrinterRecord rec;
   LONG rc = ReadPrinter(h->keyName, rec);
   if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
-  struct stat st;
-  bool spooling = false;
-  const bool spooled = SpoolFile(rec.name, JobId, st, spooling);
-  const DWORD size = !spooled ? 0 : st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<DWORD>(st.st_size);
-  JobNote note;
-  bool noted = false;
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto it = Notes().find({plat::MachineRoot(), {h->keyName, JobId}});
-    if (it != Notes().end()) {
-      if (SameFile(it->second, spooled, st)) {
-        note = it->second;
-        noted = true;
-      } else {
-        Notes().erase(it);  // the note of an earlier job of that number
-      }
+  JobView view;
+  if (!ViewJob(h->keyName, rec, JobId, view)) return Fail(ERROR_INVALID_PARAMETER);
+  if (Level == 1)
+    return PackRecord<JOB_INFO_1W>(pJob, cbBuf, pcbNeeded,
+                                   [&](Packer& p, JOB_INFO_1W& j) { Fill(p, j, rec, view, 1); });
+  return PackRecord<JOB_INFO_2W>(pJob, cbBuf, pcbNeeded,
+                                 [&](Packer& p, JOB_INFO_2W& j) { Fill(p, j, rec, view, 1); });
+}
+
+WINPLAT_API BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                                  LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  auto h = PrinterOf(hPrinter);
+  if (!h) return FALSE;
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcbNeeded = 0;
+  *pcReturned = 0;
+  if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
+  PrinterRecord rec;
+  LONG rc = ReadPrinter(h->keyName, rec);
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  std::vector<JobView> views;
+  try {
+    const std::vector<DWORD> queue = QueuedJobs(rec.name);
+    for (size_t at = FirstJob; at < queue.size() && views.size() < NoJobs; ++at) {
+      JobView v;
+      if (ViewJob(h->keyName, rec, queue[at], v)) views.push_back(std::move(v));
     }
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }
-  if (!noted && !spooled) return Fail(ERROR_INVALID_PARAMETER);
-  const std::u16string machine = u"\\\\" + (note.machine.empty() ? plat::sec::ComputerName() : note.machine);
-  const std::u16string datatype = rec.datatype.empty() ? std::u16string(u"RAW") : rec.datatype;
-  const DWORD status = spooling ? JOB_STATUS_SPOOLING : 0;
-  if (Level == 1) {
-    return PackRecord<JOB_INFO_1W>(pJob, cbBuf, pcbNeeded, [&](Packer& p, JOB_INFO_1W& j) {
-      j.JobId = JobId;
-      j.pPrinterName = p.Text(rec.name);
-      j.pMachineName = p.Text(machine);
-      j.pUserName = TextOrNull(p, note.user);
-      j.pDocument = TextOrNull(p, note.document);
-      j.pDatatype = p.Text(datatype);
-      j.Status = status;
-      j.Priority = 1;
-      j.Position = 1;
-      j.Submitted = note.submitted;
-    });
-  }
-  return PackRecord<JOB_INFO_2W>(pJob, cbBuf, pcbNeeded, [&](Packer& p, JOB_INFO_2W& j) {
-    j.JobId = JobId;
-    j.pPrinterName = p.Text(rec.name);
-    j.pMachineName = p.Text(machine);
-    j.pUserName = TextOrNull(p, note.user);
-    j.pDocument = TextOrNull(p, note.document);
-    j.pNotifyName = TextOrNull(p, note.user);
-    j.pDatatype = p.Text(datatype);
-    j.pPrintProcessor = TextOrNull(p, rec.processor);
-    j.pParameters = TextOrNull(p, rec.parameters);
-    j.pDriverName = TextOrNull(p, rec.driver);
-    j.Status = status;
-    j.Priority = 1;
-    j.Position = 1;
-    j.Size = size;
-    j.Submitted = note.submitted;
-  });
+  const DWORD first = FirstJob + 1;
+  if (Level == 1) return PackJobs<JOB_INFO_1W>(pJob, cbBuf, pcbNeeded, pcReturned, rec, views, first);
+  return PackJobs<JOB_INFO_2W>(pJob, cbBuf, pcbNeeded, pcReturned, rec, views, first);
 }

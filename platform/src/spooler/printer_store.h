@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "../registry/hive.h"
@@ -88,6 +89,10 @@ bool InitializeInstalledPrinter(std::u16string_view printerName);
 // The file of a printer's job: its finished spool file, or the one being written (spooling set).
 // False when there is neither (a killed job's remains count as neither).
 bool JobFile(std::u16string_view printerName, DWORD id, struct stat& st, bool& spooling);
+
+// The numbers of the printer's jobs still being written (started, not yet ended or aborted), by any
+// process, in ascending order.
+std::vector<DWORD> QueuedJobs(std::u16string_view printerName);
 
 // Reads a printer; ERROR_INVALID_PRINTER_NAME when it is not installed.
 LONG ReadPrinter(std::u16string_view keyName, PrinterRecord& out);

@@ -196,6 +196,7 @@ WINPLAT_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinte
     }
     case 2: {
       std::string dm = EffectiveDevMode(r);
+      const DWORD jobs = static_cast<DWORD>(QueuedJobs(r.name).size());
       return PackRecord<PRINTER_INFO_2W>(pPrinter, cbBuf, pcbNeeded, [&](Packer& p, PRINTER_INFO_2W& i) {
         i.pServerName = nullptr;
         i.pDevMode = static_cast<LPDEVMODEW>(p.Block(dm));
@@ -216,7 +217,7 @@ WINPLAT_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinte
         i.StartTime = r.startTime;
         i.UntilTime = r.untilTime;
         i.Status = r.status;
-        i.cJobs = 0;
+        i.cJobs = jobs;
         i.AveragePPM = 0;
       });
     }
