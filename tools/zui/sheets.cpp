@@ -186,18 +186,20 @@ std::vector<std::u16string> DriverFiles(HANDLE printer) {
     if (file && *file) files.emplace_back(file);
   return files;
 }
-}  // namespace
 
-std::u16string DriverFolder(HANDLE printer) {
-  const std::vector<std::u16string> files = DriverFiles(printer);
+// The folder of the first of the driver's files, with its separator.
+std::u16string FolderOf(const std::vector<std::u16string>& files) {
   return files.empty() ? u"" : files[0].substr(0, files[0].find_last_of(u"\\/") + 1);
 }
+}  // namespace
+
+std::u16string DriverFolder(HANDLE printer) { return FolderOf(DriverFiles(printer)); }
 
 std::string MissingDriverFile(HANDLE printer) {
   // The printer's own files, and the libraries its user-interface core loads from the same folder.
   std::vector<std::u16string> files = DriverFiles(printer);
   if (!files.empty()) {
-    const std::u16string folder = DriverFolder(printer);
+    const std::u16string folder = FolderOf(files);
     for (const char16_t* name : {u"ZELTOR_U.DLL", u"ZELTOR_S.DLL", u"ZELTOR_R.DLL"}) files.push_back(folder + name);
   }
   for (const std::u16string& file : files)

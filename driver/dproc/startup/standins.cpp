@@ -3,18 +3,9 @@
 // when its own definition is linked in.
 #include "startup/standins.h"
 
-#include "framework/popups.h"
-#include "framework/postcard_unit.h"
-#include "devcom/user_store.h"
 #include "dproc_internal.h"
-#include "pages/page_frame.h"
 #include "pages/page_neighbours.h"
 #include "startup/startup.h"
-#include "win/prsht.h"
-#include "win/user.h"
-#include "win/codepage.h"
-#include "password_codec.h"
-#include <cstring>
 
 __attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}
 __attribute__((weak)) void LoadTextBoxRules(ZpdFile*, const ModelData*) {}
@@ -23,16 +14,11 @@ __attribute__((weak)) BOOL LoadMessageTexts(ZpdFile*) { return FALSE; }
 __attribute__((weak)) void FreeMessageTexts() {}
 __attribute__((weak)) void DestroyStopIconToolTips() {}
 
-#include "devcom/bidi_exports.h"
-#include "devcom/device_auth.h"
-
 // The start-up binds the device-dependent library; without it (tests) no entry point is bound.
 __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
 
 // ---- What the document pages call of their neighbours -------------------------------------------
-// The preset machinery, the custom-paper lists, the start-up checks, the My Tab hooks, the entry
-// paper and profile combos and the device authentication come with their own pages; until then the
-// pages run without them.
+// A test core without the sheet's start-up checks runs the pages without them.
 __attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
 
 // The staple and punch position marks of the finishing rules.

@@ -12,9 +12,6 @@ namespace {
 FirstUseStep g_texts;
 HMODULE g_module = nullptr;  // the folder of the pending texts; written before arming, read by the step
 
-const char* const kPoolKeys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
-                                           "ToolChipStr", "ViewTipsStr", "HintStr"};
-
 }  // namespace
 
 void DeferUiTexts(HMODULE module) {
@@ -29,7 +26,7 @@ void LoadDeferredUiTexts() {
         WCHAR path[MAX_PATH + 1];
         ZpdFile* file = ModuleCompanionPath(g_module, u"ZELTOR_D.ZPD", path) ? ZpdOpen(path) : nullptr;
         if (!file) return;
-        for (int k = 0; k < POOL_COUNT; ++k) LoadMessagePool(file, kPoolKeys[k], k);
+        LoadMessagePools(file);
         LoadTabTooltipTexts(file);
         ZpdClose(file);
     });

@@ -103,6 +103,12 @@ BOOL LoadMessagePool(ZpdFile* file, LPCSTR key, int kind) {
     return found;
 }
 
+void LoadMessagePools(ZpdFile* file) {
+    static const char* const kPoolKeys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
+                                                      "ToolChipStr", "ViewTipsStr", "HintStr"};
+    for (int k = 0; k < POOL_COUNT; ++k) LoadMessagePool(file, kPoolKeys[k], k);
+}
+
 DWORD GetPoolText(int kind, DWORD number, WCHAR* buffer, DWORD chars) {
     if (!buffer || !chars) return 0;
     std::memset(buffer, 0, chars * sizeof(WCHAR));

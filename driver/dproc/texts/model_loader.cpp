@@ -752,9 +752,7 @@ void LoadTextsFromModelFile(ZpdFile* file, const ModelData* model) {
         case Op::Step: row.step(file); break;
         }
     }
-    static const char* const kPoolKeys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
-                                                      "ToolChipStr", "ViewTipsStr", "HintStr"};
-    for (int k = 0; k < POOL_COUNT; ++k) LoadMessagePool(file, kPoolKeys[k], k);
+    LoadMessagePools(file);
     ReadSingleSettings(file);
     if (model && model->Dlg_ColorSetting == 3)
         for (DWORD kind : {1u, 2u, 4u}) LoadDestinationList(file, kind);

@@ -48,6 +48,8 @@ DWORD CountListEntries(const BYTE* list, DWORD entrySize);
 BOOL AllocMessagePools();
 void FreeMessagePools();
 BOOL LoadMessagePool(ZpdFile* file, LPCSTR key, int kind);
+// The six pools of the file under their keys (a pool not allocated is left out).
+void LoadMessagePools(ZpdFile* file);
 // Entry n of a pool (the long text of "HintStr" 307 and "ToolChipStr" 340 from their blocks), with
 // each backslash and "n" turned into a space and a line feed; the buffer is cleared first. The
 // number of characters copied; 0 for an empty or absent entry.
