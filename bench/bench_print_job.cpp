@@ -125,6 +125,26 @@ void CreatePrinterDC(benchmark::State& state) {
 }
 BENCHMARK(CreatePrinterDC)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with the driver let go after each DC, so that every CreateDC loads and starts it afresh.
+void CreatePrinterDCLoadingTheDriver(benchmark::State& state) {
+  if (!Printer().ok()) {
+    state.SkipWithError("the printer cannot be installed");
+    return;
+  }
+  for (auto _ : state) {
+    HDC dc = CreateDCW(u"WINSPOOL", Printer().name(), nullptr, nullptr);
+    if (!dc) {
+      state.SkipWithError("CreateDC failed");
+      break;
+    }
+    state.PauseTiming();
+    DeleteDC(dc);
+    PlatReleaseCachedDrivers();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(CreatePrinterDCLoadingTheDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A job of state.range(0) copies of the letter. Counters, per job: first_ms (CreateDC, StartDoc and the
 // first page), further_ms (each later page), end_ms (EndDoc), the first and further pages' processor
 // time (first_cpu_ms, further_cpu_ms), bytes per page of the whole job,

@@ -63,6 +63,7 @@ class PrinterDc : public zt::MachineTest {
   }
   void TearDown() override {
     if (dc_) DeleteDC(dc_);
+    PlatReleaseCachedDrivers();
     unsetenv("ZELTOR_FAKECORE_LOG");
     unsetenv("ZELTOR_FAKECORE_FAIL");
     unsetenv("ZELTOR_FAKECORE_BANDS");
@@ -144,6 +145,7 @@ TEST_F(PrinterDc, TwoPageDocumentDrivesTheEntryPointsInOrder) {
     EXPECT_GT(EndDoc(dc_), 0);
     EXPECT_TRUE(DeleteDC(dc_));
     dc_ = nullptr;
+    PlatReleaseCachedDrivers();  // the driver stays loaded after its last DC until let go
 
     Lines expected = {"QueryFunctionTblPtr", "SetChildInfo",  "EnablePDEV #1", "CompletePDEV #1",
                       "EnableSurface #1",    "StartDoc #1",   "StartPage #1",  "SendPage #1",
@@ -206,8 +208,7 @@ TEST_F(PrinterDc, DeleteDcAbortsAnOpenDocument) {
   TakeLog();
   EXPECT_TRUE(DeleteDC(dc_));
   dc_ = nullptr;
-  EXPECT_EQ(Calls(), (Lines{"Event ABORTDOC", "EndDoc #1", "Event DELETEDC", "DisableSurface #1", "DisablePDEV #1",
-                            "DisableDriver"}));
+  EXPECT_EQ(Calls(), (Lines{"Event ABORTDOC", "EndDoc #1", "Event DELETEDC", "DisableSurface #1", "DisablePDEV #1"}));
   EXPECT_EQ(Spooled(static_cast<DWORD>(job)), "(no file)");
 }
 
@@ -430,9 +431,57 @@ TEST_F(PrinterDc, TheDevModeReachesTheCore) {
                                             " caps=320 devinfo=312 patterns=6 printer=open");
     EXPECT_TRUE(DeleteDC(dc_));
     dc_ = nullptr;
+    PlatReleaseCachedDrivers();  // each case's DC on a fresh core, numbered #1
     std::filesystem::remove(log_);
     taken_ = 0;
   }
+}
+
+// The driver stays loaded after its last DC, so the next DC of it neither loads nor starts it again; it is let
+// go when one of its files changes, when a printer is removed, or when asked.
+TEST_F(PrinterDc, TheDriverStaysLoadedBetweenDcsUntilItsFilesChange) {
+  namespace fs = std::filesystem;
+  Install();
+  const std::u16string core = Windows(folder_ + "/ZELTOR_X.DLL"), ui = Windows(folder_ + "/ZELTOR_C.DLL");
+  auto createAndDelete = [&] {
+    EXPECT_NE(Create(), nullptr);
+    EXPECT_TRUE(DeleteDC(dc_));
+    dc_ = nullptr;
+  };
+  createAndDelete();
+  TakeLog();
+  EXPECT_NE(GetModuleHandleW(core.c_str()), nullptr);
+  EXPECT_NE(GetModuleHandleW(ui.c_str()), nullptr);
+
+  createAndDelete();
+  EXPECT_EQ(Calls(), (Lines{"Event CREATEDCPRE", "EnablePDEV #2", "CompletePDEV #2", "EnableSurface #2",
+                            "Event CREATEDCPOST", "Event DELETEDC", "DisableSurface #2", "DisablePDEV #2"}));
+
+  // A file of the driver replaced (here its data file appearing): the kept driver goes before the new DC
+  // loads it again.
+  std::ofstream(folder_ + "/ZELTOR_D.ZPD") << "new data";
+  createAndDelete();
+  EXPECT_EQ(Calls(), (Lines{"DisableDriver", "Event CREATEDCPRE", "QueryFunctionTblPtr", "SetChildInfo",
+                            "EnablePDEV #1", "CompletePDEV #1", "EnableSurface #1", "Event CREATEDCPOST",
+                            "Event DELETEDC", "DisableSurface #1", "DisablePDEV #1"}));
+
+  // An open DC keeps its driver while the kept reference goes.
+  ASSERT_NE(Create(), nullptr);
+  TakeLog();
+  PlatReleaseCachedDrivers();
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(DeleteDC(dc_));
+  dc_ = nullptr;
+  EXPECT_EQ(Calls(), (Lines{"Event DELETEDC", "DisableSurface #2", "DisablePDEV #2", "DisableDriver"}));
+  EXPECT_EQ(GetModuleHandleW(core.c_str()), nullptr);
+  EXPECT_EQ(GetModuleHandleW(ui.c_str()), nullptr);
+
+  // Removing a printer lets its driver go.
+  createAndDelete();
+  TakeLog();
+  ASSERT_TRUE(PlatRemovePrinter(kPrinter));
+  EXPECT_EQ(Calls(), (Lines{"DisableDriver"}));
+  EXPECT_EQ(GetModuleHandleW(core.c_str()), nullptr);
 }
 
 TEST_F(PrinterDc, GetDeviceCapsAnswersFromTheGdiInfo) {

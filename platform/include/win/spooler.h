@@ -404,6 +404,9 @@ WINPLAT_API BOOL WINAPI PlatInstallPrinter(const WCHAR* name, const WCHAR* drive
                                            const WCHAR* portName, const DEVMODEW* devMode);
 // Removes the printer with its data and every user's own DEVMODE for it; open handles fail from then on.
 WINPLAT_API BOOL WINAPI PlatRemovePrinter(const WCHAR* name);
+// A printer DC's driver stays loaded after its last DC is deleted, until one of its files changes or a
+// printer is removed; this lets every such driver go now (their libraries' detach runs when no DC holds them).
+WINPLAT_API void WINAPI PlatReleaseCachedDrivers(void);
 
 // ---- The printer's user interface ---------------------------------------------------------------------
 // These reach the configuration library of the printer's driver (from a trusted driver folder only, as

@@ -8,6 +8,7 @@
 #include "../registry/hive.h"
 #include "../spooler/printer_store.h"
 #include "display_objects.h"
+#include "driver_cache.h"
 #include "printer_dc.h"
 #include "screen_dc.h"
 #include "win/spooler.h"
@@ -190,10 +191,10 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
   const HANDLE h = dc->hPrinter;
   const auto printer = ReadRecord([h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(h, 2, b, n, need); });
   const auto driver = ReadRecord(
-      [h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, n, need); });
+      [h](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); });
   if (printer.empty() || driver.empty()) return Refuse(*dc);
   const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(printer.data());
-  const auto& files = *reinterpret_cast<const DRIVER_INFO_2W*>(driver.data());
+  const auto& files = *reinterpret_cast<const DRIVER_INFO_3W*>(driver.data());
   dc->printerName = Text(info.pPrinterName);
   dc->portName = Text(info.pPortName);
   if (!pdm && info.pDevMode && !plat::spool::CopyDevMode(info.pDevMode, devMode)) devMode.clear();
@@ -201,6 +202,7 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
 
   // Only a folder nobody else can write may give us code to run.
   if (!plat::spool::DriverFolderTrusted(h)) return Refuse(*dc, ERROR_ACCESS_DENIED);
+  ForgetChangedDriver(files);
   LoadUiCore(*dc, Text(files.pConfigFile));
   std::u16string driverName = pwszDriver && *pwszDriver ? std::u16string(pwszDriver) : std::u16string(u"WINSPOOL");
   std::string preDevMode = devMode;
@@ -216,6 +218,7 @@ WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR
     DisablePdev(*dc, dc->rec);
     return Refuse(*dc, code);
   }
+  KeepDriverLoaded(files, dc->uiModule, dc->core);
   dc->self = HandleOf<HDC>(AddObject(dc));
   PDEVMODEW noneReturned = nullptr;  // the library returned no DEVMODE of its own at CREATEDCPRE
   DocEvent(*dc, dc->self, DOCUMENTEVENT_CREATEDCPOST, sizeof noneReturned, &noneReturned);

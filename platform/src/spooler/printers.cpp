@@ -134,6 +134,8 @@ WINPLAT_API BOOL WINAPI PlatRemovePrinter(const WCHAR* name) {
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  // Its driver is started afresh for the next printer: nothing it kept for this one stays.
+  PlatReleaseCachedDrivers();
   // A printer installed again under this name must not inherit the users' old settings.
   std::vector<std::u16string> perUser;
   reg::SplitPath(kPerUserPath, perUser);
