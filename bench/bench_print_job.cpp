@@ -94,7 +94,23 @@ JobFigures PrintLetter(HENHMETAFILE emf, int pages) {
   return f;
 }
 
-// CreateDC and DeleteDC of the installed printer; first_ms is this process's first CreateDC.
+// CreateDC timed, DeleteDC (and letting the driver go, when asked) not.
+void TimeCreateDC(benchmark::State& state, bool letDriverGo) {
+  for (auto _ : state) {
+    HDC dc = CreateDCW(u"WINSPOOL", Printer().name(), nullptr, nullptr);
+    if (!dc) {
+      state.SkipWithError("CreateDC failed");
+      break;
+    }
+    state.PauseTiming();
+    DeleteDC(dc);
+    if (letDriverGo) PlatReleaseCachedDrivers();
+    state.ResumeTiming();
+  }
+}
+
+// CreateDC and DeleteDC of the installed printer, its driver kept loaded from the DC before; first_ms is this
+// process's first CreateDC.
 void CreatePrinterDC(benchmark::State& state) {
   if (!Printer().ok()) {
     state.SkipWithError("the printer cannot be installed");
@@ -111,16 +127,7 @@ void CreatePrinterDC(benchmark::State& state) {
     }
     DeleteDC(dc);
   }
-  for (auto _ : state) {
-    HDC dc = CreateDCW(u"WINSPOOL", Printer().name(), nullptr, nullptr);
-    if (!dc) {
-      state.SkipWithError("CreateDC failed");
-      break;
-    }
-    state.PauseTiming();
-    DeleteDC(dc);
-    state.ResumeTiming();
-  }
+  TimeCreateDC(state, false);
   state.counters["first_ms"] = firstMs;
 }
 BENCHMARK(CreatePrinterDC)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -131,17 +138,7 @@ void CreatePrinterDCLoadingTheDriver(benchmark::State& state) {
     state.SkipWithError("the printer cannot be installed");
     return;
   }
-  for (auto _ : state) {
-    HDC dc = CreateDCW(u"WINSPOOL", Printer().name(), nullptr, nullptr);
-    if (!dc) {
-      state.SkipWithError("CreateDC failed");
-      break;
-    }
-    state.PauseTiming();
-    DeleteDC(dc);
-    PlatReleaseCachedDrivers();
-    state.ResumeTiming();
-  }
+  TimeCreateDC(state, true);
 }
 BENCHMARK(CreatePrinterDCLoadingTheDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
 
