@@ -324,7 +324,7 @@ void PointRuns(FD_GLYPHSET* gs) {
   }
 }
 
-// The set laid out as it is handed out, in a zero-filled buffer.
+// The set laid out as it is handed out, in a zero-filled buffer; each copy points its own runs.
 std::vector<BYTE> BuildGlyphSet(UINT cp, INT first, INT count) {
   // Each code decoded alone; codes the page does not define keep their own value.
   std::vector<std::pair<WCHAR, HGLYPH>> map;
