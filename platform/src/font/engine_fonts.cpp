@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 #include "../engine/draw_engine.h"
 #include "font_engine.h"
@@ -310,40 +312,87 @@ WINPLAT_API DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ* pstro) {
 
 // ---- glyph sets ----
 
-WINPLAT_API FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars) {
-  if (cChars <= 0 || nFirstChar < 0 || nFirstChar + cChars > 256) return nullptr;
-  const UINT cp = nCodePage == 0 ? 1252u : static_cast<UINT>(nCodePage);  // CP_ACP: the Western page
+namespace {
+
+// Points each run at its handles: they follow the run table, run by run.
+void PointRuns(FD_GLYPHSET* gs) {
+  HGLYPH* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(gs) + offsetof(FD_GLYPHSET, awcrun) +
+                                              sizeof(WCRUN) * gs->cRuns);
+  for (ULONG r = 0; r < gs->cRuns; ++r) {
+    gs->awcrun[r].phg = handles;
+    handles += gs->awcrun[r].cGlyphs;
+  }
+}
+
+// The set laid out as it is handed out, in a zero-filled buffer; each copy points its own runs.
+std::vector<BYTE> BuildGlyphSet(UINT cp, INT first, INT count) {
   // Each code decoded alone; codes the page does not define keep their own value.
   std::vector<std::pair<WCHAR, HGLYPH>> map;
-  for (INT i = 0; i < cChars; ++i) {
-    const CHAR b = static_cast<CHAR>(nFirstChar + i);
+  map.reserve(static_cast<size_t>(count));
+  for (INT i = 0; i < count; ++i) {
+    const CHAR b = static_cast<CHAR>(first + i);
     WCHAR w = 0;
     if (MultiByteToWideChar(cp, 0, &b, 1, &w, 1) != 1) w = static_cast<WCHAR>(static_cast<BYTE>(b));
-    map.push_back({w, static_cast<HGLYPH>(nFirstChar + i)});
+    map.push_back({w, static_cast<HGLYPH>(first + i)});
   }
   std::sort(map.begin(), map.end());
   map.erase(std::unique(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
             map.end());
   std::vector<std::pair<WCHAR, USHORT>> runs;
-  for (size_t i = 0; i < map.size(); ++i) {
-    if (!runs.empty() && runs.back().first + runs.back().second == map[i].first) ++runs.back().second;
-    else runs.push_back({map[i].first, 1});
+  for (const auto& m : map) {
+    if (!runs.empty() && runs.back().first + runs.back().second == m.first) ++runs.back().second;
+    else runs.push_back({m.first, 1});
   }
   const size_t head = offsetof(FD_GLYPHSET, awcrun) + sizeof(WCRUN) * runs.size();
-  const size_t total = head + sizeof(HGLYPH) * map.size();
-  auto* gs = static_cast<FD_GLYPHSET*>(EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(total), 0x73796C67));
-  if (!gs) return nullptr;
-  gs->cjThis = static_cast<ULONG>(total);
-  gs->flAccel = 0;
+  std::vector<BYTE> block(head + sizeof(HGLYPH) * map.size());
+  auto* gs = reinterpret_cast<FD_GLYPHSET*>(block.data());
+  gs->cjThis = static_cast<ULONG>(block.size());
   gs->cGlyphsSupported = static_cast<ULONG>(map.size());
   gs->cRuns = static_cast<ULONG>(runs.size());
-  HGLYPH* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(gs) + head);
-  size_t k = 0;
+  HGLYPH* handles = reinterpret_cast<HGLYPH*>(block.data() + head);
   for (size_t r = 0; r < runs.size(); ++r) {
     gs->awcrun[r].wcLow = runs[r].first;
     gs->awcrun[r].cGlyphs = runs[r].second;
-    gs->awcrun[r].phg = handles + k;
-    for (USHORT g = 0; g < runs[r].second; ++g, ++k) handles[k] = map[k].second;
   }
+  for (size_t k = 0; k < map.size(); ++k) handles[k] = map[k].second;
+  return block;
+}
+
+// A set depends only on its arguments, so each one is built once a process; every caller gets a copy of
+// its own. The page numbers that stand for the machine's current pages are built on every call, and the
+// cache holds a bounded number of sets.
+struct GlyphSetCache {
+  std::mutex lock;
+  std::map<std::tuple<UINT, INT, INT>, std::vector<BYTE>> sets;
+};
+constexpr size_t kCachedGlyphSets = 32;
+
+bool IsMachinePage(UINT cp) { return cp == CP_OEMCP || cp == CP_MACCP || cp == CP_THREAD_ACP; }
+
+}  // namespace
+
+WINPLAT_API FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars) {
+  if (cChars <= 0 || cChars > 256 || nFirstChar < 0 || nFirstChar > 256 - cChars) return nullptr;
+  const UINT cp = nCodePage == 0 ? 1252u : static_cast<UINT>(nCodePage);  // CP_ACP: the Western page
+  static GlyphSetCache cache;
+  std::vector<BYTE> built;
+  const std::vector<BYTE>* block = &built;
+  std::unique_lock<std::mutex> held(cache.lock, std::defer_lock);
+  if (IsMachinePage(cp)) {
+    built = BuildGlyphSet(cp, nFirstChar, cChars);
+  } else {
+    held.lock();
+    const auto key = std::make_tuple(cp, nFirstChar, cChars);
+    auto it = cache.sets.find(key);
+    if (it != cache.sets.end()) block = &it->second;
+    else if (cache.sets.size() < kCachedGlyphSets)
+      block = &cache.sets.emplace(key, BuildGlyphSet(cp, nFirstChar, cChars)).first->second;
+    else
+      built = BuildGlyphSet(cp, nFirstChar, cChars);
+  }
+  auto* gs = static_cast<FD_GLYPHSET*>(EngAllocMem(0, static_cast<ULONG>(block->size()), 0x73796C67));
+  if (!gs) return nullptr;
+  std::memcpy(gs, block->data(), block->size());
+  PointRuns(gs);
   return gs;
 }
