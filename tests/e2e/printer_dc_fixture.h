@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "spool_files.h"
 #include "spool_render.h"
@@ -16,6 +17,18 @@ namespace e2e {
 
 inline constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 inline constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
+
+// The printer's DEVMODE as an application gets it (the public part and the driver's); empty on failure.
+inline std::vector<BYTE> PrinterDevMode() {
+  std::u16string name(kPrinter);
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+  if (size <= 0) return {};
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                          DM_OUT_BUFFER) < 0)
+    return {};
+  return dm;
+}
 
 class PrinterDcTest : public zt::MachineTest {
  protected:

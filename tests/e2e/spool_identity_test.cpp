@@ -82,13 +82,8 @@ class SpoolIdentity : public zt::MachineTest {
 
   // The printer's DEVMODE with the compression and the font download chosen (0: the driver's own).
   static std::vector<BYTE> DevMode(BYTE compression, BYTE download) {
-    std::u16string name(e2e::kPrinter);
-    const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
-    if (size < static_cast<LONG>(sizeof(DriverDevMode))) return {};
-    std::vector<BYTE> dm(static_cast<size_t>(size));
-    if (DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
-                            DM_OUT_BUFFER) < 0)
-      return {};
+    std::vector<BYTE> dm = e2e::PrinterDevMode();
+    if (dm.size() < sizeof(DriverDevMode)) return {};
     OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
     if (compression) oem.nCompressMode = compression;
     if (download) oem.nFontDownLoad = download;
