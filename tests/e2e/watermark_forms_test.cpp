@@ -29,10 +29,15 @@ OEMDEV SavedOemDev(const fs::path& devmode) {
 
 TEST_F(DocumentPages, FontSettingStoresTheDownloadModeAndTheSubstitutionPairs) {
   const fs::path devmode = scratch_ / "fonts.dm";
-  auto run = Sheet({"--tab", "Quality", "--click", "1301", "--choose", "1491=Outline", "--choose", "1496=DejaVu Sans",
+  auto run = Sheet({"--tab", "Quality", "--click", "1301", "--dump", "--choose", "1491=Bitmap", "--choose",
+                    "1491=Outline", "--choose", "1496=DejaVu Sans",
                     "--choose", "1283=Arial", "--choose", "1496=DejaVu Serif", "--choose", "1283=CG Times",
                     "--check", "1492=1", "--press", "ok", "--press", "ok", "--save", devmode.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The sheet offers Outline and Bitmap; a new printer's setting is one of them.
+  EXPECT_NE(run.output.find("  1491 ComboBox \"Outline\" enabled visible selected \"Outline\" items 2"),
+            std::string::npos)
+      << run.output;
   OEMDEV o = SavedOemDev(devmode);
   EXPECT_EQ(o.nFontDownLoad, 1) << "Outline";
   EXPECT_EQ(o.nTTFont, 0) << "substituted";
