@@ -15,6 +15,7 @@
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/strings.h"
+#include "texts/deferred_texts.h"
 #include "texts/ui_texts.h"
 #include "zpd_reader.h"
 
@@ -55,7 +56,11 @@ State& S() {
 // Frees what the library loaded and installed for itself, and forgets the model; the lock is held.
 void ReleaseOwnRecords(State& s) {
     if (s.installed) ReleaseBuiltInSettings();
-    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+    // Display texts still pending would be read for the model freed here.
+    if (s.ownModel) {
+        ForgetDeferredDisplayTexts();
+        FreeFeatureOptionLists(s.ownModel);
+    }
     s.installed = false;
     s.ownModel = nullptr;
     s.model = nullptr;

@@ -61,6 +61,8 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
     const BOOL installed =
         InstallBuiltInSettings(file, model, TRUE, hasPaper ? paper : nullptr, module, FONT_LIBRARY_FILE_NAME);
     ApplyBuiltInFinishingPositions(model);
+    // With the other UI texts, the display texts wait for the pages and dialogs: a print reads none.
+    if (UiTextsDeferred()) DeferDisplayTexts(path, model);
     LoadTextsFromModelFile(file, model);
     if (!UiTextsDeferred()) LoadTabTooltipTexts(file);
     LoadImportExportErrorTexts(file);
@@ -78,6 +80,7 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
 }
 
 void UnloadModelDataFile() {
+    ForgetDeferredDisplayTexts();
     FreeTextBoxRules();
     FreeMessageTexts();
     ProcReleaseModel();
