@@ -240,6 +240,7 @@ TEST_F(DisplayTexts, EachReaderFindsWhatTheWholeLoadGave) {
              const DispStringEntry* t = DispTableAt(0, &name, nullptr);
              return std::u16string(t[0].szText);
          }},
+        {"the number of tables", [] { return DispTableCount() ? Wide(std::to_string(DispTableCount())) : u""; }},
         {"a list heading", [] { return std::u16string(ListHeading("Dlg_ManageProfile", "Prof_FileNameList")); }},
         {"a per-page column by kind", [] { return std::u16string(FindPerPageColumn(1)->szTitle); }},
         {"a per-page setting by kind", [] { return std::u16string(FindPerPageSetting(1)->szName); }},
@@ -265,23 +266,41 @@ TEST_F(DisplayTexts, EachReaderFindsWhatTheWholeLoadGave) {
     }
 }
 
-TEST_F(DisplayTexts, WrittenTextsWinAndWhatIsFreedIsNeverRead) {
+TEST_F(DisplayTexts, WrittenTextsWinAndNothingStaysPendingPastItsLoad) {
     // A text set while the load is pending is not overwritten by it.
     LoadDeferred();
     SetLoaderText("EasySetUntitled", u"Mine");
     EXPECT_FALSE(DisplayTextsDeferred());
     EXPECT_EQ(std::u16string(LoaderText("EasySetUntitled")), u"Mine");
-    // Unloaded, reset or released before any reader came: nothing is pending any more, and the
-    // tables built afresh stay empty.
-    for (void (*drop)() : {+[] { UnloadModelDataFile(); }, +[] { ResetLoaderTables(); }, +[] { ProcResetState(); }}) {
+    UnloadModelDataFile();
+    // Unloaded or reset before any reader came: nothing is pending any more, and the tables built
+    // afresh have no texts.
+    for (void (*drop)() : {+[] { UnloadModelDataFile(); }, +[] { ResetLoaderTables(); }}) {
         LoadDeferred();
         ASSERT_TRUE(DisplayTextsDeferred());
         drop();
         EXPECT_FALSE(DisplayTextsDeferred());
         ResetLoaderTables();
+        ASSERT_NE(FindDispTable("Property_1"), nullptr);
         EXPECT_EQ(FindDispTable("Property_1")[0].szText[0], 0);
         UnloadModelDataFile();
     }
+    // The process state released while they wait: they are read for its model first, as the whole
+    // load would have left them.
+    LoadDeferred();
+    ProcResetState();
+    EXPECT_FALSE(DisplayTextsDeferred());
+    EXPECT_EQ(DisplayBytes(), eagerTexts_);
+    UnloadModelDataFile();
+    // A load that finds no model data: the tables are there at the first read, without texts.
+    ForgetDeferredUiTexts();
+    DeferUiTexts(module_);
+    LoadModelDataFromPath(Wide(zt::ScratchDir("no-model-data") + "/ZELTOR_D.ZPD").c_str(), nullptr);
+    ASSERT_EQ(ProcModel(), nullptr);
+    ASSERT_NE(FindDispTable("Property_1"), nullptr);
+    EXPECT_EQ(FindDispTable("Property_1")[0].szText[0], 0);
+    EXPECT_GT(DispTableCount(), 100u);
+    UnloadModelDataFile();
     // Without a pending start-up of the UI texts the load fills the tables at once.
     ForgetDeferredUiTexts();
     LoadModelDataFromPath(Path().c_str(), nullptr);

@@ -44,16 +44,10 @@ ConstraintSpecialIndices ConstraintIndices = {};
 
 namespace {
 
-// SameTextNoCase, which the table's build calls some hundred thousand times: most names differ in
-// their first letter, which is compared here without the call.
-inline int FoldAscii(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + 32 : u;
-}
-
+// SameTextNoCase, which the table's build calls some hundred thousand times, first letters first.
 inline bool SameKeyNoCase(const char* a, const char* b) {
     if (!a || !b) return a == b;
-    return FoldAscii(*a) == FoldAscii(*b) && SameTextNoCase(a, b);
+    return FoldAsciiChar(*a) == FoldAsciiChar(*b) && SameTextNoCase(a, b);
 }
 
 struct BuiltinListSource {
@@ -95,7 +89,7 @@ OptionItem* MakeList(const char* items) {
 // Orders keys as SameTextNoCase compares them (ASCII letters folded).
 int CompareNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
-        const int ca = FoldAscii(*a), cb = FoldAscii(*b);
+        const int ca = FoldAsciiChar(*a), cb = FoldAsciiChar(*b);
         if (ca != cb || !ca) return ca - cb;
     }
 }

@@ -46,7 +46,9 @@ BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize) {
     if (!file || !key || !list || entrySize < kTextAt + kTextChars * sizeof(WCHAR)) return FALSE;
     BYTE* entries = static_cast<BYTE*>(list);
     return ForEachKeyItem(file, key, [&](DWORD item, const CHAR* name, DWORD) {
+        const int first = FoldAsciiChar(name[0]);
         for (BYTE* e = entries; e[4]; e += entrySize) {
+            if (FoldAsciiChar(static_cast<char>(e[4])) != first) continue;
             CHAR own[33] = {};
             std::memcpy(own, e + 4, 32);
             if (!SameTextNoCase(own, name)) continue;

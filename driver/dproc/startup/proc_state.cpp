@@ -54,11 +54,13 @@ State& S() {
 }
 
 // Frees what the library loaded and installed for itself, and forgets the model; the lock is held.
-void ReleaseOwnRecords(State& s) {
+// Display texts still pending for the model are read while it is there (the detach forgets them
+// first), unless the library is going.
+void ReleaseOwnRecords(State& s, bool unloading = false) {
     if (s.installed) ReleaseBuiltInSettings();
-    // Display texts still pending would be read for the model freed here.
     if (s.ownModel) {
-        ForgetDeferredDisplayTexts();
+        if (unloading) ForgetDeferredDisplayTexts();
+        else LoadDeferredDisplayTexts();
         FreeFeatureOptionLists(s.ownModel);
     }
     s.installed = false;
@@ -73,7 +75,7 @@ struct OwnRecordsRelease {
     ~OwnRecordsRelease() {
         State& s = S();
         std::lock_guard<std::mutex> guard(s.lock);
-        ReleaseOwnRecords(s);
+        ReleaseOwnRecords(s, true);
     }
 } g_ownRecordsRelease;
 

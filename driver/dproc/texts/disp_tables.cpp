@@ -81,11 +81,14 @@ DispStringEntry* FindDispTable(LPCSTR name, DWORD occurrence) {
     return nullptr;
 }
 
-DWORD DispTableCount() { return g_tableCount; }
+DWORD DispTableCount() {
+    LoadDeferredDisplayTexts();
+    return g_tableCount;
+}
 
 DispStringEntry* DispTableAt(DWORD i, LPCSTR* pName, DWORD* pOccurrence) {
-    if (i >= g_tableCount) return nullptr;
     LoadDeferredDisplayTexts();
+    if (i >= g_tableCount) return nullptr;
     if (pName) *pName = g_tables[i].name;
     if (pOccurrence) *pOccurrence = g_tables[i].occurrence;
     return g_tables[i].first;

@@ -742,9 +742,14 @@ BOOL LoadDestinationList(ZpdFile* file, DWORD kind) {
 
 }  // namespace
 
-void ResetLoaderTables() {
+void ResetLoaderTables(BOOL deferDisplayTables) {
     ForgetDeferredDisplayTexts();
-    ResetDispTables();
+    if (deferDisplayTables) {
+        FreeDispTables();
+        DeferDisplayTexts(nullptr, nullptr);
+    } else {
+        ResetDispTables();
+    }
     ResetBuiltInOptionLists();
     ResetSingles();
     ResetWatermarks();
@@ -783,8 +788,9 @@ void RunPlan(ZpdFile* file, const ModelData* model, PlanPart part) {
     g_planModel = nullptr;
 }
 
-// The display texts left for their first reader: the file and the model data of the load that left
-// them, both kept until the tables are reset or freed (which disarms the step first).
+// The display texts left for their first reader: the tables, built then, and the file and the model
+// data of the load that left them (none: the tables stay without texts), kept until the tables are
+// reset or freed, which disarms the step first.
 FirstUseStep g_display;
 WCHAR g_displayPath[MAX_PATH + 1] = {};
 const ModelData* g_displayModel = nullptr;
@@ -793,15 +799,19 @@ const ModelData* g_displayModel = nullptr;
 
 void DeferDisplayTexts(LPCWSTR path, const ModelData* model) {
     g_display.Disarm();
-    if (!path || lstrlenW(path) > MAX_PATH) return;
-    lstrcpynW(g_displayPath, path, MAX_PATH + 1);
-    g_displayModel = model;
+    g_displayPath[0] = 0;
+    g_displayModel = nullptr;
+    if (model && path && lstrlenW(path) <= MAX_PATH) {
+        lstrcpynW(g_displayPath, path, MAX_PATH + 1);
+        g_displayModel = model;
+    }
     g_display.Arm();
 }
 
 void LoadDeferredDisplayTexts() {
     g_display.Run([] {
-        ZpdFile* file = ZpdOpen(g_displayPath);
+        ResetDispTables();
+        ZpdFile* file = g_displayModel ? ZpdOpen(g_displayPath) : nullptr;
         if (!file) return;
         RunPlan(file, g_displayModel, PlanPart::Display);
         ZpdClose(file);
