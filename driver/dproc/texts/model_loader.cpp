@@ -810,7 +810,8 @@ void DeferDisplayTexts(LPCWSTR path, const ModelData* model) {
 
 void LoadDeferredDisplayTexts() {
     g_display.Run([] {
-        ResetDispTables();
+        // Built here unless an earlier reader of this load had them built (and may hold them).
+        if (!DispTableCount()) ResetDispTables();
         ZpdFile* file = g_displayModel ? ZpdOpen(g_displayPath) : nullptr;
         if (!file) return;
         RunPlan(file, g_displayModel, PlanPart::Display);
