@@ -201,7 +201,7 @@ protected:
     void SetUp() override {
         FirstUse::SetUp();
         ProcResetState();
-        // The attach's load: everything at once.
+        // A load that defers nothing: everything at once.
         LoadModelDataFromPath(Path().c_str(), nullptr);
         ASSERT_NE(ProcModel(), nullptr);
         eagerLists_ = ListBytes();
