@@ -201,6 +201,12 @@ void ForgetDeferredWorkBuffers();
 // ---- text helpers ----
 // Case-blind (ASCII) equality over the whole of both texts.
 bool SameTextNoCase(const char* a, const char* b);
+// A character as SameTextNoCase compares it. Loops that try many names against one compare the first
+// characters with it before they call: most names differ there.
+inline int FoldAsciiChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + 32 : u;
+}
 bool StartsWithNoCase(const char* text, const char* prefix);
 bool SameWideNoCase(const WCHAR* a, const WCHAR* b);
 // Copies at most cch - 1 units and a NUL; the rest of dst up to cch is zeroed.

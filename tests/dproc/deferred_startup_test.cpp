@@ -1,9 +1,11 @@
 // What the start-up leaves for its first user: the message pools with the tab tool tips, read from the
-// model-data file beside the library at the first read, and the per-page work banks, allocated at the
-// first use. Every reader finds them as the attach used to leave them; without a pending start-up
+// model-data file beside the library at the first read, the display texts of the pages and dialogs,
+// read from the file the model data came from, and the per-page work banks, allocated at the first
+// use. Every reader finds them as the attach used to leave them; without a pending start-up
 // nothing is loaded; several threads reading at once load them once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "proc_state.h"
 #include "test_root.h"
 #include "texts/deferred_texts.h"
+#include "texts/list_headings.h"
 #include "texts/ui_texts.h"
 #include "win/memory.h"
 #include "win/modules.h"
@@ -146,6 +149,163 @@ TEST_F(FirstUse, ThreadsReadingAtOnceLoadOnce) {
         // One set of pools: a second load would have replaced (and leaked) the first.
         EXPECT_EQ(pools[i], pools[0]);
     }
+}
+
+// What the loader leaves, in bytes: the built-in lists (which a print reads), and the display texts
+// (read only once the lists are taken, since any reader of them triggers the deferred load).
+std::string ListBytes() {
+    std::string all;
+    for (DWORD i = 0; i < BuiltInListCount(); ++i) {
+        LPCSTR name = nullptr;
+        DWORD occurrence = 0, size = 0, capacity = 0;
+        BuiltInListAt(i, &name, &occurrence, nullptr);
+        const BYTE* list = FindBuiltInList(name, occurrence, &size, &capacity);
+        all += std::string(name) + "#" + std::to_string(occurrence) + "=";
+        if (list) all.append(reinterpret_cast<const char*>(list), static_cast<size_t>(size) * (capacity + 1));
+    }
+    LONG low = 0, high = 0;
+    for (const char* range : {"BindShift_Front", "ImgShiftPOD_FrontI", "NME2_StartNumber"})
+        if (GetSettingRange(range, &low, &high)) all += std::to_string(low) + ":" + std::to_string(high);
+    return all;
+}
+
+const char* const kDisplaySingles[] = {"EasySetDefaults",    "EasySetUntitled",   "PPList_PrintTypeStart",
+                                       "PPView_TabPositionNUM", "CreateOvlFormTitle", "OvlInfo_FormName",
+                                       "PrinterFontNotUse",  "DriverVersionLabel", "Copyright1"};
+
+std::string DisplayBytes() {
+    std::string all;
+    auto bytes = [&](const void* p, size_t n) { all.append(static_cast<const char*>(p), n); };
+    for (DWORD i = 0; i < DispTableCount(); ++i) {
+        const DispStringEntry* t = DispTableAt(i, nullptr, nullptr);
+        for (const DispStringEntry* e = t; e->nIds[0]; ++e) bytes(e, sizeof *e);
+        all += "|";
+    }
+    for (const PerPageColumnRow& c : PerPageColumns()) bytes(c.szTitle, sizeof c.szTitle);
+    for (const PerPageSettingRow& r : PerPageSettings()) bytes(r.szName, sizeof r.szName);
+    for (const auto& [table, key] : {std::pair{"Dlg_ManageProfile", "Prof_FileNameList"},
+                                     std::pair{"Dlg_PaperSourceTraySetting", "MediaTypeList_Tray"}}) {
+        const WCHAR* heading = ListHeading(table, key);
+        bytes(heading, std::char_traits<char16_t>::length(heading) * 2);
+    }
+    for (const char* name : kDisplaySingles) {
+        const WCHAR* text = LoaderText(name);
+        bytes(text, std::char_traits<char16_t>::length(text) * 2);
+        all += "|";
+    }
+    return all;
+}
+
+class DisplayTexts : public FirstUse {
+protected:
+    void SetUp() override {
+        FirstUse::SetUp();
+        ProcResetState();
+        // A load that defers nothing: everything at once.
+        LoadModelDataFromPath(Path().c_str(), nullptr);
+        ASSERT_NE(ProcModel(), nullptr);
+        eagerLists_ = ListBytes();
+        eagerTexts_ = DisplayBytes();
+        UnloadModelDataFile();
+        module_ = ModuleBesideModel();
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override {
+        UnloadModelDataFile();
+        ProcResetState();
+        FirstUse::TearDown();
+    }
+    static std::u16string Path() { return Wide(zt::BinDir() + "/ZELTOR_D.ZPD"); }
+    // The load of an attach that leaves the UI texts to their readers.
+    void LoadDeferred() {
+        ForgetDeferredUiTexts();
+        FreeMessagePools();
+        DeferUiTexts(module_);
+        LoadModelDataFromPath(Path().c_str(), nullptr);
+    }
+    HMODULE module_ = nullptr;
+    std::string eagerLists_, eagerTexts_;
+};
+
+TEST_F(DisplayTexts, EachReaderFindsWhatTheWholeLoadGave) {
+    // One reader of each family; each is the first after its load.
+    const struct {
+        const char* reader;
+        std::u16string (*read)();
+    } readers[] = {
+        {"a table by name", [] { return std::u16string(FindDispTable("Property_1")[0].szText); }},
+        {"a table by position",
+         [] {
+             LPCSTR name = nullptr;
+             const DispStringEntry* t = DispTableAt(0, &name, nullptr);
+             return std::u16string(t[0].szText);
+         }},
+        {"the number of tables", [] { return DispTableCount() ? Wide(std::to_string(DispTableCount())) : u""; }},
+        {"a list heading", [] { return std::u16string(ListHeading("Dlg_ManageProfile", "Prof_FileNameList")); }},
+        {"a per-page column by kind", [] { return std::u16string(FindPerPageColumn(1)->szTitle); }},
+        {"a per-page setting by kind", [] { return std::u16string(FindPerPageSetting(1)->szName); }},
+        {"the per-page columns", [] { return std::u16string(PerPageColumns()[1].szTitle); }},
+        {"the per-page settings", [] { return std::u16string(PerPageSettings()[0].szName); }},
+        {"a text handed on from a table", [] { return std::u16string(LoaderText("EasySetDefaults")); }},
+        {"a notice of the version page", [] { return std::u16string(LoaderText("Copyright1")); }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.reader);
+        LoadDeferred();
+        ASSERT_TRUE(DisplayTextsDeferred());
+        // What a print reads is all there before any display text is.
+        EXPECT_EQ(ListBytes(), eagerLists_);
+        EXPECT_EQ(std::u16string(LoaderText("VendorName")), u"TAVREN HOLBEXA");
+        EXPECT_TRUE(DisplayTextsDeferred());
+        const std::u16string got = r.read();
+        EXPECT_FALSE(DisplayTextsDeferred());
+        EXPECT_FALSE(got.empty());
+        EXPECT_EQ(DisplayBytes(), eagerTexts_);
+        EXPECT_EQ(ListBytes(), eagerLists_);
+        UnloadModelDataFile();
+    }
+}
+
+TEST_F(DisplayTexts, WrittenTextsWinAndNothingStaysPendingPastItsLoad) {
+    // A text set while the load is pending is not overwritten by it.
+    LoadDeferred();
+    SetLoaderText("EasySetUntitled", u"Mine");
+    EXPECT_FALSE(DisplayTextsDeferred());
+    EXPECT_EQ(std::u16string(LoaderText("EasySetUntitled")), u"Mine");
+    UnloadModelDataFile();
+    // Unloaded or reset before any reader came: nothing is pending any more, and the tables built
+    // afresh have no texts.
+    for (void (*drop)() : {+[] { UnloadModelDataFile(); }, +[] { ResetLoaderTables(); }}) {
+        LoadDeferred();
+        ASSERT_TRUE(DisplayTextsDeferred());
+        drop();
+        EXPECT_FALSE(DisplayTextsDeferred());
+        ResetLoaderTables();
+        ASSERT_NE(FindDispTable("Property_1"), nullptr);
+        EXPECT_EQ(FindDispTable("Property_1")[0].szText[0], 0);
+        UnloadModelDataFile();
+    }
+    // The process state released while they wait: they are read for its model first, as the whole
+    // load would have left them.
+    LoadDeferred();
+    ProcResetState();
+    EXPECT_FALSE(DisplayTextsDeferred());
+    EXPECT_EQ(DisplayBytes(), eagerTexts_);
+    UnloadModelDataFile();
+    // A load that finds no model data: the tables are there at the first read, without texts.
+    ForgetDeferredUiTexts();
+    DeferUiTexts(module_);
+    LoadModelDataFromPath(Wide(zt::ScratchDir("no-model-data") + "/ZELTOR_D.ZPD").c_str(), nullptr);
+    ASSERT_EQ(ProcModel(), nullptr);
+    ASSERT_NE(FindDispTable("Property_1"), nullptr);
+    EXPECT_EQ(FindDispTable("Property_1")[0].szText[0], 0);
+    EXPECT_GT(DispTableCount(), 100u);
+    UnloadModelDataFile();
+    // Without a pending start-up of the UI texts the load fills the tables at once.
+    ForgetDeferredUiTexts();
+    LoadModelDataFromPath(Path().c_str(), nullptr);
+    EXPECT_FALSE(DisplayTextsDeferred());
+    EXPECT_EQ(DisplayBytes(), eagerTexts_);
 }
 
 TEST(FirstUseWorkBanks, AllocatedForTheModelAtTheirFirstUse) {

@@ -1,5 +1,6 @@
 // The feature catalogue, the compiled-in option lists and the constraint feature table with its
 // lookups. The catalogue and the lists are program data; the table is built at attach.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -43,6 +44,12 @@ ConstraintSpecialIndices ConstraintIndices = {};
 
 namespace {
 
+// SameTextNoCase, which the table's build calls some hundred thousand times, first letters first.
+inline bool SameKeyNoCase(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return FoldAsciiChar(*a) == FoldAsciiChar(*b) && SameTextNoCase(a, b);
+}
+
 struct BuiltinListSource {
     const char* key;
     const char* items;  // "name=value name=value ...", null: the model gives the list
@@ -79,8 +86,19 @@ OptionItem* MakeList(const char* items) {
     return list;
 }
 
+// Orders keys as SameTextNoCase compares them (ASCII letters folded).
+int CompareNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const int ca = FoldAsciiChar(*a), cb = FoldAsciiChar(*b);
+        if (ca != cb || !ca) return ca - cb;
+    }
+}
+
 struct BuiltinLists {
     OptionItem* lists[kBuiltinListCount] = {};
+    // The lists' positions by key, ignoring case; keys that compare equal keep the table's order, so
+    // a search finds the first of them, as a walk of the table would.
+    unsigned short byKey[kBuiltinListCount] = {};
     OptionItem* portrait = nullptr;
     OptionItem* landscape = nullptr;
     // The program's own lists whose texts the model loader fills.
@@ -88,6 +106,10 @@ struct BuiltinLists {
     BuiltinLists() {
         for (size_t i = 0; i < kBuiltinListCount; ++i)
             lists[i] = kBuiltinLists[i].items ? MakeList(kBuiltinLists[i].items) : nullptr;
+        for (size_t i = 0; i < kBuiltinListCount; ++i) byKey[i] = static_cast<unsigned short>(i);
+        std::stable_sort(byKey, byKey + kBuiltinListCount, [](unsigned short a, unsigned short b) {
+            return CompareNoCase(kBuiltinLists[a].key, kBuiltinLists[b].key) < 0;
+        });
         portrait = MakeList("LongEdgeLeft=0 LongEdgeRight=1 ShortEdgeTop=6 ShortEdgeBottom=7");
         landscape = MakeList("LongEdgeTop=2 LongEdgeBottom=3 ShortEdgeLeft=4 ShortEdgeRight=5");
     }
@@ -123,11 +145,11 @@ constexpr ProgramList kProgramLists[] = {
 OptionItem* ProgramListOf(LPCSTR feature) {
     BuiltinLists& lists = Lists();
     for (size_t i = 0; i < sizeof kProgramLists / sizeof kProgramLists[0]; ++i) {
-        if (!SameTextNoCase(kProgramLists[i].feature, feature)) continue;
+        if (!SameKeyNoCase(kProgramLists[i].feature, feature)) continue;
         if (!lists.program[i]) lists.program[i] = MakeList(kProgramLists[i].items);
         return lists.program[i];
     }
-    if (SameTextNoCase(feature, "CM_Position")) return FindBuiltinOptionList("CM_Position");
+    if (SameKeyNoCase(feature, "CM_Position")) return FindBuiltinOptionList("CM_Position");
     return nullptr;
 }
 
@@ -139,7 +161,7 @@ OptionItem* AsItems(T* list) {
 // The model's list of a feature, by the feature's name.
 OptionItem* ModelListOf(const ModelData* m, LPCSTR f, bool* paperSize) {
     if (!m) return nullptr;
-    auto is = [f](const char* name) { return SameTextNoCase(f, name); };
+    auto is = [f](const char* name) { return SameKeyNoCase(f, name); };
     auto any = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
             if (is(n)) return true;
@@ -199,7 +221,7 @@ OptionItem* ModelListOf(const ModelData* m, LPCSTR f, bool* paperSize) {
 
 bool HasItemNamed(const OptionItem* list, const char* name) {
     for (const OptionItem* item = list; item && item->szName[0]; item = NextOptionItem(item))
-        if (SameTextNoCase(item->szName, name)) return true;
+        if (SameKeyNoCase(item->szName, name)) return true;
     return false;
 }
 
@@ -224,7 +246,7 @@ void RecordSpecialIndex(LPCSTR name, LONG index) {
         {"HeaderFooter", &ConstraintSpecialIndices::HeaderFooter},
     };
     for (const Special& s : kSpecial)
-        if (SameTextNoCase(name, s.name)) ConstraintIndices.*s.field = index;
+        if (SameKeyNoCase(name, s.name)) ConstraintIndices.*s.field = index;
 }
 
 void CopyIds(LONG (&to)[CATALOGUE_IDS], const LONG (&from)[CATALOGUE_IDS]) { std::memcpy(to, from, sizeof to); }
@@ -292,22 +314,25 @@ bool WideIs(const WCHAR* a, const char* b) {
 OptionItem* FindBuiltinOptionList(LPCSTR key) {
     if (!key) return nullptr;
     BuiltinLists& lists = Lists();
-    for (size_t i = 0; i < kBuiltinListCount; ++i)
-        if (SameTextNoCase(kBuiltinLists[i].key, key)) return lists.lists[i];
-    return nullptr;
+    const unsigned short* begin = lists.byKey;
+    const unsigned short* end = begin + kBuiltinListCount;
+    const unsigned short* at = std::lower_bound(begin, end, key, [](unsigned short i, LPCSTR k) {
+        return CompareNoCase(kBuiltinLists[i].key, k) < 0;
+    });
+    return at != end && CompareNoCase(kBuiltinLists[*at].key, key) == 0 ? lists.lists[*at] : nullptr;
 }
 
 BOOL IsFeatureUnsupported(const UIFeatureRow* row) {
     if (!row) return TRUE;
     const ModelData* m = ProcModel();
     const char* f = row->szFeature;
-    if (SameTextNoCase(f, "NME_Color")) return TRUE;
+    if (SameKeyNoCase(f, "NME_Color")) return TRUE;
     if (!m) return FALSE;
-    if ((SameTextNoCase(f, "NME_Type") || SameTextNoCase(f, "NME_PagetoPrint") || SameTextNoCase(f, "NME_StartNumber") ||
-         SameTextNoCase(f, "NME_Density")) &&
+    if ((SameKeyNoCase(f, "NME_Type") || SameKeyNoCase(f, "NME_PagetoPrint") || SameKeyNoCase(f, "NME_StartNumber") ||
+         SameKeyNoCase(f, "NME_Density")) &&
         !m->HeaderFooterNumber_Number)
         return TRUE;
-    if ((SameTextNoCase(f, "DPE_DateTimeColor") || SameTextNoCase(f, "DPE_PageNumColor")) && !m->DateTimePageColor)
+    if ((SameKeyNoCase(f, "DPE_DateTimeColor") || SameKeyNoCase(f, "DPE_PageNumColor")) && !m->DateTimePageColor)
         return TRUE;
     return FALSE;
 }
@@ -317,14 +342,14 @@ LONG IsPaperOptionFeatureAvailable(const UIFeatureRow* row) {
     const ModelData* m = ProcModel();
     if (!m) return row->nLabelId;
     const char* f = row->szFeature;
-    if (SameTextNoCase(f, "PaperOption1") && !m->PaperOption1) return 0;
-    if (SameTextNoCase(f, "PaperOption2") && !m->PaperOption2) return 0;
-    if ((SameTextNoCase(f, "OHP_Interleave") || SameTextNoCase(f, "OHP_Interleave_op") ||
-         SameTextNoCase(f, "OHPIntTray")) &&
+    if (SameKeyNoCase(f, "PaperOption1") && !m->PaperOption1) return 0;
+    if (SameKeyNoCase(f, "PaperOption2") && !m->PaperOption2) return 0;
+    if ((SameKeyNoCase(f, "OHP_Interleave") || SameKeyNoCase(f, "OHP_Interleave_op") ||
+         SameKeyNoCase(f, "OHPIntTray")) &&
         !m->OHP_Interleave)
         return 0;
-    if (SameTextNoCase(f, "TonerSave") && !m->TonerSave) return 0;
-    if (SameTextNoCase(f, "ColorSeparation") && !m->ColorSeparation) return 0;
+    if (SameKeyNoCase(f, "TonerSave") && !m->TonerSave) return 0;
+    if (SameKeyNoCase(f, "ColorSeparation") && !m->ColorSeparation) return 0;
     return row->nLabelId;
 }
 
@@ -335,7 +360,7 @@ ConstraintFeature* BuildConstraintFeatureTable() {
     for (const DeviceOptionRow* o = options; o && o->szName[0]; ++o) ++deviceOptions;
     LONG count = 0;
     for (const UIFeatureRow* row = UIFeatureCatalogue; row->szFeature[0]; ++row)
-        count += SameTextNoCase(row->szFeature, "OptionSetting") ? deviceOptions : 1;
+        count += SameKeyNoCase(row->szFeature, "OptionSetting") ? deviceOptions : 1;
     auto* table = static_cast<ConstraintFeature*>(GlobalAlloc(GPTR, (count + 1) * sizeof(ConstraintFeature)));
     if (!table) return nullptr;
     ConstraintIndices = {};
@@ -351,7 +376,7 @@ ConstraintFeature* BuildConstraintFeatureTable() {
             item.bOutsideBound = row->bOutsideBound;
             item.nPendingValue = -1;
         };
-        if (SameTextNoCase(row->szFeature, "OptionSetting")) {
+        if (SameKeyNoCase(row->szFeature, "OptionSetting")) {
             for (const DeviceOptionRow* o = options; o && o->szName[0] && n < count; ++o) {
                 ConstraintFeature& item = table[n++];
                 fill(item);
@@ -412,7 +437,7 @@ BOOL RenameBindingEdgeFeature(LPCSTR name) {
             }
     int variant = -1;
     for (int i = 0; i < 3; ++i)
-        if (SameTextNoCase(name, kBindingEdgeVariants[i])) variant = i;
+        if (SameKeyNoCase(name, kBindingEdgeVariants[i])) variant = i;
     if (variant < 0) return FALSE;
     if (!row) return TRUE;
     std::memset(row->szFeature, 0, sizeof row->szFeature);

@@ -310,7 +310,7 @@ void InsertFixedRow(HWND dlg, LONG row, const WCHAR* text) {
     if (at < 0) return;
     int cell = 1;
     for (int r = 1; r < PER_PAGE_COLUMNS; ++r) {
-        const PerPageColumnRow& c = PerPageColumnTable[r];
+        const PerPageColumnRow& c = PerPageColumns()[r];
         if (c.nKind == -1 || !IsPerPageColumnShown(r)) continue;
         SetCell(view, at, cell++, FixedCellText(dlg, c.nKind));
     }
@@ -419,7 +419,7 @@ void DrawRow(HWND dlg, const DRAWITEMSTRUCT* item) {
     LONG x = first.right;
     int cell = 1;
     for (int r = 1; r < PER_PAGE_COLUMNS; ++r) {
-        const PerPageColumnRow& c = PerPageColumnTable[r];
+        const PerPageColumnRow& c = PerPageColumns()[r];
         if (c.nKind == -1 || !IsPerPageColumnShown(r)) continue;
         const LONG width = static_cast<LONG>(SendMessageW(view, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(cell), 0));
         RECT box{x, item->rcItem.top, x + width, item->rcItem.bottom};
@@ -524,7 +524,7 @@ void SetSettingListTabStop(HWND dlg) {
     HDC dc = GetDC(box);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
     LONG widest = 0;
-    for (const PerPageSettingRow& r : PerPageSettingTable) {
+    for (const PerPageSettingRow& r : PerPageSettings()) {
         SIZE size{};
         GetTextExtentPoint32W(dc, r.szName, lstrlenW(r.szName), &size);
         if (size.cx > widest) widest = size.cx;
@@ -1384,7 +1384,7 @@ void SetPerPageRowTexts(HWND view, LONG row, BOOL withItemText) {
     }
     int cell = 1;
     for (int r = 1; r < PER_PAGE_COLUMNS; ++r) {
-        const PerPageColumnRow& c = PerPageColumnTable[r];
+        const PerPageColumnRow& c = PerPageColumns()[r];
         if (c.nKind == -1 || !IsPerPageColumnShown(r)) continue;
         WCHAR text[260] = {};
         if (GetPerPageColumnText(c.nKind, e, text, 260)) std::memcpy(g_cell, text, sizeof text);
@@ -1426,7 +1426,7 @@ void FillPerPageListView(HWND dlg, void*, BOOL withColumns) {
         int at = 0;
         for (int r = 0; r < PER_PAGE_COLUMNS; ++r) {
             if (!IsPerPageColumnShown(r)) continue;
-            const PerPageColumnRow& c = PerPageColumnTable[r];
+            const PerPageColumnRow& c = PerPageColumns()[r];
             const LONG width = static_cast<LONG>(SendMessageW(view, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(c.szTitle)));
             LVCOLUMNW col{};
             col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;

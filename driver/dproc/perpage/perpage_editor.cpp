@@ -116,7 +116,7 @@ const PerPageSettingRow* SelectedSetting(HWND dlg) {
     const LRESULT sel = SendDlgItemMessageW(dlg, kSettingList, LB_GETCURSEL, 0, 0);
     if (sel < 0) return nullptr;
     const LRESULT row = SendDlgItemMessageW(dlg, kSettingList, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
-    return row >= 0 && row < PER_PAGE_SETTINGS ? &PerPageSettingTable[row] : nullptr;
+    return row >= 0 && row < PER_PAGE_SETTINGS ? &PerPageSettings()[row] : nullptr;
 }
 
 void UpdateKind(HWND dlg) {
@@ -421,7 +421,7 @@ void FillPerPageSettingList(HWND dlg, bool keepSelection) {
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
     SendMessageW(box, LB_RESETCONTENT, 0, 0);
     for (int i = 0; i < PER_PAGE_SETTINGS; ++i) {
-        const PerPageSettingRow& r = PerPageSettingTable[i];
+        const PerPageSettingRow& r = PerPageSettings()[i];
         if (!Offered(r)) continue;
         WCHAR value[260];
         ValueText(r.nKind, value, 260);

@@ -606,7 +606,7 @@ void WriteCaptionCell(HWND dlg, ISPerPage* e, int* cell) {
     if (*cell < 0) {
         int c = 1;
         for (int r = 1; r < PER_PAGE_COLUMNS; ++r) {
-            const PerPageColumnRow& col = PerPageColumnTable[r];
+            const PerPageColumnRow& col = PerPageColumns()[r];
             if (col.nKind == 8) break;
             // Every shown column has its own cell, empty or not.
             if (col.nKind != -1 && IsPerPageColumnShown(r)) ++c;
@@ -720,7 +720,7 @@ LONG GetStaplePositionMark(LONG bindingPosition, LPCSTR stapleKey, DWORD* mark) 
 
 void BuildPerPageOutputSizeList(HWND, void* session) {
     PerPageSettingRow* row = nullptr;
-    for (PerPageSettingRow& r : PerPageSettingTable)
+    for (PerPageSettingRow& r : PerPageSettings())
         if (r.nKind == 11) row = &r;
     const PaperSourceArea* a = session ? PaperSources(session) : nullptr;
     if (!row || !a || !a->pOutPaperList) return;
@@ -771,7 +771,7 @@ namespace perpage {
 
 void FreePerPageOutputSizeList() {
     if (!g_outSizes) return;
-    for (PerPageSettingRow& r : PerPageSettingTable)
+    for (PerPageSettingRow& r : PerPageSettings())
         if (r.nKind == 11 && r.pList == g_outSizes) r.pList = g_modelOutSizes;
     LocalFree(g_outSizes);
     g_outSizes = nullptr;

@@ -46,7 +46,12 @@ BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize) {
     if (!file || !key || !list || entrySize < kTextAt + kTextChars * sizeof(WCHAR)) return FALSE;
     BYTE* entries = static_cast<BYTE*>(list);
     return ForEachKeyItem(file, key, [&](DWORD item, const CHAR* name, DWORD) {
+        // The names of one list share their beginnings: lengths and last letters tell most apart.
+        const size_t length = std::strlen(name);
+        const int last = length ? FoldAsciiChar(name[length - 1]) : 0;
         for (BYTE* e = entries; e[4]; e += entrySize) {
+            const char* own32 = reinterpret_cast<const char*>(e + 4);
+            if (strnlen(own32, 32) != length || FoldAsciiChar(own32[length - 1]) != last) continue;
             CHAR own[33] = {};
             std::memcpy(own, e + 4, 32);
             if (!SameTextNoCase(own, name)) continue;

@@ -2,6 +2,7 @@
 // printer-wide block, the standard DEVMODE fields written from the private settings, the merge of an
 // application's DEVMODE, the locator of the private settings inside a DEVMODE, and the per-page work
 // banks. An application's DEVMODE is outside input: only the bytes its own sizes say it holds are read.
+#include <atomic>
 #include <cstring>
 
 #include "dproc_exports.h"
@@ -428,10 +429,14 @@ FeatureWorkEntry g_banks[WORK_BANK_COUNT][WORK_BANK_SLOTS];
 static_assert(sizeof(g_banks) == 81920 && sizeof(g_banks[0]) == WORK_BANK_SIZE);
 FirstUseStep g_banksStep;
 DWORD g_deferredRelations = 0;  // written before arming, read by the step
+// Set when the banks are handed out or allocated: banks nobody had are still all zero, and the
+// release leaves their 80 KB untouched (most processes never map those pages).
+std::atomic<bool> g_banksUsed{false};
 }  // namespace
 
 FeatureWorkEntry* FeatureWorkBanks() {
     g_banksStep.Run([] { AllocFeatureWorkBuffers(ProcModel(), g_deferredRelations); });
+    g_banksUsed.store(true, std::memory_order_relaxed);
     return &g_banks[0][0];
 }
 
@@ -448,6 +453,7 @@ void ForgetDeferredWorkBuffers() {
 BOOL AllocFeatureWorkBuffers(const ModelData* model, DWORD relationCount) {
     LONG slots = model ? model->PPS_LVEditLines : 0;
     if (slots > WORK_BANK_SLOTS) slots = WORK_BANK_SLOTS;
+    g_banksUsed.store(true, std::memory_order_relaxed);
     BOOL ok = TRUE;
     for (auto& bank : g_banks)
         for (LONG i = 0; i < slots; ++i) {
@@ -464,6 +470,7 @@ BOOL AllocFeatureWorkBuffers(const ModelData* model, DWORD relationCount) {
 }
 
 void FreeFeatureWorkBuffers() {
+    if (!g_banksUsed.exchange(false, std::memory_order_relaxed)) return;
     for (auto& bank : g_banks)
         for (FeatureWorkEntry& e : bank) {
             if (e.hPerPage) GlobalFree(e.hPerPage);

@@ -15,6 +15,7 @@
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/strings.h"
+#include "texts/deferred_texts.h"
 #include "texts/ui_texts.h"
 #include "zpd_reader.h"
 
@@ -53,9 +54,15 @@ State& S() {
 }
 
 // Frees what the library loaded and installed for itself, and forgets the model; the lock is held.
-void ReleaseOwnRecords(State& s) {
+// Display texts still pending for the model are read while it is there (the detach forgets them
+// first), unless the library is going.
+void ReleaseOwnRecords(State& s, bool unloading = false) {
     if (s.installed) ReleaseBuiltInSettings();
-    if (s.ownModel) FreeFeatureOptionLists(s.ownModel);
+    if (s.ownModel) {
+        if (unloading) ForgetDeferredDisplayTexts();
+        else LoadDeferredDisplayTexts();
+        FreeFeatureOptionLists(s.ownModel);
+    }
     s.installed = false;
     s.ownModel = nullptr;
     s.model = nullptr;
@@ -68,7 +75,7 @@ struct OwnRecordsRelease {
     ~OwnRecordsRelease() {
         State& s = S();
         std::lock_guard<std::mutex> guard(s.lock);
-        ReleaseOwnRecords(s);
+        ReleaseOwnRecords(s, true);
     }
 } g_ownRecordsRelease;
 

@@ -14,3 +14,16 @@ void LoadDeferredUiTexts();
 void ForgetDeferredUiTexts();
 // True while the texts wait for their first reader: the model loader leaves them out.
 bool UiTextsDeferred();
+
+// The display-text tables of the pages and dialogs and the texts handed on from them (the display rows
+// of the model loader's plan) the same way: the load that calls this before LoadTextsFromModelFile
+// leaves them out, and the first reader builds the tables and reads their texts from path for model
+// (both kept until the loader's tables are reset or freed, which forgets what is pending). Without a
+// model the tables are built without texts.
+struct ModelData;
+void DeferDisplayTexts(LPCWSTR path, const ModelData* model);
+// Every reader of the tables, the list headings and the per-page tables, and of the single texts
+// handed on from them, calls this first.
+void LoadDeferredDisplayTexts();
+void ForgetDeferredDisplayTexts();
+bool DisplayTextsDeferred();

@@ -5,6 +5,7 @@
 
 #include "dproc_internal.h"
 #include "key_items.h"
+#include "texts/deferred_texts.h"
 #include "ui_texts.h"
 
 namespace {
@@ -74,14 +75,19 @@ void FreeDispTables() {
 
 DispStringEntry* FindDispTable(LPCSTR name, DWORD occurrence) {
     if (!name) return nullptr;
+    LoadDeferredDisplayTexts();
     for (DWORD i = 0; i < g_tableCount; ++i)
         if (g_tables[i].occurrence == occurrence && std::strcmp(g_tables[i].name, name) == 0) return g_tables[i].first;
     return nullptr;
 }
 
-DWORD DispTableCount() { return g_tableCount; }
+DWORD DispTableCount() {
+    LoadDeferredDisplayTexts();
+    return g_tableCount;
+}
 
 DispStringEntry* DispTableAt(DWORD i, LPCSTR* pName, DWORD* pOccurrence) {
+    LoadDeferredDisplayTexts();
     if (i >= g_tableCount) return nullptr;
     if (pName) *pName = g_tables[i].name;
     if (pOccurrence) *pOccurrence = g_tables[i].occurrence;

@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "startup/standins.h"
+#include "texts/deferred_texts.h"
 #include "texts/ui_texts.h"
 
 namespace {
@@ -113,10 +114,20 @@ bool TakesModelList(LONG kind) {
     return kind == 1 || kind == 2 || kind == 3 || kind == 11 || kind == 13 || kind == 14 || kind == 15;
 }
 
-}  // namespace
-
 PerPageColumnRow PerPageColumnTable[PER_PAGE_COLUMNS];
 PerPageSettingRow PerPageSettingTable[PER_PAGE_SETTINGS];
+
+}  // namespace
+
+PerPageColumnRow (&PerPageColumns())[PER_PAGE_COLUMNS] {
+    LoadDeferredDisplayTexts();
+    return PerPageColumnTable;
+}
+
+PerPageSettingRow (&PerPageSettings())[PER_PAGE_SETTINGS] {
+    LoadDeferredDisplayTexts();
+    return PerPageSettingTable;
+}
 
 void ResetListHeadings() {
     for (int i = 0; i < PER_PAGE_COLUMNS; ++i) {
@@ -138,12 +149,14 @@ void ResetListHeadings() {
 }
 
 const PerPageColumnRow* FindPerPageColumn(LONG kind) {
+    LoadDeferredDisplayTexts();
     for (const PerPageColumnRow& r : PerPageColumnTable)
         if (r.szKey[0] && r.nKind == kind) return &r;
     return nullptr;
 }
 
 const PerPageSettingRow* FindPerPageSetting(LONG kind) {
+    LoadDeferredDisplayTexts();
     for (const PerPageSettingRow& r : PerPageSettingTable)
         if (r.szKey[0] && r.nKind == kind) return &r;
     return nullptr;
@@ -152,6 +165,7 @@ const PerPageSettingRow* FindPerPageSetting(LONG kind) {
 const WCHAR* ListHeading(LPCSTR table, LPCSTR key) {
     static const WCHAR kEmpty[1] = {0};
     if (!table || !key) return kEmpty;
+    LoadDeferredDisplayTexts();
     for (const Heading& h : g_headings)
         if (std::strcmp(h.table, table) == 0 && std::strcmp(h.key, key) == 0) return h.text;
     return kEmpty;

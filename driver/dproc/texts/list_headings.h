@@ -16,7 +16,8 @@ struct PerPageColumnRow {
     LONG nKind;
 };
 constexpr int PER_PAGE_COLUMNS = 16;
-extern PerPageColumnRow PerPageColumnTable[PER_PAGE_COLUMNS];
+// The columns (their titles come with the display texts: read at the first call).
+PerPageColumnRow (&PerPageColumns())[PER_PAGE_COLUMNS];
 
 // A setting that the per-page editor offers: its key, kind, display name and option list (entries
 // whose record size stands in their first word; null when the setting has none).
@@ -27,7 +28,7 @@ struct PerPageSettingRow {
     const BYTE* pList;
 };
 constexpr int PER_PAGE_SETTINGS = 14;
-extern PerPageSettingRow PerPageSettingTable[PER_PAGE_SETTINGS];
+PerPageSettingRow (&PerPageSettings())[PER_PAGE_SETTINGS];
 
 // The row of that kind; null when none.
 const PerPageColumnRow* FindPerPageColumn(LONG kind);

@@ -46,7 +46,9 @@ void LoadModelDataFile(HINSTANCE module) {
 }
 
 void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
-    ResetLoaderTables();
+    // With the other UI texts, the display texts wait for the pages and dialogs: a print reads none.
+    const BOOL deferDisplay = UiTextsDeferred();
+    ResetLoaderTables(deferDisplay);
     ZpdFile* file = path ? ZpdOpen(path) : nullptr;
     if (!file) return;  // no model data: every table keeps its built-in contents
     ModelData* model = LoadFeatureOptionLists(file);
@@ -61,6 +63,7 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
     const BOOL installed =
         InstallBuiltInSettings(file, model, TRUE, hasPaper ? paper : nullptr, module, FONT_LIBRARY_FILE_NAME);
     ApplyBuiltInFinishingPositions(model);
+    if (deferDisplay) DeferDisplayTexts(path, model);
     LoadTextsFromModelFile(file, model);
     if (!UiTextsDeferred()) LoadTabTooltipTexts(file);
     LoadImportExportErrorTexts(file);
@@ -78,6 +81,7 @@ void LoadModelDataFromPath(LPCWSTR path, HINSTANCE module) {
 }
 
 void UnloadModelDataFile() {
+    ForgetDeferredDisplayTexts();
     FreeTextBoxRules();
     FreeMessageTexts();
     ProcReleaseModel();

@@ -14,7 +14,9 @@
 #include "model_data.h"
 #include "password_codec.h"
 #include "proc_state.h"
+#include "startup/first_use.h"
 #include "startup/standins.h"
+#include "texts/deferred_texts.h"
 #include "texts/list_headings.h"
 #include "ui_texts.h"
 #include "win/codepage.h"
@@ -39,6 +41,7 @@ struct RangeRow {
 #define D(key, size)
 #define M(key)
 #define S(step)
+#define U(step)
 #define R(key, factor) {key, factor, FALSE, 0, 0},
 RangeRow g_ranges[] = {
 #include "load_plan.def"
@@ -51,35 +54,36 @@ struct SingleText {
     DWORD chars;                 // the field, NUL included
     const char16_t* builtIn;
     WCHAR text[257];
+    bool display = false;        // filled with the display texts (U rows of the plan)
 };
 SingleText g_texts[] = {
-    {"EasySetDefaults", 32, u"Default", {}},
-    {"EasySetUntitled", 32, u"Untitled", {}},
-    {"PPList_PrintTypeStart", 64, u"", {}},
-    {"PPList_PrintTypeEnd", 64, u"", {}},
-    {"PPView_PrintType", 64, u"", {}},
-    {"PPView_TabPosition", 64, u"", {}},
-    {"PPView_PageNumber", 64, u"", {}},
-    {"PPView_TabPositionNUM", 64, u"", {}},
-    {"CreateOvlFormTitle", 64, u"Create New Overlay Form File", {}},
-    {"ImportOvlFormTitle", 64, u"Import Overlay Form File", {}},
-    {"OvlInfo_FormName", 64, u"Overlay Name:", {}},
-    {"OvlInfo_FileName", 64, u"File Name:", {}},
-    {"OvlInfo_Folder", 64, u"Folder:", {}},
-    {"OvlInfo_Paper", 64, u"Paper Size:", {}},
-    {"OvlInfo_Orientation", 64, u"Orientation:", {}},
-    {"OvlInfo_Color", 64, u"Color:", {}},
-    {"OvlInfo_Resolution", 64, u"Resolution:", {}},
-    {"OvlInfo_FirstPage", 64, u"FirstPage", {}},
-    {"OvlInfo_OtherPages", 64, u"OtherPages", {}},
+    {"EasySetDefaults", 32, u"Default", {}, true},
+    {"EasySetUntitled", 32, u"Untitled", {}, true},
+    {"PPList_PrintTypeStart", 64, u"", {}, true},
+    {"PPList_PrintTypeEnd", 64, u"", {}, true},
+    {"PPView_PrintType", 64, u"", {}, true},
+    {"PPView_TabPosition", 64, u"", {}, true},
+    {"PPView_PageNumber", 64, u"", {}, true},
+    {"PPView_TabPositionNUM", 64, u"", {}, true},
+    {"CreateOvlFormTitle", 64, u"Create New Overlay Form File", {}, true},
+    {"ImportOvlFormTitle", 64, u"Import Overlay Form File", {}, true},
+    {"OvlInfo_FormName", 64, u"Overlay Name:", {}, true},
+    {"OvlInfo_FileName", 64, u"File Name:", {}, true},
+    {"OvlInfo_Folder", 64, u"Folder:", {}, true},
+    {"OvlInfo_Paper", 64, u"Paper Size:", {}, true},
+    {"OvlInfo_Orientation", 64, u"Orientation:", {}, true},
+    {"OvlInfo_Color", 64, u"Color:", {}, true},
+    {"OvlInfo_Resolution", 64, u"Resolution:", {}, true},
+    {"OvlInfo_FirstPage", 64, u"FirstPage", {}, true},
+    {"OvlInfo_OtherPages", 64, u"OtherPages", {}, true},
     {"OverlayNone", 64, u"<None>", {}},
     {"WatermarkNone", 64, u"<None>", {}},
-    {"PrinterFontNotUse", 64, u"<Not use>", {}},
-    {"DriverVersionLabel", 64, u"", {}},
+    {"PrinterFontNotUse", 64, u"<Not use>", {}, true},
+    {"DriverVersionLabel", 64, u"", {}, true},
     {"PageNumPreview", 64, u"", {}},
-    {"Copyright1", 91, u"", {}},
-    {"Copyright2", 91, u"", {}},
-    {"Copyright3", 91, u"", {}},
+    {"Copyright1", 91, u"", {}, true},
+    {"Copyright2", 91, u"", {}, true},
+    {"Copyright3", 91, u"", {}, true},
     {"VendorName", 256, u"TAVREN HOLBEXA", {}},
     {"TabTextFont", 32, u"Arial", {}},
     {"CopyProtectFont", 32, u"Arial", {}},
@@ -312,9 +316,12 @@ void StepMediaTypeHeadings(ZpdFile*) {
     HandOnTextOnlyEntries("Dlg_PaperSourceTraySetting", FindDispTable("Dlg_PaperSourceTraySetting"));
 }
 
+void StepCropMarkTable(ZpdFile* file) {
+    if (g_planModel && g_planModel->CropMark == 1) Texts(file, "Dlg_CropMark", "Dlg_CropMark", 1);
+}
+
 void StepCropMark(ZpdFile* file) {
     if (!g_planModel || g_planModel->CropMark != 1) return;
-    Texts(file, "Dlg_CropMark", "Dlg_CropMark", 1);
     ListTexts(file, "CM_Position", "CM_Position", 1);
     ListTexts(file, "CM_CornerType", "CM_CornerType", 1);
     ListTexts(file, "CM_WithImposition", "CM_WithImposition", 1);
@@ -467,6 +474,14 @@ void CopyStringLists() {
         std::memcpy(g_csStringCopy, cs.entries, std::min<size_t>(sizeof g_csStringCopy, size_t(cs.size) * (cs.capacity + 1)));
 }
 
+void StepCopyProtectColorTables(ZpdFile* file) {
+    const ModelData* m = g_planModel;
+    if (!m || m->CopyProtect == kCopyProtectDriver) return;
+    Texts(file, "Dlg_CPE_CP_ColorSetting", "Dlg_CPE_CP_ColorSetting", 1);
+    Texts(file, "Dlg_CPE_SS_ColorSetting", "Dlg_CPE_SS_ColorSetting", 1);
+    if (m->CopyProtect == 2) Texts(file, "Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting", 1);
+}
+
 void StepCopyProtectLists(ZpdFile* file) {
     const ModelData* m = g_planModel;
     if (!m) return;
@@ -497,9 +512,6 @@ void StepCopyProtectLists(ZpdFile* file) {
         ListTexts(file, "CPDE_Color", "CPE_CP_Color", 1);
         return;
     }
-    Texts(file, "Dlg_CPE_CP_ColorSetting", "Dlg_CPE_CP_ColorSetting", 1);
-    Texts(file, "Dlg_CPE_SS_ColorSetting", "Dlg_CPE_SS_ColorSetting", 1);
-    if (m->CopyProtect == 2) Texts(file, "Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting", 1);
     if (m->CopyProtect == 2) ListTexts(file, "CSE_String", "CSE_String", 1);
     else if (m->CopyProtect_DlgType == 3) {
         ListRef l = List("CPE_String");
@@ -523,7 +535,10 @@ void StepColorAdjustTables(ZpdFile* file) {
     else
         for (DWORD occ = 2; occ <= 7; ++occ) Texts(file, "Dlg_ColorAdjust", "Dlg_ColorAdjust", occ);
     Texts(file, "Dlg_ColorAdjust_T1", "Dlg_ColorAdjust_T1", 1);
-    LoadColorAdjustOptionTexts(file);
+}
+
+void StepColorAdjustOptionTexts(ZpdFile* file) {
+    if (g_planModel && g_planModel->Dlg_ColorAdjust) LoadColorAdjustOptionTexts(file);
 }
 
 void StepNotUseLabel(ZpdFile*) { TableToTexts("Dlg_FontSetting", 1, {"PrinterFontNotUse"}); }
@@ -611,7 +626,7 @@ void LoadVersionNotices(ZpdFile* file) {
 
 typedef void (*StepFn)(ZpdFile*);
 
-enum class Op { Texts, ListTexts, FromData, Model, Range, Step };
+enum class Op { Texts, ListTexts, FromData, Model, Range, Step, DisplayStep };
 struct PlanRow {
     Op op;
     const char* key;
@@ -625,12 +640,14 @@ struct PlanRow {
 #undef D
 #undef M
 #undef S
+#undef U
 #define T(key, table, occurrence) {Op::Texts, key, #table, occurrence, 0, nullptr},
 #define L(key, list, occurrence, size) {Op::ListTexts, key, #list, occurrence, size, nullptr},
 #define D(key, size) {Op::FromData, key, key, 1, size, nullptr},
 #define M(key) {Op::Model, key, nullptr, 0, 0, nullptr},
 #define R(key, factor) {Op::Range, key, nullptr, 0, 0, nullptr},
 #define S(step) {Op::Step, #step, nullptr, 0, 0, step},
+#define U(step) {Op::DisplayStep, #step, nullptr, 0, 0, step},
 const PlanRow kPlan[] = {
 #include "load_plan.def"
 };
@@ -640,6 +657,7 @@ const PlanRow kPlan[] = {
 #undef M
 #undef R
 #undef S
+#undef U
 
 // The minimum (word 36) and maximum (word 40) of the key's range record; 0 when the key is absent.
 BOOL LoadNumericRange(ZpdFile* file, LPCSTR key, LONG* pMinimum, LONG* pMaximum) {
@@ -724,8 +742,14 @@ BOOL LoadDestinationList(ZpdFile* file, DWORD kind) {
 
 }  // namespace
 
-void ResetLoaderTables() {
-    ResetDispTables();
+void ResetLoaderTables(BOOL deferDisplayTables) {
+    ForgetDeferredDisplayTexts();
+    if (deferDisplayTables) {
+        FreeDispTables();
+        DeferDisplayTexts(nullptr, nullptr);
+    } else {
+        ResetDispTables();
+    }
     ResetBuiltInOptionLists();
     ResetSingles();
     ResetWatermarks();
@@ -735,23 +759,73 @@ void ResetLoaderTables() {
 }
 
 void FreeLoaderTables() {
+    ForgetDeferredDisplayTexts();
     FreeDispTables();
     FreeBuiltInOptionLists();
     ResetListHeadings();
 }
 
-void LoadTextsFromModelFile(ZpdFile* file, const ModelData* model) {
+namespace {
+
+// The rows a run of the plan takes: all of them, all but the display texts, or only those.
+enum class PlanPart { All, AllButDisplay, Display };
+
+void RunPlan(ZpdFile* file, const ModelData* model, PlanPart part) {
     g_planModel = model;
     for (const PlanRow& row : kPlan) {
+        const bool display = row.op == Op::Texts || row.op == Op::DisplayStep;
+        if (part == (display ? PlanPart::AllButDisplay : PlanPart::Display)) continue;
         switch (row.op) {
         case Op::Texts: Texts(file, row.key, row.dest, row.occurrence); break;
         case Op::ListTexts: ListTexts(file, row.key, row.dest, row.occurrence); break;
         case Op::FromData: ListFromData(file, row.key); break;
         case Op::Model: ModelListTexts(file, row.key); break;
         case Op::Range: LoadRange(file, row.key); break;
-        case Op::Step: row.step(file); break;
+        case Op::Step:
+        case Op::DisplayStep: row.step(file); break;
         }
     }
+    g_planModel = nullptr;
+}
+
+// The display texts left for their first reader: the tables, built then, and the file and the model
+// data of the load that left them (none: the tables stay without texts), kept until the tables are
+// reset or freed, which disarms the step first.
+FirstUseStep g_display;
+WCHAR g_displayPath[MAX_PATH + 1] = {};
+const ModelData* g_displayModel = nullptr;
+
+}  // namespace
+
+void DeferDisplayTexts(LPCWSTR path, const ModelData* model) {
+    g_display.Disarm();
+    g_displayPath[0] = 0;
+    g_displayModel = nullptr;
+    if (model && path && lstrlenW(path) <= MAX_PATH) {
+        lstrcpynW(g_displayPath, path, MAX_PATH + 1);
+        g_displayModel = model;
+    }
+    g_display.Arm();
+}
+
+void LoadDeferredDisplayTexts() {
+    g_display.Run([] {
+        // Built here unless an earlier reader of this load had them built (and may hold them).
+        if (!DispTableCount()) ResetDispTables();
+        ZpdFile* file = g_displayModel ? ZpdOpen(g_displayPath) : nullptr;
+        if (!file) return;
+        RunPlan(file, g_displayModel, PlanPart::Display);
+        ZpdClose(file);
+    });
+}
+
+void ForgetDeferredDisplayTexts() { g_display.Disarm(); }
+
+bool DisplayTextsDeferred() { return g_display.Pending(); }
+
+void LoadTextsFromModelFile(ZpdFile* file, const ModelData* model) {
+    RunPlan(file, model, DisplayTextsDeferred() ? PlanPart::AllButDisplay : PlanPart::All);
+    g_planModel = model;
     LoadMessagePools(file);
     ReadSingleSettings(file);
     if (model && model->Dlg_ColorSetting == 3)
@@ -772,6 +846,7 @@ BOOL GetSettingRange(LPCSTR key, LONG* pMinimum, LONG* pMaximum) {
 
 const WCHAR* LoaderText(LPCSTR name) {
     SingleText* t = name ? FindText(name) : nullptr;
+    if (t && t->display) LoadDeferredDisplayTexts();
     return t ? t->text : nullptr;
 }
 
@@ -794,7 +869,10 @@ BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text) {
 }
 
 void SetLoaderText(LPCSTR name, const WCHAR* text) {
-    if (name) SetText(name, text);
+    if (!name) return;
+    // A pending load would overwrite it later.
+    if (const SingleText* t = FindText(name); t && t->display) LoadDeferredDisplayTexts();
+    SetText(name, text);
 }
 
 BYTE LoaderMarvuFlag() { return g_marvu; }

@@ -75,8 +75,9 @@ BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text);  // for tests; 0 for anot
 BYTE LoaderMarvuFlag();
 
 // The tables of the loader, fresh (texts empty, lists as compiled, single texts built in), and their
-// release.
-void ResetLoaderTables();
+// release. deferDisplayTables: the display-text tables are built at their first read
+// (texts/deferred_texts.h).
+void ResetLoaderTables(BOOL deferDisplayTables = FALSE);
 void FreeLoaderTables();
 
 // The watermark data that the loader fills: the built-in list, the template of a new watermark and
