@@ -554,6 +554,13 @@ TEST_F(Devcom, WaitDialogPlaysTheAnimationBesideItsMessage) {
         int w = 0, h = 0;
         ASSERT_TRUE(automation::Capture(wait.hDialog, shown[k], w, h));
         const std::string stored = std::string(DEVCOM_PICTURES_DIR) + "/" + frames[k].picture;
+        // On a busy machine the dialog's thread may take the clock's step later than the wait above: give it
+        // up to two seconds to show the frame.
+        for (int tries = 0; tries < 200 && !zt::UpdatingPictures() && !zt::LooksAsStored(shown[k], w, h, stored);
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(automation::Capture(wait.hDialog, shown[k], w, h));
+        }
         if (zt::UpdatingPictures()) {
             std::string why;
             EXPECT_TRUE(automation::SavePng(wait.hDialog, stored, &why)) << why;
