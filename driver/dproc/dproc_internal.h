@@ -199,13 +199,19 @@ void DeferFeatureWorkBuffers(DWORD relationCount);
 void ForgetDeferredWorkBuffers();
 
 // ---- text helpers ----
-// Case-blind (ASCII) equality over the whole of both texts.
-bool SameTextNoCase(const char* a, const char* b);
-// A character as SameTextNoCase compares it. Loops that try many names against one compare the first
-// characters with it before they call: most names differ there.
+// A character as the case-blind comparisons compare it: ASCII letters folded.
 inline int FoldAsciiChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? u + 32 : u;
+}
+// Case-blind (ASCII) equality over the whole of both texts. Inline: the start-up's table builds try many
+// names against one, and most differ at the first character.
+inline bool SameTextNoCase(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    for (;; ++a, ++b) {
+        if (FoldAsciiChar(*a) != FoldAsciiChar(*b)) return false;
+        if (!*a) return true;
+    }
 }
 bool StartsWithNoCase(const char* text, const char* prefix);
 bool SameWideNoCase(const WCHAR* a, const WCHAR* b);

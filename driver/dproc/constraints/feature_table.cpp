@@ -44,12 +44,6 @@ ConstraintSpecialIndices ConstraintIndices = {};
 
 namespace {
 
-// SameTextNoCase, which the table's build calls some hundred thousand times, first letters first.
-inline bool SameKeyNoCase(const char* a, const char* b) {
-    if (!a || !b) return a == b;
-    return FoldAsciiChar(*a) == FoldAsciiChar(*b) && SameTextNoCase(a, b);
-}
-
 struct BuiltinListSource {
     const char* key;
     const char* items;  // "name=value name=value ...", null: the model gives the list
@@ -145,11 +139,11 @@ constexpr ProgramList kProgramLists[] = {
 OptionItem* ProgramListOf(LPCSTR feature) {
     BuiltinLists& lists = Lists();
     for (size_t i = 0; i < sizeof kProgramLists / sizeof kProgramLists[0]; ++i) {
-        if (!SameKeyNoCase(kProgramLists[i].feature, feature)) continue;
+        if (!SameTextNoCase(kProgramLists[i].feature, feature)) continue;
         if (!lists.program[i]) lists.program[i] = MakeList(kProgramLists[i].items);
         return lists.program[i];
     }
-    if (SameKeyNoCase(feature, "CM_Position")) return FindBuiltinOptionList("CM_Position");
+    if (SameTextNoCase(feature, "CM_Position")) return FindBuiltinOptionList("CM_Position");
     return nullptr;
 }
 
@@ -161,7 +155,7 @@ OptionItem* AsItems(T* list) {
 // The model's list of a feature, by the feature's name.
 OptionItem* ModelListOf(const ModelData* m, LPCSTR f, bool* paperSize) {
     if (!m) return nullptr;
-    auto is = [f](const char* name) { return SameKeyNoCase(f, name); };
+    auto is = [f](const char* name) { return SameTextNoCase(f, name); };
     auto any = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
             if (is(n)) return true;
@@ -221,7 +215,7 @@ OptionItem* ModelListOf(const ModelData* m, LPCSTR f, bool* paperSize) {
 
 bool HasItemNamed(const OptionItem* list, const char* name) {
     for (const OptionItem* item = list; item && item->szName[0]; item = NextOptionItem(item))
-        if (SameKeyNoCase(item->szName, name)) return true;
+        if (SameTextNoCase(item->szName, name)) return true;
     return false;
 }
 
@@ -246,7 +240,7 @@ void RecordSpecialIndex(LPCSTR name, LONG index) {
         {"HeaderFooter", &ConstraintSpecialIndices::HeaderFooter},
     };
     for (const Special& s : kSpecial)
-        if (SameKeyNoCase(name, s.name)) ConstraintIndices.*s.field = index;
+        if (SameTextNoCase(name, s.name)) ConstraintIndices.*s.field = index;
 }
 
 void CopyIds(LONG (&to)[CATALOGUE_IDS], const LONG (&from)[CATALOGUE_IDS]) { std::memcpy(to, from, sizeof to); }
@@ -326,13 +320,13 @@ BOOL IsFeatureUnsupported(const UIFeatureRow* row) {
     if (!row) return TRUE;
     const ModelData* m = ProcModel();
     const char* f = row->szFeature;
-    if (SameKeyNoCase(f, "NME_Color")) return TRUE;
+    if (SameTextNoCase(f, "NME_Color")) return TRUE;
     if (!m) return FALSE;
-    if ((SameKeyNoCase(f, "NME_Type") || SameKeyNoCase(f, "NME_PagetoPrint") || SameKeyNoCase(f, "NME_StartNumber") ||
-         SameKeyNoCase(f, "NME_Density")) &&
+    if ((SameTextNoCase(f, "NME_Type") || SameTextNoCase(f, "NME_PagetoPrint") || SameTextNoCase(f, "NME_StartNumber") ||
+         SameTextNoCase(f, "NME_Density")) &&
         !m->HeaderFooterNumber_Number)
         return TRUE;
-    if ((SameKeyNoCase(f, "DPE_DateTimeColor") || SameKeyNoCase(f, "DPE_PageNumColor")) && !m->DateTimePageColor)
+    if ((SameTextNoCase(f, "DPE_DateTimeColor") || SameTextNoCase(f, "DPE_PageNumColor")) && !m->DateTimePageColor)
         return TRUE;
     return FALSE;
 }
@@ -342,14 +336,14 @@ LONG IsPaperOptionFeatureAvailable(const UIFeatureRow* row) {
     const ModelData* m = ProcModel();
     if (!m) return row->nLabelId;
     const char* f = row->szFeature;
-    if (SameKeyNoCase(f, "PaperOption1") && !m->PaperOption1) return 0;
-    if (SameKeyNoCase(f, "PaperOption2") && !m->PaperOption2) return 0;
-    if ((SameKeyNoCase(f, "OHP_Interleave") || SameKeyNoCase(f, "OHP_Interleave_op") ||
-         SameKeyNoCase(f, "OHPIntTray")) &&
+    if (SameTextNoCase(f, "PaperOption1") && !m->PaperOption1) return 0;
+    if (SameTextNoCase(f, "PaperOption2") && !m->PaperOption2) return 0;
+    if ((SameTextNoCase(f, "OHP_Interleave") || SameTextNoCase(f, "OHP_Interleave_op") ||
+         SameTextNoCase(f, "OHPIntTray")) &&
         !m->OHP_Interleave)
         return 0;
-    if (SameKeyNoCase(f, "TonerSave") && !m->TonerSave) return 0;
-    if (SameKeyNoCase(f, "ColorSeparation") && !m->ColorSeparation) return 0;
+    if (SameTextNoCase(f, "TonerSave") && !m->TonerSave) return 0;
+    if (SameTextNoCase(f, "ColorSeparation") && !m->ColorSeparation) return 0;
     return row->nLabelId;
 }
 
@@ -360,7 +354,7 @@ ConstraintFeature* BuildConstraintFeatureTable() {
     for (const DeviceOptionRow* o = options; o && o->szName[0]; ++o) ++deviceOptions;
     LONG count = 0;
     for (const UIFeatureRow* row = UIFeatureCatalogue; row->szFeature[0]; ++row)
-        count += SameKeyNoCase(row->szFeature, "OptionSetting") ? deviceOptions : 1;
+        count += SameTextNoCase(row->szFeature, "OptionSetting") ? deviceOptions : 1;
     auto* table = static_cast<ConstraintFeature*>(GlobalAlloc(GPTR, (count + 1) * sizeof(ConstraintFeature)));
     if (!table) return nullptr;
     ConstraintIndices = {};
@@ -376,7 +370,7 @@ ConstraintFeature* BuildConstraintFeatureTable() {
             item.bOutsideBound = row->bOutsideBound;
             item.nPendingValue = -1;
         };
-        if (SameKeyNoCase(row->szFeature, "OptionSetting")) {
+        if (SameTextNoCase(row->szFeature, "OptionSetting")) {
             for (const DeviceOptionRow* o = options; o && o->szName[0] && n < count; ++o) {
                 ConstraintFeature& item = table[n++];
                 fill(item);
@@ -437,7 +431,7 @@ BOOL RenameBindingEdgeFeature(LPCSTR name) {
             }
     int variant = -1;
     for (int i = 0; i < 3; ++i)
-        if (SameKeyNoCase(name, kBindingEdgeVariants[i])) variant = i;
+        if (SameTextNoCase(name, kBindingEdgeVariants[i])) variant = i;
     if (variant < 0) return FALSE;
     if (!row) return TRUE;
     std::memset(row->szFeature, 0, sizeof row->szFeature);

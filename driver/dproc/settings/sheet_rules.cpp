@@ -14,18 +14,10 @@ LONG Lower(LONG c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 }  // namespace
 
-bool SameTextNoCase(const char* a, const char* b) {
-    if (!a || !b) return a == b;
-    for (;; ++a, ++b) {
-        if (Lower(static_cast<unsigned char>(*a)) != Lower(static_cast<unsigned char>(*b))) return false;
-        if (!*a) return true;
-    }
-}
-
 bool StartsWithNoCase(const char* text, const char* prefix) {
     if (!text || !prefix) return false;
     for (; *prefix; ++text, ++prefix)
-        if (Lower(static_cast<unsigned char>(*text)) != Lower(static_cast<unsigned char>(*prefix))) return false;
+        if (FoldAsciiChar(*text) != FoldAsciiChar(*prefix)) return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,12 @@ std::mutex g_lock;
 std::vector<KeptDriver>& Kept() {
   static auto* kept = new std::vector<KeptDriver>();
   return *kept;
+}
+
+// The kept driver of that rendering core, or the end; the lock held.
+std::vector<KeptDriver>::iterator FindKept(const std::u16string& corePath) {
+  auto& kept = Kept();
+  return std::find_if(kept.begin(), kept.end(), [&](const KeptDriver& d) { return d.corePath == corePath; });
 }
 
 std::u16string Text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
@@ -51,32 +58,25 @@ void LetGo(std::vector<KeptDriver>& gone) {
 }  // namespace
 
 void ForgetChangedDriver(const DRIVER_INFO_3W& files) {
-  const std::u16string core = Text(files.pDriverPath);
   std::vector<KeptDriver> gone;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    auto& kept = Kept();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-      if (it->corePath != core) continue;
-      if (it->stamps == StampsOf(files)) return;
-      gone.push_back(std::move(*it));
-      kept.erase(it);
-      break;
-    }
+    auto it = FindKept(Text(files.pDriverPath));
+    if (it == Kept().end() || it->stamps == StampsOf(files)) return;
+    gone.push_back(std::move(*it));
+    Kept().erase(it);
   }
   LetGo(gone);  // outside the lock: the libraries' detach may create DCs of their own
 }
 
 void KeepDriverLoaded(const DRIVER_INFO_3W& files, HMODULE configLibrary, const std::shared_ptr<RenderingCore>& core) {
   if (!core) return;
-  const std::u16string corePath = Text(files.pDriverPath);
+  KeptDriver d;
+  d.corePath = Text(files.pDriverPath);
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    for (const KeptDriver& d : Kept())
-      if (d.corePath == corePath) return;
+    if (FindKept(d.corePath) != Kept().end()) return;
   }
-  KeptDriver d;
-  d.corePath = corePath;
   d.stamps = StampsOf(files);
   d.core = core;
   // A reference of our own, taken by the library's path so that the loader counts it.
@@ -84,12 +84,10 @@ void KeepDriverLoaded(const DRIVER_INFO_3W& files, HMODULE configLibrary, const 
   std::vector<KeptDriver> extra;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    bool there = false;
-    for (const KeptDriver& k : Kept()) there = there || k.corePath == corePath;
-    if (there)
-      extra.push_back(std::move(d));  // another thread kept it meanwhile
-    else
+    if (FindKept(d.corePath) == Kept().end())
       Kept().push_back(std::move(d));
+    else
+      extra.push_back(std::move(d));  // another thread kept it meanwhile
   }
   LetGo(extra);
 }

@@ -87,35 +87,38 @@ std::u16string MachineOf(const JobNote& note) {
 }
 std::u16string DatatypeOf(const PrinterRecord& rec) { return rec.datatype.empty() ? std::u16string(u"RAW") : rec.datatype; }
 
-void Fill(Packer& p, JOB_INFO_1W& j, const PrinterRecord& rec, const JobView& v, DWORD position) {
+// The fields both levels have, in the order their texts are packed.
+template <class Info>
+void FillNames(Packer& p, Info& j, const PrinterRecord& rec, const JobView& v) {
   j.JobId = v.id;
   j.pPrinterName = p.Text(rec.name);
   j.pMachineName = p.Text(MachineOf(v.note));
   j.pUserName = TextOrNull(p, v.note.user);
   j.pDocument = TextOrNull(p, v.note.document);
-  j.pDatatype = p.Text(DatatypeOf(rec));
+}
+template <class Info>
+void FillState(Info& j, const JobView& v, DWORD position) {
   j.Status = v.spooling ? JOB_STATUS_SPOOLING : 0;
   j.Priority = 1;
   j.Position = position;
   j.Submitted = v.note.submitted;
 }
 
+void Fill(Packer& p, JOB_INFO_1W& j, const PrinterRecord& rec, const JobView& v, DWORD position) {
+  FillNames(p, j, rec, v);
+  j.pDatatype = p.Text(DatatypeOf(rec));
+  FillState(j, v, position);
+}
+
 void Fill(Packer& p, JOB_INFO_2W& j, const PrinterRecord& rec, const JobView& v, DWORD position) {
-  j.JobId = v.id;
-  j.pPrinterName = p.Text(rec.name);
-  j.pMachineName = p.Text(MachineOf(v.note));
-  j.pUserName = TextOrNull(p, v.note.user);
-  j.pDocument = TextOrNull(p, v.note.document);
+  FillNames(p, j, rec, v);
   j.pNotifyName = TextOrNull(p, v.note.user);
   j.pDatatype = p.Text(DatatypeOf(rec));
   j.pPrintProcessor = TextOrNull(p, rec.processor);
   j.pParameters = TextOrNull(p, rec.parameters);
   j.pDriverName = TextOrNull(p, rec.driver);
-  j.Status = v.spooling ? JOB_STATUS_SPOOLING : 0;
-  j.Priority = 1;
-  j.Position = position;
+  FillState(j, v, position);
   j.Size = v.size;
-  j.Submitted = v.note.submitted;
 }
 
 // Lays out the records of the jobs, with their texts after all of them.
