@@ -361,14 +361,18 @@ TEST_F(UsbPrinterSheet, AcquiresTheOptionsAndTraysThroughTheStatusJob) {
   };
   const std::string assumed = printerView("assumed");
   Device(u"MODEL=8810\nLARGESTACKERKIT=LS-30x2\nPUNCHKIT=PK-10(4H)\nSADDLEKIT=SD-50\n"
-         u"TRAY1PAPERSIZE=A3\nTRAY1PAPERDIRECTION=SEF\nTRAY1PAPERTYPE=ENVELOPE");
+         u"TRAY1PAPERSIZE=A3\nTRAY1PAPERDIRECTION=SEF\nTRAY1PAPERTYPE=ENVELOPE\n"
+         u"TRAY2PAPERSIZE=A4\nTRAY2PAPERDIRECTION=LEF\nTRAY2PAPERTYPE=THICK3\n"
+         u"TRAY3PAPERSIZE=A4\nTRAY3PAPERDIRECTION=LEF\nTRAY3PAPERTYPE=TRANSPARENCY");
   const Visit first = Open(true, [](HWND, HWND page, Visit& v) { ReadTrayRows(page, v); });
   EXPECT_TRUE(first.messages.empty()) << Join(first.messages);
   EXPECT_GE(StatusJobs(), 1u);
   for (const char* line : {"Finisher with Stapler\tNot Installed", "High Capacity Stacker\tTwo Stackers",
                            "Punch Unit\t4 Holes", "Booklet Maker\tInstalled", "Post-process Inserter\tNot Installed"})
     EXPECT_TRUE(Has(first.options, line)) << line << "\n" << Join(first.options);
-  EXPECT_TRUE(Has(first.trays, "Tray 1|A3|Envelope")) << Join(first.trays);
+  // Each reported type is one of the model's media types.
+  for (const char* row : {"Tray 1|A3|Envelope", "Tray 2|A4|Heavyweight 3 (257-350 g/m2)", "Tray 3|A4|Transparency"})
+    EXPECT_TRUE(Has(first.trays, row)) << row << "\n" << Join(first.trays);
   const std::string acquired = printerView("acquired");
   EXPECT_FALSE(assumed.empty());
   EXPECT_NE(acquired, assumed) << "the document sheet draws the stacker and no stapler";

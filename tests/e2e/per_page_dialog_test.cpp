@@ -62,8 +62,11 @@ fs::path Document(const fs::path& folder, int pages) {
 
 TEST_F(DocumentPages, APerPageListWithATabSheetAndAnotherSourceForPage3ReachesThePrintedJob) {
   const fs::path devmode = scratch_ / "perpage.dm";
+  // Tray 2 holds heavy stock (Basics > Trays...).
+  const std::vector<std::string> heavyTray2 = {"--tab", "Basics", "--click", "1287", "--choose", "1848=Tray 2",
+                                               "--choose", "1003=Heavyweight 3", "--press", "ok"};
   // A new entry inserts a blank sheet: page 3 is printed as the document, from tray 2.
-  const auto run = Sheet(Steps({kOpen, AddEntry("3"),
+  const auto run = Sheet(Steps({heavyTray2, kOpen, AddEntry("3"),
                                 {"--choose", "1609=Print Type\tBlank Sheet", "--choose", "1610=Same as Document",
                                  "--choose", "1609=Paper Source\tSame as Body", "--choose", "1610=Tray 2"},
                                 AddEntry("5"),
@@ -79,16 +82,19 @@ TEST_F(DocumentPages, APerPageListWithATabSheetAndAnotherSourceForPage3ReachesTh
                                      "--output", job.string()});
   ASSERT_EQ(print.exitCode, 0) << print.output;
   const zt::PjlJob pjl = zt::SplitPjl(zt::ReadWholeFile(job));
-  // Page 3 from tray 2, page 5 on tab paper of set 1 with its caption position.
-  bool tray = false, tab = false;
+  // Page 3 from tray 2, page 5 on tab paper of set 1 with its caption position; the second form of
+  // page 3's entry names the tray's stock by the device's media and thickness words.
+  bool tray = false, tab = false, thickness = false;
   for (const std::string& l : pjl.lines) {
     if (l.rfind("@PJL SET QZPAGESET", 0) != 0) continue;
     if (l.rfind("@PJL SET QZPAGESET1=\"PRINT,", 0) == 0 && l.find(",TRAY2,") != std::string::npos &&
         l.find(",3\"") != std::string::npos)
       tray = true;
+    if (l.rfind("@PJL SET QZPAGESET1=", 0) == 0 && l.find(",TRAY2,PAPER,THICK3,") != std::string::npos) thickness = true;
     if (l.find(",TAB,") != std::string::npos) tab = true;
   }
   EXPECT_TRUE(tray) << zt::ReadWholeFile(job).substr(0, 3000);
+  EXPECT_TRUE(thickness) << zt::ReadWholeFile(job).substr(0, 3000);
   EXPECT_TRUE(tab) << zt::ReadWholeFile(job).substr(0, 3000);
 
   if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) return;

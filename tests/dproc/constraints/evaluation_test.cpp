@@ -84,18 +84,18 @@ protected:
         EngineTest::SetUp();
         LoadConstraints(R"(  relation 1024
     first feature=DoubleSides
-    name feature=MediaType item=Transparency op=1005
+    name feature=MediaType item=OHP op=1005
     values 0 1017
   end
   relation 1024
     first feature=DoubleSides
-    name feature=MediaType item=Transparency op=1006
+    name feature=MediaType item=OHP op=1006
     values 0 1017
   end
 )");
         OpenPage(kBasics, {1000});
         oem().nDefaultSource = 7;
-        transparency_ = ValueOf("MediaType", "Transparency");
+        transparency_ = ValueOf("MediaType", "OHP");
         plain_ = ValueOf("MediaType", "Plain");
     }
     OemTrayEntryName* Tray(int which) {
@@ -181,7 +181,7 @@ TEST_F(TrayPlaneTest, TrayTestsByOperator) {
 TEST_F(TrayPlaneTest, WithoutEntryPapersTheSettingsDecide) {
     LoadModelBytes(ModelWith("EntryPaperName = Disable"));
     LoadConstraints("  relation 1024\n    first feature=DoubleSides\n"
-                    "    name feature=MediaType item=Transparency op=1005\n    values 0 1017\n  end\n");
+                    "    name feature=MediaType item=OHP op=1005\n    values 0 1017\n  end\n");
     OpenPage(kBasics, {1000});
     oem().nDefaultSource = 7;
     oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(transparency_);

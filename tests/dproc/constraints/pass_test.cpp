@@ -115,7 +115,7 @@ protected:
         OpenPage(kBasics, {1003, 1000});
         oem().nDefaultSource = 7;
         oem().nDuplex = 2;
-        oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+        oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "OHP"));
     }
 };
 
@@ -215,14 +215,14 @@ TEST_F(ForcedValueTest, ARefreshForcesWithoutAsking) {
 TEST_F(ForcedValueTest, ADeviceSheetLeavesDocumentSettingsAlone) {
     OpenPage(kBasics, {1003}, SHEET_MODE_DEVICE);
     oem().nDuplex = 2;
-    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "OHP"));
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DONE);
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(oem().nDuplex, 2);
 }
 
 TEST_F(ForcedValueTest, TheDefaultPaperDialogEvaluatesTheTrayItEdits) {
-    const SHORT transparency = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    const SHORT transparency = static_cast<SHORT>(ValueOf("MediaType", "OHP"));
     const SHORT plain = static_cast<SHORT>(ValueOf("MediaType", "Plain"));
     struct Case {
         LONG control;
@@ -279,7 +279,7 @@ TEST_F(ForcedValueTest, ForcedValuesShowInTheirControls) {
     SendMessageW(nup, BM_SETCHECK, BST_CHECKED, 0);
     oem().nDefaultSource = 7;
     oem().nDuplex = 2;
-    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "Transparency"));
+    oem().PTInfoAuto.nPaperType2 = static_cast<SHORT>(ValueOf("MediaType", "OHP"));
     oem().bLayout = 1;
     oem().bNup = 1;
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);

@@ -291,10 +291,10 @@ TEST_F(StopIconTest, WatermarkLimitsAreExact) {
 }
 
 TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
-    // The transparency row of the model's media list stands for "OHP2" here.
+    // The model's transparency row stands for "OHP2" here, the other name the rule knows.
     for (OptionParamItem* item = model_->pMediaType; item && item->szName[0];
          item = reinterpret_cast<OptionParamItem*>(const_cast<OptionItem*>(NextOptionItem(reinterpret_cast<OptionItem*>(item)))))
-        if (std::strcmp(item->szName, "Transparency") == 0) std::strcpy(item->szName, "OHP2");
+        if (std::strcmp(item->szName, "OHP") == 0) std::strcpy(item->szName, "OHP2");
     LoadConstraints(kOneHint);
     OpenPage(kCover, {1154});
     oem().nDefaultSource = 7;
@@ -318,9 +318,6 @@ TEST_F(StopIconTest, UncollatedCopiesOnOhpClearTheInterleave) {
 
 
 TEST_F(StopIconTest, OhpMediaOfTheSelectedSource) {
-    for (OptionParamItem* item = model_->pMediaType; item && item->szName[0];
-         item = reinterpret_cast<OptionParamItem*>(const_cast<OptionItem*>(NextOptionItem(reinterpret_cast<OptionItem*>(item)))))
-        if (std::strcmp(item->szName, "Transparency") == 0) std::strcpy(item->szName, "OHP");
     const SHORT ohp = static_cast<SHORT>(ValueOf("MediaType", "OHP")), plain = static_cast<SHORT>(ValueOf("MediaType", "Plain"));
     ASSERT_NE(ohp, plain);
     LoadConstraints(kOneHint);
