@@ -62,6 +62,19 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
   for (const auto& c : shown) EXPECT_NE(run.output.find(Control(c.id, c.cls, c.text)), std::string::npos) << c.id;
 }
 
+// Opening a page changes nothing: on a new printer every page, opened first, still shows the default
+// Easy Set (a page that set up its number fields noted a change nobody made, and showed "Untitled").
+TEST_F(DocumentPages, OpeningAPageLeavesTheEasySetAsItWas) {
+  for (const char* tab : {"My Tab", "Basics", "Layout", "Finishing", "Cover Page", "Watermarks and Forms", "Quality",
+                          "Other"}) {
+    SCOPED_TRACE(tab);
+    const auto run = Sheet({"--tab", tab, "--dump", "--press", "cancel"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("1132 ComboBox \"Default\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Untitled"), std::string::npos) << run.output;
+  }
+}
+
 TEST_F(DocumentPages, ChangesOnBasicsReachThePrintedJob) {
   const fs::path devmode = scratch_ / "changed.dm";
   const auto run = Sheet({"--tab", "Basics", "--choose", "1000=A4", "--click", "1023", "--type", "1011=3", "--check",

@@ -142,8 +142,12 @@ TEST_F(UpDowns, ABuddyShowsAndGivesThePosition) {
     HWND ud = UpDown(c.style);
     SendMessageW(ud, UDM_SETRANGE32, static_cast<WPARAM>(-100000), 10000000);
     SendMessageW(ud, UDM_SETBASE, static_cast<WPARAM>(c.base), 0);
+    Log().clear();
     EXPECT_EQ(SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0), 0);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(ud, UDM_GETBUDDY, 0, 0)), edit);
+    // Attaching moves no position: the buddy keeps its text and its owner hears no change.
+    EXPECT_EQ(TextOf(edit), u"untouched");
+    EXPECT_TRUE(Codes(WM_COMMAND).empty());
     SendMessageW(ud, UDM_SETPOS32, 0, c.pos);
     EXPECT_EQ(TextOf(edit), c.shown);
     DestroyWindow(ud);

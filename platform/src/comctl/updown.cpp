@@ -209,7 +209,8 @@ HWND SetBuddy(HWND h, HWND buddy) {
       MoveWindow(h, tl.x, tl.y, width, height, TRUE);
     }
   }
-  ShowInBuddy(h);
+  // The buddy keeps its text: it is written when the position moves, and a page that sets the buddy up
+  // before its number would otherwise hear a change nobody made.
   return before;
 }
 
