@@ -134,7 +134,7 @@ bool ModelOffers(int id) {
         case 1202: case 2194: case 2116: case 1162: return m->HeaderFooterNumber_HeaderFooter != 0;
         case 2338: case 2340: case 2339: return m->HeaderFooterNumber_Number && m->DateTimePage_DlgType != 3;
         case 2631: case 2632: case 2633: return m->CropMark != 0;
-        case 3150: case 2348: return m->DefMediaType_WaterMark != 0;
+        case 3150: return m->DefMediaType_WaterMark != 0;
         default: return true;
     }
 }
@@ -902,7 +902,7 @@ INT_PTR Init(HWND page, const void* param) {
     } else {
         HideUnavailable(page, param, {3105, 3103, 3104, 3106, 1276, 1219, 1205, 3107, 1279, 1326});
     }
-    HideUnavailable(page, param, {3150, 2348, 1210});
+    HideUnavailable(page, param, {3150, 1210});
     ResetDevOverlayTable(page, param);
     if (DevcomArea* a = DevcomAreaOf(GetSessionWorkArea(param)); a && a->bOverlayValid) FormatDevOverlayInfo(page, param);
     if (m && m->CopyProtect != 256 && m->CopyProtect != 2) {
