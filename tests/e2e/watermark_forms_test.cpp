@@ -51,10 +51,10 @@ TEST_F(DocumentPages, FontSettingStoresTheDownloadModeAndTheSubstitutionPairs) {
   EXPECT_EQ(o.SubTTFontNameNumber[0], sum);
   EXPECT_NE(o.bySubPrnFontIndex[0], 0) << "the printer font's number";
 
-  // Within one sheet: the pairs come back, "<Not use>" frees one, and Cancel keeps what was there.
+  // Within one sheet: the pairs come back, "<Do not substitute>" frees one, and Cancel keeps what was there.
   run = Sheet({"--tab", "Quality", "--click", "1301", "--choose", "1491=Outline", "--choose", "1496=DejaVu Sans",
                "--choose", "1283=Arial", "--choose", "1496=DejaVu Serif", "--choose", "1283=CG Times", "--press", "ok",
-               "--click", "1301", "--choose", "1496=DejaVu Sans", "--dump", "--choose", "1283=<Not use>", "--press",
+               "--click", "1301", "--choose", "1496=DejaVu Sans", "--dump", "--choose", "1283=<Do not substitute>", "--press",
                "ok", "--click", "1301", "--choose", "1491=Bitmap", "--choose", "1496=DejaVu Serif", "--choose",
                "1283=Arial", "--press", "cancel", "--press", "ok", "--save", devmode.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
