@@ -363,15 +363,18 @@ TEST_F(UsbPrinterSheet, AcquiresTheOptionsAndTraysThroughTheStatusJob) {
   Device(u"MODEL=8810\nLARGESTACKERKIT=LS-30x2\nPUNCHKIT=PK-10(4H)\nSADDLEKIT=SD-50\n"
          u"TRAY1PAPERSIZE=A3\nTRAY1PAPERDIRECTION=SEF\nTRAY1PAPERTYPE=ENVELOPE\n"
          u"TRAY2PAPERSIZE=A4\nTRAY2PAPERDIRECTION=LEF\nTRAY2PAPERTYPE=THICK3\n"
-         u"TRAY3PAPERSIZE=A4\nTRAY3PAPERDIRECTION=LEF\nTRAY3PAPERTYPE=TRANSPARENCY");
+         u"TRAY3PAPERSIZE=A4\nTRAY3PAPERDIRECTION=LEF\nTRAY3PAPERTYPE=TRANSPARENCY\n"
+         u"TRAY4PAPERSIZE=LETTER\nTRAY4PAPERDIRECTION=LEF\nTRAY4PAPERTYPE=PAPER\n"
+         u"TRAY5PAPERSIZE=JISB4\nTRAY5PAPERDIRECTION=SEF\nTRAY5PAPERTYPE=PAPER");
   const Visit first = Open(true, [](HWND, HWND page, Visit& v) { ReadTrayRows(page, v); });
   EXPECT_TRUE(first.messages.empty()) << Join(first.messages);
   EXPECT_GE(StatusJobs(), 1u);
   for (const char* line : {"Finisher with Stapler\tNot Installed", "High Capacity Stacker\tTwo Stackers",
                            "Punch Unit\t4 Holes", "Booklet Maker\tInstalled", "Post-process Inserter\tNot Installed"})
     EXPECT_TRUE(Has(first.options, line)) << line << "\n" << Join(first.options);
-  // Each reported type is one of the model's media types.
-  for (const char* row : {"Tray 1|A3|Envelope", "Tray 2|A4|Heavyweight 3 (257-350 g/m2)", "Tray 3|A4|Transparency"})
+  // Each reported size and type is one of the model's papers and media types.
+  for (const char* row : {"Tray 1|A3|Envelope", "Tray 2|A4|Heavyweight 3 (257-350 g/m2)", "Tray 3|A4|Transparency",
+                          "Tray 4|Letter|Plain", "Tray 5 (Bypass)|B4 (JIS)|Plain"})
     EXPECT_TRUE(Has(first.trays, row)) << row << "\n" << Join(first.trays);
   const std::string acquired = printerView("acquired");
   EXPECT_FALSE(assumed.empty());
