@@ -242,8 +242,6 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
 
 namespace {
 
-// The papers registered on the device come with the acquisition when the page opens: kept with the
-// printer (its device table and its custom-paper block), and offered to the printer's documents.
 // Trays acquired over the network take the paper colour the device reports for them.
 TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedPaperColour) {
   std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
@@ -268,6 +266,8 @@ TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedPaperColour) {
   }
 }
 
+// The papers registered on the device come with the acquisition when the page opens: kept with the
+// printer (its device table and its custom-paper block), and offered to the printer's documents.
 TEST_F(PrinterSheet, TheDevicesCustomPapersComeWithTheAcquisition) {
   std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
                                                          "custom|1|Banner 450|4500|2100\n"
