@@ -110,6 +110,27 @@ class PrinterSheet : public zt::MachineTest {
     return out;
   }
 
+  // The rows of the tray list with all their columns.
+  static void ReadTrayRows(HWND page, Visit& v) {
+    HWND list = automation::FindControl(page, 1844);
+    v.trays.clear();
+    const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT r = 0; r < rows; ++r) {
+      std::string row;
+      for (int column = 0; column < 8; ++column) {
+        WCHAR text[128] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        if (SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item)) <= 0 && column)
+          break;
+        row += (column ? "|" : "") + Narrow(text);
+      }
+      v.trays.push_back(row);
+    }
+  }
+
   std::string folder_;
   std::u16string printer_ = kPrinter;  // the printer Open shows
   std::unique_ptr<ddt::SnmpdPeer> peer_;
@@ -221,6 +242,30 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
 
 namespace {
 
+// Trays acquired over the network take the paper colour the device reports for them.
+TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedPaperColour) {
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "tray|1|260|1|0|2|34|1|0|White A4\n"
+                                                         "tray|2|260|1|0|2|34|3|0|Yellow A4\n"
+                                                         "tray|3|260|1|0|2|34|5|0|Blue A4\n";
+  StartAgent(kModelCommunity);
+  const Visit v = Open(true);
+  EXPECT_TRUE(v.messages.empty()) << Join(v.messages);
+  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "docprops", Narrow(kPrinter), "--tab", "Basics", "--click",
+                                   "1287", "--click", "1845", "--items", "1844", "--press", "cancel", "--press", "cancel"});
+  // The document's Trays... dialog lists the device's trays with their stock: its colour column.
+  struct Row {
+    const char* tray;
+    const char* colour;
+  };
+  for (const Row& r : {Row{"Tray 1", "White"}, Row{"Tray 2", "Yellow"}, Row{"Tray 3", "Blue"}}) {
+    const size_t at = run.output.find("\"" + std::string(r.tray) + "\" | ");
+    ASSERT_NE(at, std::string::npos) << r.tray << "\n" << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    EXPECT_NE(line.find(" | \"Plain\" | \"" + std::string(r.colour) + "\" | "), std::string::npos) << line;
+  }
+}
+
 // The papers registered on the device come with the acquisition when the page opens: kept with the
 // printer (its device table and its custom-paper block), and offered to the printer's documents.
 TEST_F(PrinterSheet, TheDevicesCustomPapersComeWithTheAcquisition) {
@@ -321,26 +366,6 @@ class UsbPrinterSheet : public PrinterSheet {
       if (e.is_regular_file() && e.path().extension() == ".spl") ++n;
     return n;
   }
-  // The rows of the tray list with all their columns.
-  static void ReadTrayRows(HWND page, Visit& v) {
-    HWND list = automation::FindControl(page, 1844);
-    v.trays.clear();
-    const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    for (LRESULT r = 0; r < rows; ++r) {
-      std::string row;
-      for (int column = 0; column < 8; ++column) {
-        WCHAR text[128] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 128;
-        if (SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item)) <= 0 && column)
-          break;
-        row += (column ? "|" : "") + Narrow(text);
-      }
-      v.trays.push_back(row);
-    }
-  }
   static constexpr DWORD kBidi = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
 };
 
@@ -363,15 +388,18 @@ TEST_F(UsbPrinterSheet, AcquiresTheOptionsAndTraysThroughTheStatusJob) {
   Device(u"MODEL=8810\nLARGESTACKERKIT=LS-30x2\nPUNCHKIT=PK-10(4H)\nSADDLEKIT=SD-50\n"
          u"TRAY1PAPERSIZE=A3\nTRAY1PAPERDIRECTION=SEF\nTRAY1PAPERTYPE=ENVELOPE\n"
          u"TRAY2PAPERSIZE=A4\nTRAY2PAPERDIRECTION=LEF\nTRAY2PAPERTYPE=THICK3\n"
-         u"TRAY3PAPERSIZE=A4\nTRAY3PAPERDIRECTION=LEF\nTRAY3PAPERTYPE=TRANSPARENCY");
+         u"TRAY3PAPERSIZE=A4\nTRAY3PAPERDIRECTION=LEF\nTRAY3PAPERTYPE=TRANSPARENCY\n"
+         u"TRAY4PAPERSIZE=LETTER\nTRAY4PAPERDIRECTION=LEF\nTRAY4PAPERTYPE=PAPER\n"
+         u"TRAY5PAPERSIZE=JISB4\nTRAY5PAPERDIRECTION=SEF\nTRAY5PAPERTYPE=PAPER");
   const Visit first = Open(true, [](HWND, HWND page, Visit& v) { ReadTrayRows(page, v); });
   EXPECT_TRUE(first.messages.empty()) << Join(first.messages);
   EXPECT_GE(StatusJobs(), 1u);
   for (const char* line : {"Finisher with Stapler\tNot Installed", "High Capacity Stacker\tTwo Stackers",
                            "Punch Unit\t4 Holes", "Booklet Maker\tInstalled", "Post-process Inserter\tNot Installed"})
     EXPECT_TRUE(Has(first.options, line)) << line << "\n" << Join(first.options);
-  // Each reported type is one of the model's media types.
-  for (const char* row : {"Tray 1|A3|Envelope", "Tray 2|A4|Heavyweight 3 (257-350 g/m2)", "Tray 3|A4|Transparency"})
+  // Each reported size and type is one of the model's papers and media types.
+  for (const char* row : {"Tray 1|A3|Envelope", "Tray 2|A4|Heavyweight 3 (257-350 g/m2)", "Tray 3|A4|Transparency",
+                          "Tray 4|Letter|Plain", "Tray 5 (Bypass)|B4 (JIS)|Plain"})
     EXPECT_TRUE(Has(first.trays, row)) << row << "\n" << Join(first.trays);
   const std::string acquired = printerView("acquired");
   EXPECT_FALSE(assumed.empty());

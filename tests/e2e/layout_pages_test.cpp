@@ -194,7 +194,7 @@ TEST_F(DocumentPages, APaperTheRulesQuestionOnBasicsKeepsOrGivesUpThePunch) {
     const char* answer;
     const char* paper;
     const char* punch;
-  } cases[] = {{"no", "@PJL SET PAPER=Letter", "@PJL SET QZPUNCH=2"}, {"yes", "@PJL SET PAPER=A6", "@PJL SET QZPUNCH=OFF"}};
+  } cases[] = {{"no", "@PJL SET PAPER=8half11", "@PJL SET QZPUNCH=2"}, {"yes", "@PJL SET PAPER=A6", "@PJL SET QZPUNCH=OFF"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     const fs::path devmode = scratch_ / "changed.dm";

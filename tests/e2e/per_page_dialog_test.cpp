@@ -103,6 +103,31 @@ TEST_F(DocumentPages, APerPageListWithATabSheetAndAnotherSourceForPage3ReachesTh
   EXPECT_GE(r.pages.size(), 6u) << r.output;
 }
 
+// A blank sheet in front of the document is an entry for page 1 alone: it reaches the job as a
+// blank sheet before the first page; for another page the rules refuse it with their reason.
+TEST_F(DocumentPages, ABlankSheetInFrontIsAnEntryForPage1Alone) {
+  const std::vector<std::string> front = {"--choose", "1609=Print Type\tBlank Sheet", "--choose",
+                                          "1610=Blank Sheet in Front"};
+  const auto refused = Sheet(Steps({kOpen, AddEntry("2"), front, {"--press", "cancel", "--press", "cancel"}}));
+  EXPECT_NE(refused.output.find("A cover or inserted sheet of a per-page entry must be page 1 alone."),
+            std::string::npos)
+      << refused.output;
+
+  const fs::path devmode = scratch_ / "front.dm";
+  const auto run = Sheet(Steps({kOpen, AddEntry("1"), front, {"--press", "ok", "--press", "ok", "--save", devmode.string()}}));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+  const fs::path job = scratch_ / "front.prn";
+  const auto print = Tool("zprint", {"--script", Document(scratch_, 3).string(), "--devmode", devmode.string(),
+                                     "--output", job.string()});
+  ASSERT_EQ(print.exitCode, 0) << print.output;
+  const zt::PjlJob pjl = zt::SplitPjl(zt::ReadWholeFile(job));
+  bool blankFront = false;
+  for (const std::string& l : pjl.lines)
+    if (l.rfind("@PJL SET QZPAGESET1=\"BLANK,", 0) == 0 && l.find(",F\"") != std::string::npos) blankFront = true;
+  EXPECT_TRUE(blankFront) << zt::ReadWholeFile(job).substr(0, 3000);
+}
+
 TEST_F(DocumentPages, AddingMovingAndDeletingEntriesRenumbersTheStoredList) {
   const auto edit = Sheet(Steps({kOpen, AddEntry("1"), AddEntry("2"), AddEntry("3"),
                                  {"--choose", "1539=2", "--click", "1105", "--items", "1539", "--choose", "1539=1",

@@ -117,8 +117,19 @@ TEST_F(HandRuleTest, PerPageInsertedPagesAndLargePaper) {
     oem().sizInUserDefPaperMM.cy = 3000;
     oem().nOutPaperSize = 357;
     EXPECT_EQ(Collect(1040), "Cst 2\r\nCst 146");
+    // Lock mode: the model's two output sizes that print the paper as it is are locked for the
+    // large size, and free again on A4.
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_TRUE(Locked(u"OutPaperSize", u"UsePaperSize"));
+    EXPECT_TRUE(Locked(u"OutPaperSize", u"PaperSizeTwice"));
+    EXPECT_FALSE(Locked(u"OutPaperSize", u"OutPaperAuto"));
     oem().nPaperSize = 9;
     EXPECT_EQ(Collect(1040), "");
+    EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_DONE);
+    EXPECT_FALSE(Locked(u"OutPaperSize", u"UsePaperSize"));
+    EXPECT_FALSE(Locked(u"OutPaperSize", u"PaperSizeTwice"));
+    // The model's output sizes include the linked paper, which makes the finishing rules ask first.
+    EXPECT_EQ(ConstraintIndices.bPaperSizeTwice, 1);
 }
 
 TEST_F(HandRuleTest, SharedOverlayFolderAndTheOverlayChange) {

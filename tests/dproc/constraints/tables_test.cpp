@@ -52,7 +52,7 @@ TEST_F(EngineTest, ItemListsComeFromTheModelOrTheProgram) {
         {"Nup_op", "4x4", 9},                    {"Staple_op", "TwoStaplesTop", 7},
         {"PerPageStaple", "TwoStaplesTop", 7},   {"HolePunch_op", "ThreeHolesRight", 8},
         {"MediaType_Tray3", "Envelope", 12},     {"PaperSize", "UserPaper", 256},
-        {"OutPaperSize", "OutTrayProfile", 359}, {"Staple", "StapleON", 1},
+        {"OutPaperSize", "UsePaperProfile", 359}, {"Staple", "StapleON", 1},
         {"WM_Color", "WM_ColorSetting", -1},     {"CCD_DestProfMethod", "CCD_DestProfMethod_PTLink", 2},
         {"FontSubstitute", "FontSubstituteOFF", 1}, {"ServerSetting", "Server20", 20},
     };
