@@ -242,28 +242,29 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
 
 namespace {
 
-// Trays acquired over the network take the paper colour the device reports for them.
-TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedPaperColour) {
+// Trays acquired over the network take the stock the device reports for them: its size (the device
+// names sizes as output sizes), feed, type and colour. A tray the device says nothing of is unknown.
+TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedStock) {
   std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
-                                                         "tray|1|260|1|0|2|34|1|0|White A4\n"
-                                                         "tray|2|260|1|0|2|34|3|0|Yellow A4\n"
-                                                         "tray|3|260|1|0|2|34|5|0|Blue A4\n";
+                                                         "tray|1|259|1|0|3|34|1|0|White A3\n"
+                                                         "tray|2|260|88|0|2|34|3|0|Yellow A4\n"
+                                                         "tray|3|1551|1|0|2|34|5|0|Blue Letter\n";
   StartAgent(kModelCommunity);
-  const Visit v = Open(true);
+  const Visit v = Open(true, [](HWND, HWND page, Visit& v) { ReadTrayRows(page, v); });
   EXPECT_TRUE(v.messages.empty()) << Join(v.messages);
+  // The Configure page: tray, paper profile (none reported), size, orientation, type, colour, hole.
+  for (const char* row : {"Tray 1|      No paper profile|A3|Landscape|Plain|White|Not Pre-punched",
+                          "Tray 2|      No paper profile|A4|Portrait|Coated 1 (106-176 g/m2)|Yellow|",
+                          "Tray 3|      No paper profile|Letter|Portrait|Plain|Blue|",
+                          "Tray 4|      No paper profile|Unknown Size|Unknown|Unknown Type|Unknown Colour|"})
+    EXPECT_TRUE(Has(v.trays, row)) << row << "\n" << Join(v.trays);
+  // OK kept them: the document's Trays... dialog lists the same stock.
   const auto run = zt::RunProgram({zt::BinDir() + "/zui", "docprops", Narrow(kPrinter), "--tab", "Basics", "--click",
                                    "1287", "--click", "1845", "--items", "1844", "--press", "cancel", "--press", "cancel"});
-  // The document's Trays... dialog lists the device's trays with their stock: its colour column.
-  struct Row {
-    const char* tray;
-    const char* colour;
-  };
-  for (const Row& r : {Row{"Tray 1", "White"}, Row{"Tray 2", "Yellow"}, Row{"Tray 3", "Blue"}}) {
-    const size_t at = run.output.find("\"" + std::string(r.tray) + "\" | ");
-    ASSERT_NE(at, std::string::npos) << r.tray << "\n" << run.output;
-    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
-    EXPECT_NE(line.find(" | \"Plain\" | \"" + std::string(r.colour) + "\" | "), std::string::npos) << line;
-  }
+  for (const char* row : {"\"Tray 1\" | \"      No paper profile\" | \"A3\" | \"Landscape\" | \"Plain\" | \"White\"",
+                          "\"Tray 2\" | \"      No paper profile\" | \"A4\" | \"Portrait\" | \"Coated 1 (106-176 g/m2)\" | \"Yellow\"",
+                          "\"Tray 3\" | \"      No paper profile\" | \"Letter\" | \"Portrait\" | \"Plain\" | \"Blue\""})
+    EXPECT_NE(run.output.find(row), std::string::npos) << row << "\n" << run.output;
 }
 
 // The papers registered on the device come with the acquisition when the page opens: kept with the
@@ -398,8 +399,11 @@ TEST_F(UsbPrinterSheet, AcquiresTheOptionsAndTraysThroughTheStatusJob) {
                            "Punch Unit\t4 Holes", "Booklet Maker\tInstalled", "Post-process Inserter\tNot Installed"})
     EXPECT_TRUE(Has(first.options, line)) << line << "\n" << Join(first.options);
   // Each reported size and type is one of the model's papers and media types.
-  for (const char* row : {"Tray 1|A3|Envelope", "Tray 2|A4|Heavyweight 3 (257-350 g/m2)", "Tray 3|A4|Transparency",
-                          "Tray 4|Letter|Plain", "Tray 5 (Bypass)|B4 (JIS)|Plain"})
+  for (const char* row : {"Tray 1|      No paper profile|A3|Landscape|Envelope",
+                          "Tray 2|      No paper profile|A4|Portrait|Heavyweight 3 (257-350 g/m2)",
+                          "Tray 3|      No paper profile|A4|Portrait|Transparency",
+                          "Tray 4|      No paper profile|Letter|Portrait|Plain",
+                          "Tray 5 (Bypass)|      No paper profile|B4 (JIS)|Landscape|Plain"})
     EXPECT_TRUE(Has(first.trays, row)) << row << "\n" << Join(first.trays);
   const std::string acquired = printerView("acquired");
   EXPECT_FALSE(assumed.empty());

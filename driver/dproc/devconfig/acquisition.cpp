@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devcom/wait_dialog.h"
+#include "builtin_settings.h"
 #include "devconfig/devconfig.h"
 #include "dproc_exports.h"
 #include "device_options.h"
@@ -314,11 +315,11 @@ BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQu
     if (!c || !c->bDevicePapersPending) StoreDeviceCustomPapers(session);
   }
   BOOL changed = FALSE;
-  for (DWORD i = 0; i < q->nTrayCount && i < DEVOPTION_TRAY_COUNT; ++i) {
-    const DevOptionTrayInfo before = d->TrayInfo[i];
-    StoreTrayMedia(model, &d->TrayInfo[i], &q->pTrays[i]);
-    if (std::memcmp(&before, &d->TrayInfo[i], sizeof before) != 0) changed = TRUE;
-  }
+  const DEVOPTION* builtIn = ProcBuiltInDevOption();
+  const MediaTypeLists* lists = GetMediaTypeLists();
+  for (DWORD i = 0; i < q->nTrayCount && i < DEVOPTION_TRAY_COUNT; ++i)
+    if (TakeAcquiredTrayMedia(model, lists, builtIn ? &builtIn->TrayInfo[i] : nullptr, &d->TrayInfo[i], &q->pTrays[i]))
+      changed = TRUE;
   if (changed && page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   return changed;
 }

@@ -17,6 +17,7 @@
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
+#include "papers/media_dialogs.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/startup.h"
@@ -183,66 +184,12 @@ void StoreValueChoice(HWND hDlg, const void* session, LRESULT item) {
   if (StartsWithNoCase(r.szName, "OpInTray")) CascadeInputTrayOptions(d, i);
 }
 
-const WCHAR* TrayText(LONG code) {
-  const ModelData* m = ProcModel();
-  for (const InTrayItem* t = m ? m->pInTray : nullptr; t && t->szName[0]; ++t)
-    if (t->nValue == code) return t->szText;
-  return u"";
-}
+// The input-tray list is the shared media type list: the columns the model shows, one row per tray
+// with what the device reported. Its column count goes to the row drawing.
+LONG g_trayColumns = 0;
 
-template <class Row>
-const WCHAR* RowText(const Row* list, LONG code) {
-  for (const Row* r = list; r && r->szName[0]; ++r)
-    if (r->nValue == code) return r->szText;
-  return u"";
-}
-
-void SetCell(HWND list, int row, int column, const WCHAR* text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<WCHAR*>(text);
-  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-void InitTrayColumns(HWND hDlg) {
-  HWND list = GetDlgItem(hDlg, kTrayList);
-  const DispStringEntry* table = FindDispTable("Dlg_PaperSourceTraySetting");
-  const char* keys[] = {"MediaTypeList_Tray", "MediaTypeList_Size", "MediaTypeList_Type", "MediaTypeList_EPN"};
-  const int widths[] = {110, 80, 80, 110};
-  for (int c = 0; c < 4; ++c) {
-    const WCHAR* text = table ? DispTableText(table, keys[c]) : nullptr;
-    LVCOLUMNW col{};
-    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    col.cx = widths[c];
-    col.pszText = const_cast<WCHAR*>(text ? text : u"");
-    col.iSubItem = c;
-    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
-  }
-}
-
-// The input-tray list: one row per paper-source row of DEVOPTION with its tray.
 void FillTrayList(HWND hDlg, const void* session) {
-  HWND list = GetDlgItem(hDlg, kTrayList);
-  const DEVOPTION* d = GetDevOption(session);
-  const ModelData* m = ProcModel();
-  if (!list || !d || !m) return;
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  int row = 0;
-  for (int i = 0; i < DEVOPTION_TRAY_COUNT; ++i) {
-    const DevOptionTrayInfo& t = d->TrayInfo[i];
-    if (!t.szKey[0]) continue;
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = const_cast<WCHAR*>(TrayText(t.nValue));
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    SetCell(list, row, 1, t.nPaperSize == -1 ? u"" : RowText(m->pPaperSize, t.nPaperSize));
-    SetCell(list, row, 2, RowText(m->pMediaType, t.nPaperType));
-    WCHAR name[129] = {};
-    std::memcpy(name, t.szPaperName, sizeof t.szPaperName);
-    SetCell(list, row, 3, name);
-    ++row;
-  }
+  if (GetDevOption(session)) g_trayColumns = FillMediaTypeList(hDlg, session, kTrayList, 0);
 }
 
 // The model's web-connection choices (144-byte option rows).
@@ -475,7 +422,7 @@ void Initialise(HWND hDlg, const void* session) {
   FillOptionList(hDlg, session);
   SendMessageW(list, LB_SETCURSEL, 0, 0);
   if (DeviceConfig(session)) DeviceConfig(session)->bDevicePapersPending = 0;
-  InitTrayColumns(hDlg);
+  InitMediaTypeListColumns(hDlg);
   const ModelData* m = ProcModel();
   if (m && !m->MediaTypeInfo)
     for (int id : {kTrayGroup, kTrayList, kTraySetting}) ShowDlgItem(hDlg, id, FALSE);
@@ -761,6 +708,10 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (DrawDevicePageItem(hDlg, kPage, session, item, kStopIcons, std::size(kStopIcons))) return 1;
+      if (item && item->CtlID == kTrayList) {
+        DrawMediaTypeListItem(hDlg, item, g_trayColumns);
+        return 1;
+      }
       if (!item || (item->CtlID != kValueCombo && item->CtlID != kWebCombo)) return 0;
       DrawValueItem(hDlg, session, item);
       return 1;

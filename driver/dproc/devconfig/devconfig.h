@@ -11,6 +11,7 @@
 
 struct ModelData;
 struct DeviceOptionRow;
+struct MediaTypeLists;
 
 // ---- address and connection probes ----
 #define ADDRESS_OK 0
@@ -41,9 +42,16 @@ LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, con
                          CHAR* address);
 // A chained name/value list: 32-bit entry length, name[32], 32-bit code; an empty name ends it.
 BOOL FindNamedValue(const BYTE* list, LPCSTR name, LONG* pCode);
-// The media one device tray reported into a paper-source row, by the model's lists; 1 when a value
-// was stored. Names no list bears leave the row's value.
-BOOL StoreTrayMedia(const ModelData* model, DevOptionTrayInfo* row, const InputTrayStatus* tray);
+// The media one device tray reported into a paper-source row, each name by its media-type list (a
+// size also by the output sizes); names no list bears leave the row's value.
+// The device request's way: 1 when a value was stored.
+BOOL StoreRequestedTrayMedia(const ModelData* model, const MediaTypeLists* lists, DevOptionTrayInfo* row,
+                             const InputTrayStatus* tray);
+// The Configure page's way: an empty name takes the list's unknown item (else the built-in row's
+// value); weight, colour and hole only as far as the model's media dialog shows them. 1 when the row
+// changed.
+BOOL TakeAcquiredTrayMedia(const ModelData* model, const MediaTypeLists* lists, const DevOptionTrayInfo* builtIn,
+                           DevOptionTrayInfo* row, const InputTrayStatus* tray);
 LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCSTR address, HMODULE ddproc,
                          LPCWSTR printerName, BOOL readOptions, BOOL readTrays, LONG, LONG, LONG, DEVOPTION* pDevOption,
                          LONG* pOptionsChanged, LONG* pTraysChanged, LONG, LPCSTR community,

@@ -3,6 +3,7 @@
 // from the device into a copy of DEVOPTION, which replaces the caller's only when it all worked.
 #include <cstring>
 
+#include "builtin_settings.h"
 #include "devconfig/devconfig.h"
 #include "device_options.h"
 #include "model_data.h"
@@ -53,18 +54,6 @@ BYTE* PrinterInfo(HANDLE printer, DWORD level) {
 void CopyName31(CHAR* out, const CHAR* name) {
   std::memset(out, 0, 32);
   for (int i = 0; i < 31 && name[i]; ++i) out[i] = name[i];
-}
-
-// The code of the list row whose name is the reported one (ignoring case); false when none is.
-template <class Row>
-bool FindRowCode(const Row* list, const CHAR* name, LONG* code) {
-  if (!list || !name || !name[0]) return false;
-  for (const Row* r = list; r->szName[0]; ++r)
-    if (lstrcmpiA(r->szName, name) == 0) {
-      *code = r->nValue;
-      return true;
-    }
-  return false;
 }
 
 // Model trays other than the automatic one, at most twelve.
@@ -166,26 +155,6 @@ BOOL FindNamedValue(const BYTE* list, LPCSTR name, LONG* pCode) {
     list += length;
   }
   return FALSE;
-}
-
-BOOL StoreTrayMedia(const ModelData* model, DevOptionTrayInfo* row, const InputTrayStatus* t) {
-  if (!model || !row || !t) return FALSE;
-  BOOL stored = FALSE;
-  LONG code = 0;
-  auto put = [&](SHORT& field, LONG value) {
-    field = static_cast<SHORT>(value);
-    stored = TRUE;
-  };
-  // An empty size or colour is the device saying it does not know: the unknown value.
-  if (!t->szPaperSize[0]) put(row->nPaperSize, -1);
-  else if (FindRowCode(model->pPaperSize, t->szPaperSize, &code)) put(row->nPaperSize, code);
-  if (FindRowCode(model->pFeedDirection, t->szDirection, &code)) put(row->nPaperDir, code);
-  if (FindRowCode(model->pMediaType, t->szMediaType, &code)) put(row->nPaperType, code);
-  if (!t->szColor[0]) put(row->nPaperColor, -1);
-  else if (FindRowCode(model->pMediaColor, t->szColor, &code)) put(row->nPaperColor, code);
-  std::memcpy(row->szPaperName, t->szName, sizeof row->szPaperName);
-  row->szPaperName[127] = 0;
-  return stored;
 }
 
 BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNeeded, HANDLE* phPrinter) {
@@ -314,7 +283,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
       }
     }
     for (LONG i = 0; i < trayCount && i < DEVOPTION_TRAY_COUNT; ++i)
-      if (StoreTrayMedia(model, &copy->TrayInfo[i], &trayItems[i])) traysChanged = 1;
+      if (StoreRequestedTrayMedia(model, GetMediaTypeLists(), &copy->TrayInfo[i], &trayItems[i])) traysChanged = 1;
   } while (false);
 
   if (result == OPTION_REQUEST_OK && copy) {
