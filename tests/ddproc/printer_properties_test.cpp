@@ -304,6 +304,26 @@ TEST_F(PrinterSheet, TheDevicesCustomPapersComeWithTheAcquisition) {
   EXPECT_NE(papers.output.find("\"Square 300\""), std::string::npos) << papers.output;
 }
 
+// The document sheet asks the device too when it opens: the device's papers are kept with the
+// printer before anyone opened its properties.
+TEST_F(PrinterSheet, TheDocumentSheetsQueryKeepsTheDevicesPapers) {
+  std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
+                                                         "custom|1|Banner 450|4500|2100\n"
+                                                         "tray|257|260|1|0|2|34|1|0|Letterhead A4|Banner 450\n";
+  StartAgent(kModelCommunity);
+  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "docprops", Narrow(kPrinter), "--press", "cancel"});
+  EXPECT_EQ(run.output.find("message"), std::string::npos) << run.output;
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+  std::string table(4096, '\0');
+  DWORD type = 0, size = 0;
+  WCHAR name[] = u"M-CustomPaperData";
+  EXPECT_EQ(GetPrinterDataW(h, name, &type, reinterpret_cast<BYTE*>(table.data()), static_cast<DWORD>(table.size()), &size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  EXPECT_NE(table.find("Banner 450"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -6,7 +6,9 @@
 #include "builtin_settings.h"
 #include "devconfig/devconfig.h"
 #include "device_options.h"
+#include "dproc_internal.h"
 #include "model_data.h"
+#include "papers/papers.h"
 #include "port_address.h"
 #include "proc_state.h"
 #include "win/kernel.h"
@@ -284,6 +286,11 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
     }
     for (LONG i = 0; i < trayCount && i < DEVOPTION_TRAY_COUNT; ++i)
       if (StoreRequestedTrayMedia(model, GetMediaTypeLists(), &copy->TrayInfo[i], &trayItems[i])) traysChanged = 1;
+    // The papers registered on the device come along, linked to the trays that hold them.
+    if (model->AutoAcquireCustomPaper && model->SetCustomPaper_Device && FetchDeviceCustomPapers(address, community)) {
+      LinkTrayCustomPapers(trayItems, static_cast<DWORD>(trayCount));
+      SaveCustomPaperData(printer);
+    }
   } while (false);
 
   if (result == OPTION_REQUEST_OK && copy) {
