@@ -573,7 +573,7 @@ TEST_F(DefaultSettings, BuiltInSettingsOfTheDefaultModel)
     EXPECT_EQ(
         (std::vector<LONG>{dev->TrayInfo[0].nPaperSize, dev->TrayInfo[11].nPaperType, dev->TrayInfo[5].nPaperWeight,
                            dev->nAutoAcquisition, dev->nOutputMethodPreserve, dev->byWeightUnitDev}),
-        (std::vector<LONG>{9, 1, 2, 1, 1, 0}));
+        (std::vector<LONG>{9, 1, 4, 1, 1, 0}));
     const DeviceOptionRow* table = GetDeviceOptionTable();
     ASSERT_NE(table, nullptr);
     EXPECT_STREQ(table[13].szName, "OpFixSecurePrint");

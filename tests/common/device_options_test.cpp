@@ -1,6 +1,8 @@
 // The installed-options side of the defaults: the default DEVOPTION, the device-option table (its
 // 64-option cap and its value filters), the media-type lists with the weight texts, and the
 // printer's fixed features ("DD-FixSetting").
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -322,6 +324,51 @@ TEST_F(DeviceOptions, WeightTexts)
 
     EXPECT_EQ(WeightUnitNumber("WeightUnit_Lb_Tagx500"), 10);
     EXPECT_EQ(WeightUnitNumber("weightunit_g_m2"), -1);
+}
+
+// The shipped weight classes in each unit the model offers: every class reads in the unit, and in
+// pounds the classes follow each other without sharing a pound, each pound one whose weight rounds
+// into the class's g/m2.
+TEST_F(DeviceOptions, TheShippedWeightClassesReadInEveryUnit)
+{
+    mt::File f = Open(ReadFile(zt::BinDir() + "/ZELTOR_D.ZPD"));
+    ASSERT_NE(f, nullptr);
+    mt::Model m(LoadFeatureOptionLists(f.get()));
+    ASSERT_NE(m, nullptr);
+    MediaWeightRecord* w = m->pMediaWeight;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(LoadWeightTextsByUnit(f.get(), "MediaWeight_by_Unit", w));
+    struct Unit {
+        BYTE number;
+        const char* text;
+        double gramsPerPound;
+    } units[] = {{0, "g/m2", 1.0}, {5, "lb Bond", 3.76}, {8, "lb Cover", 2.708}, {9, "lb Index", 1.808}};
+    // "lo-hi unit" as its two numbers, else {0, -1}.
+    const auto range = [](const std::string& text, const std::string& unit) {
+        int lo = 0, hi = 0;
+        char tail[16] = {};
+        if (std::sscanf(text.c_str(), "%d-%d %15[^\n]", &lo, &hi, tail) != 3 || unit != tail) return std::pair{0, -1};
+        return std::pair{lo, hi};
+    };
+    size_t rows = 0;
+    while (w[rows].szName[0] != 0) ++rows;
+    ASSERT_EQ(rows, 10u);
+    for (const Unit& u : units) {
+        int previous = 0;
+        for (size_t r = 0; r < rows; ++r) {
+            const std::string text = Text(GetIndexedTextEntry(m.get(), &w[r], u.number));
+            SCOPED_TRACE(std::string(u.text) + ": " + text);
+            const auto [lo, hi] = range(text, u.text);
+            const auto [grams, gramsHi] = range(Text(GetIndexedTextEntry(m.get(), &w[r], 0)), "g/m2");
+            ASSERT_LE(lo, hi);
+            EXPECT_GE(std::lround(lo * u.gramsPerPound), grams);
+            EXPECT_LE(std::lround(hi * u.gramsPerPound), gramsHi);
+            if (r > 0) {
+                EXPECT_EQ(lo, previous + 1);
+            }
+            previous = hi;
+        }
+    }
 }
 
 // ---- fixed features ----

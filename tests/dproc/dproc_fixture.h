@@ -208,10 +208,11 @@ protected:
 
     // Compiles and loads the model, writes its file where the library looks for it, and hands it
     // with its device-option table and the compiled defaults to the library's state.
-    void LoadModel(const std::string& source) {
+    void LoadModel(const std::string& source) { LoadModelBytes(mt::Compile(source)); }
+    // The same with a model file as it is, e.g. the one the build ships.
+    void LoadModelBytes(const mt::Bytes& bytes) {
         ProcResetState();
         FreeDeviceOptionTable(table_);
-        const mt::Bytes bytes = mt::Compile(source);
         const std::string path = Write(bytes);
         folder_ = Wide(path.substr(0, path.rfind('/') + 1));
         mt::File f(ZpdOpen(Wide(path).c_str()));

@@ -170,12 +170,12 @@ TEST_F(SpoolIdentity, JobsSpoolTheBytesTheyDidBefore) {
     uint64_t hash;
     bool needsLetter;
   } cases[] = {
-      {"text, outlines", 0, 0, 2, DrawText, 0xad60f4f72999e13aull, false},
-      {"text, bitmaps", 0, 2, 2, DrawText, 0x38867c091a055a0cull, false},
-      {"pictures, run-length", 2, 0, 1, DrawPictures, 0xab83cdc07a0b364bull, false},
-      {"pictures, delta row", 3, 0, 2, DrawPictures, 0x9ea9dd8f1c33726eull, false},
-      {"pictures, JPEG", 5, 0, 1, DrawPictures, 0x35d67436e3026483ull, false},
-      {"letter twice", 0, 0, 2, drawLetter, 0x62709c08f8d9c131ull, true},
+      {"text, outlines", 0, 0, 2, DrawText, 0x8efb97757eb54027ull, false},
+      {"text, bitmaps", 0, 2, 2, DrawText, 0xd6d6a96433b3ffe9ull, false},
+      {"pictures, run-length", 2, 0, 1, DrawPictures, 0x0187d16625253d30ull, false},
+      {"pictures, delta row", 3, 0, 2, DrawPictures, 0x19a49976325515ddull, false},
+      {"pictures, JPEG", 5, 0, 1, DrawPictures, 0xc7b6a3c5ec5a45d8ull, false},
+      {"letter twice", 0, 0, 2, drawLetter, 0x341d061b5626a646ull, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

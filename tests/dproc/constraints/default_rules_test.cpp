@@ -1,5 +1,5 @@
-// The default model's relation rules against the model's own features and texts, and three of them
-// through a pass of the engine, each showing its own message from the model's pools.
+// The default model's relation rules against the model's own features and texts, and some of them
+// through a pass of the engine, each refusal or question showing its own message from the model's pools.
 #include "engine_fixture.h"
 
 #include "texts/ui_texts.h"
@@ -46,6 +46,8 @@ public:
     // What the table of changes below reaches.
     using EngineTest::oem;
     using EngineTest::ValueOf;
+    // The document's paper (the automatic selection's) weighs as the model's weight item.
+    void Weigh(const char* item) { oem().PTInfoAuto.nPaperWeight = static_cast<SHORT>(ValueOf("MediaWeight", item)); }
     using Box = std::u16string (DefaultRules::*)(LONG);
     static constexpr Box kRefusal = &DefaultRules::Refusal;
     static constexpr Box kQuestion = &DefaultRules::Question;
@@ -117,7 +119,7 @@ TEST_F(DefaultRules, EveryRelationNamesTheModelsFeaturesItemsAndTexts) {
     EXPECT_EQ(kinds, (std::set<DWORD>{1022, 1023, 1024, 1025}));
 }
 
-TEST_F(DefaultRules, ThreeChangesEachWithItsOwnMessage) {
+TEST_F(DefaultRules, ChangesRefusedOrMadeWithTheirOwnMessages) {
     struct Change {
         const char* what;
         LONG page;
@@ -146,6 +148,26 @@ TEST_F(DefaultRules, ThreeChangesEachWithItsOwnMessage) {
          1026,
          [](DefaultRules& t) { t.oem().bStaple = 1; }, CONSTRAINT_DONE, DefaultRules::kQuestion, 864,
          [](DefaultRules& t) { return t.oem().nOutBin == t.ValueOf("OutputTray", "OutTrayFinisherStacker"); }},
+        // The paper weights by the classes the device reports: the stapler's and the folder's limits.
+        {"stapling paper of 301-350 g/m2 is refused", kFinish, {1026, 1037},
+         [](DefaultRules& t) { t.Weigh("Weight301_350"); },
+         1026, [](DefaultRules& t) { t.oem().bStaple = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 893,
+         nullptr},
+        {"paper of 245-300 g/m2 is stapled", kFinish, {1026, 1037},
+         [](DefaultRules& t) {
+             t.Weigh("Weight245_300");
+             t.oem().bCollate = static_cast<BYTE>(t.ValueOf("Collate", "Collate_On"));  // no question about sets
+         },
+         1026, [](DefaultRules& t) { t.oem().bStaple = 1; }, CONSTRAINT_DONE, nullptr, 0,
+         [](DefaultRules& t) { return t.oem().bStaple == 1; }},
+        {"folding paper of 245-300 g/m2 is refused", kFinish, {1026, 1037},
+         [](DefaultRules& t) { t.Weigh("Weight245_300"); },
+         1037, [](DefaultRules& t) { t.oem().bFolding = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 894,
+         nullptr},
+        {"paper of 210-244 g/m2 is folded", kFinish, {1026, 1037},
+         [](DefaultRules& t) { t.Weigh("Weight210_244"); },
+         1037, [](DefaultRules& t) { t.oem().bFolding = 1; }, CONSTRAINT_DONE, nullptr, 0,
+         [](DefaultRules& t) { return t.oem().bFolding == 1; }},
     };
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.what);
@@ -156,8 +178,10 @@ TEST_F(DefaultRules, ThreeChangesEachWithItsOwnMessage) {
         g_answers.clear();
         c.change(*this);
         EXPECT_EQ(DoConstraintsCore(FALSE, page_, nullptr, static_cast<WORD>(c.control), -1, nullptr, 0), c.result);
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0].text, (this->*c.box)(c.message));
+        EXPECT_EQ(g_boxes.size(), c.box ? 1u : 0u) << (g_boxes.empty() ? std::string() : Text(g_boxes[0]));
+        if (c.box && !g_boxes.empty()) {
+            EXPECT_EQ(g_boxes[0].text, (this->*c.box)(c.message));
+        }
         if (c.after) {
             EXPECT_TRUE(c.after(*this));
         }

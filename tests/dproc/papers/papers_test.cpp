@@ -119,8 +119,9 @@ protected:
         ResetLoaderTables();
         dt::ServicesTest::TearDown();
     }
-    void Model(const std::string& entryType) {
-        LoadModel(PapersModel(entryType));
+    void Model(const std::string& entryType) { Model(mt::Compile(PapersModel(entryType))); }
+    void Model(const mt::Bytes& bytes) {
+        LoadModelBytes(bytes);
         ResetLoaderTables();
         mt::File f(ZpdOpen((folder_ + u"ZELTOR_D.ZPD").c_str()));
         ASSERT_NE(f, nullptr);
@@ -324,6 +325,45 @@ TEST_F(PapersTest, EntryEnableBitsAndListComparison) {
     EXPECT_TRUE(EntryListsDiffer(a.get(), a.get(), 2, 1));
     std::memset(a.get(), 0, sizeof *a);
     EXPECT_EQ(CalcBlockChecksum(a->Entries, 95604), 95604u);
+}
+
+// Through the model the build ships: the weight and hole the device reports for an entry paper or a
+// paper profile are shown with the model's texts for them.
+TEST_F(PapersTest, TheShippedModelShowsTheReportedWeightAndHole) {
+    Model(ReadFile(zt::BinDir() + "/ZELTOR_D.ZPD"));
+    session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
+    Typed(u"10.0.0.7");
+    struct Case {
+        int weight, hole;
+        const char16_t* weightText;
+        const char16_t* holeText;
+    } cases[] = {
+        {34, 1, u"92-130 g/m2", u"Pre-punched"},
+        {18, 0, u"40-49 g/m2", u"Not Pre-punched"},
+        {33, 0, u"72-91 g/m2", u"Not Pre-punched"},
+        {38, 1, u"245-300 g/m2", u"Pre-punched"},
+        {65, 0, u"301-350 g/m2", u"Not Pre-punched"},
+        {99, 1, u"", u"Pre-punched"},  // a weight code the device does not define names no class
+    };
+    for (const Case& c : cases) {
+        const std::string w = std::to_string(c.weight), h = std::to_string(c.hole);
+        SCOPED_TRACE("weight " + w + ", hole " + h);
+        // entry|number|type|weight|colour|hole|name and profile|number|name|colour|unit|weight|code|hole|size|...
+        Device("entry|5|1|" + w + "|1|" + h + "|Stock\n" + "profile|9|Stock|1|-1|" + w + "|1|" + h + "|260|0|0\n");
+        ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
+        ASSERT_EQ(LONG(Area()->EntryPapers.nCount), 1);
+        WCHAR entry[6][48];
+        FormatEntryPaperFields(page_, &Area()->EntryPapers.Entries[1], entry);
+        EXPECT_EQ(std::u16string(entry[3]), c.weightText);
+        EXPECT_EQ(std::u16string(entry[5]), c.holeText);
+
+        ASSERT_TRUE(FetchPaperProfiles(nullptr, page_, FALSE));
+        ASSERT_EQ(LONG(Area()->Profiles.nCount), 1);
+        WCHAR profile[9][48];
+        FormatPaperProfileFields(page_, &Area()->Profiles.Entries[1], profile);
+        EXPECT_EQ(std::u16string(profile[5]), c.weightText);
+        EXPECT_EQ(std::u16string(profile[8]), c.holeText);
+    }
 }
 
 // Paper profiles: a custom-size profile has the automatic feed; the combo's tip tells all of a

@@ -82,7 +82,7 @@ TEST_F(TrayPaperDialogs, PaperSettingShowsTheTraysWithTheDocumentsSourceSelected
       << run.output;
   EXPECT_NE(run.output.find("1844 SysListView32 \"\" enabled visible selected none items 7"), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("1086 ComboBox \"64-105 g/m2\" disabled hidden"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1086 ComboBox \"72-91 g/m2\" disabled hidden"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("1899 Button \"Copy Device Status\" enabled visible"), std::string::npos) << run.output;
 }
 
