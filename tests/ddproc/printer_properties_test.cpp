@@ -243,18 +243,19 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
 namespace {
 
 // Trays acquired over the network take the stock the device reports for them: its size (the device
-// names sizes as output sizes), feed, type and colour. A tray the device says nothing of is unknown.
+// names sizes as output sizes), feed, type, colour and holes. A tray the device says nothing of is
+// unknown.
 TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedStock) {
   std::ofstream(root_.path() + "/bdc/127.0.0.1.txt") << "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n"
-                                                         "tray|1|259|1|0|3|34|1|0|White A3\n"
+                                                         "tray|1|259|1|0|3|34|1|1|White A3\n"
                                                          "tray|2|260|88|0|2|34|3|0|Yellow A4\n"
                                                          "tray|3|1551|1|0|2|34|5|0|Blue Letter\n";
   StartAgent(kModelCommunity);
   const Visit v = Open(true, [](HWND, HWND page, Visit& v) { ReadTrayRows(page, v); });
   EXPECT_TRUE(v.messages.empty()) << Join(v.messages);
   // The Configure page: tray, paper profile (none reported), size, orientation, type, colour, hole.
-  for (const char* row : {"Tray 1|      No paper profile|A3|Landscape|Plain|White|Not Pre-punched",
-                          "Tray 2|      No paper profile|A4|Portrait|Coated 1 (106-176 g/m2)|Yellow|",
+  for (const char* row : {"Tray 1|      No paper profile|A3|Landscape|Plain|White|Pre-punched",
+                          "Tray 2|      No paper profile|A4|Portrait|Coated 1 (106-176 g/m2)|Yellow|Not Pre-punched",
                           "Tray 3|      No paper profile|Letter|Portrait|Plain|Blue|",
                           "Tray 4|      No paper profile|Unknown Size|Unknown|Unknown Type|Unknown Colour|"})
     EXPECT_TRUE(Has(v.trays, row)) << row << "\n" << Join(v.trays);
