@@ -263,6 +263,27 @@ TEST_F(WatermarkSetting, DefaultRestoresTheBuiltInDefinition) {
   EXPECT_NE(own.find("1344 Edit \"0\""), std::string::npos) << own;
 }
 
+// The question before a deletion names the watermark as the list shows it, also while its new name
+// is not yet kept by a change of watermark or OK; answered no, the watermark stays.
+TEST_F(WatermarkSetting, TheDeleteQuestionNamesTheWatermarkAsListed) {
+  struct Case {
+    std::vector<std::string> steps;
+    std::string name;
+  };
+  const Case cases[] = {
+      {AddWatermark("Fresh", "X"), "Fresh"},
+      {Joined(AddWatermark("Fresh", "X"), {"--choose", "1681=Copy", "--choose", "1681=Fresh", "--type", "1677=Renamed"}),
+       "Renamed"},
+  };
+  for (const Case& c : cases) {
+    const auto run = Sheet(OpenEditor(Joined(c.steps, {"--answer", "no", "--click", "1684", "--items", "1681",
+                                                       "--press", "cancel", "--press", "cancel"})));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Do you want to delete the watermark " + c.name + "?"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"" + c.name + "\""), std::string::npos) << run.output;
+  }
+}
+
 TEST_F(WatermarkSetting, BadValuesAreRefusedWithTheirMessages) {
   struct Case {
     std::vector<std::string> steps;

@@ -105,6 +105,12 @@ WatermarkListItem* ItemAt(const State& s, LONG i) {
     return data == LB_ERR || !data ? nullptr : reinterpret_cast<WatermarkListItem*>(data);
 }
 LONG Selection(const State& s) { return static_cast<LONG>(SendMessageW(List(s), LB_GETCURSEL, 0, 0)); }
+// The text of list item i (the watermark's name as the list shows it); empty when it does not fit.
+void ListText(HWND list, LONG i, WCHAR (&out)[62]) {
+    out[0] = 0;
+    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < 62)
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(out));
+}
 bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 LONG Constraints(const State& s, WORD control) {
     return DoConstraintsCore(FALSE, s.dlg, s.stopTip, control, -1, nullptr, 0);
@@ -640,10 +646,9 @@ void OnName(State& s) {
     const LONG pos = o->wWmkListPos;
     WatermarkListItem* item = ItemAt(s, pos);
     if (!item) return;
-    WCHAR name[62] = {}, shown[62] = {};
+    WCHAR name[62] = {}, shown[62];
     GetDlgItemTextW(s.dlg, kName, name, 62);
-    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(pos), 0) < 62)
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(pos), reinterpret_cast<LPARAM>(shown));
+    ListText(list, pos, shown);
     if (lstrcmpW(name, shown) == 0) return;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(pos), 0);
@@ -730,8 +735,10 @@ void OnDelete(State& s) {
     const LONG at = Selection(s);
     WatermarkListItem* item = ItemAt(s, at);
     if (!o || !item) return;
-    WCHAR name[32];
-    TitleOf(item->record, name);
+    // The name the list shows: the item's own copy takes a new or renamed watermark's name only at the
+    // next commit.
+    WCHAR name[62];
+    ListText(List(s), at, name);
     if (MsgBoxByIdEx(s.dlg, 5, 6, 320, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
     SendMessageW(List(s), LB_SETITEMDATA, static_cast<WPARAM>(at), 0);
     LocalFree(item);
@@ -765,9 +772,8 @@ void OnMove(State& s, int direction) {
     if (!o || at < 0 || to < 0 || to >= n) return;
     HWND list = List(s);
     WatermarkListItem* item = ItemAt(s, at);
-    WCHAR text[62] = {};
-    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0) < 62)
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    WCHAR text[62];
+    ListText(list, at, text);
     SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
     SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(text));
     SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(item));
@@ -1004,9 +1010,8 @@ void DrawListEntry(const DRAWITEMSTRUCT* item) {
         DrawItemFocus(item);
         return;
     }
-    WCHAR text[62] = {};
-    if (SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0) < 62)
-        SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    WCHAR text[62];
+    ListText(item->hwndItem, static_cast<LONG>(item->itemID), text);
     DrawSharedIconItem(item, text, true, data->bShared != 0);
 }
 
