@@ -459,14 +459,16 @@ bool Validate(HWND dlg, int* focus) {
     for (bool width : {true, false}) {
         const int id = width ? kWidth : kLength;
         if (within(width ? widthText : lengthText, id, width ? loW : lo, width ? hiW : hi)) continue;
-        // The range the edit allows, from its rule or the model's limits.
+        *focus = id;
+        // The edit's own rule words the range as the other checks of the dialog do.
+        if (const TextBoxRule* r = GetTextBoxRule(id)) return ShowTextBoxRangeError(dlg, r, id, UNIT_TENTH_MM, kind);
+        // Without one, the range the model's limits allow.
         WCHAR range[64] = {}, caption[128] = {}, label[64] = {};
         GetDlgItemTextW(dlg, width ? kWidthRange : kLengthRange, range, 63);
         GetDlgItemTextW(dlg, width ? kWidthLabel : kLengthLabel, label, 63);
         GetMessageStr(1, caption, 128);
         const std::u16string text = std::u16string(label) + u" " + range;
         MessageBoxW(dlg, text.c_str(), caption, MB_OK | MB_ICONWARNING);
-        *focus = id;
         return false;
     }
     return true;
