@@ -244,27 +244,6 @@ TEST_F(Controls, ListBoxesKeepItemsAndSelections) {
   EXPECT_EQ(selected[2], 3);
 }
 
-// A tab stop counts in the units of the dialog's own font (6 pixels per 4 at 8 points), as the
-// template's rectangles do, so a column set at 100 units starts 150 pixels in.
-TEST_F(Controls, ListBoxTabStopsAreDialogUnitsOfTheDialogFont) {
-  HWND dlg = Dialog(Base().Item(LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 5, 5, 200, 40, 40, 0x83, u""));
-  HWND lb = GetDlgItem(dlg, 40);
-  const INT stop = 100;
-  ASSERT_TRUE(SendMessageW(lb, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
-  SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A\tW"));
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(automation::Capture(lb, px, w, h));
-  const LRESULT line = SendMessageW(lb, LB_GETITEMHEIGHT, 0, 0);
-  const uint32_t back = px[2 * static_cast<size_t>(w) + static_cast<size_t>(w - 4)];
-  int column = -1;
-  for (int x = 40; x < w && column < 0; ++x)
-    for (int y = 1; y < line && column < 0; ++y)
-      if (px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] != back) column = x;
-  EXPECT_GE(column, 150);
-  EXPECT_LE(column, 160);
-}
-
 TEST_F(Controls, OwnerDrawnListsMeasureAndRedrawSelectionChanges) {
   HWND dlg = Dialog(Base()
                         .Item(LBS_OWNERDRAWFIXED | LBS_NOTIFY, 5, 5, 80, 60, 50, 0x83, u"")

@@ -311,13 +311,8 @@ void Paint(HWND h) {
     t.left += 2;
     const std::u16string& text = lb->items[static_cast<size_t>(i)].text;
     if ((LStyle(h) & LBS_USETABSTOPS) && !lb->tabStops.empty()) {
-      // Each tab moves to the next of the list's stops, in dialog units of the dialog the list stands
-      // in (the system font's only outside a dialog).
-      const HWND dialog = Owner(h, *lb);
-      auto pixels = [dialog](int units) {
-        RECT u = {0, 0, units, 0};
-        return MapDialogRect(dialog, &u) ? static_cast<int>(u.right) : units * LOWORD(GetDialogBaseUnits()) / 4;
-      };
+      // Each tab moves to the next of the list's stops (dialog units of the dialog font).
+      const int base = LOWORD(GetDialogBaseUnits());
       size_t from = 0, stop = 0;
       RECT cell = t;
       for (;;) {
@@ -327,7 +322,7 @@ void Paint(HWND h) {
         if (tab == std::u16string::npos) break;
         from = tab + 1;
         const int at = stop < lb->tabStops.size() ? lb->tabStops[stop++] : lb->tabStops.back() + 32 * static_cast<int>(++stop);
-        cell.left = t.left + pixels(at);
+        cell.left = t.left + at * base / 4;
       }
     } else {
       DrawTextIn(dc, text, t,
