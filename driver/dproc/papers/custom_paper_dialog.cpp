@@ -681,6 +681,14 @@ void OnOk(HWND dlg) {
     EndDialog(dlg, 1);
 }
 
+// The sizes stand 200 dialog units in; the list counts its stops in units of the system font, as
+// the other lists of the driver that measure their columns do.
+INT ListTabStop(HWND dlg) {
+    RECT at = {0, 0, 200, 0};
+    const LONG base = LOWORD(GetDialogBaseUnits());
+    return MapDialogRect(dlg, &at) && base > 0 ? static_cast<INT>(at.right * 4 / base) : 200;
+}
+
 INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
     if (auto hook = reinterpret_cast<LONG(WINAPI*)(LONG, HWND, UINT, WPARAM, LPARAM, LONG*)>(DDProcEntryPoint(DD_DlgProc))) {
         LONG handled = 0;
@@ -705,7 +713,7 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
             if (!b) b = &local;
             ReadCustomPaperBlock(printer, reinterpret_cast<BYTE*>(b));
             s->opening = *b;
-            const INT tab = 200;
+            const INT tab = ListTabStop(dlg);
             Send(dlg, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
             LimitTextBox(dlg, s->session, kName, kNameChars);
             Send(dlg, kWidthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(dlg, kWidth)));
