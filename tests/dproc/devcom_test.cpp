@@ -33,8 +33,8 @@ namespace {
 
 constexpr int kMachineOption = 0, kPhaseOption = 3;
 
-std::string DevcomModel() {
-    std::string s = dt::ModelSource();
+std::string DevcomModel(const std::string& features = "") {
+    std::string s = dt::ModelSource(features);
     auto replace = [&](const std::string& from, const std::string& to) {
         const size_t at = s.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -99,6 +99,40 @@ TEST_F(Devcom, InterfaceVersionFollowsMachineAndPhase) {
     for (const auto& [v, driverUser] : std::vector<std::pair<double, BOOL>>{
              {0, FALSE}, {3.3, FALSE}, {4.0, FALSE}, {51.1, FALSE}, {4.2, TRUE}, {5.0, TRUE}})
         EXPECT_EQ(IsDriverUserPasswordApiVersion(v), driverUser) << v;
+}
+
+// The device information password of Acquisition Setting can be typed only where the web service of
+// the chosen machine and phase checks it (interface 4.2 and later, not 4.0).
+TEST_F(Devcom, TheDevicePasswordCanBeTypedWhereTheMachinesWebServiceChecksIt) {
+    LoadModel(DevcomModel("  QRVXDriverUserPassword = Enable\n"));
+    Reset();
+    BYTE page[128] = {};
+    auto session = dt::AttachSession(page, &work_.DevMode, printer_);
+    HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    const struct {
+        LONG phase;
+        bool typed;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        work_.DevModeExt.DevOption.nOptionValue[kMachineOption] = 0;
+        work_.DevModeExt.DevOption.nOptionValue[kPhaseOption] = c.phase;
+        bool shown = false, label = false, edit = false;
+        automation::AnswerNextDialog([&](HWND dlg) {
+            shown = IsWindowVisible(GetDlgItem(dlg, 3282)) != 0;
+            label = IsWindowEnabled(GetDlgItem(dlg, 3281)) != 0;
+            edit = IsWindowEnabled(GetDlgItem(dlg, 3282)) != 0;
+            automation::Click(GetDlgItem(dlg, IDCANCEL));
+        });
+        EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(IDD_ACQUISITION_SETTING), nullptr,
+                                  AcquisitionSettingDlgProc, reinterpret_cast<LPARAM>(page)),
+                  IDCANCEL);
+        automation::ClearAnswers();
+        EXPECT_TRUE(shown) << "phase " << c.phase;
+        EXPECT_EQ(label, c.typed) << "phase " << c.phase;
+        EXPECT_EQ(edit, c.typed) << "phase " << c.phase;
+    }
+    FreeLibrary(templates);
 }
 
 // The machine an acquisition reports against the one chosen: another machine is told apart whatever

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "constraints/constraint_engine.h"
+#include "devcom/qrvx_client.h"
 #include "devconfig/devconfig.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -56,6 +57,16 @@ bool PasswordOffered() {
   return m && m->QRVXDriverUserPassword;
 }
 
+// Whether the web service of the machine and phase chosen among the device options checks the
+// device information password.
+bool PasswordSupported(const DEVOPTION* d) {
+  const DeviceOptionRow* table = ProcDeviceOptionTable();
+  const CHAR* machine = GetSelectedMachineValueName(d, table);
+  if (!machine || !machine[0]) return false;
+  return IsDriverUserPasswordApiVersion(
+             GetDeviceApiVersionForPhase(ProcModel(), table, machine, GetSelectedMachinePhaseValueName(d, table))) != 0;
+}
+
 void ShowValues(HWND hDlg, const void* session) {
   const DEVOPTION* d = GetDevOption(session);
   const DeviceConfigArea* c = DeviceConfig(session);
@@ -96,10 +107,10 @@ void InitAcquisition(HWND hDlg, const void* session) {
   ReplaceDlgDispString(hDlg, FindDispTable("Property_0"));
   ReplaceDlgDispString(hDlg, FindDispTable("Dlg_AcquisitionSetting"));
   StoreStopIconRect(hDlg, StopIconSlots());
-  // The device checks the password only where its web service is recent enough; the web-service
-  // client decides that, and until it is linked in the password is offered but not supported.
-  c->bPasswordSupported = 0;
+  // The device checks the password only where the web service of the chosen machine and phase is
+  // recent enough; elsewhere the password is offered but cannot be typed.
   const bool offered = PasswordOffered();
+  c->bPasswordSupported = offered && PasswordSupported(d) ? 1 : 0;
   for (int id : {kPasswordIcon, kPasswordLabel, kPassword}) ShowDlgItem(hDlg, id, offered);
   if (offered && !c->bPasswordSupported)
     for (int id : {kPasswordLabel, kPassword}) EnableWindow(GetDlgItem(hDlg, id), FALSE);

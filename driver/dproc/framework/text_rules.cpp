@@ -236,6 +236,8 @@ BOOL ShowRuleMessage(HWND hDlg, int id, const WCHAR* caption, const WCHAR* text)
     return FALSE;
 }
 
+}  // namespace
+
 BOOL ShowTextBoxRangeError(HWND hDlg, const TextBoxRule* r, int id, LONG unit, LONG kind) {
     WCHAR caption[MESSAGE_POOL_CHARS], text[MESSAGE_POOL_CHARS], format[MESSAGE_POOL_CHARS];
     MessageText(r->nRangeCaption, caption, MESSAGE_POOL_CHARS);
@@ -252,6 +254,8 @@ BOOL ShowTextBoxRangeError(HWND hDlg, const TextBoxRule* r, int id, LONG unit, L
     FormatChecked(message + n, 2 * MESSAGE_POOL_CHARS - n, format, args, 2);
     return ShowRuleMessage(hDlg, id, caption, message);
 }
+
+namespace {
 
 BOOL ShowTextBoxLengthError(HWND hDlg, const TextBoxRule* r, int id) {
     WCHAR caption[MESSAGE_POOL_CHARS], text[MESSAGE_POOL_CHARS], format[MESSAGE_POOL_CHARS];

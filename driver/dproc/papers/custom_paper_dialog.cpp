@@ -459,14 +459,16 @@ bool Validate(HWND dlg, int* focus) {
     for (bool width : {true, false}) {
         const int id = width ? kWidth : kLength;
         if (within(width ? widthText : lengthText, id, width ? loW : lo, width ? hiW : hi)) continue;
-        // The range the edit allows, from its rule or the model's limits.
+        *focus = id;
+        // The edit's own rule words the range as the other checks of the dialog do.
+        if (const TextBoxRule* r = GetTextBoxRule(id)) return ShowTextBoxRangeError(dlg, r, id, UNIT_TENTH_MM, kind);
+        // Without one, the range the model's limits allow.
         WCHAR range[64] = {}, caption[128] = {}, label[64] = {};
         GetDlgItemTextW(dlg, width ? kWidthRange : kLengthRange, range, 63);
         GetDlgItemTextW(dlg, width ? kWidthLabel : kLengthLabel, label, 63);
         GetMessageStr(1, caption, 128);
         const std::u16string text = std::u16string(label) + u" " + range;
         MessageBoxW(dlg, text.c_str(), caption, MB_OK | MB_ICONWARNING);
-        *focus = id;
         return false;
     }
     return true;
@@ -679,6 +681,14 @@ void OnOk(HWND dlg) {
     EndDialog(dlg, 1);
 }
 
+// The sizes stand 200 dialog units in; the list counts its stops in units of the system font, as
+// the other lists of the driver that measure their columns do.
+INT ListTabStop(HWND dlg) {
+    RECT at = {0, 0, 200, 0};
+    const LONG base = LOWORD(GetDialogBaseUnits());
+    return MapDialogRect(dlg, &at) && base > 0 ? static_cast<INT>(at.right * 4 / base) : 200;
+}
+
 INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
     if (auto hook = reinterpret_cast<LONG(WINAPI*)(LONG, HWND, UINT, WPARAM, LPARAM, LONG*)>(DDProcEntryPoint(DD_DlgProc))) {
         LONG handled = 0;
@@ -703,7 +713,7 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
             if (!b) b = &local;
             ReadCustomPaperBlock(printer, reinterpret_cast<BYTE*>(b));
             s->opening = *b;
-            const INT tab = 200;
+            const INT tab = ListTabStop(dlg);
             Send(dlg, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
             LimitTextBox(dlg, s->session, kName, kNameChars);
             Send(dlg, kWidthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(dlg, kWidth)));

@@ -86,7 +86,7 @@ TEST_F(CustomPaper, SizesOutsideTheModelsLimitsAreRefusedWithTheRange) {
   const Case cases[] = {
       {"400", "400", "Enter a value from 88.9 mm to 320.0 mm."},
       {"50", "400", "Enter a value from 88.9 mm to 320.0 mm."},
-      {"250", "5000", "Length: mm ["},
+      {"250", "5000", "Enter a value from 127.0 mm to 488.0 mm."},
   };
   for (const Case& c : cases) {
     const auto run = AddSize("Banner", c.width, c.length);

@@ -640,6 +640,46 @@ namespace {
 
 // The perfect-binding cover sizes offer the device's profiles after the model's sizes, and the
 // document's cover profile is found among them again only while it is the device's as it was.
+// The Custom Paper Setting list shows each size 200 dialog units in, beside its name and inside the
+// list, whatever units the list itself counts its stops in.
+TEST_F(PapersTest, CustomPaperSizesStandBesideTheirNames) {
+    const std::vector<BYTE> block = dt::CustomPaperBlock({{u"Strip", 250000, 400000, 512}}, {});
+    SetData(u"CustomPaperData", REG_BINARY, block.data(), static_cast<DWORD>(block.size()));
+    HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    int column = -1, expected = 0, width = 0;
+    std::vector<std::u16string> lines;
+    automation::AnswerNextDialog([&](HWND dlg) {
+        HWND list = GetDlgItem(dlg, 1547);
+        lines = automation::ItemsOf(list);
+        RECT at = {0, 0, 200, 0};
+        MapDialogRect(dlg, &at);
+        expected = at.right + 2;  // the text's own indent
+        std::vector<uint32_t> px;
+        int h = 0;
+        if (automation::Capture(list, px, width, h)) {
+            const int line = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+            // Between the short name and the size the line shows only its background.
+            const int from = expected / 2;
+            const uint32_t back = px[static_cast<size_t>(line / 2) * static_cast<size_t>(width) + static_cast<size_t>(from)];
+            for (int x = from; x < width && column < 0; ++x)
+                for (int y = line / 3; y <= 2 * line / 3 && column < 0; ++y)
+                    if (px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != back) column = x;
+        }
+        automation::Click(GetDlgItem(dlg, IDCANCEL));
+    });
+    EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(210), nullptr, CustomPaperDlgProc,
+                              reinterpret_cast<LPARAM>(page_)),
+              2);
+    automation::ClearAnswers();
+    FreeLibrary(templates);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 6), u"Strip\t");
+    EXPECT_GE(column, expected);
+    EXPECT_LE(column, expected + 8);
+    EXPECT_LT(column + 60, width) << "no room left for the size";
+}
+
 TEST_F(PapersTest, CoverSizesOfferTheDevicesProfiles) {
     Model("TYPE2");
     session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
