@@ -141,7 +141,7 @@ static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM
         if (handled) return result;
     }
     if (p.combos) ComboBehaviourProc(hwnd, message, wp, lp);
-    if (message == WM_INITDIALOG && !p.noStartupChecks) FirstPageInitChecks(hwnd, wp, lp);
+    if (message == WM_INITDIALOG && !p.noStartupChecks) FirstPageInitChecks(hwnd, reinterpret_cast<const void*>(wp), reinterpret_cast<const void*>(lp));
     return OwnSwitch(p, hwnd, message, wp, lp);
 }
 

@@ -12,7 +12,7 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void MarkEasySetChanged(HWND page, const void* param);
 LONG OnPageActivateCustomPaper(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void ResetPaperItemLists(HWND page, LPARAM lp);
-void FirstPageInitChecks(HWND page, WPARAM wp, LPARAM lp);
+void FirstPageInitChecks(HWND page, const void* ignored, const void* session);
 void CaptureMyTabPageControls(HWND page, const void* param, int templateId);
 void FreeMyTabPageControls(HWND page, const void* param, int templateId);
 BOOL OnMyTabPageContextMenu(HWND page, int templateId, HWND control, LPARAM lp);

@@ -156,7 +156,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocVersionProc(HWND page, UINT message, WPARAM wp, 
     if (message == WM_INITDIALOG) SetPropertyTabTooltips(page);
     INT_PTR hooked = 0;
     if (Hooked(106, page, message, wp, lp, &hooked)) return hooked;
-    if (message == WM_INITDIALOG) FirstPageInitChecks(page, wp, lp);
+    if (message == WM_INITDIALOG) FirstPageInitChecks(page, reinterpret_cast<const void*>(wp), reinterpret_cast<const void*>(lp));
     switch (message) {
         case WM_INITDIALOG: Init(page, lp, "Property_Version"); return 0;
         case WM_PAINT: Paint(page); return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dproc_internal.h"
+#include "media_lists.h"
 #include "model_data.h"
 #include "papers/papers.h"
 #include "proc_state.h"
@@ -63,8 +64,17 @@ void MediaTextByValue(const BYTE* list, DWORD entrySize, DWORD textOffset, DWORD
     }
 }
 
-void WeightTextByValue(const ModelData* m, LONG value, LONG, WCHAR* buffer, DWORD chars) {
-    // The model gives one display text per weight; the unit only names the weight's range.
-    MediaTextByValue(m ? reinterpret_cast<const BYTE*>(m->pMediaWeight) : nullptr, sizeof(MediaWeightRecord),
-                     offsetof(MediaWeightRecord, szText), 32, value, buffer, chars);
+void WeightTextByValue(const ModelData* m, LONG value, LONG unit, WCHAR* buffer, DWORD chars) {
+    if (!buffer || !chars) return;
+    buffer[0] = 0;
+    // The weight's text in the unit asked for, where the model names its weights per unit.
+    const BYTE* rows = m ? reinterpret_cast<const BYTE*>(m->pMediaWeight) : nullptr;
+    for (const BYTE* e = rows; e && reinterpret_cast<const OptionItem*>(e)->szName[0]; e += sizeof(MediaWeightRecord)) {
+        const auto* row = reinterpret_cast<const MediaWeightRecord*>(e);
+        if (row->nValue != value) continue;
+        const WCHAR* text = unit >= 0 && unit < WEIGHT_UNIT_COUNT ? GetIndexedTextEntry(m, row, static_cast<BYTE>(unit)) : nullptr;
+        const bool common = !text || !text[0] || text == row->szText;
+        CopyCut(buffer, chars, common ? row->szText : text, common ? 32 : 48);
+        return;
+    }
 }

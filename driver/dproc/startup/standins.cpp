@@ -19,7 +19,7 @@ __attribute__((weak)) FARPROC DDProcEntryPoint(int) { return nullptr; }
 
 // ---- What the document pages call of their neighbours -------------------------------------------
 // A test core without the sheet's start-up checks runs the pages without them.
-__attribute__((weak)) void FirstPageInitChecks(HWND, WPARAM, LPARAM) {}
+__attribute__((weak)) void FirstPageInitChecks(HWND, const void*, const void*) {}
 
 // The staple and punch position marks of the finishing rules.
 __attribute__((weak)) LONG MarkFinishingPositions(HWND, const void*) { return 1; }

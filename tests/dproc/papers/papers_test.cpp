@@ -18,6 +18,7 @@
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
+#include "media_lists.h"
 #include "pages/page_neighbours.h"
 #include "papers/papers.h"
 #include "sheet_session.h"
@@ -126,6 +127,8 @@ protected:
         mt::File f(ZpdOpen((folder_ + u"ZELTOR_D.ZPD").c_str()));
         ASSERT_NE(f, nullptr);
         LoadTextsFromModelFile(f.get(), model());
+        // The weights' texts per unit, as the library's start-up takes them.
+        LoadWeightTextsByUnit(f.get(), "MediaWeight_by_Unit", model()->pMediaWeight);
         Reset();
     }
     void Typed(const char16_t* address) {
@@ -333,21 +336,25 @@ TEST_F(PapersTest, TheShippedModelShowsTheReportedWeightAndHole) {
     Model(ReadFile(zt::BinDir() + "/ZELTOR_D.ZPD"));
     session_ = dt::AttachSession(page_, &work_.DevMode, printer_);
     Typed(u"10.0.0.7");
+    // The weight in the unit of the document (entry papers) or of the profile itself: 5 lb Bond, 8 lb Cover.
     struct Case {
-        int weight, hole;
+        int weight, hole, unit;
         const char16_t* weightText;
         const char16_t* holeText;
     } cases[] = {
-        {34, 1, u"92-130 g/m2", u"Pre-punched"},
-        {18, 0, u"40-49 g/m2", u"Not Pre-punched"},
-        {33, 0, u"72-91 g/m2", u"Not Pre-punched"},
-        {38, 1, u"245-300 g/m2", u"Pre-punched"},
-        {65, 0, u"301-350 g/m2", u"Not Pre-punched"},
-        {99, 1, u"", u"Pre-punched"},  // a weight code the device does not define names no class
+        {34, 1, 0, u"92-130 g/m2", u"Pre-punched"},
+        {18, 0, 0, u"40-49 g/m2", u"Not Pre-punched"},
+        {33, 0, 0, u"72-91 g/m2", u"Not Pre-punched"},
+        {38, 1, 0, u"245-300 g/m2", u"Pre-punched"},
+        {65, 0, 0, u"301-350 g/m2", u"Not Pre-punched"},
+        {99, 1, 0, u"", u"Pre-punched"},  // a weight code the device does not define names no class
+        {34, 1, 5, u"25-34 lb Bond", u"Pre-punched"},
+        {18, 0, 8, u"15-18 lb Cover", u"Not Pre-punched"},
     };
     for (const Case& c : cases) {
         const std::string w = std::to_string(c.weight), h = std::to_string(c.hole);
-        SCOPED_TRACE("weight " + w + ", hole " + h);
+        SCOPED_TRACE("weight " + w + ", hole " + h + ", unit " + std::to_string(c.unit));
+        oem().byMediaWeightUnit = static_cast<BYTE>(c.unit);
         // entry|number|type|weight|colour|hole|name and profile|number|name|colour|unit|weight|code|hole|size|...
         Device("entry|5|1|" + w + "|1|" + h + "|Stock\n" + "profile|9|Stock|1|-1|" + w + "|1|" + h + "|260|0|0\n");
         ASSERT_TRUE(FetchEntryPaperNames(nullptr, page_));
@@ -359,6 +366,7 @@ TEST_F(PapersTest, TheShippedModelShowsTheReportedWeightAndHole) {
 
         ASSERT_TRUE(FetchPaperProfiles(nullptr, page_, FALSE));
         ASSERT_EQ(LONG(Area()->Profiles.nCount), 1);
+        Area()->Profiles.Entries[1].Value.nPPFWeightUnit = static_cast<SHORT>(c.unit);
         WCHAR profile[9][48];
         FormatPaperProfileFields(page_, &Area()->Profiles.Entries[1], profile);
         EXPECT_EQ(std::u16string(profile[5]), c.weightText);
