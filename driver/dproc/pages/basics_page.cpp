@@ -18,6 +18,7 @@
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/popups.h"
+#include "framework/postcard_unit.h"
 #include "framework/preview/function_view.h"
 #include "framework/work_area.h"
 #include "device_options.h"
@@ -26,6 +27,7 @@
 #include "oemdev.h"
 #include "pages/page_frame.h"
 #include "pages/page_neighbours.h"
+#include "papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
@@ -405,6 +407,7 @@ void ShowValues(HWND page, const void* param) {
     SelectByCode(page, 1003, o->nMediaType);
     SelectByCode(page, 1138, o->nOutputMethod);
     SelectByCode(page, 3353, o->nFeedDirection);
+    if (HasControl(page, 3339)) SetPaperProfileCombo(page, param);
     SetCheck(page, 1020, o->nOrientation != 2);
     SetCheck(page, 1023, o->nOrientation == 2);
     SetCheck(page, 1014, o->bCollate);
@@ -829,6 +832,37 @@ INT_PTR OnFeed(HWND page, const void* param) {
     return 1;
 }
 
+// The profile chosen in 3339: its block becomes the in-tray profile.
+bool ReadPaperProfile(HWND page, const void* param) {
+    HWND combo = GetDlgItem(page, 3339);
+    const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (at < 0) return false;
+    const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    if (data == CB_ERR || data == 0) return false;
+    OEMDEV* o = Settings(param);
+    const auto* e = reinterpret_cast<const PaperProfileEntry*>(data);
+    std::memcpy(reinterpret_cast<BYTE*>(o) + offsetof(OEMDEV, InTrayPPFValue),
+                reinterpret_cast<const BYTE*>(e) + offsetof(PaperProfileEntry, Value), sizeof(OemPaperProfile));
+    // A profile can carry a postcard size.
+    CheckFullBleedPostcard(param);
+    SetCheck(page, 3299, o->bFullBleed_PostCard);
+    return true;
+}
+
+INT_PTR OnPaperProfile(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 0;
+    RunChange(Road(page, param, 3339), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
+              ReadPaperProfile, [](HWND p, const void* s) {
+                  SetPaperProfileCombo(p, s);
+                  SetCheck(p, 3299, Settings(s)->bFullBleed_PostCard);
+              });
+    FullBleedAvailability(page, param, false);
+    ZoomFullBleedCoupling(page, param);
+    Refresh(page, param);
+    return 1;
+}
+
 INT_PTR OnUserSetting(HWND page, const void* param) {
     SetPopupBits(param, kUserSettingBits, 0);
     SetPopupPreviewMode(param, TRUE);
@@ -993,7 +1027,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
                 if (!GetEntryNameForPaper1(page, param, 3014)) return 0;
                 Refresh(page, param);
                 return 1;
-            case 3339: Refresh(page, param); return 1;
+            case 3339: return OnPaperProfile(page, param);
             default: return 0;
         }
     }
@@ -1063,7 +1097,9 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
             return 1;
         case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case 1015: DrawBitmapItem(page, item); return 1;
-        case 1000: case 1003: case 1006: case 1040: case 3339: case 3014: DrawPageItem(item); return 1;
+        case 1000: case 1003: case 1006: case 1040: DrawPageItem(item); return 1;
+        // Their items are profile and entry-paper records, drawn with their stop marks.
+        case 3339: case 3014: DrawPaperProfileItem(nullptr, item); return 1;
         case 3353: {
             const auto* p = reinterpret_cast<const PageItem*>(item->itemData);
             DrawPageItem(item, p && item->itemID != static_cast<UINT>(-1) ? (p->code == 1 ? 1139 : 1140) : 0);

@@ -114,6 +114,12 @@ void ConvertPaperProfileItems(const PaperProfileItem* items, PaperProfileList* l
                     break;
                 }
             }
+            // A network device names the size as an output size ("OutA4"): the paper of the same code.
+            for (const OutputPaperRecord* r = m->pOutPaperSize; !v.nPPFPaper && r && r->szName[0]; ++r) {
+                CHAR key[33] = {};
+                std::memcpy(key, r->szName, 32);
+                if (SameTextNoCase(key, name) && FindPaperEntry(m, r->nValue)) v.nPPFPaper = static_cast<SHORT>(r->nValue);
+            }
         }
         v.szPPFPaperSize.cx = it.nValue164;
         v.szPPFPaperSize.cy = it.nValue160;

@@ -186,6 +186,8 @@ BOOL EqualProfileRefs(const OemPaperProfile* a, const OemPaperProfile* b);
 BOOL ClearPaperProfileRef(OemPaperProfile* ref);
 BOOL SetProfileRefCombo(HWND dlg, int id, const OemPaperProfile* ref);
 BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref);
+// Selects in 3339 the item equal to the in-tray profile, else the first.
+void SetPaperProfileCombo(HWND dlg, const void* session);
 void DrawPaperProfileItem(const void* unused, const DRAWITEMSTRUCT* item);
 // The perfect-binding cover sizes (combo 3324): the model's sizes, then the device's profiles.
 void FillPBCoverSizeCombo(HWND dlg, const void* session);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,25 @@ TEST_F(SheetPapers, TheDevicesProfilesAreOfferedFromTheFirstOpeningOn) {
     for (const char* item : expected) EXPECT_NE(items.find(item), std::string::npos) << item << "\n" << items;
     fs::remove(root_.path() + "/bdc/127.0.0.1.txt");
   }
+}
+
+// The profile a person picks is the document's: it is shown in the combo and kept in the settings
+// OK hands back.
+TEST_F(SheetPapers, APickedProfileIsKeptWithTheDocument) {
+  Device("profile|12|Coated|1|-1|34|1|0|260|297000|210000\n"
+         "profile|7|Heavy Matt|1|-1|38|1|0|260|297000|210000\n");
+  const std::string saved = zt::ScratchDir("saved") + "/devmode.bin";
+  // The profiles are A4 (the device names the size as an output size): the output paper must be A4.
+  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "docprops", "Office TL8810", "--tab", "Basics", "--choose",
+                                   "1040=A4", "--choose", "3339=Heavy Matt", "--tab", "Layout", "--tab", "Basics", "--dump", "--press", "ok",
+                                   "--save", saved});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("3339 ComboBox \"Heavy Matt\""), std::string::npos) << run.output;
+  std::ifstream in(saved, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::u16string name = u"Heavy Matt";
+  EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(name.data()), name.size() * 2)), std::string::npos)
+      << "the profile is in the document's settings";
 }
 
 }  // namespace
