@@ -317,6 +317,8 @@ BOOL IsPaperProfileMismatch(const OEMDEV* o, const OemPaperProfile* p) {
         case PAPER_CODE_USER:
             return o->sizOutUserDefPaperMM.cx != (p->szPPFPaperSize.cx + 50) / 100 ||
                    o->sizOutUserDefPaperMM.cy != (p->szPPFPaperSize.cy + 50) / 100;
+        // The output on the document's own paper, with or without zoom, is no paper code to compare.
+        case PAPER_CODE_OUT_SAME:
         case PAPER_CODE_OUT_SAME_NOZOOM:
         case PAPER_CODE_OUT_LINKED:
         case PAPER_CODE_OUT_PROFILE: return FALSE;

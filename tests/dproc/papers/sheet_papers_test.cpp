@@ -65,22 +65,32 @@ TEST_F(SheetPapers, TheDevicesProfilesAreOfferedFromTheFirstOpeningOn) {
 }
 
 // The profile a person picks is the document's: it is shown in the combo and kept in the settings
-// OK hands back.
+// OK hands back, with the output on the document's own paper (the default) or on the profile's size
+// (the device names that size as an output size, "OutA4"). A4 profiles do not fit A3 output.
 TEST_F(SheetPapers, APickedProfileIsKeptWithTheDocument) {
   Device("profile|12|Coated|1|-1|34|1|0|260|297000|210000\n"
          "profile|7|Heavy Matt|1|-1|38|1|0|260|297000|210000\n");
-  const std::string saved = zt::ScratchDir("saved") + "/devmode.bin";
-  // The profiles are A4 (the device names the size as an output size): the output paper must be A4.
-  const auto run = zt::RunProgram({zt::BinDir() + "/zui", "docprops", "Office TL8810", "--tab", "Basics", "--choose",
-                                   "1040=A4", "--choose", "3339=Heavy Matt", "--tab", "Layout", "--tab", "Basics", "--dump", "--press", "ok",
-                                   "--save", saved});
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("3339 ComboBox \"Heavy Matt\""), std::string::npos) << run.output;
-  std::ifstream in(saved, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::u16string name = u"Heavy Matt";
-  EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(name.data()), name.size() * 2)), std::string::npos)
-      << "the profile is in the document's settings";
+  const struct {
+    const char* output;  // the output size chosen first, or none
+    bool kept;
+  } cases[] = {{nullptr, true}, {"1040=A4", true}, {"1040=A3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output ? c.output : "default output size");
+    const std::string saved = zt::ScratchDir("saved") + "/devmode.bin";
+    std::vector<std::string> args = {zt::BinDir() + "/zui", "docprops", "Office TL8810", "--tab", "Basics"};
+    if (c.output) args.insert(args.end(), {"--choose", c.output});
+    args.insert(args.end(), {"--choose", "3339=Heavy Matt", "--tab", "Layout", "--tab", "Basics", "--dump", "--press",
+                             "ok", "--save", saved});
+    const auto run = zt::RunProgram(args);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("3339 ComboBox \"Heavy Matt\"") != std::string::npos, c.kept) << run.output;
+    EXPECT_EQ(run.output.find("does not match the output paper size") == std::string::npos, c.kept) << run.output;
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::u16string name = u"Heavy Matt";
+    EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(name.data()), name.size() * 2)) != std::string::npos,
+              c.kept) << "the profile in the document's settings";
+  }
 }
 
 }  // namespace
