@@ -1,7 +1,7 @@
 // Staple and punch positions against the binding position. A position on the binding edge's
 // opposite side (or across it) cannot be bound: its item is marked so that the lists show it as
 // restricted; a few feed-direction cases mark the two-staple and punch items of one edge as well.
-#include "pages/finishing_positions.h"
+#include "constraints/finishing_positions.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,11 +3,11 @@
 // options) and, where the model uses one, hands over its encryption setting into the query.
 #include <cstring>
 
-#include "devcom/bidi_exports.h"
-#include "devcom/device_auth.h"
-#include "devcom/devcom_area.h"
-#include "devcom/wait_dialog.h"
-#include "devconfig/devconfig.h"
+#include "device/bidi_exports.h"
+#include "device/device_auth.h"
+#include "device/devcom_area.h"
+#include "device/wait_dialog.h"
+#include "device/devconfig.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"

@@ -3,16 +3,16 @@
 // session's DEVOPTION. A failure is told to the person and changes nothing.
 #include <cstring>
 
-#include "devcom/wait_dialog.h"
+#include "device/wait_dialog.h"
 #include "builtin_settings.h"
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "dproc_exports.h"
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "papers/papers.h"
+#include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"

@@ -2,18 +2,18 @@
 // calls at printer events, sheet starts and print start, and the operations the pages and popups run
 // to refresh the authentication state, verify a user and fetch the device's lists. Every call runs
 // on the caller's thread; the wait dialog shows meanwhile on a thread of its own.
-#include "devcom/bidi_exports.h"
+#include "device/bidi_exports.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "devcom/control_info.h"
-#include "devcom/devcom_area.h"
-#include "devcom/device_auth.h"
-#include "devcom/user_store.h"
-#include "devcom/wait_dialog.h"
-#include "devconfig/devconfig.h"
+#include "device/control_info.h"
+#include "device/devcom_area.h"
+#include "device/device_auth.h"
+#include "device/user_store.h"
+#include "device/wait_dialog.h"
+#include "device/devconfig.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"

@@ -1,7 +1,7 @@
 // The device communication's face: the exports the user-interface core binds, and the operations the
 // pages and popups of this library run against the device.
 #pragma once
-#include "devcom/qrvx_client.h"
+#include "device/qrvx_client.h"
 #include "../../ddproc/mib/mib_records.h"
 #include "win/types.h"
 

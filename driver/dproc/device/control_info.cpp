@@ -2,7 +2,7 @@
 // is stored encoded, each in its own field: a text is cut to what its field can hold encoded and
 // encoded in a copy of the field's size, so that nothing spills into the next field and no text is
 // ever left in the clear (a text that cannot be encoded is stored empty).
-#include "devcom/control_info.h"
+#include "device/control_info.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <new>
 
-#include "devcom/user_store.h"
+#include "device/user_store.h"
 #include "password_codec.h"
 #include "win/codepage.h"
 #include "win/registry.h"

@@ -1,5 +1,5 @@
 // The device communication's fields of a sheet's page work area.
-#include "devcom/devcom_area.h"
+#include "device/devcom_area.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "sheet_session.h"
 #include "win/types.h"
-#include "devcom/user_store.h"
+#include "device/user_store.h"
 
 #pragma pack(push, 1)
 struct DevcomArea {

@@ -1,14 +1,14 @@
 // Authentication over an open session: what the device reports, what the driver maps from it, the
 // login with the user's stored credentials and the device's encryption key.
-#include "devcom/device_auth.h"
+#include "device/device_auth.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "devcom/control_info.h"
-#include "devcom/devcom_area.h"
-#include "devcom/user_store.h"
+#include "device/control_info.h"
+#include "device/devcom_area.h"
+#include "device/user_store.h"
 #include "device_options.h"
 #include "devoption.h"
 #include "dproc_internal.h"

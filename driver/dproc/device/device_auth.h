@@ -2,7 +2,7 @@
 // refresh, the mapping of the device's authentication types into DEVOPTION, the login, the
 // encryption-key step and the session cores of the printer event and the two sheet starts.
 #pragma once
-#include "devcom/qrvx_client.h"
+#include "device/qrvx_client.h"
 #include "win/types.h"
 
 struct DEVOPTION;

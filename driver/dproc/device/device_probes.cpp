@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "builtin_settings.h"
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "model_data.h"
-#include "papers/papers.h"
+#include "settings/papers/papers.h"
 #include "port_address.h"
 #include "proc_state.h"
 #include "win/kernel.h"

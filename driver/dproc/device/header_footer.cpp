@@ -1,5 +1,5 @@
 // The device's header and footer settings turned into the tables of the header/footer dialogs.
-#include "devcom/header_footer.h"
+#include "device/header_footer.h"
 
 #include <cstring>
 

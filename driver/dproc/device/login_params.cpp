@@ -1,6 +1,6 @@
 // The middle-server login's parameter list: the stored input's values decoded, turned into the texts
 // the device wants by field kind, each in its own allocation; every text is wiped when the list goes.
-#include "devcom/login_params.h"
+#include "device/login_params.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "devcom/device_auth.h"
-#include "devcom/user_store.h"
+#include "device/device_auth.h"
+#include "device/user_store.h"
 #include "password_codec.h"
 
 namespace {

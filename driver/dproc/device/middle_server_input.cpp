@@ -1,6 +1,6 @@
 // The login form's starting values for a setting the device has just sent: each field's default as
 // the form would store it, written as both the confirmed and the working input of the user.
-#include "devcom/middle_server_input.h"
+#include "device/middle_server_input.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "devcom/control_info.h"
-#include "devcom/device_auth.h"
-#include "devcom/user_store.h"
+#include "device/control_info.h"
+#include "device/device_auth.h"
+#include "device/user_store.h"
 #include "dproc_internal.h"
 #include "password_codec.h"
 

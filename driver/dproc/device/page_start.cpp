@@ -1,15 +1,15 @@
 // The one-time steps of a document sheet that the first initialised page runs, the per-printer user
 // key of the paper-source caches and their checksum.
-#include "devcom/page_start.h"
+#include "device/page_start.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "device_options.h"
-#include "devcom/devcom_area.h"
-#include "devcom/qrvx_client.h"
-#include "devcom/user_store.h"
+#include "device/devcom_area.h"
+#include "device/qrvx_client.h"
+#include "device/user_store.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"

@@ -3,11 +3,11 @@
 // authentication before the authentication popups open.
 #include <cstring>
 
-#include "devcom/bidi_exports.h"
-#include "devcom/middle_server_dialog.h"
-#include "devcom/qrvx_client.h"
+#include "device/bidi_exports.h"
+#include "dialogs/device/middle_server_dialog.h"
+#include "device/qrvx_client.h"
 #include "dproc_internal.h"
-#include "pages/page_neighbours.h"
+#include "framework/page_neighbours.h"
 #include "sheet_session.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "devcom/qrvx_client.h"
+#include "device/qrvx_client.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "model_data.h"

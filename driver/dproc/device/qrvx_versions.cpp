@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "devcom/qrvx_client.h"
+#include "device/qrvx_client.h"
 #include "device_options.h"
 #include "devoption.h"
 #include "dproc_internal.h"

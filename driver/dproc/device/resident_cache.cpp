@@ -1,7 +1,7 @@
 // The printer-resident colour store: the cache in the page work area, filled from the device's
 // colour status through the device-dependent library or from the user's registry copy, completed
 // with the model's and the built-in first entries, and the per-user profile-record lists.
-#include "color/resident_cache.h"
+#include "device/resident_cache.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,15 +9,15 @@
 
 #include "../../ddproc/lists/device_lists.h"
 #include "constraints/constraint_internal.h"
-#include "devcom/page_start.h"
-#include "devcom/wait_dialog.h"
-#include "devconfig/devconfig.h"
+#include "device/page_start.h"
+#include "device/wait_dialog.h"
+#include "device/devconfig.h"
 #include "device_query_records.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "papers/papers.h"
+#include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "win/memory.h"

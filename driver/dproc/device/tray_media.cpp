@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "media_lists.h"
 #include "model_data.h"
 #include "win/strings.h"

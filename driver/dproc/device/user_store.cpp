@@ -1,6 +1,6 @@
 // The per-user store of a printer: one table says where each value lives in the registry and in the
 // 940-byte exchange record, so that load and save walk the same rows.
-#include "devcom/user_store.h"
+#include "device/user_store.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The wait dialog's window lives on a thread of its own, so that it keeps painting and takes Cancel
 // while the caller's thread blocks on the device. Texts and the Cancel button change through
 // messages posted to the window; the Cancel flag is the only value the window thread writes.
-#include "devcom/wait_dialog.h"
+#include "device/wait_dialog.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 // The copy-protect combo boxes, their pictures and change road, the device's string names and the
 // password's hand-over to the cipher.
-#include "pages/copy_protect_kit.h"
+#include "framework/copy_protect_kit.h"
 
 #include <cstddef>
 #include <cstring>
@@ -8,13 +8,13 @@
 #include <new>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/bidi_exports.h"
+#include "device/bidi_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_dialog_kit.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "framework/stamp_dialog_kit.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "sheet_session.h"

@@ -1,4 +1,4 @@
-#include "stores/font_names.h"
+#include "framework/font_names.h"
 
 #include <cstring>
 #include <new>

@@ -1,5 +1,5 @@
 // Combo boxes whose items carry the model's option rows.
-#include "pages/option_rows.h"
+#include "framework/option_rows.h"
 
 #include "framework/framework.h"
 #include "model_data.h"

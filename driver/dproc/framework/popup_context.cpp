@@ -1,4 +1,4 @@
-#include "devcom/popup_context.h"
+#include "framework/popup_context.h"
 
 #include <cstring>
 

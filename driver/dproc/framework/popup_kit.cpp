@@ -1,11 +1,11 @@
 // The helpers the layout popups of this folder share.
-#include "layoutdlg2/popup_kit.h"
+#include "framework/popup_kit.h"
 
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
 #include "default_settings.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -13,7 +13,7 @@
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"

@@ -1,6 +1,6 @@
 // The pieces the stamp popups share: option lists in combo boxes, number boxes, owner-drawn items
 // and the date/time target of the page work area.
-#include "pages/stamp_dialog_kit.h"
+#include "framework/stamp_dialog_kit.h"
 
 #include <cstring>
 

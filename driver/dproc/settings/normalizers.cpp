@@ -5,7 +5,7 @@
 
 #include "dproc_internal.h"
 #include "model_data.h"
-#include "pages/page_neighbours.h"
+#include "framework/page_neighbours.h"
 #include "sheet_session.h"
 
 namespace {

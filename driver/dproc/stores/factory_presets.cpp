@@ -1,5 +1,5 @@
 // Factory presets, installed on the thread of the printer initialisation (outside any sheet).
-#include "presets/factory_presets.h"
+#include "stores/factory_presets.h"
 
 #include <cstddef>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "default_settings.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "inisettings/ini_document.h"
+#include "settings/text/ini_document.h"
 #include "oemdev.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"

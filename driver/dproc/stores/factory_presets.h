@@ -1,7 +1,7 @@
 // Factory presets: the preset files that the model data's "EasySet" list names, installed once per
 // printer as its shared presets; one of them may also become the printer's first default settings.
 #pragma once
-#include "presets/preset_store.h"
+#include "stores/preset_store.h"
 #include "win/types.h"
 
 struct ZpdFile;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "model_data.h"
-#include "papers/papers.h"
-#include "perpage/per_page_entry.h"
+#include "settings/papers/papers.h"
+#include "stores/per_page_entry.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 

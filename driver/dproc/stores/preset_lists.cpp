@@ -1,23 +1,23 @@
 // The lists a preset carries. The sheet keeps its watermarks and forms in the Stamp page's lists; its
 // per-page lists live in the user's store, so a preset that replaces them keeps its copies here until
 // the sheet's settings are stored (a cancelled sheet stores nothing).
-#include "presets/preset_lists.h"
+#include "stores/preset_lists.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "color/resident_cache.h"
+#include "device/resident_cache.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "inisettings/settings_lists.h"
+#include "settings/text/settings_lists.h"
 #include "model_data.h"
-#include "pages/stamp_lists.h"
-#include "perpage/per_page_entry.h"
-#include "presets/preset_session.h"
+#include "pages/document/stamp_lists.h"
+#include "stores/per_page_entry.h"
+#include "stores/preset_session.h"
 #include "proc_state.h"
 #include "resident_profiles.h"
-#include "perpage/sheet_lists.h"
+#include "stores/sheet_lists.h"
 #include "sheet_session.h"
 #include "stores/form_files.h"
 #include "stores/watermark_store.h"

@@ -3,7 +3,7 @@
 // sheet when it is built and gives them back to the sheet when it is applied; the sheet stores them
 // when its settings are stored.
 #pragma once
-#include "inisettings/settings_sections.h"
+#include "settings/text/settings_sections.h"
 #include "win/types.h"
 
 struct ColorProfileRecord;

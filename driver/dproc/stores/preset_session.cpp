@@ -1,7 +1,7 @@
 // The sheet's side of the preset store. The list lives while the sheet is open and belongs to the
 // session that loaded it: a page of another sheet asking gets a fresh list.
-#include "presets/preset_session.h"
-#include "presets/preset_lists.h"
+#include "stores/preset_session.h"
+#include "stores/preset_lists.h"
 
 #include <cstddef>
 #include <cstring>
@@ -11,11 +11,11 @@
 #include "constraints/constraint_internal.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "inisettings/ini_document.h"
-#include "inisettings/settings_sections.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/settings_sections.h"
 #include "model_data.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_lists.h"
+#include "framework/page_neighbours.h"
+#include "pages/document/stamp_lists.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/errors.h"

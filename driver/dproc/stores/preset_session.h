@@ -2,7 +2,7 @@
 // building a preset from the sheet's settings, telling whether the settings still equal a preset and
 // applying one. Everything runs on the sheet's UI thread; `param` is the page parameter.
 #pragma once
-#include "presets/preset_store.h"
+#include "stores/preset_store.h"
 #include "win/types.h"
 
 // The names of the sheet's printer that the stores are kept under.

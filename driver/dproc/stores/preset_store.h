@@ -2,7 +2,7 @@
 // printer data and the private store under the user's per-printer key (both as 16,384-byte chunks),
 // the order list, and the selection clamps that applying a preset needs.
 #pragma once
-#include "inisettings/settings_text.h"
+#include "settings/text/settings_text.h"
 #include "oemdev.h"
 #include "win/types.h"
 

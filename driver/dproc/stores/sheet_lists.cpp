@@ -1,10 +1,10 @@
 // The sheet's ten per-page lists: read from the user's registry when the sheet's first page starts,
 // written back when the sheet's settings are stored, freed with the sheet's pages.
-#include "perpage/sheet_lists.h"
+#include "stores/sheet_lists.h"
 
 #include "constraints/constraint_internal.h"
 #include "dproc_internal.h"
-#include "perpage/per_page_entry.h"
+#include "stores/per_page_entry.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "installed_printer.h"
 #include "oemdev.h"
-#include "presets/factory_presets.h"
-#include "presets/preset_store.h"
+#include "stores/factory_presets.h"
+#include "stores/preset_store.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/modules.h"

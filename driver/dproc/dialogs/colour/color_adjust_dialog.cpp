@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"

@@ -4,18 +4,18 @@
 // only the session; which group they read and write follows the scope and object in the settings.
 #include <cstring>
 
-#include "color/color_dialogs.h"
-#include "color/color_tone.h"
+#include "dialogs/colour/color_dialogs.h"
+#include "dialogs/colour/color_tone.h"
 #include "constraints/constraint_engine.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"

@@ -1,6 +1,6 @@
 // The recolouring of the colour matching panel's previews: a tone table from contrast and brightness
 // around the picture's median lightness, and a saturation change of the colour table.
-#include "color/color_tone.h"
+#include "dialogs/colour/color_tone.h"
 
 #include <cstring>
 #include <new>

@@ -2,17 +2,17 @@
 // (2178): the user type, user and department credentials and the authentication server of a
 // document, from the Basics page or, stand-alone, at print time. Verify logs in to the device with
 // what was typed. Passwords are kept encoded; Cancel gives back the popup's save slot.
-#include "devcom/auth_popups.h"
+#include "dialogs/device/auth_popups.h"
 
 #include <cstring>
 #include <new>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/bidi_exports.h"
-#include "devcom/password_boxes.h"
-#include "devcom/popup_layout.h"
-#include "devcom/popup_context.h"
-#include "devcom/user_store.h"
+#include "device/bidi_exports.h"
+#include "dialogs/device/password_boxes.h"
+#include "dialogs/device/popup_layout.h"
+#include "framework/popup_context.h"
+#include "device/user_store.h"
 #include "device_options.h"
 #include "devoption.h"
 #include "dproc_exports.h"
@@ -22,7 +22,7 @@
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "qrvx_com_block.h"
 #include "startup/startup.h"

@@ -1,6 +1,6 @@
 // The blank-page question at the end of a held job (3229): the job has pages whose blank share
 // reaches the threshold; Yes prints it, No stops it. Only the two buttons end the dialog.
-#include "devcom/blank_page_popup.h"
+#include "dialogs/device/blank_page_popup.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/qrvx_client.h"
-#include "devconfig/devconfig.h"
+#include "device/qrvx_client.h"
+#include "device/devconfig.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"

@@ -3,7 +3,7 @@
 // into a new column before the form grows past 600 pixels), filled from the user's last input and,
 // on OK, stored back as the working input "InterimUITmp" that the print-time login sends. Values are
 // kept encoded at all times; the plain texts live only in the controls and in wiped buffers.
-#include "devcom/middle_server_dialog.h"
+#include "dialogs/device/middle_server_dialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +11,12 @@
 #include <memory>
 #include <new>
 
-#include "devcom/auth_popups.h"
-#include "devcom/bidi_exports.h"
-#include "devcom/control_info.h"
-#include "devcom/devcom_area.h"
-#include "devcom/qrvx_client.h"
-#include "devcom/user_store.h"
+#include "dialogs/device/auth_popups.h"
+#include "device/bidi_exports.h"
+#include "device/control_info.h"
+#include "device/devcom_area.h"
+#include "device/qrvx_client.h"
+#include "device/user_store.h"
 #include "devoption.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"

@@ -1,4 +1,4 @@
-#include "devcom/password_boxes.h"
+#include "dialogs/device/password_boxes.h"
 
 #include <cstring>
 

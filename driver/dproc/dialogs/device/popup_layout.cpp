@@ -1,7 +1,7 @@
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 
 #include "framework/framework.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "startup/startup.h"
 #include "win/user.h"
 

@@ -2,20 +2,20 @@
 // (3490: secure print forced, the user setting popup at print time, ID alone or ID and password) and
 // User Authentication Settings (3467: verify before printing, the popup at print time, the locks of
 // user name and password). Both edit the sheet's DEVOPTION; Cancel gives back the kept values.
-#include "devcom/security_settings_dialogs.h"
+#include "dialogs/device/security_settings_dialogs.h"
 
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
 #include "device_options.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "devoption.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "model_data.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "devoption.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -13,7 +13,7 @@
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "texts/ui_texts.h"

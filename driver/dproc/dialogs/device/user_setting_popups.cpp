@@ -3,14 +3,14 @@
 // the print-time secure print popup (199) and the document file name popup (3362). They edit the
 // settings in place; Cancel puts back what the popup found. Passwords live only encoded in the
 // settings and in clear only inside their boxes.
-#include "devcom/user_setting_popups.h"
+#include "dialogs/device/user_setting_popups.h"
 
 #include <cstring>
 #include <new>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/password_boxes.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/password_boxes.h"
+#include "dialogs/device/popup_layout.h"
 #include "device_options.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -20,7 +20,7 @@
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

@@ -1,5 +1,5 @@
 // Length helpers of the image-shift dialogs.
-#include "layoutdlg/image_shift_helpers.h"
+#include "dialogs/layout/image_shift_helpers.h"
 
 #include <cstdio>
 #include <cstdlib>

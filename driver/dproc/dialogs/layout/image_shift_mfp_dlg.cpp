@@ -2,18 +2,18 @@
 // inch; an edit stores both copies at once, so switching the shown unit converts nothing again. The
 // stores, ranges and messages are those of the kind 2 dialog (image_shift_pod.h) with this model's
 // own distance limits.
-#include "layoutdlg2/image_shift_mfp.h"
+#include "dialogs/layout/image_shift_mfp.h"
 
 #include "constraints/constraint_engine.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
-#include "layoutdlg2/image_shift_pod.h"
-#include "layoutdlg2/layout_popups2.h"
-#include "layoutdlg2/popup_kit.h"
+#include "dialogs/layout/image_shift_pod.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "win/user.h"

@@ -2,19 +2,19 @@
 // the front and the back side in mm or inch, with two tab pages for the pages interval, the
 // precision interval and the outside offset. Every value is held in both units; the dialog shows the
 // copy of the unit selected and derives the other one when it stores.
-#include "layoutdlg2/image_shift_pod.h"
+#include "dialogs/layout/image_shift_pod.h"
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/picture_blits.h"
-#include "layoutdlg/image_shift_helpers.h"
-#include "layoutdlg2/layout_popups2.h"
-#include "layoutdlg2/popup_kit.h"
+#include "dialogs/layout/image_shift_helpers.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/layout_page.h"
-#include "pages/page_frame.h"
+#include "pages/document/layout_page.h"
+#include "pages/document/page_frame.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"

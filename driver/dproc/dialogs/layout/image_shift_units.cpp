@@ -1,6 +1,6 @@
 // Lengths of the image shift dialogs: both unit copies of a value, rounded half away from zero, and
 // ranges in inch taken inward from the mm ranges.
-#include "layoutdlg2/layout_popups2.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
 #include "win/strings.h"
 
 namespace {

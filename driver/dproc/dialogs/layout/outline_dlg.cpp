@@ -3,12 +3,12 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
-#include "layoutdlg2/layout_popups2.h"
-#include "layoutdlg2/popup_kit.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/option_rows.h"
-#include "pages/page_frame.h"
+#include "framework/option_rows.h"
+#include "pages/document/page_frame.h"
 #include "win/user.h"
 
 using namespace layout2;

@@ -2,7 +2,7 @@
 // binding cover paper, the tab image shift, ring binding, crop marks with their preview, offset and
 // outline. Each is run modally with MyDialogBox, the sheet session as its parameter.
 #pragma once
-#include "layoutdlg/image_shift_helpers.h"
+#include "dialogs/layout/image_shift_helpers.h"
 #include "win/types.h"
 
 struct DRAWITEMSTRUCT;
@@ -43,7 +43,7 @@ void ShowCropMarkRangeError(HWND dlg, LONG minimum, LONG maximum, LONG entry);
 // The image shift dialogs' number rules and conversions.
 BOOL ReadDecimalEdit(const void* session, HWND dlg, int id);
 BOOL IsDecimalText(const WCHAR* text);
-// The value forms of the shared conversions (layoutdlg/image_shift_helpers.h), and the precise ones.
+// The value forms of the shared conversions (image_shift_helpers.h), and the precise ones.
 LONG MmToInch1000(LONG tenthMm);
 LONG InchToMm10(LONG milInch);
 LONG Mm100ToInch10000(LONG hundredthMm);

@@ -1,24 +1,24 @@
 // The device's own overlays. The device overlay dialog edits the twelve DevOvlInfo fields of the
 // sheet's settings and keeps the sheet's saved copy for its Cancel; the file table changes no setting,
 // it hands a number back and stores the user's order of the numbers.
-#include "pages/device_overlay_dialogs.h"
+#include "dialogs/overlay/device_overlay_dialogs.h"
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/devcom_area.h"
-#include "devcom/popup_layout.h"
-#include "devcom/qrvx_client.h"
+#include "device/devcom_area.h"
+#include "dialogs/device/popup_layout.h"
+#include "device/qrvx_client.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_dialog_kit.h"
-#include "pages/stamp_lists.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "framework/stamp_dialog_kit.h"
+#include "pages/document/stamp_lists.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "stores/watermark_store.h"

@@ -1,13 +1,13 @@
 // The form file dialog. The folder last used is kept per user and printer as "FormInitialDir"; a form
 // meant for the printer's shared folder is accepted elsewhere only when the user says so.
-#include "stores/form_file_dialog.h"
+#include "dialogs/overlay/form_file_dialog.h"
 
 #include <cstring>
 
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "startup/startup.h"
 #include "stores/form_files.h"
 #include "texts/ui_texts.h"

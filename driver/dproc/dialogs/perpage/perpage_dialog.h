@@ -4,7 +4,7 @@
 #pragma once
 #include "win/types.h"
 #include "win/user.h"
-#include "perpage/per_page_entry.h"
+#include "stores/per_page_entry.h"
 
 #define PER_PAGE_TAB_SLOTS 258
 

@@ -1,4 +1,4 @@
-#include "perpage/perpage_dialog.h"
+#include "dialogs/perpage/perpage_dialog.h"
 
 namespace {
 PerPageEditState g_state;

@@ -2,7 +2,7 @@
 // being edited and the entry of the current row.
 #pragma once
 #include "win/types.h"
-#include "perpage/per_page_entry.h"
+#include "stores/per_page_entry.h"
 
 // The working copy of the list being edited; null without a hand-over.
 PerPageList* HandOverList(const void* session);

@@ -1,14 +1,14 @@
 // What the three parts of the Per Page Setting dialog share: the dialog and its list view, the
 // entry editor of its "Add / Edit" group, and its pictures.
 #pragma once
-#include "perpage/perpage_dialog.h"
+#include "dialogs/perpage/perpage_dialog.h"
 
 struct OEMDEV;
 struct ModelData;
 struct OptionItem;
 struct TabPaper;
 
-// The per-page paper profile combo of the paper services (papers/).
+// The per-page paper profile combo of the paper services (settings/papers/).
 void InitProfileComboPerPage(HWND dlg, const void* session);
 
 namespace perpage {

@@ -1,23 +1,23 @@
 // The preset row of the document pages: the combo shows the sheet's presets (and "Untitled" while the
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
-#include "presets/preset_controls.h"
-#include "perpage/sheet_lists.h"
-#include "presets/preset_lists.h"
+#include "dialogs/presets/preset_controls.h"
+#include "stores/sheet_lists.h"
+#include "stores/preset_lists.h"
 
 #include <cstring>
 
 #include "sheet_session.h"
 #include "constraints/constraint_engine.h"
-#include "devcom/user_store.h"
+#include "device/user_store.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
-#include "pages/page_frame.h"
-#include "presets/preset_session.h"
+#include "pages/document/page_frame.h"
+#include "stores/preset_session.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

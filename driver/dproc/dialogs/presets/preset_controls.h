@@ -1,7 +1,7 @@
 // The preset row of every document page (label 1131, owner-drawn combo 1132, Save 1133, Edit 1134),
 // the preset icons and marks they draw, and the popups the buttons open.
 #pragma once
-#include "presets/preset_store.h"
+#include "stores/preset_store.h"
 #include "win/types.h"
 #include "win/user.h"
 

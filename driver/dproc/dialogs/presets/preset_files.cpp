@@ -1,26 +1,26 @@
 // The preset file dialog and the preset files it names. An imported file is outside input: it is
 // taken only when it is whole, of this driver, language and system, and the person confirms a file
 // of another driver version.
-#include "presets/preset_files.h"
-#include "inisettings/settings_lists.h"
+#include "dialogs/presets/preset_files.h"
+#include "settings/text/settings_lists.h"
 
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/text_rules.h"
-#include "inisettings/ini_document.h"
-#include "inisettings/settings_sections.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/settings_sections.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "presets/factory_presets.h"
-#include "presets/preset_controls.h"
-#include "presets/preset_store.h"
+#include "pages/document/page_frame.h"
+#include "stores/factory_presets.h"
+#include "dialogs/presets/preset_controls.h"
+#include "stores/preset_store.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

@@ -2,7 +2,7 @@
 // the name and comment below the standard controls, and the checks that keep a file of another
 // driver, a cut or an oversized file out of the preset list.
 #pragma once
-#include "inisettings/settings_text.h"
+#include "settings/text/settings_text.h"
 #include "win/types.h"
 #include "win/user.h"
 

@@ -2,7 +2,7 @@
 // its indent, an optional check-box field, up to two value cells and the condition that inserts the
 // row; the few rows that repeat over a list (fonts, per-page lists, watermarks, forms) are added by
 // their tab's filler around the tables.
-#include "presets/preset_viewer.h"
+#include "dialogs/presets/preset_viewer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,10 +13,10 @@
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"
-#include "inisettings/oemdev_keys.h"
+#include "settings/text/oemdev_keys.h"
 #include "texts/key_items.h"
 #include "model_data.h"
-#include "papers/papers.h"
+#include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "stores/form_files.h"
 #include "texts/ui_texts.h"

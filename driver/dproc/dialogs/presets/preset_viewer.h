@@ -2,7 +2,7 @@
 // report list of one row per setting (label, check-box picture, up to two values), read from a
 // SettingsWork and never writing a setting.
 #pragma once
-#include "inisettings/settings_sections.h"
+#include "settings/text/settings_sections.h"
 #include "win/types.h"
 
 // The row labels ("Easy_ShowSetting" of the model-data file); one table per process.

@@ -4,8 +4,8 @@
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_dialog_kit.h"
+#include "framework/page_neighbours.h"
+#include "framework/stamp_dialog_kit.h"
 #include "password_codec.h"
 #include "win/codepage.h"
 #include "win/user.h"

@@ -2,22 +2,22 @@
 // opened by the Stamp/Composition page and keep the sheet's saved copy for Cancel; the colour and
 // density popups (2090, 2103, 216) and the distribution number (183) are opened from the tab pages of
 // the larger copy-protect dialogs and keep a copy of their own, so each Cancel undoes only itself.
-#include "pages/copy_protect_sub_dialogs.h"
+#include "dialogs/stamps/copy_protect_sub_dialogs.h"
 
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/popup_layout.h"
+#include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
-#include "pages/page_frame.h"
-#include "pages/stamp_dialog_kit.h"
+#include "pages/document/page_frame.h"
+#include "framework/stamp_dialog_kit.h"
 #include "proc_state.h"
 #include "startup/startup.h"
-#include "stores/font_names.h"
+#include "framework/font_names.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "oemdev.h"
-#include "pages/page_neighbours.h"
-#include "stores/watermark_sample.h"
+#include "framework/page_neighbours.h"
+#include "dialogs/watermark/watermark_sample.h"
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"
 #include "proc_state.h"

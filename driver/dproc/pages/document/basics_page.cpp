@@ -2,7 +2,7 @@
 // collate, job offset, output method with its popups, paper options and full bleed. Every control
 // edits the sheet's OEMDEV in place; the paper size, orientation, source, copies and media type are
 // mirrored into the standard DEVMODE fields.
-#include "pages/basics_page.h"
+#include "pages/document/basics_page.h"
 
 #include <cstring>
 #include <vector>
@@ -25,9 +25,9 @@
 #include "password_codec.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
-#include "papers/papers.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

@@ -1,7 +1,7 @@
 // The Cover Page: front and back covers (mode, tray, entry paper or paper profile), transparency
 // interleaving, the inserter's front and back covers with the page they follow, and the per-page
 // setting list with the popup that edits the lists. Every control edits the sheet's OEMDEV in place.
-#include "pages/cover_page.h"
+#include "pages/document/cover_page.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -20,13 +20,13 @@
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "papers/papers.h"
-#include "pages/doc_page_parts.h"
-#include "pages/finishing_positions.h"
-#include "pages/mytab/mytab.h"
-#include "pages/option_rows.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "settings/papers/papers.h"
+#include "pages/document/doc_page_parts.h"
+#include "constraints/finishing_positions.h"
+#include "pages/document/mytab/mytab.h"
+#include "framework/option_rows.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/standins.h"
@@ -35,7 +35,7 @@
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
-// The entry-paper and paper-profile services of the covers (papers/).
+// The entry-paper and paper-profile services of the covers (settings/papers/).
 BOOL GetEntryNameForFrontCover(HWND dlg, const void* session);
 BOOL GetEntryNameForBackCover(HWND dlg, const void* session);
 void InitProfileComboFrontCover(HWND dlg, const void* session);

@@ -1,5 +1,5 @@
 // Steps the Layout and Finish pages take alike.
-#include "pages/doc_page_parts.h"
+#include "pages/document/doc_page_parts.h"
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -10,7 +10,7 @@
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 #include "proc_state.h"
 
 bool DrawFrameItem(int hook, HWND page, const void* param, HWND toolTip, const DRAWITEMSTRUCT* item) {

@@ -3,7 +3,7 @@
 // ejection, stacking, tandem printing, ring and perfect binding. Every control edits the sheet's
 // OEMDEV in place; after every constraint pass the staple and punch positions that do not suit the
 // binding position are marked.
-#include "pages/finish_page.h"
+#include "pages/document/finish_page.h"
 
 #include <cstring>
 #include <vector>
@@ -23,11 +23,11 @@
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/doc_page_parts.h"
-#include "pages/finishing_positions.h"
-#include "pages/option_rows.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "pages/document/doc_page_parts.h"
+#include "constraints/finishing_positions.h"
+#include "framework/option_rows.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "startup/standins.h"

@@ -2,7 +2,7 @@
 // authentication with an anonymous or a recorded user, account track with a department or a
 // four-digit access number, e-mail notification with its address). Passwords are kept only as the
 // password cipher encodes them.
-#include "pages/initialize_page.h"
+#include "pages/document/initialize_page.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,9 +17,9 @@
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/other_page.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "pages/document/other_page.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/standins.h"

@@ -1,7 +1,7 @@
 // The Layout page's picture lists. Each list shows option rows (N-up table, the model's
 // consolidation and duplex lists, the compiled binding-edge tables) with a 32 x 32 picture cut from
 // a vertical strip of ZELTOR_R; the cell follows the row's value, the orientation and the layout.
-#include "pages/layout_lists.h"
+#include "pages/document/layout_lists.h"
 
 #include <cstring>
 
@@ -10,8 +10,8 @@
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/finishing_positions.h"
-#include "pages/option_rows.h"
+#include "constraints/finishing_positions.h"
+#include "framework/option_rows.h"
 #include "proc_state.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // one- or two-sided printing and booklets, the binding edge, adhesive binding, the binding margin
 // and the image shifts. Every control edits the sheet's OEMDEV in place; the duplex choice is also
 // written into the working DEVMODE's dmDuplex.
-#include "pages/layout_page.h"
+#include "pages/document/layout_page.h"
 
 #include <cstring>
 #include <vector>
@@ -23,13 +23,13 @@
 #include "constraints/constraint_internal.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/doc_page_parts.h"
-#include "pages/finish_page.h"
-#include "pages/finishing_positions.h"
-#include "pages/layout_lists.h"
-#include "pages/option_rows.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "pages/document/doc_page_parts.h"
+#include "pages/document/finish_page.h"
+#include "constraints/finishing_positions.h"
+#include "pages/document/layout_lists.h"
+#include "framework/option_rows.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "settings_records.h"

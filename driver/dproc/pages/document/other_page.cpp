@@ -2,7 +2,7 @@
 // address, rectangle output, two-colour gradation and the blank-page check, and the button of the
 // Version popup. The spreadsheet job control lives in the page work area and is written to the
 // user's registry key on apply; the rest are members of OEMDEV.
-#include "pages/other_page.h"
+#include "pages/document/other_page.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -19,9 +19,9 @@
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
-#include "pages/version_page.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "pages/document/version_page.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

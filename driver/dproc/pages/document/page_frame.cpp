@@ -2,7 +2,7 @@
 // papers, the preview, the device-dependent hook and the combo behaviour in that order before the
 // page's own switch; a control change keeps the old value, asks the constraint engine and restores
 // it when refused.
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 
 #include <cstring>
 #include <string>
@@ -15,7 +15,7 @@
 #include "framework/hints.h"
 #include "framework/mytab_state.h"
 #include "framework/preview/preview_pane.h"
-#include "pages/page_neighbours.h"
+#include "framework/page_neighbours.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

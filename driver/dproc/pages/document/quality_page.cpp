@@ -2,7 +2,7 @@
 // smoothing, thinning, print black, colour separation and glossy mode, with the colour adjustment,
 // outline and font popups. Every control edits the sheet's OEMDEV in place; the lists are rebuilt from
 // the model at every activation.
-#include "pages/quality_page.h"
+#include "pages/document/quality_page.h"
 
 #include <cstring>
 
@@ -17,9 +17,9 @@
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_lists.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "pages/document/stamp_lists.h"
 #include "framework/mytab_state.h"
 #include "texts/ui_texts.h"
 #include <vector>

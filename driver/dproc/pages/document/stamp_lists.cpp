@@ -1,7 +1,7 @@
 // The watermark list, the overlay form list and the device overlay table of the Stamp/Composition
 // page. The list boxes carry pointers into the sheet's lists as item data; the lists live as long as
 // the sheet (one sheet of a kind is open at a time in a process).
-#include "pages/stamp_lists.h"
+#include "pages/document/stamp_lists.h"
 
 #include <cstring>
 #include <memory>
@@ -9,16 +9,16 @@
 
 #include "constraints/constraint_engine.h"
 #include "constraints/constraint_internal.h"
-#include "devcom/bidi_exports.h"
-#include "devcom/devcom_area.h"
-#include "devcom/header_footer.h"
+#include "device/bidi_exports.h"
+#include "device/devcom_area.h"
+#include "device/header_footer.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_page.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "pages/document/stamp_page.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"

@@ -1,7 +1,7 @@
 // The Stamp/Composition page: watermark, overlay forms and device overlays, header/footer, date,
 // time and page-number stamps, numbering, copy protection and crop marks, with the buttons of their
 // popups. Every control edits the sheet's OEMDEV in place; the lists are rebuilt at every activation.
-#include "pages/stamp_page.h"
+#include "pages/document/stamp_page.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,16 +18,16 @@
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/page_frame.h"
-#include "pages/copy_protect_kit.h"
-#include "pages/page_neighbours.h"
-#include "pages/stamp_lists.h"
+#include "pages/document/page_frame.h"
+#include "framework/copy_protect_kit.h"
+#include "framework/page_neighbours.h"
+#include "pages/document/stamp_lists.h"
 #include "proc_state.h"
 #include "settings_records.h"
 #include "sheet_session.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
-#include "devcom/devcom_area.h"
+#include "device/devcom_area.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"

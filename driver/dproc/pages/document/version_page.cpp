@@ -1,15 +1,15 @@
 // The version information of the driver, as a page and as the popup of the Other page: the driver
 // name, the driver version, a table of the core, sub-module and data-file versions, three notice
 // lines and the device-dependent library's logo. Neither edits a setting.
-#include "pages/version_page.h"
+#include "pages/document/version_page.h"
 
 #include <cstring>
 
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "pages/page_frame.h"
-#include "pages/page_neighbours.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/gdi.h"

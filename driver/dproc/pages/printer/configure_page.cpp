@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "constraints/constraint_engine.h"
-#include "devcom/qrvx_client.h"
-#include "devconfig/devconfig.h"
+#include "device/qrvx_client.h"
+#include "device/devconfig.h"
 #include "device_options.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -17,7 +17,7 @@
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
-#include "papers/media_dialogs.h"
+#include "dialogs/paper/media_dialogs.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/startup.h"

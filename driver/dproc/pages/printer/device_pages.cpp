@@ -1,7 +1,7 @@
 // What the two device pages (Configure, Settings) do alike: their owner-drawn items, a check box bound
 // to a device option under the constraints, and the papers they forget when they close.
 #include "constraints/constraint_engine.h"
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"

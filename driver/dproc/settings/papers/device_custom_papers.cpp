@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "devcom/wait_dialog.h"
+#include "device/wait_dialog.h"
 #include "device_options.h"
 #include "device_query_records.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"
-#include "papers/papers.h"
+#include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "win/registry.h"

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "../../ddproc/lists/device_lists.h"
-#include "devcom/page_start.h"
-#include "devcom/wait_dialog.h"
-#include "devconfig/devconfig.h"
+#include "../../../ddproc/lists/device_lists.h"
+#include "device/page_start.h"
+#include "device/wait_dialog.h"
+#include "device/devconfig.h"
 #include "device_options.h"
 #include "device_query_records.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"
-#include "papers/papers.h"
+#include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

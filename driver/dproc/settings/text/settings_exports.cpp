@@ -1,22 +1,22 @@
 // The settings import and export exports, the printer-wide settings block in its printer-data values,
 // the header check of an imported file, and the result messages.
 #include "settings_exports.h"
-#include "inisettings/settings_lists.h"
-#include "perpage/per_page_entry.h"
-#include "presets/preset_lists.h"
-#include "presets/preset_store.h"
+#include "settings/text/settings_lists.h"
+#include "stores/per_page_entry.h"
+#include "stores/preset_lists.h"
+#include "stores/preset_store.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "devcom/user_store.h"
+#include "device/user_store.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/text_rules.h"
 #include "ini_document.h"
 #include "model_data.h"
-#include "pages/mytab/mytab.h"
+#include "pages/document/mytab/mytab.h"
 #include "password_codec.h"
 #include "private_devmode.h"
 #include "proc_state.h"

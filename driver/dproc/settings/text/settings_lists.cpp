@@ -1,12 +1,12 @@
 // The settings file's list sections come from, and go to, the same stores the sheets and the print
 // path use.
-#include "inisettings/settings_lists.h"
+#include "settings/text/settings_lists.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "inisettings/ini_document.h"
-#include "inisettings/serializer_support.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/serializer_support.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "stores/form_files.h"

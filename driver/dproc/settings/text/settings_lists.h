@@ -1,6 +1,6 @@
 // The registered watermarks and overlay form lists that a settings file carries.
 #pragma once
-#include "inisettings/settings_sections.h"
+#include "settings/text/settings_sections.h"
 #include "win/types.h"
 
 // Fills the work's watermark lists and order and its form list from the printer's stores (the

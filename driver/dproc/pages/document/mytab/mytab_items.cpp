@@ -4,14 +4,14 @@
 
 #include "dproc_internal.h"
 #include "model_data.h"
-#include "pages/basics_page.h"
-#include "pages/cover_page.h"
-#include "pages/finish_page.h"
-#include "pages/layout_page.h"
-#include "pages/mytab/mytab.h"
-#include "pages/other_page.h"
-#include "pages/quality_page.h"
-#include "pages/stamp_page.h"
+#include "pages/document/basics_page.h"
+#include "pages/document/cover_page.h"
+#include "pages/document/finish_page.h"
+#include "pages/document/layout_page.h"
+#include "pages/document/mytab/mytab.h"
+#include "pages/document/other_page.h"
+#include "pages/document/quality_page.h"
+#include "pages/document/stamp_page.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "texts/ui_texts.h"
@@ -44,7 +44,7 @@ namespace {
 // Per page: its template id, groups ended by -1, then -2; 0 ends the table. A group's first id is
 // its key. Edited in place by the model's rules (idempotently).
 LONG g_candidates[MYTAB_ITEM_WORDS] = {
-#include "pages/mytab/candidates.inc"
+#include "pages/document/mytab/candidates.inc"
 };
 
 // Compares word by word so that the search never reads past the table's closing 0.
