@@ -36,19 +36,10 @@ class CopyProtectPattern : public zt::MachineTest {
     if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP() << "no PCL XL interpreter";
     PlatInstallSystemFonts(u"/usr/share/fonts");
     // The driver folder with the model data of a model that draws the pattern in the driver.
-    const std::string folder = zt::DriverFolderWith({});
-    const fs::path data = fs::path(zt::ScratchDir("data"));
-    fs::copy(fs::path(zt::SourceDir()) / "data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path features = data / "model" / "features.zpds";
-    std::string text = zt::ReadWholeFile(features);
-    const std::string from = "CopyProtect            = TYPE2";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "CopyProtect            = Driver");
-    std::ofstream(features, std::ios::binary | std::ios::trunc) << text;
-    const zt::ProgramRun run =
-        zt::RunProgram({zt::BinDir() + "/zpdc", "-o", folder + "/ZELTOR_D.ZPD", (data / "zeltor_d.zpds").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string error;
+    const std::string folder =
+        zt::DriverFolderWithFeatures({{"CopyProtect            = TYPE2", "CopyProtect            = Driver"}}, &error);
+    ASSERT_FALSE(folder.empty()) << error;
     const std::u16string wide(folder.begin(), folder.end());
     ASSERT_TRUE(PlatInstallPrinter(kPrinter, e2e::kDriver, wide.c_str(), u"LPT1:", nullptr));
   }
@@ -82,28 +73,15 @@ class CopyProtectPattern : public zt::MachineTest {
 
   // One page with a blue square from 1 to 1.8 inches across and down; the job's number.
   static int Print(const std::vector<BYTE>& dm, short dpi) {
-    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return 0;
-    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), dpi);
-    const int ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    DOCINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = u"Protected";
-    const int job = StartDocW(dc, &info);
-    bool ok = job > 0 && StartPage(dc) > 0;
-    if (ok) {
+    return e2e::PrintOnePage(kPrinter, dm, [dpi](HDC dc) {
+      EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), dpi);
+      const int ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
       HBRUSH blue = CreateSolidBrush(RGB(40, 60, 200));
       const RECT square{dpi - ox, dpi - oy, dpi * 9 / 5 - ox, dpi * 9 / 5 - oy};
-      ok = FillRect(dc, &square, blue) != 0;
+      const bool ok = FillRect(dc, &square, blue) != 0;
       DeleteObject(blue);
-    }
-    ok = ok && EndPage(dc) > 0;
-    const bool ended = EndDoc(dc) > 0;
-    EXPECT_TRUE(ended) << "the job stopped";
-    DeleteDC(dc);
-    EXPECT_TRUE(ok);
-    return ok && ended ? job : 0;
+      return ok;
+    });
   }
 
   // The page rendered at the resolution.

@@ -47,29 +47,17 @@ class TextPrintSettings : public zt::MachineTest {
 
   // One page with a line of text in the colour, 200 pixels high, in the face; the job's number.
   static int PrintText(const std::vector<BYTE>& dm, COLORREF colour) {
-    HDC dc = CreateDCW(u"WINSPOOL", e2e::kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return 0;
-    DOCINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = u"Text";
-    const int job = StartDocW(dc, &info);
-    bool ok = job > 0 && StartPage(dc) > 0;
-    if (ok) {
+    return e2e::PrintOnePage(e2e::kPrinter, dm, [colour](HDC dc) {
       LOGFONTW lf{};
       lf.lfHeight = -200;
       std::memcpy(lf.lfFaceName, kFace, sizeof kFace);
       HGDIOBJ old = SelectObject(dc, CreateFontIndirectW(&lf));
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, colour);
-      ok = TextOutW(dc, 600, 600, u"HHHH MMMM", 9) != FALSE;
+      const bool ok = TextOutW(dc, 600, 600, u"HHHH MMMM", 9) != FALSE;
       DeleteObject(SelectObject(dc, old));
-    }
-    ok = ok && EndPage(dc) > 0;
-    ok = EndDoc(dc) > 0 && ok;
-    DeleteDC(dc);
-    EXPECT_TRUE(ok);
-    return ok ? job : 0;
+      return ok;
+    });
   }
 
   // The darkest grey of the rendered page (255 for a blank page), and the page.
