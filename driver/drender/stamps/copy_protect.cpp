@@ -209,45 +209,65 @@ BOOL Rdr_RenderCopyProtectText(RDR_PDEV* pdev, RdrPatternBitmap* text, RdrPatter
     TEXTMETRICW tm{};
     api->getTextExtentPoint32W(hdc, str, n, &ext);
     api->getTextMetricsW(hdc, &tm);
+    // Where each glyph goes: the pen moves by the cell increments, which count upward as the glyph
+    // origins do, so a row below the baseline lies at pen y minus the origin's y.
+    static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    struct Placed {
+      rdr_screen::GLYPHMETRICSX gm;
+      DWORD size;
+      LONG penX, penY;
+    } placed[64] = {};
+    LONG penX = 0, penY = 0, minLeft = 0, minTop = 0, maxRight = 0, maxBottom = 0;
+    bool measured = true;
+    for (int i = 0; i < n && measured; ++i) {
+      Placed& g = placed[i];
+      g.size = api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &g.gm, 0, nullptr, &identity);
+      measured = g.size != GDI_ERROR;
+      g.penX = penX, g.penY = penY;
+      const LONG left = penX + g.gm.gmptGlyphOrigin.x, top = penY - g.gm.gmptGlyphOrigin.y;
+      minLeft = i == 0 || left < minLeft ? left : minLeft;
+      minTop = i == 0 || top < minTop ? top : minTop;
+      maxRight = i == 0 || left + static_cast<LONG>(g.gm.gmBlackBoxX) > maxRight ? left + static_cast<LONG>(g.gm.gmBlackBoxX) : maxRight;
+      maxBottom = i == 0 || top + static_cast<LONG>(g.gm.gmBlackBoxY) > maxBottom ? top + static_cast<LONG>(g.gm.gmBlackBoxY) : maxBottom;
+      penX += g.gm.gmCellIncX;
+      penY -= g.gm.gmCellIncY;
+    }
+    // An upright text starts one text height in, its baseline at the ascent. A turned text climbs or
+    // falls along its baseline: the bitmap takes the box of its glyphs, so that none is cut away.
+    const bool turned = penY != 0;
+    const LONG x0 = turned ? ext.cy - minLeft : ext.cy, y0 = turned ? -minTop : tm.tmAscent;
+    LONG wanted = ext.cx + 2 * ext.cy, tall = ext.cy;
+    if (turned && maxRight - minLeft + 2 * ext.cy > wanted) wanted = maxRight - minLeft + 2 * ext.cy;
+    if (turned && maxBottom - minTop > tall) tall = maxBottom - minTop;
     // The first tile of a row spans the page, so a text longer than the page is cut at the page's
     // longest side: what lies beyond it would never print.
-    const LONG wanted = ext.cx + 2 * ext.cy, page = LongestPrintableSide(dm);
+    const LONG page = LongestPrintableSide(dm);
     const LONG width = RoundUp(page > 0 && wanted > page ? page : wanted, pattern->bm.bmWidth);
-    const LONG height = RoundUp(ext.cy, pattern->bm.bmHeight);
+    const LONG height = RoundUp(tall, pattern->bm.bmHeight);
     RdrPatternBitmap inverse{};
-    if (width > 0 && height > 0 && width <= kMaxPatternSide && height <= kMaxPatternSide &&
+    if (measured && width > 0 && height > 0 && width <= kMaxPatternSide && height <= kMaxPatternSide &&
         AllocBitmap(text, width, height) && AllocBitmap(&inverse, width, height)) {
-      static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-      LONG penX = ext.cy, penY = 0;
       ok = TRUE;
       for (int i = 0; i < n && ok; ++i) {
-        rdr_screen::GLYPHMETRICSX gm{};
-        const DWORD size = api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &gm, 0, nullptr, &identity);
-        if (size == GDI_ERROR) {
+        Placed& p = placed[i];
+        if (p.size == 0) continue;
+        std::unique_ptr<BYTE[]> g(new (std::nothrow) BYTE[p.size]);
+        if (!g || api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &p.gm, p.size, g.get(), &identity) == GDI_ERROR) {
           ok = FALSE;
           break;
         }
-        if (size > 0) {
-          std::unique_ptr<BYTE[]> g(new (std::nothrow) BYTE[size]);
-          if (!g || api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &gm, size, g.get(), &identity) == GDI_ERROR) {
-            ok = FALSE;
-            break;
-          }
-          const DWORD stride = (gm.gmBlackBoxX + 31) / 32 * 4;
-          const LONG gx = penX + gm.gmptGlyphOrigin.x, gy = penY + tm.tmAscent - gm.gmptGlyphOrigin.y;
-          for (UINT r = 0; r < gm.gmBlackBoxY && (r + 1) * stride <= size; ++r) {
-            const LONG y = gy + static_cast<LONG>(r);
-            if (y < 0 || y >= height) continue;
-            for (UINT c = 0; c < gm.gmBlackBoxX; ++c) {
-              const LONG x = gx + static_cast<LONG>(c);
-              if (x < 0 || x >= width) continue;
-              if (g[r * stride + c / 8] & (0x80 >> (c % 8)))
-                text->pBits[y * text->bm.bmWidthBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-            }
+        const DWORD stride = (p.gm.gmBlackBoxX + 31) / 32 * 4;
+        const LONG gx = x0 + p.penX + p.gm.gmptGlyphOrigin.x, gy = y0 + p.penY - p.gm.gmptGlyphOrigin.y;
+        for (UINT r = 0; r < p.gm.gmBlackBoxY && (r + 1) * stride <= p.size; ++r) {
+          const LONG y = gy + static_cast<LONG>(r);
+          if (y < 0 || y >= height) continue;
+          for (UINT c = 0; c < p.gm.gmBlackBoxX; ++c) {
+            const LONG x = gx + static_cast<LONG>(c);
+            if (x < 0 || x >= width) continue;
+            if (g[r * stride + c / 8] & (0x80 >> (c % 8)))
+              text->pBits[y * text->bm.bmWidthBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
           }
         }
-        penX += gm.gmCellIncX;
-        penY += gm.gmCellIncY;
       }
       if (ok) {
         for (LONG i = 0; i < text->bm.bmWidthBytes * height; ++i) inverse.pBits[i] = static_cast<BYTE>(~text->pBits[i]);
