@@ -225,10 +225,11 @@ BOOL Rdr_RenderCopyProtectText(RDR_PDEV* pdev, RdrPatternBitmap* text, RdrPatter
       measured = g.size != GDI_ERROR;
       g.penX = penX, g.penY = penY;
       const LONG left = penX + g.gm.gmptGlyphOrigin.x, top = penY - g.gm.gmptGlyphOrigin.y;
+      const LONG right = left + static_cast<LONG>(g.gm.gmBlackBoxX), bottom = top + static_cast<LONG>(g.gm.gmBlackBoxY);
       minLeft = i == 0 || left < minLeft ? left : minLeft;
       minTop = i == 0 || top < minTop ? top : minTop;
-      maxRight = i == 0 || left + static_cast<LONG>(g.gm.gmBlackBoxX) > maxRight ? left + static_cast<LONG>(g.gm.gmBlackBoxX) : maxRight;
-      maxBottom = i == 0 || top + static_cast<LONG>(g.gm.gmBlackBoxY) > maxBottom ? top + static_cast<LONG>(g.gm.gmBlackBoxY) : maxBottom;
+      maxRight = i == 0 || right > maxRight ? right : maxRight;
+      maxBottom = i == 0 || bottom > maxBottom ? bottom : maxBottom;
       penX += g.gm.gmCellIncX;
       penY -= g.gm.gmCellIncY;
     }
@@ -311,6 +312,17 @@ bool BuiltInBitmap(int kind, RdrPatternBitmap* out) {
   return true;
 }
 
+// A copy of the bitmap with its own bits.
+bool CopyBitmap(const RdrPatternBitmap& from, RdrPatternBitmap* to) {
+  const size_t bytes = static_cast<size_t>(from.bm.bmWidthBytes) * static_cast<size_t>(from.bm.bmHeight);
+  to->pBits = new (std::nothrow) BYTE[bytes ? bytes : 1];
+  if (!to->pBits) return false;
+  std::memcpy(to->pBits, from.pBits, bytes);
+  to->bm = from.bm;
+  to->bm.bmBits = to->pBits;
+  return true;
+}
+
 // Each pixel of the mask grown to a block of kx by ky device pixels, in place.
 bool ScaleMask(RdrPatternBitmap* b, LONG kx, LONG ky) {
   if (!b->pBits || (kx == 1 && ky == 1)) return b->pBits != nullptr;
@@ -380,8 +392,7 @@ BOOL Rdr_DrawCopyProtectPattern(RDR_PDEV* pdev, const OEMDEV* dm) {
   }
   haveP = haveP && ScaleMask(&p, kx, ky);
   RdrPatternBitmap bg{};
-  const bool haveBg = haveP && AllocBitmap(&bg, p.bm.bmWidth, p.bm.bmHeight);
-  if (haveBg) std::memcpy(bg.pBits, p.pBits, static_cast<size_t>(p.bm.bmWidthBytes) * p.bm.bmHeight);
+  const bool haveBg = haveP && CopyBitmap(p, &bg);
   BOOL ok = FALSE;
   if (haveBg && Rdr_RenderCopyProtectText(pdev, &t, &p)) {
     // After the text, p holds the inverse N; bg keeps the background for the combination.
