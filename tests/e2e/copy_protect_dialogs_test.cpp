@@ -28,23 +28,12 @@ class CopyProtectDialogs : public DocumentPages {
   // A second printer whose model data says copy protection "Enable" (the copy-protect dialog 2124), of
   // the dialog variant given.
   void InstallEnableModel(const char16_t* name, const char* variant = "DriverTYPE1") {
-    const std::string folder = zt::DriverFolderWith({});
-    const fs::path data = fs::path(zt::ScratchDir("data"));
-    fs::copy(fs::path(zt::SourceDir()) / "data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path features = data / "model" / "features.zpds";
-    std::string text = zt::ReadWholeFile(features);
-    const std::string from = "CopyProtect            = TYPE2";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "CopyProtect            = Enable");
-    const std::string type = "CopyProtect_DlgType    = DriverTYPE1";
-    const size_t typeAt = text.find(type);
-    ASSERT_NE(typeAt, std::string::npos);
-    text.replace(typeAt, type.size(), std::string("CopyProtect_DlgType    = ") + variant);
-    std::ofstream(features, std::ios::binary | std::ios::trunc) << text;
-    const zt::ProgramRun run =
-        zt::RunProgram({zt::BinDir() + "/zpdc", "-o", folder + "/ZELTOR_D.ZPD", (data / "zeltor_d.zpds").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string error;
+    const std::string folder = zt::DriverFolderWithFeatures(
+        {{"CopyProtect            = TYPE2", "CopyProtect            = Enable"},
+         {"CopyProtect_DlgType    = DriverTYPE1", std::string("CopyProtect_DlgType    = ") + variant}},
+        &error);
+    ASSERT_FALSE(folder.empty()) << error;
     const std::u16string wide(folder.begin(), folder.end());
     ASSERT_TRUE(PlatInstallPrinter(name, u"ZELTOR TL8810", wide.c_str(), u"LPT1:", nullptr));
   }
