@@ -440,7 +440,7 @@ TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
 TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
     // The sheet start asks the device for its options first: an SNMP agent on loopback and the
     // device-communication library beside the driver, with its device at the same address, answer.
-    ddt::SnmpdPeer agent(ddt::Tl8810AgentConfig("vqmrtx"));
+    ddt::SnmpdPeer agent(zdevice::AgentConfig("vqmrtx"));
     if (!agent.running()) GTEST_SKIP() << agent.why() << ": not checked against a real agent";
     fs::copy_file(fs::path(BDC_STANDIN_DIR) / "complete" / "ZELTOR_B.DLL", fs::path(folder_) / "ZELTOR_B.DLL",
                   fs::copy_options::overwrite_existing);
