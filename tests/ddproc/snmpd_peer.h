@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "device_model.h"
+#include "simulated_printer.h"
 #include "win/types.h"
 
 namespace ddt {

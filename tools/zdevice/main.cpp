@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "device_model.h"
+#include "simulated_printer.h"
 #include "error_text.h"
 #include "scripted_device.h"
 #include "utf8_text.h"

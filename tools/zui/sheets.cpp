@@ -3,7 +3,9 @@
 #include "sheets.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "atomic_file.h"
@@ -78,7 +80,103 @@ int RunLibrarySheet(HMODULE lib, const Options& o) {
   return ok ? 0 : 1;
 }
 
-int RunPrinterSheet(const Options& o, bool document) {
+// Pages of the printer's own libraries added to its document sheet: each gets, at WM_INITDIALOG, the
+// page parameter the sheet's own pages got (their sheet session), as the user-interface core's
+// page procedures pass it.
+struct SessionPages {
+  LONG_PTR param = 0;
+  std::vector<DLGPROC> procs;  // by the page's position among the added ones
+  std::map<HWND, DLGPROC> byWindow;
+};
+SessionPages g_sessionPages;
+
+INT_PTR CALLBACK SessionPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    const size_t index = static_cast<size_t>(reinterpret_cast<const PROPSHEETPAGEW*>(lp)->lParam);
+    if (index >= g_sessionPages.procs.size()) return FALSE;
+    g_sessionPages.byWindow[page] = g_sessionPages.procs[index];
+    return g_sessionPages.procs[index](page, msg, wp, g_sessionPages.param);
+  }
+  const auto it = g_sessionPages.byWindow.find(page);
+  if (it == g_sessionPages.byWindow.end()) return FALSE;
+  const DLGPROC proc = it->second;
+  if (msg == WM_NCDESTROY) g_sessionPages.byWindow.erase(it);
+  return proc(page, msg, wp, lp);
+}
+
+// The sheet session its pages keep: the first page's parameter that the page stored for itself.
+LONG_PTR SheetSessionParam(HWND sheet) {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0));
+    if (const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0) return param;
+  }
+  return 0;
+}
+
+int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare = {});
+
+// sheet with a printer: the pages (templates of the printer's template library, procedures of its
+// procedure library) open on the printer's document sheet, after its own pages, the first shown.
+int RunSessionSheet(const Options& o) {
+  HANDLE h = OpenNamedPrinter(o.printer, false);
+  if (!h) return 1;
+  const std::u16string folder = DriverFolder(h);
+  ClosePrinter(h);
+  HMODULE templates = LoadLibraryW((folder + Wide(o.module.empty() ? "ZELTOR_S.DLL" : o.module)).c_str());
+  HMODULE procs = LoadLibraryW((folder + u"ZELTOR_U.DLL").c_str());
+  if (!templates || !procs) {
+    std::cerr << "zui: cannot load the printer's " << (templates ? "ZELTOR_U.DLL" : "template library") << " from "
+              << Narrow(folder) << "\n";
+    return 1;
+  }
+  g_sessionPages = SessionPages();
+  for (size_t i = 0; i < o.pages.size(); ++i) {
+    const std::string name = i < o.procs.size() ? o.procs[i] : "";
+    auto proc = reinterpret_cast<DLGPROC>(name.empty() ? nullptr : GetProcAddress(procs, name.c_str()));
+    if (!proc) {
+      std::cerr << "zui: " << (name.empty() ? "page " + o.pages[i] + " needs a procedure (--procs)"
+                                            : "the printer's ZELTOR_U.DLL has no page procedure " + name)
+                << "\n";
+      return 1;
+    }
+    g_sessionPages.procs.push_back(proc);
+  }
+  std::vector<std::u16string> names(o.pages.size());
+  bool added = true;
+  const auto addPages = [&](HWND sheet) {
+    g_sessionPages.param = SheetSessionParam(sheet);
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int first = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (size_t i = 0; i < o.pages.size() && added; ++i) {
+      PROPSHEETPAGEW p{};
+      p.dwSize = sizeof p;
+      p.hInstance = templates;
+      int id = 0;
+      names[i] = Wide(o.pages[i]);
+      p.pszTemplate = ParseId(o.pages[i], id) ? MAKEINTRESOURCEW(id) : names[i].c_str();
+      p.pfnDlgProc = SessionPageProc;
+      p.lParam = static_cast<LPARAM>(i);
+      HPROPSHEETPAGE page = CreatePropertySheetPageW(&p);
+      added = page && SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(page));
+      if (!added) std::cerr << "zui: the printer's sheet did not take page " << o.pages[i] << "\n";
+    }
+    if (added) SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(first), 0);
+    if (added && !g_sessionPages.param) {
+      std::cerr << "zui: the printer's sheet has no session to open the pages on\n";
+      added = false;
+    }
+    return added;
+  };
+  const int status = RunPrinterSheet(o, true, addPages);
+  g_sessionPages = SessionPages();
+  FreeLibrary(procs);
+  FreeLibrary(templates);
+  return added ? status : 1;
+}
+
+int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare) {
   HANDLE h = OpenNamedPrinter(o.printer, !document);
   if (!h) return 1;
   // A driver may open its sheets without a library it lacks, with less on them: say so.
@@ -89,6 +187,10 @@ int RunPrinterSheet(const Options& o, bool document) {
   std::string closedBy;
   automation::AnswerNextDialog([&](HWND sheet) {
     shown = true;
+    if (prepare && !prepare(sheet)) {
+      driven = false;
+      return;
+    }
     Runner runner(o.steps, true);
     driven = runner.RunSheet(sheet);
     closedBy = runner.closedBy();
@@ -219,7 +321,6 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return SheetUsage(std::cout), 0;
     if (a.rfind("--", 0) != 0) {
-      if (command == "sheet") return Bad("unexpected argument " + a + " (sheet takes no printer)");
       if (!o.printer.empty()) return Bad("unexpected argument " + a + " (one printer only)");
       o.printer = a;
       continue;
@@ -253,8 +354,12 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
         return s.kind == "press" && s.value == "ok";
       }))
     return Bad("--save " + o.save + " needs --press ok: only OK gives the settings back");
+  if (command == "sheet" && !o.printer.empty()) {
+    if (o.pages.empty()) return Bad("sheet needs --pages");
+    return RunSessionSheet(o);
+  }
   if (command == "sheet") {
-    if (o.module.empty() || o.pages.empty()) return Bad("sheet needs --module and --pages");
+    if (o.module.empty() || o.pages.empty()) return Bad("sheet needs --module and --pages (or a printer)");
     HMODULE lib = load(o.module);
     if (!lib) {
       std::cerr << "zui: cannot load " << o.module << " (" << ztool::ErrorText(GetLastError()) << ")\n";
@@ -269,10 +374,13 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
 
 void SheetUsage(std::ostream& out) {
   out << "usage: zui sheet --module FILE --pages ID[,ID...] [--procs NAME[,NAME...]] [STEP...]\n"
+         "       zui sheet PRINTER --pages ID[,ID...] --procs NAME[,NAME...] [--module FILE] [STEP...]\n"
          "       zui docprops PRINTER [STEP...] [--save FILE]\n"
          "       zui printerprops PRINTER [STEP...]\n"
          "  sheet opens a property sheet of the library's page templates (each page's procedure is the\n"
          "  library's export of that name, with a page parameter of 0, or one that accepts everything);\n"
+         "  with a PRINTER the pages (templates of the printer's ZELTOR_S.DLL or --module, procedures of\n"
+         "  its ZELTOR_U.DLL) open on the printer's document sheet, on its session, the first one shown;\n"
          "  docprops and printerprops open the installed printer's document and printer properties\n"
          "  through its driver.\n";
   StepsUsage(out);

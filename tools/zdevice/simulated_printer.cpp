@@ -1,5 +1,5 @@
 // The simulated printer's answers. The users, passwords and key are those README shows.
-#include "device_model.h"
+#include "simulated_printer.h"
 
 namespace zdevice {
 
