@@ -101,11 +101,7 @@ bool ReadStarted(const std::string& address, Started& s) {
 
 // The process is the agent start made: running (not a zombie) with that configuration file.
 bool IsOurAgent(const Started& s) {
-  std::ifstream stat("/proc/" + std::to_string(s.pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return false;
+  if (zdevice::ProcessGone(s.pid)) return false;
   std::ifstream cmd("/proc/" + std::to_string(s.pid) + "/cmdline", std::ios::binary);
   std::stringstream all;
   all << cmd.rdbuf();
@@ -170,13 +166,7 @@ long StartAgent(const std::string& folder, const std::string& address, int port)
   _exit(127);
 }
 
-bool Gone(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
+bool Gone(long pid) { return zdevice::ProcessGone(pid); }
 
 bool EndProcess(long pid) {
   kill(static_cast<pid_t>(pid), SIGTERM);

@@ -1,6 +1,8 @@
 // The simulated printer's answers. The users, passwords and key are those README shows.
 #include "simulated_printer.h"
 
+#include <fstream>
+
 namespace zdevice {
 
 std::string AgentConfig(const std::string& community) {
@@ -97,6 +99,14 @@ std::string DeviceCommunicationDescription() {
   d += "custom|1|Banner 450|4500|2100\n";
   d += "fullbleed|2\n";
   return d;
+}
+
+bool ProcessGone(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 }  // namespace zdevice

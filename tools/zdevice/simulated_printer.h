@@ -28,4 +28,7 @@ std::string WebServiceDescription(AuthMode mode);
 // entry paper names, paper profiles, custom papers and full-bleed support.
 std::string DeviceCommunicationDescription();
 
+// The agent's process is gone, or only waits to be reaped (what stop waits for, and tests check).
+bool ProcessGone(long pid);
+
 }  // namespace zdevice
