@@ -66,7 +66,8 @@ std::string WebServiceDescription(AuthMode mode) {
     if (r.mode == mode) type = r.capability;
   std::string d = "# The web service of the printer zdevice plays.\n";
   d += "config|50001|0|0|0\n";
-  d += std::string("auth|") + type + "|None|0|1\n";
+  // The device takes a login without credentials: a public user reads its lists too.
+  d += std::string("auth|") + type + "|None|1|1\n";
   d += "server|1|Head office\nserver|2|Branch office\n";
   d += "user|alice|s3cret\nuser|bob|b0b-pass\n";
   d += "dept|Sales|1234\ndept|Design|5678\n";

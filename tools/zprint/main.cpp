@@ -2,7 +2,8 @@
 // (once per machine root) with its own folder as the driver folder, prints the document through a
 // printer DC into the spooler's file (or, with --to-file, into that file of the machine root through
 // the document's output name), copies the job to --output when asked, and reports the pages printed,
-// the bytes spooled and the job name the PJL header carries.
+// the bytes spooled and the job name the PJL header carries. The popups the job opens run the steps
+// given for them (popup_answers.cpp).
 #include <sys/stat.h>
 
 #include <cerrno>
