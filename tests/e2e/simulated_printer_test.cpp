@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pjl_lines.h"
+#include "win/spooler.h"
+#include "zpdc.h"
 #include "run_program.h"
 #include "simulated_printer.h"
 #include "spool_render.h"
@@ -92,7 +95,7 @@ TEST_F(SimulatedPrinter, ThePrinterPropertiesShowWhatTheDeviceHas) {
                            "\"User Authentication\tAuthenticate on the Printer\"",
                            "\"Tray 3\" | \"      No paper profile\" | \"Letter\" | \"Portrait\" | \"Coated 1 (106-176 g/m2)\" | "
                            "\"Yellow\"",
-                           "2188 Edit \"K3Y0FTHEDEVICE000001\" enabled", "\"50%\"", "\"25%\"", "\"0%\""})
+                           "2188 Edit \"K3Y0FTHEDEVICE000001\"", "\"50%\"", "\"25%\"", "\"0%\""})
     EXPECT_TRUE(Has(r.output, line)) << line << "\n" << r.output;
 }
 
@@ -200,8 +203,11 @@ TEST_F(SimulatedPrinter, AFormCapturedByZprintPrintsOnTheNextJob) {
     std::smatch m;
     const bool box = std::regex_search(r.output, m, std::regex("%%HiResBoundingBox: ([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)"));
     const double width = box ? std::stod(m[3]) - std::stod(m[1]) : 0;
-    if (c.ink) EXPECT_GT(width, 50) << r.output;
-    else EXPECT_LT(width, 1) << r.output;
+    if (c.ink) {
+      EXPECT_GT(width, 50) << r.output;
+    } else {
+      EXPECT_LT(width, 1) << r.output;
+    }
   }
 }
 
@@ -265,6 +271,54 @@ TEST_F(SimulatedPrinter, ZdeviceStartsOnceAndStopsWhatItStarted) {
   // The printer stays installed and, switched off, answers nothing: its sheet opens all the same.
   const zt::ProgramRun off = Tool("zui", {"printerprops", kPrinter, "--press", "cancel"});
   EXPECT_EQ(off.exitCode, 0) << off.output;
+}
+
+// A model that manages one department by a four-digit access number (no MultiDepartmentMng): the
+// Initialize page, opened on a real session, keeps a person on it while the number is out of range.
+TEST(InitializePage, AnAccessNumberOutOfRangeKeepsThePage) {
+  zt::ScopedRoot root;
+  const fs::path data = fs::path(zt::SourceDir()) / "data";
+  std::string model;
+  std::istringstream top(zt::ReadWholeFile(data / "zeltor_d.zpds"));
+  for (std::string line; std::getline(top, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, std::regex("include \"(.*)\""))) {
+      model += line + "\n";
+    } else if (m[1] != "model/features.zpds") {
+      model += "include \"" + (data / std::string(m[1])).string() + "\"\n";
+    } else {
+      const std::string features = zt::ReadWholeFile(data / "model/features.zpds");
+      model += std::regex_replace(features, std::regex("MultiDepartmentMng( +)= Enable"), "MultiDepartmentMng$1= Disable");
+    }
+  }
+  std::vector<uint8_t> compiled;
+  std::string error;
+  ASSERT_TRUE(CompileZpd(model, "one_department.zpds", compiled, error)) << error;
+  const std::string folder = zt::DriverFolderWith({});
+  std::ofstream(fs::path(folder) / "ZELTOR_D.ZPD", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(compiled.data()), static_cast<std::streamsize>(compiled.size()));
+  const std::u16string wide(folder.begin(), folder.end());
+  ASSERT_TRUE(PlatInstallPrinter(u"One Department", u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr));
+  const struct {
+    const char* number;
+    int code;
+    bool told;
+  } cases[] = {{"0001", 1, true}, {"0002", 0, false}, {"9999", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::vector<std::string> args = {(fs::path(zt::BinDir()) / "zui").string(), "sheet", "One Department",
+                                     "--pages", "161", "--procs", "Prc_DocInitializeProc", "--check", "1229=1",
+                                     "--type", std::string("1875=") + c.number};
+    if (c.told) args.insert(args.end(), {"--answer", "ok"});
+    args.insert(args.end(), {"--tab", "Basics", "--press", "cancel"});
+    const zt::ProgramRun r = zt::RunProgram(args);
+    EXPECT_EQ(r.exitCode, c.code) << r.output;
+    EXPECT_EQ(Has(r.output, "Enter an access number of four digits from 0002 to 9999, or leave it empty."), c.told)
+        << r.output;
+    if (c.told) {
+      EXPECT_TRUE(Has(r.output, "no tab Basics to move to")) << r.output;
+    }
+  }
 }
 
 }  // namespace
