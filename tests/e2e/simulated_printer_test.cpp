@@ -163,6 +163,24 @@ TEST_F(SimulatedPrinter, TheInterimServerLoginFormIsFilledAndStored) {
   RegCloseKey(key);
 }
 
+// The device's overlays, fetched again with Get Information, show in the Device Overlays dialog; the
+// fetch goes through the sheet's own web-service block (its cached configuration gives the port).
+TEST_F(SimulatedPrinter, TheDevicesOverlaysShowInTheDeviceOverlaysDialog) {
+  ASSERT_NO_FATAL_FAILURE(Start("interim"));
+  fs::remove(root_.path() + "/qrvx/127.0.0.1.log");
+  const zt::ProgramRun r = Tool("zui", {"docprops", kPrinter, "--tab", "Watermarks and Forms", "--choose",
+                                        "3104=Print with a Printer Overlay", "--click", "3107", "--click", "3111",
+                                        "--items", "3110", "--press", "cancel"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* row : {"0 \"Name\" | \"*Letterhead\" | \"*Letterhead\"", "2 \"Orientation\" | \"Portrait\"",
+                          "3 \"Color\" | \"Full Color\"", "4 \"Resolution\" | \"600 dpi\""})
+    EXPECT_TRUE(Has(r.output, row)) << row << "\n" << r.output;
+  EXPECT_FALSE(Has(r.output, "message ")) << r.output;
+  const std::string log = zt::ReadWholeFile(root_.path() + "/qrvx/127.0.0.1.log");
+  EXPECT_FALSE(Has(log, "QRVXAccessInit|0\n")) << log;
+  EXPECT_TRUE(Has(log, "QRVXGetFileInfo")) << log;
+}
+
 // "Create a Form" captures a job through zprint, the form file dialog answered by steps; the next job
 // prints with that form on its blank page.
 TEST_F(SimulatedPrinter, AFormCapturedByZprintPrintsOnTheNextJob) {

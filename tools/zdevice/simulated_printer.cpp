@@ -74,7 +74,7 @@ std::string WebServiceDescription(AuthMode mode) {
   d += "key|UserDefined|K3Y0FTHEDEVICE000001\n";
   d += "hf|On|Draft stamp|Date1|Time1|Draft|On|Confidential|Off\n";
   d += "hf|On|Page footer|Date2|Time2|Page|On||Off\n";
-  d += "overlay|Letterhead\noverlay|Stamp\n";
+  d += "overlay|1|Letterhead|A4|Lef|FullColor|Dpi600x600\noverlay|2|Stamp|A4|Sef|Black|Dpi600x600\n";
   d += "file|Letterhead\nfile|Invoice form\n";
   // The interim server's login form: a user name, a PIN, a department list and a yes/no question; a
   // login through it is taken with the user alice, her PIN 4321 and her department.
