@@ -137,6 +137,43 @@ TEST_F(SimulatedPrinter, TheLoginAskedAtPrintTimeIsVerifiedAndCarriedByTheJob) {
   EXPECT_FALSE(fs::exists(scratch_ / "unanswered.prn"));
 }
 
+// "Check the login information before printing": the device refuses a wrong password after OK, and the
+// person may enter it again (the job then prints) or give up (the job is not printed, and zprint says so).
+TEST_F(SimulatedPrinter, ALoginCheckedBeforePrintingCanBeEnteredAgain) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const zt::ProgramRun set = Tool("zui", {"printerprops", kPrinter, "--tab", "Settings", "--click", "3466", "--check",
+                                          "2189=1", "--check", "2190=1", "--press", "ok", "--press", "ok"});
+  ASSERT_EQ(set.exitCode, 0) << set.output;
+  const std::vector<std::string> wrong = {"click 1872", "type 1874=alice", "type 2028=wrong"};
+  const struct {
+    const char* answer;
+    std::vector<std::string> then;
+    int code;
+    const char* told;
+  } cases[] = {{"yes", {"press ok", "type 2028=s3cret", "press ok"}, 0, "PJL job name: ZELTOR demo"},
+               {"no", {"press ok"}, 1,
+                "zprint: the job was not printed after the ZELTOR TL8810 PCL XL User Authentication popup was "
+                "answered (see the messages above)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    fs::remove(root_.path() + "/qrvx/127.0.0.1.log");
+    std::vector<std::string> steps = wrong;
+    steps.push_back(std::string("answer ") + c.answer);
+    steps.insert(steps.end(), c.then.begin(), c.then.end());
+    const fs::path job = scratch_ / (std::string(c.answer) + ".prn");
+    const zt::ProgramRun r = Print(steps, job);
+    EXPECT_EQ(r.exitCode, c.code) << r.output;
+    EXPECT_TRUE(Has(r.output, "\"The password is not correct.\\nDo you want to enter the login information again?\" -> " +
+                                  std::string(c.answer)))
+        << r.output;
+    EXPECT_TRUE(Has(r.output, c.told)) << r.output;
+    const std::string log = zt::ReadWholeFile(root_.path() + "/qrvx/127.0.0.1.log");
+    EXPECT_TRUE(Has(log, "QRVXLogin|record|0|alice||0|refused")) << log;
+    EXPECT_EQ(Has(log, "QRVXLogin|record|0|alice||0|accepted"), c.code == 0) << log;
+    EXPECT_EQ(HasLine(Pjl(job), "@PJL SET QZAUTHUSER=\"alice\""), c.code == 0);
+  }
+}
+
 // The interim server's login form comes from the device with its fields; Verify sends what a person
 // typed through the device, which takes it, and OK stores it for the printer's next login.
 TEST_F(SimulatedPrinter, TheInterimServerLoginFormIsFilledAndStored) {

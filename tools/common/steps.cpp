@@ -340,6 +340,7 @@ void Runner::Enter(HWND popup) {
   const UINT id = automation::TemplateIdOf(popup);
   const std::string name = (id ? std::to_string(id) + " " : std::string()) + "\"" + Escape(automation::TextOf(popup)) + "\"";
   if (announce_) std::cout << "popup " << name << "\n" << std::flush;
+  lastPopup_ = automation::TextOf(popup);
   pressedCancel_ = false;
   Run(popup, false);
   if (!announce_) return;

@@ -63,6 +63,8 @@ class Runner {
   // The caption of the last popup that was cancelled ("" when none was), and whether a step pressed
   // its Cancel (else nobody answered it).
   const std::u16string& cancelledPopup() const { return cancelledPopup_; }
+  // The caption of the last popup that opened ("" when none did).
+  const std::u16string& lastPopup() const { return lastPopup_; }
   bool cancelledBySteps() const { return cancelledBySteps_; }
   bool failed() const { return failed_; }
 
@@ -87,7 +89,7 @@ class Runner {
   std::string lastAnswer_;
   bool announce_ = false;  // popups are named as they open
   bool pressedCancel_ = false;
-  std::u16string cancelledPopup_;
+  std::u16string cancelledPopup_, lastPopup_;
   bool cancelledBySteps_ = false;
 };
 

@@ -37,7 +37,10 @@ void PopupUsage(std::ostream& out) {
 }
 
 std::string CancelledPopupReason(const zui::Runner& runner) {
-  if (runner.cancelledPopup().empty()) return "";
+  if (runner.cancelledPopup().empty())
+    return runner.lastPopup().empty() ? ""
+                                      : "the job was not printed after the " + ztool::Narrow(runner.lastPopup()) +
+                                            " popup was answered (see the messages above)";
   const std::string popup = "the " + ztool::Narrow(runner.cancelledPopup()) + " popup was cancelled";
   return runner.cancelledBySteps() ? popup + " by the steps, so the job was not printed"
                                    : popup + ", so the job was not printed; answer it with --steps";

@@ -13,7 +13,8 @@ namespace zprint {
 // 2 bad usage (told on standard error).
 int TakePopupOption(int argc, char** argv, int& i, std::vector<zui::Step>& steps);
 void PopupUsage(std::ostream& out);
-// Why a job the driver discarded was not printed, when a popup of it was cancelled; "" otherwise.
+// Why a job the driver discarded was not printed, when a popup of it was cancelled or answered so
+// that the driver gave the job up; "" when no popup opened.
 std::string CancelledPopupReason(const zui::Runner& runner);
 
 }  // namespace zprint
