@@ -4,7 +4,9 @@
 // Skipped, saying so, where /usr/sbin/snmpd is absent.
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -300,6 +302,15 @@ TEST_F(SimulatedPrinter, MyTabsContextMenuAddsAndRemovesASetting) {
 
 // zdevice's own rules: loopback only, one printer at an address, stop ends exactly what start began.
 TEST_F(SimulatedPrinter, ZdeviceStartsOnceAndStopsWhatItStarted) {
+  // A port another program holds.
+  const int held = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(held, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  const std::string port = std::to_string(ntohs(at.sin_port));
   const struct {
     std::vector<std::string> args;
     int code;
@@ -308,12 +319,14 @@ TEST_F(SimulatedPrinter, ZdeviceStartsOnceAndStopsWhatItStarted) {
              {{"start", "--port", "80"}, 2, "give a UDP port from 1024 to 65535"},
              {{"start", "--auth", "maybe"}, 2, "give interim, device, server or none"},
              {{"stop"}, 1, "nothing was started at 127.0.0.1"},
+             {{"start", "--port", port}, 1, "is in use at 127.0.0.1"},
              {{"restart"}, 2, "unknown command restart"}};
   for (const auto& c : bad) {
     const zt::ProgramRun r = Tool("zdevice", c.args);
     EXPECT_EQ(r.exitCode, c.code) << r.output;
     EXPECT_TRUE(Has(r.output, c.told)) << r.output;
   }
+  close(held);
   ASSERT_NO_FATAL_FAILURE(Start("device"));
   const zt::ProgramRun twice = Tool("zdevice", {"start"});
   EXPECT_EQ(twice.exitCode, 1) << twice.output;

@@ -1,7 +1,8 @@
 // zui's steps run as a person at the screen: each acts on the window on top, the modal popup that a
 // click or a choice opened while it is open, else the sheet's page. A click or a choice arms an answer
-// for the popup it may open, so the following steps run inside the popup's own loop until one of them closes it; a popup the steps
-// leave open is cancelled by its loop, as a person walking away does.
+// for the popup it may open, so the following steps run inside the popup's own loop until one of them
+// closes it; a popup the steps leave open is cancelled by its loop, as a person walking away does.
+// zprint runs the same steps on every popup its job opens (WatchPopups).
 #include "steps.h"
 
 #include <algorithm>

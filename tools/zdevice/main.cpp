@@ -134,10 +134,12 @@ bool Answers(const std::string& address, int port, const std::string& community)
   return got;
 }
 
-int FreeUdpPort(const std::string& address) {
+// The port itself when it is free at the address (0: a free one the system picks), else 0.
+int FreeUdpPort(const std::string& address, int port = 0) {
   const int s = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in me{};
   me.sin_family = AF_INET;
+  me.sin_port = htons(static_cast<uint16_t>(port));
   inet_pton(AF_INET, address.c_str(), &me.sin_addr);
   socklen_t len = sizeof me;
   const bool ok = s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&me), sizeof me) == 0 &&
@@ -243,8 +245,11 @@ int Start(const std::string& address, int port, zdevice::AuthMode auth) {
     return Failed("a printer is already played at " + address + " (snmpd pid " + std::to_string(before.pid) +
                   "); run zdevice stop first");
   if (access(kAgent, X_OK) != 0) return Failed(std::string(kAgent) + " is absent: install the Debian package snmpd");
-  if (port == 0) port = FreeUdpPort(address);
-  if (port == 0) return Failed("no free UDP port at " + address);
+  const int asked = port;
+  port = FreeUdpPort(address, asked);
+  if (port == 0)
+    return Failed(asked ? "UDP port " + std::to_string(asked) + " is in use at " + address
+                        : "no free UDP port at " + address);
   const std::string folder = StateFolder(address);
   std::string why;
   if (!WriteText(folder + "/snmpd.conf", zdevice::AgentConfig(zdevice::kModelCommunity), why))
@@ -263,7 +268,9 @@ int Start(const std::string& address, int port, zdevice::AuthMode auth) {
   const Started started{pid, port, folder + "/snmpd.conf"};
   bool ready = false;
   for (int i = 0; i < 50 && !ready && !Gone(pid); ++i) ready = Answers(address, port, zdevice::kModelCommunity);
-  if (!ready) {
+  // What answered must be the agent just started, not another one on the port.
+  if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!ready || Gone(pid)) {
     EndProcess(pid);
     fs::remove(StateFile(address), ec);
     const std::string told = LogTail(folder);
