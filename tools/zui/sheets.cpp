@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <vector>
 
 #include "atomic_file.h"
@@ -80,37 +79,15 @@ int RunLibrarySheet(HMODULE lib, const Options& o) {
   return ok ? 0 : 1;
 }
 
-// Pages of the printer's own libraries added to its document sheet: each gets, at WM_INITDIALOG, the
-// page parameter the sheet's own pages got (their sheet session), as the user-interface core's
-// page procedures pass it.
-struct SessionPages {
-  LONG_PTR param = 0;
-  std::vector<DLGPROC> procs;  // by the page's position among the added ones
-  std::map<HWND, DLGPROC> byWindow;
-};
-SessionPages g_sessionPages;
-
-INT_PTR CALLBACK SessionPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    const size_t index = static_cast<size_t>(reinterpret_cast<const PROPSHEETPAGEW*>(lp)->lParam);
-    if (index >= g_sessionPages.procs.size()) return FALSE;
-    g_sessionPages.byWindow[page] = g_sessionPages.procs[index];
-    return g_sessionPages.procs[index](page, msg, wp, g_sessionPages.param);
-  }
-  const auto it = g_sessionPages.byWindow.find(page);
-  if (it == g_sessionPages.byWindow.end()) return FALSE;
-  const DLGPROC proc = it->second;
-  if (msg == WM_NCDESTROY) g_sessionPages.byWindow.erase(it);
-  return proc(page, msg, wp, lp);
-}
-
-// The sheet session its pages keep: the first page's parameter that the page stored for itself.
-LONG_PTR SheetSessionParam(HWND sheet) {
+// The sheet session the printer's own pages were made with: the page record a page keeps as its
+// parameter carries it as its lParam, as the user-interface core's pages get it.
+LPARAM SheetSession(HWND sheet) {
   HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
   const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0));
-    if (const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0) return param;
+    const auto* record = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+    if (record && record->lParam) return record->lParam;
   }
   return 0;
 }
@@ -126,12 +103,17 @@ int RunSessionSheet(const Options& o) {
   ClosePrinter(h);
   HMODULE templates = LoadLibraryW((folder + Wide(o.module.empty() ? "ZELTOR_S.DLL" : o.module)).c_str());
   HMODULE procs = LoadLibraryW((folder + u"ZELTOR_U.DLL").c_str());
+  const auto done = [&](int status) {
+    if (procs) FreeLibrary(procs);
+    if (templates) FreeLibrary(templates);
+    return status;
+  };
   if (!templates || !procs) {
     std::cerr << "zui: cannot load the printer's " << (templates ? "ZELTOR_U.DLL" : "template library") << " from "
               << Narrow(folder) << "\n";
-    return 1;
+    return done(1);
   }
-  g_sessionPages = SessionPages();
+  std::vector<DLGPROC> pageProcs;
   for (size_t i = 0; i < o.pages.size(); ++i) {
     const std::string name = i < o.procs.size() ? o.procs[i] : "";
     auto proc = reinterpret_cast<DLGPROC>(name.empty() ? nullptr : GetProcAddress(procs, name.c_str()));
@@ -139,14 +121,18 @@ int RunSessionSheet(const Options& o) {
       std::cerr << "zui: " << (name.empty() ? "page " + o.pages[i] + " needs a procedure (--procs)"
                                             : "the printer's ZELTOR_U.DLL has no page procedure " + name)
                 << "\n";
-      return 1;
+      return done(1);
     }
-    g_sessionPages.procs.push_back(proc);
+    pageProcs.push_back(proc);
   }
   std::vector<std::u16string> names(o.pages.size());
   bool added = true;
   const auto addPages = [&](HWND sheet) {
-    g_sessionPages.param = SheetSessionParam(sheet);
+    const LPARAM session = SheetSession(sheet);
+    if (!session) {
+      std::cerr << "zui: the printer's sheet has no session to open the pages on\n";
+      return added = false;
+    }
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     const int first = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     for (size_t i = 0; i < o.pages.size() && added; ++i) {
@@ -156,24 +142,17 @@ int RunSessionSheet(const Options& o) {
       int id = 0;
       names[i] = Wide(o.pages[i]);
       p.pszTemplate = ParseId(o.pages[i], id) ? MAKEINTRESOURCEW(id) : names[i].c_str();
-      p.pfnDlgProc = SessionPageProc;
-      p.lParam = static_cast<LPARAM>(i);
+      p.pfnDlgProc = pageProcs[i];
+      p.lParam = session;
       HPROPSHEETPAGE page = CreatePropertySheetPageW(&p);
       added = page && SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(page));
       if (!added) std::cerr << "zui: the printer's sheet did not take page " << o.pages[i] << "\n";
     }
     if (added) SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(first), 0);
-    if (added && !g_sessionPages.param) {
-      std::cerr << "zui: the printer's sheet has no session to open the pages on\n";
-      added = false;
-    }
     return added;
   };
   const int status = RunPrinterSheet(o, true, addPages);
-  g_sessionPages = SessionPages();
-  FreeLibrary(procs);
-  FreeLibrary(templates);
-  return added ? status : 1;
+  return done(added ? status : 1);
 }
 
 int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare) {
