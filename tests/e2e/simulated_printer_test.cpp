@@ -128,6 +128,22 @@ TEST_F(SimulatedPrinter, TheLoginAskedAtPrintTimeIsVerifiedAndCarriedByTheJob) {
   EXPECT_TRUE(Has(log, "QRVXLogin|record|0|alice||0|accepted")) << log;
   EXPECT_TRUE(Has(log, "QRVXGetPrinterEncryptionSetting")) << log;
 
+  // The key is the device's: with another key on the device the same password travels otherwise.
+  const std::string description = root_.path() + "/qrvx/127.0.0.1.txt";
+  std::string text = zt::ReadWholeFile(description);
+  const size_t key = text.find("key|UserDefined|K3Y0FTHEDEVICE000001");
+  ASSERT_NE(key, std::string::npos) << text;
+  text.replace(key, 36, "key|UserDefined|ANOTHERDEVICEKEY0002");
+  std::ofstream(description, std::ios::trunc) << text;
+  const fs::path other = scratch_ / "other-key.prn";
+  const zt::ProgramRun again = Print({"click 1872", "type 1874=alice", "type 2028=s3cret", "press ok"}, other);
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  std::string otherPassword;
+  for (const auto& l : Pjl(other))
+    if (l.rfind("@PJL SET QZAUTHPASSWORD=\"", 0) == 0) otherPassword = l;
+  EXPECT_FALSE(otherPassword.empty());
+  EXPECT_NE(otherPassword, password) << "the job's values are encoded with the key the device gave";
+
   // The same print with nobody answering: the job is not printed, and zprint says why and what to do.
   const zt::ProgramRun unanswered = Print({}, scratch_ / "unanswered.prn");
   EXPECT_EQ(unanswered.exitCode, 1) << unanswered.output;
