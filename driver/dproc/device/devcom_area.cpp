@@ -49,6 +49,10 @@ BYTE* PageContextOverlayList(void* pageContext) {
     return ReadAt<BYTE*>(pageContext, PAGE_CONTEXT_OVERLAY);
 }
 
+QrvxComBlock* PageContextComBlock(void* pageContext) {
+    return pageContext ? ReadAt<QrvxComBlock*>(pageContext, PAGE_CONTEXT_COM_BLOCK) : nullptr;
+}
+
 void PageContextDriverPassword(void* pageContext, CHAR (&password)[74]) {
     std::memset(password, 0, sizeof password);
     if (!pageContext) return;

@@ -2,6 +2,7 @@
 // acquisition state and the middle-server input the sheet last read. The page context pointer the
 // user-interface core hands to the device exports is the start of the area.
 #pragma once
+#include "qrvx_com_block.h"
 #include "sheet_session.h"
 #include "win/types.h"
 #include "device/user_store.h"
@@ -33,5 +34,7 @@ CHAR* PageContextAddress(void* pageContext);
 BYTE* PageContextHeaderFooter(void* pageContext);
 void SetPageContextHeaderFooterValid(void* pageContext, BOOL valid);
 BYTE* PageContextOverlayList(void* pageContext);
+// The sheet's web-service block, which the page context points to (null for none).
+QrvxComBlock* PageContextComBlock(void* pageContext);
 // The sheet's decoded driver user password as code page 1252 text (at most 73 bytes with its 0).
 void PageContextDriverPassword(void* pageContext, CHAR (&password)[74]);

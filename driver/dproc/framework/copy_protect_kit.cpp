@@ -9,6 +9,7 @@
 
 #include "constraints/constraint_engine.h"
 #include "device/bidi_exports.h"
+#include "device/devcom_area.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"
@@ -317,7 +318,7 @@ LONG RefreshDeviceFileLists(HWND dlg, const void* session, LONG explicitFetch) {
     BYTE* context = GetSessionWorkArea(session);
     BOOL ok = FALSE;
     if (context) {
-        auto* block = reinterpret_cast<QrvxComBlock*>(context + PAGE_CONTEXT_COM_BLOCK);
+        QrvxComBlock* block = PageContextComBlock(context);
         ok = explicitFetch ? FetchDeviceFileListWithMessages(dlg, GetSessionPrinter(session), block, GetDevOption(session),
                                                              GetDocSettings(session), context, list.get())
                            : FetchDeviceFileList(dlg, GetSessionPrinter(session), block, GetDevOption(session),

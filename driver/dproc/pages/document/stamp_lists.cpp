@@ -877,7 +877,7 @@ void FetchDeviceHeaderFooter(HWND page, const void* param) {
     DWORD fetched = 0;
     std::memcpy(&fetched, context + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof fetched);
     if (fetched) return;
-    auto* block = reinterpret_cast<QrvxComBlock*>(context + PAGE_CONTEXT_COM_BLOCK);
+    QrvxComBlock* block = PageContextComBlock(context);
     if (!FetchPermanentSetting(page, GetSessionPrinter(param), block, GetDevOption(param), Settings(param), context,
                                buffer))
         return;
@@ -1034,7 +1034,7 @@ BOOL RefreshDevOverlayInfo(HWND page, const void* param, LONG variant) {
     BYTE* context = GetSessionWorkArea(param);
     BYTE* list = PageContextOverlayList(context);
     if (!list) return FALSE;
-    auto* block = reinterpret_cast<QrvxComBlock*>(context + PAGE_CONTEXT_COM_BLOCK);
+    QrvxComBlock* block = PageContextComBlock(context);
     const BOOL ok = variant ? FetchOverlayListWithMessages(page, GetSessionPrinter(param), block, GetDevOption(param),
                                                            Settings(param), context, list)
                             : FetchOverlayList(page, GetSessionPrinter(param), block, GetDevOption(param),

@@ -1,7 +1,8 @@
 // zui's steps run as a person at the screen: each acts on the window on top, the modal popup that a
 // click or a choice opened while it is open, else the sheet's page. A click or a choice arms an answer
-// for the popup it may open, so the following steps run inside the popup's own loop until one of them closes it; a popup the steps
-// leave open is cancelled by its loop, as a person walking away does.
+// for the popup it may open, so the following steps run inside the popup's own loop until one of them
+// closes it; a popup the steps leave open is cancelled by its loop, as a person walking away does.
+// zprint runs the same steps on every popup its job opens (WatchPopups).
 #include "steps.h"
 
 #include <algorithm>
@@ -26,7 +27,8 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{"tab", true},    {"click", true}, {"check", true}, {"choose", true},
                            {"type", true},   {"press", true}, {"answer", true}, {"dump", false},
-                           {"items", true},  {"png", true},   {"page-png", true}, {"column", true}};
+                           {"items", true},  {"png", true},   {"page-png", true}, {"column", true},
+                           {"context", true}};
 
 struct Word {
   const char* word;
@@ -213,6 +215,11 @@ bool ParseStep(const std::string& kind, const std::string& value, const std::str
     step.value = value.substr(eq + 1);
     if (kind == "check" && step.value != "0" && step.value != "1") return why = form, false;
     if (kind == "choose" && step.value.empty()) return why = "give the item's text after ID=", false;
+  } else if (kind == "context") {
+    // ID alone lists the menu and leaves it; ID=TEXT picks that command.
+    if (!ParseId(value.substr(0, eq), step.id)) return why = "give ID or ID=COMMAND (a menu command's text)", false;
+    step.value = eq == std::string::npos ? std::string() : value.substr(eq + 1);
+    if (eq != std::string::npos && step.value.empty()) return why = "give the menu command's text after ID=", false;
   } else if (kind == "press") {
     if (value != "ok" && value != "cancel" && value != "apply" && !ParseId(value, step.id))
       return why = "give ok, cancel, apply or a button's id", false;
@@ -227,6 +234,23 @@ bool ParseStep(const std::string& kind, const std::string& value, const std::str
   return true;
 }
 
+bool ParseStepLine(const std::string& line, const std::string& where, std::vector<Step>& steps, std::string& why) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return why = where + ": no step given", false;
+  const size_t space = line.find_first_of(" \t", start);
+  const std::string kind = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
+  std::string value;
+  if (space != std::string::npos) {
+    const size_t from = line.find_first_not_of(" \t", space);
+    if (from != std::string::npos) value = line.substr(from);
+  }
+  bool takesValue = false;
+  if (!StepTakesValue(kind, takesValue)) return why = where + ": no such step \"" + kind + "\"", false;
+  if (!takesValue && !value.empty()) return why = where + ": " + kind + " takes no value", false;
+  if (!ParseStep(kind, value, where, steps, why)) return why = where + ": " + why, false;
+  return true;
+}
+
 bool ReadScript(const std::string& path, std::vector<Step>& steps, std::string& why) {
   std::ifstream in(path);
   if (!in) return why = "cannot read " + path, false;
@@ -236,18 +260,8 @@ bool ReadScript(const std::string& path, std::vector<Step>& steps, std::string& 
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
-    const size_t space = line.find_first_of(" \t", start);
-    const std::string kind = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
-    std::string value;
-    if (space != std::string::npos) {
-      const size_t from = line.find_first_not_of(" \t", space);
-      if (from != std::string::npos) value = line.substr(from);
-    }
     const std::string where = path + ":" + std::to_string(number) + " (" + line.substr(start) + ")";
-    bool takesValue = false;
-    if (!StepTakesValue(kind, takesValue)) return why = where + ": no such step \"" + kind + "\"", false;
-    if (!takesValue && !value.empty()) return why = where + ": " + kind + " takes no value", false;
-    if (!ParseStep(kind, value, where, steps, why)) return why = where + ": " + why, false;
+    if (!ParseStepLine(line, where, steps, why)) return false;
   }
   return true;
 }
@@ -260,6 +274,8 @@ void StepsUsage(std::ostream& out) {
          "    the next steps act on the page again)  --answer yes|no|ok|cancel|retry|abort|ignore (the\n"
          "    next message box)  --dump (every control's state)  --items ID (a list's items)\n"
          "    --column ID=N (a click on column N's title of list view ID)\n"
+         "    --context ID[=COMMAND] (a right click on control ID: its menu's commands are listed and\n"
+         "    COMMAND, a command's text, is picked; without it the menu is left)\n"
          "    --png FILE (the sheet's or the popup's picture)  --page-png FILE (the page's picture)\n"
          "    --script FILE (steps one a line, without the dashes: \"tab Basics\", \"choose 1000=A4\")\n"
          "  Every message box shown is printed: message \"CAPTION\" \"TEXT\" -> ANSWER (one nobody answered\n"
@@ -296,11 +312,101 @@ bool Runner::RunSheet(HWND sheet) {
   }
   if (!failed_ && next_ < steps_.size())
     Fail(steps_[next_], "the sheet is closed: nothing is left to act on");
+  return !LeftOver();
+}
+
+bool Runner::LeftOver() {
   if (!failed_ && answersUsed_ < answersGiven_) {
     std::cerr << "zui: " << lastAnswer_ << ": no message box was shown to answer\n";
     failed_ = true;
   }
-  return !failed_;
+  return failed_;
+}
+
+void Runner::WatchPopups() {
+  announce_ = true;
+  automation::AnswerOtherDialogs([this](HWND popup) { Enter(popup); });
+}
+
+bool Runner::EndPopups() {
+  automation::AnswerOtherDialogs(nullptr);
+  if (!failed_ && next_ < steps_.size())
+    Fail(steps_[next_], "no popup was left open to act on");
+  return !LeftOver();
+}
+
+// A popup that opened: named when popups are watched, then the steps run on it until it closes.
+void Runner::Enter(HWND popup) {
+  // Popups built in memory have no template number: their caption names them.
+  const UINT id = automation::TemplateIdOf(popup);
+  const std::string name = (id ? std::to_string(id) + " " : std::string()) + "\"" + Escape(automation::TextOf(popup)) + "\"";
+  if (announce_) std::cout << "popup " << name << "\n" << std::flush;
+  lastPopup_ = automation::TextOf(popup);
+  pressedCancel_ = false;
+  Run(popup, false);
+  if (!announce_) return;
+  if (automation::IsOpen(popup)) {
+    std::cout << "popup " << name << " left open: cancelled\n" << std::flush;
+    cancelledPopup_ = automation::TextOf(popup);
+    cancelledBySteps_ = false;
+  } else if (pressedCancel_) {
+    cancelledPopup_ = automation::TextOf(popup);
+    cancelledBySteps_ = true;
+  }
+}
+
+namespace {
+// Lists the menu's commands ("menu "My Tab/Add Left"", with "disabled" where a person cannot pick
+// one) and finds the one whose text (without '&', case-blind) is `wanted`: its id, 0 when none.
+UINT WalkMenu(HMENU menu, const std::string& path, const std::string& wanted, bool& disabled) {
+  UINT found = 0;
+  const int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    WCHAR text[300] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
+    std::string plain;
+    for (char c : Narrow(text))
+      if (c != '&') plain.push_back(c);
+    if (plain.empty()) continue;  // a separator
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    const bool off = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      const UINT inner = WalkMenu(sub, path + plain + "/", wanted, disabled);
+      if (!found) found = inner;
+      continue;
+    }
+    std::cout << "menu \"" << path << plain << "\"" << (off ? " disabled" : "") << "\n";
+    if (!found && !wanted.empty() && Lower(plain) == Lower(wanted)) {
+      found = GetMenuItemID(menu, i);
+      disabled = off;
+    }
+  }
+  return found;
+}
+}  // namespace
+
+bool Runner::Context(const Step& step, HWND control) {
+  bool menuShown = false, disabled = false;
+  UINT picked = 0;
+  automation::AnswerNextMenu([&](HMENU menu) -> UINT {
+    menuShown = true;
+    picked = WalkMenu(menu, "", step.value, disabled);
+    return disabled ? 0 : picked;
+  });
+  // A command may open a popup of its own.
+  automation::AnswerNextDialog([this](HWND popup) { Enter(popup); });
+  const bool clicked = automation::RightClick(control);
+  automation::Pump();
+  automation::DropDialogAnswers();
+  if (!menuShown) {
+    automation::DropMenuAnswers();
+    return Fail(step, clicked ? "control " + std::to_string(step.id) + " showed no menu"
+                              : "control " + std::to_string(step.id) + " cannot be right-clicked");
+  }
+  if (step.value.empty() || failed_) return !failed_;
+  if (!picked) return Fail(step, "the menu has no command \"" + step.value + "\"");
+  if (disabled) return Fail(step, "the menu's command \"" + step.value + "\" is disabled");
+  return true;
 }
 
 void Runner::Run(HWND window, bool sheet) {
@@ -315,7 +421,7 @@ bool Runner::Activate(const Step& step, HWND control, bool press) {
   if (press && automation::ClassOf(control) != u"Button")
     return Fail(step, "control " + std::to_string(step.id) + " is no button");
   // The popup it may open runs the next steps inside its own loop.
-  automation::AnswerNextDialog([this](HWND popup) { Run(popup, false); });
+  automation::AnswerNextDialog([this](HWND popup) { Enter(popup); });
   const bool clicked = automation::Click(control);
   automation::Pump();
   automation::DropDialogAnswers();
@@ -361,6 +467,7 @@ bool Runner::Press(const Step& step, HWND window, bool sheet) {
   Step named = step;
   named.id = id;
   if (!Activate(named, button, true)) return false;
+  if (id == IDCANCEL && !automation::IsOpen(window)) pressedCancel_ = true;
   if (automation::IsOpen(window)) std::cerr << "zui: " << step.where << ": " << Describe(window) << " stayed open\n";
   return true;
 }
@@ -414,6 +521,7 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
   const std::string why = Unusable(control, step.id, page);
   if (!why.empty()) return Fail(step, why);
   if (step.kind == "click") return Activate(step, control, false);
+  if (step.kind == "context") return Context(step, control);
   if (step.kind == "column") {
     // A click in the middle of the column's title, as the mouse gives it to the list's header.
     HWND header = automation::ClassOf(control) == WC_LISTVIEWW
@@ -440,7 +548,7 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
     const int index = ItemFor(automation::ItemsOf(control), step.value, step.id, reason);
     if (index < 0) return Fail(step, reason);
     // A choice may open a popup too (the output method asks for its user settings).
-    automation::AnswerNextDialog([this](HWND popup) { Run(popup, false); });
+    automation::AnswerNextDialog([this](HWND popup) { Enter(popup); });
     const bool chosen = automation::ChooseItem(control, index);
     automation::Pump();
     automation::DropDialogAnswers();

@@ -1,5 +1,6 @@
 // zui's steps: what a person does on the window on top, read from the command line or a script, and
-// run on a sheet and on the popups its buttons open (see steps.cpp).
+// run on a sheet and on the popups its buttons open, or (zprint) on the popups a print job opens (see
+// steps.cpp).
 #pragma once
 #include <ostream>
 #include <string>
@@ -11,7 +12,8 @@ namespace zui {
 
 // One step: "tab" (an index or a tab's text), "click", "check" (0 or 1), "choose" (an item's text),
 // "type" (a text), "press" (ok, cancel, apply or a button's id), "answer" (the next message box),
-// "dump", "items", "png" and "page-png" (a picture file). `where` names it in messages.
+// "context" (a right click; the value, when given, is the menu command to pick), "dump", "items",
+// "png" and "page-png" (a picture file). `where` names it in messages.
 struct Step {
   std::string kind;
   int id = 0;
@@ -33,6 +35,8 @@ bool ParseStep(const std::string& kind, const std::string& value, const std::str
 // The steps of a script file: one a line ("tab Basics", "choose 1000=A4", "press ok"); blank lines and
 // lines starting with '#' are skipped.
 bool ReadScript(const std::string& path, std::vector<Step>& steps, std::string& why);
+// One such line ("type 2172=alice"); `where` names it in messages.
+bool ParseStepLine(const std::string& line, const std::string& where, std::vector<Step>& steps, std::string& why);
 void StepsUsage(std::ostream& out);
 
 // Runs steps on a sheet (and the popups they open) as a person would. Every message box shown is printed
@@ -50,8 +54,25 @@ class Runner {
   // How the sheet was closed by a step: "ok", "cancel", or "" when the steps left it open.
   const std::string& closedBy() const { return closedBy_; }
 
+  // Runs the steps on every popup that opens from now on (a print job's), each named as it opens
+  // (popup ID "CAPTION"), until EndPopups. A popup the steps leave open is cancelled.
+  void WatchPopups();
+  // Stops watching; false when a step failed or steps or answers were left unused (told on standard
+  // error).
+  bool EndPopups();
+  // The caption of the last popup that was cancelled ("" when none was), and whether a step pressed
+  // its Cancel (else nobody answered it).
+  const std::u16string& cancelledPopup() const { return cancelledPopup_; }
+  // The caption of the last popup that opened ("" when none did).
+  const std::u16string& lastPopup() const { return lastPopup_; }
+  bool cancelledBySteps() const { return cancelledBySteps_; }
+  bool failed() const { return failed_; }
+
  private:
+  void Enter(HWND popup);
   void Run(HWND window, bool sheet);
+  bool Context(const Step& step, HWND control);
+  bool LeftOver();
   bool Do(const Step& step, HWND window, bool sheet);
   bool Press(const Step& step, HWND window, bool sheet);
   bool Activate(const Step& step, HWND control, bool press);
@@ -66,6 +87,10 @@ class Runner {
   int answersGiven_ = 0;
   int answersUsed_ = 0;
   std::string lastAnswer_;
+  bool announce_ = false;  // popups are named as they open
+  bool pressedCancel_ = false;
+  std::u16string cancelledPopup_, lastPopup_;
+  bool cancelledBySteps_ = false;
 };
 
 // Lists a sheet's tabs and its page's controls.
