@@ -504,6 +504,26 @@ TEST_F(DocumentPages, ASharedArrangementIsThePrintersAndTheUsersOwnReturnsWhenSh
   EXPECT_EQ(own.output.find("    1001 Static"), std::string::npos) << own.output;
 }
 
+// A user who never chose has one spreadsheet job control: the settings file, the Other page and the
+// value its OK stores all agree.
+TEST_F(DocumentPages, TheSpreadsheetJobControlHasOneDefault) {
+  const fs::path file = scratch_ / "excel.zsf";
+  auto excelLine = [&] {
+    const auto out = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    const std::string text = zt::ReadWholeFile(file);
+    const size_t at = text.find("\nExcelJobCtrl=");
+    return at == std::string::npos ? std::string("none") : text.substr(at + 1, text.find_first_of("\r\n", at + 1) - at - 1);
+  };
+  EXPECT_EQ(excelLine(), "ExcelJobCtrl=1");
+  const auto run = Sheet({"--tab", "Other", "--dump", "--press", "ok"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The box can be changed only in the desktop shell; here it shows the value.
+  EXPECT_NE(run.output.find("  2263 Button \"Spreadsheet Job Control\" disabled visible checked"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(excelLine(), "ExcelJobCtrl=1");
+}
+
 TEST_F(DocumentPages, TheSettingsFileCarriesMyTabAndItsArrangement) {
   const auto edit = Sheet({"--tab", "0", "--click", "811", "--choose", "822=Zoom", "--click", "827", "--press", "ok",
                            "--press", "ok"});
