@@ -64,6 +64,30 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
 
 // Opening a page changes nothing: on a new printer every page, opened first, still shows the default
 // Easy Set (a page that set up its number fields noted a change nobody made, and showed "Untitled").
+// Pointing at a tab tells what it holds: every tab of the sheet has its tool tip from the model data.
+TEST_F(DocumentPages, EveryTabSaysWhatItHoldsInItsToolTip) {
+  const auto run = Sheet({});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const struct {
+    const char* tab;
+    const char* says;
+  } tabs[] = {
+      {"My Tab", "the settings you use most"}, {"Basics", "paper source"},       {"Layout", "Pages per sheet"},
+      {"Finishing", "Stapling"},               {"Cover Page", "Front and back covers"},
+      {"Watermarks and Forms", "Watermarks"},  {"Quality", "resolution"},      {"Other", "Spreadsheet job control"},
+  };
+  for (const auto& t : tabs) {
+    const size_t at = TabLine(run.output, t.tab);
+    const size_t current = TabLine(run.output, t.tab, true);
+    const size_t line = at != std::string::npos ? at : current;
+    ASSERT_NE(line, std::string::npos) << t.tab << run.output;
+    const size_t next = run.output.find('\n', line) + 1;
+    const std::string tip = run.output.substr(next, run.output.find('\n', next) - next);
+    EXPECT_EQ(tip.rfind("    tip \"", 0), 0u) << t.tab << run.output;
+    EXPECT_NE(tip.find(t.says), std::string::npos) << t.tab << ": " << tip;
+  }
+}
+
 TEST_F(DocumentPages, OpeningAPageLeavesTheEasySetAsItWas) {
   for (const char* tab : {"My Tab", "Basics", "Layout", "Finishing", "Cover Page", "Watermarks and Forms", "Quality",
                           "Other"}) {
