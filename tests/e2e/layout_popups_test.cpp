@@ -346,3 +346,42 @@ TEST_F(DocumentPages, TheBindingMarginPopupConvertsClampsAndRefusesAsItsUnitSays
 }
 
 }  // namespace
+
+namespace {
+
+// The Perfect Binding popup's spine width (1.0 to 30.0 mm on this model, edited for covers printed on
+// the spine side): within the limits it is stored in tenths, outside them OK shows the limits and the
+// popup stays, and Cancel keeps the width the sheet had.
+TEST_F(DocumentPages, ThePerfectBindingSpineWidthKeepsToItsLimits) {
+  const struct {
+    const char* what;
+    const char* typed;
+    bool cancel;
+    bool refused;
+    int stored;  // -1: the width before
+  } cases[] = {
+      {"within", "12.5", false, false, 125},
+      {"the upper limit", "30.0", false, false, 300},
+      {"above", "45.0", false, true, -1},
+      {"below", "0.5", false, true, -1},
+      {"cancelled", "20.0", true, false, -1},
+  };
+  const fs::path devmode = scratch_ / "spine.dm";
+  const OEMDEV before = OemOfSaved(RunAndSave({"docprops", "ZELTOR TL8810"}, devmode));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810", "--tab", "Finishing", "--check", "2304=1",
+                                      "--click", "2305", "--choose", "2311=Front and back printed", "--type",
+                                      std::string("2319=") + c.typed, "--press", c.cancel ? "cancel" : "ok"};
+    if (c.refused) steps.insert(steps.end(), {"--press", "cancel"});
+    zt::ProgramRun run;
+    const OEMDEV o = OemOfSaved(RunAndSave(steps, devmode, &run));
+    const bool told = run.output.find("The value is outside the allowed range. \\n\\n\\nEnter a spine width from 1 mm "
+                                      "to 30 mm.") != std::string::npos;
+    EXPECT_EQ(told, c.refused) << run.output;
+    EXPECT_EQ(run.output.find("stayed open") != std::string::npos, c.refused) << run.output;
+    EXPECT_EQ(V(o.nSpinWidth_mm), c.stored < 0 ? V(before.nSpinWidth_mm) : c.stored);
+  }
+}
+
+}  // namespace
