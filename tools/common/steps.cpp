@@ -578,7 +578,19 @@ void ListSheet(HWND sheet) {
   HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
   const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
   const int cur = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
-  for (int i = 0; i < n; ++i) std::cout << (i == cur ? "* " : "  ") << "tab " << i << " \"" << Escape(TabText(sheet, i)) << "\"\n";
+  HWND tips = reinterpret_cast<HWND>(SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    std::cout << (i == cur ? "* " : "  ") << "tab " << i << " \"" << Escape(TabText(sheet, i)) << "\"\n";
+    // The tab's tool tip, as a person pointing at the tab reads it.
+    WCHAR tip[1024] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = tab;
+    tool.uId = static_cast<UINT_PTR>(i);
+    tool.lpszText = tip;
+    if (tips) SendMessageW(tips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    if (tip[0]) std::cout << "    tip \"" << Escape(tip) << "\"\n";
+  }
   HWND page = automation::SheetPage(sheet);
   if (!page) return;
   std::cout << "page " << GetDlgCtrlID(page) << "\n";

@@ -3,7 +3,9 @@
 #include "sheets.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <vector>
 
@@ -26,11 +28,18 @@ using ztool::Wide;
 
 INT_PTR CALLBACK Accept(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
+// A whole file of the host's own file system; empty when it cannot be read.
+std::string HostFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 struct Options {
   std::string module, printer;
   std::vector<std::string> pages, procs;
   std::vector<Step> steps;
   std::string save;  // docprops: where the DEVMODE that OK returned is written
+  std::string devmode;  // docprops: the DEVMODE an application opens the sheet with
 };
 
 int RunLibrarySheet(HMODULE lib, const Options& o) {
@@ -184,9 +193,15 @@ int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HW
       status = 1;
     } else {
       std::vector<BYTE> out(static_cast<size_t>(size));
+      std::vector<BYTE> in;
+      if (!o.devmode.empty()) {
+        const std::string bytes = HostFile(o.devmode);
+        in.assign(bytes.begin(), bytes.end());
+      }
       SetLastError(0);
-      const LONG r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                         DM_OUT_BUFFER | DM_PROMPT);
+      const LONG r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                         in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()),
+                                         DM_OUT_BUFFER | DM_PROMPT | (in.empty() ? 0 : DM_IN_BUFFER));
       if (r < 0) {
         std::cerr << "zui: the document properties did not open (" << DriverFailure(h, GetLastError()) << ")\n";
         status = 1;
@@ -320,6 +335,10 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     else if (a == "--save") {
       if (command != "docprops") return Bad("--save is for docprops only");
       o.save = v;
+    } else if (a == "--devmode") {
+      if (command != "docprops") return Bad("--devmode is for docprops only");
+      if (HostFile(v).size() < sizeof(DEVMODEW)) return Bad("--devmode " + v + ": no DEVMODE in that file");
+      o.devmode = v;
     } else if (a == "--script") {
       if (!ReadScript(v, o.steps, why)) return Bad(why);
     } else if (!step) {
@@ -354,7 +373,7 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
 void SheetUsage(std::ostream& out) {
   out << "usage: zui sheet --module FILE --pages ID[,ID...] [--procs NAME[,NAME...]] [STEP...]\n"
          "       zui sheet PRINTER --pages ID[,ID...] --procs NAME[,NAME...] [--module FILE] [STEP...]\n"
-         "       zui docprops PRINTER [STEP...] [--save FILE]\n"
+         "       zui docprops PRINTER [STEP...] [--devmode FILE] [--save FILE]\n"
          "       zui printerprops PRINTER [STEP...]\n"
          "  sheet opens a property sheet of the library's page templates (each page's procedure is the\n"
          "  library's export of that name, with a page parameter of 0, or one that accepts everything);\n"
@@ -364,8 +383,9 @@ void SheetUsage(std::ostream& out) {
          "  through its driver.\n";
   StepsUsage(out);
   out << "  A sheet the steps leave open is listed (tabs and the page's controls) and cancelled; --press\n"
-         "  apply presses Apply and keeps it open. docprops --save writes the DEVMODE that OK returned to\n"
-         "  FILE (zprint --devmode prints with it). Exit codes: 0 done, 1 failed, 2 bad usage.\n";
+         "  apply presses Apply and keeps it open. docprops --devmode opens the sheet on FILE's DEVMODE, as\n"
+         "  an application hands its own; --save writes the DEVMODE that OK returned to FILE (zprint\n"
+         "  --devmode prints with it). Exit codes: 0 done, 1 failed, 2 bad usage.\n";
 }
 
 }  // namespace zui

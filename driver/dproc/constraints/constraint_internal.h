@@ -95,7 +95,6 @@ struct ConstraintWorkArea {
     LONG nPublicWatermarks;
     LONG nPrivateWatermarks;
     LONG bWatermarkSharing;          // the sharing check box of the watermark popup
-    LONG bExcelJobCtrl;
     // The printer-resident screens (image Dot2, Line1, Line2, Stochastic, then text and graphics):
     // -2 marks one the device does not offer.
     LONG bResidentScreensLoaded;

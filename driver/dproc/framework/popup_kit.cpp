@@ -138,19 +138,24 @@ void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity) {
 namespace {
 
 // Entry 2 followed by the entry, with the "\n" escapes turned into line breaks.
-void ComposeRangeText(LONG entry, WCHAR* text, DWORD capacity) {
+void ComposeRangeText(LONG entry, WCHAR* text, DWORD capacity, bool blankLine) {
     GetMessageStr(2, text, capacity);
-    const DWORD used = static_cast<DWORD>(lstrlenW(text));
+    DWORD used = static_cast<DWORD>(lstrlenW(text));
+    if (blankLine && used + 3 < capacity) {
+        text[used++] = u'\n';
+        text[used++] = u'\n';
+        text[used] = 0;
+    }
     if (used + 1 < capacity) GetMessageStr(entry, text + used, capacity - used);
     ExpandNewlineEscapes(text);
 }
 
 }  // namespace
 
-void RangeMessage(HWND dlg, LONG entry, const LONG* numbers, int count) {
+void RangeMessage(HWND dlg, LONG entry, const LONG* numbers, int count, bool blankLine) {
     WCHAR caption[MESSAGE_POOL_CHARS] = {}, format[MESSAGE_POOL_CHARS * 2] = {}, text[MESSAGE_POOL_CHARS * 2] = {};
     GetMessageStr(1, caption, MESSAGE_POOL_CHARS);
-    ComposeRangeText(entry, format, MESSAGE_POOL_CHARS * 2);
+    ComposeRangeText(entry, format, MESSAGE_POOL_CHARS * 2, blankLine);
     FormatArg args[4] = {};
     for (int i = 0; i < count && i < 4; ++i) args[i] = {false, numbers[i], nullptr};
     FormatChecked(text, MESSAGE_POOL_CHARS * 2, format, args, count < 4 ? count : 4);
@@ -160,7 +165,7 @@ void RangeMessage(HWND dlg, LONG entry, const LONG* numbers, int count) {
 void RangeMessageText(HWND dlg, LONG entry, const WCHAR* first, const WCHAR* second) {
     WCHAR caption[MESSAGE_POOL_CHARS] = {}, format[MESSAGE_POOL_CHARS * 2] = {}, text[MESSAGE_POOL_CHARS * 2] = {};
     GetMessageStr(1, caption, MESSAGE_POOL_CHARS);
-    ComposeRangeText(entry, format, MESSAGE_POOL_CHARS * 2);
+    ComposeRangeText(entry, format, MESSAGE_POOL_CHARS * 2, false);
     const FormatArg args[2] = {{true, 0, first ? first : u""}, {true, 0, second ? second : u""}};
     FormatChecked(text, MESSAGE_POOL_CHARS * 2, format, args, 2);
     MessageBoxW(dlg, text, caption, MB_OK | MB_ICONWARNING);

@@ -46,8 +46,9 @@ void LimitEdit(HWND dlg, int id, LONG chars);
 // Signed scaled integers as texts with n decimals ("-" for negatives).
 void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity);
 // Caption MessageStr 1, text entry 2 (its "\n" escapes turned into line breaks) followed by the
-// entry, with up to four numbers or two texts put in; a warning box.
-void RangeMessage(HWND dlg, LONG entry, const LONG* numbers, int count);
+// entry, with up to four numbers or two texts put in; a warning box. blankLine puts two line feeds
+// between the head and the entry.
+void RangeMessage(HWND dlg, LONG entry, const LONG* numbers, int count, bool blankLine = false);
 void RangeMessageText(HWND dlg, LONG entry, const WCHAR* first, const WCHAR* second);
 // The range record {maximum, minimum, default} of a model-data key; false when absent.
 bool ReadModelRange(const char* key, LONG* minimum, LONG* maximum);

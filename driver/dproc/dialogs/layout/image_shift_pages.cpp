@@ -1,6 +1,7 @@
 // The two tab pages of the image shift dialog: the pages interval of both sides (3376), and the
 // precision interval with its High Precision switch and the outside offset (3377). They answer the
 // tab-page protocol: refresh from the settings, and may the page be left.
+#include "constraints/constraint_engine.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
@@ -79,7 +80,10 @@ void RefreshPage1(HWND page) {
     ShowLength(page, 1366, 1373, Get(o, kFrontInterval, inch), inch);
     ShowLength(page, 1369, 1375, Get(o, kBackInterval, inch), inch);
     Constrain(page, g_tip1, 0);
-    EnableIds(page, kBackInterval1, o->nDuplex == 1 || o->bImgShiftBackAuto == 0);
+    // The back interval is the user's own only when the constraint engine leaves it free.
+    EnableIds(page, kBackInterval1,
+              (o->nDuplex == 1 || o->bImgShiftBackAuto == 0) &&
+                  !IsControlRestricted(3376, 1369, ConstraintFeatureTable));
     InvalidateRect(page, nullptr, TRUE);
 }
 

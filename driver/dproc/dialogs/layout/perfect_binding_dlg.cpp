@@ -236,7 +236,7 @@ int StoreSpinWidth(HWND dlg, const void*) {
 
 void ShowSpinWidthMessage(HWND dlg, const OEMDEV*, LONG lower, LONG upper) {
     const LONG limits[2] = {lower / 10, upper / 10};
-    RangeMessage(dlg, 57, limits, 2);
+    RangeMessage(dlg, 57, limits, 2, true);
 }
 
 void ShowSelections(HWND dlg) {

@@ -11,6 +11,7 @@
 #include "proc_state.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
+#include "win/memory.h"
 #include "win/strings.h"
 #include "win/user.h"
 
@@ -233,6 +234,41 @@ bool OverlayInUse(const ModelData* m, const OEMDEV* o) {
 
 }  // namespace
 
+namespace {
+
+// On a display of 256 colours the sample brings its own palette: the system's entries, white, the
+// watermark colour and its light tint, so that neither is shown as the nearest system colour.
+void CopyToDisplay(HDC target, HDC picture, LONG cw, LONG ch, COLORREF colour) {
+    if (GetDeviceCaps(target, BITSPIXEL) != 8) {
+        BitBlt(target, 0, 0, cw, ch, picture, 0, 0, SRCCOPY);
+        return;
+    }
+    const size_t bytes = sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY);
+    auto* pal = static_cast<LOGPALETTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+    if (!pal) return;
+    pal->palVersion = 0x300;
+    pal->palNumEntries = 256;
+    GetSystemPaletteEntries(target, 0, 253, pal->palPalEntry);
+    const BYTE r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    pal->palPalEntry[253] = {255, 255, 255, 0};
+    pal->palPalEntry[254] = {r, g, b, 0};
+    pal->palPalEntry[255] = {static_cast<BYTE>(r / 2 + 125), static_cast<BYTE>(g / 2 + 125),
+                             static_cast<BYTE>(b / 2 + 125), 0};
+    HPALETTE palette = CreatePalette(pal);
+    HeapFree(GetProcessHeap(), 0, pal);
+    if (!palette) return;
+    HPALETTE old = SelectPalette(target, palette, TRUE);
+    RealizePalette(target);
+    const int mode = SetStretchBltMode(target, COLORONCOLOR);
+    StretchBlt(target, 0, 0, cw, ch, picture, 0, 0, cw, ch, SRCCOPY);
+    SetStretchBltMode(target, mode);
+    if (old) SelectPalette(target, old, TRUE);
+    RealizePalette(target);
+    DeleteObject(palette);
+}
+
+}  // namespace
+
 void DrawWatermarkSample(BYTE* sample, HWND dialog, const OEMDEV* settings) {
     HWND control = dialog ? GetDlgItem(dialog, kSampleControl) : nullptr;
     if (!sample || !control || !settings) return;
@@ -329,7 +365,7 @@ void DrawWatermarkSample(BYTE* sample, HWND dialog, const OEMDEV* settings) {
         if (font) DeleteObject(font);
         RestoreDC(dc, saved);
     }
-    BitBlt(target, 0, 0, cw, ch, dc, 0, 0, SRCCOPY);
+    CopyToDisplay(target, dc, cw, ch, w.crColor);
     SelectObject(dc, oldPicture);
     DeleteObject(picture);
     DeleteDC(dc);

@@ -197,8 +197,7 @@ bool GetDuplexCombo(HWND page, const void* param) {
     if (!row) return false;
     OEMDEV* o = Settings(param);
     o->nDuplex = static_cast<BYTE>(row->nValue);
-    const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
-    if (!(IsExcelProcess() && w && w->bExcelJobCtrl)) {
+    if (!(IsExcelProcess() && GetSheetExcelJobCtrl(GetSessionWorkArea(param)))) {
         const SHORT kind = DuplexKindOf(Model(), o);
         DEVMODEW* dm = WorkingDevMode(param);
         if (kind && dm) {

@@ -54,7 +54,6 @@ const int kFitButtons[] = {2263, 2261, 1218, 2527, 2592, 2597, 0};
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
 
-ConstraintWorkArea* Work(const void* param) { return WorkAreaFields(GetSessionWorkArea(param)); }
 
 bool EmfSpooling(const void* param) {
     const DEVOPTION* d = GetDevOption(param);
@@ -171,11 +170,11 @@ INT_PTR OnEmailNotify(HWND page, const void* param) {
 }
 
 INT_PTR OnExcel(HWND page, const void* param) {
-    ConstraintWorkArea* w = Work(param);
-    if (!w) return 1;
-    const LONG old = w->bExcelJobCtrl;
-    w->bExcelJobCtrl = IsChecked(page, 2263) ? 1 : 0;
-    if (w->bExcelJobCtrl != old) NotifySheetChanged(page, param);
+    BYTE* area = GetSessionWorkArea(param);
+    if (!area) return 1;
+    const LONG old = GetSheetExcelJobCtrl(area);
+    SetSheetExcelJobCtrl(area, IsChecked(page, 2263) ? 1 : 0);
+    if (GetSheetExcelJobCtrl(area) != old) NotifySheetChanged(page, param);
     SetOtherPageState(page, param);
     RefreshPreviewPane(page);
     return 1;
@@ -227,9 +226,9 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     take(OEM_MEMBER(o, nChkBlankRatio), offsetof(OEMDEV, nChkBlankRatio), 2598);
     any = first;
     if (IsHostExplorer() && HasControl(page, 2263))
-        if (ConstraintWorkArea* w = Work(param)) {
+        if (BYTE* area = GetSessionWorkArea(param)) {
             const LONG value = ExcelDefault(GetSessionPrinter(param));
-            if (w->bExcelJobCtrl != value) w->bExcelJobCtrl = value, any = true;
+            if (GetSheetExcelJobCtrl(area) != value) SetSheetExcelJobCtrl(area, value), any = true;
         }
     if (HasControl(page, 1218) && o->bEmailNotify != d->bEmailNotify) {
         o->bEmailNotify = d->bEmailNotify;
@@ -248,7 +247,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     ShowChecks(page, param);
     ShowEmailNotifyCheck(page, o);
     ShowAddress(page, o);
-    if (ConstraintWorkArea* w = Work(param)) SetCheck(page, 2263, w->bExcelJobCtrl == 1);
+    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, 2263, GetSheetExcelJobCtrl(area) == 1);
     if (any) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
@@ -303,7 +302,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     FillCombo(page, 2598, g_ratios);
     ShowChecks(page, param);
     EnableIfVisible(page, 2263, HasChangePermission(param) && IsHostExplorer());
-    if (ConstraintWorkArea* w = Work(param)) SetCheck(page, 2263, w->bExcelJobCtrl == 1);
+    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, 2263, GetSheetExcelJobCtrl(area) == 1);
     if (const OEMDEV* o = Settings(param)) {
         ShowEmailNotifyCheck(page, o);
         ShowAddress(page, o);
@@ -333,8 +332,8 @@ BOOL KillActive(HWND page, const void* param) {
 }
 
 void Apply(HWND, const void* param) {
-    if (const ConstraintWorkArea* w = Work(param))
-        WriteExcelJobCtrl(GetSessionPrinter(param), static_cast<DWORD>(w->bExcelJobCtrl));
+    if (const BYTE* area = GetSessionWorkArea(param))
+        WriteExcelJobCtrl(GetSessionPrinter(param), static_cast<DWORD>(GetSheetExcelJobCtrl(area)));
 }
 
 INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
