@@ -108,7 +108,7 @@ std::string ChangedValue(const std::string& key, const std::string& value, bool 
   return std::to_string(v == 0 ? 1 : v == 1 ? 2 : 0);
 }
 
-class SettingsMatrix : public ::testing::TestWithParam<int> {
+class SettingsPrint : public ::testing::Test {
  protected:
   // Every case stores the printer's settings: in memory, the stores do not wait on the disk.
   zt::ScopedRoot root_{"/dev/shm"};
@@ -192,6 +192,8 @@ class SettingsMatrix : public ::testing::TestWithParam<int> {
   SettingsFile base_;
 };
 
+class SettingsMatrix : public SettingsPrint, public ::testing::WithParamInterface<int> {};
+
 TEST_P(SettingsMatrix, EveryKeyChangesTheJobOrSaysWhyNot) {
   Job base;
   std::string why;
@@ -256,5 +258,84 @@ TEST_P(SettingsMatrix, EveryKeyChangesTheJobOrSaysWhyNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SettingsMatrix, ::testing::Range(0, kShards));
+
+// The settings that only the printer finishes, from a settings file into the printed job's header:
+// each case's lines are there, and the lines of its switched-off form are not.
+TEST_F(SettingsPrint, SettingsThePrinterFinishesReachTheJobHeader) {
+  struct Case {
+    const char* what;
+    const char* settings;  // "key=value ..." over the printer's settings
+    std::vector<std::string> lines;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"crop marks", "bCropMark=1 nCM_Position=3 nCM_CornerType=2 nCM_CornerLength=80 nCM_OffsetX=20 nCM_OffsetY=25 "
+                     "nCM_WithImposition=2 bCM_WithDuplex=1",
+       {"@PJL SET QZCROPMARK=ON", "@PJL SET QZCROPMARKPOSITION=3", "@PJL SET QZCROPMARKCORNER=2,80",
+        "@PJL SET QZCROPMARKOFFSET=20,25", "@PJL SET QZCROPMARKIMPOSITION=2", "@PJL SET QZCROPMARKDUPLEX=ON"},
+       {}},
+      {"no crop marks", "bCropMark=0 nCM_Position=3", {}, {"@PJL SET QZCROPMARK=ON"}},
+      {"stamp numbering", "DateTimePageNo.bNumbering=1 DateTimePageNo.nNM_StartNum=7 DateTimePageNo.nNM_PagetoPrint=1 "
+                          "DateTimePageNo.nNM_Color=2 DateTimePageNo.nNM_Position=5 DateTimePageNo.nNM_Style=2 "
+                          "DateTimePageNo.nNM_FontSize=3",
+       {"@PJL SET QZDPENUMBERING=ON", "@PJL SET QZDPENUMBERINGSTART=7", "@PJL SET QZDPENUMBERINGPAGES=1",
+        "@PJL SET QZDPENUMBERINGLOOK=2,5,2,3"},
+       {}},
+      {"date and time fonts", "DateTimePageNo.bDateTime=1 DateTimePageNo.nDT_Font=3 DateTimePageNo.nDT_FontSize=2",
+       {"@PJL SET QZDPEDATETIMEFONT=3", "@PJL SET QZDPEDATETIMEFONTSIZE=2"}, {}},
+      {"page number fonts", "DateTimePageNo.bPageNo=1 DateTimePageNo.nPN_Font=2 DateTimePageNo.nPN_FontSize=4",
+       {"@PJL SET QZDPEPAGENUMFONT=2", "@PJL SET QZDPEPAGENUMFONTSIZE=4"}, {}},
+      {"fonts of stamps that are off", "DateTimePageNo.bDateTime=0 DateTimePageNo.bPageNo=0 DateTimePageNo.nDT_Font=3",
+       {}, {"@PJL SET QZDPEDATETIMEFONT=3", "@PJL SET QZDPEPAGENUMFONT=1"}},
+      {"trapping and overprint", "bAutoTrapping=1 bBlackOverPrint=1 nBlackOverPrint=1",
+       {"@PJL SET QZAUTOTRAPPING=ON", "@PJL SET QZBLACKOVERPRINT=TEXTGRAPHICS"}, {"@PJL SET QZBLACKOVERPRINT=OFF"}},
+      {"overprint of text", "bBlackOverPrint=1 nBlackOverPrint=0", {"@PJL SET QZBLACKOVERPRINT=TEXT"}, {}},
+      {"outline area", "nOutlineArea=1", {"@PJL SET QZOUTLINEAREA=ALL"}, {"@PJL SET QZOUTLINEAREA=TEXTGRAPHICS"}},
+      {"two-colour gradation", "nColorMode=2 b2ColorGradation=0", {"@PJL SET QZTWOCOLORGRADATION=OFF"}, {}},
+      {"gradation of a colour job", "nColorMode=0 b2ColorGradation=1", {}, {"@PJL SET QZTWOCOLORGRADATION=ON"}},
+      {"paper options", "bPaperOption2=1 bFullBleed_PostCard=1 nFeedDirection=1 nTabPaperEjection=1",
+       {"@PJL SET QZPAPEROPTION2=ON", "@PJL SET QZPOSTCARDFULLBLEED=ON", "@PJL SET QZFEEDDIRECTION=SEF",
+        "@PJL SET QZTABEJECTION=ON"},
+       {"@PJL SET QZFEEDDIRECTION=LEF"}},
+      {"glossy perfect-binding cover", "bPerfectBinding=1 bCoverGlossyMode=1", {"@PJL SET QZPBCOVERGLOSSY=ON"}, {}},
+      {"glossy cover without perfect binding", "bPerfectBinding=0 bCoverGlossyMode=1", {},
+       {"@PJL SET QZPBCOVERGLOSSY=ON"}},
+      {"tab width", "bTABImageShift=1 nTABWidth_mm=110", {"@PJL SET QZTABSHIFT=110"}, {}},
+      {"poster border", "bNup=1 nNup=7 bPosterBorder=1", {"@PJL SET QZPOSTERBORDER=ON"}, {}},
+      {"front cover of a job that is no booklet", "bFrontCover=1 nFrontCoverMode=5 nFrontCoverTray=258",
+       {"@PJL SET QZDRIVERFRONTCOVER=5", "@PJL SET QZDRIVERFRONTCOVERTRAY=TRAY2"}, {}},
+      {"back cover of a job that is no booklet", "bBackCover=1 nBackCoverMode=4 nBackCoverTray=257",
+       {"@PJL SET QZDRIVERBACKCOVER=4", "@PJL SET QZDRIVERBACKCOVERTRAY=TRAY1"}, {}},
+      {"covers of a booklet", "nDuplex=3 bFrontCover=1 bBackCover=1", {},
+       {"@PJL SET QZDRIVERFRONTCOVER=4", "@PJL SET QZDRIVERBACKCOVER=4"}},
+      {"OHP slip sheets", "bOHP=1 nOHPMode=2 nOHPTray=259",
+       {"@PJL SET QZOHPSLIPSHEET=DUPLICATE", "@PJL SET QZOHPSLIPSHEETTRAY=TRAY3"}, {}},
+      {"image-shift pages", "bImgShift=1 ImgShiftFronSide.nInterval=4 ImgShiftFronSide.nOffset=6 "
+                            "ImgShiftBackSide.nInterval=3",
+       {"@PJL SET QZIMAGESHIFTPAGESFRONT=4,6,0,0,0", "@PJL SET QZIMAGESHIFTPAGESBACK=3,0,0,0,0"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsFile file = base_;
+    std::istringstream in(c.settings);
+    std::string pair;
+    while (in >> pair) {
+      const size_t eq = pair.find('=');
+      ASSERT_TRUE(file.Has(pair.substr(0, eq))) << pair;
+      file.Set(pair.substr(0, eq), pair.substr(eq + 1));
+    }
+    Job job;
+    std::string why;
+    ASSERT_TRUE(Print(file, &job, &why)) << why;
+    const std::set<std::string> seen(job.pjl.begin(), job.pjl.end());
+    for (const std::string& l : c.lines) {
+      std::string near;
+      for (const std::string& p : job.pjl)
+        if (p.compare(0, 20, l, 0, 20) == 0) near += " " + p;
+      EXPECT_TRUE(seen.count(l)) << "missing " << l << "; the job has" << near;
+    }
+    for (const std::string& l : c.absent) EXPECT_FALSE(seen.count(l)) << "unexpected " << l;
+  }
+}
 
 }  // namespace
