@@ -33,7 +33,7 @@ constexpr ModelValue kModelValues[] = {
     MV(CropMark), MV(DateTimePage), MV(DateTimeFont), MV(DateTimeFontSize), MV(DPE_PN_Font), MV(DPE_PN_FontSize),
     MV(AutoTrapping), MV(BlackOverPrint), MV(BlackOverPrint_op), MV(Outline), MV(PaperOption2),
     MV(FullBleed_PostCard), MV(FeedDirection), MV(TabPaperEjection), MV(PBCoverGlossyMode), MV(Poster),
-    MV(Dlg_ColorAdjust), MV(EntryColorConf), MV(CCD_RGBDevLink),
+    MV(Dlg_ColorAdjust), MV(Dlg_ColorAdjustType), MV(EntryColorConf), MV(CCD_RGBDevLink),
 };
 #undef MV
 

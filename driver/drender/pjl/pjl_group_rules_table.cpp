@@ -245,10 +245,11 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"CoverGlossyMode", "M.PBCoverGlossyMode && bPerfectBinding ? {bCoverGlossyMode: 0=CoverGlossyModeOFF "
                         "*=CoverGlossyModeON}"},
     {"PosterBorder", "M.Poster && bNup && nNup=7..9 ? {bPosterBorder: 0=PosterBorderOFF *=PosterBorderON}"},
-    {"ColAdj_Screens", "M.Dlg_ColorAdjust=3 ? @"},
-    {"ColAdj_ColorConfig", "M.Dlg_ColorAdjust=3 && M.EntryColorConf ? @"},
-    {"ColAdj_ToneCurve", "M.Dlg_ColorAdjust=3 ? @"},
-    {"ColorMngDetails", "M.Dlg_ColorAdjust=3 ? @; M.Dlg_ColorAdjust=3 && M.CCD_RGBDevLink ? CCD_DeviceLink"},
+    {"ColAdj_Screens", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},
+    {"ColAdj_ColorConfig", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 && M.EntryColorConf ? @"},
+    {"ColAdj_ToneCurve", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},
+    {"ColorMngDetails", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @; M.Dlg_ColorAdjust && "
+                        "M.Dlg_ColorAdjustType=3 && M.CCD_RGBDevLink ? CCD_DeviceLink"},
     {"DrvFrontCover", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
     {"DrvBackCover", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
     {"DrvOHPSlipSheet", "M.OHPPrint && bOHP ? {nOHPMode: 1=DrvOHP_Blank 2=DrvOHP_Duplicate}"},
