@@ -223,7 +223,7 @@ const PjlGroupRule kPjlGroupRules[] = {
 
     // Settings no rendering step acts on, carried for the printer to finish: crop marks, numbering and
     // stamp fonts, trapping, overprint and outline area, two-colour gradation, paper and tab options,
-    // the poster border, the kind-3 colour-adjust screens and resident colour resources, and the covers,
+    // the kind-3 colour-adjust screens and resident colour resources, and the covers,
     // slip sheets and image-shift pages of a model whose driver makes them.
     {"CropMark", "M.CropMark && bCropMark ? CropMarkON"},
     {"DPE_Numbering", "!v1 && M.DateTimePage && DateTimePageNo.bNumbering ? DPE_NumberingON"},
@@ -244,7 +244,6 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"TabPaperEjection", "M.TabPaperEjection ? {nTabPaperEjection: 1=TabPaperEjectionON *=TabPaperEjectionOFF}"},
     {"CoverGlossyMode", "M.PBCoverGlossyMode && bPerfectBinding ? {bCoverGlossyMode: 0=CoverGlossyModeOFF "
                         "*=CoverGlossyModeON}"},
-    {"PosterBorder", "M.Poster && bNup && nNup=7..9 ? {bPosterBorder: 0=PosterBorderOFF *=PosterBorderON}"},
     {"ColAdj_Screens", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},
     {"ColAdj_ColorConfig", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 && M.EntryColorConf ? @"},
     {"ColAdj_ToneCurve", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},

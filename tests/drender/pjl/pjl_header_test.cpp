@@ -267,8 +267,6 @@ const RuleCase kRuleCases[] = {
     {"PaperOption2", [](OEMDEV& s) { s.bPaperOption2 = 1; }, {"PaperOption2ON"}, "  PaperOption2 = Enable\n"},
     {"FeedDirection", [](OEMDEV& s) { s.nFeedDirection = 1; }, {"Feed_ShortEdge"}, "  FeedDirection = Enable\n"},
     {"FeedDirection", [](OEMDEV& s) { s.nFeedDirection = 1; }, {}, "  FeedDirection = Disable\n"},
-    {"PosterBorder", [](OEMDEV& s) { s.bNup = 1, s.nNup = 8, s.bPosterBorder = 1; }, {"PosterBorderON"}, "  Poster = Enable\n"},
-    {"PosterBorder", [](OEMDEV& s) { s.bNup = 1, s.nNup = 2, s.bPosterBorder = 1; }, {}, "  Poster = Enable\n"},
     {"ColAdj_Screens", Settings, {"ColAdj_Screens"}, "  Dlg_ColorAdjust = TYPE3\n"},
     {"ColAdj_Screens", Settings, {}, "  Dlg_ColorAdjust = TYPE2\n"},
     {"ColAdj_ColorConfig", Settings, {"ColAdj_ColorConfig"}, "  Dlg_ColorAdjust = TYPE3\n  EntryColorConf = Enable\n"},
