@@ -372,8 +372,8 @@ inline constexpr NoJobChange kNoJobChange[] = {
     {"ColorAdjustMFP.nMatchType", "which object the colour adjustment dialog shows; the adjustments of each object are their own settings"},
     {"wBookletMargin", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
     {"wBookletSheets", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
-    {"byResolution", "not yet traced to its way into the job (see the report of this change)"},
-    {"nPrintPosition", "not yet traced to its way into the job (see the report of this change)"},
+    {"byResolution", "FAULT, reported and not fixed here: the settings import keeps the printer's earlier resolution (nResoH goes back to it), so a settings file's resolution never prints"},
+    {"nPrintPosition", "sent only for a paper whose print-position switch the model's paper list sets, and no paper of this model's list sets it"},
     {"nLowDensity", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
 };
 
