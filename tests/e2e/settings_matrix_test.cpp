@@ -20,6 +20,7 @@
 
 #include "pjl_lines.h"
 #include "printer_dc_fixture.h"
+#include "rgb_picture.h"
 #include "settings_matrix_cases.h"
 #include "win/kernel.h"
 #include "win/modules.h"
@@ -164,7 +165,8 @@ class SettingsPrint : public ::testing::Test {
     return true;
   }
 
-  // Coloured text in a face the substitution table names, a grey and a coloured area, a thin line.
+  // Coloured text in a face the substitution table names, a coloured and a hatched area, a thin line and
+  // a picture.
   static bool DrawPage(HDC dc, int page) {
     LOGFONTW lf{};
     lf.lfHeight = -120;
@@ -183,6 +185,18 @@ class SettingsPrint : public ::testing::Test {
     DeleteObject(brush);
     MoveToEx(dc, 300, 1600, nullptr);
     ok = LineTo(dc, 2000, 1600) != 0 && ok;
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 150, 60));
+    RECT h{1600, 600, 2200, 1400};
+    ok = FillRect(dc, &h, hatch) != 0 && ok;
+    DeleteObject(hatch);
+    // A small photograph-like picture, for the settings that act on pictures.
+    static const std::vector<BYTE> bits = [] {
+      std::vector<BYTE> b(e2e::Rgb24Pitch(64) * 48);
+      for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<BYTE>((i * 7 + i / 97) & 0xFF);
+      return b;
+    }();
+    const BITMAPINFO info = e2e::Rgb24Info(64, 48);
+    ok = StretchDIBits(dc, 300, 1800, 640, 480, 0, 0, 64, 48, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY) > 0 && ok;
     return ok;
   }
 
