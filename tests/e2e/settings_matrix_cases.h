@@ -214,6 +214,9 @@ inline constexpr KeyCase kKeyCases[] = {
     {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName", "Matrix", "TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex=1 bPerfectBinding=1 nCoverTray=1"},
     {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nEntryNameIndex", "1", "TrayEntryNameSetInfo.InTaryEntryName[nIndex].szValueEntryName=Matrix"},
     {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nEntryNameIndex", "1", "TrayEntryNameSetInfo.PBTaryEntryName[nIndex].szValueEntryName=Matrix bPerfectBinding=1 nCoverTray=1"},
+    {"InTrayPPFValue.nPPFIndex", "1", "nOutPaperSize=359 InTrayPPFValue.nPPFPaper=8"},
+    {"InTrayPPFValue.nPPFPaper", "8", "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1"},
+    {"InTrayPPFValue.nPPFFeedDirection", "1", "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1 InTrayPPFValue.nPPFPaper=9"},
     {"nCompressMode", "2", nullptr},
     {"nColorPattern", "0", nullptr},
     {"nJpegCompressRatio", "50", "nCompressMode=5"},
@@ -245,6 +248,14 @@ inline constexpr KeyCase kKeyCases[] = {
 // Keys whose change, by design, reaches no printed job of this model (or only with set-up the matrix
 // does not make), with the reason.
 inline constexpr NoJobChange kNoJobChange[] = {
+    {"InTrayPPFValue.szPPFName", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.szPPFPaperSize.cx", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.szPPFPaperSize.cy", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.nPPFType", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.nPPFWeightUnit", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.nPPFWeight", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.nPPFColor", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
+    {"InTrayPPFValue.nPPFHole", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
     {"PTInfoEach[0].nPaperWeightUnit", "the tray row's name, code and weight unit identify and show the row; the job sends its media"},
     {"PTInfoEach[0].nValue", "the tray row's name, code and weight unit identify and show the row; the job sends its media"},
     {"PTInfoEach[0].szKey", "the tray row's name, code and weight unit identify and show the row; the job sends its media"},
@@ -262,7 +273,6 @@ inline constexpr NoJobChange kNoJobChange[] = {
     {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaPunch", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
     {"BCoverPPFValue.*", "a paper-profile choice: reaches the job only with a profile of the printer's paper-profile list, which the matrix does not register"},
     {"FCoverPPFValue.*", "a paper-profile choice: reaches the job only with a profile of the printer's paper-profile list, which the matrix does not register"},
-    {"InTrayPPFValue.*", "a paper-profile choice: reaches the job only with a profile of the printer's paper-profile list, which the matrix does not register"},
     {"PBCoverPPFValue.*", "a paper-profile choice: reaches the job only with a profile of the printer's paper-profile list, which the matrix does not register"},
     {"PTInfoAuto.nPaperWeightUnit", "a device-acquired tray media record, refreshed from the printer's tray settings"},
     {"PTInfoAuto.nValue", "a device-acquired tray media record, refreshed from the printer's tray settings"},

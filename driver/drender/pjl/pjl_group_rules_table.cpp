@@ -240,7 +240,10 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"PaperOption2", "M.PaperOption2 && bPaperOption2 ? PaperOption2ON else M.PaperOption2 ? PaperOption2OFF"},
     {"PostCardFullBleed", "M.FullBleed_PostCard && bFullBleed_PostCard ? PostCardFullBleedON else "
                           "M.FullBleed_PostCard ? PostCardFullBleedOFF"},
-    {"FeedDirection", "M.FeedDirection ? {nFeedDirection: 1=Feed_ShortEdge *=Feed_LongEdge}"},
+    // On the paper of a paper profile, the profile's own feed direction.
+    {"FeedDirection", "M.FeedDirection && nOutPaperSize=359 && InTrayPPFValue.nPPFIndex ? "
+                      "{InTrayPPFValue.nPPFFeedDirection: 1=Feed_ShortEdge *=Feed_LongEdge} else M.FeedDirection ? "
+                      "{nFeedDirection: 1=Feed_ShortEdge *=Feed_LongEdge}"},
     {"TabPaperEjection", "M.TabPaperEjection ? {nTabPaperEjection: 1=TabPaperEjectionON *=TabPaperEjectionOFF}"},
     {"CoverGlossyMode", "M.PBCoverGlossyMode && bPerfectBinding ? {bCoverGlossyMode: 0=CoverGlossyModeOFF "
                         "*=CoverGlossyModeON}"},
