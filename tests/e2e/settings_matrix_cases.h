@@ -217,6 +217,7 @@ inline constexpr KeyCase kKeyCases[] = {
     {"InTrayPPFValue.nPPFIndex", "1", "nOutPaperSize=359 InTrayPPFValue.nPPFPaper=8"},
     {"InTrayPPFValue.nPPFPaper", "8", "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1"},
     {"InTrayPPFValue.nPPFFeedDirection", "1", "nOutPaperSize=359 InTrayPPFValue.nPPFIndex=1 InTrayPPFValue.nPPFPaper=9"},
+    {"wWmkListPos", "1", "bWmk=1"},
     {"nCompressMode", "2", nullptr},
     {"nColorPattern", "0", nullptr},
     {"nJpegCompressRatio", "50", "nCompressMode=5"},
@@ -248,6 +249,7 @@ inline constexpr KeyCase kKeyCases[] = {
 // Keys whose change, by design, reaches no printed job of this model (or only with set-up the matrix
 // does not make), with the reason.
 inline constexpr NoJobChange kNoJobChange[] = {
+    {"WmkInfo.*", "a copy of the chosen watermark for the dialogs; the job prints the watermark of the store that bWmk and wWmkListPos choose"},
     {"InTrayPPFValue.szPPFName", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
     {"InTrayPPFValue.szPPFPaperSize.cx", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
     {"InTrayPPFValue.szPPFPaperSize.cy", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
@@ -277,8 +279,6 @@ inline constexpr NoJobChange kNoJobChange[] = {
     {"PTInfoAuto.nPaperWeightUnit", "a device-acquired tray media record, refreshed from the printer's tray settings"},
     {"PTInfoAuto.nValue", "a device-acquired tray media record, refreshed from the printer's tray settings"},
     {"PTInfoAuto.szKey", "a device-acquired tray media record, refreshed from the printer's tray settings"},
-    {"WmkInfo.*", "a copy of the chosen watermark for the dialogs; the job prints the watermark of the store that bWmk and the list choose"},
-    {"wWmkListPos", "a choice of the dialogs or of the print-time popups, not of the printed job"},
     {"SimProfile.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
     {"DestProfile.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
     {"CharRGBSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
