@@ -34,6 +34,7 @@ constexpr ModelValue kModelValues[] = {
     MV(AutoTrapping), MV(BlackOverPrint), MV(BlackOverPrint_op), MV(Outline), MV(PaperOption2),
     MV(FullBleed_PostCard), MV(FeedDirection), MV(TabPaperEjection), MV(PBCoverGlossyMode), MV(Poster),
     MV(Dlg_ColorAdjust), MV(Dlg_ColorAdjustType), MV(EntryColorConf), MV(CCD_RGBDevLink),
+    MV(PBCoverSize), MV(FCover_PaperProfile), MV(BCover_PaperProfile),
 };
 #undef MV
 

@@ -252,8 +252,15 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"ColAdj_ToneCurve", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},
     {"ColorMngDetails", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @; M.Dlg_ColorAdjust && "
                         "M.Dlg_ColorAdjustType=3 && M.CCD_RGBDevLink ? CCD_DeviceLink"},
+    // The perfect-binding cover's size: a custom size, or a paper profile of the printer (0: the body's).
+    {"PBCoverSize", "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex=510 ? PBCoverSizeCustom else "
+                    "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex ? PBCoverSizeProfile"},
     {"DrvFrontCover", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
     {"DrvBackCover", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
+    {"DrvFrontCoverProfile", "M.FCoverPrint && M.FCover_PaperProfile && bFrontCover && nDuplex!=3,4 && "
+                             "FCoverPPFValue.nPPFIndex ? @"},
+    {"DrvBackCoverProfile", "M.BCoverPrint && M.BCover_PaperProfile && bBackCover && nDuplex!=3,4 && "
+                            "BCoverPPFValue.nPPFIndex ? @"},
     {"DrvOHPSlipSheet", "M.OHPPrint && bOHP ? {nOHPMode: 1=DrvOHP_Blank 2=DrvOHP_Duplicate}"},
     {"DrvImageShiftPages", "M.ImageShiftPrint && bImgShift ? @"},
     {nullptr, nullptr},
