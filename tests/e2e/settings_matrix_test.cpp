@@ -331,6 +331,14 @@ TEST_F(SettingsPrint, SettingsThePrinterFinishesReachTheJobHeader) {
       {"front cover on a paper profile",
        "bFrontCover=1 FCoverPPFValue.nPPFIndex=3 FCoverPPFValue.nPPFPaper=9 FCoverPPFValue.szPPFName=Heavy",
        {"@PJL SET QZDRIVERFRONTCOVERPROFILE=3,\"Heavy\""}, {}},
+      {"media name of a front cover",
+       "bFrontCover=1 TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex=2 "
+       "TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName=Glossy",
+       {"@PJL SET QZDRIVERFRONTCOVERMEDIANAME=\"Glossy\""}, {}},
+      {"front cover without a media name",
+       "bFrontCover=1 TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nEntryNameIndex=0 "
+       "TrayEntryNameSetInfo.FCTaryEntryName[nIndex].szValueEntryName=Glossy",
+       {}, {"@PJL SET QZDRIVERFRONTCOVERMEDIANAME=\"Glossy\""}},
       {"tab width", "bTABImageShift=1 nTABWidth_mm=110", {"@PJL SET QZTABSHIFT=110"}, {}},
       {"front cover of a job that is no booklet", "bFrontCover=1 nFrontCoverMode=5 nFrontCoverTray=258",
        {"@PJL SET QZDRIVERFRONTCOVER=5", "@PJL SET QZDRIVERFRONTCOVERTRAY=TRAY2"}, {}},

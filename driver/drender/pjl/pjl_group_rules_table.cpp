@@ -257,6 +257,8 @@ const PjlGroupRule kPjlGroupRules[] = {
                     "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex ? PBCoverSizeProfile"},
     {"DrvFrontCover", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
     {"DrvBackCover", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
+    {"DrvFrontCoverMediaName", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
+    {"DrvBackCoverMediaName", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
     {"DrvFrontCoverProfile", "M.FCoverPrint && M.FCover_PaperProfile && bFrontCover && nDuplex!=3,4 && "
                              "FCoverPPFValue.nPPFIndex ? @"},
     {"DrvBackCoverProfile", "M.BCoverPrint && M.BCover_PaperProfile && bBackCover && nDuplex!=3,4 && "
