@@ -222,6 +222,15 @@ TEST_P(SettingsMatrix, EveryKeyChangesTheJobOrSaysWhyNot) {
   std::map<std::string, const char*> inert;
   for (const zmx::NoJobChange& n : zmx::kNoJobChange) inert[n.key] = n.reason;
 
+  // A table row naming no key of the file is stale.
+  for (const auto& [key, c] : cases) EXPECT_TRUE(base_.Has(key)) << "no key " << key;
+  for (const auto& [key, reason] : inert) {
+    bool found = base_.Has(key);
+    for (const auto& [k, line] : base_.oemdev)
+      found = found || (key.back() == '*' && k.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0);
+    EXPECT_TRUE(found) << "no key " << key;
+  }
+
   std::map<std::string, Job> references{{"", base}};
   size_t index = 0;
   for (const auto& [key, line] : base_.oemdev) {
