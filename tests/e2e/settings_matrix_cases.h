@@ -263,195 +263,291 @@ inline constexpr KeyCase kKeyCases[] = {
     {"bOffset_SortOffCopiesRelay", "1", "bJobOffset=1 bCollate=0 Offset_SortOffSheets=3"},
 };
 
+// Why a key changes no job.
+inline constexpr char kEntryNameMedia[] =
+    "the tray and media an entry name was registered with, kept with the name for the dialogs; the job "
+    "sends the name";
+inline constexpr char kCoverProfileMedia[] =
+    "the paper profile's media as the printer's profile list holds it: the job names the profile by "
+    "number and name and the printer takes the rest from its own profile";
+inline constexpr char kWatermarkCopy[] =
+    "a copy of the chosen watermark for the dialogs; the job prints the watermark of the store that bWmk "
+    "and wWmkListPos choose";
+inline constexpr char kTrayProfileMedia[] =
+    "the paper profile's media as the printer's profile list holds it: the job names the profile's paper "
+    "(and feed direction) and the printer takes the rest from its own profile";
+inline constexpr char kTrayRowIdentity[] =
+    "the tray row's name, code and weight unit identify and show the row; the job sends its media";
+inline constexpr char kHostProfile[] =
+    "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on"
+    " the host, which the driver does not do (README)";
+inline constexpr char kColourAdjustKind3[] =
+    "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2";
+inline constexpr char kPageRenderer[] =
+    "drawn by the page renderer; fixed on another branch";
+inline constexpr char kUnitOrInchCopy[] =
+    "a unit or the inch copy of a millimetre value: the job uses the millimetre value";
+inline constexpr char kDerived[] =
+    "derived from the paper or resolution chosen when the settings are read";
+inline constexpr char kOverlayForm[] =
+    "an overlay-form choice: reaches the job only with a form registered, which the matrix does not "
+    "register";
+inline constexpr char kPjlVersionOne[] =
+    "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the "
+    "date/time/page-number dialog's)";
+inline constexpr char kAuthentication[] =
+    "authentication and account tracking are sent only when the printer's device settings turn them on "
+    "(printer properties), which the matrix does not";
+inline constexpr char kBorderBox[] =
+    "the Layout page's border box; the job's N-up border is bPageBorder, drawn by the page renderer; "
+    "fixed on another branch";
+inline constexpr char kDocumentNamePopup[] =
+    "asks for the document name at print time in a popup; the popup's answer, not the switch, names the "
+    "job";
+inline constexpr char kBlankPages[] =
+    "acts on nearly blank pages only (the blank-page question at print time), and the matrix pages are "
+    "not blank";
+inline constexpr char kPresentation[] =
+    "acts only on the pages of a presentation program";
+inline constexpr char kDiskOutput[] =
+    "acts only with the output methods that keep the job on the printer's disk (15, 16), which the matrix"
+    " does not choose";
+inline constexpr char kNoPunch[] =
+    "this model's hole-punch list offers only Off, so a punch choice is cut to it when the job starts";
+inline constexpr char kNoRingBinding[] =
+    "this model offers no ring binding";
+inline constexpr char kPerPageList[] =
+    "reaches the job only with a per-page list, which the matrix does not make";
+inline constexpr char kDateTimeKind1[] =
+    "the cover and start numbers of the page number are sent for date/time dialogs of kind 1 only; this "
+    "model's is kind 3";
+inline constexpr char kLayoutPageDerived[] =
+    "set by the Layout page from the choices a person makes (nBookletOrder, bBookletBorder, "
+    "bNupBorder_ui, nPosterMarginLine) for the platform's own imposition; the driver imposes and draws "
+    "from those choices";
+inline constexpr char kUnused[] =
+    "no dialog sets it and nothing of the driver reads it: a field the settings text carries only";
+inline constexpr char kCopiedFrontToBack[] =
+    "the dialog copies the front value to the back while it is set; the job uses the two values as stored";
+inline constexpr char kPreciseInterval[] =
+    "the Image Shift dialog's choice of the precise pages interval field (nInterval2); the job sends the "
+    "intervals themselves";
+inline constexpr char kSmoothingObjects[] =
+    "the per-object smoothing has entries for photo and graphics only";
+inline constexpr char kDialog146[] =
+    "set only by the colour adjust dialog 146, which no page of this model opens; the job header's whole-"
+    "page brightness and contrast are the density dialog's (nMonoBrightness, nMonoContrast)";
+inline constexpr char kOlderCopyProtectFormats[] =
+    "the copy-protect date and time formats of the older layout; this model's header sends those of "
+    "CP_DateTime";
+inline constexpr char kCopyProtectPattern[] =
+    "the copy-protect background pattern is sent in PJL version one only; this model speaks version 3";
+inline constexpr char kStampKind[] =
+    "on this model (copy protect of kind 2) the stamp kind follows the fixed-stamp number (nFixedStamp)";
+inline constexpr char kRegisteredStamp[] =
+    "the registered stamp is sent for copy-protect kinds other than this model's kind 2, which numbers "
+    "its stamps by nFixedStamp";
+inline constexpr char kDriverCopyProtectText[] =
+    "the copy-protect text and its face are drawn by the driver only on a model whose copy protect the "
+    "driver draws; this model's printer makes it (kind 2)";
+inline constexpr char kColourAdjustObject[] =
+    "which object the colour adjustment dialog shows; the adjustments of each object are their own "
+    "settings";
+inline constexpr char kResolutionByDots[] =
+    "the resolution is found by its dots (nResoH, nResoV) when the job starts; the code follows them";
+inline constexpr char kPrintPositionPapers[] =
+    "sent only for a paper whose print-position switch the model's paper list sets, and no paper of this "
+    "model's list sets it";
+
 // Keys whose change, by design, reaches no printed job of this model (or only with set-up the matrix
 // does not make), with the reason.
 inline constexpr NoJobChange kNoJobChange[] = {
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueTray", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaType", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaWeight", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaColor", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaPunch", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueTray", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaType", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaWeight", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaColor", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaPunch", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"PBCoverPPFValue.szPPFPaperSize.cx", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.szPPFPaperSize.cy", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.nPPFFeedDirection", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.nPPFType", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.nPPFWeightUnit", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.nPPFWeight", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.nPPFColor", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"PBCoverPPFValue.nPPFHole", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.szPPFPaperSize.cx", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.szPPFPaperSize.cy", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.nPPFFeedDirection", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.nPPFType", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.nPPFWeightUnit", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.nPPFWeight", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.nPPFColor", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"FCoverPPFValue.nPPFHole", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.szPPFPaperSize.cx", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.szPPFPaperSize.cy", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.nPPFFeedDirection", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.nPPFType", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.nPPFWeightUnit", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.nPPFWeight", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.nPPFColor", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"BCoverPPFValue.nPPFHole", "the paper profile's media as the printer's profile list holds it: the job names the profile by number and name and the printer takes the rest from its own profile"},
-    {"WmkInfo.*", "a copy of the chosen watermark for the dialogs; the job prints the watermark of the store that bWmk and wWmkListPos choose"},
-    {"InTrayPPFValue.szPPFName", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.szPPFPaperSize.cx", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.szPPFPaperSize.cy", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.nPPFType", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.nPPFWeightUnit", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.nPPFWeight", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.nPPFColor", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"InTrayPPFValue.nPPFHole", "the paper profile's media as the printer's profile list holds it: the job names the profile's paper (and feed direction) and the printer takes the rest from its own profile"},
-    {"PTInfoEach[0].nPaperWeightUnit", "the tray row's name, code and weight unit identify and show the row; the job sends its media"},
-    {"PTInfoEach[0].nValue", "the tray row's name, code and weight unit identify and show the row; the job sends its media"},
-    {"PTInfoEach[0].szKey", "the tray row's name, code and weight unit identify and show the row; the job sends its media"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueTray", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaType", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaWeight", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaColor", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaPunch", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueTray", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaType", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaWeight", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaColor", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaPunch", "the tray and media an entry name was registered with, kept with the name for the dialogs; the job sends the name"},
-    {"PTInfoAuto.nPaperWeightUnit", "a device-acquired tray media record, refreshed from the printer's tray settings"},
-    {"PTInfoAuto.nValue", "a device-acquired tray media record, refreshed from the printer's tray settings"},
-    {"PTInfoAuto.szKey", "a device-acquired tray media record, refreshed from the printer's tray settings"},
-    {"SimProfile.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"DestProfile.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"CharRGBSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ImageRGBSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"GraphRGBSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"CharDestSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ImageDestSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"GraphDestSc.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"dwProfSrcType", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"nSimProfileMode", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"nDestProfileMode", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"nCharDestColor", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"nImageDestColor", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"nGraphDestColor", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ColorImage.nDestProfile", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ColorChar.nDestProfile", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ColorGraphics.nDestProfile", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ColorICM.*", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"bMatchPaperColor", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"nSimCMYKGray", "a colour profile of the host: it would have to be downloaded to the printer and ICM matching done on the host, which the driver does not do (README)"},
-    {"ColAdj_ColConfInfo.*", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"ColAdj_ToneCrvInfo.*", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"nColAdj_ScrImage", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"nColAdj_ScrTextGraph", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"CCD_*", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"nCCD_*", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"bCCD_AltCol", "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2"},
-    {"nPageLayout", "drawn by the page renderer; fixed on another branch"},
-    {"bPageBorder", "drawn by the page renderer; fixed on another branch"},
-    {"bPrintBlack", "drawn by the page renderer; fixed on another branch"},
-    {"nPrintBlack", "drawn by the page renderer; fixed on another branch"},
-    {"nTTFont", "drawn by the page renderer; fixed on another branch"},
-    {"SubTTFontName[0]", "drawn by the page renderer; fixed on another branch"},
-    {"SubPrnFontName[0]", "drawn by the page renderer; fixed on another branch"},
-    {"SubTTFontNameNumber[0]", "drawn by the page renderer; fixed on another branch"},
-    {"bySubPrnFontIndex[0]", "drawn by the page renderer; fixed on another branch"},
-    {"SubFontEntryNum", "drawn by the page renderer; fixed on another branch"},
-    {"byBindingUnit", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"byImageShiftUnit", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"byPB_UserPaperUnit", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"byUnitOutUserDefPaper", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftBackSide.nInterval2_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftBackSide.nInterval_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftBackSide.nX_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftBackSide.nY_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftFronSide.nInterval2_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftFronSide.nInterval_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftFronSide.nOffset_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftFronSide.nX_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"ImgShiftFronSide.nY_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"nBindingDown_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"nBindingUp_Inch", "a unit or the inch copy of a millimetre value: the job uses the millimetre value"},
-    {"rcMargin.*", "derived from the paper or resolution chosen when the settings are read"},
-    {"sizOutPaper.*", "derived from the paper or resolution chosen when the settings are read"},
-    {"sizOutUserDefPaperIN.*", "derived from the paper or resolution chosen when the settings are read"},
-    {"sizPB_UserPaperIN.*", "derived from the paper or resolution chosen when the settings are read"},
-    {"sizServerPaper.*", "derived from the paper or resolution chosen when the settings are read"},
-    {"nResoV", "derived from the paper or resolution chosen when the settings are read"},
-    {"nResoHV", "derived from the paper or resolution chosen when the settings are read"},
-    {"nBitsPixel", "derived from the paper or resolution chosen when the settings are read"},
-    {"bCreateForm", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"nFormListPos", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"nFormListPos2p", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"bEnable2p", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"bOverlay", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"nOverlay", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"nFormLaying", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"dwOvlSrcType", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"szOvlFname_PS", "an overlay-form choice: reaches the job only with a form registered, which the matrix does not register"},
-    {"bNumbering", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nNumberingColor", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nNumberingDensity", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nNumberingMode", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nNumberingStartNum", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nNumberingType", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"bDateStamp", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nDateStampMode", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"nDateStampType", "the numbering and date stamp of PJL version one; this model speaks version 3 (its numbering is the date/time/page-number dialog's)"},
-    {"bUserAuth", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"szQZUserName", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"szQZUserKey", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"bAccountTrack", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"szQZSectionName", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"szQZSectionKey", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"nBoxHoldType", "authentication and account tracking are sent only when the printer's device settings turn them on (printer properties), which the matrix does not"},
-    {"bNupBorder_ui", "the Layout page's border box; the job's N-up border is bPageBorder, drawn by the page renderer; fixed on another branch"},
-    {"bPopupDocNameDlg", "asks for the document name at print time in a popup; the popup's answer, not the switch, names the job"},
-    {"bChkBlankRatio", "acts on nearly blank pages only (the blank-page question at print time), and the matrix pages are not blank"},
-    {"nChkBlankRatio", "acts on nearly blank pages only (the blank-page question at print time), and the matrix pages are not blank"},
-    {"bPPTRmvWhiteBkg", "acts only on the pages of a presentation program"},
-    {"bHDDSave", "acts only with the output methods that keep the job on the printer's disk (15, 16), which the matrix does not choose"},
-    {"bPunch", "this model's hole-punch list offers only Off, so a punch choice is cut to it when the job starts"},
-    {"nPunchNum", "this model's hole-punch list offers only Off, so a punch choice is cut to it when the job starts"},
-    {"bRB_BackFace", "this model offers no ring binding"},
-    {"bRB_FrontFace", "this model offers no ring binding"},
-    {"CoverMFP.bUsePerPageSet", "reaches the job only with a per-page list, which the matrix does not make"},
-    {"CoverMFP.nPerPageList", "reaches the job only with a per-page list, which the matrix does not make"},
-    {"DateTimePageNo.bPN_PrintCoverCK", "the cover and start numbers of the page number are sent for date/time dialogs of kind 1 only; this model's is kind 3"},
-    {"DateTimePageNo.nPN_PrintCover", "the cover and start numbers of the page number are sent for date/time dialogs of kind 1 only; this model's is kind 3"},
-    {"DateTimePageNo.nPN_StartNum", "the cover and start numbers of the page number are sent for date/time dialogs of kind 1 only; this model's is kind 3"},
-    {"DateTimePageNo.nPN_StartPage", "the cover and start numbers of the page number are sent for date/time dialogs of kind 1 only; this model's is kind 3"},
-    {"bNupBorder", "set by the Layout page from the choices a person makes (nBookletOrder, bBookletBorder, bNupBorder_ui, nPosterMarginLine) for the platform's own imposition; the driver imposes and draws from those choices"},
-    {"bPosterBorder", "set by the Layout page from the choices a person makes (nBookletOrder, bBookletBorder, bNupBorder_ui, nPosterMarginLine) for the platform's own imposition; the driver imposes and draws from those choices"},
-    {"byNupOrder", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
-    {"byNupPages", "set by the Layout page from the choices a person makes (nBookletOrder, bBookletBorder, bNupBorder_ui, nPosterMarginLine) for the platform's own imposition; the driver imposes and draws from those choices"},
-    {"byPosterPages", "set by the Layout page from the choices a person makes (nBookletOrder, bBookletBorder, bNupBorder_ui, nPosterMarginLine) for the platform's own imposition; the driver imposes and draws from those choices"},
-    {"byBookletOrder", "set by the Layout page from the choices a person makes (nBookletOrder, bBookletBorder, bNupBorder_ui, nPosterMarginLine) for the platform's own imposition; the driver imposes and draws from those choices"},
-    {"bPrintOrder", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
-    {"bImgShiftBackAuto", "the dialog copies the front value to the back while it is set; the job uses the two values as stored"},
-    {"bBindingSame", "the dialog copies the front value to the back while it is set; the job uses the two values as stored"},
-    {"ImgShiftFronSide.bImgShiftPOD_Precision", "the Image Shift dialog's choice of the precise pages interval field (nInterval2); the job sends the intervals themselves"},
-    {"ColorAdjustMFP.EachText.Others.nSmoothing", "the per-object smoothing has entries for photo and graphics only"},
-    {"ColorAdjustMFP.MatchAll.nBrightness", "set only by the colour adjust dialog 146, which no page of this model opens; the job header's whole-page brightness and contrast are the density dialog's (nMonoBrightness, nMonoContrast)"},
-    {"ColorAdjustMFP.MatchAll.nContrast", "set only by the colour adjust dialog 146, which no page of this model opens; the job header's whole-page brightness and contrast are the density dialog's (nMonoBrightness, nMonoContrast)"},
-    {"nDateFormat", "the copy-protect date and time formats of the older layout; this model's header sends those of CP_DateTime"},
-    {"nTimeFormat", "the copy-protect date and time formats of the older layout; this model's header sends those of CP_DateTime"},
-    {"nBackPattern", "the copy-protect background pattern is sent in PJL version one only; this model speaks version 3"},
-    {"nStampType", "on this model (copy protect of kind 2) the stamp kind follows the fixed-stamp number (nFixedStamp)"},
-    {"nRecordStamp", "the registered stamp is sent for copy-protect kinds other than this model's kind 2, which numbers its stamps by nFixedStamp"},
-    {"szCPText", "the copy-protect text and its face are drawn by the driver only on a model whose copy protect the driver draws; this model's printer makes it (kind 2)"},
-    {"szCPFontName", "the copy-protect text and its face are drawn by the driver only on a model whose copy protect the driver draws; this model's printer makes it (kind 2)"},
-    {"ColorAdjustMFP.nMatchType", "which object the colour adjustment dialog shows; the adjustments of each object are their own settings"},
-    {"wBookletMargin", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
-    {"wBookletSheets", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
-    {"byResolution", "the resolution is found by its dots (nResoH, nResoV) when the job starts; the code follows them"},
-    {"nPrintPosition", "sent only for a paper whose print-position switch the model's paper list sets, and no paper of this model's list sets it"},
-    {"nLowDensity", "no dialog sets it and nothing of the driver reads it: a field the settings text carries only"},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueTray", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaType", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaWeight", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaColor", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.FCTaryEntryName[nIndex].nValueMediaPunch", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueTray", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaType", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaWeight", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaColor", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.BCTaryEntryName[nIndex].nValueMediaPunch", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueTray", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaType", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaWeight", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaColor", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.InTaryEntryName[nIndex].nValueMediaPunch", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueTray", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaType", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaWeight", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaColor", kEntryNameMedia},
+    {"TrayEntryNameSetInfo.PBTaryEntryName[nIndex].nValueMediaPunch", kEntryNameMedia},
+    {"PBCoverPPFValue.szPPFPaperSize.cx", kCoverProfileMedia},
+    {"PBCoverPPFValue.szPPFPaperSize.cy", kCoverProfileMedia},
+    {"PBCoverPPFValue.nPPFFeedDirection", kCoverProfileMedia},
+    {"PBCoverPPFValue.nPPFType", kCoverProfileMedia},
+    {"PBCoverPPFValue.nPPFWeightUnit", kCoverProfileMedia},
+    {"PBCoverPPFValue.nPPFWeight", kCoverProfileMedia},
+    {"PBCoverPPFValue.nPPFColor", kCoverProfileMedia},
+    {"PBCoverPPFValue.nPPFHole", kCoverProfileMedia},
+    {"FCoverPPFValue.szPPFPaperSize.cx", kCoverProfileMedia},
+    {"FCoverPPFValue.szPPFPaperSize.cy", kCoverProfileMedia},
+    {"FCoverPPFValue.nPPFFeedDirection", kCoverProfileMedia},
+    {"FCoverPPFValue.nPPFType", kCoverProfileMedia},
+    {"FCoverPPFValue.nPPFWeightUnit", kCoverProfileMedia},
+    {"FCoverPPFValue.nPPFWeight", kCoverProfileMedia},
+    {"FCoverPPFValue.nPPFColor", kCoverProfileMedia},
+    {"FCoverPPFValue.nPPFHole", kCoverProfileMedia},
+    {"BCoverPPFValue.szPPFPaperSize.cx", kCoverProfileMedia},
+    {"BCoverPPFValue.szPPFPaperSize.cy", kCoverProfileMedia},
+    {"BCoverPPFValue.nPPFFeedDirection", kCoverProfileMedia},
+    {"BCoverPPFValue.nPPFType", kCoverProfileMedia},
+    {"BCoverPPFValue.nPPFWeightUnit", kCoverProfileMedia},
+    {"BCoverPPFValue.nPPFWeight", kCoverProfileMedia},
+    {"BCoverPPFValue.nPPFColor", kCoverProfileMedia},
+    {"BCoverPPFValue.nPPFHole", kCoverProfileMedia},
+    {"WmkInfo.*", kWatermarkCopy},
+    {"InTrayPPFValue.szPPFName", kTrayProfileMedia},
+    {"InTrayPPFValue.szPPFPaperSize.cx", kTrayProfileMedia},
+    {"InTrayPPFValue.szPPFPaperSize.cy", kTrayProfileMedia},
+    {"InTrayPPFValue.nPPFType", kTrayProfileMedia},
+    {"InTrayPPFValue.nPPFWeightUnit", kTrayProfileMedia},
+    {"InTrayPPFValue.nPPFWeight", kTrayProfileMedia},
+    {"InTrayPPFValue.nPPFColor", kTrayProfileMedia},
+    {"InTrayPPFValue.nPPFHole", kTrayProfileMedia},
+    {"PTInfoEach[0].nPaperWeightUnit", kTrayRowIdentity},
+    {"PTInfoEach[0].nValue", kTrayRowIdentity},
+    {"PTInfoEach[0].szKey", kTrayRowIdentity},
+    {"PTInfoAuto.nPaperWeightUnit", kTrayRowIdentity},
+    {"PTInfoAuto.nValue", kTrayRowIdentity},
+    {"PTInfoAuto.szKey", kTrayRowIdentity},
+    {"SimProfile.*", kHostProfile},
+    {"DestProfile.*", kHostProfile},
+    {"CharRGBSc.*", kHostProfile},
+    {"ImageRGBSc.*", kHostProfile},
+    {"GraphRGBSc.*", kHostProfile},
+    {"CharDestSc.*", kHostProfile},
+    {"ImageDestSc.*", kHostProfile},
+    {"GraphDestSc.*", kHostProfile},
+    {"dwProfSrcType", kHostProfile},
+    {"nSimProfileMode", kHostProfile},
+    {"nDestProfileMode", kHostProfile},
+    {"nCharDestColor", kHostProfile},
+    {"nImageDestColor", kHostProfile},
+    {"nGraphDestColor", kHostProfile},
+    {"ColorImage.nDestProfile", kHostProfile},
+    {"ColorChar.nDestProfile", kHostProfile},
+    {"ColorGraphics.nDestProfile", kHostProfile},
+    {"ColorICM.*", kHostProfile},
+    {"bMatchPaperColor", kHostProfile},
+    {"nSimCMYKGray", kHostProfile},
+    {"ColAdj_ColConfInfo.*", kColourAdjustKind3},
+    {"ColAdj_ToneCrvInfo.*", kColourAdjustKind3},
+    {"nColAdj_ScrImage", kColourAdjustKind3},
+    {"nColAdj_ScrTextGraph", kColourAdjustKind3},
+    {"CCD_*", kColourAdjustKind3},
+    {"nCCD_*", kColourAdjustKind3},
+    {"bCCD_AltCol", kColourAdjustKind3},
+    {"nPageLayout", kPageRenderer},
+    {"bPageBorder", kPageRenderer},
+    {"bPrintBlack", kPageRenderer},
+    {"nPrintBlack", kPageRenderer},
+    {"nTTFont", kPageRenderer},
+    {"SubTTFontName[0]", kPageRenderer},
+    {"SubPrnFontName[0]", kPageRenderer},
+    {"SubTTFontNameNumber[0]", kPageRenderer},
+    {"bySubPrnFontIndex[0]", kPageRenderer},
+    {"SubFontEntryNum", kPageRenderer},
+    {"byBindingUnit", kUnitOrInchCopy},
+    {"byImageShiftUnit", kUnitOrInchCopy},
+    {"byPB_UserPaperUnit", kUnitOrInchCopy},
+    {"byUnitOutUserDefPaper", kUnitOrInchCopy},
+    {"ImgShiftBackSide.nInterval2_Inch", kUnitOrInchCopy},
+    {"ImgShiftBackSide.nInterval_Inch", kUnitOrInchCopy},
+    {"ImgShiftBackSide.nX_Inch", kUnitOrInchCopy},
+    {"ImgShiftBackSide.nY_Inch", kUnitOrInchCopy},
+    {"ImgShiftFronSide.nInterval2_Inch", kUnitOrInchCopy},
+    {"ImgShiftFronSide.nInterval_Inch", kUnitOrInchCopy},
+    {"ImgShiftFronSide.nOffset_Inch", kUnitOrInchCopy},
+    {"ImgShiftFronSide.nX_Inch", kUnitOrInchCopy},
+    {"ImgShiftFronSide.nY_Inch", kUnitOrInchCopy},
+    {"nBindingDown_Inch", kUnitOrInchCopy},
+    {"nBindingUp_Inch", kUnitOrInchCopy},
+    {"rcMargin.*", kDerived},
+    {"sizOutPaper.*", kDerived},
+    {"sizOutUserDefPaperIN.*", kDerived},
+    {"sizPB_UserPaperIN.*", kDerived},
+    {"sizServerPaper.*", kDerived},
+    {"nResoV", kDerived},
+    {"nResoHV", kDerived},
+    {"nBitsPixel", kDerived},
+    {"bCreateForm", kOverlayForm},
+    {"nFormListPos", kOverlayForm},
+    {"nFormListPos2p", kOverlayForm},
+    {"bEnable2p", kOverlayForm},
+    {"bOverlay", kOverlayForm},
+    {"nOverlay", kOverlayForm},
+    {"nFormLaying", kOverlayForm},
+    {"dwOvlSrcType", kOverlayForm},
+    {"szOvlFname_PS", kOverlayForm},
+    {"bNumbering", kPjlVersionOne},
+    {"nNumberingColor", kPjlVersionOne},
+    {"nNumberingDensity", kPjlVersionOne},
+    {"nNumberingMode", kPjlVersionOne},
+    {"nNumberingStartNum", kPjlVersionOne},
+    {"nNumberingType", kPjlVersionOne},
+    {"bDateStamp", kPjlVersionOne},
+    {"nDateStampMode", kPjlVersionOne},
+    {"nDateStampType", kPjlVersionOne},
+    {"bUserAuth", kAuthentication},
+    {"szQZUserName", kAuthentication},
+    {"szQZUserKey", kAuthentication},
+    {"bAccountTrack", kAuthentication},
+    {"szQZSectionName", kAuthentication},
+    {"szQZSectionKey", kAuthentication},
+    {"nBoxHoldType", kAuthentication},
+    {"bNupBorder_ui", kBorderBox},
+    {"bPopupDocNameDlg", kDocumentNamePopup},
+    {"bChkBlankRatio", kBlankPages},
+    {"nChkBlankRatio", kBlankPages},
+    {"bPPTRmvWhiteBkg", kPresentation},
+    {"bHDDSave", kDiskOutput},
+    {"bPunch", kNoPunch},
+    {"nPunchNum", kNoPunch},
+    {"bRB_BackFace", kNoRingBinding},
+    {"bRB_FrontFace", kNoRingBinding},
+    {"CoverMFP.bUsePerPageSet", kPerPageList},
+    {"CoverMFP.nPerPageList", kPerPageList},
+    {"DateTimePageNo.bPN_PrintCoverCK", kDateTimeKind1},
+    {"DateTimePageNo.nPN_PrintCover", kDateTimeKind1},
+    {"DateTimePageNo.nPN_StartNum", kDateTimeKind1},
+    {"DateTimePageNo.nPN_StartPage", kDateTimeKind1},
+    {"bNupBorder", kLayoutPageDerived},
+    {"bPosterBorder", kLayoutPageDerived},
+    {"byNupPages", kLayoutPageDerived},
+    {"byPosterPages", kLayoutPageDerived},
+    {"byBookletOrder", kLayoutPageDerived},
+    {"byNupOrder", kUnused},
+    {"bPrintOrder", kUnused},
+    {"wBookletMargin", kUnused},
+    {"wBookletSheets", kUnused},
+    {"nLowDensity", kUnused},
+    {"bImgShiftBackAuto", kCopiedFrontToBack},
+    {"bBindingSame", kCopiedFrontToBack},
+    {"ImgShiftFronSide.bImgShiftPOD_Precision", kPreciseInterval},
+    {"ColorAdjustMFP.EachText.Others.nSmoothing", kSmoothingObjects},
+    {"ColorAdjustMFP.MatchAll.nBrightness", kDialog146},
+    {"ColorAdjustMFP.MatchAll.nContrast", kDialog146},
+    {"nDateFormat", kOlderCopyProtectFormats},
+    {"nTimeFormat", kOlderCopyProtectFormats},
+    {"nBackPattern", kCopyProtectPattern},
+    {"nStampType", kStampKind},
+    {"nRecordStamp", kRegisteredStamp},
+    {"szCPText", kDriverCopyProtectText},
+    {"szCPFontName", kDriverCopyProtectText},
+    {"ColorAdjustMFP.nMatchType", kColourAdjustObject},
+    {"byResolution", kResolutionByDots},
+    {"nPrintPosition", kPrintPositionPapers},
 };
 
 }  // namespace zmx
