@@ -2,7 +2,8 @@
 // switch that makes it count turned on), imported through the driver's own settings import and printed
 // with the printer's settings: the job must differ from the unchanged job, in its PJL lines or in its
 // page description, unless the key stands in the table of settings that by design change no job, with
-// its reason. A print setting that reaches nothing fails here.
+// its reason. A print setting that reaches nothing fails here. With ZT_MATRIX_SHOW set, each key's
+// difference is printed (for bringing the tables up to date).
 #include <gtest/gtest.h>
 
 #include <algorithm>
