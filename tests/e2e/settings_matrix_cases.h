@@ -30,6 +30,7 @@ inline constexpr KeyCase kKeyCases[] = {
     {"nLayoutMode", "1", "bLayout=1"},
     {"nPageLoopNum", "2", "bPageLoop=1"},
     {"nOutputMode", "2", nullptr},
+    {"nOutputMethod", "10", nullptr},
     {"nNup", "2", "bNup=1"},
     {"nPageLayout", "1", "bNup=1 nNup=2"},
     {"bPageBorder", "0", "bNup=1 nNup=2"},
