@@ -92,6 +92,7 @@ class PrinterSheet : public zt::MachineTest {
       HWND page = automation::SheetPage(sheet);
       for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1078))) v.options.push_back(Narrow(line));
       for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1844))) v.trays.push_back(Narrow(line));
+      if (const char* look = std::getenv("PRN_LOOK")) automation::SavePng(sheet, std::string(look) + "/configure.png");
       if (act) act(sheet, page, v);
       automation::PressSheetButton(sheet, ok ? PSBTN_OK : PSBTN_CANCEL);
     });
