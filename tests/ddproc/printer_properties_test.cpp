@@ -337,9 +337,8 @@ TEST_F(PrinterSheet, TheDevicePagesOpenWithTheStoredDevicePapers) {
   EXPECT_NE(v.trays[0].find("Banner 450"), std::string::npos) << Join(v.trays);
 }
 
-// The model's on-line order flag decides whether Order On-line is offered; it opens the model's order
-// page.
-TEST_F(PrinterSheet, OrderOnlineFollowsTheModelsFlag) {
+// The shipped model offers on-line ordering: Order On-line opens its order page.
+TEST_F(PrinterSheet, TheShippedModelOffersOrderingOnline) {
   StartAgent(kModelCommunity);
   bool usable = false;
   Open(false, [&usable](HWND, HWND page, Visit&) {
