@@ -21,6 +21,7 @@
 #include "startup/startup.h"
 #include "win/modules.h"
 #include "win/ports.h"
+#include "win/registry.h"
 #include "win/spooler.h"
 #include "win/sync.h"
 
@@ -234,6 +235,32 @@ TEST_F(PostcardUnitTest, TheAcquisitionResendsAfterALostReply) {
     for (DWORD i = 0; i < q.nOptionCount; ++i) named = named || q.pOptions[i].szValueName[0] != 0;
     EXPECT_TRUE(named) << "the full query after the wait fills the options";
     FreeDevOptionNames(&q);
+}
+
+}  // namespace
+
+namespace {
+
+// A USB printer port is the port of a USB printing device, whatever monitor's name the port has.
+TEST_F(PostcardUnitTest, UsbPortsAreThoseOfTheUsbPrintingDevices) {
+    ASSERT_TRUE(PlatAddPort(u"USB001", u"USB Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    ASSERT_TRUE(PlatAddPort(u"USB002", u"Another Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    ASSERT_TRUE(PlatAddPort(u"DOT4_001", u"Another Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\OTHERMAKER\\7&2\\Device Parameters", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t port[] = u"dot4_001";
+    RegSetValueExW(key, u"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof port);
+    RegCloseKey(key);
+    EXPECT_TRUE(IsUsbPrinterPort(u"USB001"));
+    EXPECT_TRUE(IsUsbPrinterPort(u"DOT4_001")) << "named by a USB printing device, the case aside";
+    EXPECT_FALSE(IsUsbPrinterPort(u"USB002")) << "a port's name alone makes no USB printer";
+    EXPECT_FALSE(IsUsbPrinterPort(u"USB003"));
+    PlatSetVersion(4, 0, 1381);
+    EXPECT_FALSE(IsUsbPrinterPort(u"USB001"));
+    PlatSetVersion(6, 1, 7601);
 }
 
 }  // namespace
