@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "dd_module.h"
+#include "list_columns.h"
 #include "device_lists_ui.h"
 #include "doc_defaults.h"
 #include "devoption.h"
@@ -241,6 +242,48 @@ void FillMediaList(HWND dialog) {
   for (int c : g_media.columnOf)
     if (c >= 0) ++columns;
   g_media.columnCount = columns;
+}
+
+// The columns as wide as their texts; a list that cannot show them all grows, and the dialog with it,
+// so that the last column stays in sight.
+void FitListToTexts(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kList);
+  if (!list) return;
+  const int orient = g_media.columnOf[kColOrient];
+  const int total = FitListColumnsToTexts(list, orient >= 0 ? 1u << orient : 0u);
+  RECT client{};
+  GetClientRect(list, &client);
+  const int grow = total - (client.right - client.left);
+  if (grow <= 0) {
+    // Room to spare goes to the last column.
+    const int last = g_media.columnCount - 1;
+    if (last >= 0)
+      SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(last),
+                   SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(last), 0) - grow);
+    return;
+  }
+  auto widen = [grow](HWND w) {
+    RECT r{};
+    if (!w || !GetWindowRect(w, &r)) return;
+    SetWindowPos(w, nullptr, 0, 0, r.right - r.left + grow, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  // What spans the dialog (the group, the list, the rule above the buttons) grows; the buttons at its
+  // right edge move along.
+  RECT inside{};
+  GetClientRect(dialog, &inside);
+  for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!GetWindowRect(w, &r)) continue;
+    POINT corner[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ScreenToClient(dialog, &corner[0]);
+    ScreenToClient(dialog, &corner[1]);
+    const bool spans = corner[0].x < inside.right / 4 && corner[1].x > inside.right * 3 / 4;
+    const int id = GetDlgCtrlID(w);
+    if (spans) widen(w);
+    else if (id == IDOK || id == IDCANCEL || id == 9)
+      SetWindowPos(w, nullptr, corner[0].x + grow, corner[0].y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  widen(dialog);
 }
 
 void SelectListRow(HWND dialog, int item, bool ensureVisible) {
@@ -666,6 +709,7 @@ void Init(HWND dialog, const MediaVariant& v, LPARAM lParam) {
   if (v.tips) EnumChildWindows(dialog, ExtendedUi, 0);
   SetUpColumns(dialog);
   FillMediaList(dialog);
+  FitListToTexts(dialog);
   SelectListRow(dialog, 0, false);
   FillCombos(dialog);
   SelectAll(dialog);

@@ -60,14 +60,9 @@ LONG QueryDevice(DWORD mask, LONG usb, LPCSTR address, LPCWSTR printerName, DEVO
                  DWORD* traysChanged, HANDLE printer, WaitDialog* wait) {
     CHAR community[64] = {};
     GetSnmpCommunity(printer, community, sizeof community);
-    const ModelData* m = ProcModel();
     if (ResendTime() != 0) {
-        DeviceQueryWaitInfo record = {};
-        record.nWaitSeconds = m && m->SNMP_MIBResendTime > 0 ? m->SNMP_MIBResendTime : 7;
-        record.bCheckOnly = m ? m->SNMP_MIBResend : 0;
-        record.pWaitDialog = wait;
-        record.nPollMs = 500;
-        record.nMessage = 550;
+        DeviceQueryWaitInfo record;
+        FillDeviceQueryWait(&record, wait);
         const LONG r = DeviceOptionRequest(mask, 0, usb, address, DDProcModule(), printerName, TRUE, TRUE, 0, 0, 0, d,
                                            nullptr, nullptr, 0, community, &record);
         if (r != 0) return r;

@@ -160,6 +160,8 @@ HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTab
 // WM_INITDIALOG of a device page or popup: keeps the page's parameter for the later messages and
 // runs init over it; 0 for any other message.
 BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*));
+// The device's custom-paper table read from the printer once per session (models with device papers).
+void LoadDevicePapersOnce(const void* session);
 // The custom papers of the device are read again when a page next opens.
 void ForgetDevicePapers(const void* session);
 

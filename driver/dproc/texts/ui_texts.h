@@ -73,6 +73,9 @@ void SetLoaderText(LPCSTR name, const WCHAR* text);  // an empty text changes no
 const CHAR* LoaderAnsiText(LPCSTR name);  // "ConsumURL", "DLFileName"
 BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text);  // for tests; 0 for another name
 BYTE LoaderMarvuFlag();
+// The model's on-line order flag ("OnlineOrder" of "ConsumSetting": "Enable" sets it).
+BYTE LoaderOnlineOrderFlag();
+void SetLoaderOnlineOrderFlag(BYTE on);  // for tests
 
 // The tables of the loader, fresh (texts empty, lists as compiled, single texts built in), and their
 // release. deferDisplayTables: the display-text tables are built at their first read

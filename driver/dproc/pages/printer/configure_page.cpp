@@ -8,7 +8,9 @@
 
 #include "constraints/constraint_engine.h"
 #include "device/qrvx_client.h"
+#include "device/control_info.h"
 #include "device/devconfig.h"
+#include "device/user_store.h"
 #include "device_options.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -249,8 +251,15 @@ void UpdateControls(HWND hDlg, const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const CHAR* address = SessionDeviceAddress(session);
   if (!d || !c) return;
-  EnableShown(GetDlgItem(hDlg, kTraySetting), TRUE);
-  EnableShown(GetDlgItem(hDlg, kValueCombo), TRUE);
+  if (d->nAutoAcquisition && c->bDeviceAnswered) {
+    // A machine that speaks the web service gives the options itself.
+    HWND values = GetDlgItem(hDlg, kValueCombo);
+    if (GetDeviceApiVersion(d) != 0) EnableWindow(values, FALSE);
+    else EnableShown(values, TRUE);
+  } else {
+    EnableShown(GetDlgItem(hDlg, kTraySetting), TRUE);
+    EnableShown(GetDlgItem(hDlg, kValueCombo), TRUE);
+  }
   if (c->bKeyFromDevice && d->nAutoAcquisition) {
     EnableWindow(GetDlgItem(hDlg, kKeyCheck), FALSE);
     EnableWindow(GetDlgItem(hDlg, kKeyEdit), FALSE);
@@ -421,6 +430,7 @@ void Initialise(HWND hDlg, const void* session) {
   LimitTextBox(hDlg, session, kKeyEdit, 20);
   FillOptionList(hDlg, session);
   SendMessageW(list, LB_SETCURSEL, 0, 0);
+  LoadDevicePapersOnce(session);
   if (DeviceConfig(session)) DeviceConfig(session)->bDevicePapersPending = 0;
   InitMediaTypeListColumns(hDlg);
   const ModelData* m = ProcModel();
@@ -488,11 +498,17 @@ void Apply(HWND hDlg, const void* session) {
   const DEVOPTION* d = GetDevOption(session);
   if (m && d && m->InterimAuthenticSetting) {
     // The authentication kind the user's print-time dialogs follow.
-    HKEY key = nullptr;
-    if (OpenPrinterUserKey(session, u"Authentication", &key)) {
-      const DWORD type = static_cast<DWORD>(AuthTypeCode(d));
-      RegSetValueExW(key, u"AuthType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof type);
-      RegCloseKey(key);
+    const HANDLE printer = GetSessionPrinter(session);
+    const LONG type = AuthTypeCode(d);
+    WriteAuthTypeValue(printer, static_cast<BYTE>(type));
+    // Into or out of the interim server: what the user's logins kept belongs to the other mode.
+    if ((type == 4) != (g_wasInterSV != 0)) {
+      for (const WCHAR* value : {u"ControlInfo", u"RenewalFlag", u"InterimUI", u"InterimUITmp"})
+        DeleteMiddleServerValue(printer, value);
+      WriteUpdateFlag(printer, 1);
+      WriteResetFlag(printer, 0);
+      WriteUserTypeValue(printer, 0);
+      g_wasInterSV = type == 4;
     }
   }
   StorePassword(session);

@@ -7,6 +7,7 @@
 
 #include "device_options.h"
 #include "constraints/constraint_engine.h"
+#include "dialogs/device/popup_layout.h"
 #include "dialogs/device/security_settings_dialogs.h"
 #include "device/devconfig.h"
 #include "dproc_exports.h"
@@ -25,6 +26,7 @@
 #include "win/prsht.h"
 #include "win/registry.h"
 #include "pages/document/mytab/mytab.h"
+#include "pages/document/page_frame.h"
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
@@ -38,6 +40,11 @@ enum : int {
   kSecurePrint = 3489,
 };
 constexpr int kStopIcons[] = {2503, 3286, 3464, 3494};
+constexpr HelpPair kHelpTable[] = {
+    {kEmf, 8040},          {kConstMsg, 8050},    {kServerForm, 8060},   {kFirstSheet, 8075},
+    {kHardSecurity, 8080}, {kOverlayShared, 8089}, {kOverlayFolder, 8091}, {kPreserve, 8215},
+    {kMyTab, 8200},        {kCustomPaper, 8070}, {kAuthSetting, 8096},  {kSecurePrint, 8214},
+    {1104, DWORD(-1)},     {1015, DWORD(-1)},    {1016, DWORD(-1)},     {0, 0}};
 
 // Process-wide, as the page keeps them: the last Settings page made wins.
 SHORT g_preserveAtStart = 0;
@@ -161,10 +168,7 @@ void Initialise(HWND hDlg, const void* session) {
   ShowDlgItem(hDlg, kHardSecurity, m->HardSecurityMode != 0);
   ShowDlgItem(hDlg, kSecurePrint, m->FixSecurePrint || m->PopupUserSettingDlg || m->SecurePrintModeChoice);
   ShowDlgItem(hDlg, 3494, FALSE);
-  if (m->SetCustomPaper_Device) {
-    DeviceConfigArea* c = DeviceConfig(session);
-    if (c && !c->bPapersLoaded) c->bPapersLoaded = 1;
-  }
+  LoadDevicePapersOnce(session);
   for (int id : {3286, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
   LONG access = m->MyTab_Open_User;
   const HANDLE printer = GetSessionPrinter(session);
@@ -320,7 +324,8 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
       return DrawDevicePageItem(hDlg, kPage, session, reinterpret_cast<const DRAWITEMSTRUCT*>(lp), kStopIcons,
                                 std::size(kStopIcons));
     }
-    case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 8000); return 1;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerHelpMessage(msg, wp, lp, kHelpTable) ? 1 : 0;
     case WM_DESTROY: ForgetDevicePapers(session); return 0;
     default: return 0;
   }
