@@ -273,6 +273,40 @@ TEST(EngineClip, TheClipPathIsTheSameEachTimeItIsAskedFor) {
   PlatDeleteClip(clip);
   PlatDeleteClip(rects);
   EngDeletePath(shape);
+
+  // A clip of 400 rectangles in a checkerboard, given in no order: enumerated in each direction.
+  std::vector<RECTL> board;
+  for (LONG i = 399; i >= 0; --i) {
+    const LONG row = i / 20, col = (i % 20) * 2 + row % 2;
+    board.push_back({col * 10, row * 10, col * 10 + 10, row * 10 + 10});
+  }
+  CLIPOBJ* many = PlatCreateClip(board.data(), static_cast<ULONG>(board.size()), nullptr, 0);
+  ASSERT_NE(many, nullptr);
+  auto enumerate = [many](ULONG direction) {
+    std::vector<RECTL> out;
+    EXPECT_EQ(CLIPOBJ_cEnumStart(many, TRUE, CT_RECTANGLES, direction, 0), 400u);
+    struct {
+      ULONG c;
+      RECTL arcl[7];
+    } buf;
+    BOOL more;
+    do {
+      more = CLIPOBJ_bEnum(many, sizeof buf, reinterpret_cast<ULONG*>(&buf));
+      out.insert(out.end(), buf.arcl, buf.arcl + buf.c);
+    } while (more);
+    return out;
+  };
+  const std::vector<RECTL> down = enumerate(CD_RIGHTDOWN), up = enumerate(CD_LEFTUP), any = enumerate(CD_ANY);
+  ASSERT_EQ(down.size(), 400u);
+  ASSERT_EQ(up.size(), 400u);
+  for (size_t i = 0; i < down.size(); ++i) {
+    EXPECT_EQ(down[i].top, static_cast<LONG>(i / 20) * 10);
+    EXPECT_EQ(down[i].left, static_cast<LONG>((i % 20) * 2 + (i / 20) % 2) * 10);
+    EXPECT_EQ(up[i].left, down[399 - i].left) << "bottom first, right to left";
+    EXPECT_EQ(up[i].top, down[399 - i].top);
+    EXPECT_EQ(any[i].left, down[i].left);
+  }
+  PlatDeleteClip(many);
 }
 
 struct Realized {

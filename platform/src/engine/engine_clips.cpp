@@ -146,8 +146,18 @@ WINPLAT_API CLIPOBJ* APIENTRY PlatCreateClip(const RECTL* rects, ULONG count, co
     c->co = CLIPOBJ{iUniq, trivialBounds ? *trivialBounds : RECTL{0, 0, 0, 0}, DC_TRIVIAL, FC_RECT, TC_RECTANGLES, 0};
     return &c->co;
   }
-  Region all;
-  for (ULONG i = 0; i < count; ++i) all = Region::Combine(all, Region::FromRect(rects[i]), RGN_OR);
+  // Joined pairwise, so that n rectangles cost n log n and not a join of each into the growing whole.
+  std::vector<Region> parts;
+  parts.reserve(count);
+  for (ULONG i = 0; i < count; ++i) parts.push_back(Region::FromRect(rects[i]));
+  while (parts.size() > 1) {
+    std::vector<Region> joined;
+    joined.reserve((parts.size() + 1) / 2);
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) joined.push_back(Region::Combine(parts[i], parts[i + 1], RGN_OR));
+    if (parts.size() % 2) joined.push_back(std::move(parts.back()));
+    parts = std::move(joined);
+  }
+  const Region all = std::move(parts.front());
   if (all.empty()) {
     delete c;
     return Invalid<CLIPOBJ*>(nullptr);

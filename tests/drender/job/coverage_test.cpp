@@ -1,5 +1,5 @@
 // Page coverage of the blank-ratio check: the drawn areas a page records, and the share of the page they
-// cover once painted into the engine's one-bit bitmap.
+// cover, counted once each whatever the overlaps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
