@@ -58,7 +58,7 @@ class CoveredRuns {
   std::vector<uint64_t> length_;
 };
 
-// 0 when the work memory cannot be had.
+// False when the work memory cannot be had.
 bool CountCovered(const RECTL* areas, DWORD count, DWORD width, DWORD height, uint64_t& covered) {
   covered = 0;
   try {

@@ -22,6 +22,7 @@ void Describe(EngineClip& out, const Region& visible) {
   out.co.fjOptions = 0;
   out.co.iUniq = summary->hash;
   out.outline = out.co.iDComplexity == DC_COMPLEX ? visible.outline : nullptr;
+  out.enumerated = nullptr;  // an enumeration starts over on the new rectangles
   out.cursor = 0;
 }
 
@@ -32,6 +33,7 @@ bool MakeClip(EngineClip& out, const Region* clip, const RECTL& surface) {
     out.rectList.reset();
     out.outline.reset();
     out.co = CLIPOBJ{0, surface, DC_TRIVIAL, FC_RECT, TC_RECTANGLES, 0};
+    out.enumerated = nullptr;
     out.cursor = 0;
     return true;
   }
