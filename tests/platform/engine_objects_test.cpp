@@ -268,6 +268,22 @@ TEST(EngineClip, TheClipPathIsTheSameEachTimeItIsAskedFor) {
   EXPECT_TRUE(boxes[3].second & PD_CLOSEFIGURE);
   EXPECT_EQ(r1->cCurves, 9u);
   EXPECT_TRUE(SamePoints(AllPoints(r2), boxes));
+  // Asked in turns, each clip still gives its own path.
+  PATHOBJ* turn = CLIPOBJ_ppoGetPath(clip);
+  EXPECT_TRUE(SamePoints(AllPoints(turn), got));
+  EngDeletePath(turn);
+  // A clip made after another is gone gives its own rectangles, wherever it lies.
+  for (LONG shift = 1; shift <= 3; ++shift) {
+    const RECTL moved[] = {{shift, 0, 10, 10}, {20, 0, 30 + shift, 10}};
+    CLIPOBJ* next = PlatCreateClip(moved, 2, nullptr, 0);
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(next);
+    const auto pts = AllPoints(path);
+    ASSERT_EQ(pts.size(), 8u);
+    EXPECT_EQ(pts[0].first.x, shift * 16);
+    EXPECT_EQ(pts[5].first.x, (30 + shift) * 16);
+    EngDeletePath(path);
+    PlatDeleteClip(next);
+  }
   EngDeletePath(r1);
   EngDeletePath(r2);
   PlatDeleteClip(clip);

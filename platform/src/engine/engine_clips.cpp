@@ -1,6 +1,8 @@
 // Clip objects: the complexity and bounds GDI gives a drawing's clip, the enumeration of its rectangles,
 // its outline as a path, and the clip builders of tests.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "draw_engine.h"
 #include "win/gdi.h"
@@ -107,37 +109,78 @@ WINPLAT_API BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
   return c->cursor < from.size() ? TRUE : FALSE;
 }
 
-// Built in one go, each figure closed on its last point: a fill's cost stays linear in the clip's size.
-WINPLAT_API PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
-  EngineClip* c = EngineClip::Of(pco);
-  if (!c) return Invalid<PATHOBJ*>(nullptr);
-  auto* p = new EnginePath;
-  p->heap = true;
-  auto figure = [p](const POINTFIX* pts, size_t n) {
-    p->points.insert(p->points.end(), pts, pts + n);
-    p->types.push_back(kPtMoveTo);
-    p->types.insert(p->types.end(), n - 1, kPtLineTo);
-    p->types.back() |= kPtClose;
+namespace {
+
+// A clip's path as handed out: points, kinds and the counts of the PATHOBJ.
+struct ClipPath {
+  std::vector<POINTFIX> points;
+  std::vector<BYTE> types;
+  FLONG fl = 0;
+  ULONG curves = 0;
+};
+
+// Built in one go, each figure closed on its last point.
+std::shared_ptr<const ClipPath> BuildClipPath(const EngineClip& c) {
+  auto out = std::make_shared<ClipPath>();
+  auto figure = [&out](const POINTFIX* pts, size_t n) {
+    out->points.insert(out->points.end(), pts, pts + n);
+    out->types.push_back(kPtMoveTo);
+    out->types.insert(out->types.end(), n - 1, kPtLineTo);
+    out->types.back() |= kPtClose;
+    out->curves += static_cast<ULONG>(n - 1);
   };
-  if (c->outline) {
+  if (c.outline) {
     size_t total = 0;
-    for (const auto& f : *c->outline) total += f.size() >= 2 ? f.size() : 0;
-    p->points.reserve(total);
-    p->types.reserve(total);
-    for (const auto& f : *c->outline)
+    for (const auto& f : *c.outline) total += f.size() >= 2 ? f.size() : 0;
+    out->points.reserve(total);
+    out->types.reserve(total);
+    for (const auto& f : *c.outline)
       if (f.size() >= 2) figure(f.data(), f.size());
   } else {
-    const std::vector<RECTL> trivial{c->co.rclBounds};
-    const std::vector<RECTL>& rects = c->co.iDComplexity == DC_TRIVIAL ? trivial : c->rects();
-    p->points.reserve(4 * rects.size());
-    p->types.reserve(4 * rects.size());
+    const std::vector<RECTL> trivial{c.co.rclBounds};
+    const std::vector<RECTL>& rects = c.co.iDComplexity == DC_TRIVIAL ? trivial : c.rects();
+    out->points.reserve(4 * rects.size());
+    out->types.reserve(4 * rects.size());
     for (const RECTL& r : rects) {
       const POINTFIX corners[4] = {{r.left * 16, r.top * 16}, {r.right * 16, r.top * 16},
                                    {r.right * 16, r.bottom * 16}, {r.left * 16, r.bottom * 16}};
       figure(corners, 4);
     }
   }
-  p->Update();
+  return out;
+}
+
+// The path of the clip state drawn last: a driver asks for it with every fill while the clip stays.
+// Keyed by the outline or rectangles it was built from, which live as long as that clip state.
+std::mutex g_lastPathLock;
+std::weak_ptr<const void> g_lastSource;
+std::shared_ptr<const ClipPath> g_lastPath;
+
+std::shared_ptr<const ClipPath> PathOf(const EngineClip& c) {
+  std::shared_ptr<const void> source;
+  if (c.outline) source = c.outline;
+  else if (c.co.iDComplexity != DC_TRIVIAL) source = c.rectList;
+  if (!source) return BuildClipPath(c);
+  std::lock_guard<std::mutex> lock(g_lastPathLock);
+  if (g_lastPath && g_lastSource.lock() == source) return g_lastPath;
+  g_lastPath = BuildClipPath(c);
+  g_lastSource = source;
+  return g_lastPath;
+}
+
+}  // namespace
+
+// The path handed out is the driver's own copy; its cost stays linear in the clip's size.
+WINPLAT_API PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
+  EngineClip* c = EngineClip::Of(pco);
+  if (!c) return Invalid<PATHOBJ*>(nullptr);
+  const std::shared_ptr<const ClipPath> built = PathOf(*c);
+  auto* p = new EnginePath;
+  p->heap = true;
+  p->points = built->points;
+  p->types = built->types;
+  p->po.fl = built->fl;
+  p->po.cCurves = built->curves;
   return &p->po;
 }
 
