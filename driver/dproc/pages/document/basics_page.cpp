@@ -588,8 +588,10 @@ INT_PTR OnPaperSize(HWND page, const void* param) {
         ReadPaperSize(page, param);
     }
     if (!repeat) {
+        HoldPaperViewValue(param, HELD_PAPER_SIZE, oldCode);
         const LONG answer = PageConstraints(page, g_toolTip, 1000);
-        if (answer == 100 || answer == 101) {
+        ReleaseHeldValues(param);
+        if (RefusedAnswer(answer)) {
             restore();
             if (popupAccepted) Reactivate(page, param);
             else PageConstraints(page, g_toolTip, 0);
@@ -627,13 +629,14 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
             return 1;
         }
     }
-    const LONG answer = RunChange(Road(page, param, 1040), {OEM_MEMBER(o, nOutPaperSize), OEM_MEMBER(o, sizOutPaper),
-                                                            OEM_MEMBER(o, sizOutUserDefPaperMM)},
-                                  ReadOutPaperSize, [](HWND p, const void* s) {
-                                      SelectByCode(p, 1040, Settings(s)->nOutPaperSize);
-                                      UpdatePaperDimensions(s);
-                                  });
-    (void)answer;
+    RunChange(Road(page, param, 1040),
+              {OEM_MEMBER(o, nOutPaperSize), OEM_MEMBER(o, sizOutPaper), OEM_MEMBER(o, sizOutUserDefPaperMM)},
+              ReadOutPaperSize,
+              [](HWND p, const void* s) {
+                  SelectByCode(p, 1040, Settings(s)->nOutPaperSize);
+                  UpdatePaperDimensions(s);
+              },
+              {HeldPaper(HELD_OUT_PAPER_SIZE, oldCode)});
     MarkPaperProfileMismatches(page, param, 3339);
     if (o->nOutPaperSize != oldCode) {
         NormalizeStaplePosition(Model(), o);
@@ -712,7 +715,8 @@ INT_PTR OnOrientation(HWND page, const void* param, int id) {
               [](HWND p, const void* s) {
                   SetCheck(p, 1020, Settings(s)->nOrientation != 2);
                   SetCheck(p, 1023, Settings(s)->nOrientation == 2);
-              });
+              },
+              {HeldPaper(HELD_ORIENTATION, old)});
     if (o->nOrientation != old && NormalizeForOrientation(param)) MarkChanged(page, param, true);
     Repaint(page, 1211);
     Refresh(page, param);
@@ -741,7 +745,8 @@ INT_PTR OnSource(HWND page, const void* param) {
               [](HWND p, const void* s) {
                   SelectByCode(p, 1006, Settings(s)->nDefaultSource);
                   SelectByCode(p, 1003, Settings(s)->nMediaType);
-              });
+              },
+              {HeldPrinter(HELD_DEFAULT_SOURCE, old)});
     CheckStopEntryPapers(page, param, 3014);
     if (o->nDefaultSource != old) LoadSourceType(page, o);
     Refresh(page, param);

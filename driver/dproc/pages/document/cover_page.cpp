@@ -48,7 +48,6 @@ constexpr WORD kTemplate = 203;
 constexpr WORD kInfoIcon = 32516;
 
 HWND g_toolTip = nullptr;
-bool g_spinPending = false;  // the next edit notice comes from an up-down step
 
 // One inserter cover: its check box, tray combo, count edit with up-down and range label, the
 // members it edits and the model's range of its count.
@@ -310,15 +309,14 @@ void ArrangeCoverPageControls(HWND page, const void* param) {
 
 // ---- Change handlers --------------------------------------------------------------------------------
 
-// After the pass of a change: hint (not for the paper name and profile combos), the changed marks,
-// the state refresher and the preview.
-void Finish(HWND page, const void* param, bool changed, bool hint = true) {
-    if (hint) ShowHintText(page, param, kHook, TRUE);
-    if (changed) MarkChanged(page, param, true);
-    Refresh(page, param);
-}
+void MarkPositions(HWND page, const void* param) { MarkFinishingPositions(page, param); }
 
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
+ChangeRoad Road(HWND page, const void* param, WORD control) {
+    ChangeRoad road{page, param, g_toolTip, control, kHook};
+    road.afterPass = MarkPositions;
+    road.refresh = Refresh;
+    return road;
+}
 
 LONG Pass(HWND page, const void* param, WORD control) {
     const LONG answer = PageConstraints(page, g_toolTip, control);
@@ -326,44 +324,19 @@ LONG Pass(HWND page, const void* param, WORD control) {
     return answer;
 }
 
-// A check box or combo on the common road: the member's bytes kept, the new value written, the pass,
-// the old bytes back on refusal. Returns whether the member changed.
-// Members are 8 or 16 bits wide; the record is packed, so they are read and written as bytes.
-LONG Read(Member m) {
-    if (m.size == 1) return *static_cast<const BYTE*>(m.at);
-    SHORT v;
-    std::memcpy(&v, m.at, sizeof v);
-    return v;
-}
-
-void Write(Member m, LONG value) {
-    if (m.size == 1) {
-        *static_cast<BYTE*>(m.at) = static_cast<BYTE>(value);
-        return;
-    }
-    const SHORT v = static_cast<SHORT>(value);
-    std::memcpy(m.at, &v, sizeof v);
-}
-
+// A check box or combo's 8- or 16-bit member on the road; true when it changed.
 bool Change(HWND page, const void* param, WORD control, Member member, LONG value, bool held = false,
             PrinterViewHeldSlot slot = PRINTER_VIEW_HELD_SLOTS) {
-    const LONG old = Read(member);
-    if (held) HoldPrinterViewValue(param, slot, old);
-    Write(member, value);
-    if (Refused(Pass(page, param, control))) {
-        Write(member, old);
-        ShowSettings(page, param);
-    }
-    if (held) ReleaseHeldValues(param);
-    return Read(member) != old;
+    const ChangeRoad road = Road(page, param, control);
+    if (!held) return ChangeValue(road, member, value, ShowSettings).changed;
+    return ChangeValue(road, member, value, ShowSettings, {HeldPrinter(slot, ReadMember(member))}).changed;
 }
 
-LONG CountNow(HWND page, const InsertCount& c) {
-    BOOL ok = FALSE;
-    return static_cast<LONG>(GetDlgItemInt(page, c.edit, &ok, FALSE));
-}
+TypedCount Typed(const InsertCount& c) { return {c.edit, c.spin, c.low, c.high, 54}; }
 
-bool InRange(const InsertCount& c, LONG n) { return n >= c.low && n <= c.high; }
+LONG CountNow(HWND page, const InsertCount& c) { return TypedNumber(page, Typed(c)); }
+
+bool InRange(const InsertCount& c, LONG n) { return CountInRange(Typed(c), n); }
 
 Member CountMember(OEMDEV* o, const InsertCount& c) {
     return &c == &g_front ? OEM_MEMBER(o, CoverMFP.nPIFCoverNum) : OEM_MEMBER(o, CoverMFP.nPIBCoverNum);
@@ -372,20 +345,17 @@ Member CountMember(OEMDEV* o, const InsertCount& c) {
 INT_PTR OnInsertCover(HWND page, const void* param, const InsertCount& c) {
     OEMDEV* o = Settings(param);
     const Member on = &c == &g_front ? OEM_MEMBER(o, CoverMFP.bPIFCover) : OEM_MEMBER(o, CoverMFP.bPIBCover);
-    const bool changed =
-        Change(page, param, static_cast<WORD>(c.check), on, IsChecked(page, c.check) ? 1 : 0, true, c.heldOn);
-    ShowHintText(page, param, kHook, TRUE);
-    if (changed) MarkChanged(page, param, true);
+    Change(page, param, static_cast<WORD>(c.check), on, IsChecked(page, c.check) ? 1 : 0, true, c.heldOn);
     if (HWND tray = GetDlgItem(page, c.tray)) InvalidateRect(tray, nullptr, TRUE);
     // A count left out of range while the cover is off takes the default again.
     if (!IsChecked(page, c.check) && HasControl(page, c.edit) && !InRange(c, CountNow(page, c))) {
         if (const OEMDEV* d = GetDefaultSettings(Model(), param)) TakeDefault(CountMember(o, c), o, d);
-        ShowCount(page, c, static_cast<SHORT>(Read(CountMember(o, c))));
+        ShowCount(page, c, static_cast<SHORT>(ReadMember(CountMember(o, c))));
         Pass(page, param, 0);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
+        Refresh(page, param);
     }
-    Refresh(page, param);
     return 1;
 }
 
@@ -403,7 +373,7 @@ INT_PTR OnCheck(HWND page, const void* param, WORD id) {
             break;
         default: return 0;
     }
-    Finish(page, param, changed);
+    (void)changed;
     return 1;
 }
 
@@ -418,8 +388,8 @@ INT_PTR OnRowCombo(HWND page, const void* param, WORD id, Member member, bool he
     if (id == 1311 && changed && (o->nDuplex == 3 || o->nDuplex == 4)) {
         o->nBackCoverTray = o->nFrontCoverTray;
         SelectRowByValue(page, 1316, o->nBackCoverTray);
+        Refresh(page, param);
     }
-    Finish(page, param, changed);
     return 1;
 }
 
@@ -428,99 +398,52 @@ INT_PTR OnPerPageList(HWND page, const void* param) {
     if (!row) return 1;
     OEMDEV* o = Settings(param);
     ConstraintWorkArea* w = Engine(param);
-    const Member list = OEM_MEMBER(o, CoverMFP.nPerPageList);
-    const LONG old = Read(list);
-    Write(list, row->nValue);
-    if (w) w->PerPage.nCurrentList = row->nValue - 1;
-    if (Refused(Pass(page, param, 1222))) {
-        Write(list, old);
-        if (w) w->PerPage.nCurrentList = old - 1;
-        ShowSettings(page, param);
-    }
-    Finish(page, param, Read(list) != old);
+    RunChange(
+        Road(page, param, 1222), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
+        [&](HWND, const void*) {
+            o->CoverMFP.nPerPageList = static_cast<decltype(o->CoverMFP.nPerPageList)>(row->nValue);
+            if (w) w->PerPage.nCurrentList = row->nValue - 1;
+            return true;
+        },
+        [&](HWND p, const void* s) {
+            if (w) w->PerPage.nCurrentList = o->CoverMFP.nPerPageList - 1;
+            ShowSettings(p, s);
+        });
     return 1;
 }
 
 INT_PTR OnEntryName(HWND page, const void* param, bool front) {
     OEMDEV* o = Settings(param);
     OemTrayEntryName* record = front ? o->TrayEntryNameSetInfo.FCTaryEntryName : o->TrayEntryNameSetInfo.BCTaryEntryName;
-    OemTrayEntryName kept;
-    std::memcpy(&kept, record, sizeof kept);
-    const BOOL stored = front ? GetEntryNameForFrontCover(page, param) : GetEntryNameForBackCover(page, param);
-    if (!stored) return 0;
     const int id = front ? 3020 : 3023;
-    if (Refused(Pass(page, param, static_cast<WORD>(id)))) {
-        std::memcpy(record, &kept, sizeof kept);
-        SelectComboByEntryId(page, id, record);
-    }
-    OemTrayEntryName now;
-    std::memcpy(&now, record, sizeof now);
-    Finish(page, param, now.nEntryNameIndex != kept.nEntryNameIndex, false);
-    return 1;
+    ChangeRoad road = Road(page, param, static_cast<WORD>(id));
+    road.hint = false;
+    bool stored = false;
+    RunChange(
+        road, {Member{record, sizeof *record}},
+        [front, &stored](HWND p, const void* s) {
+            stored = (front ? GetEntryNameForFrontCover(p, s) : GetEntryNameForBackCover(p, s)) != FALSE;
+            return stored;
+        },
+        [record, id](HWND p, const void*) { SelectComboByEntryId(p, id, record); });
+    return stored ? 1 : 0;
 }
 
 INT_PTR OnProfile(HWND page, const void* param, bool front) {
     OEMDEV* o = Settings(param);
     OemPaperProfile* ref = front ? &o->FCoverPPFValue : &o->BCoverPPFValue;
-    OemPaperProfile kept;
-    std::memcpy(&kept, ref, sizeof kept);
     const int id = front ? 3307 : 3310;
-    if (!GetProfileRefCombo(page, id, ref)) return 0;
-    if (Refused(Pass(page, param, static_cast<WORD>(id)))) {
-        std::memcpy(ref, &kept, sizeof kept);
-        SetProfileRefCombo(page, id, ref);
-    }
-    OemPaperProfile now;
-    std::memcpy(&now, ref, sizeof now);
-    Finish(page, param, now.nPPFIndex != kept.nPPFIndex, false);
-    return 1;
-}
-
-INT_PTR OnCountTyped(HWND page, const void* param, const InsertCount& c) {
-    if (g_spinPending) {
-        g_spinPending = false;
-    } else {
-        SendDlgItemMessageW(page, c.spin, UDM_SETPOS32, 0, CountNow(page, c));
-    }
-    OEMDEV* o = Settings(param);
-    const LONG old = Read(CountMember(o, c));
-    BOOL ok = FALSE;
-    const INT typed = static_cast<INT>(GetDlgItemInt(page, c.edit, &ok, TRUE));
-    if (ok) {
-        Write(CountMember(o, c), typed);
-        if (Read(CountMember(o, c)) != old) MarkChanged(page, param, true);
-    }
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnCountLeft(HWND page, const void* param, const InsertCount& c) {
-    const LONG answer = PageConstraints(page, g_toolTip, static_cast<WORD>(c.edit), c.spin);
-    MarkFinishingPositions(page, param);
-    if (answer == 100) {
-        FocusDlgItem(page, c.edit);
-        SetDlgMsgResultTrue(page, param);
-        return 1;
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnSpin(HWND page, const NMUPDOWN* step) {
-    if (!step) return 1;
-    const InsertCount* c = step->hdr.idFrom == static_cast<UINT_PTR>(g_front.spin)  ? &g_front
-                           : step->hdr.idFrom == static_cast<UINT_PTR>(g_back.spin) ? &g_back
-                                                                                   : nullptr;
-    if (!c) return 1;
-    LONG low = 0, high = 0;
-    SendDlgItemMessageW(page, c->spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
-    LONG value = step->iPos + step->iDelta;
-    if (value > high) value = high;
-    if (value < low) value = low;
-    SetDlgItemInt(page, c->edit, static_cast<UINT>(value), TRUE);
-    g_spinPending = true;
-    return 1;
+    ChangeRoad road = Road(page, param, static_cast<WORD>(id));
+    road.hint = false;
+    bool stored = false;
+    RunChange(
+        road, {Member{ref, sizeof *ref}},
+        [ref, id, &stored](HWND p, const void*) {
+            stored = GetProfileRefCombo(p, id, ref) != FALSE;
+            return stored;
+        },
+        [ref, id](HWND p, const void*) { SetProfileRefCombo(p, id, ref); });
+    return stored ? 1 : 0;
 }
 
 INT_PTR Activate(HWND page, const void* param);
@@ -650,8 +573,8 @@ INT_PTR DocCoverPageCommand(HWND page, const void* param, WPARAM wp) {
         return 1;
     }
     for (const InsertCount* c : {&g_front, &g_back})
-        if (id == c->edit) return code == EN_CHANGE ? OnCountTyped(page, param, *c)
-                                  : code == EN_KILLFOCUS ? OnCountLeft(page, param, *c)
+        if (id == c->edit) return code == EN_CHANGE     ? (CountTyped(Road(page, param, id), Typed(*c), CountMember(Settings(param), *c)), 1)
+                                  : code == EN_KILLFOCUS ? (CountLeft(Road(page, param, id), Typed(*c)), 1)
                                                          : 0;
     if (code != BN_CLICKED) return 0;
     switch (id) {
@@ -706,16 +629,12 @@ BOOL DocCoverPageValidate(HWND page, const void* param) {
     int bad = 0;
     for (const InsertCount* c : {&g_front, &g_back}) {
         if (bad || !HasControl(page, c->edit)) continue;
-        const LONG n = CountNow(page, *c);
-        if (!InRange(*c, n)) {
-            MsgBoxById(page, 1, 2, 54, MB_ICONWARNING | MB_OK, c->low, c->high);
-            bad = c->edit;
-        }
+        if (!CountAcceptable(page, Typed(*c))) bad = c->edit;
     }
     if (!bad) {
         for (const InsertCount* c : {&g_front, &g_back})
             if (HasControl(page, c->edit)) {
-                Write(CountMember(o, *c), CountNow(page, *c));
+                WriteMember(CountMember(o, *c), CountNow(page, *c));
             }
     } else {
         FocusDlgItem(page, bad);
@@ -877,7 +796,10 @@ DRVEXPORT INT_PTR WINAPI Prc_DocCoverPageProc_T3(HWND page, UINT message, WPARAM
     // The up-downs of the insert pages step within their ranges before the edits hear of it.
     if (message == WM_NOTIFY && lp && reinterpret_cast<const NMHDR*>(lp)->code == UDN_DELTAPOS) {
         RunDocPage(kPage, page, message, wp, lp);
-        return OnSpin(page, reinterpret_cast<const NMUPDOWN*>(lp));
+        const auto* step = reinterpret_cast<const NMUPDOWN*>(lp);
+        for (const InsertCount* c : {&g_front, &g_back})
+            if (step->hdr.idFrom == static_cast<UINT_PTR>(c->spin)) CountStepped(page, Typed(*c), step->iPos, step->iDelta);
+        return 1;
     }
     const INT_PTR result = RunDocPage(kPage, page, message, wp, lp);
     return message == WM_DESTROY ? TRUE : result;

@@ -42,13 +42,13 @@ constexpr WORD kTemplate = 202;
 
 HWND g_toolTip = nullptr;
 bool g_validating = false;   // the leave-page check runs: range messages appear only then
-bool g_spinPending = false;  // the next edit notice comes from an up-down step
-LONG g_divideMin = 1, g_divideMax = 9999;  // the model's "DivideFinish" range when it has one
+// The sheet count and the model's "DivideFinish" range when it has one; message 50 names the range.
+TypedCount g_count = {1184, 1185, 1, 9999, 50};
 
 void LoadDivideRange() {
     LONG low = 0, high = 0;
-    g_divideMin = 1, g_divideMax = 9999;
-    if (GetSettingRange("DivideFinish", &low, &high) && low <= high) g_divideMin = low, g_divideMax = high;
+    g_count.low = 1, g_count.high = 9999;
+    if (GetSettingRange("DivideFinish", &low, &high) && low <= high) g_count.low = low, g_count.high = high;
 }
 
 const HelpPair kHelp[] = {
@@ -196,40 +196,14 @@ const ComboMember kComboMembers[] = {
 
 BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
 
-// The low bytes of the row's value (8 or 16 bits, as the member is wide).
-void StoreValue(BYTE* at, size_t size, LONG value) {
-    if (size == 1) *at = static_cast<BYTE>(value);
-    else {
-        const SHORT v = static_cast<SHORT>(value);
-        std::memcpy(at, &v, sizeof v);
-    }
-}
-
-LONG ReadValue(const BYTE* at, size_t size) {
-    if (size == 1) return *at;
-    SHORT v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
 // A combo reader: false when the combo exists without a selection.
 bool ReadCombo(HWND page, const void* param, const ComboMember& c) {
     if (!HasControl(page, c.id)) return true;
     const OptionItem* row = SelectedRow(page, c.id);
     if (!row) return false;
-    StoreValue(At(Settings(param), c.offset), c.size, row->nValue);
+    WriteMember({At(Settings(param), c.offset), c.size}, row->nValue);
     return true;
 }
-
-// The typed count, read as an unsigned number.
-bool TypedCount(HWND page, LONG* value) {
-    BOOL ok = FALSE;
-    const UINT n = GetDlgItemInt(page, 1184, &ok, FALSE);
-    *value = static_cast<LONG>(n);
-    return ok != FALSE;
-}
-
-bool CountInRange(LONG n) { return n >= g_divideMin && n <= g_divideMax; }
 
 // The count reset to the default settings' value, then a refresh pass.
 void ResetCount(HWND page, const void* param) {
@@ -244,9 +218,8 @@ void ResetCount(HWND page, const void* param) {
 }
 
 bool CountOutOfRange(HWND page, const void* param) {
-    LONG n = Settings(param)->nPageLoopNum;
-    if (HasControl(page, 1184)) TypedCount(page, &n);
-    return !CountInRange(n);
+    const LONG n = HasControl(page, 1184) ? TypedNumber(page, g_count) : Settings(param)->nPageLoopNum;
+    return !CountInRange(g_count, n);
 }
 
 void Refresh(HWND page, const void* param) {
@@ -256,29 +229,22 @@ void Refresh(HWND page, const void* param) {
 
 // ---- Change handlers --------------------------------------------------------------------------------
 
-// The road of one control: kept bytes and held preview values, the reader, the pass and the marks,
-// restore on refusal, hint and notices. Returns the pass's answer.
-LONG Road(HWND page, const void* param, WORD control, BYTE* at, size_t size, bool held, bool paper,
-          PaperViewHeldSlot paperSlot, PrinterViewHeldSlot printerSlot, LONG newValue, bool* changed) {
-    std::vector<BYTE> kept(at, at + size);
-    const LONG old = ReadValue(at, size);
-    if (held) {
-        if (paper) HoldPaperViewValue(param, paperSlot, old);
-        else HoldPrinterViewValue(param, printerSlot, old);
-    }
-    StoreValue(at, size, newValue);
-    const LONG answer = PageConstraints(page, g_toolTip, control);
-    Mark(page, param);
-    const bool refused = answer == 100 || answer == 101;
-    if (refused) {
-        std::memcpy(at, kept.data(), size);
-        ShowSettings(page, param);
-    }
-    ReleaseHeldValues(param);
-    ShowHintText(page, param, kHook, TRUE);
-    *changed = std::memcmp(at, kept.data(), size) != 0;
-    if (*changed) MarkChanged(page, param, true);
-    return answer;
+ChangeRoad Road(HWND page, const void* param, WORD control) {
+    ChangeRoad road{page, param, g_toolTip, control, kHook};
+    road.afterPass = Mark;
+    road.refresh = Refresh;
+    return road;
+}
+
+// A check box's or list's member on the road, with its preview slot where it has one.
+template <typename Row>
+ChangeOutcome Change(HWND page, const void* param, const Row& c, size_t size, LONG value) {
+    const Member member{At(Settings(param), c.offset), size};
+    const LONG old = ReadMember(member);
+    const HeldValue held = c.paper ? HeldPaper(c.paperHeld, old) : HeldPrinter(c.printerHeld, old);
+    const ChangeRoad road = Road(page, param, static_cast<WORD>(c.id));
+    if (!c.held) return ChangeValue(road, member, value, ShowSettings);
+    return ChangeValue(road, member, value, ShowSettings, {held});
 }
 
 INT_PTR OnCheck(HWND page, const void* param, const CheckMember& c) {
@@ -288,65 +254,18 @@ INT_PTR OnCheck(HWND page, const void* param, const CheckMember& c) {
         o->bPageLoop = 0;
         ResetCount(page, param);
     }
-    bool changed = false;
-    const LONG answer = Road(page, param, static_cast<WORD>(c.id), At(o, c.offset), 1, c.held, c.paper, c.paperHeld,
-                             c.printerHeld, value, &changed);
-    if (c.id == 1026 && answer != 100 && answer != 101 && !o->bStaple && !o->bPageLoop && CountOutOfRange(page, param))
+    const ChangeOutcome out = Change(page, param, c, 1, value);
+    if (c.id == 1026 && !out.refused && !o->bStaple && !o->bPageLoop && CountOutOfRange(page, param)) {
         ResetCount(page, param);
-    Refresh(page, param);
+        Refresh(page, param);
+    }
     return 1;
 }
 
 INT_PTR OnCombo(HWND page, const void* param, const ComboMember& c) {
     const OptionItem* row = SelectedRow(page, c.id);
     if (!row) return 1;
-    bool changed = false;
-    Road(page, param, static_cast<WORD>(c.id), At(Settings(param), c.offset), c.size, c.held, c.paper, c.paperHeld,
-         c.printerHeld, row->nValue, &changed);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnCountTyped(HWND page, const void* param) {
-    if (g_spinPending) {
-        g_spinPending = false;
-    } else {
-        LONG n = 0;
-        TypedCount(page, &n);
-        SendDlgItemMessageW(page, 1185, UDM_SETPOS32, 0, n);
-    }
-    OEMDEV* o = Settings(param);
-    const SHORT old = o->nPageLoopNum;
-    BOOL ok = FALSE;
-    const INT typed = static_cast<INT>(GetDlgItemInt(page, 1184, &ok, TRUE));
-    if (ok) o->nPageLoopNum = static_cast<SHORT>(typed);
-    if (o->nPageLoopNum != old) MarkChanged(page, param, true);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnCountLeft(HWND page, const void* param) {
-    const LONG answer = PageConstraints(page, g_toolTip, 1184, 1185);
-    Mark(page, param);
-    if (answer == 100) {
-        FocusDlgItem(page, 1184);
-        SetDlgMsgResultTrue(page, param);
-        return 1;
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnSpin(HWND page, const NMUPDOWN* step) {
-    if (!step || step->hdr.idFrom != 1185) return 1;
-    LONG low = 0, high = 0;
-    SendDlgItemMessageW(page, 1185, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
-    LONG value = step->iPos + step->iDelta;
-    if (value > high) value = high;
-    if (value < low) value = low;
-    SetDlgItemInt(page, 1184, static_cast<UINT>(value), TRUE);
-    g_spinPending = true;
+    Change(page, param, c, c.size, row->nValue);
     return 1;
 }
 
@@ -452,7 +371,13 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         DestroyComboTip(param);
         return 1;
     }
-    if (id == 1184) return code == EN_CHANGE ? OnCountTyped(page, param) : code == EN_KILLFOCUS ? OnCountLeft(page, param) : 0;
+    if (id == 1184) {
+        const ChangeRoad road = Road(page, param, id);
+        if (code == EN_CHANGE) CountTyped(road, g_count, OEM_MEMBER(Settings(param), nPageLoopNum));
+        else if (code == EN_KILLFOCUS) CountLeft(road, g_count);
+        else return 0;
+        return 1;
+    }
     if (code != BN_CLICKED) return 0;
     for (const CheckMember& c : kChecks)
         if (c.id == id) return OnCheck(page, param, c);
@@ -507,14 +432,8 @@ BOOL KillActive(HWND page, const void* param) {
             if (c.id == id && !bad && !ReadCombo(page, param, c)) bad = id;
     }
     if (!bad && HasControl(page, 1184)) {
-        LONG n = 0;
-        TypedCount(page, &n);
-        if (!CountInRange(n)) {
-            MsgBoxById(page, 1, 2, 50, MB_ICONWARNING | MB_OK, g_divideMin, g_divideMax);
-            bad = 1184;
-        } else {
-            Settings(param)->nPageLoopNum = static_cast<SHORT>(n);
-        }
+        if (!CountAcceptable(page, g_count)) bad = 1184;
+        else Settings(param)->nPageLoopNum = static_cast<SHORT>(TypedNumber(page, g_count));
     }
     if (!bad) {
         OEMDEV* o = Settings(param);
@@ -587,11 +506,11 @@ INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_12", kFitButtons, true);
     LoadDivideRange();
     ShowHintText(page, param, kHook, TRUE);
-    SendDlgItemMessageW(page, 1184, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(g_divideMin, g_divideMax)), 0);
+    SendDlgItemMessageW(page, 1184, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(g_count.low, g_count.high)), 0);
     SendDlgItemMessageW(page, 1185, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, 1184)), 0);
     if (SendDlgItemMessageW(page, 1185, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, 1185, UDM_SETBASE, 10, 0);
-    SendDlgItemMessageW(page, 1185, UDM_SETRANGE32, static_cast<WPARAM>(g_divideMin), g_divideMax);
-    FormatDlgItemRange(page, 1186, static_cast<DWORD>(g_divideMin), static_cast<DWORD>(g_divideMax));
+    SendDlgItemMessageW(page, 1185, UDM_SETRANGE32, static_cast<WPARAM>(g_count.low), g_count.high);
+    FormatDlgItemRange(page, 1186, static_cast<DWORD>(g_count.low), static_cast<DWORD>(g_count.high));
     for (const int* id = kModelControls; *id; ++id)
         ShowDlgItem(page, *id, IsMyTabItemAvailable(*id, param) && IsFinishItemAvailable(*id, param));
     const ModelData* m = Model();
@@ -659,7 +578,9 @@ DRVEXPORT INT_PTR WINAPI Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM
     // The up-down of the sheet count steps within its range before the edit hears of it.
     if (message == WM_NOTIFY && lp && reinterpret_cast<const NMHDR*>(lp)->code == UDN_DELTAPOS) {
         RunDocPage(kPage, page, message, wp, lp);
-        return OnSpin(page, reinterpret_cast<const NMUPDOWN*>(lp));
+        const auto* step = reinterpret_cast<const NMUPDOWN*>(lp);
+        if (step->hdr.idFrom == 1185) CountStepped(page, g_count, step->iPos, step->iDelta);
+        return 1;
     }
     const INT_PTR result = RunDocPage(kPage, page, message, wp, lp);
     return message == WM_DESTROY ? TRUE : result;

@@ -232,27 +232,13 @@ bool GetPlainChecks(HWND page, const void* param) {
 
 // ---- The change road --------------------------------------------------------------------------------
 
-struct Held {
-    PaperViewHeldSlot slot;
-    LONG value;
-};
-
-// One control change: the members kept, the held preview values, the reader, the constraint pass
-// (and a second one for the whole page when asked), restore on refusal; true when a member changed.
+// One control change on the framework's road; true when a member changed.
 bool Change(HWND page, const void* param, WORD control, std::initializer_list<Member> members,
-            std::initializer_list<Held> held, bool (*read)(HWND, const void*), void (*show)(HWND, const void*),
+            std::initializer_list<HeldValue> held, bool (*read)(HWND, const void*), void (*show)(HWND, const void*),
             bool secondPass, HWND toolTip = nullptr, WORD hint = kHook) {
-    std::vector<std::vector<BYTE>> kept;
-    for (const Member& m : members) kept.emplace_back(static_cast<BYTE*>(m.at), static_cast<BYTE*>(m.at) + m.size);
-    for (const Held& h : held) HoldPaperViewValue(param, h.slot, h.value);
     ChangeRoad road{page, param, toolTip ? toolTip : g_toolTip, control, hint};
     road.secondPass = secondPass;
-    RunChange(road, members, read, show);
-    ReleaseHeldValues(param);
-    size_t i = 0;
-    bool changed = false;
-    for (const Member& m : members) changed = changed || std::memcmp(m.at, kept[i++].data(), m.size) != 0;
-    return changed;
+    return RunChange(road, members, read, show, held).changed;
 }
 
 void NormalizeBindingList(HWND page, const void* param) {
@@ -269,7 +255,7 @@ void RebuildCombination(HWND page, const void* param) {
 
 INT_PTR OnNupClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1779, {OEM_MEMBER(o, bNup)}, {{HELD_NUP_ON, o->bNup}}, GetNupCheck,
+    if (Change(page, param, 1779, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheck,
                [](HWND p, const void* s) { SetCheck(p, 1779, Settings(s)->bNup); }, false)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
@@ -283,7 +269,7 @@ INT_PTR OnNupComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const bool changed = Change(
         page, param, 1025, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
-        {{HELD_NUP, o->nNup}, {HELD_PAGE_LAYOUT, o->nPageLayout}},
+        {HeldPaper(HELD_NUP, o->nNup), HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)},
         [](HWND p, const void* s) {
             if (!GetNupCombo(p, s)) return false;
             NormalizePageLayout(Settings(s));
@@ -302,7 +288,7 @@ INT_PTR OnNupComboChange(HWND page, const void* param) {
 
 INT_PTR OnCombinationClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1296, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {{HELD_LAYOUT_ON, o->bLayout}},
+    if (Change(page, param, 1296, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {HeldPaper(HELD_LAYOUT_ON, o->bLayout)},
                GetCombinationCheck, [](HWND p, const void* s) { SetCheck(p, 1296, Settings(s)->bLayout); }, true)) {
         RebuildCombination(page, param);
         NormalizeStaplePosition(Model(), o);
@@ -314,7 +300,7 @@ INT_PTR OnCombinationClick(HWND page, const void* param) {
 
 INT_PTR OnCombinationComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    Change(page, param, 1031, {OEM_MEMBER(o, nLayoutMode)}, {{HELD_LAYOUT_MODE, o->nLayoutMode}}, GetCombinationCombo,
+    Change(page, param, 1031, {OEM_MEMBER(o, nLayoutMode)}, {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo,
            SetCombinationCombo, false);
     Refresh(page, param);
     return 1;
@@ -338,7 +324,7 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
     if (Change(page, param, 1286,
                {OEM_MEMBER(o, nDuplex), OEM_MEMBER(o, nScale),
                 Member{&keep->dmDuplex, sizeof keep->dmDuplex}, Member{&keep->dmFields, sizeof keep->dmFields}},
-               {{HELD_DUPLEX, o->nDuplex}}, GetDuplexCombo, SetDuplexCombo, true)) {
+               {HeldPaper(HELD_DUPLEX, o->nDuplex)}, GetDuplexCombo, SetDuplexCombo, true)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
         NormalizeEdgeByOrientation(o);
@@ -351,7 +337,7 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
 
 INT_PTR OnBindingEdgeComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1046, {OEM_MEMBER(o, nBinding)}, {{HELD_BINDING, o->nBinding}}, GetBindingEdgeCombo,
+    if (Change(page, param, 1046, {OEM_MEMBER(o, nBinding)}, {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo,
                SetBindingEdgeCombo, false)) {
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);

@@ -295,22 +295,21 @@ INT_PTR OnChange(HWND page, const void* param, WORD control) {
     OEMDEV* o = Settings(param);
     const Setting* s = FindSetting(control);
     if (!o || !s) return 1;
-    BYTE* at = &Byte(o, s->offset);
-    const BYTE old = *at;
-    const SHORT oldH = o->nResoH, oldV = o->nResoV, oldBits = o->nBitsPixel;
-    if (!GetControl(page, param, control)) return 1;
-    // A host-built context notes the watermark sizes that fit at each resolution.
-    if (control == 1013 && !CoreSheet(param)) FitWatermarkSizes(param, &g_fittedSizes);
-    const LONG answer = PageConstraints(page, g_toolTip, control);
-    if (answer == 100 || answer == 101) {
-        *at = old;
-        if (control == 1013) o->nResoH = oldH, o->nResoV = oldV, o->nBitsPixel = oldBits;
-        SetControl(page, param, control);
-    }
-    ShowHintText(page, param, HintOf(control), TRUE);
-    if (*at != old) MarkChanged(page, param, true);
-    UpdateQualityControlsImpl(page, param);
-    if (!s->rows || control == 1833) RefreshPreviewPane(page);
+    ChangeRoad road{page, param, g_toolTip, control, HintOf(control)};
+    road.refresh = UpdateQualityControlsImpl;
+    road.preview = !s->rows || control == 1833;
+    const Member member{&Byte(o, s->offset), 1};
+    auto read = [control](HWND p, const void* x) {
+        if (!GetControl(p, x, control)) return false;
+        // A host-built context notes the watermark sizes that fit at each resolution.
+        if (control == 1013 && !CoreSheet(x)) FitWatermarkSizes(x, &g_fittedSizes);
+        return true;
+    };
+    auto show = [control](HWND p, const void* x) { SetControl(p, x, control); };
+    if (control == 1013)
+        RunChange(road, {member, OEM_MEMBER(o, nResoH), OEM_MEMBER(o, nResoV), OEM_MEMBER(o, nBitsPixel)}, read, show);
+    else
+        RunChange(road, {member}, read, show);
     return 1;
 }
 

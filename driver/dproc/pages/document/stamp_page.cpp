@@ -205,61 +205,58 @@ void AfterChange(HWND page, const void* param, bool preview) {
     if (preview) RefreshPreviewPane(page);
 }
 
+ChangeRoad Road(HWND page, const void* param, WORD id, bool preview = true) {
+    ChangeRoad road{page, param, g_toolTip, id, kHook};
+    road.refresh = UpdateOverlayControls;
+    road.preview = preview;
+    return road;
+}
+
 // A check box that only sets its member.
 INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool hint, bool preview = true) {
-    const BYTE old = *member;
-    *member = IsChecked(page, id) ? 1 : 0;
-    const LONG answer = PageConstraints(page, g_toolTip, id);
-    if (answer == 100 || answer == 101) {
-        *member = old;
-        SetCheck(page, id, old);
-    }
-    if (hint) ShowHintText(page, param, kHook, TRUE);
-    if (*member != old) MarkChanged(page, param, true);
-    AfterChange(page, param, preview);
+    ChangeRoad road = Road(page, param, id, preview);
+    road.hint = hint;
+    ChangeValue(road, Member{member, 1}, IsChecked(page, id) ? 1 : 0,
+                [id, member](HWND p, const void*) { SetCheck(p, id, *member); });
     return 1;
 }
 
 INT_PTR OnWatermarkCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const BYTE old = o->bWmk;
-    const WORD oldPos = o->wWmkListPos;
-    const WatermarkRecord oldInfo = o->WmkInfo;
-    o->bWmk = IsChecked(page, 1208) ? 1 : 0;
-    if (o->bWmk) StoreWatermarkChoice(page, param);
-    FitWatermarkSize(param);
-    const LONG answer = PageConstraints(page, g_toolTip, 1208);
-    if (answer == 100 || answer == 101) {
-        o->bWmk = old, o->wWmkListPos = oldPos, o->WmkInfo = oldInfo;
-        SetCheck(page, 1208, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->bWmk != old) {
-        MarkChanged(page, param, true);
-        UpdateSampleFont(param);
-    }
-    AfterChange(page, param, o->bWmk != old);
+    ChangeRoad road = Road(page, param, 1208);
+    road.refresh = nullptr;
+    const ChangeOutcome out = RunChange(
+        road, {OEM_MEMBER(o, bWmk), OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
+        [](HWND p, const void* x) {
+            OEMDEV* s = Settings(x);
+            s->bWmk = IsChecked(p, 1208) ? 1 : 0;
+            if (s->bWmk) StoreWatermarkChoice(p, x);
+            FitWatermarkSize(x);
+            return true;
+        },
+        [](HWND p, const void* x) { SetCheck(p, 1208, Settings(x)->bWmk); });
+    if (out.changed) UpdateSampleFont(param);
+    AfterChange(page, param, out.changed);
     return 1;
 }
 
 INT_PTR OnWatermarkChoice(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const WORD oldPos = o->wWmkListPos;
-    const WatermarkRecord oldInfo = o->WmkInfo;
-    if (!StoreWatermarkChoice(page, param)) {
-        FillWatermarkList(page, param);
-        o->wWmkListPos = 0;
-        ReconcileWatermarkChoice(page, param);
-        StoreWatermarkChoice(page, param);
-    }
-    FitWatermarkSize(param);
-    const LONG answer = PageConstraints(page, g_toolTip, 1280);
-    if (answer == 100 || answer == 101) {
-        o->wWmkListPos = oldPos, o->WmkInfo = oldInfo;
-        ReconcileWatermarkChoice(page, param);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->wWmkListPos != oldPos || std::memcmp(&o->WmkInfo, &oldInfo, sizeof oldInfo) != 0) MarkChanged(page, param, true);
+    ChangeRoad road = Road(page, param, 1280);
+    road.refresh = nullptr;
+    RunChange(
+        road, {OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
+        [](HWND p, const void* x) {
+            if (!StoreWatermarkChoice(p, x)) {
+                FillWatermarkList(p, x);
+                Settings(x)->wWmkListPos = 0;
+                ReconcileWatermarkChoice(p, x);
+                StoreWatermarkChoice(p, x);
+            }
+            FitWatermarkSize(x);
+            return true;
+        },
+        ReconcileWatermarkChoice);
     UpdateSampleFont(param);
     AfterChange(page, param, o->bWmk != 0);
     return 1;
@@ -272,36 +269,29 @@ INT_PTR OnHeaderFooterSetting(HWND page, const void* param) {
     if (at < 0) return 1;
     const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
     if (data == CB_ERR || !data) return 1;
-    const SHORT old = o->nHFE_DevSetting;
-    o->nHFE_DevSetting = static_cast<SHORT>(reinterpret_cast<const OptionItem*>(data)->nValue);
-    const LONG answer = PageConstraints(page, g_toolTip, 2116);
-    if (answer == 100 || answer == 101) {
-        o->nHFE_DevSetting = old;
-        SelectOption(page, 2116, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->nHFE_DevSetting != old) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    ChangeValue(Road(page, param, 2116), OEM_MEMBER(o, nHFE_DevSetting),
+                reinterpret_cast<const OptionItem*>(data)->nValue,
+                [](HWND p, const void* x) { SelectOption(p, 2116, Settings(x)->nHFE_DevSetting); });
     return 1;
 }
 
 INT_PTR OnOverlayCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const BYTE old = o->bOverlay;
-    const SHORT oldPos = o->nFormListPos;
-    o->bOverlay = IsChecked(page, 1205) ? 1 : 0;
-    if (o->bOverlay && !old && ListCount(page, 1326) > 0) {
-        if (o->nFormListPos == -1) o->nFormListPos = 0;
-        SendDlgItemMessageW(page, 1326, LB_SETCURSEL, static_cast<WPARAM>(o->nFormListPos), 0);
-    }
-    StoreOverlaySelection(page, param);
-    const LONG answer = PageConstraints(page, g_toolTip, 1205);
-    if (answer == 100 || answer == 101) {
-        o->bOverlay = old, o->nFormListPos = oldPos;
-        SetCheck(page, 1205, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->bOverlay != old || o->nFormListPos != oldPos) MarkChanged(page, param, true);
+    ChangeRoad road = Road(page, param, 1205);
+    road.refresh = nullptr;
+    RunChange(
+        road, {OEM_MEMBER(o, bOverlay), OEM_MEMBER(o, nFormListPos)},
+        [old = o->bOverlay](HWND p, const void* x) {
+            OEMDEV* s = Settings(x);
+            s->bOverlay = IsChecked(p, 1205) ? 1 : 0;
+            if (s->bOverlay && !old && ListCount(p, 1326) > 0) {
+                if (s->nFormListPos == -1) s->nFormListPos = 0;
+                SendDlgItemMessageW(p, 1326, LB_SETCURSEL, static_cast<WPARAM>(s->nFormListPos), 0);
+            }
+            StoreOverlaySelection(p, x);
+            return true;
+        },
+        [](HWND p, const void* x) { SetCheck(p, 1205, Settings(x)->bOverlay); });
     FillOverlayList(page, param);
     SelectOverlayListEntry(page, param);
     AfterChange(page, param, true);
@@ -311,19 +301,10 @@ INT_PTR OnOverlayCheck(HWND page, const void* param) {
 INT_PTR OnOverlaySelection(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const SHORT old = o->nFormListPos;
-    WCHAR oldName[41];
-    std::memcpy(oldName, o->szOvlFname_PS, sizeof oldName);
-    const LONG oldSource = o->dwOvlSrcType;
-    if (!StoreOverlaySelection(page, param)) return 1;
-    const LONG answer = PageConstraints(page, g_toolTip, 1326);
-    if (answer == 100 || answer == 101) {
-        o->nFormListPos = old, o->dwOvlSrcType = oldSource;
-        std::memcpy(o->szOvlFname_PS, oldName, sizeof oldName);
-        SendDlgItemMessageW(page, 1326, LB_SETCURSEL, static_cast<WPARAM>(old), 0);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->nFormListPos != old || !SameWideNoCase(o->szOvlFname_PS, oldName)) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    RunChange(
+        Road(page, param, 1326), {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
+        [](HWND p, const void* x) { return StoreOverlaySelection(p, x) != FALSE; },
+        [old](HWND p, const void*) { SendDlgItemMessageW(p, 1326, LB_SETCURSEL, static_cast<WPARAM>(old), 0); });
     return 1;
 }
 
@@ -332,15 +313,10 @@ INT_PTR OnOptionCombo(HWND page, const void* param, WORD id, BYTE* member) {
     const LRESULT at = c ? SendMessageW(c, CB_GETCURSEL, 0, 0) : CB_ERR;
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
     if (data == CB_ERR || !data) return 1;
-    const BYTE old = *member;
-    *member = static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue);
-    const LONG answer = PageConstraints(page, g_toolTip, id);
-    if (answer == 100 || answer == 101) {
-        *member = old;
-        SelectOption(page, id, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (*member != old) MarkChanged(page, param, true);
+    ChangeRoad road = Road(page, param, id, false);
+    road.refresh = nullptr;
+    ChangeValue(road, Member{member, 1}, reinterpret_cast<const OptionItem*>(data)->nValue,
+                [id, member](HWND p, const void*) { SelectOption(p, id, *member); });
     return 1;
 }
 
@@ -459,42 +435,41 @@ bool CopyPasswordMet(HWND page, const void* param) {
 
 INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const BYTE was = o->bCopyProtect;
-    o->bCopyProtect = IsChecked(page, 1164) ? 1 : 0;
-    const LONG answer = PageConstraints(page, g_toolTip, 1164);
-    if (answer == 100 || answer == 101) {
-        o->bCopyProtect = was;
-        SetCheck(page, 1164, was);
-    }
-    if (o->bCopyProtect && o->nCSE_CopyProtectOp == 2 && !CopyPasswordMet(page, param)) {
-        o->bCopyProtect = 0;
-        SetCheck(page, 1164, FALSE);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->bCopyProtect != was) {
-        MarkChanged(page, param, true);
-        UpdateSampleFont(param);
-    }
+    ChangeRoad road = Road(page, param, 1164);
+    road.refresh = nullptr;
+    // Copy guard by password needs one.
+    road.settle = [](HWND p, const void* x) {
+        OEMDEV* s = Settings(x);
+        if (s->bCopyProtect && s->nCSE_CopyProtectOp == 2 && !CopyPasswordMet(p, x)) {
+            s->bCopyProtect = 0;
+            SetCheck(p, 1164, FALSE);
+        }
+    };
+    const ChangeOutcome out = ChangeValue(road, OEM_MEMBER(o, bCopyProtect), IsChecked(page, 1164) ? 1 : 0,
+                                          [](HWND p, const void* x) { SetCheck(p, 1164, Settings(x)->bCopyProtect); });
+    if (out.changed) UpdateSampleFont(param);
     AfterChange(page, param, true);
     return 1;
 }
 
 INT_PTR OnCopyGuardKind(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
+    ChangeRoad road = Road(page, param, 3175);
     const BYTE was = o->nCSE_CopyProtectOp;
-    GetCopyGuardCombo(page, param, 3175);
-    const LONG answer = PageConstraints(page, g_toolTip, 3175);
-    if (answer == 100 || answer == 101) {
-        o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(page, param, 3175);
-    }
-    if (o->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(page, param)) {
-        o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(page, param, 3175);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->nCSE_CopyProtectOp != was) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    road.settle = [was](HWND p, const void* x) {
+        OEMDEV* s = Settings(x);
+        if (s->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(p, x)) {
+            s->nCSE_CopyProtectOp = was;
+            SetCopyGuardCombo(p, x, 3175);
+        }
+    };
+    RunChange(
+        road, {OEM_MEMBER(o, nCSE_CopyProtectOp)},
+        [](HWND p, const void* x) {
+            GetCopyGuardCombo(p, x, 3175);
+            return true;
+        },
+        [](HWND p, const void* x) { SetCopyGuardCombo(p, x, 3175); });
     return 1;
 }
 
