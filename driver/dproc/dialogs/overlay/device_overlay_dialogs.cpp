@@ -17,7 +17,7 @@
 #include "framework/hints.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "pages/document/stamp_lists.h"
 #include "proc_state.h"
 #include "startup/startup.h"

@@ -1,6 +1,6 @@
 // The copy-protect combo boxes, their pictures and change road, the device's string names and the
 // password's hand-over to the cipher.
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "sheet_session.h"

@@ -15,10 +15,10 @@
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "dialogs/stamps/stamp_dialogs.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -33,7 +33,7 @@ namespace {
 #define TAB_PAGE_SHOW 33769
 #define TAB_PAGE_MAY_LEAVE 33770
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 LONG DlgType() {
     const ModelData* m = Model();
     return m ? m->CopyProtect_DlgType : 1;

@@ -14,7 +14,7 @@
 #include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "pages/document/page_frame.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "framework/font_names.h"
@@ -28,7 +28,7 @@ using namespace stampkit;
 
 namespace {
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 
 constexpr size_t kMachineAt = 144, kPresentAt = 145;
 constexpr LONG kCustomString = 100;

@@ -14,7 +14,7 @@
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "dialogs/stamps/stamp_dialogs.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
@@ -27,7 +27,7 @@ using namespace stampkit;
 
 namespace {
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 
 // The display text without its enclosing characters (one at each end).
 void Unbracketed(const WCHAR* text, WCHAR* out, size_t capacity) {

@@ -17,7 +17,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "pages/document/stamp_lists.h"
 #include "pages/document/stamp_page.h"
 #include "proc_state.h"

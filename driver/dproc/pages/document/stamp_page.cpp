@@ -19,7 +19,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 #include "framework/page_neighbours.h"
 #include "pages/document/stamp_lists.h"
 #include "proc_state.h"
