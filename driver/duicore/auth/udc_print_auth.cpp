@@ -17,6 +17,7 @@
 #include "udc_auth_messages.h"
 #include "settings_records.h"
 #include "udc_address.h"
+#include "print_popup_blocks.h"
 #include "udc_events.h"
 #include "udc_job_dc.h"
 #include "udc_user_store.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-typedef LONG(WINAPI* PopupProc)(ULONG_PTR* block);
 typedef BOOL(WINAPI* AuthCapabilityProc)(HANDLE, LPCWSTR, void*, DEVOPTION*, BYTE*, DWORD);
 typedef BOOL(WINAPI* IsCommunicateProc)(HANDLE, DEVOPTION*, void*, LPCSTR, DWORD*);
 typedef DWORD(WINAPI* VerifyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR, DWORD, BOOL);
@@ -48,8 +48,10 @@ bool KindOfCapability(const void* webBlock, DWORD* kind) {
   return true;
 }
 
-LONG Popup(const UduStepLibrary& library, LPCSTR name, ULONG_PTR* block) {
-  auto popup = reinterpret_cast<PopupProc>(library.Proc(name));
+// A popup's export called with its block; a missing one counts as cancelled.
+template <typename Proc, typename Block>
+LONG Popup(const UduStepLibrary& library, LPCSTR name, Block* block) {
+  auto popup = reinterpret_cast<Proc>(library.Proc(name));
   return popup ? popup(block) : UDU_STEP_CANCEL;
 }
 
@@ -149,10 +151,8 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
     if (required && !library.Proc(dialog)) return UDU_STEP_UNAVAILABLE;
     for (;;) {
       HANDLE handle = printer;
-      // The four pointers and the zero word that ends them.
-      ULONG_PTR block[5] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(dev),
-                            reinterpret_cast<ULONG_PTR>(&handle), reinterpret_cast<ULONG_PTR>(webBlock), 0};
-      if (Popup(library, dialog, block) != UDU_STEP_OK) {
+      AuthPopupBlock block = {oem, dev, &handle, static_cast<QrvxComBlock*>(webBlock), 0};
+      if (Popup<AuthPopupProc>(library, dialog, &block) != UDU_STEP_OK) {
         result = UDU_STEP_CANCEL;
         break;
       }
@@ -282,9 +282,8 @@ int UduUserSettingStep(HDC hdc, HANDLE printer) {
   if (UduNeedUserSettingPopup(printer, copy.devOption(), copy.oem())) {
     copy.oem()->nOutputMethod = 3;
     HANDLE handle = printer;
-    ULONG_PTR block[3] = {reinterpret_cast<ULONG_PTR>(copy.oem()), reinterpret_cast<ULONG_PTR>(copy.devOption()),
-                          reinterpret_cast<ULONG_PTR>(&handle)};
-    result = Popup(library, "Popup_UserSettingSecurityDlg", block);
+    UserSettingPopupBlock block = {copy.oem(), copy.devOption(), &handle};
+    result = Popup<UserSettingPopupProc>(library, "Popup_UserSettingSecurityDlg", &block);
     if (result == UDU_STEP_OK) UduEscape(hdc, 0x40010, copy.oem(), sizeof(OEMDEV));
   }
   return result;
@@ -303,8 +302,8 @@ int UduFileNameStep(HDC hdc, HANDLE printer) {
     std::memcpy(name, copy.pdev()->szDocName, 259 * sizeof(WCHAR));
     std::memcpy(oem->szDocumentName, name, sizeof name);
     HANDLE handle = printer;
-    ULONG_PTR block[2] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(&handle)};
-    result = Popup(library, "Popup_FileNameSettingDlg", block);
+    FileNamePopupBlock block = {oem, &handle};
+    result = Popup<FileNamePopupProc>(library, "Popup_FileNameSettingDlg", &block);
     if (result == UDU_STEP_OK) {
       WCHAR edited[260];
       std::memcpy(edited, oem->szDocumentName, sizeof edited);
@@ -330,27 +329,25 @@ int UduBlankRatioStep(HDC hdc, HANDLE printer) {
     return UDU_STEP_NOT_SHOWN;
   const LONG threshold = oem->nChkBlankRatio;
   const SHORT count = static_cast<SHORT>(copy.pdev()->nPageSegments);
-  std::string pages;
+  bool blank = false;
   for (SHORT i = 0; i < count; ++i) {
     BYTE record[sizeof(HeldPageRecord)] = {};
     if (UduJob().ExtEscape(hdc, 0x60001, 2, reinterpret_cast<LPCSTR>(&i), static_cast<int>(sizeof record),
                            reinterpret_cast<LPSTR>(record)) <= 0)
       return UDU_STEP_FAILED;
-    LONG page;
     float coverage;
-    std::memcpy(&page, record + 4, 4);
     std::memcpy(&coverage, record + RDR_BUILD(540, 536), 4);
-    if (!UduIsBlankPage(coverage, threshold)) continue;
-    if (!pages.empty()) pages += ',';
-    pages += std::to_string(page);
+    if (UduIsBlankPage(coverage, threshold)) blank = true;
   }
-  if (pages.empty()) return UDU_STEP_NOT_SHOWN;
-  auto ask = reinterpret_cast<PopupProc>(library.Proc("Popup_ChkBlankRatioDlg"));
+  if (!blank) return UDU_STEP_NOT_SHOWN;
+  auto ask = reinterpret_cast<BlankPagePopupProc>(library.Proc("Popup_ChkBlankRatioDlg"));
   if (!ask) return UDU_STEP_NOT_SHOWN;  // without the question the job prints
+  // The question names the document (the job's name, as the spooler shows it).
+  WCHAR name[260] = {};
+  std::memcpy(name, copy.pdev()->szDocName, 259 * sizeof(WCHAR));
   HANDLE handle = printer;
-  ULONG_PTR block[3] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(&handle),
-                        reinterpret_cast<ULONG_PTR>(pages.c_str())};
-  const LONG result = ask(block);
+  BlankPagePopupBlock block = {oem, &handle, name};
+  const LONG result = ask(&block);
   if (result == UDU_STEP_NO) {
     UduEscape(hdc, 0x60002);
     UduJob().CancelJob(printer, copy.pdev()->dwJobId);

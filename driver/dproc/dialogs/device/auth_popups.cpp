@@ -526,8 +526,8 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
     }
 }
 
-DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
-    if (!block || !block[0] || !block[1]) return IDCANCEL;
+DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
+    if (!block || !block->oem || !block->devOption) return IDCANCEL;
     auto* area = static_cast<StandalonePopupArea*>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(StandalonePopupArea))));
     if (!area) return 5;
     PopupContext& c = area->Context;
@@ -536,10 +536,10 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
     c.bHasWorkArea = 1;
     c.pWorkArea = area->PageContext;
     c.nPointers = 4;
-    c.pOemDev = static_cast<OEMDEV*>(block[0]);
-    c.pDevOption = static_cast<DEVOPTION*>(block[1]);
-    c.phPrinter = static_cast<HANDLE*>(block[2]);
-    c.pComBlock = static_cast<QrvxComBlock*>(block[3]);
+    c.pOemDev = block->oem;
+    c.pDevOption = block->devOption;
+    c.phPrinter = block->printer;
+    c.pComBlock = block->webBlock;
     const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 2171, UserAuthenticDlgProc,
                                     reinterpret_cast<LPARAM>(&c));
     std::memset(&area->SaveSlot, 0, sizeof area->SaveSlot);

@@ -17,12 +17,6 @@
 
 namespace {
 
-struct BlankBlock {
-    OEMDEV* o;
-    HANDLE* printer;
-    const WCHAR* pages;
-};
-
 // The display text of the threshold option with the value (empty when none has it).
 void ThresholdText(LONG value, WCHAR* out, DWORD capacity) {
     out[0] = 0;
@@ -40,11 +34,11 @@ void ThresholdText(LONG value, WCHAR* out, DWORD capacity) {
     }
 }
 
-void Open(HWND dlg, const BlankBlock* b) {
+void Open(HWND dlg, const BlankPagePopupBlock* b) {
     const DispStringEntry* table = FindDispTable("Pop_ChkBlankRatio");
     ReplaceDlgDispString(dlg, table);
     if (HMENU menu = GetSystemMenu(dlg, FALSE)) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    if (b && b->o && b->printer) {
+    if (b && b->oem && b->printer) {
         WCHAR printer[MAX_PATH] = {}, title[DISP_STRING_CHARS + 1] = {}, caption[MAX_PATH + DISP_STRING_CHARS + 4] = {};
         GetPrinterName(*b->printer, printer, MAX_PATH);
         FindDispStringByKey(table, "ChkBlankRatio", title, DISP_STRING_CHARS + 1);
@@ -52,7 +46,7 @@ void Open(HWND dlg, const BlankBlock* b) {
         SetWindowTextW(dlg, caption);
         WCHAR format[512] = {}, threshold[64] = {}, message[640] = {};
         GetMessageStr(600, format, 512);
-        ThresholdText(b->o->nChkBlankRatio, threshold, 64);
+        ThresholdText(b->oem->nChkBlankRatio, threshold, 64);
         if (threshold[0]) {
             const FormatArg arg = {true, 0, threshold};
             FormatChecked(message, 640, format, &arg, 1);
@@ -61,7 +55,7 @@ void Open(HWND dlg, const BlankBlock* b) {
         WCHAR question[512] = {};
         GetMessageStr(601, question, 512);
         SetDlgItemTextW(dlg, 3232, question);
-        SetDlgItemTextW(dlg, 3231, b->pages ? b->pages : u"");
+        SetDlgItemTextW(dlg, 3231, b->documentName ? b->documentName : u"");
     }
     CenterWindow(dlg);
     FocusDlgItem(dlg, 6);
@@ -73,7 +67,7 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            Open(dlg, reinterpret_cast<const BlankBlock*>(lp));
+            Open(dlg, reinterpret_cast<const BlankPagePopupBlock*>(lp));
             return FALSE;  // the focus is on Yes
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
@@ -96,9 +90,9 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     }
 }
 
-DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(void** block) {
-    static BlankBlock none = {nullptr, nullptr, nullptr};
-    const BlankBlock* b = block ? reinterpret_cast<const BlankBlock*>(block) : &none;
+DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(BlankPagePopupBlock* block) {
+    static BlankPagePopupBlock none = {nullptr, nullptr, nullptr};
+    const BlankPagePopupBlock* b = block ? block : &none;
     const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 3229, ChkBlankRatioDlgProc,
                                     reinterpret_cast<LPARAM>(b));
     return result == IDNO ? IDNO : IDYES;

@@ -1111,13 +1111,12 @@ LONG ShowMiddleServerAuthentic(const void* session, HWND owner, OEMDEV* o, DEVOP
     return IDOK;
 }
 
-DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(void** block) {
-    if (!block || !block[0] || !block[2]) return IDCANCEL;
+DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(AuthPopupBlock* block) {
+    if (!block || !block->oem || !block->printer) return IDCANCEL;
     auto* area = static_cast<BYTE*>(std::calloc(1, PAGE_CONTEXT_SIZE));
     if (!area) return 5;
-    const LONG result = ShowMiddleServerAuthentic(nullptr, GetActiveWindow(), static_cast<OEMDEV*>(block[0]),
-                                                  static_cast<DEVOPTION*>(block[1]), *static_cast<HANDLE*>(block[2]),
-                                                  static_cast<QrvxComBlock*>(block[3]), area);
+    const LONG result = ShowMiddleServerAuthentic(nullptr, GetActiveWindow(), block->oem, block->devOption,
+                                                  *block->printer, block->webBlock, area);
     Wipe(area, PAGE_CONTEXT_SIZE);
     std::free(area);
     return result == IDOK ? IDOK : IDCANCEL;

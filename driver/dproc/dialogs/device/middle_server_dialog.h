@@ -2,6 +2,7 @@
 // (the stored control information), laid out in pixels at run time, filled from the values last
 // entered and stored, every value encoded, as the user's working input that the login sends.
 #pragma once
+#include "print_popup_blocks.h"
 #include "win/types.h"
 #include "win/user.h"
 
@@ -45,4 +46,4 @@ INT_PTR CALLBACK MiddleServerAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp,
 
 // block: {OEMDEV, DEVOPTION, pointer to the printer handle, QrvxComBlock}; 1 OK, 2 Cancel or not
 // shown, 5 when its work area cannot be had.
-DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(void** block);
+DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(AuthPopupBlock* block);

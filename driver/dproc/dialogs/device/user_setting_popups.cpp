@@ -432,12 +432,6 @@ void ShowDocName(HWND dlg, const OEMDEV* o) {
 
 // ---- the exports' common run ---------------------------------------------------------------------
 
-struct BlockOf3 {
-    OEMDEV* o;
-    DEVOPTION* d;
-    HANDLE* printer;
-};
-
 LONG RunExport(OEMDEV* o, DEVOPTION* d, HANDLE* printer, WORD id, DLGPROC proc) {
     if (!o || g_export) return IDCANCEL;
     Run* run = new (std::nothrow) Run;
@@ -660,23 +654,20 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
 
 extern "C" {
 
-DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(void** block) {
-    if (!block) return IDCANCEL;
-    auto* b = reinterpret_cast<BlockOf3*>(block);
-    return RunExport(b->o, b->d, b->printer, 132, UserSettingDlgProc);
+DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(UserSettingPopupBlock* b) {
+    if (!b) return IDCANCEL;
+    return RunExport(b->oem, b->devOption, b->printer, 132, UserSettingDlgProc);
 }
 
-DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(void** block) {
-    if (!block) return IDCANCEL;
-    auto* b = reinterpret_cast<BlockOf3*>(block);
-    if (!b->o) return IDCANCEL;
+DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
+    if (!b || !b->oem) return IDCANCEL;
     const ModelData* m = Model();
     const HANDLE printer = b->printer ? *b->printer : nullptr;
     // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
-    if (m && !IsVistaOrLater() && printer && IsPrinterConnection(printer) && m->EMFSpool && b->d &&
-        b->d->nEMFSpool && m->PopupUserSettingDlg && b->d->nPopupUserSettingDlg == 0 &&
-        (b->o->nOutputMethod == 3 || IsSecurePrintFixedOnPrinter(printer, m, b->d, ProcDeviceOptionTable())) &&
-        b->o->szSecurePrintId[0] == 0) {
+    if (m && !IsVistaOrLater() && printer && IsPrinterConnection(printer) && m->EMFSpool && b->devOption &&
+        b->devOption->nEMFSpool && m->PopupUserSettingDlg && b->devOption->nPopupUserSettingDlg == 0 &&
+        (b->oem->nOutputMethod == 3 || IsSecurePrintFixedOnPrinter(printer, m, b->devOption, ProcDeviceOptionTable())) &&
+        b->oem->szSecurePrintId[0] == 0) {
         WCHAR name[MAX_PATH] = {}, caption[MAX_PATH + 300] = {}, text[300] = {}, warning[300] = {};
         GetPrinterName(printer, name, MAX_PATH);
         const WCHAR* last = name;
@@ -690,13 +681,12 @@ DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(void** block) {
         MessageBoxW(GetActiveWindow(), text, caption, MB_ICONWARNING | MB_OK);
         return IDCANCEL;
     }
-    return RunExport(b->o, b->d, b->printer, 199, UserSettingSecurityDlgProc);
+    return RunExport(b->oem, b->devOption, b->printer, 199, UserSettingSecurityDlgProc);
 }
 
-DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(void** block) {
+DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(FileNamePopupBlock* block) {
     if (!block) return IDCANCEL;
-    return RunExport(static_cast<OEMDEV*>(block[0]), nullptr, static_cast<HANDLE*>(block[1]), 3362,
-                     FileNameSettingDlgProc);
+    return RunExport(block->oem, nullptr, block->printer, 3362, FileNameSettingDlgProc);
 }
 
 }  // extern "C"
