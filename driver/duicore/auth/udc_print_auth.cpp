@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "bidi_entry_points.h"
 #include "model_data.h"
 #include "qrvx_com_block.h"
 #include "udc_auth_messages.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-typedef BOOL(WINAPI* AuthCapabilityProc)(HANDLE, LPCWSTR, void*, DEVOPTION*, BYTE*, DWORD);
-typedef BOOL(WINAPI* IsCommunicateProc)(HANDLE, DEVOPTION*, void*, LPCSTR, DWORD*);
-typedef DWORD(WINAPI* VerifyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR, DWORD, BOOL);
-typedef BOOL(WINAPI* EncryptionKeyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*);
 
 // The authentication kind of the capability the web-service block caches; false when it holds none.
 bool KindOfCapability(const void* webBlock, DWORD* kind) {
@@ -85,7 +82,7 @@ std::u16string MessageText(LONG number) {
   return text ? std::u16string(text) : std::u16string();
 }
 
-int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrary& library, HANDLE printer,
+int PrintStartAuthentication(QrvxComBlock* webBlock, DEVOPTION* dev, const UduStepLibrary& library, HANDLE printer,
                              OEMDEV* oem) {
   const ModelData* model = UdcModel();
   if (!model) return UDU_STEP_OK;
@@ -100,9 +97,9 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
   const BOOL verify = dev->nVerifyAuthentic != 0 && address[0] != 0;
   const BOOL popupOn = dev->nPopupAuthenticDlg != 0;
   const BOOL ms = UduIsDevUserAuthenticInterSV(dev);
-  auto encryptionKey = reinterpret_cast<EncryptionKeyProc>(UduJob().BoundProc(kBidi_PrintStart_GetEncryptionKey));
-  auto verifyKey = reinterpret_cast<VerifyProc>(UduJob().BoundProc(kBidi_PrintStart_VerifyAndEncryptKey));
-  auto communicate = reinterpret_cast<IsCommunicateProc>(UduJob().BoundProc(kBidi_PrintStart_IsCommunicate));
+  auto encryptionKey = reinterpret_cast<BidiEncryptionKeyProc>(UduJob().BoundProc(kBidi_PrintStart_GetEncryptionKey));
+  auto verifyKey = reinterpret_cast<BidiVerifyAndEncryptKeyProc>(UduJob().BoundProc(kBidi_PrintStart_VerifyAndEncryptKey));
+  auto communicate = reinterpret_cast<BidiIsCommunicateProc>(UduJob().BoundProc(kBidi_PrintStart_IsCommunicate));
 
   if (!ua && !at) {
     if (encryptionKey) encryptionKey(printer, address, webBlock, oem, dev);
@@ -151,7 +148,7 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
     if (required && !library.Proc(dialog)) return UDU_STEP_UNAVAILABLE;
     for (;;) {
       HANDLE handle = printer;
-      AuthPopupBlock block = {oem, dev, &handle, static_cast<QrvxComBlock*>(webBlock), 0};
+      AuthPopupBlock block = {oem, dev, &handle, webBlock, 0};
       if (Popup<AuthPopupProc>(library, dialog, &block) != UDU_STEP_OK) {
         result = UDU_STEP_CANCEL;
         break;
@@ -214,8 +211,8 @@ int UduPrintStartAuth(HANDLE printer, HDC hdc, void* webBlock, BYTE* buffer, DWO
       UduReadAuthType(printer, UdcVendorName(), &storedKind);
       WCHAR maker[MAX_PATH], name[MAX_PATH], driver[MAX_PATH];
       auto capability =
-          reinterpret_cast<AuthCapabilityProc>(UduJob().BoundProc(kBidi_PrintStart_GetAuthCapability));
-      if (capability && UduJobNames(printer, maker, name, driver)) capability(printer, name, webBlock, dev, buffer, size);
+          reinterpret_cast<BidiAuthCapabilityProc>(UduJob().BoundProc(kBidi_PrintStart_GetAuthCapability));
+      if (capability && UduJobNames(printer, maker, name, driver)) capability(printer, name, static_cast<QrvxComBlock*>(webBlock), dev, reinterpret_cast<CHAR*>(buffer), size);
       if (model && model->InterimAuthenticSetting) {
         const BOOL ms = UduIsDevOptionValue(dev, "DevUserAuthentication", "DevUserAuthentic_InterSV");
         if (storedKind == 4 && ms) {
@@ -230,7 +227,7 @@ int UduPrintStartAuth(HANDLE printer, HDC hdc, void* webBlock, BYTE* buffer, DWO
           CopyUpdateCount(printer);
         }
       }
-      result = PrintStartAuthentication(webBlock, dev, library, printer, oem);
+      result = PrintStartAuthentication(static_cast<QrvxComBlock*>(webBlock), dev, library, printer, oem);
       if (result == UDU_STEP_UNAVAILABLE) return result;
       if (result == UDU_STEP_OK) UduEscape(hdc, 0x40004, oem, sizeof(OEMDEV));
     }

@@ -4,6 +4,7 @@
 // what was typed. Passwords are kept encoded; Cancel gives back the popup's save slot.
 #include "dialogs/device/auth_popups.h"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 
@@ -548,3 +549,5 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
     GlobalFree(handle);
     return result == IDOK ? IDOK : IDCANCEL;
 }
+
+static_assert(std::is_same_v<decltype(&Popup_UserAuthenticDlg), AuthPopupProc>);

@@ -2,6 +2,7 @@
 // reaches the threshold; Yes prints it, No stops it. Only the two buttons end the dialog.
 #include "dialogs/device/blank_page_popup.h"
 
+#include <type_traits>
 #include <cstring>
 
 #include "dproc_exports.h"
@@ -97,3 +98,5 @@ DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(BlankPagePopupBlock* block) {
                                     reinterpret_cast<LPARAM>(b));
     return result == IDNO ? IDNO : IDYES;
 }
+
+static_assert(std::is_same_v<decltype(&Popup_ChkBlankRatioDlg), BlankPagePopupProc>);

@@ -5,6 +5,7 @@
 // kept encoded at all times; the plain texts live only in the controls and in wiped buffers.
 #include "dialogs/device/middle_server_dialog.h"
 
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1121,3 +1122,5 @@ DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(AuthPopupBlock* block) {
     std::free(area);
     return result == IDOK ? IDOK : IDCANCEL;
 }
+
+static_assert(std::is_same_v<decltype(&Popup_MiddleServerAuthenticDlg), AuthPopupProc>);

@@ -5,6 +5,7 @@
 // settings and in clear only inside their boxes.
 #include "dialogs/device/user_setting_popups.h"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 
@@ -690,3 +691,8 @@ DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(FileNamePopupBlock* block) {
 }
 
 }  // extern "C"
+
+// The exports have the types the user-interface core calls them by.
+static_assert(std::is_same_v<decltype(&Popup_UserSettingDlgT2), UserSettingPopupProc>);
+static_assert(std::is_same_v<decltype(&Popup_UserSettingSecurityDlg), UserSettingPopupProc>);
+static_assert(std::is_same_v<decltype(&Popup_FileNameSettingDlg), FileNamePopupProc>);
