@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../../ddproc/lists/device_lists.h"
+#include "device_list_records.h"
 #include "constraints/constraint_internal.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"

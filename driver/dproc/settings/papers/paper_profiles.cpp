@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../../../ddproc/lists/device_lists.h"
+#include "device_list_records.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"
 #include "device/devconfig.h"
