@@ -1,6 +1,5 @@
 // Services of the pages' neighbours (presets, custom papers, start-up checks, the My Tab hooks, the
-// entry-paper and profile combos, the device authentication) that the document pages call. Until
-// each arrives, startup/standins.cpp answers for it.
+// entry-paper and profile combos, the device authentication) that the document pages call.
 #pragma once
 #include "win/types.h"
 #include "win/user.h"

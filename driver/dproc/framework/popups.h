@@ -1,6 +1,5 @@
 // The small launchers of the User Setting and Default Paper Setting popups. The popups' dialog
-// procedures belong to the pages that own those dialogs; until they are linked in, weak ones close
-// the popup on OK or Cancel and change nothing.
+// procedures belong to the pages that own those dialogs.
 #pragma once
 #include "win/types.h"
 
