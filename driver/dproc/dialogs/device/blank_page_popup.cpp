@@ -15,6 +15,7 @@
 #include "texts/ui_texts.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -52,11 +53,11 @@ void Open(HWND dlg, const BlankPagePopupBlock* b) {
             const FormatArg arg = {true, 0, threshold};
             FormatChecked(message, 640, format, &arg, 1);
         }
-        SetDlgItemTextW(dlg, 3230, message);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3230, message);
         WCHAR question[512] = {};
         GetMessageStr(601, question, 512);
-        SetDlgItemTextW(dlg, 3232, question);
-        SetDlgItemTextW(dlg, 3231, b->documentName ? b->documentName : u"");
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3232, question);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_BT_EDIT, b->documentName ? b->documentName : u"");
     }
     CenterWindow(dlg);
     FocusDlgItem(dlg, 6);
@@ -72,7 +73,7 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             return FALSE;  // the focus is on Yes
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || item->CtlID != 1201) return FALSE;
+            if (!item || item->CtlID != IDC_WEBSVC_POPUPS_PRINTER_INFO_BT) return FALSE;
             if (HICON icon = LoadIconW(nullptr, IDI_INFORMATION))
                 DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, icon, 32, 32, 0, nullptr, DI_NORMAL);
             return TRUE;

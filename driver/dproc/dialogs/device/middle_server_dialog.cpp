@@ -34,6 +34,7 @@
 #include "win/gdi.h"
 #include "win/memory.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
@@ -820,7 +821,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
     if (code == EN_CHANGE || code == CBN_SELENDOK) return UpdateButtons(dlg, p), TRUE;
     if (code != BN_CLICKED) return FALSE;
-    if (id >= 2500 && id <= 2999) {
+    if (id >= IDC_BASICS_FULL_BLEED && id <= 2999) {
         CheckDlgButton(dlg, id, BST_CHECKED);
         CheckDlgButton(dlg, id ^ 1, BST_UNCHECKED);
         return TRUE;

@@ -23,6 +23,7 @@
 #include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ void FitControlTextsToWidth(HWND page, const int* ids) {
         if (!c) continue;
         RECT r;
         GetWindowRect(c, &r);
-        const LONG room = (r.right - r.left) - (*id == 3051 ? 3 : r.bottom - r.top);
+        const LONG room = (r.right - r.left) - (*id == IDC_BASICS_OFFSET_SETTING ? 3 : r.bottom - r.top);
         WCHAR buffer[64] = {};
         GetWindowTextW(c, buffer, 64);
         const std::u16string text(buffer);

@@ -23,6 +23,9 @@
 #include "win/strings.h"
 #include "win/gdi.h"
 #include "win/registry.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 namespace {
 
@@ -401,7 +404,7 @@ PaperProfileEntry g_coverSizes[kCoverSizeRows] = {};
 }  // namespace
 
 void FillPBCoverSizeCombo(HWND dlg, const void* session) {
-    HWND combo = GetDlgItem(dlg, 3324);
+    HWND combo = GetDlgItem(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST);
     const ModelData* m = ProcModel();
     if (!combo) return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -421,7 +424,7 @@ void FillPBCoverSizeCombo(HWND dlg, const void* session) {
 
 void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
-    HWND combo = GetDlgItem(dlg, 3324);
+    HWND combo = GetDlgItem(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST);
     if (!o || !combo) return;
     const OemPaperProfile ref = o->PBCoverPPFValue;
     const OemSize16 mm = o->sizPB_UserPaperMM;
@@ -439,12 +442,12 @@ void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
         return;
     }
-    SetProfileRefCombo(dlg, 3324, &ref);
+    SetProfileRefCombo(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, &ref);
 }
 
 void SetPaperProfileCombo(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
-    HWND combo = GetDlgItem(dlg, 3339);
+    HWND combo = GetDlgItem(dlg, IDC_BASICS_PAPER_PROFILE_LIST);
     if (!o || !combo) return;
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
@@ -494,7 +497,7 @@ BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref) {
 void DrawPaperProfileItem(const void*, const DRAWITEMSTRUCT* item) {
     if (!item) return;
     const int id = static_cast<int>(item->CtlID);
-    const DWORD bit = id == 3014 ? 1 : id == 3020 ? 2 : id == 3023 ? 4 : id == 3017 ? 8 : 0;
+    const DWORD bit = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? 1 : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? 2 : id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST ? 4 : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8 : 0;
     if (static_cast<LONG>(item->itemID) >= 0 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         const auto* e = reinterpret_cast<const PaperProfileEntry*>(item->itemData);
         DrawItemBackground(item);
