@@ -150,6 +150,8 @@ const WCHAR* GetMessageById(LONG number);
 void SetFrameworkAllocator(void* (*alloc)(SIZE_T));
 
 // ---- page helpers ----
+// The page parameter a document page stored at its initialisation, null before.
+const void* PageParam(HWND page);
 struct DRAWITEMSTRUCT;
 void FocusDlgItem(HWND hDlg, int id);
 BOOL IsVistaOrLater();

@@ -12,7 +12,7 @@
 #include "framework/framework.h"
 #include "settings/text/settings_lists.h"
 #include "model_data.h"
-#include "pages/document/stamp_lists.h"
+#include "stores/sheet_lists.h"
 #include "stores/per_page_entry.h"
 #include "stores/preset_session.h"
 #include "proc_state.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/change_road.h"
+#include "framework/framework.h"
 #include "win/user.h"
 
 struct OEMDEV;
@@ -51,8 +52,6 @@ struct DocPage {
 
 INT_PTR RunDocPage(const DocPage& page, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
-// The page parameter stored at the page's initialisation, null before.
-const void* PageParam(HWND page);
 
 // Common initialisation steps 1 to 6: the parameter stored, the display tables applied (the page's
 // own table by name), the tool-tip window made outside My Tab and the stop-icon places kept (or the

@@ -16,7 +16,6 @@
 #include "framework/text_rules.h"
 #include "ini_document.h"
 #include "model_data.h"
-#include "pages/document/mytab/mytab.h"
 #include "password_codec.h"
 #include "private_devmode.h"
 #include "proc_state.h"
