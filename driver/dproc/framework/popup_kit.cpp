@@ -6,7 +6,7 @@
 
 #include "constraints/constraint_engine.h"
 #include "default_settings.h"
-#include "dialogs/device/popup_layout.h"
+#include "framework/popups.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -14,7 +14,6 @@
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"

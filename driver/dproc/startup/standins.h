@@ -45,3 +45,8 @@ void MarkEasySetChanged(const void* session);
 // from the device) and paper profiles.
 void RefreshEntryPaperNamesAtPageStart(HWND page, const void* session, BOOL refresh);
 void RefreshPaperProfilesAtPageStart(HWND page, const void* session);
+// The texts of the colour panels' option rows from the model data.
+void LoadColorAdjustOptionTexts(ZpdFile* file);
+// The binding-edge feature of the constraint engine chosen for the settings (the model loader asks).
+struct OEMDEV;
+BOOL SelectBindingEdgeFeature(const OEMDEV* settings);

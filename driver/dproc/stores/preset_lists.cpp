@@ -10,7 +10,7 @@
 #include "device/resident_cache.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
-#include "settings/text/settings_lists.h"
+#include "stores/settings_lists.h"
 #include "model_data.h"
 #include "stores/sheet_lists.h"
 #include "stores/per_page_entry.h"

@@ -2,7 +2,7 @@
 // taken only when it is whole, of this driver, language and system, and the person confirms a file
 // of another driver version.
 #include "dialogs/presets/preset_files.h"
-#include "settings/text/settings_lists.h"
+#include "stores/settings_lists.h"
 
 #include <cstring>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "device/header_footer.h"
+#include "framework/page_neighbours.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/preview/function_view.h"

@@ -13,11 +13,6 @@
 struct OEMDEV;
 struct DispStringEntry;
 
-// Control id and help topic; -1 marks a control without help, {0, 0} ends the table.
-struct HelpPair {
-    DWORD control;
-    DWORD topic;
-};
 
 // What one page adds to the frame. A null handler skips its case.
 struct DocPage {
@@ -78,7 +73,6 @@ void DisableWithoutPermission(HWND page, const void* param, const int* ids);
 BOOL IsChecked(HWND page, int id);
 void SetCheck(HWND page, int id, BOOL on);
 bool HasControl(HWND page, int id);
-void EnableIfVisible(HWND page, int id, BOOL on);
 
 // Owner-drawn pictures of the image library: centred at the top of the item, the mask with AND and
 // the picture with XOR.
