@@ -380,6 +380,8 @@ def rewrite_template(path, named, legacy_to_family):
 
 WINDOWISH = r'(?:page|dlg|hwnd|hDlg|hdlg|hWnd|h|p|child|dialog|window|wnd|owner|parent|host|target|d|s\.dialog|GetParent\(\w+\))'
 CALL = re.compile(r'\b([A-Za-z_]\w*)\(\s*' + WINDOWISH + r'\s*,\s*(\d+)\b')
+# The same with the session or the page parameter between the window and the id.
+CALL3 = re.compile(r'\b([A-Za-z_]\w*)\(\s*' + WINDOWISH + r'\s*,\s*(?:param|session|s|ss|ctx|context|state|self|sheet)\s*,\s*(\d+)\b')
 CASE = re.compile(r'\bcase\s+(\d+)\s*:')
 WPARAM = re.compile(r'\bMAKEWPARAM\(\s*(\d+)\s*,')
 COMPARE = re.compile(r'(?:\bid|\bcontrol|\bctl|\bctlId|CtlID|idFrom|LOWORD\((?:wp|wParam|w)\)|\.id|->id)\s*(?:==|!=|<=|>=|<|>)\s*(\d+)\b')
@@ -423,9 +425,10 @@ def spans(text):
     # The first value of a table row is often the control the row is for.
     for m in ROW.finditer(text):
         out.append((m.start(1), m.end(1), int(m.group(1)), "strict"))
-    for m in CALL.finditer(text):
-        if m.group(1) not in SKIP_CALLS:
-            out.append((m.start(2), m.end(2), int(m.group(2))))
+    for rx in (CALL, CALL3):
+        for m in rx.finditer(text):
+            if m.group(1) not in SKIP_CALLS:
+                out.append((m.start(2), m.end(2), int(m.group(2))))
     for rx in (FOR_LIST, ARRAY, CALL_LIST):
         for m in rx.finditer(text):
             for n in re.finditer(r'(?<![\w.])(\d+)(?![\w.])', m.group(1)):
