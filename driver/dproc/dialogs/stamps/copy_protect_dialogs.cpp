@@ -385,9 +385,9 @@ void Init215(HWND dlg, LPARAM lp) {
     CreateStopIconToolTips(dlg);
     g_215.tip = CreateToolTipWnd(dlg);
     ApplyTexts(dlg, "Dlg_CopyProtect2Edit");
-    InitCopyGuardCombo(dlg, s, 3175);
-    SetCopyGuardCombo(dlg, s, 3175);
-    if (ComboHasValue(dlg, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 2)) LimitTextBox(dlg, s, 3174, 8);
+    InitCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+    SetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+    if (ComboHasValue(dlg, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 2)) LimitTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8);
     else Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
     WholePass(dlg, g_215.tip);
     if (o) {
@@ -406,11 +406,11 @@ void OnKind215(HWND dlg, const void* s) {
     OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     const BYTE was = o->nCSE_CopyProtectOp;
-    GetCopyGuardCombo(dlg, s, 3175);
+    GetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
     const LONG answer = DoConstraintsCore(FALSE, dlg, g_215.tip, 3175, -1, nullptr, 0);
     if (answer == 100 || answer == 101) {
         o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(dlg, s, 3175);
+        SetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
     }
     ShowHintText(dlg, s, 215, FALSE);
     Enable215(dlg, s);
@@ -421,7 +421,7 @@ void OnKind215(HWND dlg, const void* s) {
 void Ok215(HWND dlg, const void* s) {
     if (PageStays(CurrentPage(dlg, kTab215), TAB_PAGE_MAY_LEAVE)) return;
     OEMDEV* o = GetDocSettings(s);
-    if (o && o->nCSE_CopyProtectOp == 2 && !ValidateTextBox(dlg, s, 3174, FALSE, 0, 0, 8)) {
+    if (o && o->nCSE_CopyProtectOp == 2 && !ValidateTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, FALSE, 0, 0, 8)) {
         FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT);
         return;
     }
@@ -455,7 +455,7 @@ void Show213(HWND dlg, const void* s, bool refill) {
     WholePass(dlg, g_tip213);
     if (refill) cpkit::FillCombo(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING, o->bStamp != 0);
-    cpkit::SelectCombo(dlg, s, 3181);
+    cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, o->bTimeDate != 0);
     SetFormatText(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, o);
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, o->bSerialNo != 0);
@@ -639,7 +639,7 @@ void Show2126(HWND dlg, const void* s) {
     if (!o) return;
     FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STRING, o->bStamp != 0);
-    cpkit::SelectCombo(dlg, s, 2129);
+    cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST);
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, o->bTimeDate != 0);
     SetFormatText(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, o);
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, o->bSerialNo != 0);
@@ -794,7 +794,7 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!s) return FALSE;
             switch (wp) {
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, CBN_SELENDOK): OnKind215(dlg, s); return TRUE;
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, s, 3174, 8); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8); return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED): Ok215(dlg, s); return TRUE;
                 case MAKEWPARAM(IDCANCEL, BN_CLICKED):
                     if (OEMDEV* o = GetDocSettings(s))
@@ -892,7 +892,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             }
             switch (wp) {
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, 216, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, 3200);
+                    if (Popup(dlg, s, 216, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default214(dlg, s); return TRUE;
             }
@@ -1065,10 +1065,10 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
                     Enable2145(dlg, s);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, 2090, CopyProtectColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, 2157);
+                    if (Popup(dlg, s, 2090, CopyProtectColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, 2103, StampColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, 2105);
+                    if (Popup(dlg, s, 2103, StampColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) SendMessageW(dlg, TAB_PAGE_SHOW, 0, 0);

@@ -913,37 +913,37 @@ void StampRefresh(HWND dlg, const StampState* s) {
     const BOOL numbering = o->DateTimePageNo.bNumbering, date = o->DateTimePageNo.bDateTime,
                page = o->DateTimePageNo.bPageNo;
     if (s->layout == 223) {
-        Follow(dlg, s, 2605, numbering, {2604});
-        Follow(dlg, s, 2606, numbering, {});
-        Follow(dlg, s, 2608, numbering, {2607});
-        Follow(dlg, s, 2610, numbering, {2609});
-        Follow(dlg, s, 2612, numbering, {2611});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, numbering, {2604});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_2606, numbering, {});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, numbering, {2607});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, numbering, {2609});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, numbering, {2611});
     }
     if (s->layout == 2055 || s->layout == 223) {
-        Follow(dlg, s, 2059, date, {2058});
-        Follow(dlg, s, 2060, date, {});
-        Follow(dlg, s, 2238, date, {1041});
-        Follow(dlg, s, 2064, date, {2063});
-        Follow(dlg, s, 2066, date, {2065});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, date, {2058});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, date, {});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {1041});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, date, {2063});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, date, {2065});
     } else {
-        Follow(dlg, s, 2238, date, {1041});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {1041});
     }
-    if (s->type == 2) Follow(dlg, s, 2240, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
-    else Follow(dlg, s, 2240, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE});
-    if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191) Follow(dlg, s, 2241, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
-    if (s->layout == 2055 && s->pageType == 2) Follow(dlg, s, 2549, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
-    if (s->layout == 223 && s->pageType == 2) Follow(dlg, s, 2549, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
-    if (s->layout == 223) Follow(dlg, s, 1051, page, {2573});
+    if (s->type == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
+    else Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE});
+    if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
+    if (s->layout == 2055 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
+    if (s->layout == 223 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
+    if (s->layout == 223) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page, {2573});
     if (s->layout == 2055 || s->layout == 191) {
-        const bool cover = Follow(dlg, s, 2077, page, {});
+        const bool cover = Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, page, {});
         const bool list = cover && (s->layout == 191 || IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER));
         EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, list);
         if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page && !IsControlRestricted(191, 1051, ConstraintFeatureTable));
         if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, page);
     }
     if (s->layout == 2055 || s->layout == 223) {
-        Follow(dlg, s, 2080, page, {2079});
-        Follow(dlg, s, 2082, page, {2081});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, page, {2079});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, page, {2081});
     }
     if (!HasChangePermission(s->session))
         Disable(dlg, {IDC_STAMP_DIALOGS_GROUP_2601, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, IDC_STAMP_DIALOGS_GROUP_1703, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT,
@@ -1218,7 +1218,7 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             OEMDEV* o = GetDocSettings(s->session);
             if (!o) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, 2237, 2113); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, 2113); break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, BN_CLICKED): {
                     const BYTE old = o->DateTimePageNo.bPageNo;
                     o->DateTimePageNo.bPageNo = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
@@ -1229,7 +1229,7 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                     }
                     break;
                 }
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, 2602, 2629); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, 2629); break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, CBN_SELENDOK): StampColour(dlg, s, LOWORD(wp)); break;

@@ -619,7 +619,7 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
     if (!o || !item) return 1;
     const SHORT oldCode = o->nOutPaperSize;
     if (EnterRepeat(g_enterOutPaper)) {
-        MarkPaperProfileMismatches(page, param, 3339);
+        MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
         return 1;
     }
     if (item->code == oldCode && item->code != kUserSize) return 1;
@@ -632,7 +632,7 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
             return 1;
         }
     }
-    RunChange(Road(page, param, 1040),
+    RunChange(Road(page, param, IDC_BASICS_OUT_PAPER_SIZE_LIST),
               {OEM_MEMBER(o, nOutPaperSize), OEM_MEMBER(o, sizOutPaper), OEM_MEMBER(o, sizOutUserDefPaperMM)},
               ReadOutPaperSize,
               [](HWND p, const void* s) {
@@ -640,7 +640,7 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
                   UpdatePaperDimensions(s);
               },
               {HeldPaper(HELD_OUT_PAPER_SIZE, oldCode)});
-    MarkPaperProfileMismatches(page, param, 3339);
+    MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
     if (o->nOutPaperSize != oldCode) {
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
@@ -729,7 +729,7 @@ INT_PTR OnOrientation(HWND page, const void* param, int id) {
 INT_PTR OnMediaType(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    RunChange(Road(page, param, 1003), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)}, ReadMediaType,
+    RunChange(Road(page, param, IDC_BASICS_MEDIA_TYPE_LIST), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)}, ReadMediaType,
               [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType); });
     Refresh(page, param);
     return 1;
@@ -739,7 +739,7 @@ INT_PTR OnSource(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const SHORT old = o->nDefaultSource;
-    RunChange(Road(page, param, 1006), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
+    RunChange(Road(page, param, IDC_BASICS_IN_TRAY_LIST), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
               [](HWND p, const void* s) {
                   if (!ReadSource(p, s)) return false;
                   LoadSourceType(p, Settings(s));
@@ -750,7 +750,7 @@ INT_PTR OnSource(HWND page, const void* param) {
                   SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType);
               },
               {HeldPrinter(HELD_DEFAULT_SOURCE, old)});
-    CheckStopEntryPapers(page, param, 3014);
+    CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     if (o->nDefaultSource != old) LoadSourceType(page, o);
     Refresh(page, param);
     return 1;
@@ -810,7 +810,7 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
     if (!o) return 1;
     const BYTE old = o->nOutputMethod;
     const bool repeat = EnterRepeat(g_enterMethod);
-    RunChange(Road(page, param, 1138), {OEM_MEMBER(o, nOutputMethod)}, ReadOutputMethod,
+    RunChange(Road(page, param, IDC_BASICS_OUTPUT_METHOD_LIST), {OEM_MEMBER(o, nOutputMethod)}, ReadOutputMethod,
               [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_OUTPUT_METHOD_LIST, Settings(s)->nOutputMethod); });
     if (o->nOutputMethod != old && !repeat && MethodNeedsPopup(param, o)) {
         SetPopupBits(param, kUserSettingBits,
@@ -826,7 +826,7 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
             SelectByCode(page, IDC_BASICS_OUTPUT_METHOD_LIST, old);
         }
     }
-    CheckStopEntryPapers(page, param, 3014);
+    CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     Refresh(page, param);
     return 1;
 }
@@ -834,7 +834,7 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
 INT_PTR OnFeed(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, 3353), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
+    RunChange(Road(page, param, IDC_BASICS_FEED_DIRECTION_LIST), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
               [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_FEED_DIRECTION_LIST, Settings(s)->nFeedDirection); });
     Refresh(page, param);
     return 1;
@@ -860,7 +860,7 @@ bool ReadPaperProfile(HWND page, const void* param) {
 INT_PTR OnPaperProfile(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    RunChange(Road(page, param, 3339), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
+    RunChange(Road(page, param, IDC_BASICS_PAPER_PROFILE_LIST), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
               ReadPaperProfile, [](HWND p, const void* s) {
                   SetPaperProfileCombo(p, s);
                   SetCheck(p, IDC_BASICS_FULL_BLEED_POST_CARD, Settings(s)->bFullBleed_PostCard);
@@ -933,10 +933,10 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
-        GetEntryNameForPaper1(page, param, 3014);
+        GetEntryNameForPaper1(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
         if (Popup(page, param, 3002, EntryNameSelectDlgProc) == 2) {
-            CheckStopEntryPapers(page, param, 3014);
-            InitEntryPaperNameCombo(page, param, 3014);
+            CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
+            InitEntryPaperNameCombo(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
         } else {
             Reactivate(page, param);
         }
@@ -997,8 +997,8 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         PageConstraints(page, g_toolTip, 0);
         NormalizeStaplePosition(m, o);
         NormalizePunchPosition(m, o);
-        CheckStopEntryPapers(page, param, 3014);
-        MarkPaperProfileMismatches(page, param, 3339);
+        CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
+        MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
         ShowHintText(page, param, kHook, TRUE);
     }
     bool scaleChanged = false;
@@ -1032,7 +1032,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
             case IDC_BASICS_OUTPUT_METHOD_LIST: return OnOutputMethod(page, param);
             case IDC_BASICS_FEED_DIRECTION_LIST: return OnFeed(page, param);
             case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
-                if (!GetEntryNameForPaper1(page, param, 3014)) return 0;
+                if (!GetEntryNameForPaper1(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST)) return 0;
                 Refresh(page, param);
                 return 1;
             case IDC_BASICS_PAPER_PROFILE_LIST: return OnPaperProfile(page, param);
@@ -1223,8 +1223,8 @@ INT_PTR SetActive(HWND page, const void* param) {
         ShowHintText(page, param, kHook, TRUE);
         if (o) StoreSourceType(o);
     }
-    CheckStopEntryPapers(page, param, 3014);
-    MarkPaperProfileMismatches(page, param, 3339);
+    CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
+    MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
     LoadPaperLists(param);
     LoadOptionLists();
     FillCombo(page, IDC_BASICS_PAPER_SIZE_LIST, g_papers);
@@ -1233,8 +1233,8 @@ INT_PTR SetActive(HWND page, const void* param) {
     FillCombo(page, IDC_BASICS_MEDIA_TYPE_LIST, g_types);
     FillCombo(page, IDC_BASICS_OUTPUT_METHOD_LIST, g_methods);
     FillCombo(page, IDC_BASICS_FEED_DIRECTION_LIST, g_feeds);
-    InitPaperProfileCombo(page, param, 3339);
-    InitEntryPaperNameCombo(page, param, 3014);
+    InitPaperProfileCombo(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
+    InitEntryPaperNameCombo(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     ShowValues(page, param);
     if (!IsMyTabEnabled(page)) {
         const ModelData* m = Model();

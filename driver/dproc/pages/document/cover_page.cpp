@@ -173,8 +173,8 @@ void FillCombos(HWND page, const void* param, bool modesAndTrays) {
         FillTrayCombo(page, IDC_COVER_F_COVER_TRAY_LIST);
         FillTrayCombo(page, IDC_COVER_B_COVER_TRAY_LIST);
     }
-    InitEntryPaperNameCombo(page, param, 3020);
-    InitEntryPaperNameCombo(page, param, 3023);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
     if (m->OHP_Interleave) {
         FillOhpModeCombo(page, param);
         FillTrayCombo(page, IDC_COVER_OHP_INT_TRAY_LIST);
@@ -241,8 +241,8 @@ void ShowSettings(HWND page, const void* param) {
 }
 
 void CheckStops(HWND page, const void* param) {
-    CheckStopEntryPapers(page, param, 3020);
-    CheckStopEntryPapers(page, param, 3023);
+    CheckStopEntryPapers(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
+    CheckStopEntryPapers(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
 }
 
 void Refresh(HWND page, const void* param) {
@@ -402,7 +402,7 @@ INT_PTR OnPerPageList(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     ConstraintWorkArea* w = Engine(param);
     RunChange(
-        Road(page, param, 1222), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
+        Road(page, param, IDC_COVER_PER_PAGE_SETTING_LIST), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
         [&](HWND, const void*) {
             o->CoverMFP.nPerPageList = static_cast<decltype(o->CoverMFP.nPerPageList)>(row->nValue);
             if (w) w->PerPage.nCurrentList = row->nValue - 1;
@@ -458,8 +458,8 @@ LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
 void ReselectEntryPapers(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     CheckStops(page, param);
-    InitEntryPaperNameCombo(page, param, 3020);
-    InitEntryPaperNameCombo(page, param, 3023);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
     SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, o->TrayEntryNameSetInfo.FCTaryEntryName);
     SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, o->TrayEntryNameSetInfo.BCTaryEntryName);
 }

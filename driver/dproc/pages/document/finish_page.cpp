@@ -37,6 +37,7 @@
 #include "ids/finish_ids.h"
 #include "ids/mytab_ids.h"
 #include "ids/perpage_popups_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     if (m && m->EntryPaperType == 1) {
         if (Popup(page, param, 3002, EntryNameSelectDlgProc) != 2) {
             SetActive(page, param);
-            InitEntryPaperNameCombo(page, param, 3017);
+            InitEntryPaperNameCombo(page, param, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST);
         }
     } else {
         Popup(page, param, 3002, PaperProfileSelectDlgProc);

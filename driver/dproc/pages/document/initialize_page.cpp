@@ -152,9 +152,9 @@ INT_PTR OnDefaults(HWND page, const void* param) {
 
 INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     switch (wp) {
-        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION, BN_CLICKED): return OnCheck(page, param, 1866);
-        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK, BN_CLICKED): return OnCheck(page, param, 1229);
-        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFY, BN_CLICKED): return OnCheck(page, param, 1218);
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_USER_AUTHENTICATION);
+        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_ACCOUNT_TRACK);
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFY, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_EMAIL_NOTIFY);
         case MAKEWPARAM(IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, EN_CHANGE): {
             OEMDEV* o = Settings(param);
             if (!o) return 1;

@@ -259,7 +259,7 @@ void RebuildCombination(HWND page, const void* param) {
 
 INT_PTR OnNupClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1779, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheck,
+    if (Change(page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheck,
                [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
@@ -272,7 +272,7 @@ INT_PTR OnNupClick(HWND page, const void* param) {
 INT_PTR OnNupComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const bool changed = Change(
-        page, param, 1025, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
+        page, param, IDC_LAYOUT_NUP_LIST, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
         {HeldPaper(HELD_NUP, o->nNup), HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)},
         [](HWND p, const void* s) {
             if (!GetNupCombo(p, s)) return false;
@@ -292,7 +292,7 @@ INT_PTR OnNupComboChange(HWND page, const void* param) {
 
 INT_PTR OnCombinationClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1296, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {HeldPaper(HELD_LAYOUT_ON, o->bLayout)},
+    if (Change(page, param, IDC_LAYOUT_COMBINATION, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {HeldPaper(HELD_LAYOUT_ON, o->bLayout)},
                GetCombinationCheck, [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_COMBINATION, Settings(s)->bLayout); }, true)) {
         RebuildCombination(page, param);
         NormalizeStaplePosition(Model(), o);
@@ -304,7 +304,7 @@ INT_PTR OnCombinationClick(HWND page, const void* param) {
 
 INT_PTR OnCombinationComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    Change(page, param, 1031, {OEM_MEMBER(o, nLayoutMode)}, {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo,
+    Change(page, param, IDC_LAYOUT_COMBINATION_LIST, {OEM_MEMBER(o, nLayoutMode)}, {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo,
            SetCombinationCombo, false);
     Refresh(page, param);
     return 1;
@@ -325,7 +325,7 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
     DEVMODEW* dm = WorkingDevMode(param);
     static DEVMODEW s_none;
     DEVMODEW* keep = dm ? dm : &s_none;
-    if (Change(page, param, 1286,
+    if (Change(page, param, IDC_LAYOUT_DOUBLE_SIDES_LIST,
                {OEM_MEMBER(o, nDuplex), OEM_MEMBER(o, nScale),
                 Member{&keep->dmDuplex, sizeof keep->dmDuplex}, Member{&keep->dmFields, sizeof keep->dmFields}},
                {HeldPaper(HELD_DUPLEX, o->nDuplex)}, GetDuplexCombo, SetDuplexCombo, true)) {
@@ -341,7 +341,7 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
 
 INT_PTR OnBindingEdgeComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1046, {OEM_MEMBER(o, nBinding)}, {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo,
+    if (Change(page, param, IDC_LAYOUT_BINDING_EDGE_LIST, {OEM_MEMBER(o, nBinding)}, {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo,
                SetBindingEdgeCombo, false)) {
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);

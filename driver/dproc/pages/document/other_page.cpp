@@ -147,7 +147,7 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
 INT_PTR OnRatio(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, 2598), {OEM_MEMBER(o, nChkBlankRatio)},
+    RunChange(Road(page, param, IDC_SHEET_CHK_BLANK_RATIO_OP), {OEM_MEMBER(o, nChkBlankRatio)},
               [](HWND p, const void* s) {
                   const PageItem* item = SelectedItem(p, IDC_SHEET_CHK_BLANK_RATIO_OP);
                   if (item) Settings(s)->nChkBlankRatio = static_cast<BYTE>(item->code);
@@ -161,7 +161,7 @@ INT_PTR OnRatio(HWND page, const void* param) {
 INT_PTR OnEmailNotify(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, 1218, false), {OEM_MEMBER(o, bEmailNotify)},
+    RunChange(Road(page, param, IDC_SHEET_EMAIL_NOTIFY, false), {OEM_MEMBER(o, bEmailNotify)},
               [](HWND p, const void* s) {
                   GetEmailNotifyCheck(p, Settings(s));
                   return true;

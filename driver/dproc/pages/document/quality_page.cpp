@@ -363,22 +363,22 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 void ShowAll(HWND page, const void* param) {
     const ModelData* m = Model();
     if (!m) return;
-    if (ColorModeShown(param)) SetControl(page, param, 1833);
+    if (ColorModeShown(param)) SetControl(page, param, IDC_QUALITY_SELECT_COLOR_LIST);
     for (WORD id : {IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE}) SetControl(page, param, id);
     if (m->Smoothing) {
-        SetControl(page, param, 2344);
-        if (m->Smoothing_op) SetControl(page, param, 2345);
+        SetControl(page, param, IDC_QUALITY_SMOOTHING);
+        if (m->Smoothing_op) SetControl(page, param, IDC_QUALITY_SMOOTHING_LIST);
     }
-    if (m->Dnst_DraftPrint) SetControl(page, param, 2350);
-    if (m->Dnst_TonerSave) SetControl(page, param, 1009);
+    if (m->Dnst_DraftPrint) SetControl(page, param, IDC_QUALITY_DNST_DRAFT_PRINT);
+    if (m->Dnst_TonerSave) SetControl(page, param, IDC_QUALITY_DNST_TONER_SAVE);
     if (m->Thinning) {
-        SetControl(page, param, 2352);
-        if (m->Thinning_op) SetControl(page, param, 2353);
-        if (m->ThinningArea) SetControl(page, param, 3284);
+        SetControl(page, param, IDC_QUALITY_THINNING);
+        if (m->Thinning_op) SetControl(page, param, IDC_QUALITY_THINNING_LIST);
+        if (m->ThinningArea) SetControl(page, param, IDC_QUALITY_THINNING_AREA_LIST);
     }
     if (CoreSheet(param)) {
-        if (m->Pattern) SetControl(page, param, 1307);
-        if (m->ImageCompression) SetControl(page, param, 1300);
+        if (m->Pattern) SetControl(page, param, IDC_QUALITY_PATTERN_LIST);
+        if (m->ImageCompression) SetControl(page, param, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
     for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) SetControl(page, param, id);
 }
@@ -408,24 +408,24 @@ BOOL KillActive(HWND page, const void* param) {
     if (!m) return FALSE;
     const bool lines = !OutlineAvailable(param);
     if (lines && m->Smoothing) {
-        GetControl(page, param, 2344);
-        if (m->Smoothing_op) GetControl(page, param, 2345);
+        GetControl(page, param, IDC_QUALITY_SMOOTHING);
+        if (m->Smoothing_op) GetControl(page, param, IDC_QUALITY_SMOOTHING_LIST);
     }
-    if (m->Dnst_DraftPrint) GetControl(page, param, 2350);
-    if (m->Dnst_TonerSave) GetControl(page, param, 1009);
+    if (m->Dnst_DraftPrint) GetControl(page, param, IDC_QUALITY_DNST_DRAFT_PRINT);
+    if (m->Dnst_TonerSave) GetControl(page, param, IDC_QUALITY_DNST_TONER_SAVE);
     if (lines && m->Thinning) {
-        GetControl(page, param, 2352);
-        if (m->Thinning_op) GetControl(page, param, 2353);
-        if (m->ThinningArea) GetControl(page, param, 3284);
+        GetControl(page, param, IDC_QUALITY_THINNING);
+        if (m->Thinning_op) GetControl(page, param, IDC_QUALITY_THINNING_LIST);
+        if (m->ThinningArea) GetControl(page, param, IDC_QUALITY_THINNING_AREA_LIST);
     }
     if (CoreSheet(param)) {
-        if (m->Pattern) GetControl(page, param, 1307);
-        if (m->ImageCompression) GetControl(page, param, 1300);
+        if (m->Pattern) GetControl(page, param, IDC_QUALITY_PATTERN_LIST);
+        if (m->ImageCompression) GetControl(page, param, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
     for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) GetControl(page, param, id);
-    if (ColorModeShown(param)) GetControl(page, param, 1833);
-    GetControl(page, param, 1310);
-    GetControl(page, param, 1298);
+    if (ColorModeShown(param)) GetControl(page, param, IDC_QUALITY_SELECT_COLOR_LIST);
+    GetControl(page, param, IDC_QUALITY_COLOR_SEPARATION);
+    GetControl(page, param, IDC_QUALITY_GLOSSY_MODE);
     return FALSE;
 }
 

@@ -227,7 +227,7 @@ INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool h
 
 INT_PTR OnWatermarkCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    ChangeRoad road = Road(page, param, 1208);
+    ChangeRoad road = Road(page, param, IDC_STAMP_WATERMARK);
     road.refresh = nullptr;
     const ChangeOutcome out = RunChange(
         road, {OEM_MEMBER(o, bWmk), OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
@@ -246,7 +246,7 @@ INT_PTR OnWatermarkCheck(HWND page, const void* param) {
 
 INT_PTR OnWatermarkChoice(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    ChangeRoad road = Road(page, param, 1280);
+    ChangeRoad road = Road(page, param, IDC_STAMP_WATERMARK_LIST);
     road.refresh = nullptr;
     RunChange(
         road, {OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
@@ -273,7 +273,7 @@ INT_PTR OnHeaderFooterSetting(HWND page, const void* param) {
     if (at < 0) return 1;
     const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
     if (data == CB_ERR || !data) return 1;
-    ChangeValue(Road(page, param, 2116), OEM_MEMBER(o, nHFE_DevSetting),
+    ChangeValue(Road(page, param, IDC_STAMP_HEADER_FOOTER_OP), OEM_MEMBER(o, nHFE_DevSetting),
                 reinterpret_cast<const OptionItem*>(data)->nValue,
                 [](HWND p, const void* x) { SelectOption(p, IDC_STAMP_HEADER_FOOTER_OP, Settings(x)->nHFE_DevSetting); });
     return 1;
@@ -281,7 +281,7 @@ INT_PTR OnHeaderFooterSetting(HWND page, const void* param) {
 
 INT_PTR OnOverlayCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    ChangeRoad road = Road(page, param, 1205);
+    ChangeRoad road = Road(page, param, IDC_STAMP_OVERLAY);
     road.refresh = nullptr;
     RunChange(
         road, {OEM_MEMBER(o, bOverlay), OEM_MEMBER(o, nFormListPos)},
@@ -306,7 +306,7 @@ INT_PTR OnOverlaySelection(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const SHORT old = o->nFormListPos;
     RunChange(
-        Road(page, param, 1326), {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
+        Road(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST), {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
         [](HWND p, const void* x) { return StoreOverlaySelection(p, x) != FALSE; },
         [old](HWND p, const void*) { SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(old), 0); });
     return 1;
@@ -327,7 +327,7 @@ INT_PTR OnOptionCombo(HWND page, const void* param, WORD id, BYTE* member) {
 INT_PTR OnOverlayMode(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const BYTE old = o->nOverlay_Switch_op;
-    OnOptionCombo(page, param, 3104, &o->nOverlay_Switch_op);
+    OnOptionCombo(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, &o->nOverlay_Switch_op);
     if (o->nOverlay_Switch_op == 3 && old != 3) {
         const DEVOPTION* d = GetDevOption(param);
         void* context = GetSessionWorkArea(param);
@@ -408,7 +408,7 @@ INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
     const WORD id = kind == 256 ? 3270 : kind == 2 ? 215 : 2124;
     const DLGPROC proc = kind == 256 ? CopyProtectDrvEditDlgProc : kind == 2 ? CopyProtectDlgProc : CopyProtectEditDlgProc;
     if (Popup(page, param, id, proc, kind != 2) == 1) {
-        if (kind == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, 3175);
+        if (kind == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
     }
@@ -433,13 +433,13 @@ bool CopyPasswordMet(HWND page, const void* param) {
     SetCopyProtectPasswordRequest(param, 1);
     const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
     SetCopyProtectPasswordRequest(param, 0);
-    if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, 3175);
+    if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     return ok;
 }
 
 INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    ChangeRoad road = Road(page, param, 1164);
+    ChangeRoad road = Road(page, param, IDC_STAMP_COPY_PROTECT);
     road.refresh = nullptr;
     // Copy guard by password needs one.
     road.settle = [](HWND p, const void* x) {
@@ -458,7 +458,7 @@ INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
 
 INT_PTR OnCopyGuardKind(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    ChangeRoad road = Road(page, param, 3175);
+    ChangeRoad road = Road(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     const BYTE was = o->nCSE_CopyProtectOp;
     road.settle = [was](HWND p, const void* x) {
         OEMDEV* s = Settings(x);
@@ -527,7 +527,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     ReconcileWatermarkChoice(page, param);
     SetCheck(page, IDC_STAMP_HEADER_FOOTER, o->bHeadFooter);
     SetCheck(page, IDC_STAMP_COPY_PROTECT, o->bCopyProtect);
-    if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, 3175);
+    if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
     if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
     SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
@@ -585,19 +585,19 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case IDC_STAMP_WATERMARK: return OnWatermarkCheck(page, param);
         case IDC_STAMP_HEADER_FOOTER: {
             const BYTE was = o->bHeadFooter;
-            OnPlainCheck(page, param, 1202, &o->bHeadFooter, true, false);
+            OnPlainCheck(page, param, IDC_STAMP_HEADER_FOOTER, &o->bHeadFooter, true, false);
             if (o->bHeadFooter && !was) FetchDeviceHeaderFooter(page, param);
             if (o->bHeadFooter != was) UpdateSampleFont(param);
             return 1;
         }
-        case IDC_STAMP_NUMBERING: return OnPlainCheck(page, param, 2338, &o->bNumbering, false);
-        case IDC_STAMP_NUMBERING_2629: return OnPlainCheck(page, param, 2629, &o->DateTimePageNo.bNumbering, false);
-        case IDC_STAMP_DATE_TIME: return OnPlainCheck(page, param, 2113, &o->DateTimePageNo.bDateTime, false);
-        case IDC_STAMP_PAGE_NUMBER: return OnPlainCheck(page, param, 2114, &o->DateTimePageNo.bPageNo, false);
-        case IDC_STAMP_CROP_MARK: return OnPlainCheck(page, param, 2632, &o->bCropMark, false);
+        case IDC_STAMP_NUMBERING: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING, &o->bNumbering, false);
+        case IDC_STAMP_NUMBERING_2629: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING_2629, &o->DateTimePageNo.bNumbering, false);
+        case IDC_STAMP_DATE_TIME: return OnPlainCheck(page, param, IDC_STAMP_DATE_TIME, &o->DateTimePageNo.bDateTime, false);
+        case IDC_STAMP_PAGE_NUMBER: return OnPlainCheck(page, param, IDC_STAMP_PAGE_NUMBER, &o->DateTimePageNo.bPageNo, false);
+        case IDC_STAMP_CROP_MARK: return OnPlainCheck(page, param, IDC_STAMP_CROP_MARK, &o->bCropMark, false);
         case IDC_STAMP_COPY_PROTECT: return OnCopyProtectCheck(page, param);
         case IDC_STAMP_OVL_CREATE: {
-            OnPlainCheck(page, param, 1276, &o->bCreateForm, true);
+            OnPlainCheck(page, param, IDC_STAMP_OVL_CREATE, &o->bCreateForm, true);
             FillOverlayList(page, param);
             SelectOverlayListEntry(page, param);
             return 1;
@@ -629,8 +629,8 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case MAKEWPARAM(IDC_STAMP_HEADER_FOOTER_OP, CBN_SELENDOK): return OnHeaderFooterSetting(page, param);
         case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_LIST_3104, CBN_SELENDOK): return OnOverlayMode(page, param);
         case MAKEWPARAM(IDC_STAMP_COPY_PROTECT_LIST, CBN_SELENDOK): return OnCopyGuardKind(page, param);
-        case MAKEWPARAM(IDC_STAMP_OVL_PAGES_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, 1272, &o->nOverlay);
-        case MAKEWPARAM(IDC_STAMP_OVL_PLACEMENT_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, 1275, &o->nFormLaying);
+        case MAKEWPARAM(IDC_STAMP_OVL_PAGES_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PAGES_LIST, &o->nOverlay);
+        case MAKEWPARAM(IDC_STAMP_OVL_PLACEMENT_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PLACEMENT_LIST, &o->nFormLaying);
         default: return 0;
     }
 }
@@ -714,9 +714,9 @@ INT_PTR SetActive(HWND page, const void* param) {
     SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
     if (m->DateTimePage_DlgType == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
     if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) {
-        InitCopyGuardCombo(page, param, 3175);
+        InitCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
         ResetCopyGuardForSpooledConnection(page, param);
-        SetCopyGuardCombo(page, param, 3175);
+        SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     }
     const MyTabState* state = FindMyTabState(param);
     if (!state || !(state->dwFlags & 2)) FillOverlayList(page, param);

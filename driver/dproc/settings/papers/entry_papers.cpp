@@ -500,9 +500,9 @@ BOOL ReadSelection(HWND dlg, const void* session, int id, int which) {
 }  // namespace
 
 BOOL GetEntryNameForPaper1(HWND dlg, const void* session, int id) { return ReadSelection(dlg, session, id, 0); }
-BOOL GetEntryNameForPBCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, 3017, 1); }
-BOOL GetEntryNameForFrontCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, 3020, 2); }
-BOOL GetEntryNameForBackCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, 3023, 3); }
+BOOL GetEntryNameForPBCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 1); }
+BOOL GetEntryNameForFrontCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 2); }
+BOOL GetEntryNameForBackCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3); }
 
 // ---- stop marks ----
 

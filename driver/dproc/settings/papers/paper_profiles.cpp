@@ -26,6 +26,7 @@
 #include "ids/basics_ids.h"
 #include "ids/cover_ids.h"
 #include "ids/perfect_binding_ids.h"
+#include "ids/per_page_compact_ids.h"
 
 namespace {
 
@@ -386,15 +387,15 @@ void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LP
 }
 }  // namespace
 
-void InitPaperProfileCombo(HWND dlg, const void* session, int) { FillProfileCombo(dlg, session, 3339, nullptr, nullptr, true); }
+void InitPaperProfileCombo(HWND dlg, const void* session, int) { FillProfileCombo(dlg, session, IDC_BASICS_PAPER_PROFILE_LIST, nullptr, nullptr, true); }
 void InitProfileComboFrontCover(HWND dlg, const void* session) {
-    FillProfileCombo(dlg, session, 3307, "FCover_PaperProfile", "FCover_PaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, "FCover_PaperProfile", "FCover_PaperProfileNoSet", false);
 }
 void InitProfileComboBackCover(HWND dlg, const void* session) {
-    FillProfileCombo(dlg, session, 3310, "BCover_PaperProfile", "BCover_PaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, "BCover_PaperProfile", "BCover_PaperProfileNoSet", false);
 }
 void InitProfileComboPerPage(HWND dlg, const void* session) {
-    FillProfileCombo(dlg, session, 1610, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
 }
 
 namespace {
