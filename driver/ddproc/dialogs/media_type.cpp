@@ -22,6 +22,7 @@
 #include "win/kernel.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/media_type_ids.h"
 
 namespace {
 
@@ -540,17 +541,17 @@ void LockNoPermission(HWND dialog) {
 void LockFeatures(HWND dialog) {
   const MediaVariant& v = *g_media.variant;
   if (v.weight && !FeatureWeight())
-    for (int id : {1084, 1086}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_WEIGHT, IDC_MEDIA_TYPE_WEIGHT_LIST}) ShowAndEnable(dialog, id, false);
   if (v.colorHole && !FeatureColor())
-    for (int id : {1089, 1091}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_COLOR, IDC_MEDIA_TYPE_COLOR_LIST}) ShowAndEnable(dialog, id, false);
   if (v.colorHole && !FeatureHole())
-    for (int id : {1097, 1094}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_HOLE, IDC_MEDIA_TYPE_HOLE_LIST}) ShowAndEnable(dialog, id, false);
   if (v.unit && !FeatureUnit())
-    for (int id : {3255, 3256, 3257, 3258}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_PICTURE_3255, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST, IDC_MEDIA_TYPE_LABEL_3258}) ShowAndEnable(dialog, id, false);
   const DEVOPTION* d = RowsOf(dialog);
   if ((v.number == 1 || v.number == 4) && d && d->nAutoAcquisition && DeviceAcquired(PageOf(dialog))) {
-    Disable(dialog, {1859, 1860, 1861, 1862, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094});
-    if (v.number == 4) Disable(dialog, {3305, 3256, 3257});
+    Disable(dialog, {IDC_MEDIA_TYPE_SIZE, IDC_MEDIA_TYPE_SIZE_LIST, IDC_MEDIA_TYPE_ORIENTATION, IDC_MEDIA_TYPE_ORIENTATION_LIST, IDC_MEDIA_TYPE_PAPER, IDC_MEDIA_TYPE_PAPER_LIST, IDC_MEDIA_TYPE_WEIGHT, IDC_MEDIA_TYPE_WEIGHT_LIST, IDC_MEDIA_TYPE_COLOR, IDC_MEDIA_TYPE_COLOR_LIST, IDC_MEDIA_TYPE_HOLE, IDC_MEDIA_TYPE_HOLE_LIST});
+    if (v.number == 4) Disable(dialog, {IDC_MEDIA_TYPE_MEDIA_WEIGHT, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST});
   }
   LockNoPermission(dialog);
 }
@@ -658,7 +659,7 @@ void RestoreRows(HWND dialog) {
 }
 
 void FitWeightLabel(HWND dialog) {
-  HWND label = GetDlgItem(dialog, 1084);
+  HWND label = GetDlgItem(dialog, IDC_MEDIA_TYPE_WEIGHT);
   if (!label) return;
   WCHAR text[128] = {};
   GetWindowTextW(label, text, 128);
@@ -740,9 +741,9 @@ void Change(HWND dialog, WORD id) {
   if (HWND weight = GetDlgItem(dialog, kWeight)) InvalidateRect(weight, nullptr, TRUE);
 }
 
-const DWORD kHelp[][2] = {{1845, 7310}, {1844, 7320}, {1859, 7330}, {1860, 7330}, {1861, 7340}, {1862, 7340},
-                          {1005, 7350}, {1003, 7350}, {1084, 7360}, {1086, 7360}, {1089, 7370}, {1091, 7370},
-                          {1097, 7380}, {1094, 7380}, {3256, 7390}, {3257, 7390}, {3258, 7390}};
+const DWORD kHelp[][2] = {{IDC_MEDIA_TYPE_INFO, 7310}, {IDC_MEDIA_TYPE_CONTROL_1844, 7320}, {IDC_MEDIA_TYPE_SIZE, 7330}, {IDC_MEDIA_TYPE_SIZE_LIST, 7330}, {IDC_MEDIA_TYPE_ORIENTATION, 7340}, {IDC_MEDIA_TYPE_ORIENTATION_LIST, 7340},
+                          {IDC_MEDIA_TYPE_PAPER, 7350}, {IDC_MEDIA_TYPE_PAPER_LIST, 7350}, {IDC_MEDIA_TYPE_WEIGHT, 7360}, {IDC_MEDIA_TYPE_WEIGHT_LIST, 7360}, {IDC_MEDIA_TYPE_COLOR, 7370}, {IDC_MEDIA_TYPE_COLOR_LIST, 7370},
+                          {IDC_MEDIA_TYPE_HOLE, 7380}, {IDC_MEDIA_TYPE_HOLE_LIST, 7380}, {IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV, 7390}, {IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST, 7390}, {IDC_MEDIA_TYPE_LABEL_3258, 7390}};
 
 const DWORD* HelpTable(HWND dialog) {
   static DWORD table[2 * 18];

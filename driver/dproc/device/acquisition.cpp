@@ -13,7 +13,7 @@
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "texts/ui_texts.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
+#include "bidi_entry_points.h"
 #include "device/control_info.h"
 #include "device/devcom_area.h"
 #include "device/device_auth.h"
@@ -467,3 +469,14 @@ BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, D
     }
     return all;
 }
+
+// The exports have the types the user-interface core binds them by.
+static_assert(std::is_same_v<decltype(&QRVXCom_Create), QrvxComCreateProc>);
+static_assert(std::is_same_v<decltype(&QRVXCom_Delete), QrvxComDeleteProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrnterEvent_Initialize), BidiPrinterEventInitProc>);
+static_assert(std::is_same_v<decltype(&Bidi_DocumentPropertySheets_Init), BidiDocumentSheetInitProc>);
+static_assert(std::is_same_v<decltype(&Bidi_DevicePropertySheets_Init), BidiDeviceSheetInitProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_GetAuthCapability), BidiAuthCapabilityProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_IsCommunicate), BidiIsCommunicateProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_VerifyAndEncryptKey), BidiVerifyAndEncryptKeyProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_GetEncryptionKey), BidiEncryptionKeyProc>);

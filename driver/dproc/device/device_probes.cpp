@@ -9,7 +9,7 @@
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "texts/ui_texts.h"
 #include "port_address.h"
 #include "proc_state.h"
 #include "win/kernel.h"

@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "dialogs/colour/color_dialogs.h"
 #include "builtin_settings.h"
 #include "default_settings.h"
 #include "dproc_internal.h"

@@ -109,3 +109,6 @@ void ReadDriverDataVersion(HMODULE module);
 void ReadCommandDataVersion(HMODULE module);
 void SetConstraintDataVersion(const CHAR* ansiText);
 void ClearDataVersions();
+
+// The display text of the item of a built-in list (by its key name); empty when none.
+void BuiltInItemText(LPCSTR list, LPCSTR item, WCHAR* buffer, DWORD chars);

@@ -12,7 +12,7 @@
 
 #include "dproc_exports.h"
 #include "settings/text/oemdev_keys.h"
-#include "settings/text/settings_exports.h"
+#include "stores/settings_exports.h"
 #include "settings/text/settings_text.h"
 #include "installed_printer.h"
 #include "oemdev.h"

@@ -25,6 +25,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/device_popups_ids.h"
 
 namespace {
 
@@ -392,7 +393,7 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     ShowHintText(hDlg, session, IDD_CONSUMABLES, FALSE);
     if (!LoaderOnlineOrderFlag()) {
       // The model does not offer on-line ordering.
-      HWND order = GetDlgItem(hDlg, 1783);
+      HWND order = GetDlgItem(hDlg, IDC_DEVICE_POPUPS_CONSUM_ORDER);
       SetWindowPos(order, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE);
       EnableWindow(order, FALSE);
     }
@@ -403,13 +404,13 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       switch (LOWORD(wp)) {
         case IDCANCEL: EndDialog(hDlg, IDCANCEL); return TRUE;
-        case 1782: ShowLevels(hDlg, session); return TRUE;
-        case 1783: OrderOnline(); return TRUE;
+        case IDC_DEVICE_POPUPS_CONSUM_REFRESH: ShowLevels(hDlg, session); return TRUE;
+        case IDC_DEVICE_POPUPS_CONSUM_ORDER: OrderOnline(); return TRUE;
         default: return FALSE;
       }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (!item || item->CtlID != 1015) return FALSE;
+      if (!item || item->CtlID != IDC_DEVICE_POPUPS_BUTTON_1015) return FALSE;
       DrawBitmapItem(hDlg, item);
       return TRUE;
     }

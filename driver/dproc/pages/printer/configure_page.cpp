@@ -35,6 +35,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/device_configure_ids.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ enum : int {
   kRefresh = 1062, kConsumables = 1101, kWebPage = 1103, kAcquisitionSetting = 1858, kKeyCheck = 2187,
   kKeyEdit = 2188, kWebCombo = 1841, kStartUp = 1842,
 };
-constexpr int kStopIcons[] = {1120, 1121, 1122, 2222, 2502};
+constexpr int kStopIcons[] = {IDC_DEVICE_CONFIGURE_BUTTON_1120, IDC_DEVICE_CONFIGURE_BUTTON_1121, IDC_DEVICE_CONFIGURE_BUTTON_1122, IDC_DEVICE_CONFIGURE_BUTTON_2222, IDC_DEVICE_CONFIGURE_BUTTON_2502};
 
 // Process-wide, as the page keeps them: the one Configure page open in the process owns them.
 HWND g_stopTip = nullptr;
@@ -208,7 +209,7 @@ void FillWebCombo(HWND hDlg, const void* session) {
     if (list[i].nValue == d->bVistaloom) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
   if (!list || !list[0].szName[0])
-    for (int id : {1840, int(kWebCombo), int(kStartUp), 2502}) ShowDlgItem(hDlg, id, FALSE);
+    for (int id : {IDC_DEVICE_CONFIGURE_VISTALOOM, int(kWebCombo), int(kStartUp), IDC_DEVICE_CONFIGURE_BUTTON_2502}) ShowDlgItem(hDlg, id, FALSE);
 }
 
 void ShowKey(HWND hDlg, const void* session) {
