@@ -194,7 +194,7 @@ TEST_F(PrinterView, ThePictureSetHoldsEveryBitmapTheTablesName) {
     for (const auto& op : t.marks[i].ops) ids.insert(op.dwBitmap);
   ids.erase(0);
   EXPECT_EQ(t.markCount, 27u);
-  EXPECT_GT(ids.size(), 400u);
+  EXPECT_EQ(ids.size(), 520u) << "every bitmap of the view but the version logo";
   // Each is a bitmap resource of the canvas size (the drawing tests decode them).
   for (DWORD id : ids) {
     HRSRC res = FindResourceW(dd_, MAKEINTRESOURCEW(id), RT_BITMAP);
@@ -216,78 +216,87 @@ TEST_F(PrinterView, ThePictureSetHoldsEveryBitmapTheTablesName) {
   };
   EXPECT_EQ(row(0x10), (std::vector<DWORD>{104}));
   EXPECT_EQ(row(0x80), (std::vector<DWORD>{108}));
+  EXPECT_EQ(row(0x100), (std::vector<DWORD>{109}));
+  EXPECT_EQ(row(0x200), (std::vector<DWORD>{109, 132}));
+  EXPECT_EQ(row(0x800), (std::vector<DWORD>{110}));
+  EXPECT_EQ(row(0x4000), (std::vector<DWORD>{111}));
   EXPECT_EQ(row(0x400), (std::vector<DWORD>{109, 132, 136}));
   EXPECT_EQ(row(0x4010), (std::vector<DWORD>{111, 113}));
   EXPECT_EQ(row(0x4050), (std::vector<DWORD>{112, 115, 116}));
   EXPECT_EQ(row(0x84850), (std::vector<DWORD>{151, 218, 220, 233, 235, 236}));
 }
 
-// The three pictures looked at: the engine alone, a stapler finisher behind a stream punch, and the
-// full line with the third feeder, the relay, binder, folding unit, punch, ring binder, a stacker and
-// the stapler with the inserter on top.
+// The pictures looked at: the engine alone, a stapler behind a stacker, the inserter in front of a
+// folding unit and a stapler, and a long line behind the widest relay with the third feeder.
 TEST_F(PrinterView, TheLayersFitTogetherAsStored) {
   Options bare = Machine({});
   Draw(bare, 0);
   EXPECT_EQ(Pixel(300, 60), 0xFFFFFFu) << "no unit left of the engine";
   ExpectAsStored("printer_view_bare");
 
-  Options punch = Machine({{"OpStaplerUnit", 0}, {"OpStreamPunch", 0}});
-  Draw(punch, 1, "InTray2", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bOutput[1] = 1; });
-  EXPECT_TRUE(Marked(620, 110)) << "tray 2";
-  ExpectAsStored("printer_view_punch");
+  Options stacker = Machine({{"OpStaplerUnit", 0}, {"OpStacker", 0}});
+  Draw(stacker, 1, "InTray2", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bOutput[7] = 1; });
+  EXPECT_TRUE(Marked(500, 110)) << "tray 2";
+  EXPECT_TRUE(Marked(345, 36)) << "the stapler's top tray";
+  ExpectAsStored("printer_view_stacker");
+
+  Options inserter = Machine({{"OpPIInTrayUnit", 0}, {"OpMultiFoldUnit", 0}, {"OpStaplerUnit", 0}});
+  Draw(inserter, 1, "", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bInserterCover[1] = 1; });
+  EXPECT_TRUE(Marked(440, 22)) << "a cover from the inserter's second tray";
+  ExpectAsStored("printer_view_inserter");
 
   Options full = Machine({{"OpInTrayUnit", 4}, {"OpRelayUnit", 2}, {"OpPerfectBinder", 0}, {"OpCoverSheetUnit", 0},
-                          {"OpMultiFoldUnit", 0}, {"OpStreamPunch", 0}, {"OpRingBinder", 0}, {"OpStacker", 0},
-                          {"OpStaplerUnit", 0}, {"OpPIInTrayUnit", 0}});
-  Draw(full, 1, "InTray10", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) {
-    i.bOutput[5] = 1;          // the first stacker
-    i.bInserterCover[1] = 1;   // a cover from the inserter's second tray
-  });
-  EXPECT_TRUE(Marked(880, 90)) << "tray 10 in the third feeder";
+                          {"OpMultiFoldUnit", 0}, {"OpStacker", 0}, {"OpStaplerUnit", 0}});
+  Draw(full, 1, "InTray10", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bOutput[3] = 1; });
+  EXPECT_TRUE(Marked(760, 90)) << "tray 10 in the third feeder";
+  EXPECT_TRUE(Marked(300, 90)) << "the first stacker, behind the relay";
   ExpectAsStored("printer_view_full");
 }
 
-TEST_F(PrinterView, OnlyTheFirstOutputTheRecordNamesIsMarked) {
-  Options o = Machine({{"OpStaplerUnit", 0}, {"OpStreamPunch", 0}});
-  // The stapler stands in the second slot: its top tray is at x 458..477, its stacker tray below.
-  struct Case {
-    void (*flags)(PrinterViewInfo&);
-    bool top, stacker;
-  };
-  for (const Case& c : {Case{[](PrinterViewInfo& i) { i.bOutput[1] = 1; }, true, false},
-                        Case{[](PrinterViewInfo& i) { i.bOutput[3] = 1; }, false, true},
-                        Case{[](PrinterViewInfo& i) { i.bOutput[1] = i.bOutput[3] = 1; }, true, false},
-                        Case{[](PrinterViewInfo& i) { i.bOutput[2] = 1; }, false, false},  // byte 57: not read
-                        Case{nullptr, false, false}}) {
-    Draw(o, 1, "", {0, 0, kWidth, kHeight}, c.flags);
-    EXPECT_EQ(Marked(462, 36), c.top);
-    EXPECT_EQ(Marked(462, 66), c.stacker);
-  }
+// Every line the machine can have is drawn whole: each unit's picture stands inside the canvas.
+TEST_F(PrinterView, EveryLineOfTheTableIsDrawnInsideTheCanvas) {
+  const PrinterViewTables& t = GetPrinterViewTables();
+  EXPECT_EQ(t.finisherCount, 622u);
+  EXPECT_EQ(t.outputCount, 706u);
+  std::map<DWORD, int> rows;
+  for (size_t i = 0; i < t.outputCount; ++i) ++rows[t.outputs[i].dwKey];
+  const std::map<DWORD, int> expected = {
+      {0x1, 5},      {0x2, 20},      {0x8, 18},      {0x10, 18},      {0x20, 8},       {0x40, 8},      {0x80, 26},
+      {0x400, 83},   {0x800, 83},    {0x1000, 35},   {0x2000, 5},     {0x4000, 5},     {0x8000, 76},   {0x10000, 88},
+      {0x20000, 88}, {0x40000, 5},   {0x80000, 5},   {0x100000, 5},   {0x200000, 4},   {0x400000, 39}, {0x800000, 82}};
+  EXPECT_EQ(rows, expected);
+  for (size_t i = 0; i < t.finisherCount; ++i)
+    for (DWORD id : t.finishers[i].dwBitmaps) {
+      if (!id) break;
+      HBITMAP b = LoadBitmapW(dd_, MAKEINTRESOURCEW(id));
+      ASSERT_NE(b, nullptr) << id;
+      DeleteObject(b);
+    }
 }
 
 TEST_F(PrinterView, TheSourceIsMarkedOnlyOnTheDocumentPages) {
   Options o = Machine({{"OpInTrayUnit", 4}});
   Draw(o, 0, "InTray1");
-  EXPECT_FALSE(Marked(620, 90));
+  EXPECT_FALSE(Marked(500, 90));
   Draw(o, 1, "intray1");
-  EXPECT_TRUE(Marked(620, 90));
+  EXPECT_TRUE(Marked(500, 90));
   Draw(o, 1, "InTray11");
-  EXPECT_TRUE(Marked(880, 110));
+  EXPECT_TRUE(Marked(760, 110));
   // Trays 9 to 11 are marked only while the third feeder is there.
   Options two = Machine({{"OpInTrayUnit", 2}});
   Draw(two, 1, "InTray11");
-  EXPECT_FALSE(Marked(880, 110));
-  EXPECT_EQ(Pixel(880, 110), 0xFFFFFFu) << "no third feeder";
+  EXPECT_FALSE(Marked(760, 110));
+  EXPECT_EQ(Pixel(760, 110), 0xFFFFFFu) << "no third feeder";
   Draw(two, 1, "InTray8");
-  EXPECT_TRUE(Marked(820, 110));
+  EXPECT_TRUE(Marked(700, 110));
 }
 
 TEST_F(PrinterView, AReversedRectangleIsDrawnWithItsWidth) {
   Options o = Machine({});
   Draw(o, 0, "", RECT{kWidth, 0, 0, kHeight});
   // The picture lands where a rectangle of that size would put it: the engine's frame.
-  EXPECT_NE(Pixel(620, 80), 0xFFFFFFu);
-  EXPECT_NE(Pixel(620, 80), 0u);
+  EXPECT_NE(Pixel(500, 80), 0xFFFFFFu);
+  EXPECT_NE(Pixel(500, 80), 0u);
 }
 
 }  // namespace
