@@ -10,8 +10,8 @@
 
 #include "dproc_fixture.h"
 #include "oemdev.h"
-#include "pages/page_neighbours.h"
-#include "stores/watermark_sample.h"
+#include "framework/page_neighbours.h"
+#include "dialogs/watermark/watermark_sample.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
 #include "win/user.h"
