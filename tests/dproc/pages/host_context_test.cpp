@@ -15,6 +15,7 @@
 #include "win/automation.h"
 #include "win/commctrl.h"
 #include "win/compstui.h"
+#include "win/kernel.h"
 #include "win/modules.h"
 #include "win/prsht.h"
 #include "win/spooler.h"
@@ -57,6 +58,7 @@ class Host {
         {DMPUB_FORMNAME, TVOT_LISTBOX, {Text(u"Letter"), Text(u"A4"), Text(u"A3"), Text(u"Custom Size")}, 0},
         {DMPUB_MEDIATYPE, TVOT_COMBOBOX, {Text(u"Plain"), Text(u"Transparency")}, 0},
         {DMPUB_NUP, TVOT_COMBOBOX, {Id(IDS_CPSUI_NUP_NORMAL), Id(IDS_CPSUI_NUP_NORMAL + 1), Id(IDS_CPSUI_NUP_NORMAL + 2)}, 0},
+        {DMPUB_NONE, TVOT_COMBOBOX, {Id(0), Id(1), Id(2), Id(3), Id(4), Id(5)}, 0},  // named by string id 464
     };
     params_.resize(items.size());
     types_.resize(items.size());
@@ -76,6 +78,7 @@ class Host {
       items_[i].DMPubID = items[i].dmPubId;
       items_[i].pOptType = &types_[i];
       items_[i].Sel = items[i].sel;
+      if (items[i].dmPubId == DMPUB_NONE) items_[i].pName = Id(464);
     }
     host_.cbSize = sizeof host_;
     host_.cOptItem = static_cast<WORD>(items_.size());
@@ -95,6 +98,7 @@ class Host {
   LPARAM context() const { return reinterpret_cast<LPARAM>(context_.get()); }
   OEMDEV& settings() { return work_.DevMode.OEMDev; }
   DEVMODEW& devmode() { return work_.DevMode.dmPublic; }
+  const OPTITEM& named464() const { return items_.back(); }
   const OPTITEM& item(BYTE dmPubId) const {
     for (const OPTITEM& i : items_)
       if (i.DMPubID == dmPubId) return i;
@@ -139,6 +143,7 @@ class HostContext : public zt::MachineTest {
   }
   void TearDown() override {
     automation::ClearAnswers();
+    PlatSetVersion(6, 1, 7601);
     if (sheet_) DestroyWindow(sheet_);
     if (templates_) FreeLibrary(templates_);
     if (procs_) FreeLibrary(procs_);
@@ -339,6 +344,36 @@ TEST_F(HostContext, ManualZoomWithABookletAsksAndTheBookletGoes) {
     if (answer == IDYES) {
       EXPECT_EQ(host.item(DMPUB_DUPLEX).Sel, 0);  // "None"
     }
+    DestroyWindow(sheet_);
+    sheet_ = nullptr;
+  }
+}
+
+// Every constraint pass of a host context ends with the host's standard items set from the settings,
+// so a sheet that opens already shows the host what the settings hold; on Windows NT 4.0 also the
+// host's item 464 (the N-up number).
+TEST_F(HostContext, TheHostsItemsFollowTheSettingsWhenThePagesOpen) {
+  for (const bool nt4 : {false, true}) {
+    SCOPED_TRACE(nt4 ? "Windows NT 4.0" : "Windows 7");
+    if (nt4) PlatSetVersion(4, 0, 1381);
+    OEMDEV& o = work_.DevMode.OEMDev;
+    o.nOrientation = 2;
+    o.nDefaultSource = 258;
+    o.nPaperSize = 8;
+    o.nCopies = 4;
+    o.bCollate = 1;
+    o.bNup = 1;
+    o.nNup = 2;
+    Host host(CPSUI_HOST_CONTEXT_KIND_1, printer_, work_);
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    const struct {
+      BYTE item;
+      LONG sel;
+    } cases[] = {{DMPUB_ORIENTATION, 1}, {DMPUB_DEFSOURCE, 2}, {DMPUB_FORMNAME, 2},
+                 {DMPUB_COPIES_COLLATE, 4}, {DMPUB_NUP, 2}, {DMPUB_DUPLEX, 0}};
+    for (const auto& c : cases) EXPECT_EQ(host.item(c.item).Sel, c.sel) << int(c.item);
+    EXPECT_NE(host.item(DMPUB_COPIES_COLLATE).Flags & OPTIF_ECB_CHECKED, 0u);
+    EXPECT_EQ(host.named464().Sel, nt4 ? 2 : 0);
     DestroyWindow(sheet_);
     sheet_ = nullptr;
   }
