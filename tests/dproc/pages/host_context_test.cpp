@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installed_printer.h"
+#include "option_item_host.h"
 #include "settings_records.h"
 #include "sheet_session.h"
 #include "test_root.h"
@@ -23,105 +24,16 @@
 
 namespace {
 
-LPWSTR Id(WORD id) { return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(id)); }
+LPWSTR Id(WORD id) { return ztool::TextId(id); }
 
-// One standard item of the host with its parameters.
-struct HostItem {
-  BYTE dmPubId;
-  BYTE type;
-  std::vector<LPWSTR> params;
-  LONG sel;
-};
-
-// What the host's callback heard.
-struct Heard {
-  WORD reason;
-  BYTE item;
-};
-
-LONG CALLBACK Listen(PCPSUICBPARAM p) {
-  auto* heard = reinterpret_cast<std::vector<Heard>*>(p->UserData);
-  heard->push_back({p->Reason, p->pCurItem ? p->pCurItem->DMPubID : BYTE(0)});
-  return 0;
-}
-
-// The host: its items (kept still while the sheet runs) and the context it hands the pages.
-class Host {
+// The host with the shipped model's forms, sources and paper types it offers.
+class Host : public ztool::OptionItemHost {
  public:
-  Host(BYTE kind, HANDLE printer, const DevModeWork& work) : work_(work) {
-    const std::vector<HostItem> items = {
-        {DMPUB_ORIENTATION, TVOT_2STATES, {Id(IDS_CPSUI_PORTRAIT), Id(IDS_CPSUI_LANDSCAPE)}, 0},
-        {DMPUB_COPIES_COLLATE, TVOT_UDARROW, {Id(1), Id(999)}, 1},
-        {DMPUB_DEFSOURCE, TVOT_COMBOBOX, {Text(u"Auto Select"), Text(u"Tray 1"), Text(u"Tray 2")}, 0},
-        {DMPUB_PRINTQUALITY, TVOT_COMBOBOX, {Text(u"600"), Text(u"1200"), Text(u"2400"), Text(u"4800")}, 3},
-        {DMPUB_DUPLEX, TVOT_COMBOBOX, {Text(u"None"), Text(u"DuplexNoTumble"), Text(u"DuplexTumble")}, 2},
-        {DMPUB_FORMNAME, TVOT_LISTBOX, {Text(u"Letter"), Text(u"A4"), Text(u"A3"), Text(u"Custom Size")}, 0},
-        {DMPUB_MEDIATYPE, TVOT_COMBOBOX, {Text(u"Plain"), Text(u"Transparency")}, 0},
-        {DMPUB_NUP, TVOT_COMBOBOX, {Id(IDS_CPSUI_NUP_NORMAL), Id(IDS_CPSUI_NUP_NORMAL + 1), Id(IDS_CPSUI_NUP_NORMAL + 2)}, 0},
-        {DMPUB_NONE, TVOT_COMBOBOX, {Id(0), Id(1), Id(2), Id(3), Id(4), Id(5)}, 0},  // named by string id 464
-    };
-    params_.resize(items.size());
-    types_.resize(items.size());
-    items_.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-      for (LPWSTR p : items[i].params) {
-        OPTPARAM op{};
-        op.cbSize = sizeof op;
-        op.pData = p;
-        params_[i].push_back(op);
-      }
-      types_[i].cbSize = sizeof(OPTTYPE);
-      types_[i].Type = items[i].type;
-      types_[i].Count = static_cast<WORD>(params_[i].size());
-      types_[i].pOptParam = params_[i].data();
-      items_[i].cbSize = sizeof(OPTITEM);
-      items_[i].DMPubID = items[i].dmPubId;
-      items_[i].pOptType = &types_[i];
-      items_[i].Sel = items[i].sel;
-      if (items[i].dmPubId == DMPUB_NONE) items_[i].pName = Id(464);
-    }
-    host_.cbSize = sizeof host_;
-    host_.cOptItem = static_cast<WORD>(items_.size());
-    host_.pOptItem = items_.data();
-    host_.pfnCallBack = Listen;
-    host_.UserData = reinterpret_cast<ULONG_PTR>(&heard_);
-    context_ = std::make_unique<SheetSession>();
-    std::memset(context_.get(), 0, sizeof(SheetSession));
-    context_->hPrinter = printer;
-    context_->nPermission = 1;
-    context_->nSheetMode = SHEET_MODE_DOCUMENT;
-    context_->pDevMode = &work_.DevMode;
-    if (kind) {
-      EXPECT_TRUE(PlatInitHostSheetContext(context_.get(), sizeof(SheetSession), kind, &host_));
-    }
-  }
-  LPARAM context() const { return reinterpret_cast<LPARAM>(context_.get()); }
-  OEMDEV& settings() { return work_.DevMode.OEMDev; }
-  DEVMODEW& devmode() { return work_.DevMode.dmPublic; }
-  const OPTITEM& named464() const { return items_.back(); }
-  const OPTITEM& item(BYTE dmPubId) const {
-    for (const OPTITEM& i : items_)
-      if (i.DMPubID == dmPubId) return i;
-    static OPTITEM none{};
-    return none;
-  }
-  std::vector<Heard>& heard() { return heard_; }
-  const CPSUIHOSTITEMS& host() const { return host_; }
-
- private:
-  LPWSTR Text(const char16_t* t) {
-    texts_.push_back(std::make_unique<std::u16string>(t));
-    return texts_.back()->data();
-  }
-  DevModeWork work_;
-  std::vector<std::unique_ptr<std::u16string>> texts_;
-  std::vector<std::vector<OPTPARAM>> params_;
-  std::vector<OPTTYPE> types_;
-  std::vector<OPTITEM> items_;
-  CPSUIHOSTITEMS host_{};
-  std::vector<Heard> heard_;
-  std::unique_ptr<SheetSession> context_;
+  Host(BYTE kind, HANDLE printer, const DevModeWork& work)
+      : OptionItemHost(kind, printer, work, {u"Letter", u"A4", u"A3", u"Custom Size"},
+                       {u"Auto Select", u"Tray 1", u"Tray 2"}, {u"Plain", u"Transparency"}) {}
 };
+using Heard = ztool::OptionItemHost::Heard;
 
 class HostContext : public zt::MachineTest {
  protected:
