@@ -109,7 +109,8 @@ BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
     return model && model->BindingEdge && o ? NormalizeBinding(model, o) : FALSE;
 }
 
-// Only host-built sessions (first byte not 0) reset spool settings, and this system builds none.
+// A host's own spool layout and duplex (beside its option items) would be reset here; the hosts'
+// records (win/compstui.h) carry none, so nothing changes.
 BOOL ResetSessionLayout(const void*) { return FALSE; }
 BOOL ResetSessionDuplex(const void*) { return FALSE; }
 

@@ -208,29 +208,41 @@ TEST_F(HostContext, EachChoiceLandsInTheHostsItemOfItsKind) {
   }
 }
 
+// Raising the copies or switching collation off, with transparency interleave on a transparency
+// paper type, asks first: No keeps the interleave and refuses the change, Yes switches it off.
 TEST_F(HostContext, UncollatedCopiesOfTransparenciesAskBeforeTheInterleaveGoes) {
-  for (const int answer : {IDNO, IDYES}) {
-    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
-    work_.DevMode.OEMDev.bOHP = 1;
-    work_.DevMode.OEMDev.bCollate = 0;
-    work_.DevMode.OEMDev.nCopies = 1;
-    work_.DevMode.OEMDev.nMediaType = 10;
-    Host host(CPSUI_HOST_CONTEXT_KIND_1, printer_, work_);
-    ASSERT_NO_FATAL_FAILURE(Open(host));
-    HWND basics = Page(0);
-    std::u16string asked;
-    automation::AnswerNextMessageBox([&](const std::u16string& text, const std::u16string&, UINT) {
-      asked = text;
-      return answer;
-    });
-    Copies(basics, 3);
-    EXPECT_NE(asked.find(u"Transparency interleave needs collated copies"), std::u16string::npos)
-        << std::string(asked.begin(), asked.end());
-    EXPECT_EQ(host.settings().nCopies, answer == IDYES ? 3 : 1);
-    EXPECT_EQ(host.settings().bOHP, answer == IDYES ? 0 : 1);
-    EXPECT_EQ(host.item(DMPUB_COPIES_COLLATE).Sel, answer == IDYES ? 3 : 1);
-    DestroyWindow(sheet_);
-    sheet_ = nullptr;
+  for (const bool byCollate : {false, true}) {
+    for (const int answer : {IDNO, IDYES}) {
+      SCOPED_TRACE(testing::Message() << (byCollate ? "collate off" : "three copies") << ", "
+                                      << (answer == IDYES ? "Yes" : "No"));
+      work_.DevMode.OEMDev.bOHP = 1;
+      work_.DevMode.OEMDev.bCollate = byCollate ? 1 : 0;
+      work_.DevMode.OEMDev.nCopies = byCollate ? 3 : 1;
+      work_.DevMode.OEMDev.nMediaType = 10;
+      Host host(CPSUI_HOST_CONTEXT_KIND_1, printer_, work_);
+      ASSERT_NO_FATAL_FAILURE(Open(host));
+      HWND basics = Page(0);
+      std::u16string asked;
+      automation::AnswerNextMessageBox([&](const std::u16string& text, const std::u16string&, UINT) {
+        asked = text;
+        return answer;
+      });
+      if (byCollate) Click(basics, 1014, false);
+      else Copies(basics, 3);
+      EXPECT_NE(asked.find(u"Transparency interleave needs collated copies"), std::u16string::npos)
+          << std::string(asked.begin(), asked.end());
+      const bool yes = answer == IDYES;
+      EXPECT_EQ(host.settings().bOHP, yes ? 0 : 1);
+      if (byCollate) {
+        EXPECT_EQ(host.settings().bCollate, yes ? 0 : 1);
+        EXPECT_EQ(IsDlgButtonChecked(basics, 1014) == BST_CHECKED, !yes);
+      } else {
+        EXPECT_EQ(host.settings().nCopies, yes ? 3 : 1);
+        EXPECT_EQ(host.item(DMPUB_COPIES_COLLATE).Sel, yes ? 3 : 1);
+      }
+      DestroyWindow(sheet_);
+      sheet_ = nullptr;
+    }
   }
 }
 
