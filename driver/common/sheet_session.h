@@ -5,6 +5,7 @@
 // and to the pages and are carried as they are. Offsets differ between the 64-bit and the 32-bit build.
 #pragma once
 #include "win/types.h"
+#include "win/compstui.h"
 #include "oemdev.h"
 #include "devoption.h"
 
@@ -60,7 +61,8 @@ struct DriverDevMode;
 #pragma pack(push, 1)
 
 struct SheetSession {
-    DWORD dwKind;                    // first byte 0: a session of the user-interface core
+    DWORD dwKind;                    // first byte 0: a session of the user-interface core; 1 or 2: a
+                                     // context a host built (win/compstui.h), its items' pointer next
     BYTE byCore4[SHEET_SESSION_PRINTER - 4];
     HANDLE hPrinter;                 // the sheet's printer
     BYTE byCorePrinterTail[SHEET_SESSION_PERMISSION - SHEET_SESSION_PRINTER - sizeof(HANDLE)];
@@ -96,3 +98,5 @@ static_assert(offsetof(SheetSession, dwChangeReport) == SHEET_SESSION_CHANGE_WOR
 static_assert(offsetof(SheetSession, PageContext) == SHEET_SESSION_PAGE_CONTEXT);
 static_assert(offsetof(SheetSession, DefaultDevOption) == SHEET_SESSION_DEFAULT_DEVOPTION);
 static_assert(sizeof(SheetSession) == SHEET_SESSION_SIZE);
+// A host-built context names the host's items inside the head the core leaves to itself.
+static_assert(CPSUI_HOST_ITEMS_OFFSET + sizeof(void*) <= SHEET_SESSION_PRINTER);

@@ -112,8 +112,21 @@ BOOL NormalizeSheetKindSetting(const ModelData* model, OEMDEV* pOemDev);
 BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam);
 BOOL ResetSessionLayout(const void* pageParam);
 BOOL ResetSessionDuplex(const void* pageParam);
-// Chooses the host's standard item (7 duplex) by its text; nothing for a sheet of our own.
-BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR text);
+// The host's option items of a context a host built (kinds 1 and 2, win/compstui.h). On a sheet of the
+// user-interface core (kind 0) there are none, and the reports below do nothing and answer FALSE.
+struct CPSUIHOSTITEMS;
+CPSUIHOSTITEMS* HostItemsOf(const void* pageParam);
+BOOL IsHostBuiltContext(const void* pageParam);
+// Chooses the parameter of the host's standard item (DMPUB_*) whose text equals the value (a text, or
+// a string id below 0x10000) and reports it; FALSE when the host has no such item or parameter.
+BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR value);
+// The last parameter of the host's form item (the user-defined size).
+BOOL SelectLastFormItem(const void* pageParam);
+// The selection of a standard item (5 print quality, 3 copies: the number), of the item named by
+// string id 464, and the collate check of the copies item (3).
+BOOL SetHostItemSel(const void* pageParam, DWORD item, LONG sel);
+BOOL SetHostItem464Sel(const void* pageParam, DWORD ignored, LONG sel);
+BOOL SetCollateCheck(const void* pageParam, DWORD item, BOOL on);
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* pBuffer);
 // Values the model does not offer (paper source, paper type, N-up, ...) back to its defaults; 1 when
 // something changed.
@@ -375,7 +388,7 @@ BOOL SaveCustomPaperData(HANDLE hPrinter);
 LONG ReadCustomPaperData(HANDLE hPrinter, BYTE* pBuffer);
 
 // ---- built-in option lists ----
-// The N-up list: entries of 146 bytes (the option-item head, a text of 48 characters, two bytes more),
+// The N-up list: entries of 146 bytes (the option-item head, a text of 48 characters, the host id),
 // ended by an entry with an empty name.
 #define NUP_LIST_ENTRIES 8
 #pragma pack(push, 1)
@@ -387,11 +400,13 @@ struct NupOptionItem {
     WORD wMarker;
     WORD wReserved;
     WCHAR szText[48];
-    BYTE byReserved[2];
+    WORD wHostId;  // the host's pages-per-sheet parameter (string id), 0 for the posters
 };
 #pragma pack(pop)
 static_assert(sizeof(NupOptionItem) == 146 && offsetof(NupOptionItem, szText) == 48);
 typedef NupOptionItem NupOptionList[NUP_LIST_ENTRIES + 1];
+// The host's pages-per-sheet parameter (string id) of an N-up value; 0 for the posters.
+WORD NupHostId(LONG nup);
 // The compiled list, with its English texts.
 void CopyBuiltInNupList(NupOptionList& list);
 // The texts of a key's items into the list entries of the same names (ignoring case); names, values and

@@ -465,6 +465,10 @@ TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
       {"zui", {"docprops", kPrinter, "--context", "1000="}, 2, "give the menu command's text after ID="},
       {"zui", {"sheet", kPrinter, "--pages", "161", "--procs", "NoSuchProc"}, 1,
        "the printer's ZELTOR_U.DLL has no page procedure NoSuchProc"},
+      {"zui", {"sheet", kPrinter, "--pages", "200", "--procs", "Prc_DocPaper1Proc", "--host-context", "3"}, 2,
+       "--host-context is 1 or 2"},
+      {"zui", {"sheet", "--module", "ZELTOR_S.DLL", "--pages", "200", "--host-context", "1"}, 2,
+       "--host-context needs a printer"},
       {"zprint", {"--step", "fly 3"}, 2, "--step \"fly 3\": no such step \"fly\""},
       {"zprint", {"--step", "dump now"}, 2, "dump takes no value"},
       {"zprint", {"--answer", "maybe"}, 2, "--answer maybe: give yes, no, ok, cancel, retry, abort or ignore"},
@@ -486,6 +490,20 @@ TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
   fs::remove(folder / "ZELTOR_U.DLL");
   const auto missing = Run({"docprops", kPrinter});
   EXPECT_NE(missing.output.find("ZELTOR_U.DLL is missing"), std::string::npos) << missing.output;
+}
+
+// The Basics and Quality pages of the build's driver on a context a host built from its option
+// items: the orientation and resolution chosen land in the host's items, the apply reaches the host,
+// and the Quality page has no pattern list.
+TEST_F(Zui, PagesOnAHostsContextReportToItsItems) {
+  ASSERT_NO_FATAL_FAILURE(InstallBuildPrinter());
+  const auto run = Run({"sheet", kPrinter, "--pages", "200,205", "--procs", "Prc_DocPaper1Proc,Prc_DocQualityMonoProc",
+                        "--host-context", "2", "--click", "1023", "--tab", "1", "--choose", "1013=600 dpi", "--dump",
+                        "--press", "apply"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ExpectLines(run, {"host item 1 64754\n", "host item 5 600\n", "host heard apply\n",
+                    "1304 Static \"Pattern:\" disabled hidden\n"},
+              "host context");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "option_item_host.h"
 #include "error_text.h"
 #include "utf8_text.h"
 #include "win/automation.h"
@@ -40,9 +41,12 @@ struct Options {
   std::vector<Step> steps;
   std::string save;  // docprops: where the DEVMODE that OK returned is written
   std::string devmode;  // docprops: the DEVMODE an application opens the sheet with
+  int hostKind = 0;     // sheet with a printer: the pages on a context a host built (1 or 2)
 };
 
-int RunLibrarySheet(HMODULE lib, const Options& o) {
+// The pages (templates of `lib`, procedures of `procs`, each given `param`) in a sheet of their own.
+int RunLibrarySheet(HMODULE lib, const Options& o, HMODULE procs = nullptr, LPARAM param = 0) {
+  if (!procs) procs = lib;
   std::vector<PROPSHEETPAGEW> records;
   std::vector<std::u16string> names;
   names.reserve(o.pages.size());
@@ -54,8 +58,9 @@ int RunLibrarySheet(HMODULE lib, const Options& o) {
     names.push_back(Wide(o.pages[i]));
     p.pszTemplate = ParseId(o.pages[i], id) ? MAKEINTRESOURCEW(id) : names.back().c_str();
     p.pfnDlgProc = Accept;
+    p.lParam = param;
     if (i < o.procs.size() && !o.procs[i].empty()) {
-      auto proc = reinterpret_cast<DLGPROC>(GetProcAddress(lib, o.procs[i].c_str()));
+      auto proc = reinterpret_cast<DLGPROC>(GetProcAddress(procs, o.procs[i].c_str()));
       if (!proc) {
         std::cerr << "zui: the library has no page procedure " << o.procs[i] << "\n";
         return 1;
@@ -103,6 +108,39 @@ LPARAM SheetSession(HWND sheet) {
 
 int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare = {});
 
+// sheet with a printer and --host-context: the pages on a context a host of the common property
+// sheet built from its option items, on the printer's default settings; each item the pages changed
+// is listed after the steps.
+int RunHostContextSheet(const Options& o, HMODULE templates, HMODULE procs) {
+  HANDLE h = OpenNamedPrinter(o.printer, false);
+  if (!h) return 1;
+  std::u16string name = Wide(o.printer);
+  DevModeWork work{};
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  if (size != static_cast<LONG>(sizeof(DriverDevMode)) ||
+      DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(&work.DevMode), nullptr,
+                          DM_OUT_BUFFER) != IDOK) {
+    std::cerr << "zui: the printer's driver gives no settings of its own kind for a host context\n";
+    ClosePrinter(h);
+    return 1;
+  }
+  work.DevModeExt.DevOption.nDisplayConstMsg = 1;
+  ztool::OptionItemHost host(static_cast<BYTE>(o.hostKind), h, work, {u"Letter", u"A4", u"A3", u"Custom Size"},
+                             {u"Auto Select", u"Tray 1", u"Tray 2"}, {u"Plain", u"Transparency"});
+  const int status = RunLibrarySheet(templates, o, procs, host.context());
+  for (const OPTITEM& item : host.items())
+    if (item.Flags & OPTIF_CHANGED)
+      std::cout << "host item " << (item.DMPubID ? std::to_string(item.DMPubID) : std::string("464")) << " "
+                << Narrow(host.SelText(item)) << "\n";
+  for (const auto& heard : host.heard())
+    if (heard.reason == CPSUICB_REASON_APPLYNOW) {
+      std::cout << "host heard apply\n";
+      break;
+    }
+  ClosePrinter(h);
+  return status;
+}
+
 // sheet with a printer: the pages (templates of the printer's template library, procedures of its
 // procedure library) open on the printer's document sheet, after its own pages, the first shown.
 int RunSessionSheet(const Options& o) {
@@ -134,6 +172,7 @@ int RunSessionSheet(const Options& o) {
     }
     pageProcs.push_back(proc);
   }
+  if (o.hostKind) return done(RunHostContextSheet(o, templates, procs));
   std::vector<std::u16string> names(o.pages.size());
   bool added = true;
   const auto addPages = [&](HWND sheet) {
@@ -330,6 +369,10 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     const std::string v = argv[++i];
     std::string why;
     if (a == "--module") o.module = v;
+    else if (a == "--host-context") {
+      if (command != "sheet" || (v != "1" && v != "2")) return Bad("--host-context is 1 or 2, for sheet with a printer");
+      o.hostKind = v[0] - '0';
+    }
     else if (a == "--pages") o.pages = Split(v);
     else if (a == "--procs") o.procs = Split(v);
     else if (a == "--save") {
@@ -356,6 +399,7 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     if (o.pages.empty()) return Bad("sheet needs --pages");
     return RunSessionSheet(o);
   }
+  if (o.hostKind && o.printer.empty()) return Bad("--host-context needs a printer");
   if (command == "sheet") {
     if (o.module.empty() || o.pages.empty()) return Bad("sheet needs --module and --pages (or a printer)");
     HMODULE lib = load(o.module);
@@ -372,13 +416,17 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
 
 void SheetUsage(std::ostream& out) {
   out << "usage: zui sheet --module FILE --pages ID[,ID...] [--procs NAME[,NAME...]] [STEP...]\n"
-         "       zui sheet PRINTER --pages ID[,ID...] --procs NAME[,NAME...] [--module FILE] [STEP...]\n"
+         "       zui sheet PRINTER --pages ID[,ID...] --procs NAME[,NAME...] [--module FILE] [--host-context 1|2]\n"
+         "             [STEP...]\n"
          "       zui docprops PRINTER [STEP...] [--devmode FILE] [--save FILE]\n"
          "       zui printerprops PRINTER [STEP...]\n"
          "  sheet opens a property sheet of the library's page templates (each page's procedure is the\n"
          "  library's export of that name, with a page parameter of 0, or one that accepts everything);\n"
          "  with a PRINTER the pages (templates of the printer's ZELTOR_S.DLL or --module, procedures of\n"
          "  its ZELTOR_U.DLL) open on the printer's document sheet, on its session, the first one shown;\n"
+         "  with --host-context they open in a sheet of their own on a context of that kind that a host\n"
+         "  of the common property sheet built from its option items, and each host item they changed is\n"
+         "  listed (\"host item DMPUB-NUMBER PARAMETER\") with \"host heard apply\" after an apply;\n"
          "  docprops and printerprops open the installed printer's document and printer properties\n"
          "  through its driver.\n";
   StepsUsage(out);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "framework/page_neighbours.h"
 #include "constraint_data.h"
 #include "constraint_internal.h"
 #include "dproc_internal.h"
@@ -733,6 +734,8 @@ LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceShee
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
     const LONG result = ApplyConstraintRules(page, toolTip, controlId, deviceSheet, messages, changed);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
+    // A host that built the sheet's context hears the settings the pass leaves.
+    if (!deviceSheet) ApplyEasySetPaper(page, reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)));
     return result;
 }
 

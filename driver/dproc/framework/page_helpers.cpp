@@ -21,7 +21,7 @@ static_assert(FRAMEWORK_CUSTOM_PAPER_BLOCK == CUSTOM_PAPER_BLOCK_SIZE);
 
 FrameworkWorkArea* FrameworkArea(const void* session) {
     const SheetSession* s = session ? SessionOf(session) : nullptr;
-    if (!s || (s->dwKind & 0xFF) != 0) return nullptr;
+    if (!s || (s->dwKind & 0xFF) > 2) return nullptr;
     BYTE* area = GetSessionWorkArea(session);
     return area ? reinterpret_cast<FrameworkWorkArea*>(area + FRAMEWORK_WORK_AREA_OFFSET) : nullptr;
 }

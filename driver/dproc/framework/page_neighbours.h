@@ -9,6 +9,10 @@ struct DEVOPTION;
 
 void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void MarkEasySetChanged(HWND page, const void* param);
+// A host-built context's standard items (form, orientation, paper type, source, copies and collate,
+// N-up, duplex, colour matching, TrueType, print quality) from the settings; nothing on a sheet of the
+// user-interface core.
+void ApplyEasySetPaper(HWND page, const void* param);
 LONG OnPageActivateCustomPaper(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void ResetPaperItemLists(HWND page, LPARAM lp);
 void FirstPageInitChecks(HWND page, const void* ignored, const void* session);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "win/compstui.h"
 #include "dproc_internal.h"
 #include "proc_state.h"
 #include "texts/key_items.h"
@@ -29,6 +30,9 @@ constexpr NupName kNup[NUP_LIST_ENTRIES] = {
 
 }  // namespace
 
+// 2up to 16up stand for the host's pages-per-sheet parameters after its one-page one; posters have none.
+WORD NupHostId(LONG nup) { return nup >= 1 && nup <= 5 ? static_cast<WORD>(IDS_CPSUI_NUP_NORMAL + nup) : 0; }
+
 void CopyBuiltInNupList(NupOptionList& list) {
     std::memset(list, 0, sizeof list);
     for (DWORD i = 0; i < NUP_LIST_ENTRIES; ++i) {
@@ -36,6 +40,7 @@ void CopyBuiltInNupList(NupOptionList& list) {
         e.dwSize = sizeof(NupOptionItem);
         std::strncpy(e.szName, kNup[i].name, sizeof e.szName - 1);
         e.nValue = kNup[i].value;
+        e.wHostId = NupHostId(e.nValue);
         e.wMarker = kItemMarker;
         const size_t n = std::char_traits<char16_t>::length(kNup[i].text);
         std::memcpy(e.szText, kNup[i].text, n * sizeof(WCHAR));

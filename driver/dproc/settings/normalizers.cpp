@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dproc_internal.h"
+#include "win/compstui.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
 #include "sheet_session.h"
@@ -108,15 +109,73 @@ BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
     return model && model->BindingEdge && o ? NormalizeBinding(model, o) : FALSE;
 }
 
-// Only host-built sessions (first byte not 0) reset spool settings, and this system builds none.
+// A host's own spool layout and duplex (beside its option items) would be reset here; the hosts'
+// records (win/compstui.h) carry none, so nothing changes.
 BOOL ResetSessionLayout(const void*) { return FALSE; }
 BOOL ResetSessionDuplex(const void*) { return FALSE; }
-BOOL SelectHostItemParam(const void*, DWORD, LPCWSTR) { return FALSE; }
 
-// The host's option items and their changed mark belong to host-built contexts (first byte not 0), like
-// the spool resets above; a sheet of the user-interface core keeps its changes in its own record, and
-// this system builds no other kind with host items, so the notice ends here.
-void NotifyHostChanged(const void*, LONG) {}
+// ---- the host's option items (contexts a host built, kinds 1 and 2) ----
+
+PCPSUIHOSTITEMS HostItemsOf(const void* pageParam) {
+    const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
+    return s ? PlatHostContextItems(s) : nullptr;
+}
+
+BOOL IsHostBuiltContext(const void* pageParam) {
+    const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
+    const BYTE kind = s ? PlatHostContextKind(s) : 0;
+    return kind == CPSUI_HOST_CONTEXT_KIND_1 || kind == CPSUI_HOST_CONTEXT_KIND_2;
+}
+
+namespace {
+
+// One road for every report: the item found, its new selection, the host told when it changed.
+BOOL ReportSel(const void* pageParam, WORD id, BOOL byNameId, LONG sel) {
+    PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
+    POPTITEM item = host ? PlatFindHostItem(host, id, byNameId) : nullptr;
+    if (!item || sel < 0) return FALSE;
+    const LONG old = item->Sel;
+    item->Sel = sel;
+    if (old != sel) PlatReportHostItem(host, item, old, CPSUICB_REASON_SEL_CHANGED);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR value) {
+    PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
+    const POPTITEM found = host ? PlatFindHostItem(host, static_cast<WORD>(item), FALSE) : nullptr;
+    if (!found || !value || (!IS_INTRESOURCE(value) && !value[0])) return FALSE;
+    return ReportSel(pageParam, static_cast<WORD>(item), FALSE, PlatFindHostItemParam(found, value));
+}
+
+BOOL SelectLastFormItem(const void* pageParam) {
+    PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
+    const POPTITEM form = host ? PlatFindHostItem(host, DMPUB_FORMNAME, FALSE) : nullptr;
+    if (!form || !form->pOptType || form->pOptType->Count == 0) return FALSE;
+    return ReportSel(pageParam, DMPUB_FORMNAME, FALSE, form->pOptType->Count - 1);
+}
+
+BOOL SetHostItemSel(const void* pageParam, DWORD item, LONG sel) {
+    return ReportSel(pageParam, static_cast<WORD>(item), FALSE, sel);
+}
+
+BOOL SetHostItem464Sel(const void* pageParam, DWORD, LONG sel) { return ReportSel(pageParam, 464, TRUE, sel); }
+
+BOOL SetCollateCheck(const void* pageParam, DWORD item, BOOL on) {
+    PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
+    POPTITEM copies = host ? PlatFindHostItem(host, static_cast<WORD>(item), FALSE) : nullptr;
+    if (!copies) return FALSE;
+    const DWORD before = copies->Flags;
+    copies->Flags = on ? before | OPTIF_ECB_CHECKED : before & ~static_cast<DWORD>(OPTIF_ECB_CHECKED);
+    if (copies->Flags != before) PlatReportHostItem(host, copies, copies->Sel, CPSUICB_REASON_ECB_CHANGED);
+    return TRUE;
+}
+
+// A sheet of the user-interface core keeps its changes in its own record: only a host hears the apply.
+void NotifyHostChanged(const void* pageParam, LONG reason) {
+    if (PCPSUIHOSTITEMS host = HostItemsOf(pageParam)) PlatReportHostApply(host, static_cast<WORD>(reason));
+}
 
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* buffer) {
     OEMDEV* own = GetDocSettings(pageParam);

@@ -21,10 +21,11 @@
 
 namespace {
 
-// Only a session of the user-interface core (first byte 0) is read; other kinds are not built here.
+// A sheet of the user-interface core (first byte 0) or a context a host built for the pages (1 or 2)
+// is read; a popup's own context (another kind) has none of the sheet's parts.
 const SheetSession* CoreSession(const void* pageParam) {
     const SheetSession* s = SessionOf(pageParam);
-    return s && reinterpret_cast<const BYTE*>(s)[0] == 0 ? s : nullptr;
+    return s && reinterpret_cast<const BYTE*>(s)[0] <= 2 ? s : nullptr;
 }
 SheetSession* MutableCoreSession(const void* pageParam) { return const_cast<SheetSession*>(CoreSession(pageParam)); }
 

@@ -7,6 +7,8 @@
 #include "texts/deferred_texts.h"
 #include "ui_texts.h"
 #include "win/memory.h"
+#include "win/strings.h"
+#include "win/user.h"
 
 namespace {
 
@@ -107,6 +109,15 @@ void LoadMessagePools(ZpdFile* file) {
     static const char* const kPoolKeys[POOL_COUNT] = {"MessageStr", "ChgMessageStr", "CstMessageStr",
                                                       "ToolChipStr", "ViewTipsStr", "HintStr"};
     for (int k = 0; k < POOL_COUNT; ++k) LoadMessagePool(file, kPoolKeys[k], k);
+}
+
+int ChangeQuestionBox(HWND owner, DWORD entry) {
+    WCHAR caption[MESSAGE_POOL_CHARS] = {}, text[MESSAGE_POOL_CHARS * 2] = {};
+    GetPoolText(POOL_CHG_MESSAGE, 0, caption, MESSAGE_POOL_CHARS);
+    GetPoolText(POOL_CHG_MESSAGE, 1, text, MESSAGE_POOL_CHARS);
+    const int used = lstrlenW(text);
+    GetPoolText(POOL_CHG_MESSAGE, entry, text + used, static_cast<DWORD>(MESSAGE_POOL_CHARS * 2 - used));
+    return MessageBoxW(owner, text, caption, MB_YESNO | MB_ICONQUESTION);
 }
 
 DWORD GetPoolText(int kind, DWORD number, WCHAR* buffer, DWORD chars) {

@@ -54,6 +54,9 @@ void LoadMessagePools(ZpdFile* file);
 // each backslash and "n" turned into a space and a line feed; the buffer is cleared first. The
 // number of characters copied; 0 for an empty or absent entry.
 DWORD GetPoolText(int kind, DWORD number, WCHAR* buffer, DWORD chars);
+// The Yes/No question of a change that would undo another setting: caption ChgMessageStr 0, the
+// text entry 1 followed by the entry; IDYES or IDNO.
+int ChangeQuestionBox(HWND owner, DWORD entry);
 HGLOBAL PoolHandle(int kind);
 HGLOBAL LongTextHandle(int kind);
 

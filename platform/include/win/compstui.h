@@ -92,3 +92,176 @@ WINPLAT_API LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pf
 // inside it).
 WINPLAT_API LONG WINAPI PlatCommonPropertySheetUI(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam,
                                                   LPDWORD pResult);
+
+// ---- Option items ----
+// A host of the common property sheet shows its settings as option items: each has a type (with its
+// parameters, the choices), a selection and, for the standard items of a printer, the DEVMODE field it
+// stands for (DMPubID). Driver pages that run in a context a host built from its items report their
+// choices to those items (below).
+
+// Standard items (OPTITEM::DMPubID).
+#define DMPUB_NONE 0
+#define DMPUB_ORIENTATION 1
+#define DMPUB_SCALE 2
+#define DMPUB_COPIES_COLLATE 3
+#define DMPUB_DEFSOURCE 4
+#define DMPUB_PRINTQUALITY 5
+#define DMPUB_COLOR 6
+#define DMPUB_DUPLEX 7
+#define DMPUB_TTOPTION 8
+#define DMPUB_FORMNAME 9
+#define DMPUB_ICMMETHOD 10
+#define DMPUB_ICMINTENT 11
+#define DMPUB_MEDIATYPE 12
+#define DMPUB_NUP 16
+
+// Stock texts of the standard items' parameters.
+#define IDS_CPSUI_PORTRAIT 64753
+#define IDS_CPSUI_LANDSCAPE 64754
+#define IDS_CPSUI_NUP_NORMAL 64865  // one page per sheet; 64866 to 64870 are 2, 4, 6, 9 and 16
+
+// OPTTYPE::Type.
+#define TVOT_2STATES 0
+#define TVOT_3STATES 1
+#define TVOT_UDARROW 2
+#define TVOT_LISTBOX 5
+#define TVOT_COMBOBOX 6
+#define TVOT_EDITBOX 7
+#define TVOT_CHKBOX 9
+
+// OPTITEM::Flags.
+#define OPTIF_HIDE 0x0002
+#define OPTIF_CALLBACK 0x0004
+#define OPTIF_CHANGED 0x0008
+#define OPTIF_CHANGEONCE 0x0010
+#define OPTIF_DISABLED 0x0020
+#define OPTIF_ECB_CHECKED 0x0040  // the item's extended check box (collate on the copies item) is checked
+
+// One choice of an item: its text (a text, or a string id below 0x10000), its icon.
+struct OPTPARAM {
+  WORD cbSize;
+  BYTE Flags;
+  BYTE Style;
+  LPWSTR pData;
+  ULONG_PTR IconID;
+  LPARAM lParam;
+  ULONG_PTR dwReserved[2];
+};
+typedef OPTPARAM* POPTPARAM;
+
+// The kind of an item and its choices (for TVOT_UDARROW the parameters give the unit text and range).
+struct OPTTYPE {
+  WORD cbSize;
+  BYTE Type;
+  BYTE Flags;
+  WORD Count;
+  WORD BegCtrlID;
+  POPTPARAM pOptParam;
+  WORD Style;
+  WORD wReserved[3];
+  ULONG_PTR dwReserved[3];
+};
+typedef OPTTYPE* POPTTYPE;
+
+struct OPTITEM {
+  WORD cbSize;
+  BYTE Level;
+  BYTE DlgPageIdx;
+  DWORD Flags;  // OPTIF_*
+  ULONG_PTR UserData;
+  LPWSTR pName;  // a text, or a string id below 0x10000
+  union {
+    LONG Sel;  // the chosen parameter (for TVOT_UDARROW the number itself)
+    LPWSTR pSel;
+  };
+  void* pExtChkBox;
+  POPTTYPE pOptType;
+  DWORD HelpIndex;
+  BYTE DMPubID;  // DMPUB_*
+  BYTE UserItemID;
+  WORD wReserved;
+  void* pOIExt;
+  ULONG_PTR dwReserved[3];
+};
+typedef OPTITEM* POPTITEM;
+
+// What the host's callback hears (CPSUICBPARAM::Reason).
+#define CPSUICB_REASON_SEL_CHANGED 0
+#define CPSUICB_REASON_ECB_CHANGED 2
+#define CPSUICB_REASON_APPLYNOW 6
+
+struct CPSUICBPARAM {
+  WORD cbSize;
+  WORD Reason;
+  HANDLE hDlg;
+  POPTITEM pOptItem;  // all the host's items
+  WORD cOptItem;
+  WORD Flags;
+  POPTITEM pCurItem;  // the item the call is about (the first item for CPSUICB_REASON_APPLYNOW)
+  union {
+    LONG OldSel;
+    LPWSTR pOldSel;
+  };
+  ULONG_PTR UserData;
+  ULONG_PTR Result;
+};
+typedef CPSUICBPARAM* PCPSUICBPARAM;
+typedef LONG(CALLBACK* _CPSUICALLBACK)(PCPSUICBPARAM pCPSUICBParam);
+
+static_assert(sizeof(void*) != 8 || (sizeof(OPTPARAM) == 48 && sizeof(OPTTYPE) == 48 && sizeof(OPTITEM) == 88 &&
+                                     sizeof(CPSUICBPARAM) == 64 && offsetof(OPTITEM, DMPubID) == 52));
+static_assert(sizeof(void*) != 4 || (sizeof(OPTPARAM) == 24 && sizeof(OPTTYPE) == 32 && sizeof(OPTITEM) == 52 &&
+                                     sizeof(CPSUICBPARAM) == 32 && offsetof(OPTITEM, DMPubID) == 32));
+
+// ---- Host-built sheet contexts ----
+// A host that shows a driver's pages beside its own option items hands the pages a context of its
+// making: the driver's sheet context whose first byte is the context's kind (1 or 2; 0 is a sheet the
+// driver's own user-interface core made) and whose next pointer names the host's items. The pages read
+// the rest of the context as they read a sheet of their own core; they report what they choose to the
+// items through PlatReportHostItem and the apply through PlatReportHostApply.
+#define CPSUI_HOST_CONTEXT_KIND_1 1
+#define CPSUI_HOST_CONTEXT_KIND_2 2
+#define CPSUI_HOST_CHANGED 0x0001  // CPSUIHOSTITEMS::dwFlags: a page reported a change
+
+struct CPSUIHOSTITEMS {
+  WORD cbSize;
+  WORD cOptItem;
+  DWORD dwFlags;  // CPSUI_HOST_*
+  POPTITEM pOptItem;
+  _CPSUICALLBACK pfnCallBack;  // may be null
+  ULONG_PTR UserData;
+  HWND hDlg;  // handed to the callback
+};
+typedef CPSUIHOSTITEMS* PCPSUIHOSTITEMS;
+
+// The head of a host-built context.
+struct CPSUIHOSTCONTEXTHEAD {
+  DWORD dwKind;  // its first byte is the kind
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  DWORD dwPad;
+#endif
+  PCPSUIHOSTITEMS pHostItems;
+};
+#define CPSUI_HOST_ITEMS_OFFSET (sizeof(void*))
+static_assert(offsetof(CPSUIHOSTCONTEXTHEAD, pHostItems) == CPSUI_HOST_ITEMS_OFFSET);
+
+// Makes the head of a host-built context in pContext (cbContext bytes, at least the head): the kind (1
+// or 2) in its first byte and the host's items. FALSE (nothing written) for another kind, a context too
+// small, or items that are not whole (cbSize, a count without items).
+WINPLAT_API BOOL WINAPI PlatInitHostSheetContext(void* pContext, SIZE_T cbContext, BYTE kind, PCPSUIHOSTITEMS pHost);
+// The kind of a context (its first byte); 0 without one.
+WINPLAT_API BYTE WINAPI PlatHostContextKind(const void* pContext);
+// The host's items of a host-built context (kind 1 or 2); null for any other context.
+WINPLAT_API PCPSUIHOSTITEMS WINAPI PlatHostContextItems(const void* pContext);
+// The host's standard item of that DMPubID, or the item whose name is that string id (byNameId TRUE);
+// null when the host has none.
+WINPLAT_API POPTITEM WINAPI PlatFindHostItem(PCPSUIHOSTITEMS pHost, WORD id, BOOL byNameId);
+// The parameter of an item whose text equals the value (a text, compared without case, or a string id
+// below 0x10000, equal to the parameter's own id); -1 when none.
+WINPLAT_API LONG WINAPI PlatFindHostItemParam(const OPTITEM* pItem, LPCWSTR value);
+// Reports a page's change of an item: marks it and the host changed and tells the host's callback
+// (CPSUICB_REASON_SEL_CHANGED, or CPSUICB_REASON_ECB_CHANGED for the check box) with the old selection.
+WINPLAT_API LONG WINAPI PlatReportHostItem(PCPSUIHOSTITEMS pHost, POPTITEM pItem, LONG oldSel, WORD reason);
+// Reports an apply (CPSUICB_REASON_APPLYNOW, or the reason given) to the host's callback and marks the
+// host changed; the callback's answer (0 without one).
+WINPLAT_API LONG WINAPI PlatReportHostApply(PCPSUIHOSTITEMS pHost, WORD reason);

@@ -352,7 +352,9 @@ TEST_F(PageServicesTest, RememberedCustomPaperAndMediaArea) {
     EXPECT_EQ(media, &Area()->Media);
     EXPECT_EQ(+media->bAcquired, 0);
     EXPECT_EQ(GetSessionMediaArea(nullptr), nullptr);
-    session_->dwKind = 1;  // a host-built context has no work area of ours
+    session_->dwKind = 1;  // a context a host built is laid out as our sheet: the area is there
+    EXPECT_EQ(GetSessionMediaArea(page_), media);
+    session_->dwKind = 3;  // a popup's own context has none of ours
     EXPECT_EQ(GetSessionMediaArea(page_), nullptr);
     session_->dwKind = 0;
 }

@@ -284,15 +284,7 @@ void SideMessage(HWND dlg, int side) {
     FocusDlgItem(dlg, kSides[side].edit);
 }
 
-// Caption ChgMessageStr 0, text 1 and the entry, "\n" escapes as line breaks.
-int LongPaperQuestion(HWND dlg, LONG entry) {
-    WCHAR caption[MESSAGE_POOL_CHARS] = {}, text[MESSAGE_POOL_CHARS * 2] = {};
-    GetPoolText(POOL_CHG_MESSAGE, 0, caption, MESSAGE_POOL_CHARS);
-    GetPoolText(POOL_CHG_MESSAGE, 1, text, MESSAGE_POOL_CHARS);
-    const int used = lstrlenW(text);
-    GetPoolText(POOL_CHG_MESSAGE, static_cast<DWORD>(entry), text + used, static_cast<DWORD>(MESSAGE_POOL_CHARS * 2 - used));
-    return MessageBoxW(dlg, text, caption, MB_YESNO | MB_ICONQUESTION);
-}
+int LongPaperQuestion(HWND dlg, LONG entry) { return ChangeQuestionBox(dlg, static_cast<DWORD>(entry)); }
 
 void OnOK(HWND dlg) {
     OEMDEV* o = Settings(dlg);

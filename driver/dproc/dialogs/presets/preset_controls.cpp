@@ -10,18 +10,23 @@
 #include "sheet_session.h"
 #include "constraints/constraint_engine.h"
 #include "device/user_store.h"
+#include "dproc_exports.h"
 #include "dproc_internal.h"
+#include "framework/page_neighbours.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
+#include "pages/document/basics_page.h"
+#include "pages/document/layout_page.h"
 #include "pages/document/page_frame.h"
 #include "stores/preset_session.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
+#include "win/compstui.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/prsht.h"
@@ -140,6 +145,7 @@ void ApplyChosen(HWND page, const void* param, HWND combo) {
     list->pCurrent = chosen;
     if (chosen) {
         ApplyPresetToSession(chosen, param);
+        ApplyEasySetPaper(page, param);
         RefreshConstraints(page);
         SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     }
@@ -473,4 +479,45 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
             return;
         default: return;
     }
+}
+
+namespace {
+
+template <typename Row>
+const WCHAR* RowText(const Row* rows, LONG code) {
+    for (const Row* r = rows; r && r->szName[0]; ++r)
+        if (r->nValue == code) return r->szText;
+    return nullptr;
+}
+
+}  // namespace
+
+void ApplyEasySetPaper(HWND page, const void* param) {
+    const ModelData* m = ProcModel();
+    const OEMDEV* o = IsHostBuiltContext(param) ? GetDocSettings(param) : nullptr;
+    if (!m || !o) return;
+    DriverDevMode* data = GetSessionPageData(param);
+    DEVMODEW* dm = data ? &data->dmPublic : nullptr;
+    if (o->nPaperSize == 256) SelectLastFormItem(param);
+    else if (const WCHAR* form = RowText(m->pPaperSize, o->nPaperSize)) SelectHostItemParam(param, DMPUB_FORMNAME, form);
+    if (dm) dm->dmPaperSize = o->nPaperSize;
+    SelectHostItemParam(param, DMPUB_ORIENTATION,
+                        MAKEINTRESOURCEW(o->nOrientation == 1 ? IDS_CPSUI_PORTRAIT : IDS_CPSUI_LANDSCAPE));
+    if (dm) dm->dmOrientation = o->nOrientation;
+    if (const WCHAR* type = RowText(m->pMediaType, o->nMediaType)) SelectHostItemParam(param, DMPUB_MEDIATYPE, type);
+    if (const WCHAR* tray = RowText(m->pInTray, o->nDefaultSource)) SelectHostItemParam(param, DMPUB_DEFSOURCE, tray);
+    if (dm) dm->dmDefaultSource = o->nDefaultSource;
+    ResetCopiesDependent(page, param);
+    SetHostItemSel(param, DMPUB_COPIES_COLLATE, o->nCopies);
+    ResetCopiesDependent(page, param);
+    SetCollateCheck(param, DMPUB_COPIES_COLLATE, o->bCollate);
+    const WORD nup = o->bNup ? NupHostId(o->nNup) : 0;
+    SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(nup ? nup : IDS_CPSUI_NUP_NORMAL));
+    if (GetOSVersionKind() == 0) SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+    if (!(IsExcelProcess() && GetSheetExcelJobCtrl(GetSessionWorkArea(param))))
+        SelectHostItemParam(param, DMPUB_DUPLEX, DuplexHostText(GetImgResInst(), DuplexKindOf(m, o)).c_str());
+    SetHostItemSel(param, DMPUB_ICMMETHOD, 0);
+    SetHostItemSel(param, DMPUB_ICMINTENT, static_cast<LONG>(o->ColorICM.nIntent) - 1);
+    SetHostItemSel(param, DMPUB_TTOPTION, o->nTTFont ? 1 : 0);
+    SetHostItemSel(param, DMPUB_PRINTQUALITY, o->byResolution);
 }

@@ -25,6 +25,7 @@
 #include "password_codec.h"
 #include "model_data.h"
 #include "oemdev.h"
+#include "pages/document/layout_page.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
 #include "settings/papers/papers.h"
@@ -33,6 +34,7 @@
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
+#include "win/compstui.h"
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "ids/basics_ids.h"
@@ -234,6 +236,8 @@ bool ReadPaperSize(HWND page, const void* param) {
             dm->dmPaperWidth = 0;
         }
     }
+    if (item->code == kUserSize) SelectLastFormItem(param);
+    else SelectHostItemParam(param, DMPUB_FORMNAME, item->text);
     return true;
 }
 
@@ -274,6 +278,8 @@ bool ReadOrientation(HWND page, const void* param) {
     if (!o || !HasControl(page, IDC_BASICS_PORTRAIT)) return o != nullptr;
     o->nOrientation = IsChecked(page, IDC_BASICS_PORTRAIT) ? 1 : 2;
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmOrientation = o->nOrientation;
+    SelectHostItemParam(param, DMPUB_ORIENTATION,
+                        MAKEINTRESOURCEW(o->nOrientation == 1 ? IDS_CPSUI_PORTRAIT : IDS_CPSUI_LANDSCAPE));
     return true;
 }
 
@@ -308,15 +314,43 @@ void LoadSourceType(HWND page, OEMDEV* o) {
     SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
 }
 
+bool IsTransparencyType(SHORT code) {
+    const ModelData* m = Model();
+    for (const OptionParamItem* r = m ? m->pMediaType : nullptr; r && r->szName[0]; ++r)
+        if (r->nValue == code) return lstrcmpiA(r->szName, "OHP") == 0 || lstrcmpiA(r->szName, "OHP2") == 0;
+    return false;
+}
+
+// On a host-built context a change that would leave transparency interleave with copies above 1 and
+// no collation asks first; false when the user keeps the interleave (the change is refused). Yes
+// switches the interleave off.
+bool ConfirmTransparency(HWND page, const void* param, LONG copies, BYTE collate, SHORT mediaType) {
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    if (!IsHostBuiltContext(param) || !m || !o || !m->OHP_Interleave || !m->OHPPrint || !o->bOHP) return true;
+    if (collate || copies <= 1 || !IsTransparencyType(mediaType)) return true;
+    if (ChangeQuestionBox(page, 132) != IDYES) return false;
+    o->bOHP = 0;
+    MarkChanged(page, param, true);
+    RefreshPreviewPane(page);
+    return true;
+}
+
 bool ReadMediaType(HWND page, const void* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o || (m && m->MediaTypeDetail) || !HasControl(page, IDC_BASICS_MEDIA_TYPE_LIST)) return o != nullptr;
     const PageItem* item = SelectedItem(page, IDC_BASICS_MEDIA_TYPE_LIST);
     if (!item) return true;
+    if (item->code != o->nMediaType &&
+        !ConfirmTransparency(page, param, o->nCopies, o->bCollate, static_cast<SHORT>(item->code))) {
+        SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
+        return false;
+    }
     o->nMediaType = static_cast<SHORT>(item->code);
     StoreSourceType(o);
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmMediaType = static_cast<DWORD>(item->code);
+    SelectHostItemParam(param, DMPUB_MEDIATYPE, item->text);
     return true;
 }
 
@@ -326,6 +360,7 @@ bool ReadSource(HWND page, const void* param) {
     if (!o || !item) return o != nullptr;
     o->nDefaultSource = static_cast<SHORT>(item->code);
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmDefaultSource = static_cast<SHORT>(item->code);
+    SelectHostItemParam(param, DMPUB_DEFSOURCE, item->text);
     return true;
 }
 
@@ -335,8 +370,13 @@ bool ReadCopies(HWND page, const void* param) {
     BOOL failed = FALSE;
     const LONG pos = static_cast<LONG>(SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
     if (IsPageInMyTab(param) && pos == 0) return true;
+    if (pos != o->nCopies && !ConfirmTransparency(page, param, pos, o->bCollate, o->nMediaType)) {
+        SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, o->nCopies, FALSE);
+        return false;
+    }
     o->nCopies = static_cast<WORD>(pos);
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmCopies = static_cast<SHORT>(pos);
+    SetHostItemSel(param, DMPUB_COPIES_COLLATE, pos);
     return true;
 }
 
@@ -355,7 +395,18 @@ bool CheckTypedCopies(HWND page) {
 bool ReadChecks(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return false;
-    if (HasControl(page, IDC_BASICS_COLLATE)) o->bCollate = IsChecked(page, IDC_BASICS_COLLATE) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_COLLATE)) {
+        const BYTE collate = IsChecked(page, IDC_BASICS_COLLATE) ? 1 : 0;
+        if (collate != o->bCollate && !ConfirmTransparency(page, param, o->nCopies, collate, o->nMediaType)) {
+            SetCheck(page, IDC_BASICS_COLLATE, o->bCollate);
+            return false;
+        }
+        o->bCollate = collate;
+        if (IsHostBuiltContext(param)) {
+            if (DEVMODEW* dm = PublicDevMode(param)) dm->dmCollate = collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+            SetCollateCheck(param, DMPUB_COPIES_COLLATE, collate);
+        }
+    }
     if (HasControl(page, IDC_BASICS_JOB_OFFSET)) o->bJobOffset = IsChecked(page, IDC_BASICS_JOB_OFFSET) ? 1 : 0;
     if (HasControl(page, IDC_BASICS_PAPER_OPTION1)) o->bPaperOption1 = IsChecked(page, IDC_BASICS_PAPER_OPTION1) ? 1 : 0;
     if (HasControl(page, IDC_BASICS_PAPER_OPTION2)) o->bPaperOption2 = IsChecked(page, IDC_BASICS_PAPER_OPTION2) ? 1 : 0;
@@ -649,9 +700,31 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
     return 1;
 }
 
+// Manual zoom with a booklet the driver makes, on a host-built context: the booklet gives way (Yes)
+// or manual zoom is not chosen (No, false).
+bool ConfirmManualZoomBooklet(HWND page, const void* param) {
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    const DEVOPTION* d = GetDevOption(param);
+    if (!IsHostBuiltContext(param) || !m || !o || !m->BookletPrint || (o->nDuplex != 3 && o->nDuplex != 4) || !d ||
+        !d->nDisplayConstMsg)
+        return true;
+    if (ChangeQuestionBox(page, 72) != IDYES) {
+        SetCheck(page, IDC_BASICS_ZOOM_AUTO, TRUE);
+        SetCheck(page, IDC_BASICS_ZOOM_MANUAL, FALSE);
+        FocusDlgItem(page, IDC_BASICS_ZOOM_AUTO);
+        return false;
+    }
+    o->nDuplex = 1;
+    if (DEVMODEW* dm = PublicDevMode(param)) dm->dmDuplex = DMDUP_SIMPLEX;
+    SelectHostItemParam(param, DMPUB_DUPLEX, DuplexHostText(GetImgResInst(), DMDUP_SIMPLEX).c_str());
+    return true;
+}
+
 INT_PTR OnZoomMode(HWND page, const void* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
+    if (id == IDC_BASICS_ZOOM_MANUAL && o->bScaleAuto && !ConfirmManualZoomBooklet(page, param)) return 1;
     const BYTE old = o->bScaleAuto;
     RunChange(Road(page, param, static_cast<WORD>(id), static_cast<WORD>(id)), {OEM_MEMBER(o, bScaleAuto)},
               ReadZoomMode, ShowZoom);
@@ -1080,8 +1153,8 @@ BOOL KillActive(HWND page, const void* param) {
         if (o->nDefaultSource == kAutoSource) o->nMediaType = o->PTInfoAuto.nPaperType2;
         else if (at >= 0 && at <= 10) o->nMediaType = o->PTInfoEach[at].nPaperType2;
         else ok = false;
-    } else if (ok) {
-        ReadMediaType(page, param);
+    } else if (ok && !ReadMediaType(page, param)) {
+        ok = false, focus = IDC_BASICS_MEDIA_TYPE_LIST;
     }
     if (ok) ReadSource(page, param);
     if (ok && !CheckTypedCopies(page)) ok = false, focus = IDC_BASICS_COPIES_EDIT;
@@ -1260,6 +1333,16 @@ INT_PTR SetActive(HWND page, const void* param) {
 }
 
 }  // namespace
+
+void ResetCopiesDependent(HWND page, const void* param) {
+    OEMDEV* o = IsHostBuiltContext(param) ? Settings(param) : nullptr;
+    if (!o || o->nCopies < 2 || o->bCollate || !o->bOHP) return;
+    o->bOHP = 0;
+    NotifySheetChanged(page, param);
+    MarkEasySetChanged(page, param);
+    UpdateBasicsControls(page, param);
+    RefreshPreviewPane(page);
+}
 
 void FormatCopiesRange(HWND page, const DispStringEntry* table, LONG min, LONG max) {
     if (!HasControl(page, IDC_BASICS_N1_9999)) return;

@@ -34,6 +34,7 @@
 #include "startup/startup.h"
 #include "settings_records.h"
 #include "startup/standins.h"
+#include "win/compstui.h"
 #include "win/resources.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
@@ -142,8 +143,27 @@ void AutoZoom(const void* param) {
     if (zoom > 0) o->nScale = static_cast<SHORT>(zoom);
 }
 
+// The host's pages-per-sheet item follows the N-up choice (one page per sheet when off or a poster);
+// on Windows NT 4.0 also the host's item 464.
+void ReportNupToHost(HWND page, const void* param, bool poster) {
+    const OEMDEV* o = Settings(param);
+    const OptionItem* row = SelectedRow(page, IDC_LAYOUT_NUP_LIST);
+    const WORD host = row && !poster ? NupHostId(row->nValue) : 0;
+    const WORD id = o->bNup && host ? host : IDS_CPSUI_NUP_NORMAL;
+    SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(id));
+    if (GetOSVersionKind() == 0)
+        SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+}
+
 bool GetNupCheck(HWND page, const void* param) {
     if (HasControl(page, IDC_LAYOUT_NUP)) Settings(param)->bNup = IsChecked(page, IDC_LAYOUT_NUP) ? 1 : 0;
+    return true;
+}
+
+// The check box clicked: the host hears it.
+bool GetNupCheckReported(HWND page, const void* param) {
+    GetNupCheck(page, param);
+    if (HasControl(page, IDC_LAYOUT_NUP)) ReportNupToHost(page, param, false);
     return true;
 }
 
@@ -154,6 +174,7 @@ bool GetNupCombo(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     o->nNup = static_cast<BYTE>(row->nValue);
     o->byPosterPages = row->nValue >= 7 && row->nValue <= 9 ? static_cast<BYTE>(row->nValue - 5) : 1;
+    ReportNupToHost(page, param, o->byPosterPages != 1);
     return true;
 }
 
@@ -258,7 +279,7 @@ void RebuildCombination(HWND page, const void* param) {
 
 INT_PTR OnNupClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheck,
+    if (Change(page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheckReported,
                [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);

@@ -28,6 +28,7 @@
 #include "sheet_session.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
+#include "win/compstui.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "ids/mytab_ids.h"
@@ -263,6 +264,7 @@ bool GetControl(HWND page, const void* param, WORD control) {
                 d->dmPublic.dmPrintQuality = r->nResoH;
                 d->dmPublic.dmYResolution = r->nResoV;
             }
+            SetHostItemSel(param, DMPUB_PRINTQUALITY, o->byResolution);
         }
     }
     return true;
