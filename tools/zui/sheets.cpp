@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "cliptest.h"
 #include "error_text.h"
 #include "utf8_text.h"
 #include "win/automation.h"
@@ -97,6 +98,7 @@ int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HW
 // sheet with a printer: the pages (templates of the printer's template library, procedures of its
 // procedure library) open on the printer's document sheet, after its own pages, the first shown.
 int RunSessionSheet(const Options& o) {
+  SetClipTestPrinter(Wide(o.printer));
   HANDLE h = OpenNamedPrinter(o.printer, false);
   if (!h) return 1;
   const std::u16string folder = DriverFolder(h);
@@ -156,6 +158,7 @@ int RunSessionSheet(const Options& o) {
 }
 
 int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare) {
+  SetClipTestPrinter(Wide(o.printer));
   HANDLE h = OpenNamedPrinter(o.printer, !document);
   if (!h) return 1;
   // A driver may open its sheets without a library it lacks, with less on them: say so.
