@@ -55,7 +55,7 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
       {1138, "ComboBox", "Print"},         {1285, "Button", "Settings..."},
       {2170, "Button", "Authentication..."}, {2500, "Button", "Edge-to-Edge Printing"},
       {1193, "Button", "Paper Option 1"},  {1194, "Button", "Paper Option 2"},
-      {3051, "Button", "Offset..."},       {1032, "Button", "Restore Defaults"},
+      {3051, "Button", "Offset..."},       {1032, "Button", "Defaults"},
       {1211, "Button", ""},                {1203, "Button", ""},
       {1145, "Button", ""},                {1012, "msctls_updown32", ""},
   };

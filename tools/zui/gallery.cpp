@@ -193,6 +193,30 @@ class Gallery {
   // Presses every push button of the window that may open a popup; its popup is pictured and cancelled.
   void Popups(HWND window, const std::string& where, int depth) {
     if (depth >= kMaxDepth) return;
+    PressButtons(window, where, depth, Buttons(window));
+    if (depth > 0 || !IsWindow(window)) return;
+    // A page's buttons that wait for a check box: each box ticked, the buttons it enabled pressed, the
+    // box cleared again.
+    for (const auto& c : automation::ListControls(window)) {
+      const DWORD type = c.style & 0xF;
+      if (c.className != u"Button" || (type != BS_AUTOCHECKBOX && type != BS_CHECKBOX)) continue;
+      if (!IsWindow(c.hwnd) || !IsWindowVisible(c.hwnd) || !IsWindowEnabled(c.hwnd)) continue;
+      if (SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) != BST_UNCHECKED) continue;
+      std::vector<std::pair<HWND, int>> waiting;
+      for (const auto& b : Buttons(window))
+        if (IsWindowVisible(b.first) && !IsWindowEnabled(b.first)) waiting.push_back(b);
+      const std::string box = where + " with " + std::to_string(c.id) + " \"" + Escape(c.text) + "\" ticked";
+      Toggle(c.hwnd, BST_CHECKED, box, depth);
+      if (!IsWindow(window)) return;
+      PressButtons(window, box, depth, waiting);
+      if (!IsWindow(window)) return;
+      if (IsWindow(c.hwnd) && IsWindowEnabled(c.hwnd)) Toggle(c.hwnd, BST_UNCHECKED, box, depth);
+      if (!IsWindow(window)) return;
+    }
+  }
+
+  // The push buttons of the window that may open a popup.
+  static std::vector<std::pair<HWND, int>> Buttons(HWND window) {
     std::vector<std::pair<HWND, int>> buttons;
     for (const auto& c : automation::ListControls(window)) {
       const DWORD type = c.style & 0xF;
@@ -200,6 +224,19 @@ class Gallery {
       if (c.id == IDOK || c.id == IDCANCEL || c.id == IDHELP || c.id == IDC_PROPSHEET_APPLY) continue;
       buttons.push_back({c.hwnd, c.id});
     }
+    return buttons;
+  }
+
+  // A check box set as a person clicks it; a popup it opens is pictured and cancelled.
+  void Toggle(HWND box, UINT state, const std::string& opener, int depth) {
+    opener_ = opener;
+    automation::AnswerNextDialog([this, opener, depth](HWND popup) { Popup(popup, opener, depth + 1); });
+    automation::Check(box, state);
+    automation::Pump();
+    automation::DropDialogAnswers();
+  }
+
+  void PressButtons(HWND window, const std::string& where, int depth, const std::vector<std::pair<HWND, int>>& buttons) {
     for (const auto& [button, id] : buttons) {
       if (!IsWindow(button) || !IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
       const std::string opener = where + " button " + std::to_string(id) + " \"" + Escape(automation::TextOf(button)) + "\"";
@@ -328,8 +365,9 @@ std::string InstallVariant(const std::string& base, const fs::path& model) {
   }
   HANDLE h = OpenNamedPrinter(base, false);
   if (!h) return "";
-  const std::u16string from = DriverFolder(h);
+  std::string from = Narrow(DriverFolder(h));
   ClosePrinter(h);
+  std::replace(from.begin(), from.end(), '\\', '/');
   WCHAR rootText[MAX_PATH] = {};
   // The variant's folder lies in the machine root, beside its printers.
   const DWORD n = GetEnvironmentVariableW(u"ZELTOR_ROOT", rootText, MAX_PATH);
@@ -340,7 +378,7 @@ std::string InstallVariant(const std::string& base, const fs::path& model) {
   fs::create_directories(folder, ec);
   fs::permissions(folder, fs::perms::owner_all, ec);
   // The libraries are linked, not copied: only the model data differs.
-  for (const auto& entry : fs::directory_iterator(Narrow(from), ec)) {
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".DLL" && ext != ".ZPD" && ext != ".ZSF") continue;
     if (entry.path().filename() == "ZELTOR_D.ZPD") continue;
@@ -354,7 +392,9 @@ std::string InstallVariant(const std::string& base, const fs::path& model) {
   }
   const std::string printer = base + " (" + name + ")";
   const std::string f = folder.string() + "/";
-  if (!PlatInstallPrinter(Wide(printer).c_str(), u"ZELTOR TL8810 PCL XL", Wide(f).c_str(), u"LPT1:", nullptr)) {
+  // Installed by an earlier run, the printer keeps this folder, whose model data was just put back.
+  if (!PlatInstallPrinter(Wide(printer).c_str(), u"ZELTOR TL8810 PCL XL", Wide(f).c_str(), u"LPT1:", nullptr) &&
+      GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
     std::cerr << "zui: cannot install the printer " << printer << " (" << ztool::ErrorText(GetLastError()) << ")\n";
     return "";
   }
