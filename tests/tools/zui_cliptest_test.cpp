@@ -42,6 +42,7 @@ std::vector<std::string> Models() {
 }
 
 class ClipTest : public zt::MachineTest, public ::testing::WithParamInterface<std::string> {};
+class ClipTestUsage : public zt::MachineTest {};
 
 TEST_P(ClipTest, NoPageOrPopupOfTheModelCutsAText) {
   InstallBuildPrinter();
@@ -62,6 +63,21 @@ INSTANTIATE_TEST_SUITE_P(Models, ClipTest, ::testing::ValuesIn(Models()),
                            for (char c : info.param) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
                            return name;
                          });
+
+// A variant that is not there, or both ways of naming models at once, are told, not pictured.
+TEST_F(ClipTestUsage, AMissingModelOrTwoWaysOfNamingModelsAreRefused) {
+  InstallBuildPrinter();
+  const std::string dir = zt::ScratchDir("gallery");
+  const zt::ProgramRun missing = Zui({"gallery", dir, "--model", dir + "/none/ZELTOR_D.ZPD", "--cliptest"});
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("zui: no model-data file " + dir + "/none/ZELTOR_D.ZPD"), std::string::npos)
+      << missing.output;
+  const zt::ProgramRun both = Zui({"gallery", dir, "--model", "x.ZPD", "--variants"});
+  EXPECT_EQ(both.exitCode, 2) << both.output;
+  EXPECT_NE(both.output.find("give --model or --variants, not both"), std::string::npos) << both.output;
+  const zt::ProgramRun bare = Zui({"gallery", dir, "--model"});
+  EXPECT_EQ(bare.exitCode, 2) << bare.output;
+}
 
 class PageTexts : public zt::MachineTest {
  protected:
@@ -96,6 +112,19 @@ TEST_F(PageTexts, PageNumberSampleAndChapterRangeMessage) {
   ExpectLine(run, "2560 Edit \"1/10\"");
   ExpectLine(run, "The value is outside the allowed range.");
   ExpectLine(run, "a number must be within its range");
+}
+
+// The density group's hidden percent sign is disabled too; User Authentication Settings' hint says what
+// the locks do whether or not one is ticked.
+TEST_F(PageTexts, HiddenPercentSignAndAuthenticationHint) {
+  const zt::ProgramRun density =
+      Sheet({"--tab", "Quality", "--click", "1295", "--dump", "--press", "cancel", "--press", "cancel"});
+  ExpectLine(density, "  2366 Static \"%\" disabled hidden");
+  const zt::ProgramRun auth = Zui({"printerprops", kPrinter, "--tab", "Settings", "--click", "3466", "--dump", "--press",
+                                   "cancel", "--press", "cancel"});
+  ExpectLine(auth, "1016 Static \"A ticked lock fixes that value for every user of this printer; an unticked one lets "
+                   "each user enter their own.\" enabled visible");
+  EXPECT_EQ(auth.output.find("fixed by the printer administrator"), std::string::npos) << auth.output;
 }
 
 // My Tab's child window is My Tab's, not the Other page's it borrows controls from.
