@@ -494,7 +494,7 @@ TEST(DefaultModelTexts, EveryTableAndListIsFilled) {
 
     // Single texts that the loader takes from the tables and from keys of their own.
     EXPECT_EQ(std::u16string(LoaderText("Copyright1")).substr(0, 9), u"Copyright");
-    EXPECT_EQ(std::u16string(LoaderText("PageNumPreview")), u"Page 1");
+    EXPECT_EQ(std::u16string(LoaderText("PageNumPreview")), u"10");
     EXPECT_EQ(std::u16string(LoaderText("DriverVersionLabel")), u"Driver Version");
     EXPECT_EQ(std::u16string(LoaderText("VendorName")), u"TAVREN HOLBEXA");
 

@@ -53,9 +53,9 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
       {1011, "Edit", "1"},                 {1126, "Static", "(1 - 9999)"},
       {1014, "Button", "Collate"},         {1018, "Button", "Offset Each Job"},
       {1138, "ComboBox", "Print"},         {1285, "Button", "Settings..."},
-      {2170, "Button", "Authentication..."}, {2500, "Button", "Print to the Edge of the Paper"},
+      {2170, "Button", "Authentication..."}, {2500, "Button", "Edge-to-Edge Printing"},
       {1193, "Button", "Paper Option 1"},  {1194, "Button", "Paper Option 2"},
-      {3051, "Button", "Offset..."},       {1032, "Button", "Restore Defaults"},
+      {3051, "Button", "Offset..."},       {1032, "Button", "Defaults"},
       {1211, "Button", ""},                {1203, "Button", ""},
       {1145, "Button", ""},                {1012, "msctls_updown32", ""},
   };

@@ -165,14 +165,14 @@ TEST_F(LayoutPopups, OutOfRangeCountsAndWidthsKeepThePopupOpenWithTheirRange) {
 TEST_F(LayoutPopups, CropMarksAndOutlineAreKeptWhenThePopupOpensAgain) {
   const std::vector<std::string> crop = {"--tab", "Watermarks and Forms", "--check", "2632=1", "--click", "2633"};
   std::vector<std::string> steps = crop;
-  steps.insert(steps.end(), {"--choose", "2635=Corners and edge centres", "--choose", "2637=Double line", "--type",
+  steps.insert(steps.end(), {"--choose", "2635=Corners and centres", "--choose", "2637=Double line", "--type",
                              "2640=1.25", "--type", "2646=5.5", "--choose", "2664=Each sheet", "--check", "2666=1",
                              "--press", "ok", "--click", "2633", "--dump", "--press", "cancel"});
   steps.insert(steps.end(), {"--tab", "Quality", "--click", "3341", "--check", "3344=1", "--choose",
                              "3350=All Objects", "--press", "ok", "--click", "3341", "--dump", "--press", "cancel"});
   const auto run = Sheet(steps);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  for (const char* line : {"  2635 ComboBox \"Corners and edge centres\"", "  2637 ComboBox \"Double line\"",
+  for (const char* line : {"  2635 ComboBox \"Corners and centres\"", "  2637 ComboBox \"Double line\"",
                            "  2640 Edit \"1.2\"", "  2646 Edit \"5.5\"", "  2664 ComboBox \"Each sheet\"",
                            "  2666 Button \"Print crop marks on both sides\" enabled visible checked",
                            "  3344 Button \"Thinning\" enabled visible checked",

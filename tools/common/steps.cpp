@@ -5,6 +5,8 @@
 // zprint runs the same steps on every popup its job opens (WatchPopups).
 #include "steps.h"
 
+#include "cliptest.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -28,7 +30,7 @@ struct Kind {
 constexpr Kind kKinds[] = {{"tab", true},    {"click", true}, {"check", true}, {"choose", true},
                            {"type", true},   {"press", true}, {"answer", true}, {"dump", false},
                            {"items", true},  {"png", true},   {"page-png", true}, {"column", true},
-                           {"context", true}};
+                           {"context", true}, {"cliptest", false}};
 
 struct Word {
   const char* word;
@@ -227,7 +229,7 @@ bool ParseStep(const std::string& kind, const std::string& value, const std::str
     if (std::none_of(std::begin(kAnswers), std::end(kAnswers), [&](const Word& w) { return value == w.word; }) ||
         value == "try again" || value == "continue")
       return why = "give yes, no, ok, cancel, retry, abort or ignore", false;
-  } else if (kind != "dump") {
+  } else if (kind != "dump" && kind != "cliptest") {
     return why = "no such step", false;
   }
   steps.push_back(step);
@@ -277,6 +279,8 @@ void StepsUsage(std::ostream& out) {
          "    --context ID[=COMMAND] (a right click on control ID: its menu's commands are listed and\n"
          "    COMMAND, a command's text, is picked; without it the menu is left)\n"
          "    --png FILE (the sheet's or the popup's picture)  --page-png FILE (the page's picture)\n"
+         "    --cliptest (the driver's clipped-text check of the page or popup: its \"ClipTest\" value set,\n"
+         "    left Shift, Ctrl and Alt held and help asked; each text it finds clipped is printed)\n"
          "    --script FILE (steps one a line, without the dashes: \"tab Basics\", \"choose 1000=A4\")\n"
          "  Every message box shown is printed: message \"CAPTION\" \"TEXT\" -> ANSWER (one nobody answered\n"
          "  is cancelled).\n";
@@ -497,6 +501,10 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
     Dump(page);
     return true;
   }
+  if (step.kind == "cliptest") {
+    PrintClipTest(Describe(window == page ? window : page), RunClipTest(window));
+    return true;
+  }
   if (step.kind == "png" || step.kind == "page-png") {
     std::string error;
     return automation::SavePng(step.kind == "png" ? window : page, step.value, &error) ||
@@ -598,6 +606,15 @@ void ListSheet(HWND sheet) {
     std::cout << std::string(static_cast<size_t>(c.depth + 1) * 2, ' ') << c.id << " " << Narrow(c.className)
               << " \"" << Escape(c.text) << "\"\n";
   }
+}
+
+void PrintClipTest(const std::string& what, const ClipTestResult& r) {
+  if (!r.ran) {
+    std::cout << "cliptest " << what << ": no check" << (r.why.empty() ? "" : " (" + r.why + ")") << "\n";
+    return;
+  }
+  std::cout << "cliptest " << what << ": " << r.clipped.size() << " clipped\n";
+  for (const std::string& line : r.clipped) std::cout << "  " << line << "\n";
 }
 
 }  // namespace zui

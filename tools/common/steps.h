@@ -13,7 +13,7 @@ namespace zui {
 // One step: "tab" (an index or a tab's text), "click", "check" (0 or 1), "choose" (an item's text),
 // "type" (a text), "press" (ok, cancel, apply or a button's id), "answer" (the next message box),
 // "context" (a right click; the value, when given, is the menu command to pick), "dump", "items",
-// "png" and "page-png" (a picture file). `where` names it in messages.
+// "cliptest" (the driver's clipped-text check of the page or popup), "png" and "page-png" (a picture file). `where` names it in messages.
 struct Step {
   std::string kind;
   int id = 0;
@@ -38,6 +38,10 @@ bool ReadScript(const std::string& path, std::vector<Step>& steps, std::string& 
 // One such line ("type 2172=alice"); `where` names it in messages.
 bool ParseStepLine(const std::string& line, const std::string& where, std::vector<Step>& steps, std::string& why);
 void StepsUsage(std::ostream& out);
+struct ClipTestResult;
+// Prints what the clipped-text check of `what` reported: "cliptest WHAT: N clipped" and each clipped
+// text, or "cliptest WHAT: no check (why)".
+void PrintClipTest(const std::string& what, const ClipTestResult& r);
 
 // Runs steps on a sheet (and the popups they open) as a person would. Every message box shown is printed
 // ("message "CAPTION" "TEXT" -> ANSWER") while the runner lives.

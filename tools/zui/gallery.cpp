@@ -5,7 +5,9 @@
 // message boxes that buttons show are listed with their texts.
 #include "gallery.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "cliptest.h"
 #include "error_text.h"
 #include "sheets.h"
 #include "steps.h"
 #include "template_view.h"
 #include "utf8_text.h"
 #include "win/automation.h"
+#include "win/kernel.h"
 #include "win/commctrl.h"
 #include "win/modules.h"
 #include "win/prsht.h"
@@ -42,6 +46,7 @@ struct Entry {
   UINT templateId = 0;
   std::string opener;
   std::string text;  // a message box's text
+  std::string clip;  // what the clipped-text check reported
 };
 
 std::string Html(const std::string& s) {
@@ -58,10 +63,10 @@ std::string Html(const std::string& s) {
 
 class Gallery {
  public:
-  explicit Gallery(std::string dir) : dir_(std::move(dir)) {
+  Gallery(std::string dir, bool clipTest) : dir_(std::move(dir)), clipTest_(clipTest) {
     automation::WatchMessageBoxes(
         [this](const std::u16string& caption, const std::u16string& text, UINT, int, bool) {
-          entries_.push_back({"", "message", Narrow(caption), 0, opener_, Narrow(text)});
+          entries_.push_back({"", "message", Narrow(caption), 0, opener_, Narrow(text), ""});
           std::cout << "message \"" << Escape(caption) << "\" \"" << Escape(text) << "\" (" << opener_ << ")\n";
         });
   }
@@ -85,8 +90,9 @@ class Gallery {
         const UINT id = static_cast<UINT>(GetDlgCtrlID(page));
         if (pass == 0) {
           const std::string file = Save(sheet, which + "-page-" + std::to_string(id));
-          entries_.push_back({file, which + " page", title, id, "tab " + std::to_string(i), ""});
+          entries_.push_back({file, which + " page", title, id, "tab " + std::to_string(i), "", ""});
           std::cout << which << " page \"" << title << "\" " << id << " -> " << file << "\n";
+          ClipTest(sheet, which + " page \"" + title + "\" " + std::to_string(id));
         } else {
           Popups(page, which + " page \"" + title + "\"", 0);
         }
@@ -114,7 +120,7 @@ class Gallery {
       }
       const std::string title = Narrow(automation::TextOf(view.dialog));
       const std::string file = Save(view.dialog, "template-" + std::to_string(id));
-      entries_.push_back({file, "template", title, id, "the dialog library", ""});
+      entries_.push_back({file, "template", title, id, "the dialog library", "", ""});
       std::cout << "template \"" << Escape(automation::TextOf(view.dialog)) << "\" " << id << " -> " << file << "\n";
       view.Close();
     }
@@ -126,14 +132,17 @@ class Gallery {
         << "</title>\n<style>body{font-family:sans-serif}td,th{border:1px solid #aaa;padding:4px;"
            "vertical-align:top;text-align:left}table{border-collapse:collapse}img{max-width:640px}</style>"
            "</head>\n<body><h1>Pages and popups of " << Html(printer) << "</h1>\n<table>\n"
-        << "<tr><th>Picture</th><th>Title</th><th>Kind</th><th>Template</th><th>Opened by</th></tr>\n";
+        << "<tr><th>Picture</th><th>Title</th><th>Kind</th><th>Template</th><th>Opened by</th>"
+        << (clipTest_ ? "<th>Clipped texts</th>" : "") << "</tr>\n";
     for (const Entry& e : entries_) {
       out << "<tr><td>";
       if (e.file.empty()) out << Html(e.text);
       else out << "<a href=\"" << Html(e.file) << "\"><img src=\"" << Html(e.file) << "\" alt=\"" << Html(e.title) << "\"></a>";
       out << "</td><td>" << Html(e.title) << "</td><td>" << Html(e.kind) << "</td><td>"
           << (e.templateId ? std::to_string(e.templateId) : std::string("-")) << "</td><td>" << Html(e.opener)
-          << "</td></tr>\n";
+          << "</td>";
+      if (clipTest_) out << "<td><pre>" << Html(e.clip) << "</pre></td>";
+      out << "</tr>\n";
     }
     out << "</table>\n</body></html>\n";
     out.close();
@@ -147,6 +156,8 @@ class Gallery {
   }
   bool failed() const { return failed_; }
   void Failed() { failed_ = true; }
+  size_t clipped() const { return clipped_; }
+  size_t checked() const { return checked_; }
 
  private:
   // Saves the window's picture as DIR/NN-stem.png; the file's name, or "" (told) when it cannot.
@@ -163,9 +174,49 @@ class Gallery {
     return name;
   }
 
+  // The clipped-text check of the page or popup just pictured, told and kept with its index row.
+  void ClipTest(HWND window, const std::string& what) {
+    if (!clipTest_) return;
+    const ClipTestResult r = RunClipTest(window);
+    PrintClipTest(what, r);
+    std::string& row = entries_.back().clip;
+    if (!r.ran) {
+      row = "no check" + (r.why.empty() ? std::string() : " (" + r.why + ")");
+      return;
+    }
+    ++checked_;
+    clipped_ += r.clipped.size();
+    row = std::to_string(r.clipped.size()) + " clipped";
+    for (const std::string& line : r.clipped) row += "\n" + line;
+  }
+
   // Presses every push button of the window that may open a popup; its popup is pictured and cancelled.
   void Popups(HWND window, const std::string& where, int depth) {
     if (depth >= kMaxDepth) return;
+    PressButtons(window, where, depth, Buttons(window));
+    if (depth > 0 || !IsWindow(window)) return;
+    // A page's buttons that wait for a check box: each box ticked, the buttons it enabled pressed, the
+    // box cleared again.
+    for (const auto& c : automation::ListControls(window)) {
+      const DWORD type = c.style & 0xF;
+      if (c.className != u"Button" || (type != BS_AUTOCHECKBOX && type != BS_CHECKBOX)) continue;
+      if (!IsWindow(c.hwnd) || !IsWindowVisible(c.hwnd) || !IsWindowEnabled(c.hwnd)) continue;
+      if (SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) != BST_UNCHECKED) continue;
+      std::vector<std::pair<HWND, int>> waiting;
+      for (const auto& b : Buttons(window))
+        if (IsWindowVisible(b.first) && !IsWindowEnabled(b.first)) waiting.push_back(b);
+      const std::string box = where + " with " + std::to_string(c.id) + " \"" + Escape(c.text) + "\" ticked";
+      Toggle(c.hwnd, BST_CHECKED, box, depth);
+      if (!IsWindow(window)) return;
+      PressButtons(window, box, depth, waiting);
+      if (!IsWindow(window)) return;
+      if (IsWindow(c.hwnd) && IsWindowEnabled(c.hwnd)) Toggle(c.hwnd, BST_UNCHECKED, box, depth);
+      if (!IsWindow(window)) return;
+    }
+  }
+
+  // The push buttons of the window that may open a popup.
+  static std::vector<std::pair<HWND, int>> Buttons(HWND window) {
     std::vector<std::pair<HWND, int>> buttons;
     for (const auto& c : automation::ListControls(window)) {
       const DWORD type = c.style & 0xF;
@@ -173,6 +224,19 @@ class Gallery {
       if (c.id == IDOK || c.id == IDCANCEL || c.id == IDHELP || c.id == IDC_PROPSHEET_APPLY) continue;
       buttons.push_back({c.hwnd, c.id});
     }
+    return buttons;
+  }
+
+  // A check box set as a person clicks it; a popup it opens is pictured and cancelled.
+  void Toggle(HWND box, UINT state, const std::string& opener, int depth) {
+    opener_ = opener;
+    automation::AnswerNextDialog([this, opener, depth](HWND popup) { Popup(popup, opener, depth + 1); });
+    automation::Check(box, state);
+    automation::Pump();
+    automation::DropDialogAnswers();
+  }
+
+  void PressButtons(HWND window, const std::string& where, int depth, const std::vector<std::pair<HWND, int>>& buttons) {
     for (const auto& [button, id] : buttons) {
       if (!IsWindow(button) || !IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
       const std::string opener = where + " button " + std::to_string(id) + " \"" + Escape(automation::TextOf(button)) + "\"";
@@ -189,8 +253,9 @@ class Gallery {
     const std::string title = Narrow(automation::TextOf(popup));
     const UINT id = automation::TemplateIdOf(popup);
     const std::string file = Save(popup, "popup-" + std::to_string(id));
-    entries_.push_back({file, "popup", title, id, opener, ""});
+    entries_.push_back({file, "popup", title, id, opener, "", ""});
     std::cout << "popup \"" << title << "\" " << id << " (" << opener << ") -> " << file << "\n";
+    ClipTest(popup, "popup \"" + title + "\" " + std::to_string(id));
     if (!automation::SheetPage(popup)) Popups(popup, "popup \"" + title + "\"", depth);
     opener_ = opener;
     // Cancel, as a person looking only; a popup without a usable Cancel is cancelled by its loop.
@@ -201,38 +266,27 @@ class Gallery {
   std::string dir_;
   std::vector<Entry> entries_;
   std::string opener_;
+  bool clipTest_ = false;
+  size_t clipped_ = 0, checked_ = 0;
   int saved_ = 0;
   bool failed_ = false;
 };
 
-}  // namespace
 
-int GalleryCommand(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") return GalleryUsage(std::cout), 0;
-    if (a.rfind("--", 0) == 0) {
-      std::cerr << "zui: unknown argument " << a << "\n";
-      return GalleryUsage(std::cerr), 2;
-    }
-    args.push_back(a);
-  }
-  if (args.empty() || args.size() > 2) {
-    std::cerr << "zui: gallery needs a folder" << (args.size() > 2 ? " and at most one printer" : "") << "\n";
-    return GalleryUsage(std::cerr), 2;
-  }
-  const std::string dir = args[0], printer = args.size() > 1 ? args[1] : kDefaultPrinter;
+// Pictures the pages and popups of one printer into DIR; with the check, runs it on each of them.
+int PictureSheets(const std::string& dir, const std::string& printer, bool clipTest, size_t* pictures = nullptr,
+                  size_t* clipped = nullptr) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
     std::cerr << "zui: cannot make the folder " << dir << (ec ? ": " + ec.message() : "") << "\n";
     return 1;
   }
+  SetClipTestPrinter(Wide(printer));
   HANDLE h = OpenNamedPrinter(printer, true);
   if (!h) return 1;
   std::u16string name = Wide(printer);
-  Gallery gallery(dir);
+  Gallery gallery(dir, clipTest);
   bool documentShown = false, printerShown = false;
 
   automation::AnswerNextDialog([&](HWND sheet) {
@@ -284,16 +338,182 @@ int GalleryCommand(int argc, char** argv) {
     return 1;
   }
   std::cout << "index " << index << ": " << gallery.pictures() << " pictures\n";
-  return gallery.failed() ? 1 : 0;
+  if (clipTest) {
+    std::cout << "cliptest: " << gallery.clipped() << " clipped texts on " << gallery.checked()
+              << " pages and popups checked\n";
+    if (clipped) *clipped = gallery.clipped();
+  }
+  if (pictures) *pictures = gallery.pictures();
+  return gallery.failed() || (clipTest && gallery.clipped()) ? 1 : 0;
+}
+
+
+// The name of a model variant: its folder's for a file ZELTOR_D.ZPD (as the build lays variants out),
+// else the file's own stem.
+std::string VariantName(const fs::path& model) {
+  return model.filename() == "ZELTOR_D.ZPD" && model.has_parent_path() ? model.parent_path().filename().string()
+                                                                        : model.stem().string();
+}
+
+// A driver folder of the printer's driver with the given model data, installed as a printer of its
+// own ("BASE (NAME)"); "" when it cannot be made (told).
+std::string InstallVariant(const std::string& base, const fs::path& model) {
+  std::error_code ec;
+  if (!fs::is_regular_file(model, ec)) {
+    std::cerr << "zui: no model-data file " << model.string() << "\n";
+    return "";
+  }
+  HANDLE h = OpenNamedPrinter(base, false);
+  if (!h) return "";
+  std::string from = Narrow(DriverFolder(h));
+  ClosePrinter(h);
+  std::replace(from.begin(), from.end(), '\\', '/');
+  WCHAR rootText[MAX_PATH] = {};
+  // The variant's folder lies in the machine root, beside its printers.
+  const DWORD n = GetEnvironmentVariableW(u"ZELTOR_ROOT", rootText, MAX_PATH);
+  const fs::path root = n && n < MAX_PATH ? fs::path(Narrow(rootText)) : fs::temp_directory_path();
+  const std::string name = VariantName(model);
+  const fs::path folder = root / "variants" / name;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  fs::permissions(folder, fs::perms::owner_all, ec);
+  // The libraries are linked, not copied: only the model data differs.
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".DLL" && ext != ".ZPD" && ext != ".ZSF") continue;
+    if (entry.path().filename() == "ZELTOR_D.ZPD") continue;
+    fs::create_symlink(fs::absolute(entry.path()), folder / entry.path().filename(), ec);
+    if (ec) fs::copy_file(entry.path(), folder / entry.path().filename(), ec);
+  }
+  fs::copy_file(model, folder / "ZELTOR_D.ZPD", fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::cerr << "zui: cannot make the driver folder " << folder.string() << ": " << ec.message() << "\n";
+    return "";
+  }
+  const std::string printer = base + " (" + name + ")";
+  const std::string f = folder.string() + "/";
+  // Installed by an earlier run, the printer keeps this folder, whose model data was just put back.
+  if (!PlatInstallPrinter(Wide(printer).c_str(), u"ZELTOR TL8810 PCL XL", Wide(f).c_str(), u"LPT1:", nullptr) &&
+      GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+    std::cerr << "zui: cannot install the printer " << printer << " (" << ztool::ErrorText(GetLastError()) << ")\n";
+    return "";
+  }
+  return printer;
+}
+
+// The model variants the build compiled beside zui: bin/variants/NAME/ZELTOR_D.ZPD, by name.
+std::vector<fs::path> BuiltVariants() {
+  WCHAR self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const fs::path dir = fs::path(Narrow(self)).parent_path() / "variants";
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (fs::is_regular_file(entry.path() / "ZELTOR_D.ZPD", ec)) found.push_back(entry.path() / "ZELTOR_D.ZPD");
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// What a variant shows, from the first comment lines of its source beside the compiled file.
+std::string VariantAbout(const fs::path& model) {
+  std::ifstream in(model.parent_path() / "about.txt");
+  std::string about, line;
+  while (std::getline(in, line)) about += (about.empty() ? "" : " ") + line;
+  return about;
+}
+
+// Every variant pictured in a child zui of its own (each loads its own driver folder afresh), with
+// DIR/index.html naming each variant, what it shows and its pictures.
+int PictureVariants(const std::string& dir, const std::string& printer, bool clipTest, char* self) {
+  std::vector<std::pair<std::string, fs::path>> runs{{"default", {}}};
+  for (const fs::path& model : BuiltVariants()) runs.push_back({VariantName(model), model});
+  if (runs.size() == 1) std::cerr << "zui: no model variants beside zui (bin/variants/)\n";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::ofstream index(fs::path(dir) / "index.html");
+  index << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Model variants of " << Html(printer)
+        << "</title></head>\n<body><h1>Model variants of " << Html(printer) << "</h1>\n<ul>\n";
+  int status = 0;
+  for (const auto& [name, model] : runs) {
+    std::vector<std::string> args{self, "gallery", (fs::path(dir) / name).string(), printer};
+    if (!model.empty()) args.insert(args.end(), {"--model", model.string()});
+    if (clipTest) args.push_back("--cliptest");
+    std::string command;
+    for (const std::string& a : args) {
+      std::string quoted = "'";
+      for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      command += quoted + "' ";
+    }
+    std::cout << "variant " << name << "\n" << std::flush;
+    const int rc = std::system(command.c_str());
+    if (rc != 0) status = 1;
+    index << "<li><a href=\"" << Html(name) << "/index.html\">" << Html(name) << "</a>: "
+          << Html(model.empty() ? std::string("the default model") : VariantAbout(model))
+          << (rc != 0 ? " <b>(" + std::string(clipTest ? "clipped texts or a failure" : "a failure") + ")</b>" : "")
+          << "</li>\n";
+  }
+  index << "</ul>\n</body></html>\n";
+  return status;
+}
+
+}  // namespace
+
+int GalleryCommand(int argc, char** argv) {
+  std::vector<std::string> args;
+  bool clipTest = false, variants = false;
+  std::string model;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return GalleryUsage(std::cout), 0;
+    if (a == "--cliptest") {
+      clipTest = true;
+    } else if (a == "--variants") {
+      variants = true;
+    } else if (a == "--model") {
+      if (i + 1 >= argc) {
+        std::cerr << "zui: --model needs a model-data file\n";
+        return GalleryUsage(std::cerr), 2;
+      }
+      model = argv[++i];
+    } else if (a.rfind("--", 0) == 0) {
+      std::cerr << "zui: unknown argument " << a << "\n";
+      return GalleryUsage(std::cerr), 2;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.empty() || args.size() > 2) {
+    std::cerr << "zui: gallery needs a folder" << (args.size() > 2 ? " and at most one printer" : "") << "\n";
+    return GalleryUsage(std::cerr), 2;
+  }
+  if (variants && !model.empty()) {
+    std::cerr << "zui: give --model or --variants, not both\n";
+    return GalleryUsage(std::cerr), 2;
+  }
+  const std::string dir = args[0];
+  std::string printer = args.size() > 1 ? args[1] : kDefaultPrinter;
+  if (variants) return PictureVariants(dir, printer, clipTest, argv[0]);
+  if (!model.empty()) {
+    printer = InstallVariant(printer, model);
+    if (printer.empty()) return 1;
+  }
+  return PictureSheets(dir, printer, clipTest);
 }
 
 void GalleryUsage(std::ostream& out) {
-  out << "usage: zui gallery DIR [PRINTER]\n"
+  out << "usage: zui gallery DIR [PRINTER] [--model FILE | --variants] [--cliptest]\n"
          "  saves every page of the printer's document and printer sheets, every popup that a page's\n"
          "  buttons open (opened by its button, pictured, cancelled) and every other template of the\n"
          "  driver's dialog library (opened on its own) as PNG pictures in DIR, with DIR/index.html\n"
          "  listing each picture's title, template id and what opens it.\n"
-         "  PRINTER defaults to \"" << kDefaultPrinter << "\", the printer zprint installs.\n";
+         "  PRINTER defaults to \"" << kDefaultPrinter << "\", the printer zprint installs.\n"
+         "  --model FILE pictures a model variant: the printer's driver with the model-data file FILE\n"
+         "  (such as build/bin/variants/NAME/ZELTOR_D.ZPD), installed as \"PRINTER (NAME)\".\n"
+         "  --variants pictures the default model and every variant the build compiled, each in DIR/NAME,\n"
+         "  with DIR/index.html naming each variant and what it shows.\n"
+         "  --cliptest runs the driver's clipped-text check on every page and popup and prints each text\n"
+         "  it finds clipped (its \"ClipTest\" value set, left Shift, Ctrl and Alt held, help asked); any\n"
+         "  clipped text makes the exit code 1.\n";
 }
 
 }  // namespace zui

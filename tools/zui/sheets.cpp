@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "cliptest.h"
 #include "option_item_host.h"
 #include "error_text.h"
 #include "utf8_text.h"
@@ -144,6 +145,7 @@ int RunHostContextSheet(const Options& o, HMODULE templates, HMODULE procs) {
 // sheet with a printer: the pages (templates of the printer's template library, procedures of its
 // procedure library) open on the printer's document sheet, after its own pages, the first shown.
 int RunSessionSheet(const Options& o) {
+  SetClipTestPrinter(Wide(o.printer));
   HANDLE h = OpenNamedPrinter(o.printer, false);
   if (!h) return 1;
   const std::u16string folder = DriverFolder(h);
@@ -204,6 +206,7 @@ int RunSessionSheet(const Options& o) {
 }
 
 int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare) {
+  SetClipTestPrinter(Wide(o.printer));
   HANDLE h = OpenNamedPrinter(o.printer, !document);
   if (!h) return 1;
   // A driver may open its sheets without a library it lacks, with less on them: say so.

@@ -141,6 +141,66 @@ void ClipTest_CheckListItems(HWND hDlg, int id, const WCHAR* name, LONG extraMar
     CheckItems(hDlg, id, name, extraMargin, mode, 7, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
+namespace {
+
+// The kind of a control for the check, 0 for one without a text to measure.
+LONG ClipKind(HWND h) {
+    WCHAR cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    const LONG style = GetWindowLongW(h, GWL_STYLE);
+    if (!lstrcmpiW(cls, u"Button")) {
+        switch (style & 0xF) {
+            case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON: return 1;
+            case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return 3;
+            case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return 4;
+            case BS_GROUPBOX: return 5;
+            default: return 0;
+        }
+    }
+    if (!lstrcmpiW(cls, u"Static")) {
+        const LONG type = style & SS_TYPEMASK;
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP) return 0;
+        // A label of two lines or more wraps its text: only one-line labels are measured.
+        HDC dc = GetDC(h);
+        TEXTMETRICW tm = {};
+        HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0));
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        GetTextMetricsW(dc, &tm);
+        if (old) SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        RECT r = {};
+        GetClientRect(h, &r);
+        return (type != SS_LEFTNOWORDWRAP && r.bottom >= 2 * tm.tmHeight) ? 0 : 2;
+    }
+    if (!lstrcmpiW(cls, u"ComboBox")) return 6;
+    if (!lstrcmpiW(cls, u"ListBox")) return 7;
+    return 0;
+}
+
+}  // namespace
+
+void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode) {
+    ClipTest_Trace(dialogName, TRUE);
+    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(h)) continue;
+        const int id = GetDlgCtrlID(h);
+        const LONG kind = ClipKind(h);
+        if (kind == 6 || kind == 7) {
+            // An owner-drawn list draws its picture before the text.
+            const LONG style = GetWindowLongW(h, GWL_STYLE);
+            const bool drawn = kind == 6 ? (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0
+                                         : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+            WCHAR name[32] = {};
+            wnsprintfW(name, 32, u"%d", id);
+            if (kind == 6) ClipTest_CheckComboItems(hDlg, id, name, drawn ? 20 : 0, mode);
+            else ClipTest_CheckListItems(hDlg, id, name, drawn ? 20 : 0, mode);
+        } else if (kind && GetWindowTextLengthW(h) > 0) {
+            ClipTest_CheckItem(hDlg, id, kind, 0, mode);
+        }
+    }
+    ClipTest_Trace(dialogName, FALSE);
+}
+
 BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text) {
     if (!text || !hCombo) return TRUE;
     const int id = GetDlgCtrlID(hCombo);

@@ -35,6 +35,17 @@ struct NotedPage {
     LONG count;
 };
 NotedPage g_pages[32] = {};
+// The page each open popup belongs to, innermost last: a popup's help finds its printer by it.
+const void* g_popupPages[16] = {};
+int g_popupDepth = 0;
+
+// The page a popup's parameter names, when it names a page alive in the process.
+const void* NotedPageOf(const void* param) {
+    if (!param) return nullptr;
+    for (const NotedPage& n : g_pages)
+        if (n.param == param) return param;
+    return nullptr;
+}
 
 void* (*g_alloc)(SIZE_T) = [](SIZE_T bytes) -> void* { return LocalAlloc(LPTR, bytes); };
 
@@ -168,6 +179,8 @@ void NoteSheetPage(const void* pageParam) {
         }
 }
 
+const void* OpenPopupPage() { return g_popupDepth > 0 ? g_popupPages[g_popupDepth - 1] : nullptr; }
+
 void ForgetSheetPage(const void* pageParam) {
     for (NotedPage& n : g_pages)
         if (pageParam && n.param == pageParam && --n.count <= 0) n = {};
@@ -237,9 +250,15 @@ DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId,
             }
         }
     }
+    // A popup of a popup keeps the page of the one that opened it.
+    const void* page = NotedPageOf(SessionOfParameter(templateId, param));
+    if (!page && g_popupDepth > 0) page = g_popupPages[g_popupDepth - 1];
+    const bool noted = g_popupDepth < 16;
+    if (noted) g_popupPages[g_popupDepth++] = page;
     const INT_PTR result =
         copy ? DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, proc, param)
              : DialogBoxParamW(module, MAKEINTRESOURCEW(templateId), owner, proc, param);
+    if (noted) g_popupPages[--g_popupDepth] = nullptr;
     if (copy) LocalFree(copy);
     if (myTab) {
         myTab->dwTag = savedTag;

@@ -93,6 +93,10 @@ void ClipTest_CheckComboItems(HWND hDlg, int id, const WCHAR* name, LONG extraMa
 void ClipTest_CheckListItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
 void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textWidth, LONG margin, LONG extraMargin,
                      const WCHAR* text, LONG mode);
+// Every visible text of the dialog's own controls measured by its kind (push button, check box, radio
+// button, group box, one-line label; every item of a combo or list box), traced under the name: the
+// check of a page or popup that keeps no list of its own.
+void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode);
 // Whether the item text fits the dropped list of the combo (the list tips show only cut texts).
 BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text);
 
@@ -122,6 +126,8 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 // (classic templates lose the caption's help button on NT 6 and later; other systems get the stock
 // GUI font) and pauses the sheet's My Tab state meanwhile.
 DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId, DLGPROC proc, LPARAM param);
+// The page whose popup is open innermost (null when none is, or its page is unknown).
+const void* OpenPopupPage();
 DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog();
 // Twice the template's size (the room a converted copy needs), 0 without the template; with a
 // buffer of that room, the copy with the stock GUI font.

@@ -68,6 +68,16 @@ void Wipe(void* p, size_t n) {
 // ---- help ----
 
 BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
+    // A popup without a list of its own has every text checked instead, in the diagnostic mode.
+    if (command == HELP_CONTEXT && window && OpenPopupPage()) {
+        if (const LONG mode = IsClipTestMode(window, GetSessionPrinter(OpenPopupPage()))) {
+            HWND dialog = GetAncestor(window, GA_ROOT);
+            WCHAR name[128] = {};
+            GetWindowTextW(dialog, name, 128);
+            ClipTest_CheckDialog(dialog, name, mode);
+            return TRUE;
+        }
+    }
     OSVERSIONINFOW v;
     std::memset(&v, 0, sizeof v);
     v.dwOSVersionInfoSize = sizeof v;

@@ -198,9 +198,12 @@ void SetUpGroups(HWND dlg) {
     }
 }
 
-// The density group never shows its percent sign; without change permission no group can be edited.
+// The density group never shows its percent sign (hidden and disabled, so that nothing reaches it);
+// without change permission no group can be edited.
 void FinalRule(HWND dlg) {
-    ShowWindow(GetDlgItem(dlg, kGroups[kDensity].ids[kPercent]), SW_HIDE);
+    HWND percent = GetDlgItem(dlg, kGroups[kDensity].ids[kPercent]);
+    ShowWindow(percent, SW_HIDE);
+    EnableWindow(percent, FALSE);
     if (HasChangePermission(Session(dlg))) return;
     for (const Group& g : kGroups)
         for (int id : g.ids) EnableWindow(GetDlgItem(dlg, id), FALSE);

@@ -651,7 +651,11 @@ void BuildChild(HWND child, const void* session) {
     LoadMyTabLayout(session);
     s->dwTag = MYTAB_TAG;
     LoadPageTemplatesForMyTab(child, session);
+    // The pages it borrows controls from name the window after themselves: it stays My Tab's.
+    WCHAR caption[128] = {};
+    GetWindowTextW(child, caption, 128);
     MyTabChildDispatch(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(session), session);
+    SetWindowTextW(child, caption);
     AdvanceWaitBox(session, s->nControls);
     s->nScrollPos = 0;
     if (HWND page = GetParent(child)) SetMyTabScrollRange(page, s);

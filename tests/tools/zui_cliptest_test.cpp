@@ -1,0 +1,137 @@
+// The driver's clipped-text check run through zui as a person runs it ("ClipTest" set, three keys
+// held, help asked): every page and popup the gallery opens, of the default model and of each model
+// variant the build compiles, reports no text cut by its control; and texts a person reads on the
+// pages and popups say what they mean, through the shipped data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "test_root.h"
+#include "win/spooler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPrinter[] = "ZELTOR TL8810";
+
+zt::ProgramRun Zui(std::vector<std::string> args) {
+  args.insert(args.begin(), (fs::path(zt::BinDir()) / "zui").string());
+  return zt::RunProgram(args);
+}
+
+void InstallBuildPrinter() {
+  const std::string folder = zt::BinDir();
+  ASSERT_TRUE(PlatInstallPrinter(u"ZELTOR TL8810", u"ZELTOR TL8810 PCL XL",
+                                 std::u16string(folder.begin(), folder.end()).c_str(), u"LPT1:", nullptr));
+}
+
+// "default" and the name of every variant in bin/variants.
+std::vector<std::string> Models() {
+  std::vector<std::string> names{"default"};
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(zt::BinDir()) / "variants", ec))
+    if (fs::exists(entry.path() / "ZELTOR_D.ZPD")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin() + 1, names.end());
+  return names;
+}
+
+class ClipTest : public zt::MachineTest, public ::testing::WithParamInterface<std::string> {};
+class ClipTestUsage : public zt::MachineTest {};
+
+TEST_P(ClipTest, NoPageOrPopupOfTheModelCutsAText) {
+  InstallBuildPrinter();
+  std::vector<std::string> args{"gallery", zt::ScratchDir("gallery"), kPrinter, "--cliptest"};
+  if (GetParam() != "default")
+    args.insert(args.end(), {"--model", (fs::path(zt::BinDir()) / "variants" / GetParam() / "ZELTOR_D.ZPD").string()});
+  const zt::ProgramRun run = Zui(args);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("cliptest: 0 clipped texts on"), std::string::npos) << run.output;
+  // The check ran on the document pages and on popups, not only on what has no Help button.
+  EXPECT_NE(run.output.find("cliptest document page \"Basics\" 200: 0 clipped"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cliptest popup \"Date, Time and Page Number\""), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ClipTest, ::testing::ValuesIn(Models()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                           return name;
+                         });
+
+// A variant that is not there, or both ways of naming models at once, are told, not pictured.
+TEST_F(ClipTestUsage, AMissingModelOrTwoWaysOfNamingModelsAreRefused) {
+  InstallBuildPrinter();
+  const std::string dir = zt::ScratchDir("gallery");
+  const zt::ProgramRun missing = Zui({"gallery", dir, "--model", dir + "/none/ZELTOR_D.ZPD", "--cliptest"});
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("zui: no model-data file " + dir + "/none/ZELTOR_D.ZPD"), std::string::npos)
+      << missing.output;
+  const zt::ProgramRun both = Zui({"gallery", dir, "--model", "x.ZPD", "--variants"});
+  EXPECT_EQ(both.exitCode, 2) << both.output;
+  EXPECT_NE(both.output.find("give --model or --variants, not both"), std::string::npos) << both.output;
+  const zt::ProgramRun bare = Zui({"gallery", dir, "--model"});
+  EXPECT_EQ(bare.exitCode, 2) << bare.output;
+}
+
+class PageTexts : public zt::MachineTest {
+ protected:
+  void SetUp() override { InstallBuildPrinter(); }
+  static zt::ProgramRun Sheet(std::vector<std::string> steps) {
+    steps.insert(steps.begin(), {"docprops", kPrinter});
+    return Zui(steps);
+  }
+  static void ExpectLine(const zt::ProgramRun& run, const std::string& line) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << "no \"" << line << "\" in\n" << run.output;
+  }
+};
+
+// The check itself: on a page it reports each cut text; with the texts mended, none.
+TEST_F(PageTexts, TheCheckStepReportsAPageAndAPopup) {
+  const zt::ProgramRun run =
+      Sheet({"--tab", "Basics", "--cliptest", "--tab", "Watermarks and Forms", "--check", "2114=1", "--click", "2115",
+             "--cliptest", "--press", "cancel", "--press", "cancel"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ExpectLine(run, "cliptest page 200 \"Basics\": 0 clipped");
+  ExpectLine(run, "\": 0 clipped");
+  EXPECT_EQ(run.output.find("Check!!"), std::string::npos) << run.output;
+}
+
+// The "1/10" page number reads 1/10 in its sample; the chapter number's range error says what to do
+// with a number (its message also serves a password mismatch, so it names both).
+TEST_F(PageTexts, PageNumberSampleAndChapterRangeMessage) {
+  const zt::ProgramRun run =
+      Sheet({"--tab", "Watermarks and Forms", "--check", "2114=1", "--click", "2115", "--click", "2550", "--choose",
+             "2553=1/10", "--dump", "--type", "2555=0", "--answer", "ok", "--press", "ok", "--press", "cancel",
+             "--press", "cancel", "--press", "cancel"});
+  ExpectLine(run, "2560 Edit \"1/10\"");
+  ExpectLine(run, "The value is outside the allowed range.");
+  ExpectLine(run, "a number must be within its range");
+}
+
+// The density group's hidden percent sign is disabled too; User Authentication Settings' hint says what
+// the locks do whether or not one is ticked.
+TEST_F(PageTexts, HiddenPercentSignAndAuthenticationHint) {
+  const zt::ProgramRun density =
+      Sheet({"--tab", "Quality", "--click", "1295", "--dump", "--press", "cancel", "--press", "cancel"});
+  ExpectLine(density, "  2366 Static \"%\" disabled hidden");
+  const zt::ProgramRun auth = Zui({"printerprops", kPrinter, "--tab", "Settings", "--click", "3466", "--dump", "--press",
+                                   "cancel", "--press", "cancel"});
+  ExpectLine(auth, "1016 Static \"A ticked lock fixes that value for every user of this printer; an unticked one lets "
+                   "each user enter their own.\" enabled visible");
+  EXPECT_EQ(auth.output.find("fixed by the printer administrator"), std::string::npos) << auth.output;
+}
+
+// My Tab's child window is My Tab's, not the Other page's it borrows controls from.
+TEST_F(PageTexts, MyTabChildCarriesMyTabsCaption) {
+  const zt::ProgramRun run = Sheet({"--tab", "My Tab", "--dump", "--press", "cancel"});
+  ExpectLine(run, "#32770 \"My Tab\"");
+  EXPECT_EQ(run.output.find("#32770 \"Other\""), std::string::npos) << run.output;
+}
+
+}  // namespace
