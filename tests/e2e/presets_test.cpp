@@ -116,14 +116,14 @@ class Presets : public DocumentPages {
 TEST_F(Presets, AFreshPrinterOffersTheFactoryPresetsAndEachBringsItsSettings) {
   auto run = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White"}))
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White"}))
       << run.output;
   struct Case {
     const char* preset;
     BYTE bNup, nNup, nColorMode;
   };
   const OEMDEV before = OemOfSaved(RunAndSave({"docprops", "ZELTOR TL8810"}, scratch_ / "before.dm"));
-  for (const Case& c : {Case{"2 Pages per Sheet", 1, 1, before.nColorMode}, Case{"Black and White", 0, 1, 1}}) {
+  for (const Case& c : {Case{"2 Pages/Sheet", 1, 1, before.nColorMode}, Case{"Black and White", 0, 1, 1}}) {
     SCOPED_TRACE(c.preset);
     const OEMDEV o = OemOfSaved(RunAndSave(
         {"docprops", "ZELTOR TL8810", "--tab", "Basics", "--choose", std::string("1132=") + c.preset},
@@ -145,7 +145,7 @@ TEST_F(Presets, ASavedPresetBringsItsSettingsAndThePrintedJobBack) {
                     "--save", devmode.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto items = PresetItems(run.output);
-  EXPECT_EQ(items, (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Letters"})) << run.output;
+  EXPECT_EQ(items, (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "Letters"})) << run.output;
   for (const char* line : {"  1132 ComboBox \"Letters\" enabled visible selected \"Letters\"",
                            "  1000 ComboBox \"A4\"", "  1011 Edit \"3\"", "  1133 Button \"Save...\" disabled"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
@@ -162,7 +162,7 @@ TEST_F(Presets, ASavedPresetBringsItsSettingsAndThePrintedJobBack) {
   run = Sheet({"--tab", "Basics", "--choose", "1132=Letters", "--type", "1011=2", "--type", "1011=3", "--items", "1132",
                "--dump", "--press", "cancel"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"Default", "2 Pages per Sheet", "Black and White", "Letters", "* Untitled"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"Default", "2 Pages/Sheet", "Black and White", "Letters", "* Untitled"})) << run.output;
   EXPECT_NE(run.output.find("  1133 Button \"Save...\" enabled"), std::string::npos) << run.output;
 }
 
@@ -190,17 +190,17 @@ TEST_F(Presets, EditReordersDeletesAndKeepsTheDefaultEntryFixed) {
   run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Two", "--click", "1908", "--press", "ok",
                "--items", "1132", "--press", "ok"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Two", "One"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "Two", "One"})) << run.output;
 
   run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Two", "--answer", "yes", "--click", "1910",
                "--press", "ok", "--items", "1132", "--press", "ok"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Do you want to delete the preset Two?"), std::string::npos) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "One"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "One"})) << run.output;
 
   // The order and the deletion were stored: a new sheet lists the same.
   run = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "One"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "One"})) << run.output;
 }
 
 TEST_F(Presets, SharedPresetsLiveInThePrinterAndPrivateOnesInTheUsersOwnKey) {
@@ -244,7 +244,7 @@ TEST_F(Presets, CutOrOversizedStoredPresetsAreRefused) {
   ASSERT_GT(whole.size(), 792u);
   // Each case stores a stream as chunks of at most `size` bytes under the count of its chunks.
   // The whole records before a cut stay: the factory presets stand first in the store.
-  const std::vector<std::string> factory = {"* Default", "2 Pages per Sheet", "Black and White"};
+  const std::vector<std::string> factory = {"* Default", "2 Pages/Sheet", "Black and White"};
   const struct {
     const char* what;
     std::string stream;
@@ -357,7 +357,7 @@ TEST_F(Presets, ABadPresetFileIsRefusedAndNothingIsStored) {
                  "--press", "cancel"});
     EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << run.output;
-    EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Trip"})) << c.what << run.output;
+    EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "Trip"})) << c.what << run.output;
   }
   // A language that differs only in case is taken.
   {
@@ -366,7 +366,7 @@ TEST_F(Presets, ABadPresetFileIsRefusedAndNothingIsStored) {
   }
   run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\bad.ZSF", "--type",
                "1901=Lower case", "--press", "ok", "--press", "ok", "--items", "1132", "--press", "cancel"});
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Trip", "Lower case"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "Trip", "Lower case"})) << run.output;
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(PrinterInstall, InstallSetsUpTheBuiltInWatermarksAndFactoryPresetsOnce) {
 
   EXPECT_EQ(Number(u"SetEasySetPreset"), 1u);
   const std::string presets = SharedPresets();
-  EXPECT_GT(Occurrences(presets, u"2 Pages per Sheet"), 0u);
+  EXPECT_GT(Occurrences(presets, u"2 Pages/Sheet"), 0u);
   EXPECT_GT(Occurrences(presets, u"Black and White"), 0u);
   const Snapshot first = Take();
 

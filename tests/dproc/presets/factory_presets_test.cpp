@@ -62,7 +62,7 @@ TEST_F(FactoryPresets, InstallOnceAsSharedPresetsWithTheFirstDefault) {
     ASSERT_EQ(LoadSharedPresets(list, printer_), 2u);
     const PresetRecord* twoUp = list->pHead;
     const PresetRecord* gray = twoUp->pNext;
-    EXPECT_EQ(std::u16string(twoUp->header.name), u"2 Pages per Sheet");
+    EXPECT_EQ(std::u16string(twoUp->header.name), u"2 Pages/Sheet");
     // The second file leaves its name and comment to the model data and takes the current language.
     EXPECT_EQ(std::u16string(gray->header.name), u"Black and White");
     EXPECT_NE(std::u16string(gray->header.comment).find(u"shades of grey"), std::u16string::npos);
@@ -87,7 +87,7 @@ TEST_F(FactoryPresets, InstallOnceAsSharedPresetsWithTheFirstDefault) {
     EXPECT_EQ(firstDev->bNup, 1);
     EXPECT_EQ(firstDev->nNup, 1);
     EXPECT_EQ(firstDev->byPresetKind, PRESET_KIND_SHARED);
-    EXPECT_EQ(std::u16string(firstDev->szPresetName), u"2 Pages per Sheet");
+    EXPECT_EQ(std::u16string(firstDev->szPresetName), u"2 Pages/Sheet");
     DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"EasySetFirstOEMDev"));
     DestroyPresetList(list);
 
