@@ -50,7 +50,8 @@ endfunction()
 
 # zeltor_resources(<target> SCRIPT <file.rc> [INCLUDES <dir>...] [DEPENDS <file>...]
 #                  [PICTURES <file.pic>...])
-#  compiles the resource script with zrc at build time into the resource table of <target>_core;
+#  compiles the resource script with zrc at build time into the resource table of <target>_core
+#  (a small source and the blob of the resources' bytes it links in);
 #  the library lists ZeltorResourceTable in its exports.map. Included files are tracked by a depfile.
 #  PICTURES are drawn by bmpgen into <binary dir>/pictures first; the script includes their pictures.rc.
 function(zeltor_resources target)
@@ -72,11 +73,14 @@ function(zeltor_resources target)
     get_filename_component(dir ${dir} ABSOLUTE)
     list(APPEND includes -I ${dir})
   endforeach()
-  add_custom_command(OUTPUT ${out}
+  # zrc writes the resources' bytes into <target>_resources.bin, which the source links in (.incbin).
+  set(blob ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.bin)
+  add_custom_command(OUTPUT ${out} ${blob}
     COMMAND zrc ${includes} -d ${out}.d -o ${out} ${script}
     DEPENDS zrc ${script} ${R_DEPENDS}
     DEPFILE ${out}.d
     COMMENT "Compiling resources ${R_SCRIPT}" VERBATIM)
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${blob})
   target_sources(${target}_core PRIVATE ${out})
 endfunction()
 
