@@ -9,6 +9,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   list(APPEND ZELTOR_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
 endif()
 
+# A shared library names every symbol it needs, but in a clang sanitizer build: there the sanitizers'
+# runtime is linked into the programs only, and a library takes its symbols from them when loaded.
+if(ZELTOR_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(ZELTOR_NO_UNDEFINED)
+else()
+  set(ZELTOR_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
 # Add every direct child of DIR that has a CMakeLists.txt, in name order.
 function(zeltor_add_subdirs dir)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -45,7 +53,7 @@ function(zeltor_deliverable target)
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${target}_core -Wl,--no-whole-archive
     winplat ${D_LIBS})
   target_link_options(${target} PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map
-    -Wl,--no-undefined)
+    ${ZELTOR_NO_UNDEFINED})
 endfunction()
 
 # zeltor_resources(<target> SCRIPT <file.rc> [INCLUDES <dir>...] [DEPENDS <file>...]
