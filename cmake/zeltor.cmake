@@ -99,7 +99,10 @@ function(zeltor_test name)
     set(T_LABELS ${name})
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS})
+  # A test program's own code is compiled without the optimiser, whatever the build type: the test
+  # sources are most of a build's work and gain nothing from it, and the libraries they test keep the
+  # build type's flags.
+  target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS} -O0)
   target_link_libraries(${name} PRIVATE zeltor_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
