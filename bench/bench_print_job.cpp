@@ -1,18 +1,25 @@
-// The corpus letter printed 1, 10 and 50 times in one job through the whole chain in this process: the
-// printer DC, the platform's metafile player and GDI engine, ZELTOR_X and the spooler's file. Reports
-// the job's time and bytes per page with the first page and the further pages apart, and what a
-// printer DC costs to create.
+// The corpus letter printed 1, 50 and 1,000 times in one job through the whole chain in this process:
+// the printer DC, the platform's metafile player and GDI engine, ZELTOR_X and the spooler's file, sent
+// straight out or held by the driver to the job's end (the blank-page check, blank pages left out, a
+// booklet). Reports the job's time, peak memory and bytes per page with the first page and the further
+// pages apart, and what a printer DC costs to create.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench_printer.h"
+#include "oemdev.h"
+#include "settings_records.h"
 
 namespace {
 
@@ -57,19 +64,78 @@ HENHMETAFILE Letter(std::string& why) {
   return file.emf;
 }
 
+// The process's resident memory in KB: the current size ("VmRSS") or its high-water mark ("VmHWM").
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+  return -1;
+}
+
+// Gives the heap's free pages back to the system, then lowers the high-water mark to the resident size,
+// so that VmHWM tells the peak of what follows (the process's live memory included), not of memory an
+// earlier job left free in the heap. False where the system does not allow it.
+bool ResetPeakMemory() {
+  malloc_trim(0);
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+// How the job is printed: sent out page by page, or held by the driver to its end.
+enum class Hold { kNone, kBlankCheck, kSkipBlank, kBooklet };
+
+const char* HoldName(Hold hold) {
+  switch (hold) {
+    case Hold::kNone: return "sent";
+    case Hold::kBlankCheck: return "held_blank_check";
+    case Hold::kSkipBlank: return "held_skip_blank";
+    case Hold::kBooklet: return "held_booklet";
+  }
+  return "";
+}
+
+// The printer's DEVMODE with the setting that holds the job; empty for kNone (the printer's own).
+std::vector<BYTE> DevModeFor(Hold hold) {
+  if (hold == Hold::kNone) return {};
+  std::u16string name(Printer().name());
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DriverDevMode))) return {};
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                          DM_OUT_BUFFER) < 0)
+    return {};
+  OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+  if (hold == Hold::kBlankCheck) oem.bChkBlankRatio = 1;
+  if (hold == Hold::kSkipBlank) oem.bStopBlankPaper = 1;
+  if (hold == Hold::kBooklet) oem.nDuplex = 3;
+  // A changed setting needs its record's checksum again, else the driver takes the record for damaged.
+  OEMDevStoreChecksum(&oem);
+  return dm;
+}
+
 struct JobFigures {
   double firstMs = 0, furtherMs = 0, endMs = 0;  // further: all pages after the first together
   double firstCpu = 0, furtherCpu = 0;
+  long startKb = -1, firstPeakKb = -1, peakKb = -1;  // resident memory: at the start, peaks to the first page's end and the job's
   long long bytes = -1;
 };
 
 // Prints the letter `pages` times in one job on a new DC; bytes stay -1 when anything failed.
-JobFigures PrintLetter(HENHMETAFILE emf, int pages) {
+JobFigures PrintLetter(HENHMETAFILE emf, int pages, Hold hold = Hold::kNone) {
   JobFigures f;
   BenchPrinter& printer = Printer();
+  const std::vector<BYTE> devmode = DevModeFor(hold);
+  if (hold != Hold::kNone && devmode.empty()) return f;
+  const bool peaks = ResetPeakMemory();
+  f.startKb = StatusKb("VmRSS");
   Clock::time_point t = Clock::now();
   const double cpu = CpuMs();
-  HDC dc = CreateDCW(u"WINSPOOL", printer.name(), nullptr, nullptr);
+  HDC dc = CreateDCW(u"WINSPOOL", printer.name(), nullptr,
+                     devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
   if (!dc) return f;
   DOCINFOW info{};
   info.cbSize = sizeof info;
@@ -84,11 +150,18 @@ JobFigures PrintLetter(HENHMETAFILE emf, int pages) {
     ok = StartPage(dc) > 0 && PlayEnhMetaFile(dc, emf, &page) != FALSE && EndPage(dc) > 0;
     (i == 0 ? f.firstMs : f.furtherMs) += Ms(start, Clock::now());
     (i == 0 ? f.firstCpu : f.furtherCpu) += CpuMs() - startCpu;
+    // The kernel brings its mark up to date only now and then; read after every page (outside the
+    // page's time) it misses no peak that lasted to a page's end.
+    if (peaks) {
+      f.peakKb = std::max(f.peakKb, StatusKb("VmHWM"));
+      if (i == 0) f.firstPeakKb = f.peakKb;
+    }
   }
   t = Clock::now();
   ok = EndDoc(dc) > 0 && ok;
   f.endMs = Ms(t, Clock::now());
   DeleteDC(dc);
+  if (peaks) f.peakKb = std::max(f.peakKb, StatusKb("VmHWM"));
   const long long bytes = job > 0 ? printer.TakeSpoolFile(job) : 0;
   if (ok && bytes > 0) f.bytes = bytes;
   return f;
@@ -142,10 +215,15 @@ void CreatePrinterDCLoadingTheDriver(benchmark::State& state) {
 }
 BENCHMARK(CreatePrinterDCLoadingTheDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A job of state.range(0) copies of the letter. Counters, per job: first_ms (CreateDC, StartDoc and the
-// first page), further_ms (each later page), end_ms (EndDoc), the first and further pages' processor
-// time (first_cpu_ms, further_cpu_ms), bytes per page of the whole job,
-// first_bytes (a one-page job's file) and further_bytes (each later page's share of the file).
+// A job of state.range(0) copies of the letter, sent or held as state.range(1) (a Hold) says. Counters,
+// per job: first_ms (CreateDC, StartDoc and the first page), further_ms (each later page), end_ms
+// (EndDoc, where a held job is sent), the first and further pages' processor time (first_cpu_ms,
+// further_cpu_ms), bytes per page of the whole job, first_bytes (a one-page job's file) and
+// further_bytes (each later page's share of the file). Memory, of the last job, is the process's
+// resident size (the kernel's high-water mark, lowered to the current size as the job starts, after the
+// heap gave its free pages back): start_mb as the job starts, first_peak_mb its peak until the first
+// page is ended, peak_mb the whole job's peak, job_mb = peak_mb - start_mb (what the job itself took at
+// most) and growth_mb = peak_mb - first_peak_mb (what the further pages and the job's end added).
 void PrintJob(benchmark::State& state) {
   std::string why;
   HENHMETAFILE emf = Letter(why);
@@ -158,15 +236,18 @@ void PrintJob(benchmark::State& state) {
     return;
   }
   const int pages = static_cast<int>(state.range(0));
-  const JobFigures one = PrintLetter(emf, 1);
+  const Hold hold = static_cast<Hold>(state.range(1));
+  state.SetLabel(HoldName(hold));
+  const JobFigures one = PrintLetter(emf, 1, hold);
   if (one.bytes < 0) {
     state.SkipWithError("the one-page job did not print");
     return;
   }
   double firstMs = 0, furtherMs = 0, endMs = 0, firstCpu = 0, furtherCpu = 0;
+  JobFigures last;
   long long bytes = 0;
   for (auto _ : state) {
-    const JobFigures f = PrintLetter(emf, pages);
+    const JobFigures f = PrintLetter(emf, pages, hold);
     if (f.bytes < 0) {
       state.SkipWithError("the job did not print");
       return;
@@ -176,6 +257,7 @@ void PrintJob(benchmark::State& state) {
     endMs += f.endMs;
     firstCpu += f.firstCpu;
     furtherCpu += f.furtherCpu;
+    last = f;
     bytes = f.bytes;
   }
   const double jobs = static_cast<double>(state.iterations());
@@ -190,8 +272,24 @@ void PrintJob(benchmark::State& state) {
     state.counters["further_cpu_ms"] = furtherCpu / jobs / (pages - 1);
     state.counters["further_bytes"] = static_cast<double>(bytes - one.bytes) / (pages - 1);
   }
+  if (last.peakKb > 0) {
+    state.counters["start_mb"] = last.startKb / 1024.0;
+    state.counters["first_peak_mb"] = last.firstPeakKb / 1024.0;
+    state.counters["peak_mb"] = last.peakKb / 1024.0;
+    state.counters["job_mb"] = (last.peakKb - last.startKb) / 1024.0;
+    state.counters["growth_mb"] = (last.peakKb - last.firstPeakKb) / 1024.0;
+  }
 }
-BENCHMARK(PrintJob)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The 1,000-page jobs run once: each is a minute or more.
+void JobSizes(benchmark::internal::Benchmark* b) {
+  for (int hold = 0; hold <= static_cast<int>(Hold::kBooklet); ++hold)
+    for (int pages : {1, 50}) b->Args({pages, hold});
+}
+BENCHMARK(PrintJob)->Apply(JobSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+void LongJobs(benchmark::internal::Benchmark* b) {
+  for (int hold = 0; hold <= static_cast<int>(Hold::kBooklet); ++hold) b->Args({1000, hold});
+}
+BENCHMARK(PrintJob)->Apply(LongJobs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

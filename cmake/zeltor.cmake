@@ -9,6 +9,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   list(APPEND ZELTOR_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
 endif()
 
+# A shared library names every symbol it needs, but in a clang sanitizer build: there the sanitizers'
+# runtime is linked into the programs only, and a library takes its symbols from them when loaded.
+if(ZELTOR_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(ZELTOR_NO_UNDEFINED)
+else()
+  set(ZELTOR_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
 # Add every direct child of DIR that has a CMakeLists.txt, in name order.
 function(zeltor_add_subdirs dir)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -45,12 +53,13 @@ function(zeltor_deliverable target)
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${target}_core -Wl,--no-whole-archive
     winplat ${D_LIBS})
   target_link_options(${target} PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map
-    -Wl,--no-undefined)
+    ${ZELTOR_NO_UNDEFINED})
 endfunction()
 
 # zeltor_resources(<target> SCRIPT <file.rc> [INCLUDES <dir>...] [DEPENDS <file>...]
 #                  [PICTURES <file.pic>...])
-#  compiles the resource script with zrc at build time into the resource table of <target>_core;
+#  compiles the resource script with zrc at build time into the resource table of <target>_core
+#  (a small source and the blob of the resources' bytes it links in);
 #  the library lists ZeltorResourceTable in its exports.map. Included files are tracked by a depfile.
 #  PICTURES are drawn by bmpgen into <binary dir>/pictures first; the script includes their pictures.rc.
 function(zeltor_resources target)
@@ -72,11 +81,14 @@ function(zeltor_resources target)
     get_filename_component(dir ${dir} ABSOLUTE)
     list(APPEND includes -I ${dir})
   endforeach()
-  add_custom_command(OUTPUT ${out}
+  # zrc writes the resources' bytes into <target>_resources.bin, which the source links in (.incbin).
+  set(blob ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.bin)
+  add_custom_command(OUTPUT ${out} ${blob}
     COMMAND zrc ${includes} -d ${out}.d -o ${out} ${script}
     DEPENDS zrc ${script} ${R_DEPENDS}
     DEPFILE ${out}.d
     COMMENT "Compiling resources ${R_SCRIPT}" VERBATIM)
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${blob})
   target_sources(${target}_core PRIVATE ${out})
 endfunction()
 
@@ -87,7 +99,10 @@ function(zeltor_test name)
     set(T_LABELS ${name})
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS})
+  # A test program's own code is compiled without the optimiser, whatever the build type: the test
+  # sources are most of a build's work and gain nothing from it, and the libraries they test keep the
+  # build type's flags.
+  target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS} -O0)
   target_link_libraries(${name} PRIVATE zeltor_test_support ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

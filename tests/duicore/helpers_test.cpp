@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_root.h"
@@ -76,7 +77,8 @@ TEST(UdcHelpers, DecimalParse) {
 // resource (a library with product version 5.6 and file version 1.2), 0 for files without one.
 TEST(UdcHelpers, ProductMajorVersionOfAFile) {
   const std::string bin = zt::BinDir();
-  const std::u16string versioned(RCTEST_PATH, RCTEST_PATH + std::strlen(RCTEST_PATH));
+  const std::string_view rctest = RCTEST_PATH;
+  const std::u16string versioned(rctest.begin(), rctest.end());
   const std::u16string templates = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_S.DLL";
   const std::u16string core = std::u16string(bin.begin(), bin.end()) + u"/ZELTOR_C.DLL";
   WCHAR exe[MAX_PATH] = {};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -10,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "oemdev.h"
+#include "pclxl_decoder.h"
+#include "pjl_lines.h"
 #include "private_devmode.h"
 #include "run_program.h"
 #include "settings_records.h"
@@ -209,6 +214,79 @@ TEST_F(Zprint, PrinterPropertiesKeepTheirPagesChangeOnlyOnOk) {
   EXPECT_TRUE(r.ok) << r.output;
   EXPECT_NE(r.output.find("%%BoundingBox: "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("%%BoundingBox: 0 0 0 0"), std::string::npos) << "the box is drawn: " << r.output;
+}
+
+// A production-size job: 300 small pages through zprint, the driver and the spooler, sent page by page
+// and held by the driver to the job's end (blank pages to be left out), is whole in its file: the PJL
+// trailer after the last page, every page in the stream, and the interpreter reads every page, the first
+// and the last with their own boxes.
+TEST_F(Zprint, ThreeHundredPageJobIsWholeAndReadable) {
+  const fs::path scratch = zt::ScratchDir("long-job");
+  constexpr int kPages = 300;
+  std::string script = "name Long job\n";
+  for (int page = 1; page <= kPages; ++page) {
+    script += "page\nbrush #000000\n";
+    // The first and the last page each carry a box of their own; the pages between, a short line.
+    if (page == 1) script += "rectangle 600 600 1800 1200\n";
+    else if (page == kPages) script += "rectangle 2400 3000 3600 3600\n";
+    else script += "line 600 600 900 600\n";
+  }
+  WriteAll(scratch / "long.txt", script);
+  struct Case {
+    const char* what;
+    bool held;
+  };
+  for (const Case& c : {Case{"sent page by page", false}, Case{"held to the end of the job", true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--script", (scratch / "long.txt").string(), "--output",
+                                     (scratch / "long.prn").string()};
+    if (c.held) {
+      // The printer (which the first run installed) with blank pages left out: the driver holds the job.
+      std::u16string name(kPrinter);
+      const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+      ASSERT_GE(size, static_cast<LONG>(sizeof(DriverDevMode)));
+      std::string dm(static_cast<size_t>(size), '\0');
+      ASSERT_GE(DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                    DM_OUT_BUFFER), 0);
+      OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+      oem.bStopBlankPaper = 1;
+      OEMDevStoreChecksum(&oem);
+      WriteAll(scratch / "held.dm", dm);
+      args.insert(args.end(), {"--devmode", (scratch / "held.dm").string()});
+    }
+    const zt::ProgramRun run = Run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("pages: 300\n"), std::string::npos) << run.output;
+    const std::string bytes = zt::ReadWholeFile(scratch / "long.prn");
+    EXPECT_NE(run.output.find("bytes: " + std::to_string(bytes.size()) + "\n"), std::string::npos) << run.output;
+    const zt::PjlJob pjl = zt::SplitPjl(bytes);
+    ASSERT_FALSE(pjl.trailer.empty()) << "the job ends with its PJL trailer";
+    const zt::XlStream xl = zt::DecodeXl(pjl.body);
+    ASSERT_TRUE(xl.ok()) << xl.error;
+    EXPECT_EQ(xl.Count(0x43), static_cast<size_t>(kPages));  // BeginPage
+    EXPECT_EQ(xl.Count(0x44), static_cast<size_t>(kPages));  // EndPage
+    EXPECT_EQ(xl.Count(0x42), 1u);                           // EndSession
+
+    const zt::Rendered r = zt::RenderSpoolFile((scratch / "long.prn").string(), zt::ScratchDir("long-render"), 72, "bbox");
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    // The pages' boxes in points, y upwards: {left, bottom, right, top}.
+    std::vector<std::array<int, 4>> boxes;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+      std::array<int, 4> b{};
+      if (std::sscanf(line.c_str(), "%%%%BoundingBox: %d %d %d %d", &b[0], &b[1], &b[2], &b[3]) == 4) boxes.push_back(b);
+    }
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kPages)) << r.output.substr(0, 2000);
+    // The last page's box is the first one's (1,200 x 600 pixels) moved by 1,800 across and 2,400 down.
+    const std::array<int, 4> first = boxes.front(), last = boxes.back();
+    const double unit = (first[2] - first[0]) / 1200.0;
+    EXPECT_GT(unit, 0.0);
+    EXPECT_NEAR(last[2] - last[0], first[2] - first[0], 2);
+    EXPECT_NEAR(last[3] - last[1], first[3] - first[1], 2);
+    EXPECT_NEAR(last[0] - first[0], 1800 * unit, 5);
+    EXPECT_NEAR(first[3] - last[3], 2400 * unit, 5);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the DEVMODE merge target into the folder named: inputs that lay small
 // values over the fields the merge reads in a valid driver DEVMODE, with and without changed sizes,
 // and raw DEVMODE heads. Each input is the target's own layout: mode, offset (2), size (2), flags, bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,9 +40,10 @@ int main(int argc, char** argv) {
         in.insert(in.end(), v.begin(), v.end());
         if (!write(in)) return 1;
       }
-  // Raw heads: a DEVMODE of each size with no private part, and one claiming more than it has.
+  // Raw heads: a DEVMODE of each size with no private part, and one claiming more than it has. The bytes
+  // always reach past the size fields they set (a 68-byte DEVMODE ends where its dmSize begins).
   for (uint16_t size : {uint16_t{68}, uint16_t{156}, uint16_t{sizeof(DEVMODEW)}}) {
-    std::vector<uint8_t> in(6 + size, 0);
+    std::vector<uint8_t> in(6 + std::max<size_t>(size, offsetof(DEVMODEW, dmFields)), 0);
     in[6 + offsetof(DEVMODEW, dmSize)] = static_cast<uint8_t>(size);
     in[6 + offsetof(DEVMODEW, dmSize) + 1] = static_cast<uint8_t>(size >> 8);
     in[6 + offsetof(DEVMODEW, dmDriverExtra)] = size == 68 ? 0x40 : 0;

@@ -20,7 +20,7 @@
 namespace {
 
 // Red at the top-left pixel, blue everywhere else: the core sees them as 0x00BBGGRR.
-constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr COLORREF kRed = 0x0000FF;
 const std::string kFirstRedLastBlue = "first=0000FF last=FF0000";
 
 // A packed DIB (header, masks, table, bits) whose top-left pixel is red and the rest blue.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "rc_compiler.h"
@@ -186,6 +187,7 @@ TEST_F(RcCompiler, ProgramFailsWithoutWritingOutput) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(bad + ":2: unknown name 'WS_NOPE'"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(out));
+  EXPECT_FALSE(Exists(dir_ + "/out.bin"));
   EXPECT_FALSE(Exists(dep));
 
   // Include folders are searched; the output and the dependency file name every input.
@@ -199,6 +201,11 @@ TEST_F(RcCompiler, ProgramFailsWithoutWritingOutput) {
   ds << d.rdbuf();
   EXPECT_NE(os.str().find("ZeltorResourceTable"), std::string::npos);
   EXPECT_NE(os.str().find("10, 1033, 0}"), std::string::npos) << os.str();
+  // The bytes are in the blob beside the source, which links it in by its whole path.
+  std::ifstream b(dir_ + "/out.bin", std::ios::binary);
+  const std::string blob((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(blob, std::string("\x01\x00", 2));
+  EXPECT_NE(os.str().find(".incbin \\\"" + dir_ + "/out.bin\\\""), std::string::npos) << os.str();
   EXPECT_NE(ds.str().find(inc + "/ids.inc"), std::string::npos) << ds.str();
 
   EXPECT_EQ(RunZrc({"-o", out}, dir_ + "/err.txt").status, 2);  // usage

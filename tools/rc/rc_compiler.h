@@ -1,6 +1,7 @@
 // zrc: our resource compiler. Compiles a resource script (a familiar subset of the language) into
-// resources (type, name, language -> bytes) in the standard binary layouts, and emits them as a C++
-// source that a library compiles in and publishes through its resource table.
+// resources (type, name, language -> bytes) in the standard binary layouts, and emits them as one blob
+// of their bytes and a small C++ source that links the blob in (.incbin) and publishes the library's
+// resource table.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -40,8 +41,14 @@ bool CompileFile(const std::string& path, const Options& options, Result& out, s
 bool CompileText(std::string_view text, const std::string& fileName, const Options& options, Result& out,
                  std::string& error);
 
-// The C++ source that defines the resource table of a library.
-std::string EmitCpp(const Result& result, const std::string& scriptName);
+// The resources' bytes end to end, each at a multiple of 8 bytes.
+std::vector<uint8_t> EmitBlob(const Result& result);
+// The C++ source that defines the resource table of a library over `blob` (EmitBlob's), which the
+// assembler reads from `blobPath` when the source is compiled.
+std::string EmitCpp(const Result& result, const std::string& scriptName, const std::string& blobPath,
+                    const std::vector<uint8_t>& blob);
+// Where zrc writes the blob of an output: its name with the extension ".bin" (out.cpp -> out.bin).
+std::string BlobPathFor(const std::string& output);
 // A make-style dependency file naming every input of the output.
 std::string EmitDepfile(const std::string& output, const Result& result);
 

@@ -1,10 +1,15 @@
 // zrc [-I dir]... [-l language] [-d depfile] -o output.cpp script.rc
-// Compiles a resource script into the C++ source of a library's resource table. Errors are
-// printed as "file:line: message" and leave no output behind.
+// Compiles a resource script into the C++ source of a library's resource table and, beside it, the
+// blob of the resources' bytes that the source links in (output.bin). Errors are printed as
+// "file:line: message" and leave no output behind.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "atomic_file.h"
 #include "rc_compiler.h"
 
 namespace {
@@ -60,7 +65,17 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  if (!zrc::WriteFileAtomic(output, zrc::EmitCpp(result, script))) {
+  // The blob first, so the source that names it is written only once it is there; the source names it
+  // by its whole path, so that it compiles from any folder.
+  std::error_code ec;
+  const std::string blobPath = std::filesystem::absolute(zrc::BlobPathFor(output), ec).string();
+  const std::vector<uint8_t> blob = zrc::EmitBlob(result);
+  if (ec || !ztool::WriteFileAtomic(blobPath, blob.data(), blob.size())) {
+    fprintf(stderr, "%s: cannot write the output\n", blobPath.c_str());
+    return 1;
+  }
+  if (!zrc::WriteFileAtomic(output, zrc::EmitCpp(result, script, blobPath, blob))) {
+    unlink(blobPath.c_str());
     fprintf(stderr, "%s: cannot write the output\n", output.c_str());
     return 1;
   }

@@ -6,12 +6,14 @@
 // given for them (popup_answers.cpp).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,18 +209,52 @@ bool OutputPlace(const std::string& path, std::string& why) {
   return true;
 }
 
-// A whole file named by a Windows path.
-bool ReadWindowsFile(const std::u16string& path, std::string& out) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  out.clear();
-  char chunk[65536];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(f, chunk, sizeof chunk, &got, nullptr) != FALSE) && got > 0) out.append(chunk, got);
-  CloseHandle(f);
-  return ok;
-}
+// The finished job read a piece at a time, never whole: through a Windows path of the machine root
+// (--to-file) or from the spool file. It counts the bytes and keeps the head, where the PJL header lies.
+class JobReader {
+ public:
+  explicit JobReader(const std::u16string& windowsPath)
+      : file_(CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  explicit JobReader(const std::string& spoolPath) : spool_(spoolPath, std::ios::binary) {}
+  JobReader(const JobReader&) = delete;
+  JobReader& operator=(const JobReader&) = delete;
+  ~JobReader() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  bool open() const { return file_ != INVALID_HANDLE_VALUE || spool_.is_open(); }
+  // The bytes put into the buffer, 0 at the end, -1 when the file cannot be read.
+  long long Read(char* buffer, size_t capacity) {
+    long long got = 0;
+    if (file_ != INVALID_HANDLE_VALUE) {
+      DWORD n = 0;
+      if (!ReadFile(file_, buffer, static_cast<DWORD>(capacity), &n, nullptr)) return -1;
+      got = n;
+    } else {
+      spool_.read(buffer, static_cast<std::streamsize>(capacity));
+      if (spool_.bad()) return -1;
+      got = spool_.gcount();
+    }
+    if (head_.size() < kHeadBytes) head_.append(buffer, std::min(static_cast<size_t>(got), kHeadBytes - head_.size()));
+    bytes_ += static_cast<unsigned long long>(got);
+    return got;
+  }
+  // Reads to the end; false when the file cannot be read.
+  bool Drain() {
+    char buffer[65536];
+    for (long long n; (n = Read(buffer, sizeof buffer)) != 0;)
+      if (n < 0) return false;
+    return true;
+  }
+  unsigned long long bytes() const { return bytes_; }
+  const std::string& head() const { return head_; }
+
+ private:
+  static constexpr size_t kHeadBytes = 256 * 1024;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::ifstream spool_;
+  std::string head_;
+  unsigned long long bytes_ = 0;
+};
 
 }  // namespace
 
@@ -401,31 +437,33 @@ int main(int argc, char** argv) {
   }
   const bool answered = popups.EndPopups();
 
-  std::string data, spoolPath = toFile;
+  std::string spoolPath = toFile;
+  std::unique_ptr<JobReader> reader;
   if (!toFile.empty()) {
-    if (!ReadWindowsFile(toFileWide, data)) return Fail("cannot read " + toFile);
+    reader = std::make_unique<JobReader>(toFileWide);
   } else {
     char16_t spool[1024] = {};
     if (!PlatGetSpoolFileName(kPrinter, static_cast<DWORD>(job), spool, 1024)) return Fail("no spool file");
     spoolPath = Narrow(spool);
-    std::ifstream in(spoolPath, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    data = bytes.str();
+    reader = std::make_unique<JobReader>(spoolPath);
   }
+  if (!reader->open()) return Fail("cannot read " + spoolPath);
   if (!outputPath.empty()) {
     // A new file beside it and a rename: the target is the old file or the whole job, never half of it.
     std::string error;
-    if (!ztool::WriteFileAtomic(outputPath, data.data(), data.size(), &error)) {
+    const auto read = [&](char* buffer, size_t capacity) { return reader->Read(buffer, capacity); };
+    if (!ztool::WriteFileAtomicFrom(outputPath, read, &error)) {
       std::cerr << "zprint: cannot write " << outputPath << ": " << error << "\n";
       return 1;
     }
+  } else if (!reader->Drain()) {
+    return Fail("cannot read " + spoolPath);
   }
   std::cout << "printer: " << Narrow(kPrinter) << "\n"
             << "job: " << job << "\n"
             << "pages: " << pages << "\n"
-            << "bytes: " << data.size() << "\n"
-            << "PJL job name: " << PjlJobName(data) << "\n"
+            << "bytes: " << reader->bytes() << "\n"
+            << "PJL job name: " << PjlJobName(reader->head()) << "\n"
             << (toFile.empty() ? "spool file: " : "output file: ") << (outputPath.empty() ? spoolPath : outputPath)
             << "\n";
   if (incomplete) {

@@ -781,7 +781,8 @@ bool IsSheet(HWND h) { return SheetOf(h) != nullptr; }
 
 }  // namespace sheets
 
-namespace automation {
+// Exported like its header says; clang takes a namespace's visibility from each block of it.
+namespace automation __attribute__((visibility("default"))) {
 
 HWND SheetPage(HWND sheet) { return sheets::CurrentPage(sheet); }
 

@@ -87,7 +87,8 @@ void NoteMessageBox(const std::u16string& caption, const std::u16string& text, U
 
 }  // namespace user
 
-namespace automation {
+// Exported like its header says; clang takes a namespace's visibility from each block of it.
+namespace automation __attribute__((visibility("default"))) {
 
 HWND FindTopLevel(const char16_t* title, const char16_t* className) {
   HWND hidden = nullptr;
@@ -504,7 +505,8 @@ bool Capture(HWND h, std::vector<uint32_t>& pixels, int& width, int& height) {
 
 }  // namespace automation
 
-namespace automation {
+// Exported like its header says; clang takes a namespace's visibility from each block of it.
+namespace automation __attribute__((visibility("default"))) {
 bool SavePng(HWND h, const std::string& path, std::string* error) {
   std::vector<uint32_t> pixels;
   int w = 0, hgt = 0;

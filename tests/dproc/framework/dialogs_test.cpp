@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dproc_fixture.h"
@@ -44,7 +45,8 @@ INT_PTR CALLBACK RecordingProc(HWND dlg, UINT message, WPARAM, LPARAM) {
 class LauncherTest : public zt::MachineTest {
 protected:
     void SetUp() override {
-        module_ = LoadLibraryW(std::u16string(FWTEST_PATH, FWTEST_PATH + sizeof(FWTEST_PATH) - 1).c_str());
+        const std::string_view path = FWTEST_PATH;
+        module_ = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
         ASSERT_NE(module_, nullptr);
         g_seen = Seen();
     }
