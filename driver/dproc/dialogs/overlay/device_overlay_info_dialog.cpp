@@ -1,7 +1,7 @@
-// The device's own overlays. The device overlay dialog edits the twelve DevOvlInfo fields of the
-// sheet's settings and keeps the sheet's saved copy for its Cancel; the file table changes no setting,
-// it hands a number back and stores the user's order of the numbers.
+// The device overlay dialog (3108). It edits the twelve DevOvlInfo fields of the sheet's settings and
+// keeps the sheet's saved copy for its Cancel.
 #include "dialogs/overlay/device_overlay_dialogs.h"
+#include "dialogs/overlay/device_overlay_rows.h"
 
 #include <cstddef>
 #include <cstring>
@@ -34,134 +34,11 @@
 #include "ids/protect_overlay_popups_ids.h"
 
 using namespace stampkit;
-
-namespace {
-
-constexpr LONG kNumbers = DEV_OVERLAY_ENTRIES;
-constexpr LONG kDensityLow = 20, kDensityHigh = 100;
-
-// The number handed to the file table and, after its OK, the number chosen there.
-LONG g_chosenNo = 0;
-
-// The six texts of a number's display record, copied out of the packed record.
-enum Field { kName, kPaper, kOrientation, kColor, kResolution, kDate, kFields };
-void RecordText(const DevOverlayEntry* table, LONG number, Field f, WCHAR (&out)[48]) {
-    std::memset(out, 0, sizeof out);
-    if (!table || number < 1 || number > kNumbers) return;
-    static const size_t at[kFields] = {offsetof(DevOverlayEntry, szName),        offsetof(DevOverlayEntry, szPaper),
-                                       offsetof(DevOverlayEntry, szOrientation), offsetof(DevOverlayEntry, szColor),
-                                       offsetof(DevOverlayEntry, szResolution),  offsetof(DevOverlayEntry, szInfo)};
-    std::memcpy(out, reinterpret_cast<const BYTE*>(&table[number - 1]) + at[f], sizeof out);
-    out[47] = 0;
-}
-
-const WCHAR* DialogText(const char* table, const char* key) {
-    const WCHAR* t = DispTableText(FindDispTable(table), key);
-    return t ? t : u"";
-}
-
-void DefaultOrder(LONG (&order)[100]) {
-    for (LONG i = 0; i < kNumbers; ++i) order[i] = i + 1;
-}
-
-bool StoreNamesOf(const void* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
-    HANDLE h = GetSessionPrinter(session);
-    return h && GetPrinterName(h, printer, MAX_PATH) && GetDriverName(h, driver);
-}
-
-}  // namespace
-
-bool ReadDevOverlayOrder(const void* session, LONG (&order)[100]) {
-    WCHAR printer[MAX_PATH], driver[MAX_PATH];
-    if (!StoreNamesOf(session, printer, driver)) return false;
-    HKEY key = OpenUserKey(printer, driver, u"DevOvlDevFile", false);
-    if (!key) return false;
-    BYTE bytes[DEV_OVERLAY_ORDER_BYTES] = {};
-    DWORD type = 0, size = sizeof bytes;
-    const LONG rc = RegQueryValueExW(key, u"Order", nullptr, &type, bytes, &size);
-    RegCloseKey(key);
-    if (rc != ERROR_SUCCESS || type != REG_BINARY || size != sizeof bytes) return false;
-    // A value that does not name every number once is taken as absent: the slots stay in range.
-    LONG read[100] = {};
-    bool seen[101] = {};
-    for (LONG i = 0; i < kNumbers; ++i) {
-        std::memcpy(&read[i], bytes + 4 * i, 4);
-        if (read[i] < 1 || read[i] > kNumbers || seen[read[i]]) return false;
-        seen[read[i]] = true;
-    }
-    std::memcpy(order, read, sizeof read);
-    return true;
-}
-
-bool WriteDevOverlayOrder(const void* session, const LONG (&order)[100]) {
-    WCHAR printer[MAX_PATH], driver[MAX_PATH];
-    if (!StoreNamesOf(session, printer, driver)) return false;
-    HKEY key = OpenUserKey(printer, driver, u"DevOvlDevFile", true);
-    if (!key) return false;
-    BYTE bytes[DEV_OVERLAY_ORDER_BYTES] = {};
-    for (LONG i = 0; i < kNumbers; ++i) std::memcpy(bytes + 4 * i, &order[i], 4);
-    const LONG rc = RegSetValueExW(key, u"Order", 0, REG_BINARY, bytes, sizeof bytes);
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS;
-}
-
-namespace {
-
-void ReadOrder(const void* session, LONG (&order)[100]) {
-    if (!ReadDevOverlayOrder(session, order)) DefaultOrder(order);
-}
-
-// The owner-drawn rows of both tables: texts clipped to their cells, 1 pixel (first column) or 3
-// pixels in from the cell's left edge and 2 below the row's top.
-void DrawRowTexts(const DRAWITEMSTRUCT* item, int columns) {
-    HWND list = item->hwndItem;
-    const int mode = SetBkMode(item->hDC, TRANSPARENT);
-    int left = item->rcItem.left;
-    for (int c = 0; c < columns; ++c) {
-        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
-        WCHAR text[128] = {};
-        LVITEMW li{};
-        li.iSubItem = c;
-        li.pszText = text;
-        li.cchTextMax = 128;
-        SendMessageW(list, LVM_GETITEMTEXTW, item->itemID, reinterpret_cast<LPARAM>(&li));
-        RECT cell = {left + (c == 0 ? 1 : 3), item->rcItem.top + 2, left + width, item->rcItem.bottom};
-        DrawTextW(item->hDC, text, -1, &cell, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        left += width;
-    }
-    SetBkMode(item->hDC, mode);
-}
-
-int InsertColumn(HWND list, int at, const WCHAR* title, int width, int format) {
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = format;
-    col.cx = width;
-    col.pszText = const_cast<WCHAR*>(title);
-    col.iSubItem = at;
-    return static_cast<int>(SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&col)));
-}
-
-void SetCell(HWND list, int row, int column, const WCHAR* text) {
-    LVITEMW li{};
-    li.iSubItem = column;
-    li.pszText = const_cast<WCHAR*>(text);
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&li));
-}
-
-int InsertRow(HWND list, int row, const WCHAR* text, LPARAM param) {
-    LVITEMW li{};
-    li.mask = LVIF_TEXT | LVIF_PARAM;
-    li.iItem = row;
-    li.pszText = const_cast<WCHAR*>(text);
-    li.lParam = param;
-    return static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&li)));
-}
-
-}  // namespace
+using namespace devovl;
 
 // ==== The device overlay dialog (3108) =======================================================
 
+namespace devovl {
 namespace {
 
 constexpr WORD kDialog = 3108;
@@ -230,6 +107,7 @@ const OptionItem* NumberItem(LONG number, bool back) {
 }
 
 }  // namespace
+}  // namespace devovl
 
 void FillDevOverlayNoCombo(HWND dlg, const void* session, bool back) {
     HWND c = GetDlgItem(dlg, back ? 3128 : 3116);
@@ -263,6 +141,7 @@ void ShowDevOverlayDetails(HWND dlg, const void* session) {
     }
 }
 
+namespace devovl {
 namespace {
 
 // The control enabled while the condition holds, the constraint engine leaves it free and it shows;
@@ -279,6 +158,7 @@ bool Follow(HWND dlg, int id, bool on, std::initializer_list<int> labels, int re
 }
 
 }  // namespace
+}  // namespace devovl
 
 void UpdateDevOverlayControls(HWND dlg, const void* session) {
     const OemDevOverlayInfo* i = Info(session);
@@ -306,6 +186,7 @@ void UpdateDevOverlayControls(HWND dlg, const void* session) {
     if (IsMonoDriver(GetSessionPrinter(session), nullptr)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST});
 }
 
+namespace devovl {
 namespace {
 
 void ShowDensity(HWND dlg, int edit, int spin, LONG value) {
@@ -346,6 +227,7 @@ void BuildDetailsList(HWND dlg) {
 // The details list's background: the title column in the button face, each side's column in the
 // window colour while that side prints.
 }  // namespace
+}  // namespace devovl
 
 LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM lp) {
     if (message == WM_ERASEBKGND && wp) {
@@ -372,6 +254,7 @@ LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM l
     return g_infoListProc ? CallWindowProcW(g_infoListProc, list, message, wp, lp) : DefWindowProcW(list, message, wp, lp);
 }
 
+namespace devovl {
 namespace {
 
 void DrawNumberItem(const void* session, const DRAWITEMSTRUCT* item) {
@@ -629,6 +512,7 @@ void InfoStart(HWND dlg, const void* session) {
 }
 
 }  // namespace
+}  // namespace devovl
 
 INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
@@ -687,306 +571,6 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             g_infoListProc = nullptr;
             if (g_info.tip) DestroyWindow(g_info.tip);
             g_info = {};
-            return FALSE;
-    }
-    return FALSE;
-}
-
-// ==== The device overlay file table (3141) ===================================================
-
-namespace {
-
-const HelpPair kFileHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, 13490}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143, 13490}, {0, 0}};
-
-struct FileColumn {
-    const char* key;
-    int width;
-    int format;
-    Field field;  // kFields for the number column
-};
-const FileColumn kFileColumns[] = {{"DevOvlDevListNO", 35, LVCFMT_CENTER, kFields},
-                                   {"DevOvlDevListName", 100, LVCFMT_LEFT, kName},
-                                   {"DevOvlDevListPaper", 100, LVCFMT_LEFT, kPaper},
-                                   {"DevOvlDevListOrientation", 100, LVCFMT_LEFT, kOrientation},
-                                   {"DevOvlDevListColor", 80, LVCFMT_LEFT, kColor},
-                                   {"DevOvlDevListResolution", 80, LVCFMT_LEFT, kResolution},
-                                   {"DevOvlDevListDate", 100, LVCFMT_LEFT, kDate}};
-constexpr int kColumns = 7;
-
-// One file table at a time: its sort state, the row each number was loaded in and the list's own
-// procedure.
-struct FileState {
-    const void* session = nullptr;
-    HWND dlg = nullptr;
-    int sortColumn = 0;
-    int sortState = 0;  // 0 unsorted, 1 ascending, 2 descending
-    std::vector<LONG> rowOfNo;
-    HIMAGELIST images = nullptr;
-    HWND tip = nullptr;
-    WNDPROC listProc = nullptr;
-};
-FileState g_file;
-
-HWND FileList() { return g_file.dlg ? GetDlgItem(g_file.dlg, 3143) : nullptr; }
-
-void CellText(HWND list, int row, int column, WCHAR (&text)[128]) {
-    std::memset(text, 0, sizeof text);
-    LVITEMW li{};
-    li.iSubItem = column;
-    li.pszText = text;
-    li.cchTextMax = 128;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&li));
-    text[127] = 0;
-}
-
-int CALLBACK CompareDevOverlayRows(LPARAM a, LPARAM b, LPARAM context) {
-    HWND list = reinterpret_cast<HWND>(context);
-    if (g_file.sortState == 0) {
-        const LONG na = GetRowOverlayNo(list, static_cast<int>(a)), nb = GetRowOverlayNo(list, static_cast<int>(b));
-        const auto load = [](LONG n) { return n >= 1 && n <= kNumbers ? g_file.rowOfNo[static_cast<size_t>(n - 1)] : kNumbers; };
-        return load(na) > load(nb) ? 1 : -1;
-    }
-    WCHAR ta[128], tb[128];
-    CellText(list, static_cast<int>(a), g_file.sortColumn, ta);
-    CellText(list, static_cast<int>(b), g_file.sortColumn, tb);
-    const int result = CompareDevOverlayTexts(ta, tb);
-    if (result) return g_file.sortState == 2 ? -result : result;
-    CellText(list, static_cast<int>(a), 0, ta);
-    CellText(list, static_cast<int>(b), 0, tb);
-    return CompareDevOverlayTexts(ta, tb);
-}
-
-void SetTitleImage(HWND list, int column, int image) {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    if (!header) return;
-    HDITEMW hi{};
-    hi.mask = HDI_FORMAT;
-    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&hi));
-    hi.mask = HDI_FORMAT | HDI_IMAGE;
-    if (image < 0) {
-        hi.fmt &= ~(HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
-        hi.iImage = 0;
-    } else {
-        hi.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
-        hi.iImage = image;
-    }
-    SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&hi));
-}
-
-void RenumberRows(HWND list) {
-    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        LVITEMW li{};
-        li.mask = LVIF_PARAM;
-        li.iItem = i;
-        li.lParam = i;
-        SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&li));
-    }
-}
-
-void SortByColumn(HWND list, int column) {
-    if (column < 0 || column >= kColumns) return;
-    SetTitleImage(list, g_file.sortColumn, -1);
-    if (column == g_file.sortColumn) {
-        g_file.sortState = (g_file.sortState + 1) % 3;
-    } else {
-        g_file.sortColumn = column;
-        g_file.sortState = 1;
-    }
-    if (g_file.sortState) SetTitleImage(list, column, g_file.sortState == 1 ? 0 : 1);
-    SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(list), reinterpret_cast<LPARAM>(CompareDevOverlayRows));
-    RenumberRows(list);
-    const LRESULT first = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    if (first >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(first), FALSE);
-}
-
-void BuildFileColumns(HWND dlg, HWND list) {
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (int c = 0; c < kColumns; ++c)
-        InsertColumn(list, c, DialogText("Dlg_DevOvlDevFile", kFileColumns[c].key), kFileColumns[c].width,
-                     kFileColumns[c].format);
-    if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0))) {
-        if (g_file.images) ImageList_Destroy(g_file.images);
-        g_file.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
-        HMODULE res = ProcImageResourceModule();
-        for (WORD icon : {WORD(IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST), WORD(IDC_LAYOUT_POPUPS3_MEDIA_COLOR_LIST)})
-            if (HICON h = res ? LoadIconW(res, MAKEINTRESOURCEW(icon)) : nullptr) {
-                ImageList_AddIcon(g_file.images, h);
-                DestroyIcon(h);
-            }
-        SendMessageW(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(g_file.images));
-    }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-}
-
-void FillFileRows(HWND list, const LONG (&order)[100]) {
-    const DevOverlayEntry* table = SheetDevOverlayTable(g_file.session);
-    int chosenRow = -1;
-    for (int row = 0; row < kNumbers; ++row) {
-        const LONG n = order[row];
-        WCHAR number[16] = {};
-        wsprintfW(number, u"%4d", static_cast<int>(n));
-        InsertRow(list, row, number, row);
-        for (int c = 1; c < kColumns; ++c) {
-            WCHAR text[48];
-            RecordText(table, n, kFileColumns[c].field, text);
-            SetCell(list, row, c, text);
-        }
-        g_file.rowOfNo[static_cast<size_t>(n - 1)] = row;
-        if (n == g_chosenNo) chosenRow = row;
-    }
-    if (chosenRow >= 0) {
-        LVITEMW li{};
-        li.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        li.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(chosenRow), reinterpret_cast<LPARAM>(&li));
-        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(chosenRow), FALSE);
-    }
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, kColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
-}
-
-void FileStart(HWND dlg, const void* session) {
-    g_file = {};
-    g_file.session = session;
-    g_file.dlg = dlg;
-    g_file.rowOfNo.assign(kNumbers, 0);
-    ApplyTexts(dlg, FindDispTable("Dlg_DevOvlDevFile"));
-    CreateStopIconToolTips(dlg);
-    g_file.tip = CreateToolTipWnd(dlg);
-    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143);
-    if (list) {
-        g_file.listProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlFileListProc)));
-        BuildFileColumns(dlg, list);
-        LONG order[100];
-        ReadOrder(session, order);
-        FillFileRows(list, order);
-    }
-    DoConstraintsCore(FALSE, dlg, g_file.tip, 0, -1, nullptr, 0);
-    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143});
-}
-
-bool FileOk(HWND dlg) {
-    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143);
-    if (!list) return true;
-    LONG order[100];
-    DefaultOrder(order);
-    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    bool complete = n == kNumbers;
-    bool seen[101] = {};
-    for (int row = 0; row < n && row < kNumbers; ++row) {
-        const LONG number = GetRowOverlayNo(list, row);
-        if (number < 1 || number > kNumbers || seen[number]) complete = false;
-        else seen[number] = true, order[row] = number;
-        if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED)
-            g_chosenNo = number;
-    }
-    if (complete) WriteDevOverlayOrder(g_file.session, order);
-    return true;
-}
-
-void DrawFileRow(const DRAWITEMSTRUCT* item) {
-    if (!item || !item->hDC) return;
-    HWND list = item->hwndItem;
-    const bool focus = (item->itemState & ODS_FOCUS) && GetFocus() == list;
-    if (item->itemID == static_cast<UINT>(-1)) {
-        DrawItemFocus(item);
-        return;
-    }
-    const bool selected = (item->itemState & ODS_SELECTED) != 0;
-    RECT client{};
-    GetClientRect(list, &client);
-    RECT row = {item->rcItem.left + 1, item->rcItem.top, client.right - 1, item->rcItem.bottom};
-    COLORREF back = static_cast<COLORREF>(SendMessageW(list, LVM_GETTEXTBKCOLOR, 0, 0));
-    if (back == CLR_NONE) back = GetSysColor(COLOR_WINDOW);
-    if (selected) back = GetSysColor(COLOR_HIGHLIGHT);
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(item->hDC, &row, brush);
-    DeleteObject(brush);
-    SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawRowTexts(item, kColumns);
-    if (focus) DrawFocusRect(item->hDC, &row);
-}
-
-}  // namespace
-
-LONG GetRowOverlayNo(HWND list, int row) {
-    WCHAR text[128];
-    CellText(list, row, 0, text);
-    LONG n = 0;
-    for (const WCHAR* c = text; *c; ++c)
-        if (*c >= u'0' && *c <= u'9' && n < 100000000) n = n * 10 + (*c - u'0');
-    return n;
-}
-
-int CompareDevOverlayTexts(const WCHAR* a, const WCHAR* b) {
-    for (;; ++a, ++b) {
-        if (*a != *b) return *a < *b ? -1 : 1;
-        if (!*a) return 0;
-    }
-}
-
-LRESULT CALLBACK DevOvlFileListProc(HWND list, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_PAINT) {
-        // Whole rows are repainted, so a row's fill never stops where the last cell did.
-        RECT dirty{}, client{};
-        if (GetUpdateRect(list, &dirty, FALSE)) {
-            GetClientRect(list, &client);
-            dirty.left = client.left;
-            dirty.right = client.right;
-            InvalidateRect(list, &dirty, FALSE);
-        }
-    }
-    return g_file.listProc ? CallWindowProcW(g_file.listProc, list, message, wp, lp) : DefWindowProcW(list, message, wp, lp);
-}
-
-INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferPopupToHook(3141, dlg, message, wp, lp, &hooked)) return hooked;
-    switch (message) {
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kFileHelp) ? TRUE : FALSE;
-        case WM_MEASUREITEM: {
-            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (!m || m->CtlID != IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) return FALSE;
-            m->itemHeight = 16;
-            return TRUE;
-        }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || item->CtlID != IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) return FALSE;
-            DrawFileRow(item);
-            return TRUE;
-        }
-        case WM_INITDIALOG:
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            FileStart(dlg, reinterpret_cast<const void*>(lp));
-            return TRUE;
-        case WM_NOTIFY: {
-            const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-            if (hdr && hdr->idFrom == IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143 && hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
-                SortByColumn(hdr->hwndFrom, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
-                return TRUE;
-            }
-            return FALSE;
-        }
-        case WM_COMMAND:
-            switch (wp) {
-                case MAKEWPARAM(IDOK, BN_CLICKED):
-                    if (FileOk(dlg)) EndDialog(dlg, IDOK);
-                    return TRUE;
-                case MAKEWPARAM(IDCANCEL, BN_CLICKED): EndDialog(dlg, IDCANCEL); return TRUE;
-                case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 13480); return TRUE;
-            }
-            return FALSE;
-        case WM_DESTROY:
-            if (g_file.dlg == dlg) {
-                if (HWND list = FileList(); list && g_file.listProc)
-                    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_file.listProc));
-                if (g_file.images) ImageList_Destroy(g_file.images);
-                if (g_file.tip) DestroyWindow(g_file.tip);
-                g_file = {};
-            }
             return FALSE;
     }
     return FALSE;
