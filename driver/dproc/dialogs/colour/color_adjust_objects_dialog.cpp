@@ -59,6 +59,7 @@ BOOL IsColorPanelTabShown(const void* session) {
     return !(!Icc() && !Type2() && o->ColorAdjustMFP.nMatchSettings == 1 && o->ColorAdjustMFP.nMatchType == 2);
 }
 
+namespace colpanel {
 namespace {
 
 int ChoosePanel(const void* session, LONG t) {
@@ -84,6 +85,7 @@ void EnablePanel(int index, HWND window, const void* session, LONG state) {
 }
 
 }  // namespace
+}  // namespace colpanel
 
 void UpdateColorPanels(HWND window, const void* session) {
     HWND dialog = g_frame.dialog;
@@ -128,6 +130,7 @@ void UpdateColorPanels(HWND window, const void* session) {
     }
 }
 
+namespace colpanel {
 namespace {
 
 const HelpPair kFrameHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_ALL_OBJECT, 6160}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT_LIST, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MANAGE_PROFILE, 6171}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PROFILE_DOWNLOAD, 6172}, {0, 0}};
@@ -264,6 +267,7 @@ void OnManageProfiles(HWND dlg) {
 }
 
 }  // namespace
+}  // namespace colpanel
 
 void RegisterColorPanel(HWND panel, LPARAM lp, WORD templateId) {
     for (int i = 0; i < kPanels; ++i)

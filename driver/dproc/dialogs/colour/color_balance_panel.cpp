@@ -26,6 +26,7 @@
 
 using namespace colpanel;
 
+namespace colpanel {
 namespace {
 
 const SliderRow kBalanceRows[4] = {
@@ -59,6 +60,7 @@ void OnBalanceDefault(HWND panel) {
 }
 
 }  // namespace
+}  // namespace colpanel
 
 namespace colpanel {
 

@@ -27,6 +27,7 @@
 
 using namespace colpanel;
 
+namespace colpanel {
 namespace {
 
 const HelpPair kEachHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, 6300}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, 6300}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
@@ -63,6 +64,7 @@ void OnEachDefault(HWND panel) {
 }
 
 }  // namespace
+}  // namespace colpanel
 
 void EnableColorMatchPanel(HWND panel, const void* session, LONG) {
     if (panel && !HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 1887, 1885, 1889, kDefault}, FALSE);

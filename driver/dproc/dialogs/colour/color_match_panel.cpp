@@ -27,6 +27,7 @@
 
 using namespace colpanel;
 
+namespace colpanel {
 namespace {
 
 const SliderRow kMatchRows[3] = {
@@ -87,6 +88,7 @@ void OnMatchDefault(HWND panel) {
 }
 
 }  // namespace
+}  // namespace colpanel
 
 void EnableColorAdjustPanel(HWND panel, const void* session, LONG state) {
     if (!panel) return;

@@ -305,6 +305,7 @@ void OnComboChange(HWND panel, int id, int8_t* field, WORD hint, HWND constraint
 
 using namespace colpanel;
 
+namespace colpanel {
 namespace {
 
 void Fill(OptionRows& list, std::initializer_list<RowSpec> specs) {
@@ -339,6 +340,7 @@ struct RowsInit {
 } g_rowsInit;
 
 }  // namespace
+}  // namespace colpanel
 
 void LoadColorAdjustOptionTexts(ZpdFile* file) {
     FillDefaults();

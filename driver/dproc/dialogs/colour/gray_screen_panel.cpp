@@ -26,6 +26,7 @@
 
 using namespace colpanel;
 
+namespace colpanel {
 namespace {
 
 const HelpPair kGrayHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, 6260}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, 6260}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, 6270}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, 6270}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, 6280}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, 6280},
@@ -70,6 +71,7 @@ void OnGrayDefault(HWND panel) {
 }
 
 }  // namespace
+}  // namespace colpanel
 
 void EnableGrayScreenPanel(HWND panel, const void* session, LONG state) {
     if (!panel) return;

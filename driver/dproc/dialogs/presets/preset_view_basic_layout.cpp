@@ -25,6 +25,7 @@
 
 using namespace preset_view;
 
+namespace preset_view {
 namespace {
 
 // ---- Basic tab ----
@@ -277,6 +278,7 @@ const ViewRow kLayoutTail[] = {
 };
 
 }  // namespace
+}  // namespace preset_view
 
 void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WCHAR* output) {
     (void)param;

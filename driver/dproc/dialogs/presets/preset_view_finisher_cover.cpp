@@ -25,6 +25,7 @@
 
 using namespace preset_view;
 
+namespace preset_view {
 namespace {
 
 // ---- Finisher tab ----
@@ -146,6 +147,7 @@ const ViewRow kCoverTail[] = {
 };
 
 }  // namespace
+}  // namespace preset_view
 
 void FillPresetViewFinisher(const void* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, false, [&](const ViewCtx& c) {

@@ -25,6 +25,7 @@
 
 using namespace preset_view;
 
+namespace preset_view {
 namespace {
 
 // ---- Quality tab ----
@@ -134,6 +135,7 @@ const ViewRow kOther[] = {
 };
 
 }  // namespace
+}  // namespace preset_view
 
 void FillPresetViewQuality(const void* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, true, [&](const ViewCtx& c) {

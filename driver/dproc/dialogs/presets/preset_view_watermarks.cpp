@@ -26,6 +26,7 @@
 
 using namespace preset_view;
 
+namespace preset_view {
 namespace {
 
 // ---- Watermarks/Forms tab ----
@@ -316,6 +317,7 @@ const ViewRow kCropMarks[] = {
 };
 
 }  // namespace
+}  // namespace preset_view
 
 void FillPresetViewWatermarks(const void* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, true, [&](const ViewCtx& c) {
