@@ -20,7 +20,11 @@ struct OfferedPaper {
     std::u16string name;
 };
 
-LONG MicronsToTenths(LONG um) { return static_cast<SHORT>((um + 50) / 100); }
+// The lists hold 16-bit tenths; a stored size past them (damage) is held at their ends, not wrapped.
+LONG MicronsToTenths(LONG um) {
+    const long long tenths = (static_cast<long long>(um) + 50) / 100;
+    return tenths > 32767 ? 32767 : tenths < -32768 ? -32768 : static_cast<LONG>(tenths);
+}
 
 DWORD Word32(const BYTE* p, size_t at) {
     DWORD v;

@@ -81,6 +81,14 @@ protected:
         return dm;
     }
     static BYTE* OemDev(std::vector<BYTE>& dm) { return dm.data() + 224; }
+    // A DEVMODE through the driver's merge and normalisation, as an application's DEVMODE goes.
+    std::vector<BYTE> Normalized(HANDLE printer, const char16_t* name, std::vector<BYTE> dm) {
+        std::vector<BYTE> out(dm.size());
+        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name), reinterpret_cast<DEVMODEW*>(out.data()),
+                                      reinterpret_cast<DEVMODEW*>(dm.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        return out;
+    }
     // Stores changed private settings as the user's, the standard fields following them.
     void StoreUserDevMode(HANDLE printer, std::vector<BYTE>& dm, const char16_t* name) {
         auto update = Bind<PFN_Prc_UpdateCmnDModeArea>("Prc_UpdateCmnDModeArea");
@@ -123,6 +131,10 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
         {5509, 1, 0},    // nColorMode
     };
     for (const Change& c : changes) std::memcpy(oem + c.offset, &c.value, static_cast<size_t>(c.width));
+    ASSERT_NO_FATAL_FAILURE(StoreUserDevMode(a_, dm, u"Office A"));
+    // The import brings what it reads to the model's values as an application's DEVMODE is brought:
+    // A's settings are such settings already.
+    dm = Normalized(a_, u"Office A", DevMode(a_, u"Office A"));
     ASSERT_NO_FATAL_FAILURE(StoreUserDevMode(a_, dm, u"Office A"));
     const std::vector<BYTE> stored = DevMode(a_, u"Office A");
 
@@ -171,21 +183,29 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
 
 TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
     ASSERT_EQ(exportTo_("Office A", File("a.zsf").c_str()), SETTINGS_OK);
-    const std::string good = Replace(Read(File("a.zsf")), "\r\nnCopies=1\r\n", "\r\nnCopies=9\r\n");
+    const std::string exported = Read(File("a.zsf"));
+    // The printer's secrets are not in the file.
+    EXPECT_EQ(exported.find("QuorvixDrvUserPass"), std::string::npos);
+    EXPECT_EQ(exported.find("ReadCommunityName"), std::string::npos);
+    const std::string good = Replace(exported, "\r\nnCopies=1\r\n", "\r\nnCopies=9\r\n");
     const std::string body = good.substr(3);
     struct Case {
         const char* name;
         std::string bytes;
         LONG code;
     } cases[] = {
-        {"other version",
-         Replace(Replace(good, "versionnum=1", "versionnum=2"), "QuorvixDrvUserPass=\"\"", "QuorvixDrvUserPass=\"0A0B\""),
-         SETTINGS_OTHER_VERSION},
+        {"other version", Replace(good, "versionnum=1", "versionnum=2"), SETTINGS_OTHER_VERSION},
         {"other driver", Replace(good, "model=\"ZELTOR TL8810", "model=\"ZELTOR TL6600"), SETTINGS_OTHER_DRIVER},
         {"other language", Replace(good, "language=\"EN-US\"", "language=\"DE-DE\""), SETTINGS_OTHER_LANGUAGE},
         {"cut short", good.substr(0, good.size() / 2), SETTINGS_BAD_FILE},
-        {"unknown key", Replace(good, "\r\nnCopies=9\r\n", "\r\nnCopies=9\r\nPTInfoEach[11].nValue=1\r\n"), SETTINGS_BAD_FILE},
+        {"no document settings", Replace(good, "[OEMDEV]\r\n", "[OEMDEV2]\r\n"), SETTINGS_BAD_FILE},
         {"too many per-page entries", Replace(good, "[InterSheet1]\r\n", "[InterSheet1]\r\nISPerPageNum=100000\r\n"),
+         SETTINGS_BAD_FILE},
+        {"a count that is no number", Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=two"), SETTINGS_BAD_FILE},
+        {"an option count that is no number", Replace(good, "\r\nOptionCount=", "\r\nOptionCount=x"), SETTINGS_BAD_FILE},
+        {"counted papers missing", Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=5"), SETTINGS_BAD_FILE},
+        {"a custom paper wider than the dialog takes",
+         Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=1\r\nname1=\"Wide\"\r\nwidth1=2147483647\r\nlength1=297000"),
          SETTINGS_BAD_FILE},
         {"not UTF-8", Replace(good, "name=\"DD-SETTING\"", "name=\"DD-\xFF\xFE\""), SETTINGS_BAD_FILE},
         {"UTF-16", std::string("\xFF\xFE[\0D\0", 6), SETTINGS_BAD_FILE},
@@ -197,20 +217,23 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
         Write(File("bad.zsf"), c.bytes);
         EXPECT_EQ(importFrom_("Office B", File("bad.zsf").c_str()), c.code);
         EXPECT_EQ(DevMode(b_, u"Office B"), before);
-        // Nor are the printer's acquisition values stored from a refused file.
-        BYTE pass[76];
-        DWORD type = 0, got = 0;
-        EXPECT_NE(GetPrinterDataW(b_, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass, &got),
-                  static_cast<DWORD>(ERROR_SUCCESS));
     }
     EXPECT_EQ(importFrom_("Office B", File("missing.zsf").c_str()), SETTINGS_BAD_FILE);
-    // A language code in other case is the same language; a file without mark reads as well.
-    Write(File("lower.zsf"), Replace(body, "language=\"EN-US\"", "language=\"en-us\""));
+    // A language code in other case is the same language; a file without mark reads as well; a key the
+    // settings do not have is passed over; secrets a file names are not taken.
+    Write(File("lower.zsf"),
+          Replace(Replace(Replace(body, "language=\"EN-US\"", "language=\"en-us\""), "\r\nnCopies=9\r\n",
+                          "\r\nnCopies=9\r\nPTInfoEach[11].nValue=1\r\nnLaterSetting=5\r\n"),
+                  "[AcquistionSetting]\r\n", "[AcquistionSetting]\r\nQuorvixDrvUserPass=\"0A0B\"\r\n"));
     ASSERT_EQ(importFrom_("Office B", File("lower.zsf").c_str()), SETTINGS_OK);
     std::vector<BYTE> after = DevMode(b_, u"Office B");
     WORD copies;
     std::memcpy(&copies, OemDev(after) + 826, 2);
     EXPECT_EQ(copies, 9);
+    BYTE pass[76];
+    DWORD type = 0, got = 0;
+    EXPECT_NE(GetPrinterDataW(b_, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass, &got),
+              static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 TEST_F(SettingsExports, BadArgumentsGetTheirCodes) {
