@@ -460,6 +460,9 @@ LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
     t_cuts = CutValueList{};
     OpenedPrinter p;
     if (!ToWide(printerName, p.name) || !p.Open(PRINTER_ALL_ACCESS)) return SETTINGS_NO_PRINTER;
+    // The three default values are stored together or not at all.
+    RegistryChange change;
+    if (!change.on) return SETTINGS_STORE_DEFAULT;
     WorkHolder w;
     if (!w.work) return SETTINGS_NO_MEMORY;
     if (const LONG rc = p.ReadDevMode()) return rc;
@@ -488,7 +491,7 @@ LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
     const DWORD stored = SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultEasySet"), REG_BINARY,
                                          reinterpret_cast<BYTE*>(text), cb);
     FreeIniText(text);
-    return stored == ERROR_SUCCESS ? SETTINGS_OK : SETTINGS_STORE_DEFAULT;
+    return stored == ERROR_SUCCESS && change.Keep() ? SETTINGS_OK : SETTINGS_STORE_DEFAULT;
 }
 
 LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {
