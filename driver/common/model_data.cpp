@@ -585,6 +585,9 @@ ModelData* LoadFeatureOptionLists(ZpdFile* file) {
     LoadFeatureSettings(file, model);
     LoadFeatureUISettings(file, model);
     LoadMyTabSettings(file, model);
+    // The spreadsheet job control of a user who never chose: on, unless the model data has its own
+    // "ExcelJobCtrl" key, whose feature switch then decides. Every library reads this one default.
+    model->ExcelJobCtrlDefault = ZpdFindRecord(file, "ExcelJobCtrl") ? (model->ExcelJobCtrl ? 1 : 0) : 1;
 
     // The order matters: the tray media list copies the input trays, the per-page output sizes
     // look up the output papers, and "ALL_InTray" renumbers the paper sources before the tray

@@ -46,7 +46,7 @@ struct DriverDevMode;
 #define PAGE_CONTEXT_COM_BLOCK 267308           // ... and these begin here
 #define PAGE_CONTEXT_USER_PASS 267672
 #define PAGE_CONTEXT_USER_PASS_TEXT 267752
-#define PAGE_CONTEXT_DEVCOM 268000              // the device communication's fields (dproc devcom/devcom_area.h)
+#define PAGE_CONTEXT_DEVCOM 268000              // the device communication's fields (dproc device/devcom_area.h)
 
 // The lParam of a property-sheet page record (PROPSHEETPAGEW): the page parameter points at the record.
 #define PROPSHEETPAGE_LPARAM_OFFSET (8 + 5 * static_cast<int>(sizeof(void*)))

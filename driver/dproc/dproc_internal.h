@@ -115,6 +115,9 @@ BOOL ResetSessionDuplex(const void* pageParam);
 // Chooses the host's standard item (7 duplex) by its text; nothing for a sheet of our own.
 BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR text);
 BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* pBuffer);
+// Values the model does not offer (paper source, paper type, N-up, ...) back to its defaults; 1 when
+// something changed.
+BOOL BringToModelValues(const ModelData* model, OEMDEV* pOemDev);
 
 // ---- the watermark of the settings ----
 // A watermark's place in the user's order list: its key, whether it is in the shared list (1) or the
@@ -286,6 +289,9 @@ BOOL IsPrinterConnection(HANDLE hPrinter);
 BOOL IsRawOnlyPrinter(HANDLE hPrinter);
 LONG ReadExcelJobCtrl(const ModelData* model, HANDLE hPrinter);
 BOOL WriteExcelJobCtrl(HANDLE hPrinter, DWORD value);
+// The sheet's spreadsheet job control, where the user-interface core put it in the page work area.
+LONG GetSheetExcelJobCtrl(const BYTE* workArea);
+void SetSheetExcelJobCtrl(BYTE* workArea, LONG value);
 LONG GetOSVersionKind();
 
 // ---- feature lookups, per-user key and lists, custom papers ----

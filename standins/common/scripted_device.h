@@ -29,10 +29,19 @@ struct ScriptedDevice {
   }
 };
 
-// The folder of the kind's device files under the machine root ("" when no root is set).
+// The machine root as the platform finds it: $ZELTOR_ROOT, else the user's own data folder
+// ($XDG_DATA_HOME/zeltor, else ~/.local/share/zeltor); "" without either.
+inline std::string MachineRoot() {
+  if (const char* root = std::getenv("ZELTOR_ROOT"); root && *root) return root;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return std::string(data) + "/zeltor";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.local/share/zeltor";
+  return std::string();
+}
+
+// The folder of the kind's device files under the machine root ("" when there is no root).
 inline std::string DeviceFolder(const char* kind) {
-  const char* root = std::getenv("ZELTOR_ROOT");
-  return root ? std::string(root) + "/" + kind + "/" : std::string();
+  const std::string root = MachineRoot();
+  return root.empty() ? std::string() : root + "/" + kind + "/";
 }
 
 // An address names a file of the folder and nothing outside it.

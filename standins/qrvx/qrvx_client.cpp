@@ -8,7 +8,9 @@
 //   key|kind|text                          the printer encryption setting ("UserDefined", key text)
 //   hf|state|name|date|time|text1|switch1|text2|switch2   a header and footer entry (switches for all four)
 //   hfcount|n                              the entry count the device reports (default: the hf lines)
-//   overlay|name   file|name                 entries of the overlay list (kind 9) and the file list (kind 6)
+//   overlay|number|name|paper|orientation|colour|resolution   an entry of the overlay list (kind 9;
+//                                          the texts as the device reports them: A4, Lef, FullColor, ...)
+//   file|name                              an entry of the file list (kind 6)
 //   ms|name|stamp                          the middle-server setting's name and stamp
 //   msfield|kind|key|name|display|input|a|b|c|d   a field of its login form, in order; by kind:
 //     1 text: a default, b display mode, c character class, d minimum length;  2 number: a default,
@@ -225,7 +227,20 @@ int FileList(const Device& d, int kind, const void* request, unsigned char* out)
   int n = 0;
   for (const Fields& f : rows) {
     if (n >= maximum || static_cast<size_t>(n) >= room) break;
-    PutText(out + 4 + entry * static_cast<size_t>(n), 0, entry < 64 ? entry : 64, Field(f, 1));
+    unsigned char* e = out + 4 + entry * static_cast<size_t>(n);
+    if (kind == 6) {
+      PutText(e, 0, entry, Field(f, 1));
+    } else {
+      // An overlay: its number, registered, its name, paper, orientation, colour and resolution.
+      const int32_t number = static_cast<int32_t>(Number(f, 1));
+      std::memcpy(e, &number, 4);
+      e[4] = 1;
+      PutText(e, 5, 32, Field(f, 2));
+      PutText(e, 37, 32, Field(f, 3));
+      PutText(e, 69, 32, Field(f, 4));
+      PutText(e, 101, 32, Field(f, 5));
+      PutText(e, 151, 32, Field(f, 6));
+    }
     ++n;
   }
   std::memcpy(out, &n, sizeof n);

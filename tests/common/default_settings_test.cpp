@@ -569,7 +569,7 @@ TEST_F(DefaultSettings, BuiltInSettingsOfTheDefaultModel)
     EXPECT_STREQ(o->SubTTFontName[0], "Arial");
 
     const DEVOPTION* dev = GetBuiltInDevOption();
-    EXPECT_EQ(+dev->nOptionCount, 16);
+    EXPECT_EQ(+dev->nOptionCount, 17);
     EXPECT_EQ(
         (std::vector<LONG>{dev->TrayInfo[0].nPaperSize, dev->TrayInfo[11].nPaperType, dev->TrayInfo[5].nPaperWeight,
                            dev->nAutoAcquisition, dev->nOutputMethodPreserve, dev->byWeightUnitDev}),
@@ -579,6 +579,7 @@ TEST_F(DefaultSettings, BuiltInSettingsOfTheDefaultModel)
     EXPECT_STREQ(table[13].szName, "OpFixSecurePrint");
     EXPECT_EQ(table[13].pValues[0].szName[0], 0) << "secure print cannot be forced on this model";
     EXPECT_STREQ(table[14].pValues[3].szName, "DevUserAuthentic_InterSV");
+    EXPECT_STREQ(table[16].szName, "OpMachine") << "the machine, whose web-service version the model gives";
     ASSERT_NE(GetMediaTypeLists(), nullptr);
 
     // A second start-up changes nothing.
@@ -600,7 +601,7 @@ TEST_F(DefaultSettings, BuiltInSettingsOfTheDefaultModel)
     std::memset(ext.get(), 0, sizeof(*ext));
     FillCompiledHalftoneHeader(&ext->HTInfo);
     std::memcpy(&ext->DevOption, GetBuiltInDevOption(), sizeof(DEVOPTION));
-    EXPECT_EQ(+ext->DevOption.nOptionCount, 16);
+    EXPECT_EQ(+ext->DevOption.nOptionCount, 17);
     // Any change of the copy shows in its checksum.
     dm->OEMDev.nCopies = 2;
     EXPECT_FALSE(OEMDevChecksumMatches(&dm->OEMDev));

@@ -49,7 +49,7 @@ struct Visit {
 class PrinterSheet : public zt::MachineTest {
  protected:
   void StartAgent(const std::string& community) {
-    peer_ = std::make_unique<ddt::SnmpdPeer>(ddt::Tl8810AgentConfig(community));
+    peer_ = std::make_unique<ddt::SnmpdPeer>(zdevice::AgentConfig(community));
     if (!peer_->running()) GTEST_SKIP() << peer_->why() << ": not checked against a real agent";
   }
   void SetUp() override {

@@ -15,37 +15,6 @@
 
 namespace ddt {
 
-std::string Tl8810AgentConfig(const std::string& community) {
-  const std::string ovl = ".1.3.6.1.4.1.40977.1.1.1.1.6.12.1.1.", prof = ".1.3.6.1.4.1.40977.1.1.1.1.6.13.1.1.";
-  std::string c = "rocommunity " + community + " 127.0.0.1\n";
-  c += "override .1.3.6.1.2.1.1.2.0 object_id .1.3.6.1.4.1.40977.1.1.1.1.1.10.1.1\n";
-  c += "override .1.3.6.1.2.1.25.2.3.1.5.1 integer 512\n";
-  c += "override .1.3.6.1.2.1.25.2.3.1.2.2 object_id .1.3.6.1.2.1.25.2.1.4\n";
-  for (int i : {3, 4, 5}) c += "override .1.3.6.1.2.1.25.2.3.1.2." + std::to_string(i) + " object_id .1.3.6.1.2.1.25.2.1.3\n";
-  c += "override .1.3.6.1.2.1.43.8.2.1.2.1.2 integer 4\n";
-  c += "override .1.3.6.1.2.1.43.8.2.1.2.1.3 integer 4\n";
-  c += "override .1.3.6.1.2.1.43.13.4.1.2.1.2 integer 5\n";
-  c += "override .1.3.6.1.4.1.40977.1.1.1.5.6.3.1.5.1 integer 11\n";
-  const int capacity[] = {1000, 1000, 1000, 1000}, level[] = {500, 254, 1000, 0};
-  for (int i = 0; i < 4; ++i) {
-    c += "override .1.3.6.1.2.1.43.11.1.1.8.1." + std::to_string(i + 1) + " integer " + std::to_string(capacity[i]) + "\n";
-    c += "override .1.3.6.1.2.1.43.11.1.1.9.1." + std::to_string(i + 1) + " integer " + std::to_string(level[i]) + "\n";
-  }
-  c += "override .1.3.6.1.2.1.43.11.1.1.8.1.8 integer -2\n";
-  c += "override .1.3.6.1.2.1.43.11.1.1.9.1.8 integer 1\n";
-  c += "override " + ovl + "3.1.1 octet_str \"Letterhead\"\noverride " + ovl + "2.1.1 integer 1\n";
-  c += "override " + ovl + "4.1.1 octet_str \"LH0001\"\n";
-  c += "override " + ovl + "3.1.2 octet_str \"Stamp\"\noverride " + ovl + "2.1.2 integer 2\n";
-  c += "override " + ovl + "4.1.2 octet_str \"ST0002\"\n";
-  c += "override " + prof + "4.1.1 octet_str \"office.icc\"\noverride " + prof + "5.1.1 integer 1\n";
-  c += "override " + prof + "3.1.1 octet_str \"Office RGB\"\noverride " + prof + "2.1.1 integer 4\n";
-  c += "override " + prof + "6.1.1 integer 6\n";
-  c += "override " + prof + "4.1.2 octet_str \"press.icc\"\noverride " + prof + "5.1.2 integer 3\n";
-  c += "override " + prof + "3.1.2 octet_str \"Press CMYK\"\noverride " + prof + "2.1.2 integer 1\n";
-  c += "override " + prof + "6.1.2 integer 10\n";
-  return c;
-}
-
 SnmpdPeer::SnmpdPeer(const std::string& config) {
   const std::string agent = "/usr/sbin/snmpd";
   if (!std::filesystem::exists(agent)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "simulated_printer.h"
 #include "win/types.h"
 
 namespace ddt {
@@ -26,8 +27,5 @@ class SnmpdPeer {
   std::string why_;
 };
 
-// The configuration of a TL8810 as the default model's device: machine 1, 512 MB, a hard disk, trays 2
-// and 3, duplex, output tray 1, the four toners and the waste box, two overlays and two profiles.
-std::string Tl8810AgentConfig(const std::string& community);
 
 }  // namespace ddt

@@ -15,7 +15,7 @@ namespace {
 class SnmpdDevice : public zt::MachineTest {
  protected:
   void SetUp() override {
-    peer_ = std::make_unique<ddt::SnmpdPeer>(ddt::Tl8810AgentConfig("tl8810-read"));
+    peer_ = std::make_unique<ddt::SnmpdPeer>(zdevice::AgentConfig("tl8810-read"));
     if (!peer_->running()) GTEST_SKIP() << peer_->why() << ": not checked against a real agent";
     ASSERT_TRUE(BindSnmpFunctions());
   }

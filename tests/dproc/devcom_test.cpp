@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "devcom/control_info.h"
-#include "devcom/device_auth.h"
-#include "devcom/login_params.h"
-#include "devcom/page_start.h"
-#include "devcom/qrvx_client.h"
-#include "devcom/user_store.h"
-#include "devcom/wait_dialog.h"
-#include "devconfig/devconfig.h"
+#include "device/control_info.h"
+#include "device/device_auth.h"
+#include "device/login_params.h"
+#include "device/page_start.h"
+#include "device/qrvx_client.h"
+#include "device/user_store.h"
+#include "device/wait_dialog.h"
+#include "device/devconfig.h"
 #include "dproc_fixture.h"
 #include "password_codec.h"
 #include "startup/startup.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "devcom/header_footer.h"
+#include "device/header_footer.h"
 #include "sheet_session.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "layoutdlg/image_shift_helpers.h"
+#include "dialogs/layout/image_shift_helpers.h"
 
 namespace {
 

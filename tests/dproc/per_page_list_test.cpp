@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dproc_fixture.h"
-#include "perpage/per_page_entry.h"
+#include "stores/per_page_entry.h"
 #include "texts/ui_texts.h"
 #include "zpd_reader.h"
 

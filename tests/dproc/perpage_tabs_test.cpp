@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "perpage/perpage_dialog.h"
+#include "dialogs/perpage/perpage_dialog.h"
 #include "win/gdi.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "dproc_fixture.h"
 #include "media_lists.h"
 #include "zpd_reader.h"

@@ -45,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr char16_t kPrinter[] = u"Web Service Printer";
 constexpr char kAddress[] = "10.1.2.3";
-// Positions in the test model's device-option table and value lists.
+// Positions in the default model's device-option table and value lists.
 constexpr int kUserAuthOption = 14, kAccountTrackOption = 15;
 constexpr LONG kAuthDis = 0, kAuthEngin = 1, kAuthInterSV = 3, kTrackDis = 0, kTrackEna = 1;
 
@@ -54,43 +54,6 @@ std::string ReadText(const fs::path& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-void Replace(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-// The default model with a machine option whose machine speaks version 5.0 of the web service.
-std::string WebServiceModel() {
-    const fs::path data = fs::path(zt::SourceDir()) / "data";
-    std::string top = ReadText(data / "zeltor_d.zpds"), out;
-    std::istringstream lines(top);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, std::regex("include \"(.*)\""))) {
-            out += line + "\n";
-            continue;
-        }
-        const std::string name = m[1];
-        if (name != "model/device_options.zpds" && name != "model/device.zpds") {
-            out += "include \"" + (data / name).string() + "\"\n";
-            continue;
-        }
-        std::string text = ReadText(data / name);
-        if (name == "model/device_options.zpds") {
-            Replace(text, "  item name=DevAccountTrack text=\"Account Track\"\n",
-                    "  item name=DevAccountTrack text=\"Account Track\"\n  item name=OpMachine text=\"Machine\"\n");
-            text += "key OpMachine text\n  default TL8810\n  item name=TL8810 text=\"TL8810\"\nend\n";
-        } else {
-            Replace(text, "key MachineInfo machine_group\n",
-                    "key MachineInfo machine_group\n  item name=TL8810 entries=[\n"
-                    "    {name=QRVXVersion value=\"VERSION_5_0\"}\n  ]\n");
-        }
-        out += text;
-    }
-    return out;
 }
 
 template <class F>
@@ -103,12 +66,8 @@ F Proc(HMODULE lib, const char* name) {
 class WebService : public zt::MachineTest {
  protected:
     void SetUp() override {
+        // The default model's machine speaks version 5.0 of the web service.
         folder_ = zt::DriverFolderWith({(fs::path(QRVX_STANDIN_DIR) / "complete" / "ZELTOR_O.DLL").string()});
-        std::vector<uint8_t> model;
-        std::string error;
-        ASSERT_TRUE(CompileZpd(WebServiceModel(), "web_service.zpds", model, error)) << error;
-        std::ofstream(fs::path(folder_) / "ZELTOR_D.ZPD", std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));
         const std::u16string folder(folder_.begin(), folder_.end());
         ASSERT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
@@ -440,7 +399,7 @@ TEST_F(WebService, FailuresLeaveTheSettingsUnchanged) {
 TEST_F(WebService, WaitDialogShowsDuringASlowAnswer) {
     // The sheet start asks the device for its options first: an SNMP agent on loopback and the
     // device-communication library beside the driver, with its device at the same address, answer.
-    ddt::SnmpdPeer agent(ddt::Tl8810AgentConfig("vqmrtx"));
+    ddt::SnmpdPeer agent(zdevice::AgentConfig("vqmrtx"));
     if (!agent.running()) GTEST_SKIP() << agent.why() << ": not checked against a real agent";
     fs::copy_file(fs::path(BDC_STANDIN_DIR) / "complete" / "ZELTOR_B.DLL", fs::path(folder_) / "ZELTOR_B.DLL",
                   fs::copy_options::overwrite_existing);

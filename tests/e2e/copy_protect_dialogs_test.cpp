@@ -28,23 +28,12 @@ class CopyProtectDialogs : public DocumentPages {
   // A second printer whose model data says copy protection "Enable" (the copy-protect dialog 2124), of
   // the dialog variant given.
   void InstallEnableModel(const char16_t* name, const char* variant = "DriverTYPE1") {
-    const std::string folder = zt::DriverFolderWith({});
-    const fs::path data = fs::path(zt::ScratchDir("data"));
-    fs::copy(fs::path(zt::SourceDir()) / "data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path features = data / "model" / "features.zpds";
-    std::string text = zt::ReadWholeFile(features);
-    const std::string from = "CopyProtect            = TYPE2";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "CopyProtect            = Enable");
-    const std::string type = "CopyProtect_DlgType    = DriverTYPE1";
-    const size_t typeAt = text.find(type);
-    ASSERT_NE(typeAt, std::string::npos);
-    text.replace(typeAt, type.size(), std::string("CopyProtect_DlgType    = ") + variant);
-    std::ofstream(features, std::ios::binary | std::ios::trunc) << text;
-    const zt::ProgramRun run =
-        zt::RunProgram({zt::BinDir() + "/zpdc", "-o", folder + "/ZELTOR_D.ZPD", (data / "zeltor_d.zpds").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string error;
+    const std::string folder = zt::DriverFolderWithFeatures(
+        {{"CopyProtect            = TYPE2", "CopyProtect            = Enable"},
+         {"CopyProtect_DlgType    = DriverTYPE1", std::string("CopyProtect_DlgType    = ") + variant}},
+        &error);
+    ASSERT_FALSE(folder.empty()) << error;
     const std::u16string wide(folder.begin(), folder.end());
     ASSERT_TRUE(PlatInstallPrinter(name, u"ZELTOR TL8810", wide.c_str(), u"LPT1:", nullptr));
   }
@@ -110,6 +99,39 @@ TEST_F(CopyProtectDialogs, CancelRestoresTheSettings) {
   EXPECT_EQ(+o.nCSE_CopyProtectOp, +before.nCSE_CopyProtectOp);
   EXPECT_EQ(+o.bJobNumber, +before.bJobNumber);
   EXPECT_EQ(+o.nBackPattern, +before.nBackPattern);
+}
+
+// The copy-security colour dialog (216) keeps the density within the model's range of the setting
+// (1 to 5): its own values close it, a typed value outside is refused with the range and the dialog
+// stays, Cancel puts the density back.
+TEST_F(CopyProtectDialogs, TheColourDialogTakesTheModelsDensityRange) {
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;  // inside dialog 216
+    const char* message;             // null: none shown
+    int density;
+  } cases[] = {
+      {"untouched", {"--press", "ok"}, nullptr, 3},
+      {"typed within", {"--type", "3216=5", "--press", "ok"}, nullptr, 5},
+      {"typed above", {"--type", "3216=6", "--press", "ok", "--press", "cancel"}, "density from 1 to 5", 3},
+      {"cancelled", {"--type", "3216=2", "--press", "cancel"}, nullptr, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = {"--click", "1166", "--choose", "3175=Copy Protect", "--tab", "Details",
+                                      "--click", "3201", "--dump"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--press", "ok"});
+    zt::ProgramRun run;
+    const OEMDEV o = Settings(Run("ZELTOR TL8810", steps, scratch_ / "density.dm", &run));
+    for (const char* line : {"  3219 Static \"1 (lighter)\"", "  3220 Static \"+5 (darker)\"", "  3216 Edit \"3\""})
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    if (c.message)
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    else
+      EXPECT_EQ(run.output.find("message \""), std::string::npos) << run.output;
+    EXPECT_EQ(+o.nCPE_CP_Density, c.density);
+  }
 }
 
 // The last print item unchecked: leaving the page warns and checks it again.

@@ -64,6 +64,30 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
 
 // Opening a page changes nothing: on a new printer every page, opened first, still shows the default
 // Easy Set (a page that set up its number fields noted a change nobody made, and showed "Untitled").
+// Pointing at a tab tells what it holds: every tab of the sheet has its tool tip from the model data.
+TEST_F(DocumentPages, EveryTabSaysWhatItHoldsInItsToolTip) {
+  const auto run = Sheet({});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const struct {
+    const char* tab;
+    const char* says;
+  } tabs[] = {
+      {"My Tab", "the settings you use most"}, {"Basics", "paper source"},       {"Layout", "Pages per sheet"},
+      {"Finishing", "Stapling"},               {"Cover Page", "Front and back covers"},
+      {"Watermarks and Forms", "Watermarks"},  {"Quality", "resolution"},      {"Other", "Spreadsheet job control"},
+  };
+  for (const auto& t : tabs) {
+    const size_t at = TabLine(run.output, t.tab);
+    const size_t current = TabLine(run.output, t.tab, true);
+    const size_t line = at != std::string::npos ? at : current;
+    ASSERT_NE(line, std::string::npos) << t.tab << run.output;
+    const size_t next = run.output.find('\n', line) + 1;
+    const std::string tip = run.output.substr(next, run.output.find('\n', next) - next);
+    EXPECT_EQ(tip.rfind("    tip \"", 0), 0u) << t.tab << run.output;
+    EXPECT_NE(tip.find(t.says), std::string::npos) << t.tab << ": " << tip;
+  }
+}
+
 TEST_F(DocumentPages, OpeningAPageLeavesTheEasySetAsItWas) {
   for (const char* tab : {"My Tab", "Basics", "Layout", "Finishing", "Cover Page", "Watermarks and Forms", "Quality",
                           "Other"}) {
@@ -502,6 +526,26 @@ TEST_F(DocumentPages, ASharedArrangementIsThePrintersAndTheUsersOwnReturnsWhenSh
   ASSERT_EQ(own.exitCode, 0) << own.output;
   EXPECT_NE(own.output.find(Cloned(1178, "Static", "Zoom:", "enabled visible")), std::string::npos) << own.output;
   EXPECT_EQ(own.output.find("    1001 Static"), std::string::npos) << own.output;
+}
+
+// A user who never chose has one spreadsheet job control: the settings file, the Other page and the
+// value its OK stores all agree.
+TEST_F(DocumentPages, TheSpreadsheetJobControlHasOneDefault) {
+  const fs::path file = scratch_ / "excel.zsf";
+  auto excelLine = [&] {
+    const auto out = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    const std::string text = zt::ReadWholeFile(file);
+    const size_t at = text.find("\nExcelJobCtrl=");
+    return at == std::string::npos ? std::string("none") : text.substr(at + 1, text.find_first_of("\r\n", at + 1) - at - 1);
+  };
+  EXPECT_EQ(excelLine(), "ExcelJobCtrl=1");
+  const auto run = Sheet({"--tab", "Other", "--dump", "--press", "ok"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The box can be changed only in the desktop shell; here it shows the value.
+  EXPECT_NE(run.output.find("  2263 Button \"Spreadsheet Job Control\" disabled visible checked"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(excelLine(), "ExcelJobCtrl=1");
 }
 
 TEST_F(DocumentPages, TheSettingsFileCarriesMyTabAndItsArrangement) {

@@ -297,3 +297,91 @@ TEST_F(DocumentPages, OneSidedPrintingBindsBothSidesAlikeAndCancelRestoresTheBac
 }
 
 }  // namespace
+
+namespace {
+
+// The Binding Margin popup's unit switches, limits and OK/Cancel, each case from a fresh popup
+// (0 to 30 mm on this model, 0.00 to 1.18 inch): the front edit after the steps, the message an OK
+// showed, and what the sheet's OK then stored.
+TEST_F(DocumentPages, TheBindingMarginPopupConvertsClampsAndRefusesAsItsUnitSays) {
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;  // inside the popup, before it is left
+    const char* front;               // the front edit at the end
+    const char* message;             // null: OK closed the popup
+    int up, upInch;                  // -1: the settings before
+  } cases[] = {
+      {"10 mm shown in inch and back", {"--click", "1240", "--type", "1362=10", "--click", "1241", "--click", "1240"},
+       "10", nullptr, 10, 39},
+      {"10 mm in inch", {"--click", "1240", "--type", "1362=10", "--click", "1241"}, "0.39", nullptr, 10, 39},
+      {"too much inch clamped by the switch", {"--click", "1241", "--type", "1362=10", "--click", "1240"}, "30", nullptr,
+       30, 118},
+      {"inch above its limit at OK", {"--click", "1241", "--type", "1362=1.19"}, "1.19",
+       "Enter a binding margin from 0.00 inch to 1.18 inch.", -1, -1},
+      {"mm above its limit at OK", {"--click", "1240", "--type", "1362=31"}, "31",
+       "Enter a binding margin from 0 mm to 30 mm.", -1, -1},
+  };
+  const fs::path devmode = scratch_ / "margin.dm";
+  const OEMDEV before = OemOfSaved(RunAndSave({"docprops", "ZELTOR TL8810"}, devmode));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810", "--tab", "Layout", "--check", "1288=1", "--click",
+                                      "1052"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--dump", "--press", "ok"});
+    // A refused OK keeps the popup: Cancel leaves it, and the settings stay as they were.
+    if (c.message) steps.insert(steps.end(), {"--press", "cancel"});
+    zt::ProgramRun run;
+    const OEMDEV o = OemOfSaved(RunAndSave(steps, devmode, &run));
+    EXPECT_NE(run.output.find(std::string("  1362 Edit \"") + c.front + "\""), std::string::npos) << run.output;
+    if (c.message) {
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("stayed open"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(V(o.nBindingUp), c.up < 0 ? V(before.nBindingUp) : c.up);
+    EXPECT_EQ(V(o.nBindingUp_Inch), c.upInch < 0 ? V(before.nBindingUp_Inch) : c.upInch);
+    // One-sided printing: the back follows the front.
+    EXPECT_EQ(V(o.nBindingDown), V(o.nBindingUp));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The Perfect Binding popup's spine width (1.0 to 30.0 mm on this model, edited for covers printed on
+// the spine side): within the limits it is stored in tenths, outside them OK shows the limits and the
+// popup stays, and Cancel keeps the width the sheet had.
+TEST_F(DocumentPages, ThePerfectBindingSpineWidthKeepsToItsLimits) {
+  const struct {
+    const char* what;
+    const char* typed;
+    bool cancel;
+    bool refused;
+    int stored;  // -1: the width before
+  } cases[] = {
+      {"within", "12.5", false, false, 125},
+      {"the upper limit", "30.0", false, false, 300},
+      {"above", "45.0", false, true, -1},
+      {"below", "0.5", false, true, -1},
+      {"cancelled", "20.0", true, false, -1},
+  };
+  const fs::path devmode = scratch_ / "spine.dm";
+  const OEMDEV before = OemOfSaved(RunAndSave({"docprops", "ZELTOR TL8810"}, devmode));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810", "--tab", "Finishing", "--check", "2304=1",
+                                      "--click", "2305", "--choose", "2311=Front and back printed", "--type",
+                                      std::string("2319=") + c.typed, "--press", c.cancel ? "cancel" : "ok"};
+    if (c.refused) steps.insert(steps.end(), {"--press", "cancel"});
+    zt::ProgramRun run;
+    const OEMDEV o = OemOfSaved(RunAndSave(steps, devmode, &run));
+    const bool told = run.output.find("The value is outside the allowed range. \\n\\n\\nEnter a spine width from 1 mm "
+                                      "to 30 mm.") != std::string::npos;
+    EXPECT_EQ(told, c.refused) << run.output;
+    EXPECT_EQ(run.output.find("stayed open") != std::string::npos, c.refused) << run.output;
+    EXPECT_EQ(V(o.nSpinWidth_mm), c.stored < 0 ? V(before.nSpinWidth_mm) : c.stored);
+  }
+}
+
+}  // namespace

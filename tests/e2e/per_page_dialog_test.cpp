@@ -208,3 +208,30 @@ TEST_F(DocumentPages, CancelGivesTheListsAndTheListChoiceBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab Text Details (the caption of a tab-paper entry): its size keeps to the model's 6 to 72 points;
+// a size outside shows the range when OK is pressed and the popup stays, one inside closes it.
+TEST_F(DocumentPages, TheCaptionSizeKeepsToTheModelsRange) {
+  const struct {
+    const char* typed;
+    bool refused;
+  } cases[] = {{"24", false}, {"72", false}, {"99", true}, {"5", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::vector<std::string> steps = Steps(
+        {kOpen, AddEntry("5"),
+         {"--choose", "1609=Tab Paper\tNo Tab Paper", "--choose", "1610=Tab Paper Set 1", "--type", "1146=Results",
+          "--click", "1620", "--type", std::string("1672=") + c.typed, "--press", "ok"}});
+    if (c.refused) steps.insert(steps.end(), {"--press", "cancel"});
+    steps.insert(steps.end(), {"--press", "cancel", "--press", "cancel"});
+    const auto run = Sheet(steps);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const bool told = run.output.find("Enter a caption font size from 6 to 72 points.") != std::string::npos;
+    EXPECT_EQ(told, c.refused) << run.output;
+    EXPECT_EQ(run.output.find("\"Tab Text Details\" stayed open") != std::string::npos, c.refused) << run.output;
+  }
+}
+
+}  // namespace

@@ -112,6 +112,31 @@ class Presets : public DocumentPages {
   }
 };
 
+// A fresh printer has the factory presets of the shipped driver folder; each brings its own settings.
+TEST_F(Presets, AFreshPrinterOffersTheFactoryPresetsAndEachBringsItsSettings) {
+  auto run = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White"}))
+      << run.output;
+  struct Case {
+    const char* preset;
+    BYTE bNup, nNup, nColorMode;
+  };
+  const OEMDEV before = OemOfSaved(RunAndSave({"docprops", "ZELTOR TL8810"}, scratch_ / "before.dm"));
+  for (const Case& c : {Case{"2 Pages per Sheet", 1, 1, before.nColorMode}, Case{"Black and White", 0, 1, 1}}) {
+    SCOPED_TRACE(c.preset);
+    const OEMDEV o = OemOfSaved(RunAndSave(
+        {"docprops", "ZELTOR TL8810", "--tab", "Basics", "--choose", std::string("1132=") + c.preset},
+        scratch_ / "factory.dm"));
+    EXPECT_EQ(o.bNup, c.bNup);
+    EXPECT_EQ(o.nNup, c.nNup);
+    EXPECT_EQ(o.nColorMode, c.nColorMode);
+    // What the preset does not hold stays as the sheet had it.
+    EXPECT_EQ(o.nPaperSize, before.nPaperSize);
+    EXPECT_EQ(o.nCopies, before.nCopies);
+  }
+}
+
 TEST_F(Presets, ASavedPresetBringsItsSettingsAndThePrintedJobBack) {
   SavePreset({"--choose", "1000=A4", "--click", "1023", "--type", "1011=3"}, "Letters", true);
   // A later sheet starts from the printer's settings; choosing the preset gives its settings back.
@@ -120,7 +145,7 @@ TEST_F(Presets, ASavedPresetBringsItsSettingsAndThePrintedJobBack) {
                     "--save", devmode.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto items = PresetItems(run.output);
-  EXPECT_EQ(items, (std::vector<std::string>{"* Default", "Letters"})) << run.output;
+  EXPECT_EQ(items, (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Letters"})) << run.output;
   for (const char* line : {"  1132 ComboBox \"Letters\" enabled visible selected \"Letters\"",
                            "  1000 ComboBox \"A4\"", "  1011 Edit \"3\"", "  1133 Button \"Save...\" disabled"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
@@ -137,7 +162,7 @@ TEST_F(Presets, ASavedPresetBringsItsSettingsAndThePrintedJobBack) {
   run = Sheet({"--tab", "Basics", "--choose", "1132=Letters", "--type", "1011=2", "--type", "1011=3", "--items", "1132",
                "--dump", "--press", "cancel"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"Default", "Letters", "* Untitled"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"Default", "2 Pages per Sheet", "Black and White", "Letters", "* Untitled"})) << run.output;
   EXPECT_NE(run.output.find("  1133 Button \"Save...\" enabled"), std::string::npos) << run.output;
 }
 
@@ -165,17 +190,17 @@ TEST_F(Presets, EditReordersDeletesAndKeepsTheDefaultEntryFixed) {
   run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Two", "--click", "1908", "--press", "ok",
                "--items", "1132", "--press", "ok"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "Two", "One"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Two", "One"})) << run.output;
 
   run = Sheet({"--tab", "Basics", "--click", "1134", "--choose", "1907=Two", "--answer", "yes", "--click", "1910",
                "--press", "ok", "--items", "1132", "--press", "ok"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Do you want to delete the preset Two?"), std::string::npos) << run.output;
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "One"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "One"})) << run.output;
 
   // The order and the deletion were stored: a new sheet lists the same.
   run = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "One"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "One"})) << run.output;
 }
 
 TEST_F(Presets, SharedPresetsLiveInThePrinterAndPrivateOnesInTheUsersOwnKey) {
@@ -218,14 +243,17 @@ TEST_F(Presets, CutOrOversizedStoredPresetsAreRefused) {
   const std::string whole = StoredChunks(printer, nullptr);
   ASSERT_GT(whole.size(), 792u);
   // Each case stores a stream as chunks of at most `size` bytes under the count of its chunks.
+  // The whole records before a cut stay: the factory presets stand first in the store.
+  const std::vector<std::string> factory = {"* Default", "2 Pages per Sheet", "Black and White"};
   const struct {
     const char* what;
     std::string stream;
     size_t size;
+    std::vector<std::string> listed;
   } cases[] = {
-      {"cut inside its text", whole.substr(0, whole.size() - 10), 16384},
-      {"cut inside its header", whole.substr(0, 400), 16384},
-      {"in a chunk larger than a chunk may be", whole, 16385},
+      {"cut inside its text", whole.substr(0, whole.size() - 10), 16384, factory},
+      {"cut inside its header", whole.substr(0, 400), 16384, {"* Default"}},
+      {"in a chunk larger than a chunk may be", whole, 16385, {"* Default"}},
   };
   for (const auto& c : cases) {
     DWORD count = 0;
@@ -243,7 +271,7 @@ TEST_F(Presets, CutOrOversizedStoredPresetsAreRefused) {
               ERROR_SUCCESS);
     const auto run = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
     EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
-    EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default"})) << c.what << run.output;
+    EXPECT_EQ(PresetItems(run.output), c.listed) << c.what << run.output;
   }
   ClosePrinter(printer);
 }
@@ -329,7 +357,7 @@ TEST_F(Presets, ABadPresetFileIsRefusedAndNothingIsStored) {
                  "--press", "cancel"});
     EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << run.output;
-    EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "Trip"})) << c.what << run.output;
+    EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Trip"})) << c.what << run.output;
   }
   // A language that differs only in case is taken.
   {
@@ -338,7 +366,7 @@ TEST_F(Presets, ABadPresetFileIsRefusedAndNothingIsStored) {
   }
   run = Sheet({"--tab", "Basics", "--click", "1134", "--click", "1911", "--type", "1152=C:\\presets\\bad.ZSF", "--type",
                "1901=Lower case", "--press", "ok", "--press", "ok", "--items", "1132", "--press", "cancel"});
-  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "Trip", "Lower case"})) << run.output;
+  EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages per Sheet", "Black and White", "Trip", "Lower case"})) << run.output;
 }
 
 }  // namespace

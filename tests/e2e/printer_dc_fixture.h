@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,24 @@ inline std::vector<BYTE> PrinterDevMode() {
                           DM_OUT_BUFFER) < 0)
     return {};
   return dm;
+}
+
+// One page printed on the printer with the DEVMODE (none: the printer's), drawn by `draw` (false when
+// the drawing failed): the job's number, or 0 with a test failure when a step or the job's end failed.
+inline int PrintOnePage(const char16_t* printer, const std::vector<BYTE>& dm, const std::function<bool(HDC)>& draw) {
+  HDC dc = CreateDCW(u"WINSPOOL", printer, nullptr, dm.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(dm.data()));
+  EXPECT_NE(dc, nullptr);
+  if (!dc) return 0;
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = u"One page";
+  const int job = StartDocW(dc, &info);
+  bool ok = job > 0 && StartPage(dc) > 0 && draw(dc) && EndPage(dc) > 0;
+  const bool ended = EndDoc(dc) > 0;
+  EXPECT_TRUE(ended) << "the job did not end well";
+  DeleteDC(dc);
+  EXPECT_TRUE(ok);
+  return ok && ended ? job : 0;
 }
 
 class PrinterDcTest : public zt::MachineTest {

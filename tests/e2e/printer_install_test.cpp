@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char16_t kPrinter[] = u"Installed Printer";
+// The driver's own name: the factory presets are made for it.
+constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 constexpr DWORD kWatermarkRecordBytes = 449;
 constexpr size_t kTitleOffset = 32;
 
@@ -94,7 +96,7 @@ class PrinterInstall : public zt::MachineTest {
 };
 
 TEST_F(PrinterInstall, InstallSetsUpTheBuiltInWatermarksAndFactoryPresetsOnce) {
-  ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter));
+  ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter, kDriver));
   EXPECT_EQ(Number(u"InitializeData"), 1u);
 
   const std::vector<std::u16string> titles = WatermarkTitles();
@@ -112,7 +114,7 @@ TEST_F(PrinterInstall, InstallSetsUpTheBuiltInWatermarksAndFactoryPresetsOnce) {
 
   // The name is taken: nothing is installed, so nothing initialises again.
   const std::u16string folder = printer_.folder();
-  EXPECT_FALSE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810", folder.c_str(), u"LPT1:", nullptr));
+  EXPECT_FALSE(PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS));
   ExpectUnchanged(first, "second install");
 
@@ -129,7 +131,7 @@ TEST_F(PrinterInstall, InstallSetsUpTheBuiltInWatermarksAndFactoryPresetsOnce) {
   // Installed afresh under the name, the printer starts again from the same first settings.
   printer_.Close();
   ASSERT_TRUE(PlatRemovePrinter(kPrinter));
-  ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter));
+  ASSERT_NO_FATAL_FAILURE(printer_.Install(kPrinter, kDriver));
   EXPECT_EQ(Number(u"InitializeData"), 1u);
   ExpectUnchanged(first, "install after removal");
 }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "inisettings/ini_document.h"
-#include "presets/preset_store.h"
+#include "settings/text/ini_document.h"
+#include "stores/preset_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4 * PRESET_CHUNK_BYTES) return 0;

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "dproc_internal.h"
-#include "inisettings/ini_document.h"
-#include "inisettings/oemdev_keys.h"
-#include "inisettings/settings_sections.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/oemdev_keys.h"
+#include "settings/text/settings_sections.h"
 #include "win/kernel.h"
 #include "win/memory.h"
 

@@ -8,7 +8,7 @@ HMODULE DDProcModule() { return nullptr; }
 
 // The pages and the device probes are left out too: no control is on My Tab, and no printer has a
 // device address.
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "startup/standins.h"
 BOOL IsMyTabItemAvailable(int, const void*) { return FALSE; }
 BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
@@ -21,9 +21,9 @@ LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, C
 // Nor the paper sources, the page frame or the web service's popups: no paper profile is chosen, no tip
 // is shown, no page stores user settings and no popup opens.
 #include "constraints/constraint_internal.h"
-#include "devcom/user_store.h"
+#include "device/user_store.h"
 #include "framework/popups.h"
-#include "pages/page_frame.h"
+#include "pages/document/page_frame.h"
 BOOL IsPaperProfileMismatch(const OEMDEV*, const OemPaperProfile*) { return FALSE; }
 BOOL IsCustomPaperProfileUsed(const OEMDEV*) { return FALSE; }
 BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
@@ -36,5 +36,5 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALS
 INT_PTR CALLBACK DefaultPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // Nor the colour adjust dialog: its option rows keep their own texts.
-#include "color/color_dialogs.h"
+#include "dialogs/colour/color_dialogs.h"
 void LoadColorAdjustOptionTexts(ZpdFile*) {}

@@ -123,3 +123,35 @@ TEST_F(Profile, EncodingsAndTheWindowsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writing: a key is set, changed and deleted, a section deleted, and a missing file made; what other
+// sections and keys hold stays, and the file reads back through the readers.
+TEST_F(Profile, WritingKeysAndSections) {
+  const char16_t* file = u"C:\\written.ini";
+  const struct {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+  } steps[] = {
+      {u"Printer", u"FormCount", u"2"},        {u"Printer", u"Form1", u"C:\\forms\\\u65e5.zfo"},
+      {u"Other", u"Kept", u"yes"},             {u"printer", u"FORMCOUNT", u"3"},
+      {u"Printer", u"Form1", nullptr},         {u"Other", nullptr, nullptr},
+      {u"Missing", u"Nothing", nullptr},
+  };
+  for (const auto& s : steps) ASSERT_TRUE(WritePrivateProfileStringW(s.section, s.key, s.value, file));
+  EXPECT_EQ(Read(u"Printer", u"FormCount", u"", file), u"3");
+  EXPECT_EQ(Read(u"Printer", u"Form1", u"none", file), u"none");
+  EXPECT_EQ(Read(u"Other", u"Kept", u"none", file), u"none");
+  DWORD n = 0;
+  EXPECT_EQ(Read(nullptr, nullptr, u"", file, 260, &n), std::u16string(u"Printer\0", 8));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Printer", u"Form1", u"C:\\forms\\\u65e5.zfo", file));
+  EXPECT_EQ(Read(u"Printer", u"Form1", u"", file), u"C:\\forms\\\u65e5.zfo");
+  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"Key", u"v", file));
+  WCHAR windows[MAX_PATH] = {};
+  EXPECT_EQ(GetWindowsDirectoryW(windows, MAX_PATH), 10u);
+  EXPECT_EQ(std::u16string(windows), u"C:\\Windows");
+}
+
+}  // namespace

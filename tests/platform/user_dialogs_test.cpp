@@ -244,6 +244,33 @@ TEST(ModalDialogs, NobodyToAnswerMeansCancelled) {
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Stubborn, 0), IDCANCEL);
 }
 
+// A host that answers whatever its work opens: the queued answers first, then every other dialog, until
+// it stops (or the answers are cleared).
+TEST(ModalDialogs, OtherDialogsAnswerEveryDialogTheQueueLeaves) {
+  automation::ClearAnswers();
+  const Aligned t(Template(false).Dialog(WS_POPUP | WS_CAPTION, 0, 0, 100, 50, u"Any")
+                      .Item(WS_TABSTOP, 5, 5, 40, 14, IDOK, 0x80, u"OK").Bytes());
+  std::vector<std::string> seen;
+  automation::AnswerOtherDialogs([&](HWND dlg) {
+    seen.push_back("other");
+    EndDialog(dlg, 7);
+  });
+  automation::AnswerNextDialog([&](HWND dlg) {
+    seen.push_back("queued");
+    EndDialog(dlg, 5);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Stubborn, 0), 5);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Stubborn, 0), 7);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Stubborn, 0), 7);
+  EXPECT_EQ(seen, (std::vector<std::string>{"queued", "other", "other"}));
+  automation::AnswerOtherDialogs(nullptr);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Stubborn, 0), IDCANCEL);
+  automation::AnswerOtherDialogs([&](HWND) { seen.push_back("after clearing"); });
+  automation::ClearAnswers();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), nullptr, Stubborn, 0), IDCANCEL);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(DialogKeyboard, TabOrderDefaultButtonEnterAndEscape) {
   const Aligned t(Template(false).Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, u"Keys")
                       .Item(WS_TABSTOP | ES_AUTOHSCROLL, 5, 5, 50, 12, 10, 0x81, u"")

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "run_program.h"
 #include "test_root.h"
@@ -61,6 +62,32 @@ Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int
     r.pages.push_back(file.string());
   }
   return r;
+}
+
+RgbPage ReadPpmPage(const std::string& path) {
+  RgbPage page;
+  std::ifstream in(path, std::ios::binary);
+  // The header: magic, width, height, maximum, with comment lines between.
+  auto token = [&in]() {
+    std::string t;
+    while (in >> t && t[0] == '#') std::getline(in, t);
+    return t;
+  };
+  const std::string magic = token();
+  const int width = std::atoi(token().c_str()), height = std::atoi(token().c_str());
+  token();
+  in.get();
+  if (magic != "P6" || width <= 0 || height <= 0) return page;
+  page.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  in.read(reinterpret_cast<char*>(page.pixels.data()), static_cast<std::streamsize>(page.pixels.size()));
+  if (!in) page.pixels.clear();
+  else page.width = width, page.height = height;
+  return page;
+}
+
+int RgbPage::Dark(int x, int y) const {
+  const unsigned char* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+  return std::min({p[0], p[1], p[2]});
 }
 
 }  // namespace zt

@@ -33,4 +33,14 @@ bool ToolAbsent(const std::string& what);
 Rendered RenderSpoolFile(const std::string& path, const std::string& outDir, int dpi = 50,
                          const std::string& device = "pnggray");
 
+// A page the "ppmraw" device wrote: its size and its RGB bytes, rows top first (no pixels when the file
+// is no such page).
+struct RgbPage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  // The grey of pixel (x, y) as the page's darkest channel.
+  int Dark(int x, int y) const;
+};
+RgbPage ReadPpmPage(const std::string& path);
+
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include "test_root.h"
 
+#include "run_program.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,30 @@ std::string DriverFolderWith(std::initializer_list<std::string> standIns) {
   }
   for (const std::string& file : standIns)
     fs::copy_file(file, fs::path(folder) / fs::path(file).filename(), fs::copy_options::overwrite_existing);
+  return folder;
+}
+
+std::string DriverFolderWithFeatures(const std::vector<std::pair<std::string, std::string>>& lines, std::string* error) {
+  namespace fs = std::filesystem;
+  const std::string folder = DriverFolderWith({});
+  const fs::path data = fs::path(ScratchDir("data"));
+  fs::copy(fs::path(SourceDir()) / "data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path features = data / "model" / "features.zpds";
+  std::string text = ReadWholeFile(features);
+  for (const auto& [from, to] : lines) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) {
+      *error = "no line \"" + from + "\" in " + features.string();
+      return {};
+    }
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(features, std::ios::binary | std::ios::trunc) << text;
+  const ProgramRun run = RunProgram({BinDir() + "/zpdc", "-o", folder + "/ZELTOR_D.ZPD", (data / "zeltor_d.zpds").string()});
+  if (run.exitCode != 0) {
+    *error = run.output;
+    return {};
+  }
   return folder;
 }
 

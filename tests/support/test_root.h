@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zt {
 
@@ -38,6 +40,10 @@ std::string ScratchDir(const std::string& name);
 // A scratch driver folder holding the build's libraries and model files, with each of the given
 // stand-in libraries copied over the build's file of its name.
 std::string DriverFolderWith(std::initializer_list<std::string> standIns);
+// A scratch driver folder as DriverFolderWith({}) makes it, whose default model data is compiled from
+// the project's data with each line of its features file (data/model/features.zpds) replaced: a
+// variant of the model. Empty with a message in `error` when a line is missing or the compiler fails.
+std::string DriverFolderWithFeatures(const std::vector<std::pair<std::string, std::string>>& lines, std::string* error);
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 

@@ -447,6 +447,18 @@ TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
       {"zpdinfo", {}, 2, "no data file given"},
       {"zprint", {"--bogus"}, 2, "unknown argument --bogus"},
       {"zprint", {"--script"}, 2, "--script needs a value"},
+      {"zui", {"docprops", kPrinter, "--context", "x=Help"}, 2, "--context x=Help: give ID or ID=COMMAND"},
+      {"zui", {"docprops", kPrinter, "--context", "1000="}, 2, "give the menu command's text after ID="},
+      {"zui", {"sheet", kPrinter, "--pages", "161", "--procs", "NoSuchProc"}, 1,
+       "the printer's ZELTOR_U.DLL has no page procedure NoSuchProc"},
+      {"zprint", {"--step", "fly 3"}, 2, "--step \"fly 3\": no such step \"fly\""},
+      {"zprint", {"--step", "dump now"}, 2, "dump takes no value"},
+      {"zprint", {"--answer", "maybe"}, 2, "--answer maybe: give yes, no, ok, cancel, retry, abort or ignore"},
+      {"zprint", {"--steps", "no-such-steps"}, 2, "cannot read no-such-steps"},
+      {"zprint", {"--step"}, 2, "--step needs a value"},
+      {"zprint", {"--printer", "No Such Printer"}, 1, "--printer No Such Printer: no such printer"},
+      {"zdevice", {"--address", "127.0.0.1"}, 2, "unknown command --address"},
+      {"zdevice", {"stop", "--port", "5000"}, 2, "--port is for start only"},
   };
   for (const auto& c : cases) {
     const auto run = Run(c.args, c.program);

@@ -2,7 +2,8 @@
 // (once per machine root) with its own folder as the driver folder, prints the document through a
 // printer DC into the spooler's file (or, with --to-file, into that file of the machine root through
 // the document's output name), copies the job to --output when asked, and reports the pages printed,
-// the bytes spooled and the job name the PJL header carries.
+// the bytes spooled and the job name the PJL header carries. The popups the job opens run the steps
+// given for them (popup_answers.cpp).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "popup_answers.h"
 #include "script.h"
 #include "utf8_text.h"
 #include "win/codepage.h"
@@ -28,7 +30,9 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
+constexpr char16_t kOwnPrinter[] = u"ZELTOR TL8810";
+// The printer printed through: zprint's own, or the installed one --printer names (zdevice's).
+const char16_t* kPrinter = kOwnPrinter;
 constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 constexpr char16_t kPort[] = u"LPT1:";
 
@@ -65,6 +69,7 @@ std::string PjlJobName(const std::string& bytes) {
 
 void Usage(std::ostream& out = std::cout) {
   out << "usage: zprint [--script FILE | --emf FILE...] [--devmode FILE] [--output FILE] [--to-file WINDOWS-PATH]\n"
+               "              [--printer NAME] [--step STEP...] [--steps FILE] [--answer WORD]\n"
                "  prints the built-in three-page demo document, or the script's document\n"
                "  (lines: \"name <text>\", \"page\", \"# comment\", and after a page the drawing lines\n"
                "  \"pen WIDTH #RRGGBB|none\", \"brush #RRGGBB|none\", \"hatch STYLE #RRGGBB\", \"line X1 Y1 X2 Y2\",\n"
@@ -73,7 +78,10 @@ void Usage(std::ostream& out = std::cout) {
                "  --emf prints each metafile as one page, its frame on the whole physical page.\n"
                "  --to-file prints into that file of the machine root (e.g. C:\\out\\demo.prn) instead of\n"
                "  the spool folder.\n"
-               "  --devmode prints with the DEVMODE of that file (as zui docprops --save writes it).\n";
+               "  --devmode prints with the DEVMODE of that file (as zui docprops --save writes it).\n"
+               "  --printer prints through that installed printer of this driver folder (such as the one\n"
+               "  zdevice start installs) instead of zprint's own \"ZELTOR TL8810\".\n";
+  zprint::PopupUsage(out);
 }
 
 // Printers installed by an earlier zprint sit on the port "FILE:", which prints only to a file the
@@ -215,12 +223,18 @@ bool ReadWindowsFile(const std::u16string& path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scriptPath, outputPath, toFile, devModePath;
+  std::string scriptPath, outputPath, toFile, devModePath, printerName;
   std::vector<std::string> metafiles;
+  std::vector<zui::Step> popupSteps;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (const int popup = zprint::TakePopupOption(argc, argv, i, popupSteps)) {
+      if (popup == 1) continue;
+      Usage(std::cerr);
+      return 2;
+    }
     const bool takesValue = arg == "--emf" || arg == "--script" || arg == "--output" || arg == "--to-file" ||
-                            arg == "--devmode";
+                            arg == "--devmode" || arg == "--printer";
     if (takesValue && (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)) {
       std::cerr << "zprint: " << arg << (arg == "--emf" ? " needs at least one file\n" : " needs a value\n");
       Usage(std::cerr);
@@ -233,6 +247,8 @@ int main(int argc, char** argv) {
       (arg == "--script" ? scriptPath : arg == "--output" ? outputPath : toFile) = argv[++i];
     } else if (arg == "--devmode") {
       devModePath = argv[++i];
+    } else if (arg == "--printer") {
+      printerName = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -284,17 +300,23 @@ int main(int argc, char** argv) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return Fail("cannot find the driver folder");
   const std::u16string folder = Wide(self.parent_path().string());
-  if (!PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), kPort, nullptr)) {
-    if (GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) return Fail("cannot install the printer");
+  const std::u16string named = Wide(printerName);
+  if (!printerName.empty()) kPrinter = named.c_str();
+  if (!printerName.empty() || !PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), kPort, nullptr)) {
+    if (printerName.empty() && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) return Fail("cannot install the printer");
     // An installed printer is reused only with this driver folder: its libraries are what we run.
     const std::string installed = InstalledFolder();
+    if (!printerName.empty() && installed.empty()) {
+      std::cerr << "zprint: --printer " << printerName << ": no such printer of this driver in this machine root\n";
+      return 1;
+    }
     if (installed != self.parent_path().string()) {
       std::cerr << "zprint: printer \"" << Narrow(kPrinter) << "\" of this machine root points at the driver folder "
                 << (installed.empty() ? "(unreadable)" : installed) << ", not at this one ("
                 << self.parent_path().string() << "): not used; use another ZELTOR_ROOT or remove the printer\n";
       return 1;
     }
-    if (!UsePrintPort()) return Fail("cannot install the printer");
+    if (printerName.empty() && !UsePrintPort()) return Fail("cannot install the printer");
   }
 
   // A metafile's page prints on its own paper, so that it lines up with the page it came from.
@@ -316,9 +338,19 @@ int main(int argc, char** argv) {
     dm->dmFields |= DM_ORIENTATION;
   }
   PlatSetDebugOutputSink(KeepDriverReason);
+  // From here the driver may ask the person printing: the steps answer it.
+  zui::Runner popups(popupSteps, false);
+  popups.WatchPopups();
+  auto failJob = [&](const std::string& what) {
+    popups.EndPopups();
+    const std::string reason = zprint::CancelledPopupReason(popups);
+    if (reason.empty()) return Fail(what);
+    std::cerr << "zprint: " << reason << "\n";
+    return 1;
+  };
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr,
                      devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()));
-  if (!dc) return Fail("cannot create the printer DC");
+  if (!dc) return failJob("cannot create the printer DC");
   const std::u16string name = Wide(doc.name);
   DOCINFOW info{};
   info.cbSize = sizeof info;
@@ -328,7 +360,7 @@ int main(int argc, char** argv) {
   const int job = StartDocW(dc, &info);
   if (job <= 0) {
     DeleteDC(dc);
-    return Fail("StartDoc failed");
+    return failJob("StartDoc failed");
   }
   int pages = 0;
   bool ok = true;
@@ -355,7 +387,7 @@ int main(int argc, char** argv) {
     if (ok) ++pages;
   }
   if (!ok) {
-    Fail("page " + std::to_string(pages + 1) + " failed");
+    failJob("page " + std::to_string(pages + 1) + " failed");
     AbortDoc(dc);
     DeleteDC(dc);
     return 1;
@@ -365,8 +397,9 @@ int main(int argc, char** argv) {
   DeleteDC(dc);
   if (!ended) {
     SetLastError(endError);
-    return Fail("EndDoc failed: the job is incomplete and was not printed");
+    return failJob("EndDoc failed: the job is incomplete and was not printed");
   }
+  const bool answered = popups.EndPopups();
 
   std::string data, spoolPath = toFile;
   if (!toFile.empty()) {
@@ -399,5 +432,5 @@ int main(int argc, char** argv) {
     std::cerr << "zprint: the job was printed without the records named above\n";
     return 1;
   }
-  return 0;
+  return answered ? 0 : 1;
 }

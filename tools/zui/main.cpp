@@ -2,8 +2,9 @@
 // template as a modeless dialog (its procedure only accepts WM_INITDIALOG), lists each control with its
 // id, class, text and rectangle in dialog client pixels, and saves the dialog with its controls as a PNG
 // picture; `list` names the library's dialog templates; `sheet`, `docprops` and `printerprops` open and
-// drive property sheets; `gallery` saves every page and popup of a printer's sheets; `preview` saves
-// the preview pane's picture for given settings.
+// drive property sheets (the steps, shared with zprint, are tools/common/steps.cpp); `gallery` saves
+// every page and popup of a printer's sheets; `preview` saves the preview pane's picture for given
+// settings.
 #include <cstdio>
 #include <iostream>
 #include <string>

@@ -3,6 +3,9 @@
 #include "sheets.h"
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <iostream>
 #include <vector>
 
@@ -25,11 +28,18 @@ using ztool::Wide;
 
 INT_PTR CALLBACK Accept(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
+// A whole file of the host's own file system; empty when it cannot be read.
+std::string HostFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 struct Options {
   std::string module, printer;
   std::vector<std::string> pages, procs;
   std::vector<Step> steps;
   std::string save;  // docprops: where the DEVMODE that OK returned is written
+  std::string devmode;  // docprops: the DEVMODE an application opens the sheet with
 };
 
 int RunLibrarySheet(HMODULE lib, const Options& o) {
@@ -78,7 +88,83 @@ int RunLibrarySheet(HMODULE lib, const Options& o) {
   return ok ? 0 : 1;
 }
 
-int RunPrinterSheet(const Options& o, bool document) {
+// The sheet session the printer's own pages were made with: the page record a page keeps as its
+// parameter carries it as its lParam, as the user-interface core's pages get it.
+LPARAM SheetSession(HWND sheet) {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0));
+    const auto* record = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+    if (record && record->lParam) return record->lParam;
+  }
+  return 0;
+}
+
+int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare = {});
+
+// sheet with a printer: the pages (templates of the printer's template library, procedures of its
+// procedure library) open on the printer's document sheet, after its own pages, the first shown.
+int RunSessionSheet(const Options& o) {
+  HANDLE h = OpenNamedPrinter(o.printer, false);
+  if (!h) return 1;
+  const std::u16string folder = DriverFolder(h);
+  ClosePrinter(h);
+  HMODULE templates = LoadLibraryW((folder + Wide(o.module.empty() ? "ZELTOR_S.DLL" : o.module)).c_str());
+  HMODULE procs = LoadLibraryW((folder + u"ZELTOR_U.DLL").c_str());
+  const auto done = [&](int status) {
+    if (procs) FreeLibrary(procs);
+    if (templates) FreeLibrary(templates);
+    return status;
+  };
+  if (!templates || !procs) {
+    std::cerr << "zui: cannot load the printer's " << (templates ? "ZELTOR_U.DLL" : "template library") << " from "
+              << Narrow(folder) << "\n";
+    return done(1);
+  }
+  std::vector<DLGPROC> pageProcs;
+  for (size_t i = 0; i < o.pages.size(); ++i) {
+    const std::string name = i < o.procs.size() ? o.procs[i] : "";
+    auto proc = reinterpret_cast<DLGPROC>(name.empty() ? nullptr : GetProcAddress(procs, name.c_str()));
+    if (!proc) {
+      std::cerr << "zui: " << (name.empty() ? "page " + o.pages[i] + " needs a procedure (--procs)"
+                                            : "the printer's ZELTOR_U.DLL has no page procedure " + name)
+                << "\n";
+      return done(1);
+    }
+    pageProcs.push_back(proc);
+  }
+  std::vector<std::u16string> names(o.pages.size());
+  bool added = true;
+  const auto addPages = [&](HWND sheet) {
+    const LPARAM session = SheetSession(sheet);
+    if (!session) {
+      std::cerr << "zui: the printer's sheet has no session to open the pages on\n";
+      return added = false;
+    }
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int first = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (size_t i = 0; i < o.pages.size() && added; ++i) {
+      PROPSHEETPAGEW p{};
+      p.dwSize = sizeof p;
+      p.hInstance = templates;
+      int id = 0;
+      names[i] = Wide(o.pages[i]);
+      p.pszTemplate = ParseId(o.pages[i], id) ? MAKEINTRESOURCEW(id) : names[i].c_str();
+      p.pfnDlgProc = pageProcs[i];
+      p.lParam = session;
+      HPROPSHEETPAGE page = CreatePropertySheetPageW(&p);
+      added = page && SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(page));
+      if (!added) std::cerr << "zui: the printer's sheet did not take page " << o.pages[i] << "\n";
+    }
+    if (added) SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(first), 0);
+    return added;
+  };
+  const int status = RunPrinterSheet(o, true, addPages);
+  return done(added ? status : 1);
+}
+
+int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HWND)>& prepare) {
   HANDLE h = OpenNamedPrinter(o.printer, !document);
   if (!h) return 1;
   // A driver may open its sheets without a library it lacks, with less on them: say so.
@@ -89,6 +175,10 @@ int RunPrinterSheet(const Options& o, bool document) {
   std::string closedBy;
   automation::AnswerNextDialog([&](HWND sheet) {
     shown = true;
+    if (prepare && !prepare(sheet)) {
+      driven = false;
+      return;
+    }
     Runner runner(o.steps, true);
     driven = runner.RunSheet(sheet);
     closedBy = runner.closedBy();
@@ -103,9 +193,15 @@ int RunPrinterSheet(const Options& o, bool document) {
       status = 1;
     } else {
       std::vector<BYTE> out(static_cast<size_t>(size));
+      std::vector<BYTE> in;
+      if (!o.devmode.empty()) {
+        const std::string bytes = HostFile(o.devmode);
+        in.assign(bytes.begin(), bytes.end());
+      }
       SetLastError(0);
-      const LONG r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                         DM_OUT_BUFFER | DM_PROMPT);
+      const LONG r = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                         in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()),
+                                         DM_OUT_BUFFER | DM_PROMPT | (in.empty() ? 0 : DM_IN_BUFFER));
       if (r < 0) {
         std::cerr << "zui: the document properties did not open (" << DriverFailure(h, GetLastError()) << ")\n";
         status = 1;
@@ -219,7 +315,6 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return SheetUsage(std::cout), 0;
     if (a.rfind("--", 0) != 0) {
-      if (command == "sheet") return Bad("unexpected argument " + a + " (sheet takes no printer)");
       if (!o.printer.empty()) return Bad("unexpected argument " + a + " (one printer only)");
       o.printer = a;
       continue;
@@ -240,6 +335,10 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
     else if (a == "--save") {
       if (command != "docprops") return Bad("--save is for docprops only");
       o.save = v;
+    } else if (a == "--devmode") {
+      if (command != "docprops") return Bad("--devmode is for docprops only");
+      if (HostFile(v).size() < sizeof(DEVMODEW)) return Bad("--devmode " + v + ": no DEVMODE in that file");
+      o.devmode = v;
     } else if (a == "--script") {
       if (!ReadScript(v, o.steps, why)) return Bad(why);
     } else if (!step) {
@@ -253,8 +352,12 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
         return s.kind == "press" && s.value == "ok";
       }))
     return Bad("--save " + o.save + " needs --press ok: only OK gives the settings back");
+  if (command == "sheet" && !o.printer.empty()) {
+    if (o.pages.empty()) return Bad("sheet needs --pages");
+    return RunSessionSheet(o);
+  }
   if (command == "sheet") {
-    if (o.module.empty() || o.pages.empty()) return Bad("sheet needs --module and --pages");
+    if (o.module.empty() || o.pages.empty()) return Bad("sheet needs --module and --pages (or a printer)");
     HMODULE lib = load(o.module);
     if (!lib) {
       std::cerr << "zui: cannot load " << o.module << " (" << ztool::ErrorText(GetLastError()) << ")\n";
@@ -269,16 +372,20 @@ int SheetCommand(int argc, char** argv, HMODULE (*load)(const std::string&)) {
 
 void SheetUsage(std::ostream& out) {
   out << "usage: zui sheet --module FILE --pages ID[,ID...] [--procs NAME[,NAME...]] [STEP...]\n"
-         "       zui docprops PRINTER [STEP...] [--save FILE]\n"
+         "       zui sheet PRINTER --pages ID[,ID...] --procs NAME[,NAME...] [--module FILE] [STEP...]\n"
+         "       zui docprops PRINTER [STEP...] [--devmode FILE] [--save FILE]\n"
          "       zui printerprops PRINTER [STEP...]\n"
          "  sheet opens a property sheet of the library's page templates (each page's procedure is the\n"
          "  library's export of that name, with a page parameter of 0, or one that accepts everything);\n"
+         "  with a PRINTER the pages (templates of the printer's ZELTOR_S.DLL or --module, procedures of\n"
+         "  its ZELTOR_U.DLL) open on the printer's document sheet, on its session, the first one shown;\n"
          "  docprops and printerprops open the installed printer's document and printer properties\n"
          "  through its driver.\n";
   StepsUsage(out);
   out << "  A sheet the steps leave open is listed (tabs and the page's controls) and cancelled; --press\n"
-         "  apply presses Apply and keeps it open. docprops --save writes the DEVMODE that OK returned to\n"
-         "  FILE (zprint --devmode prints with it). Exit codes: 0 done, 1 failed, 2 bad usage.\n";
+         "  apply presses Apply and keeps it open. docprops --devmode opens the sheet on FILE's DEVMODE, as\n"
+         "  an application hands its own; --save writes the DEVMODE that OK returned to FILE (zprint\n"
+         "  --devmode prints with it). Exit codes: 0 done, 1 failed, 2 bad usage.\n";
 }
 
 }  // namespace zui

@@ -685,9 +685,9 @@ const Rule kRules[] = {
     {3463, nullptr, 0, {}, PerPageFeedIcon},
     // Quality, colour and copy protect.
     {1119, nullptr, 0, {}, ColorDetailIcon},
-    {1297, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {253}},
+    {1297, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {253}},
     {3105, nullptr, 0, {}, OverlaySwitchIcon},
-    {2260, [](const Ctx& c) { return IsExcelProcess() && c.w && c.w->bExcelJobCtrl == 1; }, 0, {41}},
+    {2260, [](const Ctx& c) { return IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {41}},
     {2220, [](const Ctx& c) { return HasTwoColorMode(c.m) && c.o->nColorMode != 2; }, 0, {250}},
     {2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
     {2544, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},

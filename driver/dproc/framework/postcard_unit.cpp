@@ -3,7 +3,7 @@
 // checks that follow.
 #include "framework/postcard_unit.h"
 
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 
 #include <cstring>
 

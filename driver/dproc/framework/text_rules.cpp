@@ -404,7 +404,10 @@ void LoadTextBoxRules(ZpdFile* file, const ModelData* model) {
     FreeTextBoxRules();
     if (!file) return;
     for (TextBoxRuleRow* row = g_rules; row->szKey[0]; ++row) {
-        const DWORD entry = ZpdFindRecord(file, row->szKey);
+        DWORD entry = ZpdFindRecord(file, row->szKey);
+        // The copy-security colour dialog edits the copy-protect density: without a rule of its own
+        // it takes the model's range of that setting.
+        if (!entry && row->nControlId == 3216) entry = ZpdFindRecord(file, "CPE_CP_Density");
         ZpdKeyEntry key;
         if (!entry || !ZpdReadKeyEntry(file, entry, &key)) continue;
         row->pRule = ReadRule(file, entry + 64);

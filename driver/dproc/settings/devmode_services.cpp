@@ -295,6 +295,8 @@ BOOL MergeBindingByDuplex4(OEMDEV* o, LONG d) {
 void UpdateCmnDModeArea(const ModelData* model, DEVMODEW* dm, OEMDEV* o, const DEVMODEEXT* ext, BOOL flag,
                         LPCWSTR printerName) {
     if (!dm || !o) return;
+    // The standard fields never carry a value the model does not offer.
+    BringToModelValues(model, o);
     if (printerName) CopyWide(dm->dmDeviceName, printerName, CCHDEVICENAME);
     const LONG index = FindOfferedPaperIndex(model, o, ext, nullptr, o->nPaperSize);
     dm->dmOrientation = o->nOrientation;

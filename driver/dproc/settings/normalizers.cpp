@@ -5,7 +5,7 @@
 
 #include "dproc_internal.h"
 #include "model_data.h"
-#include "pages/page_neighbours.h"
+#include "framework/page_neighbours.h"
 #include "sheet_session.h"
 
 namespace {
@@ -125,7 +125,8 @@ BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV*
     OEMDEV saved;
     std::memcpy(&saved, own, sizeof saved);
     if (other) std::memcpy(own, buffer, sizeof(OEMDEV));
-    BOOL changed = ResetSessionLayout(pageParam);
+    BOOL changed = BringToModelValues(model, own);
+    changed |= ResetSessionLayout(pageParam);
     changed |= ResetSessionDuplex(pageParam);
     changed |= NormalizeSessionBinding(model, pageParam);
     changed |= NormalizePageLayout(own);

@@ -433,6 +433,16 @@ LONG ReadExcelJobCtrl(const ModelData* model, HANDLE h) {
     return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? static_cast<LONG>(value) : fallback;
 }
 
+LONG GetSheetExcelJobCtrl(const BYTE* workArea) {
+    LONG value = 0;
+    if (workArea) std::memcpy(&value, workArea + PAGE_CONTEXT_EXCEL_JOB_CTRL, sizeof value);
+    return value;
+}
+
+void SetSheetExcelJobCtrl(BYTE* workArea, LONG value) {
+    if (workArea) std::memcpy(workArea + PAGE_CONTEXT_EXCEL_JOB_CTRL, &value, sizeof value);
+}
+
 BOOL WriteExcelJobCtrl(HANDLE h, DWORD value) {
     WCHAR path[1024];
     if (!ExcelJobCtrlKey(h, path)) return FALSE;

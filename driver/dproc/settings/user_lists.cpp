@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device_options.h"
-#include "devcom/popup_context.h"
+#include "framework/popup_context.h"
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "proc_state.h"

@@ -4,7 +4,7 @@
 #include "startup/standins.h"
 
 #include "dproc_internal.h"
-#include "pages/page_neighbours.h"
+#include "framework/page_neighbours.h"
 #include "startup/startup.h"
 
 __attribute__((weak)) void LoadTabTooltipTexts(ZpdFile*) {}

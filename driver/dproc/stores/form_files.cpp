@@ -11,6 +11,7 @@
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/memory.h"
 #include "win/strings.h"
 #include "win/user.h"
@@ -76,6 +77,56 @@ bool ReadText(HKEY key, const WCHAR* name, WCHAR (&out)[N], DWORD bytes) {
 bool WriteText(HKEY key, const WCHAR* name, const WCHAR* text) {
     const DWORD bytes = static_cast<DWORD>((lstrlenW(text) + 1) * sizeof(WCHAR));
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
+}
+
+// The form list's store: the user's key, or on Windows NT 4.0 the printer's section of "QZFORM.INI"
+// in the Windows folder (numbers kept as decimal text there).
+bool OpenFormStore(FormList* list, LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName) {
+    if (GetOSVersionKind() != 0) return (list->hKey = CreateUserKey(vendor, printerName, driverName)) != nullptr;
+    WCHAR folder[kPathUnits] = {};
+    const UINT n = GetWindowsDirectoryW(folder, kPathUnits);
+    if (!n || n >= kPathUnits || !printerName) return false;
+    const bool slash = folder[n - 1] == u'\\';
+    if (wnsprintfW(list->szIniPath, kPathUnits, slash ? u"%sQZFORM.INI" : u"%s\\QZFORM.INI", folder) <= 0) return false;
+    if (WideLength(printerName, kPathUnits) >= kPathUnits) return false;
+    lstrcpynW(list->szSection, printerName, kPathUnits);
+    list->bIni = 1;
+    return true;
+}
+
+bool StoreReadNumber(const FormList* list, const WCHAR* name, DWORD* value) {
+    if (!list->bIni) return ReadDword(list->hKey, name, value);
+    WCHAR text[32] = {};
+    if (!GetPrivateProfileStringW(list->szSection, name, u"", text, 32, list->szIniPath) || !text[0]) return false;
+    *value = GetPrivateProfileIntW(list->szSection, name, 0, list->szIniPath);
+    return true;
+}
+
+template <size_t N>
+bool StoreReadText(const FormList* list, const WCHAR* name, WCHAR (&out)[N], DWORD bytes) {
+    if (!list->bIni) return ReadText(list->hKey, name, out, bytes);
+    std::memset(out, 0, sizeof out);
+    const DWORD units = bytes / sizeof(WCHAR) < N ? bytes / sizeof(WCHAR) : static_cast<DWORD>(N);
+    GetPrivateProfileStringW(list->szSection, name, u"", out, units < kPathUnits ? units : kPathUnits, list->szIniPath);
+    return out[0] != 0;
+}
+
+bool StoreWriteText(FormList* list, const WCHAR* name, const WCHAR* text) {
+    if (!list->bIni) return WriteText(list->hKey, name, text);
+    return WritePrivateProfileStringW(list->szSection, name, text, list->szIniPath) != FALSE;
+}
+
+bool StoreWriteNumber(FormList* list, const WCHAR* name, DWORD value) {
+    if (!list->bIni) return WriteDword(list->hKey, name, value);
+    WCHAR text[16];
+    wsprintfW(text, u"%u", value);
+    WritePrivateProfileStringW(list->szSection, name, nullptr, list->szIniPath);
+    return WritePrivateProfileStringW(list->szSection, name, text, list->szIniPath) != FALSE;
+}
+
+void StoreDelete(FormList* list, const WCHAR* name) {
+    if (list->bIni) WritePrivateProfileStringW(list->szSection, name, nullptr, list->szIniPath);
+    else RegDeleteValueW(list->hKey, name);
 }
 
 bool IsUncPath(const WCHAR* p) { return p[0] == u'\\' && p[1] == u'\\'; }
@@ -193,17 +244,16 @@ BOOL RemoveFormListEntry(FormList* list, FormListEntry* entry) {
 FormList* OpenFormList(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName) {
     auto* list = static_cast<FormList*>(LocalAlloc(LPTR, sizeof(FormList)));
     if (!list) return nullptr;
-    list->hKey = CreateUserKey(vendor, printerName, driverName);
-    if (!list->hKey) {
+    if (!OpenFormStore(list, vendor, printerName, driverName)) {
         LocalFree(list);
         return nullptr;
     }
     DWORD count = 0;
-    if (!ReadDword(list->hKey, u"FormCount", &count) || count > kCountMax) count = 0;
+    if (!StoreReadNumber(list, u"FormCount", &count) || count > kCountMax) count = 0;
     for (DWORD n = 1; n <= count; ++n) {
         WCHAR name[32], path[kFormValueBytes / sizeof(WCHAR) + 1];
         FormValueName(name, n);
-        if (!ReadText(list->hKey, name, path, kFormValueBytes)) continue;
+        if (!StoreReadText(list, name, path, list->bIni ? kPathUnits * sizeof(WCHAR) : kFormValueBytes)) continue;
         // Shared-folder entries come back only through the folder scan.
         if (!path[0] || IsUncPath(path)) continue;
         AddFormListEntry(list, path);
@@ -212,29 +262,29 @@ FormList* OpenFormList(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName) 
 }
 
 BOOL SaveFormList(FormList* list) {
-    if (!list || !list->hKey) return FALSE;
+    if (!list || (!list->hKey && !list->bIni)) return FALSE;
     DWORD old = 0;
-    if (!ReadDword(list->hKey, u"FormCount", &old) || old > kCountMax) old = 0;
+    if (!StoreReadNumber(list, u"FormCount", &old) || old > kCountMax) old = 0;
     DWORD n = 0;
     bool sharedOk = true;
     for (const FormListEntry* e = list->pSharedFirst; e && sharedOk; e = e->pNext) {
         WCHAR name[32];
         FormValueName(name, n + 1);
-        if (WriteText(list->hKey, name, e->pszPath)) ++n;
+        if (StoreWriteText(list, name, e->pszPath)) ++n;
         else sharedOk = false;
     }
     // The count of shared entries actually written keeps the registered entries' positions right.
-    if (!WriteDword(list->hKey, u"SharedFormCount", n)) return FALSE;
+    if (!StoreWriteNumber(list, u"SharedFormCount", n)) return FALSE;
     for (const FormListEntry* e = list->pFirst; e; e = e->pNext) {
         WCHAR name[32];
         FormValueName(name, ++n);
-        if (!WriteText(list->hKey, name, e->pszPath)) return FALSE;
+        if (!StoreWriteText(list, name, e->pszPath)) return FALSE;
     }
-    if (!WriteDword(list->hKey, u"FormCount", n)) return FALSE;
+    if (!StoreWriteNumber(list, u"FormCount", n)) return FALSE;
     for (DWORD k = n + 1; k <= old; ++k) {
         WCHAR name[32];
         FormValueName(name, k);
-        RegDeleteValueW(list->hKey, name);
+        StoreDelete(list, name);
     }
     return sharedOk ? TRUE : FALSE;
 }
@@ -426,16 +476,16 @@ void CloseDevOverlayList(DevOverlayList* list) {
 namespace {
 
 // The path of "Form<pos + 1>" of the user's list; false when it cannot be read.
-bool StoredFormPath(HKEY key, LONG pos, WCHAR (&path)[kPathUnits + 1]) {
+bool StoredFormPath(const FormList* store, LONG pos, WCHAR (&path)[kPathUnits + 1]) {
     if (pos < 0) return false;
     WCHAR name[32];
     FormValueName(name, static_cast<DWORD>(pos) + 1);
-    return ReadText(key, name, path, kPathUnits * sizeof(WCHAR));
+    return StoreReadText(store, name, path, kPathUnits * sizeof(WCHAR));
 }
 
-bool FormPasses(HKEY key, LONG pos, const DEVOPTION* dev) {
+bool FormPasses(const FormList* store, LONG pos, const DEVOPTION* dev) {
     WCHAR path[kPathUnits + 1];
-    if (!StoredFormPath(key, pos, path)) return false;
+    if (!StoredFormPath(store, pos, path)) return false;
     if (!dev->nOverlayShared) return true;
     WCHAR sharedFolder[kPathUnits + 1] = {};
     std::memcpy(sharedFolder, dev->szOverlaySharedPath, sizeof dev->szOverlaySharedPath);
@@ -465,20 +515,20 @@ LONG WINAPI CheckFormFile(HANDLE printer, OEMDEV* o, DEVOPTION* dev) {
     if (!prints) return 1;
     WCHAR printerName[MAX_PATH], driver[MAX_PATH];
     if (!printer || !GetPrinterName(printer, printerName, MAX_PATH) || !GetDriverName(printer, driver)) return Refuse();
-    HKEY key = CreateUserKey(ProcVendorKeyName(), printerName, driver);
-    if (!key) return Refuse();
+    FormList store = {};
+    if (!OpenFormStore(&store, ProcVendorKeyName(), printerName, driver)) return Refuse();
     const LONG first = o->nFormListPos, second = o->nFormListPos2p;
     const bool two = o->bEnable2p && second != first;
     bool ok = true;
     if (!dev->nOverlayShared) {
         DWORD sharedCount = 0;
-        if (!ReadDword(key, u"SharedFormCount", &sharedCount)) sharedCount = 0;
+        if (!StoreReadNumber(&store, u"SharedFormCount", &sharedCount)) sharedCount = 0;
         const LONG head = sharedCount > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(sharedCount);
         // A shared form this printer does not reach, or none at all.
         if (first < head || (two && second < head)) ok = false;
     }
-    ok = ok && FormPasses(key, first, dev);
-    if (ok && two) ok = FormPasses(key, second, dev);
-    RegCloseKey(key);
+    ok = ok && FormPasses(&store, first, dev);
+    if (ok && two) ok = FormPasses(&store, second, dev);
+    if (store.hKey) RegCloseKey(store.hKey);
     return ok ? 1 : Refuse();
 }

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "color/color_dialogs.h"
+#include "dialogs/colour/color_dialogs.h"
 #include "builtin_settings.h"
 #include "default_settings.h"
 #include "dproc_internal.h"

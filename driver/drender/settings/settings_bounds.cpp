@@ -189,8 +189,9 @@ int Bring(OEMDEV* s, const OEMDEV* defaults, bool apply) {
   const bool known = defaults != nullptr;
   if (!known) defaults = &kNone;
   Changes c{s, apply && known};
-  // A paper the model does not offer takes the default paper with its size and image area.
-  if (s->nPaperSize != defaults->nPaperSize && !PaperOffered(m, s->nPaperSize)) {
+  // A paper the model does not offer takes the default paper with its size and image area. Without
+  // the defaults every code is looked at: the zeros of the stand-in are no default paper.
+  if ((!known || s->nPaperSize != defaults->nPaperSize) && !PaperOffered(m, s->nPaperSize)) {
     if (!known) {
       ++c.count;
     } else {

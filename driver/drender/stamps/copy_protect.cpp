@@ -30,7 +30,12 @@ struct RdrPatternBitmap {
 namespace {
 
 constexpr LONG kCopyProtectDriver = 256;
-constexpr LONG kMaxPatternSide = 8192;       // a tile larger than this is refused
+constexpr LONG kMaxPatternSide = 32767;      // the stream's coordinates are 16-bit: a larger tile is refused
+// The masks' pixels are laid out for this many dots per inch. On a finer device each grows to a block
+// of device pixels, so that the pattern has one size on paper and reads alike at every resolution:
+// single device pixels would vanish or run together wherever the page is printed or viewed at another
+// resolution than the job's.
+constexpr LONG kMaskDotsPerInch = 100;
 constexpr UINT kGgoBitmap = 1;
 constexpr DWORD kGetGlyphMissing = 1;         // GGI_MARK_NONEXISTING_GLYPHS
 constexpr BYTE kOpPushGS = 0x61;
@@ -146,6 +151,14 @@ void PatternText(const OEMDEV* dm, WCHAR (&text)[64]) {
   if (!text[0]) std::memcpy(text, u"Copy Protect", sizeof(u"Copy Protect"));
 }
 
+// The longer of the printable width and height of the settings' paper, in device pixels.
+LONG LongestPrintableSide(const OEMDEV* dm) {
+  RdrPaperGeometry g{};
+  Rdr_PagePaperGeometry(&g, dm, dm->nOrientation);
+  const LONG w = g.printableRightPx - g.marginLeftPx, h = g.printableBottomPx - g.marginTopPx;
+  return w > h ? w : h;
+}
+
 int TextLength(const WCHAR* t) {
   int n = 0;
   while (t[n]) ++n;
@@ -196,42 +209,66 @@ BOOL Rdr_RenderCopyProtectText(RDR_PDEV* pdev, RdrPatternBitmap* text, RdrPatter
     TEXTMETRICW tm{};
     api->getTextExtentPoint32W(hdc, str, n, &ext);
     api->getTextMetricsW(hdc, &tm);
-    const LONG width = RoundUp(ext.cx + 2 * ext.cy, pattern->bm.bmWidth);
-    const LONG height = RoundUp(ext.cy, pattern->bm.bmHeight);
+    // Where each glyph goes: the pen moves by the cell increments, which count upward as the glyph
+    // origins do, so a row below the baseline lies at pen y minus the origin's y.
+    static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    struct Placed {
+      rdr_screen::GLYPHMETRICSX gm;
+      DWORD size;
+      LONG penX, penY;
+    } placed[64] = {};
+    LONG penX = 0, penY = 0, minLeft = 0, minTop = 0, maxRight = 0, maxBottom = 0;
+    bool measured = true;
+    for (int i = 0; i < n && measured; ++i) {
+      Placed& g = placed[i];
+      g.size = api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &g.gm, 0, nullptr, &identity);
+      measured = g.size != GDI_ERROR;
+      g.penX = penX, g.penY = penY;
+      const LONG left = penX + g.gm.gmptGlyphOrigin.x, top = penY - g.gm.gmptGlyphOrigin.y;
+      const LONG right = left + static_cast<LONG>(g.gm.gmBlackBoxX), bottom = top + static_cast<LONG>(g.gm.gmBlackBoxY);
+      minLeft = i == 0 || left < minLeft ? left : minLeft;
+      minTop = i == 0 || top < minTop ? top : minTop;
+      maxRight = i == 0 || right > maxRight ? right : maxRight;
+      maxBottom = i == 0 || bottom > maxBottom ? bottom : maxBottom;
+      penX += g.gm.gmCellIncX;
+      penY -= g.gm.gmCellIncY;
+    }
+    // An upright text starts one text height in, its baseline at the ascent. A turned text climbs or
+    // falls along its baseline: the bitmap takes the box of its glyphs, so that none is cut away.
+    const bool turned = penY != 0;
+    const LONG x0 = turned ? ext.cy - minLeft : ext.cy, y0 = turned ? -minTop : tm.tmAscent;
+    LONG wanted = ext.cx + 2 * ext.cy, tall = ext.cy;
+    if (turned && maxRight - minLeft + 2 * ext.cy > wanted) wanted = maxRight - minLeft + 2 * ext.cy;
+    if (turned && maxBottom - minTop > tall) tall = maxBottom - minTop;
+    // The first tile of a row spans the page, so a text longer than the page is cut at the page's
+    // longest side: what lies beyond it would never print.
+    const LONG page = LongestPrintableSide(dm);
+    const LONG width = RoundUp(page > 0 && wanted > page ? page : wanted, pattern->bm.bmWidth);
+    const LONG height = RoundUp(tall, pattern->bm.bmHeight);
     RdrPatternBitmap inverse{};
-    if (width > 0 && height > 0 && width <= kMaxPatternSide && height <= kMaxPatternSide &&
+    if (measured && width > 0 && height > 0 && width <= kMaxPatternSide && height <= kMaxPatternSide &&
         AllocBitmap(text, width, height) && AllocBitmap(&inverse, width, height)) {
-      static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-      LONG penX = ext.cy, penY = 0;
       ok = TRUE;
       for (int i = 0; i < n && ok; ++i) {
-        rdr_screen::GLYPHMETRICSX gm{};
-        const DWORD size = api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &gm, 0, nullptr, &identity);
-        if (size == GDI_ERROR) {
+        Placed& p = placed[i];
+        if (p.size == 0) continue;
+        std::unique_ptr<BYTE[]> g(new (std::nothrow) BYTE[p.size]);
+        if (!g || api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &p.gm, p.size, g.get(), &identity) == GDI_ERROR) {
           ok = FALSE;
           break;
         }
-        if (size > 0) {
-          std::unique_ptr<BYTE[]> g(new (std::nothrow) BYTE[size]);
-          if (!g || api->getGlyphOutlineW(hdc, str[i], kGgoBitmap, &gm, size, g.get(), &identity) == GDI_ERROR) {
-            ok = FALSE;
-            break;
-          }
-          const DWORD stride = (gm.gmBlackBoxX + 31) / 32 * 4;
-          const LONG gx = penX + gm.gmptGlyphOrigin.x, gy = penY + tm.tmAscent - gm.gmptGlyphOrigin.y;
-          for (UINT r = 0; r < gm.gmBlackBoxY && (r + 1) * stride <= size; ++r) {
-            const LONG y = gy + static_cast<LONG>(r);
-            if (y < 0 || y >= height) continue;
-            for (UINT c = 0; c < gm.gmBlackBoxX; ++c) {
-              const LONG x = gx + static_cast<LONG>(c);
-              if (x < 0 || x >= width) continue;
-              if (g[r * stride + c / 8] & (0x80 >> (c % 8)))
-                text->pBits[y * text->bm.bmWidthBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-            }
+        const DWORD stride = (p.gm.gmBlackBoxX + 31) / 32 * 4;
+        const LONG gx = x0 + p.penX + p.gm.gmptGlyphOrigin.x, gy = y0 + p.penY - p.gm.gmptGlyphOrigin.y;
+        for (UINT r = 0; r < p.gm.gmBlackBoxY && (r + 1) * stride <= p.size; ++r) {
+          const LONG y = gy + static_cast<LONG>(r);
+          if (y < 0 || y >= height) continue;
+          for (UINT c = 0; c < p.gm.gmBlackBoxX; ++c) {
+            const LONG x = gx + static_cast<LONG>(c);
+            if (x < 0 || x >= width) continue;
+            if (g[r * stride + c / 8] & (0x80 >> (c % 8)))
+              text->pBits[y * text->bm.bmWidthBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
           }
         }
-        penX += gm.gmCellIncX;
-        penY += gm.gmCellIncY;
       }
       if (ok) {
         for (LONG i = 0; i < text->bm.bmWidthBytes * height; ++i) inverse.pBits[i] = static_cast<BYTE>(~text->pBits[i]);
@@ -265,6 +302,45 @@ bool LoadMask(HMODULE lib, RdrPatternBitmap* out, LONG colour, WORD base) {
     if (id && Rdr_LoadPatternBitmap(lib, out, id)) return true;
   return false;
 }
+
+// The built-in mask of its kind as a bitmap: kind 1 two bytes wide and 16 rows, kind 2 one byte and 4 rows.
+bool BuiltInBitmap(int kind, RdrPatternBitmap* out) {
+  const LONG rows = kind == 1 ? 16 : 4, bytes = kind == 1 ? 2 : 1;
+  if (!AllocBitmap(out, bytes * 8, rows)) return false;
+  for (LONG r = 0; r < rows; ++r)
+    for (LONG c = 0; c < bytes; ++c) out->pBits[r * bytes + c] = BuiltIn(kind, r, c);
+  return true;
+}
+
+// A copy of the bitmap with its own bits.
+bool CopyBitmap(const RdrPatternBitmap& from, RdrPatternBitmap* to) {
+  const size_t bytes = static_cast<size_t>(from.bm.bmWidthBytes) * static_cast<size_t>(from.bm.bmHeight);
+  to->pBits = new (std::nothrow) BYTE[bytes ? bytes : 1];
+  if (!to->pBits) return false;
+  std::memcpy(to->pBits, from.pBits, bytes);
+  to->bm = from.bm;
+  to->bm.bmBits = to->pBits;
+  return true;
+}
+
+// Each pixel of the mask grown to a block of kx by ky device pixels, in place.
+bool ScaleMask(RdrPatternBitmap* b, LONG kx, LONG ky) {
+  if (!b->pBits || (kx == 1 && ky == 1)) return b->pBits != nullptr;
+  RdrPatternBitmap big{};
+  const LONG w = b->bm.bmWidth * kx, h = b->bm.bmHeight * ky;
+  if (w > kMaxPatternSide || h > kMaxPatternSide || !AllocBitmap(&big, w, h)) return false;
+  for (LONG y = 0; y < h; ++y) {
+    const BYTE* src = b->pBits + (y / ky) * b->bm.bmWidthBytes;
+    BYTE* dst = big.pBits + y * big.bm.bmWidthBytes;
+    for (LONG x = 0; x < w; ++x)
+      if (src[(x / kx) / 8] & (0x80 >> ((x / kx) % 8))) dst[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+  }
+  FreeBitmap(b);
+  *b = big;
+  return true;
+}
+
+LONG MaskScale(LONG dpi) { return dpi > kMaskDotsPerInch ? dpi / kMaskDotsPerInch : 1; }
 
 // The two-colour 1-bit image of the pattern as PCL XL image operators (rows padded to 4 bytes).
 bool WritePatternImage(RDR_PDEV* pdev, const RdrPatternBitmap* b, DWORD colour0, DWORD colour1) {
@@ -304,16 +380,23 @@ BOOL Rdr_DrawCopyProtectPattern(RDR_PDEV* pdev, const OEMDEV* dm) {
   }
   const LONG back = dm->nBackPattern;
   const WORD pid = back == 2 ? 1012 : back >= 3 && back <= 8 ? static_cast<WORD>(1010 + back) : 1011;
-  const bool haveP = Rdr_LoadPatternBitmap(lib, &p, pid) != 0;
+  bool haveP = Rdr_LoadPatternBitmap(lib, &p, pid) != 0;
   FreeLibrary(lib);
+  // Every mask at the device's size of its pixels; a mask that cannot be loaded is its built-in kind.
+  const LONG kx = MaskScale(dm->nResoH), ky = MaskScale(dm->nResoV);
+  if (dm->bCompositeMethod) {
+    if (!haveA) haveA = BuiltInBitmap(1, &a);
+    if (!haveB) haveB = BuiltInBitmap(2, &b);
+    haveA = haveA && ScaleMask(&a, kx, ky);
+    haveB = haveB && ScaleMask(&b, kx, ky);
+  }
+  haveP = haveP && ScaleMask(&p, kx, ky);
+  RdrPatternBitmap bg{};
+  const bool haveBg = haveP && CopyBitmap(p, &bg);
   BOOL ok = FALSE;
-  if (haveP && Rdr_RenderCopyProtectText(pdev, &t, &p)) {
-    // After the text, p holds the inverse N; the background is loaded again for the combination.
+  if (haveBg && Rdr_RenderCopyProtectText(pdev, &t, &p)) {
+    // After the text, p holds the inverse N; bg keeps the background for the combination.
     RdrPatternBitmap& n = p;
-    RdrPatternBitmap bg{};
-    HMODULE again = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    const bool haveBg = again && Rdr_LoadPatternBitmap(again, &bg, pid) != 0;
-    if (again) FreeLibrary(again);
     RdrPatternBitmap out{};
     DWORD c0, c1;
     if (haveBg && AllocBitmap(&out, t.bm.bmWidth, t.bm.bmHeight)) {
@@ -360,8 +443,8 @@ BOOL Rdr_DrawCopyProtectPattern(RDR_PDEV* pdev, const OEMDEV* dm) {
       }
     }
     FreeBitmap(&out);
-    FreeBitmap(&bg);
   }
+  FreeBitmap(&bg);
   FreeBitmap(&a);
   FreeBitmap(&b);
   FreeBitmap(&p);

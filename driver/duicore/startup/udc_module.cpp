@@ -33,7 +33,6 @@ ModelData* g_model = nullptr;
 DeviceOptionRow* g_options = nullptr;
 MediaTypeLists* g_mediaLists = nullptr;
 WCHAR g_vendor[256] = u"TAVREN HOLBEXA";
-LONG g_excelDefault = 1;
 UdcAppList g_modelApps = {};
 FARPROC g_bound[kUduBoundCount] = {};
 WCHAR g_folder[MAX_PATH] = {};  // set by tests and fuzz runs that hold this library's code themselves
@@ -87,7 +86,7 @@ const DeviceOptionRow* UdcDeviceOptions() { return g_options; }
 
 const MediaTypeLists* UdcMediaTypeLists() { return g_mediaLists; }
 LPCWSTR UdcVendorName() { return g_vendor; }
-LONG UdcExcelJobCtrlDefault() { return g_excelDefault; }
+LONG UdcExcelJobCtrlDefault() { return g_model ? g_model->ExcelJobCtrlDefault : 1; }
 CRITICAL_SECTION* UdcModuleLock() { return g_lockMade ? &g_lock : nullptr; }
 const UdcAppList& UdcModelAppList() { return g_modelApps; }
 
@@ -188,8 +187,6 @@ BOOL UduLoadDataFileFrom(LPCWSTR path) {
   }
   LoadEncryptionConfig(file);
   g_options = BuildDeviceOptionTable(file, g_model, nullptr);
-  // The key's own value where the model has it, else 1.
-  g_excelDefault = ZpdFindRecord(file, "ExcelJobCtrl") ? (g_model->ExcelJobCtrl ? 1 : 0) : 1;
   CHAR text[257] = {};
   if (ZpdReadNamedValue(file, "RegistryKeySetting", "VendorName", text) && text[0]) {
     WCHAR wide[256] = {};
@@ -215,7 +212,6 @@ void UduFreeModuleState() {
   std::memset(g_bound, 0, sizeof g_bound);
   g_modelApps.count = 0;
   lstrcpynW(g_vendor, u"TAVREN HOLBEXA", 256);
-  g_excelDefault = 1;
   if (g_lockMade) DeleteCriticalSection(&g_lock);
   g_lockMade = false;
 }

@@ -95,6 +95,9 @@ bool PressSheetButton(HWND sheet, int button);
 // The next modal dialog runs `act` after WM_INITDIALOG, inside its loop; whatever `act` does not end is
 // then cancelled (IDCANCEL). Answers are used in the order registered, one per dialog.
 void AnswerNextDialog(std::function<void(HWND dialog)> act);
+// Every modal dialog that no registered answer is left for runs `act` the same way, until a null
+// function (or ClearAnswers) stops it: a host that answers whatever popup its work opens.
+void AnswerOtherDialogs(std::function<void(HWND dialog)> act);
 // The next message box: a fixed button, or a function of its text, caption and type.
 void AnswerNextMessageBox(int button);
 void AnswerNextMessageBox(std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)> f);
@@ -108,6 +111,7 @@ using MessageBoxWatcher =
 void WatchMessageBoxes(MessageBoxWatcher watcher);
 // Drops answers nobody used: all of them, or only the dialog answers.
 void DropDialogAnswers();
+void DropMenuAnswers();
 void ClearAnswers();
 int PendingAnswers();
 

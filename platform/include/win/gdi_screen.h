@@ -75,6 +75,13 @@ WINPLAT_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, 
 WINPLAT_API HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 // The number of entries mapped: the selected palette's size (screen DCs hold 32-bit pixels).
 WINPLAT_API UINT WINAPI RealizePalette(HDC hdc);
+// The display's system palette: on a display of 8 bits a pixel the 20 static colours at 0 to 9 and
+// 246 to 255, black between; cEntries read from iStart (0 on other displays: they have none).
+WINPLAT_API UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, PALETTEENTRY* pPalEntries);
+// For tests and host tools: the bits a pixel of the display (8 or 32, the default). At 8 a window's
+// DC reports 8 in BITSPIXEL and every block transfer onto it shows each pixel in the nearest colour
+// of the DC's selected palette, or of the system palette when none is selected.
+WINPLAT_API void WINAPI PlatSetDisplayBitsPerPixel(int bits);
 
 WINPLAT_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 WINPLAT_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,

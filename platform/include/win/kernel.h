@@ -68,6 +68,12 @@ WINPLAT_API DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpK
 // The leading number of the value (decimal, or hexadecimal after "0x"; 0 for none), nDefault when
 // the key is missing.
 WINPLAT_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName);
+// Sets the key of the section to the text (a null text deletes the key, a null key the section);
+// the file is made when missing.
+WINPLAT_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                                   LPCWSTR lpFileName);
+// The Windows folder, "C:\\Windows" (the characters copied, or the size needed with the terminator).
+WINPLAT_API UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
 // For tests and host tools: the version GetVersionExW reports from now on (platform stays NT).
 WINPLAT_API void WINAPI PlatSetVersion(DWORD major, DWORD minor, DWORD build);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <atomic>
+#include <vector>
 
 #include "draw_objects.h"
 #include "screen_dc.h"
@@ -144,7 +146,8 @@ bool ScreenDeviceCaps(HDC hdc, int index, int& value) {
     case VERTRES: value = g.height; break;
     case HORZSIZE: value = static_cast<int>(std::lround(g.width * 25.4 / g.dpiX)); break;
     case VERTSIZE: value = static_cast<int>(std::lround(g.height * 25.4 / g.dpiY)); break;
-    case BITSPIXEL: value = 32; break;
+    case BITSPIXEL: value = dc->kind() == ObjKind::WindowDc ? DisplayBitsPerPixel() : 32; break;
+    case SIZEPALETTE: value = dc->kind() == ObjKind::WindowDc && DisplayBitsPerPixel() == 8 ? 256 : 0; break;
     case PLANES: value = 1; break;
     case LOGPIXELSX: value = g.dpiX; break;
     case LOGPIXELSY: value = g.dpiY; break;
@@ -417,4 +420,54 @@ WINPLAT_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
   dc->state.bitmap = Selection(bitmap, std::static_pointer_cast<SelectableObject>(GetAnyObject(bitmap)));
   if (auto screen = ScreenDcOf(hdc)) dc->dpi = screen->dpi;
   return HandleOf<HDC>(AddObject(dc));
+}
+
+namespace {
+std::atomic<int> g_displayBits{32};
+// The static colours of a palette display: ten at the start, ten at the end.
+constexpr uint32_t kStaticColours[20] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080,
+                                         0xC0C0C0, 0xC0DCC0, 0xA6CAF0, 0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000,
+                                         0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+}  // namespace
+
+int plat::gdi::DisplayBitsPerPixel() { return g_displayBits.load(); }
+
+PALETTEENTRY plat::gdi::SystemPaletteEntry(int index) {
+  uint32_t rgb = 0;
+  if (index >= 0 && index < 10) rgb = kStaticColours[index];
+  if (index >= 246 && index < 256) rgb = kStaticColours[index - 236];
+  return PALETTEENTRY{static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb), 0};
+}
+
+void plat::gdi::ShowInDisplayPalette(Canvas& c, const raster::Rect& area) {
+  if (DisplayBitsPerPixel() != 8 || !c.dc || c.dc->kind() != ObjKind::WindowDc || !c.pixels.Valid()) return;
+  std::vector<PALETTEENTRY> palette;
+  if (auto pal = c.state().palette.as<LogPaletteObject>()) palette = pal->entries;
+  if (palette.empty())
+    for (int i = 0; i < 256; ++i) palette.push_back(SystemPaletteEntry(i));
+  const raster::Rect r = raster::Intersect(area, c.box);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const raster::Pixel p = c.pixels.Get(x, y);
+      const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+      long best = -1;
+      raster::Pixel chosen = p;
+      for (const PALETTEENTRY& e : palette) {
+        const long d = (red - e.peRed) * (red - e.peRed) + (green - e.peGreen) * (green - e.peGreen) +
+                       (blue - e.peBlue) * (blue - e.peBlue);
+        if (best >= 0 && d >= best) continue;
+        best = d;
+        chosen = (raster::Pixel(e.peRed) << 16) | (raster::Pixel(e.peGreen) << 8) | e.peBlue;
+      }
+      c.pixels.Set(x, y, chosen);
+    }
+}
+
+WINPLAT_API void WINAPI PlatSetDisplayBitsPerPixel(int bits) { g_displayBits.store(bits == 8 ? 8 : 32); }
+
+WINPLAT_API UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, PALETTEENTRY* pPalEntries) {
+  if (!hdc || DisplayBitsPerPixel() != 8) return 0;
+  UINT n = 0;
+  for (; pPalEntries && n < cEntries && iStart + n < 256; ++n) pPalEntries[n] = SystemPaletteEntry(static_cast<int>(iStart + n));
+  return pPalEntries ? n : 256;
 }

@@ -39,6 +39,7 @@ bool SaveSurfacePng(const raster::Surface& surface, const std::string& path, std
 
 // The screen DC behind a handle, or null (no error set).
 std::shared_ptr<ScreenDc> ScreenDcOf(HDC hdc);
+struct Canvas;
 // The shapes of screen DCs; the exported calls of the same names hand screen DCs to these.
 BOOL ScreenPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 BOOL ScreenLineTo(HDC hdc, int x, int y);
@@ -52,6 +53,12 @@ int ScreenFillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 bool DeleteScreenDc(HDC hdc);
 // GetDeviceCaps of a screen DC; false when hdc is not one.
 bool ScreenDeviceCaps(HDC hdc, int index, int& value);
+// The display's bits a pixel (8 or 32) and, on an 8-bit display, its system palette of 256 entries.
+int DisplayBitsPerPixel();
+PALETTEENTRY SystemPaletteEntry(int index);
+// On an 8-bit display, the pixels of `area` of a window's DC shown in the nearest colours of its
+// selected palette (the system palette without one); nothing on other displays or DCs.
+void ShowInDisplayPalette(Canvas& c, const raster::Rect& area);
 // The pixels of a bitmap (a view of its bits, with its colour table and masks); false for a bad handle.
 bool BitmapPixels(const BitmapObject& bitmap, raster::Surface& out);
 // The font selected into a screen DC realized at its mapping, with the device pixels a logical unit.

@@ -117,13 +117,17 @@ BOOL StretchOrBlit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC 
                         std::abs(dst.bottom - dst.top) == std::abs(s.rect.bottom - s.rect.top);
   const bool mirrored = (dst.right < dst.left) != (s.rect.right < s.rect.left) ||
                         (dst.bottom < dst.top) != (s.rect.bottom < s.rect.top);
+  const raster::Rect d{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
+                       std::max(dst.top, dst.bottom)};
   if (sameSize && !mirrored) {
-    const raster::Rect d{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
-                         std::max(dst.top, dst.bottom)};
     args.srcOrigin = {std::min(s.rect.left, s.rect.right), std::min(s.rect.top, s.rect.bottom)};
-    return raster::Blit(c.pixels, d, args, c.clip) ? TRUE : Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+    if (!raster::Blit(c.pixels, d, args, c.clip)) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+    ShowInDisplayPalette(c, d);
+    return TRUE;
   }
-  return raster::Stretch(c.pixels, dst, s.rect, ModeOf(c.state().stretchBltMode), args, c.clip)
+  const bool stretched = raster::Stretch(c.pixels, dst, s.rect, ModeOf(c.state().stretchBltMode), args, c.clip);
+  if (stretched) ShowInDisplayPalette(c, d);
+  return stretched
              ? TRUE
              : Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
 }

@@ -1,7 +1,8 @@
-// Reading of initialization files (GetPrivateProfileStringW / GetPrivateProfileIntW): "[section]"
-// lines, "key=value" lines below them, names compared without case, blanks around names and values
-// dropped and one pair of matching quotes taken off a value. A file name without a folder lies in the
-// Windows folder. The file is read through the file functions, so it is found where CreateFileW finds it.
+// Initialization files (GetPrivateProfileStringW / GetPrivateProfileIntW / WritePrivateProfileStringW):
+// "[section]" lines, "key=value" lines below them, names compared without case, blanks around names and
+// values dropped and one pair of matching quotes taken off a value. A file name without a folder lies in
+// the Windows folder. The file goes through the file functions, so it is found where CreateFileW finds
+// it; a write makes a new file beside it and renames it over the old one.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -26,10 +27,15 @@ bool HasFolder(LPCWSTR name) {
 
 // The file's text, decoded (UTF-16 with its mark, UTF-8 with its mark, else the ANSI code page);
 // false when it cannot be read.
-bool ReadProfile(LPCWSTR file, Text& out) {
-  if (!file || !file[0]) return false;
+Text ProfilePath(LPCWSTR file) {
   Text path = reinterpret_cast<const char16_t*>(file);
   if (!HasFolder(file)) path = Text(u"C:\\Windows\\") + path;
+  return path;
+}
+
+bool ReadProfile(LPCWSTR file, Text& out) {
+  if (!file || !file[0]) return false;
+  const Text path = ProfilePath(file);
   HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -208,4 +214,55 @@ WINPLAT_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyNa
   }
   const UINT result = static_cast<UINT>(n);
   return negative ? 0u - result : result;
+}
+
+WINPLAT_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                                   LPCWSTR lpFileName) {
+  if (!lpAppName || !lpFileName || !lpFileName[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Text text;
+  std::vector<Section> sections;
+  if (ReadProfile(lpFileName, text)) sections = Parse(text);
+  auto section = std::find_if(sections.begin(), sections.end(), [&](const Section& s) { return SameName(s.name, lpAppName); });
+  if (!lpKeyName) {
+    if (section != sections.end()) sections.erase(section);
+  } else {
+    if (section == sections.end()) {
+      if (!lpString) return TRUE;
+      sections.push_back({Text(reinterpret_cast<const char16_t*>(lpAppName)), {}});
+      section = sections.end() - 1;
+    }
+    auto& entries = section->entries;
+    auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return SameName(e.key, lpKeyName); });
+    if (!lpString) {
+      if (entry != entries.end()) entries.erase(entry);
+    } else if (entry != entries.end()) {
+      entry->value = reinterpret_cast<const char16_t*>(lpString);
+    } else {
+      entries.push_back({Text(reinterpret_cast<const char16_t*>(lpKeyName)), Text(reinterpret_cast<const char16_t*>(lpString))});
+    }
+  }
+  // UTF-16 with its mark keeps every path as it was written.
+  Text out = u"\xFEFF";
+  for (const Section& s : sections) {
+    out += u"[" + s.name + u"]\r\n";
+    for (const Entry& e : s.entries) out += e.key + u"=" + e.value + u"\r\n";
+  }
+  const Text path = ProfilePath(lpFileName);
+  const Text fresh = path + u".new";
+  HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(fresh.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD written = 0;
+  const DWORD bytes = static_cast<DWORD>(out.size() * sizeof(char16_t));
+  const BOOL ok = WriteFile(h, out.data(), bytes, &written, nullptr) && written == bytes;
+  CloseHandle(h);
+  if (!ok || !MoveFileExW(reinterpret_cast<LPCWSTR>(fresh.c_str()), reinterpret_cast<LPCWSTR>(path.c_str()),
+                          MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(reinterpret_cast<LPCWSTR>(fresh.c_str()));
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -211,10 +211,19 @@ WINPLAT_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCDat
   return needed;
 }
 
-WINPLAT_API UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
-  static constexpr char16_t kSystem[] = u"C:\\Windows\\System32";
-  constexpr UINT chars = sizeof kSystem / sizeof kSystem[0];
-  if (!lpBuffer || uSize < chars) return chars;
-  for (UINT i = 0; i < chars; ++i) lpBuffer[i] = kSystem[i];
+namespace {
+// A fixed folder: the characters copied, or the size needed with the terminator.
+template <size_t N>
+UINT CopyFolder(const char16_t (&folder)[N], LPWSTR buffer, UINT size) {
+  constexpr UINT chars = N;
+  if (!buffer || size < chars) return chars;
+  for (UINT i = 0; i < chars; ++i) buffer[i] = folder[i];
   return chars - 1;
 }
+}  // namespace
+
+WINPLAT_API UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return CopyFolder(u"C:\\Windows\\System32", lpBuffer, uSize);
+}
+
+WINPLAT_API UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) { return CopyFolder(u"C:\\Windows", lpBuffer, uSize); }

@@ -13,6 +13,7 @@ namespace {
 
 struct Answers {
   std::deque<DialogAnswer> dialogs;
+  DialogAnswer otherDialogs;  // for every dialog the queue has no answer for
   std::deque<MessageBoxAnswer> boxes;
   std::deque<MenuAnswer> menus;
   std::map<std::u16string, automation::Mover> movers;
@@ -65,7 +66,13 @@ void Input(HWND target, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace user {
 
-bool TakeDialogAnswer(DialogAnswer& out) { return Take(A().dialogs, out); }
+bool TakeDialogAnswer(DialogAnswer& out) {
+  if (Take(A().dialogs, out)) return true;
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  if (!A().otherDialogs) return false;
+  out = A().otherDialogs;
+  return true;
+}
 bool TakeMessageBoxAnswer(MessageBoxAnswer& out) { return Take(A().boxes, out); }
 bool TakeMenuAnswer(MenuAnswer& out) { return Take(A().menus, out); }
 
@@ -399,6 +406,11 @@ void AnswerNextDialog(std::function<void(HWND)> act) {
   A().dialogs.push_back(std::move(act));
 }
 
+void AnswerOtherDialogs(std::function<void(HWND)> act) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  A().otherDialogs = std::move(act);
+}
+
 void AnswerNextMessageBox(int button) {
   AnswerNextMessageBox([button](const std::u16string&, const std::u16string&, UINT) { return button; });
 }
@@ -432,9 +444,15 @@ void DropDialogAnswers() {
   A().dialogs.clear();
 }
 
+void DropMenuAnswers() {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  A().menus.clear();
+}
+
 void ClearAnswers() {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   A().dialogs.clear();
+  A().otherDialogs = nullptr;
   A().boxes.clear();
   A().menus.clear();
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "color/color_dialogs.h"
-#include "color/color_tone.h"
+#include "dialogs/colour/color_dialogs.h"
+#include "dialogs/colour/color_tone.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/popups.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "color/color_dialogs.h"
-#include "color/resident_cache.h"
+#include "dialogs/colour/color_dialogs.h"
+#include "device/resident_cache.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/popups.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "color/color_dialogs.h"
-#include "color/resident_cache.h"
+#include "dialogs/colour/color_dialogs.h"
+#include "device/resident_cache.h"
 #include "framework/framework.h"
 #include "framework/popups.h"
 #include "constraints/constraint_internal.h"
-#include "devcom/page_start.h"
+#include "device/page_start.h"
 #include "dproc_fixture.h"
 #include "framework/work_area.h"
 #include "startup/startup.h"

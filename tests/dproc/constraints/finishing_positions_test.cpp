@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "pages/finishing_positions.h"
+#include "constraints/finishing_positions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 
 namespace {
 

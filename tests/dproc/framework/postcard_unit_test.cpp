@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "devconfig/devconfig.h"
+#include "device/devconfig.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/postcard_unit.h"

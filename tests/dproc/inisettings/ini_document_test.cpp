@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "inisettings/ini_document.h"
-#include "inisettings/settings_text.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/settings_text.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/kernel.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "inisettings/ini_document.h"
-#include "inisettings/oemdev_keys.h"
-#include "inisettings/settings_text.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/oemdev_keys.h"
+#include "settings/text/settings_text.h"
 #include "settings_fields.h"
 #include "win/errors.h"
 #include "win/kernel.h"

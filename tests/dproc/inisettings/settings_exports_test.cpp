@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "dproc_exports.h"
-#include "inisettings/oemdev_keys.h"
-#include "inisettings/settings_exports.h"
-#include "inisettings/settings_text.h"
+#include "settings/text/oemdev_keys.h"
+#include "settings/text/settings_exports.h"
+#include "settings/text/settings_text.h"
 #include "installed_printer.h"
 #include "oemdev.h"
 #include "private_devmode.h"

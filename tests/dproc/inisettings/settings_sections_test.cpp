@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dproc_internal.h"
-#include "inisettings/ini_document.h"
-#include "inisettings/settings_sections.h"
+#include "settings/text/ini_document.h"
+#include "settings/text/settings_sections.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/memory.h"

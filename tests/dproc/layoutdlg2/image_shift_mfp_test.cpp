@@ -9,7 +9,7 @@
 
 #include "dproc_fixture.h"
 #include "dproc_internal.h"
-#include "layoutdlg2/image_shift_mfp.h"
+#include "dialogs/layout/image_shift_mfp.h"
 #include "model_data.h"
 #include "sheet_session.h"
 #include "win/automation.h"

@@ -7,9 +7,9 @@
 
 #include "dproc_fixture.h"
 #include "dproc_internal.h"
-#include "layoutdlg2/layout_popups2.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
 #include "model_data.h"
-#include "pages/page_neighbours.h"
+#include "framework/page_neighbours.h"
 #include "sheet_session.h"
 #include "win/automation.h"
 #include "win/modules.h"

@@ -8,8 +8,8 @@
 
 #include "model_data.h"
 #include "oemdev.h"
-#include "pages/copy_protect_kit.h"
-#include "pages/page_neighbours.h"
+#include "framework/copy_protect_kit.h"
+#include "framework/page_neighbours.h"
 #include "texts/ui_texts.h"
 
 namespace {

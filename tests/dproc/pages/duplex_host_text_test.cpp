@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pages/layout_page.h"
+#include "pages/document/layout_page.h"
 #include "win/devmode.h"
 #include "win/modules.h"
 

@@ -8,9 +8,9 @@
 
 #include "dproc_internal.h"
 #include "installed_printer.h"
-#include "pages/initialize_page.h"
-#include "pages/other_page.h"
-#include "pages/version_page.h"
+#include "pages/document/initialize_page.h"
+#include "pages/document/other_page.h"
+#include "pages/document/version_page.h"
 #include "test_root.h"
 #include "win/modules.h"
 #include "win/prsht.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "devcom/devcom_area.h"
+#include "device/devcom_area.h"
 #include "dproc_fixture.h"
 #include "dproc_internal.h"
-#include "pages/copy_protect_sub_dialogs.h"
-#include "pages/device_overlay_dialogs.h"
-#include "pages/stamp_lists.h"
+#include "dialogs/stamps/copy_protect_sub_dialogs.h"
+#include "dialogs/overlay/device_overlay_dialogs.h"
+#include "pages/document/stamp_lists.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

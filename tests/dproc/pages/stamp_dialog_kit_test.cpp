@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "pages/page_neighbours.h"
-#include "pages/stamp_dialog_kit.h"
+#include "framework/page_neighbours.h"
+#include "framework/stamp_dialog_kit.h"
 #include "texts/ui_texts.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "oemdev.h"
-#include "devcom/header_footer.h"
-#include "pages/stamp_lists.h"
+#include "device/header_footer.h"
+#include "pages/document/stamp_lists.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "constraints/constraint_internal.h"
-#include "devcom/page_start.h"
+#include "device/page_start.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "media_lists.h"
-#include "pages/page_neighbours.h"
-#include "papers/papers.h"
+#include "framework/page_neighbours.h"
+#include "settings/papers/papers.h"
 #include "sheet_session.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

@@ -8,8 +8,8 @@
 
 #include "installed_printer.h"
 #include "oemdev.h"
-#include "presets/factory_presets.h"
-#include "presets/preset_store.h"
+#include "stores/factory_presets.h"
+#include "stores/preset_store.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/modules.h"
@@ -24,7 +24,7 @@ typedef BOOL(WINAPI* PFN_ByName)(LPCWSTR);
 class FactoryPresets : public zt::MachineTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(printer_.Install(u"Factory Printer"));
+        ASSERT_NO_FATAL_FAILURE(printer_.Install(u"Factory Printer", u"ZELTOR TL8810 PCL XL"));
         lib_ = LoadLibraryW((printer_.folder() + u"/ZELTOR_U.DLL").c_str());
         ASSERT_NE(lib_, nullptr);
         byHandle_ = reinterpret_cast<PFN_ByHandle>(GetProcAddress(lib_, "SetEasySetPresetByHandle"));

@@ -9,7 +9,7 @@
 
 #include "default_settings.h"
 #include "installed_printer.h"
-#include "presets/preset_store.h"
+#include "stores/preset_store.h"
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/registry.h"

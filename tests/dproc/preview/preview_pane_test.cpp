@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devcom/header_footer.h"
+#include "device/header_footer.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/preview/paper_view.h"

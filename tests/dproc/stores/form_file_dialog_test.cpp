@@ -7,7 +7,7 @@
 #include <string>
 
 #include "installed_printer.h"
-#include "stores/form_file_dialog.h"
+#include "dialogs/overlay/form_file_dialog.h"
 #include "test_root.h"
 #include "win/automation.h"
 #include "win/commdlg.h"

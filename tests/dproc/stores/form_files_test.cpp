@@ -13,6 +13,7 @@
 #include "stores/form_files.h"
 #include "test_root.h"
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/modules.h"
 #include "win/registry.h"
 
@@ -175,6 +176,48 @@ TEST_F(FormFiles, TheSharedFolderScanFillsTheHeadOnce) {
   CloseFormList(list);
   EXPECT_EQ(Stored(1), u"C:\\shared\\one.zfo");
   EXPECT_EQ(Stored(2), u"C:\\shared\\TWO.ZFO");
+}
+
+// On Windows NT 4.0 the list lives in the printer's section of QZFORM.INI in the Windows folder, its
+// counts as decimal text, and nothing goes to the user's key; the other systems keep the registry.
+TEST_F(FormFiles, OnWindowsNT4TheListLivesInTheIniFile) {
+  ASSERT_TRUE(WriteFile(u"C:\\forms\\a.zfo", WithBody(Header(2, 224))));
+  ASSERT_TRUE(WriteFile(u"C:\\forms\\b.zfo", WithBody(Header(2, 224))));
+  CreateDirectoryW(u"C:\\Windows", nullptr);
+  const WCHAR* ini = u"C:\\Windows\\QZFORM.INI";
+  // A stale third entry the save must remove.
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"FormCount", u"3", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form1", u"C:\\forms\\a.zfo", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form2", u"C:\\forms\\gone.zfo", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form3", u"C:\\forms\\b.zfo", ini));
+  PlatSetVersion(4, 0, 1381);
+  FormList* list = OpenFormList(ProcVendorKeyName(), kPrinter, kDriver);
+  PlatSetVersion(6, 1, 7601);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->bIni, 1u);
+  std::vector<std::u16string> paths;
+  for (const FormListEntry* e = list->pFirst; e; e = e->pNext) paths.push_back(e->pszPath);
+  EXPECT_EQ(paths, (std::vector<std::u16string>{u"C:\\forms\\a.zfo", u"C:\\forms\\b.zfo"}));
+  ASSERT_TRUE(SaveFormList(list));
+  CloseFormList(list);
+  auto value = [&](const WCHAR* key) {
+    WCHAR text[300] = {};
+    GetPrivateProfileStringW(kPrinter, key, u"<none>", text, 300, ini);
+    return std::u16string(text);
+  };
+  EXPECT_EQ(value(u"FormCount"), u"2");
+  EXPECT_EQ(value(u"SharedFormCount"), u"0");
+  EXPECT_EQ(value(u"Form1"), u"C:\\forms\\a.zfo");
+  EXPECT_EQ(value(u"Form2"), u"C:\\forms\\b.zfo");
+  EXPECT_EQ(value(u"Form3"), u"<none>");
+  EXPECT_EQ(Stored(1), u"<none>") << "nothing in the user's key";
+
+  // Any later system reads the registry, which holds nothing.
+  list = OpenFormList(ProcVendorKeyName(), kPrinter, kDriver);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->bIni, 0u);
+  EXPECT_EQ(list->pFirst, nullptr);
+  CloseFormList(list);
 }
 
 TEST_F(FormFiles, TheDeviceOverlayListDropsRepeats) {

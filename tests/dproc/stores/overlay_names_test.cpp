@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dproc_fixture.h"
-#include "stores/overlay_dialogs.h"
+#include "dialogs/overlay/overlay_dialogs.h"
 
 namespace {
 

@@ -33,22 +33,10 @@ class DrawRender : public zt::DocumentTest {
     const zt::Rendered r = RenderSpooled(name, 100, "ppmraw");
     report = r.output;
     if (r.pages.empty()) return {};
-    std::ifstream in(r.pages[0], std::ios::binary);
-    // The header: magic, width, height, maximum, with comment lines between.
-    auto token = [&in]() {
-      std::string t;
-      while (in >> t && t[0] == '#') std::getline(in, t);
-      return t;
-    };
-    const std::string magic = token();
-    width = std::atoi(token().c_str());
-    height = std::atoi(token().c_str());
-    token();
-    in.get();
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
-    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    if (magic != "P6" || !in) pixels.clear();
-    return pixels;
+    zt::RgbPage page = zt::ReadPpmPage(r.pages[0]);
+    width = page.width;
+    height = page.height;
+    return std::move(page.pixels);
   }
 
   // The spool file through the bbox device at 600 dpi: the interpreter's report.

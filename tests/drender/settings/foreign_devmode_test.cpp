@@ -143,6 +143,10 @@ TEST_F(ForeignDevMode, SettingsComeBackIntoTheModel) {
     Rdr_BringSettingsIntoModel(&s, &d);
     EXPECT_TRUE(c.holds(s)) << c.what;
   }
+  // Looked at before the defaults are known, paper code 0 is no paper of the model either.
+  OEMDEV zero = d;
+  zero.nPaperSize = 0;
+  EXPECT_GT(Rdr_SettingsOutsideModel(&zero, nullptr), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,21 +116,34 @@ TEST(CopyProtectMasks, TheDriverFolderHoldsEveryMask) {
 
 }  // namespace
 
+// The pattern's text in a font of the machine, the user's text, 48 points.
+class CopyProtectText : public CopyProtectHook {
+ protected:
+  void SetUp() override {
+    CopyProtectHook::SetUp();
+    const char font[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    std::FILE* probe = std::fopen(font, "rb");
+    if (!probe) GTEST_SKIP() << font << " is not installed";
+    std::fclose(probe);
+    root_.emplace();
+    const std::string path(font);
+    ASSERT_TRUE(PlatInstallFont(std::u16string(path.begin(), path.end()).c_str()));
+    dm().nFixedStamp = 100;
+    std::memcpy(dm().szCPFontName, u"Liberation Sans", 32);
+    dm().nPatternSize = 0;
+  }
+  void TearDown() override {
+    root_.reset();
+    CopyProtectHook::TearDown();
+  }
+  std::optional<zt::ScopedRoot> root_;
+};
+
 // With the machine's fonts the pattern text is rendered from its glyph bitmaps: the text bitmap has ink,
 // its width is the extent plus two heights rounded up to the background's width, and the pattern's
 // description becomes the inverse of the text.
-TEST_F(CopyProtectHook, TextRendersFromTheGlyphBitmaps) {
-  const char font[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-  std::FILE* probe = std::fopen(font, "rb");
-  if (!probe) GTEST_SKIP() << font << " is not installed";
-  std::fclose(probe);
-  zt::ScopedRoot root;
-  const std::string path(font);
-  ASSERT_TRUE(PlatInstallFont(std::u16string(path.begin(), path.end()).c_str()));
-  dm().nFixedStamp = 100;
+TEST_F(CopyProtectText, TextRendersFromTheGlyphBitmaps) {
   std::memcpy(dm().szCPText, u"AB", 6);
-  std::memcpy(dm().szCPFontName, u"Liberation Sans", 32);
-  dm().nPatternSize = 0;
   dm().nAngle = 1;  // upright
   dm().nResoV = 600;
   RdrPatternBitmap pattern{};
@@ -150,4 +164,39 @@ TEST_F(CopyProtectHook, TextRendersFromTheGlyphBitmaps) {
   EXPECT_GT(ink, 1000u) << "48-point A and B at 600 dpi";
   delete[] text.pBits;
   delete[] pattern.pBits;
+}
+
+// A text turned by 45 degrees (either way) climbs or falls along its baseline: the bitmap holds all of
+// it, so it carries as much ink as the upright text, and is taller than one line.
+TEST_F(CopyProtectText, ATurnedTextIsKeptWhole) {
+  std::memcpy(dm().szCPText, u"COPY", 10);
+  dm().nResoV = 300;
+  struct Rendered {
+    LONG height = 0;
+    size_t ink = 0;
+  };
+  const auto render = [this](SHORT angle) {
+    dm().nAngle = angle;
+    RdrPatternBitmap pattern{};
+    pattern.bm.bmWidth = 16;
+    pattern.bm.bmHeight = 16;
+    pattern.bm.bmWidthBytes = 2;
+    pattern.pBits = new BYTE[32]();
+    RdrPatternBitmap text{};
+    Rendered r;
+    EXPECT_TRUE(Rdr_RenderCopyProtectText(pdev, &text, &pattern));
+    r.height = text.bm.bmHeight;
+    for (LONG i = 0; text.pBits && i < text.bm.bmWidthBytes * text.bm.bmHeight; ++i)
+      r.ink += static_cast<size_t>(__builtin_popcount(text.pBits[i]));
+    delete[] text.pBits;
+    delete[] pattern.pBits;
+    return r;
+  };
+  const Rendered upright = render(1), climbing = render(0), falling = render(2);
+  ASSERT_GT(upright.ink, 1000u);
+  for (const Rendered& turned : {climbing, falling}) {
+    EXPECT_GT(turned.height, upright.height * 3 / 2);
+    EXPECT_GT(turned.ink, upright.ink * 8 / 10);
+    EXPECT_LT(turned.ink, upright.ink * 12 / 10);
+  }
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "devcom/header_footer.h"
+#include "device/header_footer.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/preview/function_view.h"

@@ -1,0 +1,311 @@
+// The single-page Color Adjustment popup (197) of the models whose colour-adjustment kind is not 3:
+// density, brightness and contrast, each a slider, an edit box and an up-down control; the kind
+// chooses which of the three groups show, and the dialog shrinks to them.
+#include <cstring>
+
+#include "constraints/constraint_engine.h"
+#include "dialogs/device/popup_layout.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "proc_state.h"
+#include "texts/ui_texts.h"
+#include "win/commctrl.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr WORD kDialog = 197;
+constexpr int kDivider = 1069, kDefault = 1032, kHelp = 9;
+
+// A group's controls in the order the layout pairs them: label, slider, minimum, maximum, zero,
+// edit, up-down, percent sign.
+struct Group {
+    int ids[8];
+    LONG message;       // the OK check's message after entry 2
+};
+enum { kLabel, kSlider, kMin, kMax, kZero, kEdit, kSpin, kPercent };
+const Group kGroups[3] = {
+    {{2357, 2363, 2358, 2359, 2362, 2360, 2361, 2366}, 79},  // density
+    {{1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455}, 80},  // brightness
+    {{1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461}, 81},  // contrast
+};
+enum { kDensity, kBrightness, kContrast };
+
+const HelpPair kHelpTable[] = {
+    {2357, 6201}, {2363, 6201}, {2358, 6201}, {2359, 6201}, {2362, 6201}, {2360, 6201}, {2361, 6201},
+    {1452, 6200}, {1733, 6200}, {1456, 6200}, {1457, 6200}, {2364, 6200}, {1453, 6200}, {1454, 6200}, {1455, 6200},
+    {1458, 6210}, {1734, 6210}, {1462, 6210}, {1463, 6210}, {2365, 6210}, {1459, 6210}, {1460, 6210}, {1461, 6210},
+    {1032, 9510}, {0, 0}};
+
+LONG Kind() {
+    const ModelData* m = ProcModel();
+    return m ? m->Dlg_ColorAdjustType : 1;
+}
+
+bool Shown(LONG kind, int group) {
+    if (kind == 1) return group != kDensity;
+    if (kind == 2) return group == kDensity;
+    return true;
+}
+
+void Range(int group, LONG* lo, LONG* hi) {
+    const ModelData* m = ProcModel();
+    *lo = -15, *hi = 15;
+    if (!m) return;
+    if (group == kDensity) *lo = m->Dnst_Density_Min, *hi = m->Dnst_Density_Max;
+    else if (group == kBrightness) *lo = m->ColAdj_Brightness_Min, *hi = m->ColAdj_Brightness_Max;
+    else *lo = m->ColAdj_Contrast_Min, *hi = m->ColAdj_Contrast_Max;
+}
+
+int8_t* Field(OEMDEV* o, int group) {
+    if (!o) return nullptr;
+    return group == kDensity ? &o->nMonoDensity : group == kBrightness ? &o->nMonoBrightness : &o->nMonoContrast;
+}
+
+const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
+
+// A whole number of the text: an optional minus and at least one digit, nothing else.
+bool ParseWhole(const WCHAR* text, LONG* out) {
+    int i = 0;
+    bool negative = false;
+    if (text[0] == u'-') negative = true, i = 1;
+    if (!text[i]) return false;
+    LONG v = 0;
+    for (; text[i]; ++i) {
+        if (text[i] < u'0' || text[i] > u'9' || v > 100000) return false;
+        v = v * 10 + (text[i] - u'0');
+    }
+    *out = negative ? -v : v;
+    return true;
+}
+
+// The edit's value when it is a whole number in range; the text is first cut at the first
+// character that is neither a digit nor a minus.
+bool EditValue(HWND dlg, int group, LONG* out, bool filter) {
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dlg, kGroups[group].ids[kEdit], text, 64);
+    if (filter) {
+        int n = 0;
+        while (text[n] && ((text[n] >= u'0' && text[n] <= u'9') || text[n] == u'-')) ++n;
+        if (text[n]) TrimNumericEditText(dlg, kGroups[group].ids[kEdit], text, TRUE, FALSE);
+    }
+    LONG lo, hi, v = 0;
+    Range(group, &lo, &hi);
+    if (!ParseWhole(text, &v) || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// Stores the edit's value when it is valid and moves the slider to it.
+bool StoreEdit(HWND dlg, int group, bool filter) {
+    LONG v = 0;
+    if (!EditValue(dlg, group, &v, filter)) return false;
+    if (int8_t* f = Field(GetDocSettings(Session(dlg)), group)) *f = static_cast<int8_t>(v);
+    SendDlgItemMessageW(dlg, kGroups[group].ids[kSlider], TBM_SETPOS, TRUE, v);
+    return true;
+}
+
+void ShowValues(HWND dlg) {
+    OEMDEV* o = GetDocSettings(Session(dlg));
+    if (!o) return;
+    for (int g = 0; g < 3; ++g) {
+        const LONG v = *Field(o, g);
+        SendDlgItemMessageW(dlg, kGroups[g].ids[kSpin], UDM_SETPOS32, 0, v);
+        SetDlgItemInt(dlg, kGroups[g].ids[kEdit], static_cast<UINT>(v), TRUE);
+    }
+}
+
+POINT ClientTopLeft(HWND dlg, int id) {
+    RECT r = {};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    POINT p = {r.left, r.top};
+    ScreenToClient(dlg, &p);
+    return p;
+}
+LONG ScreenBottom(HWND dlg, int id) {
+    RECT r = {};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    return r.bottom;
+}
+
+void MoveTo(HWND dlg, int id, int x, int y) {
+    if (HWND w = GetDlgItem(dlg, id)) SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Kind 1 moves contrast onto brightness and brightness onto density; the groups not shown go and
+// the divider and the buttons close up under the last one shown.
+void LayOut(HWND dlg, LONG kind) {
+    RECT dr = {};
+    GetWindowRect(dlg, &dr);
+    const LONG below = dr.bottom - ScreenBottom(dlg, IDOK);
+    RECT div = {};
+    GetWindowRect(GetDlgItem(dlg, kDivider), &div);
+    const LONG gap = div.top - ScreenBottom(dlg, kGroups[kContrast].ids[kZero]);
+    if (kind == 1) {
+        for (int to = kBrightness; to >= kDensity; --to) {
+            const Group& from = kGroups[to + 1];
+            for (int i = 0; i < 8; ++i) {
+                const POINT target = ClientTopLeft(dlg, kGroups[to].ids[i]);
+                const POINT own = ClientTopLeft(dlg, from.ids[i]);
+                MoveTo(dlg, from.ids[i], i == kZero ? own.x : target.x, target.y);
+            }
+        }
+    }
+    const int last = Shown(kind, kContrast) ? kContrast : Shown(kind, kBrightness) ? kBrightness : kDensity;
+    const int lastRow = kind == 1 && last == kContrast ? kGroups[kContrast].ids[kZero] : kGroups[last].ids[kZero];
+    LONG shift = div.top - gap - ScreenBottom(dlg, lastRow);
+    if (shift < 0) shift = 0;
+    for (int id : {kDivider, IDOK, IDCANCEL, kHelp, kDefault}) {
+        const POINT p = ClientTopLeft(dlg, id);
+        MoveTo(dlg, id, p.x, p.y - shift);
+    }
+    GetWindowRect(dlg, &dr);
+    const LONG bottom = ScreenBottom(dlg, IDOK) + below;
+    SetWindowPos(dlg, nullptr, 0, 0, dr.right - dr.left, bottom - dr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int g = 0; g < 3; ++g)
+        if (!Shown(kind, g))
+            for (int id : kGroups[g].ids) ShowDlgItem(dlg, id, FALSE);
+}
+
+void SetUpGroups(HWND dlg) {
+    for (int g = 0; g < 3; ++g) {
+        const int* ids = kGroups[g].ids;
+        LONG lo, hi;
+        Range(g, &lo, &hi);
+        SendDlgItemMessageW(dlg, ids[kEdit], EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCountL(lo, hi)), 0);
+        SendDlgItemMessageW(dlg, ids[kSpin], UDM_SETRANGE32, static_cast<WPARAM>(lo), hi);
+        HWND slider = GetDlgItem(dlg, ids[kSlider]);
+        SendMessageW(slider, TBM_SETRANGEMIN, FALSE, lo);
+        SendMessageW(slider, TBM_SETRANGEMAX, TRUE, hi);
+        SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
+        SendMessageW(slider, TBM_SETPAGESIZE, 0, 1);
+        SendMessageW(slider, TBM_SETLINESIZE, 0, 1);
+        WCHAR text[16];
+        wnsprintfW(text, 16, u"%d", static_cast<int>(lo));
+        SetDlgItemTextW(dlg, ids[kMin], text);
+        wnsprintfW(text, 16, u"+%d", static_cast<int>(hi));
+        SetDlgItemTextW(dlg, ids[kMax], text);
+        UDACCEL accel = {0, 1};
+        SendDlgItemMessageW(dlg, ids[kSpin], UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+    }
+}
+
+// The density group never shows its percent sign; without change permission no group can be edited.
+void FinalRule(HWND dlg) {
+    ShowWindow(GetDlgItem(dlg, kGroups[kDensity].ids[kPercent]), SW_HIDE);
+    if (HasChangePermission(Session(dlg))) return;
+    for (const Group& g : kGroups)
+        for (int id : g.ids) EnableWindow(GetDlgItem(dlg, id), FALSE);
+}
+
+void Open(HWND dlg, LPARAM lp) {
+    SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    const void* session = Session(dlg);
+    OEMDEV* o = GetDocSettings(session);
+    if (OEMDEV* saved = GetSavedDocSettings(session); saved && o) std::memcpy(saved, o, sizeof(OEMDEV));
+    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+    ReplaceDlgDispString(dlg, FindDispTable("Dlg_ColorAdjust_T1"));
+    ShowHintText(dlg, session, kDialog, TRUE);
+    LayOut(dlg, Kind());
+    SetUpGroups(dlg);
+    ShowValues(dlg);
+    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+    FinalRule(dlg);
+}
+
+bool CheckGroup(HWND dlg, int group) {
+    if (StoreEdit(dlg, group, false)) return true;
+    LONG lo, hi;
+    Range(group, &lo, &hi);
+    MsgBoxById(dlg, 1, 2, kGroups[group].message, MB_OK | MB_ICONWARNING, lo, hi);
+    FocusDlgItem(dlg, kGroups[group].ids[kEdit]);
+    return false;
+}
+
+void OnOk(HWND dlg) {
+    if (Kind() == 2) {
+        if (!CheckGroup(dlg, kDensity)) return;
+    } else if (!CheckGroup(dlg, kBrightness) || !CheckGroup(dlg, kContrast)) {
+        return;
+    }
+    EndDialog(dlg, IDOK);
+}
+
+void OnDefault(HWND dlg) {
+    const void* session = Session(dlg);
+    FocusDlgItem(dlg, kDefault);
+    OEMDEV* o = GetDocSettings(session);
+    const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
+    if (!o || !d) return;
+    bool changed = false;
+    for (int g = 0; g < 3; ++g) {
+        int8_t* f = Field(o, g);
+        const int8_t v = *Field(const_cast<OEMDEV*>(d), g);
+        if (*f != v) *f = v, changed = true;
+    }
+    ShowValues(dlg);
+    if (changed) {
+        DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+        ShowHintText(dlg, session, kDialog, TRUE);
+    }
+    FinalRule(dlg);
+}
+
+int GroupOfControl(int id, int part) {
+    for (int g = 0; g < 3; ++g)
+        if (kGroups[g].ids[part] == id) return g;
+    return -1;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ColorAdjustDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    switch (message) {
+        case WM_INITDIALOG: Open(dlg, lp); return FALSE;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (item && item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            return TRUE;
+        }
+        case WM_HSCROLL: {
+            const int g = GroupOfControl(GetDlgCtrlID(reinterpret_cast<HWND>(lp)), kSlider);
+            if (g < 0) return FALSE;
+            const LRESULT pos = SendDlgItemMessageW(dlg, kGroups[g].ids[kSlider], TBM_GETPOS, 0, 0);
+            SendDlgItemMessageW(dlg, kGroups[g].ids[kSpin], UDM_SETPOS32, 0, pos);
+            SetDlgItemInt(dlg, kGroups[g].ids[kEdit], static_cast<UINT>(static_cast<int>(pos)), TRUE);
+            StoreEdit(dlg, g, false);
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            if (HIWORD(wp) == EN_CHANGE) {
+                const int g = GroupOfControl(id, kEdit);
+                if (g >= 0 && Session(dlg)) StoreEdit(dlg, g, true);
+                return TRUE;
+            }
+            switch (id) {
+                case IDOK: OnOk(dlg); return TRUE;
+                case IDCANCEL:
+                    if (OEMDEV* o = GetDocSettings(Session(dlg)))
+                        if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 6152); return TRUE;
+                case kDefault: OnDefault(dlg); return TRUE;
+                default: return FALSE;
+            }
+        }
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpTable) ? TRUE : FALSE;
+        default: return FALSE;
+    }
+}

@@ -1,0 +1,265 @@
+// The printer-wide switches of the print-time popups, from the Setting page: Secure Print Setting
+// (3490: secure print forced, the user setting popup at print time, ID alone or ID and password) and
+// User Authentication Settings (3467: verify before printing, the popup at print time, the locks of
+// user name and password). Both edit the sheet's DEVOPTION; Cancel gives back the kept values.
+#include "dialogs/device/security_settings_dialogs.h"
+
+#include <cstring>
+
+#include "constraints/constraint_engine.h"
+#include "device_options.h"
+#include "dialogs/device/popup_layout.h"
+#include "devoption.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "model_data.h"
+#include "pages/document/page_frame.h"
+#include "proc_state.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "win/prsht.h"
+#include "win/user.h"
+
+namespace {
+
+
+const HelpPair kHelp3490[] = {{2583, 8087}, {2585, 8088}, {3491, 8211}, {3492, 8212}, {3493, 8213}, {1032, 9510},
+                              {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {1070, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp3467[] = {{3468, 8304}, {3469, 8305}, {2189, 8082}, {2190, 8084}, {3471, 8302}, {3472, 8303},
+                              {1032, 9510}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {1070, DWORD(-1)},
+                              {0, 0}};
+
+// One check box and the DEVOPTION switch it sets.
+struct Switch {
+    int id;
+    SHORT DEVOPTION::*field;
+};
+const Switch kSecureSwitches[] = {{2583, &DEVOPTION::nFixSecurePrint}, {2585, &DEVOPTION::nPopupUserSettingDlg}};
+const Switch kAuthSwitches[] = {{2189, &DEVOPTION::nVerifyAuthentic},
+                                {2190, &DEVOPTION::nPopupAuthenticDlg},
+                                {3471, &DEVOPTION::nChkFixUserName},
+                                {3472, &DEVOPTION::nChkFixPassword}};
+
+// The values kept for Cancel (process-wide: one such dialog is open at a time).
+SHORT g_kept[4] = {};
+HWND g_tip = nullptr;
+
+const ModelData* Model() { return ProcModel(); }
+
+bool Fixed(const void* session, const char* feature) {
+    FixSetting fix;
+    const HANDLE printer = GetSessionPrinter(session);
+    return printer && ReadFixSetting(printer, &fix) && IsFixedFeature(&fix, feature);
+}
+
+bool Restricted(WORD dialog, int id) { return IsControlRestricted(dialog, id, ConstraintFeatureTable) != 0; }
+
+void Open(HWND dlg, LPARAM lp, const char* table) {
+    SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+    ReplaceDlgDispString(dlg, FindDispTable(table));
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+}
+
+// A check box clicked: the switch takes it unless the constraint engine refuses; the sheet learns of
+// a change.
+void OnSwitch(HWND dlg, const void* session, WORD dialog, const Switch& s) {
+    DEVOPTION* d = GetDevOption(session);
+    if (!d) return;
+    const SHORT old = d->*s.field;
+    d->*s.field = IsChecked(dlg, s.id) ? 1 : 0;
+    const LONG answer = DoConstraintsCore(FALSE, dlg, g_tip, static_cast<WORD>(s.id), -1, nullptr, 0);
+    if (answer == 100 || answer == 101) {
+        d->*s.field = old;
+        SetCheck(dlg, s.id, old != 0);
+    }
+    ShowHintText(dlg, session, dialog, TRUE);
+    if (d->*s.field != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
+}
+
+INT_PTR Finish(HWND dlg, UINT code) {
+    g_tip = nullptr;
+    EndDialog(dlg, code);
+    return 1;
+}
+
+// ---- Secure Print Setting ------------------------------------------------------------------------
+
+void EnableSecure(HWND dlg, const void* session) {
+    const ModelData* m = Model();
+    const DEVOPTION* d = GetDevOption(session);
+    if (!m || !d) return;
+    EnableIfVisible(dlg, 2583, m->FixSecurePrint && !Restricted(3490, 2583) && !Fixed(session, "FixSecurePrint"));
+    // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
+    const HANDLE printer = GetSessionPrinter(session);
+    const bool emfConnection = m->EMFSpool && d->nEMFSpool && !IsVistaOrLater() && printer && IsPrinterConnection(printer);
+    EnableIfVisible(dlg, 2585, m->PopupUserSettingDlg && !Restricted(3490, 2585) && !emfConnection);
+    const bool mode = m->SecurePrintModeChoice && !Fixed(session, "SecurePrintModeChoice");
+    for (int id : {3491, 3492, 3493}) EnableIfVisible(dlg, id, mode);
+}
+
+void ShowSecure(HWND dlg, const DEVOPTION* d) {
+    SetCheck(dlg, 2583, d->nFixSecurePrint != 0);
+    SetCheck(dlg, 2585, d->nPopupUserSettingDlg != 0);
+    SetCheck(dlg, 3492, d->nSecurePrintModeChoice == 0);
+    SetCheck(dlg, 3493, d->nSecurePrintModeChoice != 0);
+}
+
+INT_PTR InitSecure(HWND dlg, LPARAM lp) {
+    const void* session = reinterpret_cast<const void*>(lp);
+    DEVOPTION* d = GetDevOption(session);
+    const ModelData* m = Model();
+    if (!d || !m) return Finish(dlg, IDCANCEL);
+    g_kept[0] = d->nFixSecurePrint;
+    g_kept[1] = d->nPopupUserSettingDlg;
+    g_kept[2] = d->nSecurePrintModeChoice;
+    Open(dlg, lp, "Dlg_SecurePrintSetting");
+    for (int id : {2583, 2584}) ShowDlgItem(dlg, id, m->FixSecurePrint != 0);
+    if (!m->FixSecurePrint) {
+        const int below[] = {2585, 2586, 3491, 3492, 3493, 1069, 1015, 1016, 1070, IDOK, IDCANCEL, 1032, 9, 0};
+        CloseGap(dlg, below, ControlTop(dlg, 2585) - ControlTop(dlg, 2583));
+    }
+    for (int id : {2585, 2586}) ShowDlgItem(dlg, id, m->PopupUserSettingDlg != 0);
+    for (int id : {3491, 3492, 3493}) ShowDlgItem(dlg, id, m->SecurePrintModeChoice != 0);
+    ShowSecure(dlg, d);
+    DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
+    ShowHintText(dlg, session, 3490, TRUE);
+    EnableSecure(dlg, session);
+    return TRUE;
+}
+
+INT_PTR CommandSecure(HWND dlg, WPARAM wp) {
+    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    DEVOPTION* d = GetDevOption(session);
+    if (!d || HIWORD(wp) != BN_CLICKED) return 0;
+    switch (LOWORD(wp)) {
+        case 2583: OnSwitch(dlg, session, 3490, kSecureSwitches[0]); break;
+        case 2585: OnSwitch(dlg, session, 3490, kSecureSwitches[1]); break;
+        case IDOK:
+            d->nFixSecurePrint = IsChecked(dlg, 2583) ? 1 : 0;
+            d->nPopupUserSettingDlg = IsChecked(dlg, 2585) ? 1 : 0;
+            d->nSecurePrintModeChoice = IsChecked(dlg, 3493) ? 1 : 0;
+            return Finish(dlg, IDOK);
+        case IDCANCEL:
+            d->nFixSecurePrint = g_kept[0];
+            d->nPopupUserSettingDlg = g_kept[1];
+            d->nSecurePrintModeChoice = g_kept[2];
+            return Finish(dlg, IDCANCEL);
+        case 1032: {
+            const DEVOPTION* def = ReadDefaultDevOption(session);
+            if (!def) return 1;
+            d->nPopupUserSettingDlg = def->nPopupUserSettingDlg;
+            if (!Fixed(session, "FixSecurePrint")) d->nFixSecurePrint = def->nFixSecurePrint;
+            if (!Fixed(session, "SecurePrintModeChoice")) d->nSecurePrintModeChoice = def->nSecurePrintModeChoice;
+            ShowSecure(dlg, d);
+            DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
+            ShowHintText(dlg, session, 3490, TRUE);
+            break;
+        }
+        case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 8210); return 1;
+        default: return 0;
+    }
+    EnableSecure(dlg, session);
+    return 1;
+}
+
+// ---- User Authentication Settings ------------------------------------------------------------------
+
+void EnableAuth(HWND dlg, const void* session) {
+    for (int id : {2189, 2190, 3469}) EnableIfVisible(dlg, id, TRUE);
+    EnableIfVisible(dlg, 3471, !Fixed(session, "ChkFixUserName"));
+    EnableIfVisible(dlg, 3472, !Fixed(session, "ChkFixPassword"));
+}
+
+void ShowAuth(HWND dlg, const DEVOPTION* d) {
+    for (const Switch& s : kAuthSwitches) SetCheck(dlg, s.id, d->*s.field != 0);
+}
+
+INT_PTR InitAuth(HWND dlg, LPARAM lp) {
+    const void* session = reinterpret_cast<const void*>(lp);
+    DEVOPTION* d = GetDevOption(session);
+    const ModelData* m = Model();
+    if (!d || !m) return Finish(dlg, IDCANCEL);
+    for (int i = 0; i < 4; ++i) g_kept[i] = d->*kAuthSwitches[i].field;
+    Open(dlg, lp, "Dlg_AuthenticSetting");
+    if (!m->VerifyAuthentic)
+        for (int id : {2189, 2534}) ShowDlgItem(dlg, id, FALSE);
+    for (int id : {3469, 3470, 3471, 3472}) ShowDlgItem(dlg, id, m->FixUserNamePassword != 0);
+    ShowAuth(dlg, d);
+    DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
+    ShowHintText(dlg, session, 3467, TRUE);
+    EnableAuth(dlg, session);
+    return TRUE;
+}
+
+INT_PTR CommandAuth(HWND dlg, WPARAM wp) {
+    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    DEVOPTION* d = GetDevOption(session);
+    if (!d || HIWORD(wp) != BN_CLICKED) return 0;
+    const int id = LOWORD(wp);
+    for (const Switch& s : kAuthSwitches)
+        if (s.id == id) {
+            OnSwitch(dlg, session, 3467, s);
+            EnableAuth(dlg, session);
+            return 1;
+        }
+    switch (id) {
+        case IDOK:
+            for (const Switch& s : kAuthSwitches) d->*s.field = IsChecked(dlg, s.id) ? 1 : 0;
+            return Finish(dlg, IDOK);
+        case IDCANCEL:
+            for (int i = 0; i < 4; ++i) d->*kAuthSwitches[i].field = g_kept[i];
+            return Finish(dlg, IDCANCEL);
+        case 1032: {
+            const DEVOPTION* def = ReadDefaultDevOption(session);
+            if (!def) return 1;
+            d->nVerifyAuthentic = def->nVerifyAuthentic;
+            d->nPopupAuthenticDlg = def->nPopupAuthenticDlg;
+            if (!Fixed(session, "ChkFixUserName")) d->nChkFixUserName = def->nChkFixUserName;
+            if (!Fixed(session, "ChkFixPassword")) d->nChkFixPassword = def->nChkFixPassword;
+            ShowAuth(dlg, d);
+            DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
+            ShowHintText(dlg, session, 3467, TRUE);
+            EnableAuth(dlg, session);
+            return 1;
+        }
+        case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 8301); return 1;
+        default: return 0;
+    }
+}
+
+INT_PTR Draw(HWND dlg, LPARAM lp) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    if (!item) return 0;
+    if (item->CtlID == 1015) return DrawBitmapItem(dlg, item), 1;
+    ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+    return 1;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SecurePrintSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR answer = 0;
+    if (OfferPopupToHook(3490, dlg, message, wp, lp, &answer)) return answer;
+    switch (message) {
+        case WM_INITDIALOG: return InitSecure(dlg, lp);
+        case WM_COMMAND: return CommandSecure(dlg, wp);
+        case WM_DRAWITEM: return Draw(dlg, lp);
+        default: return AnswerHelpMessage(message, wp, lp, kHelp3490) ? 1 : 0;
+    }
+}
+
+INT_PTR CALLBACK UserAuthSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR answer = 0;
+    if (OfferPopupToHook(3467, dlg, message, wp, lp, &answer)) return answer;
+    switch (message) {
+        case WM_INITDIALOG: return InitAuth(dlg, lp);
+        case WM_COMMAND: return CommandAuth(dlg, wp);
+        case WM_DRAWITEM: return Draw(dlg, lp);
+        default: return AnswerHelpMessage(message, wp, lp, kHelp3467) ? 1 : 0;
+    }
+}

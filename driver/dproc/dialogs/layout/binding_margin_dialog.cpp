@@ -1,0 +1,478 @@
+// The Binding Margin Setting popup (117) of the Layout page: the binding margin of the front and back
+// side in whole millimetres or hundredths of an inch (both kept), and whether the page moves as it is
+// or is made smaller. Accepted values are written at once; Cancel puts the record back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "constraints/constraint_engine.h"
+#include "dialogs/device/popup_layout.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/preview/sheet_geometry.h"
+#include "framework/work_area.h"
+#include "dialogs/layout/layout_dialogs.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "proc_state.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "win/commctrl.h"
+#include "win/gdi.h"
+#include "win/user.h"
+
+namespace {
+
+enum : int {
+    kModeGroup = 1410, kPicture = 1591, kParallel = 1242, kStretch = 1243, kFrontLabel = 1343, kFront = 1362,
+    kFrontSpin = 1364, kFrontRange = 1347, kBackLabel = 1345, kBackIcon = 1399, kBack = 1365, kBackSpin = 1367,
+    kBackRange = 1348, kSame = 1423, kUnitGroup = 1409, kMm = 1240, kInch = 1241, kStatic = 1069, kDefault = 1032,
+    kHelp = 9, kHintIcon = 1015,
+};
+constexpr WORD kDialog = 117;
+
+HWND g_toolTip = nullptr;
+
+// Enabled only while shown; the control's own style counts, since the popup itself is not yet
+// visible while it opens.
+void EnableShown(HWND control, bool enable) {
+    if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
+const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, GWLP_USERDATA)); }
+OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
+const ModelData* Model() { return ProcModel(); }
+bool Inch(const OEMDEV* o) { return o->byBindingUnit != 0; }
+bool Refused(LONG answer) { return answer == 100 || answer == 101; }
+LONG Rules(HWND dlg, int id) { return DoConstraintsCore(FALSE, dlg, g_toolTip, static_cast<WORD>(id), -1, nullptr, 0); }
+
+LONG MmToInch(LONG n) { return (n * 1000 + 127) / 254; }
+LONG InchToMm(LONG i) { return ((i * 254 + 50) / 100 + 5) / 10; }
+
+struct SideLimits {
+    LONG mmLo, mmHi, inLo, inHi;
+};
+SideLimits Limits(int side) {
+    LONG lo = 0, hi = 50;
+    if (!GetSettingRange(side == 0 ? "BindShift_Front" : "BindShift_Back", &lo, &hi)) lo = 0, hi = 50;
+    return {lo, hi, (lo * 1000 + 253) / 254, hi * 1000 / 254};
+}
+int Edit(int side) { return side == 0 ? kFront : kBack; }
+int Spin(int side) { return side == 0 ? kFrontSpin : kBackSpin; }
+
+std::u16string Widen(const char* s) { return std::u16string(s, s + std::strlen(s)); }
+std::u16string Hundredths(LONG i) {
+    WCHAR b[32] = {};
+    FormatFixed2(i, b, 32);
+    return b;
+}
+std::u16string Whole(LONG n) { return Widen(std::to_string(n).c_str()); }
+std::u16string ValueText(LONG v, bool inch) { return inch ? Hundredths(v) : Whole(v); }
+std::u16string EditText(HWND dlg, int id) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(dlg, id, t, 32);
+    return t;
+}
+
+void ShowLimits(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    const bool inch = Inch(o);
+    for (int side = 0; side < 2; ++side) {
+        const SideLimits l = Limits(side);
+        const LONG lo = inch ? l.inLo : l.mmLo, hi = inch ? l.inHi : l.mmHi;
+        const std::u16string loText = ValueText(lo, inch), hiText = ValueText(hi, inch);
+        const std::u16string label = (inch ? u"inch [" : u"mm [") + loText + u"..." + hiText + u"]";
+        SetDlgItemTextW(dlg, side == 0 ? kFrontRange : kBackRange, label.c_str());
+        SendDlgItemMessageW(dlg, Edit(side), EM_LIMITTEXT, std::max(loText.size(), hiText.size()), 0);
+        SendDlgItemMessageW(dlg, Spin(side), UDM_SETRANGE, 0, MAKELONG(static_cast<WORD>(hi), static_cast<WORD>(lo)));
+    }
+}
+
+void ShowValue(HWND dlg, int side) {
+    const OEMDEV* o = Settings(dlg);
+    const bool inch = Inch(o);
+    const LONG v = inch ? (side == 0 ? o->nBindingUp_Inch : o->nBindingDown_Inch) : (side == 0 ? o->nBindingUp : o->nBindingDown);
+    SetDlgItemTextW(dlg, Edit(side), ValueText(v, inch).c_str());
+    SendDlgItemMessageW(dlg, Spin(side), UDM_SETPOS, 0, MAKELONG(static_cast<WORD>(v), 0));
+}
+void ShowValues(HWND dlg) {
+    ShowValue(dlg, 0);
+    ShowValue(dlg, 1);
+}
+
+void CopyFrontToBack(OEMDEV* o) {
+    o->nBindingDown = o->nBindingUp;
+    o->nBindingDown_Inch = o->nBindingUp_Inch;
+}
+
+void Store(OEMDEV* o, int side, LONG mm, LONG inch) {
+    if (side == 0) o->nBindingUp = static_cast<SHORT>(mm), o->nBindingUp_Inch = static_cast<SHORT>(inch);
+    else o->nBindingDown = static_cast<SHORT>(mm), o->nBindingDown_Inch = static_cast<SHORT>(inch);
+}
+
+// Reads a side from its edit; both fields are stored when the value is accepted.
+bool ReadSide(HWND dlg, int side, bool clamp) {
+    const std::u16string text = EditText(dlg, Edit(side));
+    if (text.empty()) return false;
+    OEMDEV* o = Settings(dlg);
+    const SideLimits l = Limits(side);
+    if (Inch(o)) {
+        LONG i = ParseHundredths(text.c_str());
+        if (i < l.inLo || i > l.inHi) {
+            if (!clamp) return false;
+            i = i < l.inLo ? l.inLo : l.inHi;
+        }
+        Store(o, side, InchToMm(i), i);
+        return true;
+    }
+    BOOL ok = FALSE;
+    LONG n = static_cast<LONG>(GetDlgItemInt(dlg, Edit(side), &ok, TRUE));
+    if (n < l.mmLo || n > l.mmHi) {
+        if (!clamp) return false;
+        n = n < l.mmLo ? l.mmLo : l.mmHi;
+    }
+    Store(o, side, n, MmToInch(n));
+    return true;
+}
+
+void UpdateEnabled(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    const bool twoSided = o->nDuplex != 1;
+    EnableShown(GetDlgItem(dlg, kSame), twoSided);
+    for (int id : {kBackLabel, kBack, kBackSpin, kBackRange})
+        EnableShown(GetDlgItem(dlg, id), twoSided && o->bBindingSame == 0);
+    if (!HasChangePermission(Session(dlg)))
+        for (int id : {kModeGroup, kParallel, kStretch, kFrontLabel, kFront, kFrontSpin, kFrontRange, kBackLabel, kBack,
+                       kBackSpin, kBackRange, kSame, kUnitGroup, kMm, kInch, kDefault})
+            EnableWindow(GetDlgItem(dlg, id), FALSE);
+}
+
+void ShowChoices(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    CheckRadioButton(dlg, kMm, kInch, Inch(o) ? kInch : kMm);
+    CheckDlgButton(dlg, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(dlg, kParallel, kStretch, o->nBindingMode ? kStretch : kParallel);
+}
+
+// Keeps digits (and the point for inch); the dialog's own rewrite raises no second reading.
+bool g_filtering = false;
+void FilterEdit(HWND dlg, int id, bool point) {
+    const std::u16string t = EditText(dlg, id);
+    std::u16string kept;
+    for (char16_t c : t)
+        if ((c >= u'0' && c <= u'9') || (point && c == u'.')) kept += c;
+    if (kept == t) return;
+    g_filtering = true;
+    SetDlgItemTextW(dlg, id, kept.c_str());
+    SendDlgItemMessageW(dlg, id, EM_SETSEL, kept.size(), static_cast<LPARAM>(kept.size()));
+    g_filtering = false;
+}
+
+bool TakeSpinEcho(const void* session) {
+    FrameworkWorkArea* w = FrameworkArea(session);
+    if (!w || !(w->dwFlags & FRAMEWORK_FLAG_SPIN_EDIT)) return false;
+    w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
+    return true;
+}
+
+void OnTyping(HWND dlg, int side) {
+    if (g_filtering) return;
+    OEMDEV* o = Settings(dlg);
+    const bool inch = Inch(o);
+    FilterEdit(dlg, Edit(side), inch);
+    if (!TakeSpinEcho(Session(dlg))) {
+        const std::u16string t = EditText(dlg, Edit(side));
+        const LONG pos = inch ? ParseHundredths(t.c_str()) : (ParseHundredths(t.c_str()) / 10 + 5) / 10;
+        SendDlgItemMessageW(dlg, Spin(side), UDM_SETPOS, 0, MAKELONG(static_cast<WORD>(pos), 0));
+    }
+    ReadSide(dlg, side, false);
+    if (side == 0 && o->bBindingSame == 1) SetDlgItemTextW(dlg, kBack, EditText(dlg, kFront).c_str());
+}
+
+void OnSpin(HWND dlg, const NMUPDOWN* d) {
+    const int side = static_cast<int>(d->hdr.idFrom) == kFrontSpin ? 0 : 1;
+    const LRESULT range = SendDlgItemMessageW(dlg, Spin(side), UDM_GETRANGE, 0, 0);
+    const LONG hi = static_cast<SHORT>(LOWORD(range)), lo = static_cast<SHORT>(HIWORD(range));
+    const LONG pos = std::clamp<LONG>(d->iPos + d->iDelta, std::min(lo, hi), std::max(lo, hi));
+    if (FrameworkWorkArea* w = FrameworkArea(Session(dlg))) w->dwFlags |= FRAMEWORK_FLAG_SPIN_EDIT;
+    SetDlgItemTextW(dlg, Edit(side), ValueText(pos, Inch(Settings(dlg))).c_str());
+}
+
+void OnSame(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    const BYTE old = o->bBindingSame;
+    o->bBindingSame = IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0;
+    if (Refused(Rules(dlg, kSame))) {
+        o->bBindingSame = old;
+        CheckDlgButton(dlg, kSame, old ? BST_CHECKED : BST_UNCHECKED);
+    }
+    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    if (o->bBindingSame == 1) CopyFrontToBack(o);
+    ShowValue(dlg, 1);
+    UpdateEnabled(dlg);
+}
+
+void OnUnit(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    ReadSide(dlg, 0, true);
+    ReadSide(dlg, 1, true);
+    const BYTE old = o->byBindingUnit;
+    o->byBindingUnit = IsDlgButtonChecked(dlg, kMm) == BST_CHECKED ? 0 : 1;
+    if (Refused(Rules(dlg, o->byBindingUnit ? kInch : kMm))) {
+        o->byBindingUnit = old;
+        CheckRadioButton(dlg, kMm, kInch, old ? kInch : kMm);
+    }
+    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    ShowLimits(dlg);
+    ShowValues(dlg);
+    ReadSide(dlg, 0, true);
+    ReadSide(dlg, 1, true);
+    ShowValues(dlg);
+    UpdateEnabled(dlg);
+}
+
+void OnMode(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    const BYTE old = o->nBindingMode;
+    o->nBindingMode = IsDlgButtonChecked(dlg, kParallel) == BST_CHECKED ? 0 : 1;
+    if (Refused(Rules(dlg, o->nBindingMode ? kStretch : kParallel))) {
+        o->nBindingMode = old;
+        CheckRadioButton(dlg, kParallel, kStretch, old ? kStretch : kParallel);
+    }
+    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    UpdateEnabled(dlg);
+    if (HWND picture = GetDlgItem(dlg, kPicture)) InvalidateRect(picture, nullptr, TRUE);
+}
+
+void ShowRangeMessage(HWND dlg, bool inch) {
+    const SideLimits l = Limits(0);  // one message serves both sides, with the front side's limits
+    WCHAR head[MESSAGE_POOL_CHARS + 1] = {}, entry[MESSAGE_POOL_CHARS + 1] = {}, caption[MESSAGE_POOL_CHARS + 1] = {};
+    GetMessageStr(2, head, MESSAGE_POOL_CHARS);
+    GetMessageStr(inch ? 41 : 40, entry, MESSAGE_POOL_CHARS);
+    GetMessageStr(1, caption, MESSAGE_POOL_CHARS);
+    std::u16string format;
+    for (const WCHAR* p = head; *p; ++p) {
+        if (p[0] == u'\\' && p[1]) {
+            format += u" \n";
+            ++p;
+        } else {
+            format += *p;
+        }
+    }
+    format += u"\n\n";
+    format += entry;
+    // The texts are the model's own; only the %d conversions (with a zero-padded width) are filled in.
+    const LONG values[4] = {inch ? l.inLo / 100 : l.mmLo, inch ? l.inLo % 100 : l.mmHi, l.inHi / 100, l.inHi % 100};
+    std::u16string wide;
+    int used = 0;
+    for (size_t k = 0; k < format.size(); ++k) {
+        if (format[k] == u'%' && k + 1 < format.size()) {
+            size_t e = k + 1;
+            const bool zero = format[e] == u'0';
+            int width = 0;
+            while (e < format.size() && format[e] >= u'0' && format[e] <= u'9') width = width * 10 + (format[e++] - u'0');
+            if (e < format.size() && format[e] == u'd' && used < (inch ? 4 : 2) && width < 10) {
+                std::u16string digits = Whole(values[used++]);
+                while (static_cast<int>(digits.size()) < width) digits.insert(0, 1, zero ? u'0' : u' ');
+                wide += digits;
+                k = e;
+                continue;
+            }
+        }
+        wide += format[k];
+    }
+    MessageBoxW(dlg, wide.c_str(), caption, MB_ICONWARNING | MB_OK);
+}
+
+void OnOk(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    o->byBindingUnit = IsDlgButtonChecked(dlg, kInch) == BST_CHECKED ? 1 : 0;
+    o->bBindingSame = IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0;
+    if (!ReadSide(dlg, 0, false)) {
+        ShowRangeMessage(dlg, Inch(o));
+        FocusDlgItem(dlg, kFront);
+        return;
+    }
+    if (o->bBindingSame == 1) {
+        CopyFrontToBack(o);
+    } else if (!ReadSide(dlg, 1, false)) {
+        ShowRangeMessage(dlg, Inch(o));
+        FocusDlgItem(dlg, kBack);
+        return;
+    }
+    o->nBindingMode = IsDlgButtonChecked(dlg, kStretch) == BST_CHECKED ? 1 : 0;
+    EndDialog(dlg, IDOK);
+}
+
+void OnDefault(HWND dlg) {
+    FocusDlgItem(dlg, kDefault);
+    OEMDEV* o = Settings(dlg);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), Session(dlg))) {
+        o->nBindingMode = d->nBindingMode;
+        o->bBindingSame = d->bBindingSame;
+        o->nBindingUp = d->nBindingUp;
+        o->nBindingDown = d->nBindingDown;
+        o->byBindingUnit = d->byBindingUnit;
+        o->nBindingUp_Inch = static_cast<SHORT>(MmToInch(o->nBindingUp));
+        o->nBindingDown_Inch = static_cast<SHORT>(MmToInch(o->nBindingDown));
+        if (o->bBindingSame == 1) CopyFrontToBack(o);
+    }
+    ShowChoices(dlg);
+    ShowLimits(dlg);
+    ShowValues(dlg);
+    Rules(dlg, 0);
+    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    UpdateEnabled(dlg);
+}
+
+void OnHelpButton(HWND dlg) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+        ClipTest_Trace(u"Binding Margin Settings Dialog", TRUE);
+        for (int id : {int(kModeGroup), int(kUnitGroup)}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
+        for (int id : {int(kParallel), int(kStretch), int(kMm), int(kInch)}) ClipTest_CheckItem(dlg, id, 4, 0, 0);
+        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kSame, 3, 0, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        ClipTest_Trace(u"Binding Margin Settings Dialog", FALSE);
+        return;
+    }
+    ShowDriverHelp(dlg, HELP_CONTEXT, 2290);
+}
+
+// The picture of the mode for the sheet kind and binding edge: image and mask.
+std::pair<WORD, WORD> PictureIds(const OEMDEV* o) {
+    const LONG kind = GetPreviewSheetKind(Model(), o->nOrientation, o);
+    const LONG edge = GetBindingEdge(Model(), o->nOrientation, o);
+    const bool stretch = o->nBindingMode != 0;
+    const WORD base = stretch ? 6 : 0;  // the stretch pictures follow the parallel ones by 6
+    if (kind == 2) {
+        if (edge == 2 || edge == 17) return {WORD(1029 + base), WORD(1041 + base)};
+        if (edge == 3) return stretch ? std::pair<WORD, WORD>{1080, 1081} : std::pair<WORD, WORD>{1076, 1077};
+        if (edge == 5 || edge == 16) return {WORD(1028 + base), WORD(1040 + base)};
+        return {WORD(1027 + base), WORD(1039 + base)};
+    }
+    if (edge == 1 || edge == 16) return {WORD(1025 + base), WORD(1037 + base)};
+    if (edge == 6 || edge == 17) return {WORD(1026 + base), WORD(1038 + base)};
+    if (edge == 7) return stretch ? std::pair<WORD, WORD>{1078, 1079} : std::pair<WORD, WORD>{1074, 1075};
+    return {WORD(1024 + base), WORD(1036 + base)};
+}
+
+void DrawPicture(HWND dlg, const DRAWITEMSTRUCT* item) {
+    const auto [image, mask] = PictureIds(Settings(dlg));
+    HMODULE module = ProcImageResourceModule();
+    HBITMAP pic = module ? LoadBitmapW(module, MAKEINTRESOURCEW(image)) : nullptr;
+    HBITMAP and_ = module ? LoadBitmapW(module, MAKEINTRESOURCEW(mask)) : nullptr;
+    if (pic && and_) {
+        BITMAP info = {};
+        GetObjectW(pic, sizeof info, &info);
+        HDC mem = CreateCompatibleDC(item->hDC);
+        if (mem) {
+            HGDIOBJ old = SelectObject(mem, and_);
+            BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, info.bmWidth, info.bmHeight, mem, 0, 0, SRCAND);
+            SelectObject(mem, pic);
+            BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, info.bmWidth, info.bmHeight, mem, 0, 0, SRCINVERT);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+    }
+    if (pic) DeleteObject(pic);
+    if (and_) DeleteObject(and_);
+}
+
+const HelpPair kHelpMap[] = {
+    {kModeGroup, 2340}, {kPicture, 2340}, {kParallel, 2340},  {kStretch, 2340},   {kFrontLabel, 2300},
+    {kFront, 2300},     {kFrontSpin, 2300}, {kFrontRange, 2300}, {kBackLabel, 2310}, {kBackIcon, 2310},
+    {kBack, 2310},      {kBackSpin, 2310},  {kBackRange, 2310}, {kSame, 2320},     {kUnitGroup, 2330},
+    {kMm, 2330},        {kInch, 2330},      {kStatic, DWORD(-1)}, {kDefault, 9510},  {0, 0}};
+
+void OnInit(HWND dlg, LPARAM lp) {
+    SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
+    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+    ReplaceDlgDispString(dlg, FindDispTable("Dlg_SetBindShift"));
+    CreateStopIconToolTips(dlg);
+    g_toolTip = CreateToolTipWnd(dlg);
+    StoreStopIconRectExp(dlg);
+    OEMDEV* o = Settings(dlg);
+    if (!o) return;
+    Rules(dlg, 0);
+    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    if (OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(saved, o, sizeof(OEMDEV));
+    if (o->nDuplex == 1) {
+        o->bBindingSame = 1;
+        CopyFrontToBack(o);
+    }
+    if (FrameworkWorkArea* w = FrameworkArea(Session(dlg))) w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
+    for (int side = 0; side < 2; ++side) {
+        SendDlgItemMessageW(dlg, Spin(side), UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dlg, Edit(side))), 0);
+        if (SendDlgItemMessageW(dlg, Spin(side), UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dlg, Spin(side), UDM_SETBASE, 10, 0);
+    }
+    ShowLimits(dlg);
+    ShowValues(dlg);
+    ShowChoices(dlg);
+    UpdateEnabled(dlg);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK BindingMarginDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    if (message == WM_INITDIALOG) {
+        OnInit(dlg, lp);
+        return TRUE;
+    }
+    if (!Settings(dlg)) return FALSE;
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wp), code = HIWORD(wp);
+            if ((id == kFront || id == kBack) && code == EN_CHANGE) {
+                OnTyping(dlg, id == kFront ? 0 : 1);
+                return TRUE;
+            }
+            if (code != BN_CLICKED) return FALSE;
+            switch (id) {
+                case IDOK: OnOk(dlg); return TRUE;
+                case IDCANCEL:
+                    if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(Settings(dlg), saved, sizeof(OEMDEV));
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case kHelp: OnHelpButton(dlg); return TRUE;
+                case kDefault: OnDefault(dlg); return TRUE;
+                case kMm:
+                case kInch: OnUnit(dlg); return TRUE;
+                case kParallel:
+                case kStretch: OnMode(dlg); return TRUE;
+                case kSame: OnSame(dlg); return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS)) return FALSE;
+            if (static_cast<int>(h->idFrom) != kFrontSpin && static_cast<int>(h->idFrom) != kBackSpin) return FALSE;
+            OnSpin(dlg, reinterpret_cast<const NMUPDOWN*>(lp));
+            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 0);
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item) return FALSE;
+            if (item->CtlID == kBackIcon) ReqDrawStopInfoIconExp(dlg, kBackIcon, item);
+            else if (item->CtlID == kPicture) DrawPicture(dlg, item);
+            else if (item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            else return FALSE;
+            return TRUE;
+        }
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpMap) ? TRUE : FALSE;
+        case WM_DESTROY:
+            if (g_toolTip) DestroyWindow(g_toolTip);
+            g_toolTip = nullptr;
+            return FALSE;
+    }
+    return FALSE;
+}

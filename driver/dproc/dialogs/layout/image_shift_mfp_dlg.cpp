@@ -1,0 +1,488 @@
+// The image shift popup of image-shift kind 1 (136). Every length is kept in 0.1 mm and in 0.001
+// inch; an edit stores both copies at once, so switching the shown unit converts nothing again. The
+// stores, ranges and messages are those of the kind 2 dialog (image_shift_pod.h) with this model's
+// own distance limits.
+#include "dialogs/layout/image_shift_mfp.h"
+
+#include "constraints/constraint_engine.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "dialogs/layout/image_shift_pod.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "win/commctrl.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+using namespace layout2;
+using namespace imgshift;
+
+namespace {
+
+constexpr WORD kDialog = 136;
+constexpr int kMm = 1240, kInch = 1241, kAuto = 1607;
+
+enum Need { kAlways, kNeedFrontO, kNeedBackI, kNeedBackO };
+struct Row {
+    Field field;
+    int edit, spin, range, label;
+    Need need;
+    LONG message;  // range message in mm; the inch one follows it
+};
+enum { kRowFX, kRowFY, kRowFI, kRowFO, kRowBX, kRowBY, kRowBI, kRowBO, kRowCount };
+// In the order OK checks them.
+const Row kRows[kRowCount] = {
+    {kFrontX, 1258, 1259, 1257, 0, kAlways, 42},        {kFrontY, 1269, 1256, 1261, 0, kAlways, 42},
+    {kFrontInterval, 1366, 1373, 1387, 1600, kAlways, 44}, {kFrontOffset, 1368, 1374, 1388, 1595, kNeedFrontO, 46},
+    {kBackX, 1265, 1266, 1264, 0, kAlways, 42},         {kBackY, 1363, 1649, 1268, 0, kAlways, 42},
+    {kBackInterval, 1369, 1375, 1389, 1603, kNeedBackI, 44}, {kBackOffset, 1371, 1377, 1391, 1605, kNeedBackO, 46}};
+
+const int kFrontControls[] = {1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257,
+                              1248, 1249, 1269, 1256, 1261, 0};
+const int kBackControls[] = {1263, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649, 1268, 0};
+const int kLocked[] = {1412, 1244, 1245, 1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269,
+                       1256, 1261, 1600, 1366, 1373, 1387, 1595, 1368, 1374, 1388, 1250, 1251, 1265, 1266, 1264,
+                       1252, 1253, 1363, 1649, 1268, 1603, 1369, 1375, 1389, 1605, 1371, 1377, 1391, 1607, 1032, 0};
+const HelpPair kHelp[] = {
+    {1412, 2560}, {1244, 2570}, {1245, 2580}, {1262, 2590}, {1246, 2600}, {1250, 2600}, {1247, 2610},
+    {1251, 2610}, {1258, 2620}, {1259, 2620}, {1257, 2620}, {1248, 2630}, {1252, 2630}, {1249, 2640},
+    {1253, 2640}, {1269, 2650}, {1256, 2650}, {1261, 2650}, {1600, 2660}, {1366, 2660}, {1373, 2660},
+    {1387, 2660}, {1595, 2670}, {1368, 2670}, {1374, 2670}, {1388, 2670}, {1263, 2680}, {1265, 2690},
+    {1266, 2690}, {1264, 2690}, {1363, 2450}, {1649, 2450}, {1268, 2450}, {1607, 2700}, {1603, 2710},
+    {1369, 2710}, {1375, 2710}, {1389, 2710}, {1605, 2720}, {1371, 2720}, {1377, 2720}, {1391, 2720},
+    {1409, 2460}, {1240, 2460}, {1241, 2460}, {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+
+// The two process-wide unit-switch flags are imgshift::g_toMm and g_toInch.
+HWND g_tip = nullptr;
+
+bool Present(const Row& row) {
+    const ModelData* m = Model();
+    switch (row.need) {
+        case kNeedFrontO: return m && m->ImgShiftMFP_FrontO;
+        case kNeedBackI: return m && m->ImgShiftMFP_BackI;
+        case kNeedBackO: return m && m->ImgShiftMFP_BackO;
+        default: return true;
+    }
+}
+
+// The kind 2 ranges with this dialog's distance limits.
+Ranges MfpRanges() {
+    Ranges r = LoadRanges();
+    const char* keys[4] = {"ImgShiftMFP_FrontH", "ImgShiftMFP_FrontV", "ImgShiftMFP_BackH", "ImgShiftMFP_BackV"};
+    for (int i = 0; i < 4; ++i) {
+        LONG lo = 0, hi = 0;
+        r.shift[i] = ReadModelRange(keys[i], &lo, &hi) ? Limits{lo * 10, hi * 10} : Limits{0, 2500};
+    }
+    return r;
+}
+
+OEMDEV* RecordOf(HWND dlg, const void* session) { return session ? GetDocSettings(session) : Settings(dlg); }
+bool ShownInch(const OEMDEV* o) { return o->byImageShiftUnit != 0; }
+
+BOOL StoreRow(HWND dlg, const void* session, int row, BOOL clamp) {
+    OEMDEV* o = RecordOf(dlg, session);
+    if (!o || !Present(kRows[row])) return FALSE;
+    return StoreLength(dlg, o, MfpRanges(), kRows[row].field, kRows[row].edit, clamp != 0) ? TRUE : FALSE;
+}
+
+BOOL StoreRowWithFlags(HWND dlg, const void* session, int row, BOOL clamp, BOOL toMm, BOOL toInch) {
+    const bool mm = g_toMm, inch = g_toInch;
+    g_toMm = toMm != 0;
+    g_toInch = toInch != 0;
+    const BOOL stored = StoreRow(dlg, session, row, clamp);
+    g_toMm = mm;
+    g_toInch = inch;
+    return stored;
+}
+
+void ShowRow(HWND dlg, const void* session, int row) {
+    const OEMDEV* o = RecordOf(dlg, session);
+    if (!o || !Present(kRows[row])) return;
+    const bool inch = ShownInch(o);
+    ShowLength(dlg, kRows[row].edit, kRows[row].spin, Get(o, kRows[row].field, inch), inch);
+}
+
+void StoreAll(HWND dlg, BOOL clamp) {
+    for (int row = 0; row < kRowCount; ++row) StoreRow(dlg, nullptr, row, clamp);
+}
+void ShowAll(HWND dlg) {
+    for (int row = 0; row < kRowCount; ++row) ShowRow(dlg, nullptr, row);
+}
+
+void SetupImageShiftRanges(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    const Ranges r = MfpRanges();
+    const bool inch = ShownInch(o);
+    for (const Row& row : kRows) {
+        if (!Present(row)) continue;
+        const Limits mm = RangeOf(r, row.field);
+        SetEditRange(dlg, row.edit, row.spin, row.range, inch ? InchOf(mm) : mm, inch);
+    }
+}
+
+void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE); }
+
+// A label, up-down and range text follow their edit; the engine may keep the edit off.
+void EnableWithEdit(HWND dlg, const Row& row, bool on) {
+    if (!Present(row)) return;
+    const bool edit = on && !IsControlRestricted(kDialog, row.edit, ConstraintFeatureTable);
+    EnableId(dlg, row.edit, edit);
+    for (int id : {row.label, row.spin, row.range})
+        EnableId(dlg, id, edit && !IsControlRestricted(kDialog, id, ConstraintFeatureTable));
+}
+
+void UpdateImageShiftControls(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    const bool printer = o->nImgShiftSetting == 1, oneSided = o->nDuplex == 1;
+    EnableIds(dlg, kFrontControls, !printer);
+    EnableWithEdit(dlg, kRows[kRowFI], !printer);
+    EnableWithEdit(dlg, kRows[kRowFO], !printer);
+    EnableId(dlg, kAuto, !printer && !oneSided);
+    const bool back = !printer && o->bImgShiftBackAuto == 0 && !oneSided;
+    EnableIds(dlg, kBackControls, back);
+    EnableWithEdit(dlg, kRows[kRowBI], back);
+    EnableWithEdit(dlg, kRows[kRowBO], back);
+    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+}
+
+// The back side follows the front: the values copied, the horizontal direction mirrored.
+void ApplyImageShiftBackAuto(HWND dlg, int id) {
+    if (!Checked(dlg, kAuto)) return;
+    OEMDEV* o = Settings(dlg);
+    const void* s = SessionOf(dlg);
+    const ModelData* m = Model();
+    const bool inch = ShownInch(o);
+    const struct {
+        Field from, to;
+        int edit;
+        bool present;
+        void (*show)(HWND, const void*);
+    } copies[] = {{kFrontX, kBackX, 1258, true, ShowImageShiftValueBackH},
+                  {kFrontY, kBackY, 1269, true, ShowImageShiftValueBackV},
+                  {kFrontInterval, kBackInterval, 1366, m && m->ImgShiftMFP_BackI, ShowBackPagesInterval},
+                  {kFrontOffset, kBackOffset, 1368, m && m->ImgShiftMFP_FrontO && m->ImgShiftMFP_BackO,
+                   ShowBackOutsideOffset}};
+    for (const auto& c : copies) {
+        if ((id != 0 && id != c.edit) || !c.present) continue;
+        if (Get(o, c.to, inch) == Get(o, c.from, inch)) continue;
+        CopyValue(o, c.from, c.to);
+        c.show(dlg, s);
+    }
+    if (id == 0 || id == 1246 || id == 1247) {
+        const BYTE mirrored = o->ImgShiftFronSide.byHShift == 0 ? 1 : 0;
+        if (o->ImgShiftBackSide.byHShift != mirrored) {
+            o->ImgShiftBackSide.byHShift = mirrored;
+            ShowImageShiftBackHDir(dlg, s);
+        }
+    }
+    if (id == 0 || id == 1248 || id == 1249) {
+        const BYTE same = o->ImgShiftFronSide.byVShift != 0 ? 1 : 0;
+        if (o->ImgShiftBackSide.byVShift != same) {
+            o->ImgShiftBackSide.byVShift = same;
+            ShowImageShiftBackVDir(dlg, s);
+        }
+    }
+    Hint(dlg);
+}
+
+// The byte a choice control sets, the radio that stands for 0 (0: a check box) and its display.
+struct Choice {
+    int first, second;
+    void (*show)(HWND, const void*);
+};
+BYTE* ChoiceByte(OEMDEV* o, int id) {
+    switch (id) {
+        case 1244: case 1245: return &o->nImgShiftSetting;
+        case 1246: case 1247: return &o->ImgShiftFronSide.byHShift;
+        case 1248: case 1249: return &o->ImgShiftFronSide.byVShift;
+        case 1250: case 1251: return &o->ImgShiftBackSide.byHShift;
+        case 1252: case 1253: return &o->ImgShiftBackSide.byVShift;
+        case kAuto: return &o->bImgShiftBackAuto;
+        default: return nullptr;
+    }
+}
+const Choice* ChoiceOf(int id) {
+    static const Choice kChoices[] = {{1244, 1245, ShowImageShiftSource},   {1246, 1247, ShowImageShiftFrontHDir},
+                                      {1248, 1249, ShowImageShiftFrontVDir}, {1250, 1251, ShowImageShiftBackHDir},
+                                      {1252, 1253, ShowImageShiftBackVDir}, {kAuto, 0, ShowImageShiftBackAuto}};
+    for (const Choice& c : kChoices)
+        if (c.first == id || c.second == id) return &c;
+    return nullptr;
+}
+
+void OnChoice(HWND dlg, int id) {
+    const Choice* c = ChoiceOf(id);
+    BYTE* field = ChoiceByte(Settings(dlg), id);
+    if (!c || !field) return;
+    const BYTE old = *field;
+    *field = c->second == 0 ? (Checked(dlg, id) ? 1 : 0) : (Checked(dlg, c->first) ? 0 : 1);
+    if (Refused(Constrain(dlg, g_tip, id))) {
+        *field = old;
+        c->show(dlg, SessionOf(dlg));
+    }
+    Hint(dlg);
+    UpdateImageShiftControls(dlg);
+    if (id >= 1246 && id <= 1249) ApplyImageShiftBackAuto(dlg, id);
+    if (id == kAuto) ApplyImageShiftBackAuto(dlg, 0);
+}
+
+void OnUnit(HWND dlg, int id) {
+    OEMDEV* o = Settings(dlg);
+    (id == kMm ? g_toMm : g_toInch) = true;
+    StoreAll(dlg, TRUE);
+    const BYTE old = o->byImageShiftUnit;
+    o->byImageShiftUnit = Checked(dlg, kMm) ? 0 : 1;
+    if (Refused(Constrain(dlg, g_tip, id))) {
+        o->byImageShiftUnit = old;
+        SetImageShiftUnitRadio(dlg, SessionOf(dlg));
+    }
+    Hint(dlg);
+    SetupImageShiftRanges(dlg);
+    ShowAll(dlg);
+    StoreAll(dlg, TRUE);
+    ShowAll(dlg);
+    UpdateImageShiftControls(dlg);
+    g_toMm = g_toInch = false;
+}
+
+void OnEdit(HWND dlg, int row) {
+    const Row& r = kRows[row];
+    WCHAR text[64] = {};
+    FilterEdit(dlg, r.edit, text, 64, true, true);
+    const LONG number = Checked(dlg, kMm) ? ParseHundredths(text) / 10 : ParseThousandths(text);
+    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, r.spin, number);
+    StoreRow(dlg, nullptr, row, FALSE);
+    if (row <= kRowFO) ApplyImageShiftBackAuto(dlg, r.edit);
+    if (row == kRowBX) UpdateImageShiftControls(dlg);
+}
+
+// The first field that cannot be stored gets its range message and the focus.
+void OnOK(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    const Ranges r = MfpRanges();
+    for (int row = 0; row < kRowCount; ++row) {
+        if (!Present(kRows[row])) continue;
+        if (StoreRow(dlg, nullptr, row, FALSE) && ReadDecimalEdit(SessionOf(dlg), dlg, kRows[row].edit)) continue;
+        ShowRangeMessage(dlg, kRows[row].message, RangeOf(r, kRows[row].field), ShownInch(o), false);
+        FocusDlgItem(dlg, kRows[row].edit);
+        return;
+    }
+    EndDialog(dlg, IDOK);
+}
+
+void ShowChoices(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    ShowImageShiftSource(dlg, s);
+    SetImageShiftUnitRadio(dlg, s);
+    ShowImageShiftFrontHDir(dlg, s);
+    ShowImageShiftFrontVDir(dlg, s);
+    ShowImageShiftBackVDir(dlg, s);
+    ShowImageShiftBackHDir(dlg, s);
+}
+
+void OnDefault(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    FocusDlgItem(dlg, 1032);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+        o->byImageShiftUnit = d->byImageShiftUnit;
+        o->nImgShiftSetting = d->nImgShiftSetting;
+        o->bImgShiftBackAuto = d->bImgShiftBackAuto;
+        o->ImgShiftFronSide.byHShift = d->ImgShiftFronSide.byHShift;
+        o->ImgShiftFronSide.byVShift = d->ImgShiftFronSide.byVShift;
+        o->ImgShiftBackSide.byHShift = d->ImgShiftBackSide.byHShift;
+        o->ImgShiftBackSide.byVShift = d->ImgShiftBackSide.byVShift;
+        for (const Row& row : kRows) {
+            if (!Present(row)) continue;
+            const LONG v = Get(d, row.field, false);
+            Set(o, row.field, v, (1000 * v + 127) / 254);
+        }
+    }
+    ApplyImageShiftBackAuto(dlg, 0);
+    Constrain(dlg, g_tip, 0);
+    Hint(dlg);
+    SetupImageShiftRanges(dlg);
+    ShowChoices(dlg);
+    ShowAll(dlg);
+    ShowImageShiftBackAuto(dlg, SessionOf(dlg));
+    UpdateImageShiftControls(dlg);
+}
+
+void Open(HWND dlg, LPARAM lp) {
+    KeepSession(dlg, lp);
+    g_toMm = g_toInch = false;
+    const ModelData* m = Model();
+    const struct {
+        bool hide;
+        int ids[5];
+    } hidden[] = {{!(m && m->ImageShift_SwitchSetup), {1412, 1244, 1245}},
+                  {!(m && m->ImgShiftMFP_FrontO), {1595, 1368, 1374, 1388, 3163}},
+                  {!(m && m->ImgShiftMFP_BackO), {1605, 1371, 1377, 1391, 3164}},
+                  {!(m && m->ImgShiftMFP_BackI), {1603, 1369, 1375, 1389, 3162}}};
+    for (const auto& h : hidden)
+        for (int id : h.ids)
+            if (h.hide && id) ShowDlgItem(dlg, id, FALSE);
+    ApplyTexts(dlg, "Dlg_SetImgShiftMFP");
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    Constrain(dlg, g_tip, 0);
+    for (const Row& row : kRows)
+        if (Present(row)) SetSpinBase10(dlg, row.spin);
+    SetupImageShiftRanges(dlg);
+    ShowChoices(dlg);
+    ShowAll(dlg);
+    ShowImageShiftBackAuto(dlg, SessionOf(dlg));
+    UpdateImageShiftControls(dlg);
+    SaveCopy(dlg);
+    Hint(dlg);
+}
+
+const Row* RowOfControl(int id, bool spin, int* index) {
+    for (int row = 0; row < kRowCount; ++row)
+        if ((spin ? kRows[row].spin : kRows[row].edit) == id) {
+            if (index) *index = row;
+            return &kRows[row];
+        }
+    return nullptr;
+}
+
+void CheckRadioPair(HWND dlg, int first, int second, bool secondOn) {
+    Check(dlg, first, !secondOn);
+    Check(dlg, second, secondOn);
+}
+
+}  // namespace
+
+BOOL StoreImageShiftValue(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+    return StoreRowWithFlags(dlg, s, kRowFX, clamp, toMm, toInch);
+}
+BOOL StoreImageShiftValueFrontV(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+    return StoreRowWithFlags(dlg, s, kRowFY, clamp, toMm, toInch);
+}
+BOOL StoreImageShiftValueBackH(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+    return StoreRowWithFlags(dlg, s, kRowBX, clamp, toMm, toInch);
+}
+BOOL StoreImageShiftValueBackV(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+    return StoreRowWithFlags(dlg, s, kRowBY, clamp, toMm, toInch);
+}
+BOOL StoreImageShiftValueFrontI(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowFI, clamp); }
+BOOL StoreImageShiftValueFrontO(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowFO, clamp); }
+BOOL StoreImageShiftValueBackI(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowBI, clamp); }
+BOOL StoreImageShiftValueBackO(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowBO, clamp); }
+
+void ShowImageShiftSource(HWND dlg, const void* s) {
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1244, 1245, o->nImgShiftSetting != 0);
+}
+void ShowImageShiftFrontHDir(HWND dlg, const void* s) {
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1246, 1247, o->ImgShiftFronSide.byHShift == 1);
+}
+void ShowImageShiftFrontVDir(HWND dlg, const void* s) {
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1248, 1249, o->ImgShiftFronSide.byVShift == 1);
+}
+void ShowImageShiftBackHDir(HWND dlg, const void* s) {
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1250, 1251, o->ImgShiftBackSide.byHShift == 1);
+}
+void ShowImageShiftBackVDir(HWND dlg, const void* s) {
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1252, 1253, o->ImgShiftBackSide.byVShift == 1);
+}
+void ShowImageShiftBackAuto(HWND dlg, const void* s) {
+    if (const OEMDEV* o = RecordOf(dlg, s)) Check(dlg, kAuto, o->bImgShiftBackAuto != 0);
+}
+
+void ShowImageShiftValue(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFX); }
+void ShowImageShiftValueFrontV(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFY); }
+void ShowImageShiftValueBackH(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBX); }
+void ShowImageShiftValueBackV(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBY); }
+void ShowImageShiftValueFrontI(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFI); }
+void ShowImageShiftValueFrontO(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFO); }
+void ShowBackPagesInterval(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBI); }
+void ShowBackOutsideOffset(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBO); }
+
+LONG OnImageShiftSpin(HWND dlg, const void*, const NMUPDOWN* ud) {
+    const Row* row = ud ? RowOfControl(static_cast<int>(ud->hdr.idFrom), true, nullptr) : nullptr;
+    if (!row) return 1;
+    LONG lo = 0, hi = 0;
+    GetSpinRange(dlg, row->spin, &lo, &hi);
+    LONG v = ud->iPos + ud->iDelta;
+    v = v < lo ? lo : (v > hi ? hi : v);
+    WCHAR text[24] = {};
+    FormatScaled(v, Checked(dlg, kMm) ? 1 : 3, text, 24);
+    SetSpinMarker(dlg);
+    SetDlgItemTextW(dlg, row->edit, text);
+    return 1;
+}
+
+LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
+    if (!IsClipTestMode(dlg, printer)) return 0;
+    const struct {
+        int id;
+        LONG kind;
+    } items[] = {{1412, 5}, {1244, 4}, {1245, 4}, {1262, 5}, {1246, 4}, {1247, 4}, {1257, 2}, {1248, 4}, {1249, 4},
+                 {1261, 2}, {1600, 2}, {1387, 2}, {1595, 2}, {1388, 2}, {1263, 5}, {1250, 4}, {1251, 4}, {1264, 2},
+                 {1252, 4}, {1253, 4}, {1268, 2}, {1603, 2}, {1389, 2}, {1605, 2}, {1391, 2}, {1607, 3}, {1409, 5},
+                 {1240, 4}, {1241, 4}, {IDOK, 1},  {IDCANCEL, 1}, {1032, 1}, {9, 1}};
+    ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
+    for (const auto& item : items)
+        if (IsWindowVisible(GetDlgItem(dlg, item.id))) ClipTest_CheckItem(dlg, item.id, item.kind, 0, 0);
+    ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
+    return 1;
+}
+
+INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    switch (message) {
+        case WM_INITDIALOG: Open(dlg, lp); return TRUE;
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item || !Settings(dlg)) return FALSE;
+            if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (h && Settings(dlg) && h->code == static_cast<UINT>(UDN_DELTAPOS))
+                OnImageShiftSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp));
+            return FALSE;
+        }
+        case WM_COMMAND: {
+            if (!Settings(dlg)) return FALSE;
+            const int id = LOWORD(wp), code = HIWORD(wp);
+            switch (id) {
+                case IDOK: OnOK(dlg); return TRUE;
+                case IDCANCEL:
+                    RestoreCopy(dlg);
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9:
+                    if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
+                    return TRUE;
+                case 1032: OnDefault(dlg); return TRUE;
+                case kMm:
+                case kInch:
+                    if (code == BN_CLICKED) OnUnit(dlg, id);
+                    return TRUE;
+                default: break;
+            }
+            if (ChoiceOf(id)) {
+                if (code == BN_CLICKED) OnChoice(dlg, id);
+                return TRUE;
+            }
+            int row = 0;
+            if (RowOfControl(id, false, &row)) {
+                if (code == EN_UPDATE) OnEdit(dlg, row);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_DESTROY: g_tip = nullptr; return FALSE;
+        default: return FALSE;
+    }
+}

@@ -1,0 +1,662 @@
+// The image shift popup of image-shift kind 2 (3366): the signed horizontal and vertical shift of
+// the front and the back side in mm or inch, with two tab pages for the pages interval, the
+// precision interval and the outside offset. Every value is held in both units; the dialog shows the
+// copy of the unit selected and derives the other one when it stores.
+#include "dialogs/layout/image_shift_pod.h"
+
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/preview/picture_blits.h"
+#include "dialogs/layout/image_shift_helpers.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/layout_page.h"
+#include "pages/document/page_frame.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "win/commctrl.h"
+#include "win/gdi.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+using namespace layout2;
+
+namespace imgshift {
+
+bool g_toMm = false, g_toInch = false;
+LONG g_page1Shown = 0, g_page2Shown = 0;
+LONG g_cacheMm = kCacheEmpty, g_cacheInch = kCacheEmpty;
+
+// ---- ranges ----
+
+Ranges LoadRanges() {
+    Ranges r;
+    const struct {
+        const char* key;
+        Limits* limits;
+        LONG scale;
+    } keys[] = {{"ImgShiftPOD_FrontH", &r.shift[0], 10}, {"ImgShiftPOD_FrontV", &r.shift[1], 10},
+                {"ImgShiftPOD_BackH", &r.shift[2], 10},  {"ImgShiftPOD_BackV", &r.shift[3], 10},
+                {"ImgShiftMFP_FrontI", &r.interval[0], 10}, {"ImgShiftMFP_BackI", &r.interval[1], 10},
+                {"ImgShiftMFP_FrontO", &r.offset[0], 10},   {"ImgShiftMFP_BackO", &r.offset[1], 10},
+                {"ImgShiftPOD_FrontI", &r.precise[0], 100}, {"ImgShiftPOD_BackI", &r.precise[1], 100}};
+    for (const auto& k : keys) {
+        LONG lo = 0, hi = 0;
+        if (ReadModelRange(k.key, &lo, &hi)) *k.limits = {lo * k.scale, hi * k.scale};
+    }
+    return r;
+}
+
+Limits InchOf(Limits mm) {
+    Limits r;
+    ConvertRangeMmToInch(mm.lo, mm.hi, &r.lo, &r.hi);
+    return r;
+}
+
+// ---- the settings' two copies of each value ----
+
+LONG Get(const OEMDEV* o, Field f, bool inch) {
+    switch (f) {
+        case kFrontX: return inch ? o->ImgShiftFronSide.nX_Inch : o->ImgShiftFronSide.nX;
+        case kFrontY: return inch ? o->ImgShiftFronSide.nY_Inch : o->ImgShiftFronSide.nY;
+        case kBackX: return inch ? o->ImgShiftBackSide.nX_Inch : o->ImgShiftBackSide.nX;
+        case kBackY: return inch ? o->ImgShiftBackSide.nY_Inch : o->ImgShiftBackSide.nY;
+        case kFrontInterval: return inch ? o->ImgShiftFronSide.nInterval_Inch : o->ImgShiftFronSide.nInterval;
+        case kBackInterval: return inch ? o->ImgShiftBackSide.nInterval_Inch : o->ImgShiftBackSide.nInterval;
+        case kFrontOffset: return inch ? o->ImgShiftFronSide.nOffset_Inch : o->ImgShiftFronSide.nOffset;
+        case kBackOffset: return inch ? o->ImgShiftBackSide.nOffset_Inch : o->ImgShiftBackSide.nOffset;
+        case kFrontPrecise: return inch ? o->ImgShiftFronSide.nInterval2_Inch : o->ImgShiftFronSide.nInterval2;
+        case kBackPrecise: return inch ? o->ImgShiftBackSide.nInterval2_Inch : o->ImgShiftBackSide.nInterval2;
+    }
+    return 0;
+}
+
+void Set(OEMDEV* o, Field f, LONG mm, LONG inch) {
+    const SHORT m = static_cast<SHORT>(mm), i = static_cast<SHORT>(inch);
+    switch (f) {
+        case kFrontX: o->ImgShiftFronSide.nX = m; o->ImgShiftFronSide.nX_Inch = i; break;
+        case kFrontY: o->ImgShiftFronSide.nY = m; o->ImgShiftFronSide.nY_Inch = i; break;
+        case kBackX: o->ImgShiftBackSide.nX = m; o->ImgShiftBackSide.nX_Inch = i; break;
+        case kBackY: o->ImgShiftBackSide.nY = m; o->ImgShiftBackSide.nY_Inch = i; break;
+        case kFrontInterval: o->ImgShiftFronSide.nInterval = m; o->ImgShiftFronSide.nInterval_Inch = i; break;
+        case kBackInterval: o->ImgShiftBackSide.nInterval = m; o->ImgShiftBackSide.nInterval_Inch = i; break;
+        case kFrontOffset: o->ImgShiftFronSide.nOffset = m; o->ImgShiftFronSide.nOffset_Inch = i; break;
+        case kBackOffset: o->ImgShiftBackSide.nOffset = m; o->ImgShiftBackSide.nOffset_Inch = i; break;
+        case kFrontPrecise: o->ImgShiftFronSide.nInterval2 = m; o->ImgShiftFronSide.nInterval2_Inch = inch; break;
+        case kBackPrecise: o->ImgShiftBackSide.nInterval2 = m; o->ImgShiftBackSide.nInterval2_Inch = inch; break;
+    }
+}
+
+void CopyValue(OEMDEV* o, Field from, Field to) { Set(o, to, Get(o, from, false), Get(o, from, true)); }
+
+Limits RangeOf(const Ranges& r, Field f) {
+    switch (f) {
+        case kFrontX: return r.shift[0];
+        case kFrontY: return r.shift[1];
+        case kBackX: return r.shift[2];
+        case kBackY: return r.shift[3];
+        case kFrontInterval: return r.interval[0];
+        case kBackInterval: return r.interval[1];
+        case kFrontOffset: return r.offset[0];
+        case kBackOffset: return r.offset[1];
+        case kFrontPrecise: return r.precise[0];
+        case kBackPrecise: return r.precise[1];
+    }
+    return {};
+}
+
+bool Switching() { return g_toMm || g_toInch; }
+// The unit that a unit switch leaves: inch when switching to mm.
+bool LeavingInch() { return g_toMm; }
+
+LONG Clamp(LONG v, Limits l) { return v < l.lo ? l.lo : (v > l.hi ? l.hi : v); }
+bool Inside(LONG v, Limits l) { return v >= l.lo && v <= l.hi; }
+
+bool StoreLength(HWND window, OEMDEV* o, const Ranges& r, Field f, int edit, bool clamp) {
+    WCHAR text[64] = {};
+    EditText(window, edit, text, 64);
+    if (!text[0]) return false;
+    const bool inch = o->byImageShiftUnit != 0;
+    const Limits mm = RangeOf(r, f), in = InchOf(mm);
+    LONG v = inch ? ParseThousandths(text) : ParseHundredths(text) / 10;
+    const bool inside = Inside(v, inch ? in : mm);
+    if (Switching()) {
+        // Only an out-of-range value of the unit being left is repaired.
+        if (inch != LeavingInch() || inside) return true;
+        clamp = true;
+    }
+    if (!inside && !clamp) return false;
+    v = Clamp(v, inch ? in : mm);
+    if (inch) Set(o, f, InchToMm10(v), v);
+    else Set(o, f, v, Clamp(MmToInch1000(v), in));
+    return true;
+}
+
+bool StorePrecise(HWND window, OEMDEV* o, const Ranges& r, Field f, int edit, bool clamp) {
+    WCHAR text[64] = {};
+    EditText(window, edit, text, 64);
+    if (!text[0]) return false;
+    const bool inch = o->byImageShiftUnit != 0;
+    const bool precise = o->ImgShiftFronSide.bImgShiftPOD_Precision != 0;
+    const Limits mm = RangeOf(r, f), in = InchOf(mm);
+    LONG v = inch ? ParseTenThousandths(text) : ParseThousandths(text) / 10;
+    const bool inside = Inside(v, inch ? in : mm);
+    if (Switching()) {
+        if (inch != LeavingInch() || inside) return true;
+        clamp = true;
+    }
+    if (!inside && !clamp) return false;
+    v = Clamp(v, inch ? in : mm);
+    if (inch) {
+        Set(o, f, precise ? Inch10000ToMm100(v) : InchToMm10(v / 10) * 10, v);
+    } else {
+        const LONG other = precise ? Mm100ToInch10000(v) : MmToInch1000(v / 10) * 10;
+        Set(o, f, v, Clamp(other, in));
+    }
+    return true;
+}
+
+void ShowLength(HWND window, int edit, int spin, LONG value, bool inch) {
+    WCHAR text[24] = {};
+    FormatScaled(value, inch ? 3 : 1, text, 24);
+    SetDlgItemTextW(window, edit, text);
+    if (spin) SetSpinPos(window, spin, value);
+}
+
+void ShowRangeText(HWND window, int label, Limits l, bool inch) {
+    WCHAR text[SHIFT_RANGE_TEXT_CHARS] = {};
+    FormatShiftRangeText(inch ? 1 : 0, l.lo, l.hi, text);
+    SetDlgItemTextW(window, label, text);
+}
+
+LONG TextLength(LONG v, int decimals) {
+    WCHAR text[24] = {};
+    FormatScaled(v, decimals, text, 24);
+    return lstrlenW(text);
+}
+
+void SetEditRange(HWND window, int edit, int spin, int label, Limits l, bool inch) {
+    const LONG a = TextLength(l.lo, inch ? 3 : 1), b = TextLength(l.hi, inch ? 3 : 1);
+    LimitEdit(window, edit, a > b ? a : b);
+    if (spin) SetSpinRange(window, spin, l.lo, l.hi);
+    if (label) ShowRangeText(window, label, l, inch);
+}
+
+// Range message: entry 2 followed by the entry, with the limits in the unit shown.
+void ShowRangeMessage(HWND window, LONG mmEntry, Limits mm, bool inch, bool preciseInch) {
+    if (!inch) {
+        const LONG n[2] = {mm.lo / 10, mm.hi / 10};
+        RangeMessage(window, mmEntry, n, 2);
+        return;
+    }
+    const Limits in = InchOf(mm);
+    const LONG scale = preciseInch ? 10000 : 1000;
+    const LONG n[4] = {in.lo / scale, in.lo < 0 ? -(in.lo % scale) : in.lo % scale, in.hi / scale, in.hi % scale};
+    RangeMessage(window, mmEntry + 1, n, 4);
+}
+
+}  // namespace imgshift
+
+using namespace imgshift;
+
+namespace {
+
+constexpr WORD kDialog = 3366;
+constexpr int kMm = 1240, kInch = 1241, kAuto = 1607, kTab = 3375, kFrame = 3379;
+
+struct ShiftRow {
+    Field field;
+    int edit, spin, range, arrow;
+    bool horizontal;
+};
+const ShiftRow kRows[] = {{kFrontX, 1258, 1259, 1257, 3367, true},
+                          {kFrontY, 1269, 1256, 1261, 3369, false},
+                          {kBackX, 1265, 1266, 1264, 3371, true},
+                          {kBackY, 1363, 1649, 1268, 3373, false}};
+
+const int kFrontControls[] = {1409, 1240, 1241, 1262, 3368, 3370, 1258, 1259, 1257, 1269, 1256, 1261, 0};
+const int kBackControls[] = {1263, 3372, 1265, 1266, 1264, 3374, 1363, 1649, 1268, 0};
+const int kLocked[] = {1409, 1240, 1241, 1262, 1258, 1259, 1257, 1269, 1256, 1261,
+                       1265, 1266, 1264, 1363, 1649, 1268, 1607, 1032, 0};
+const HelpPair kHelp[] = {
+    {1412, 2560}, {1262, 2590}, {1263, 2680}, {1607, 2700}, {1409, 2460}, {1240, 2460}, {1241, 2460},
+    {1069, DWORD(-1)}, {3368, 2621}, {1258, 2621}, {1259, 2621}, {1257, 2621}, {3370, 2651}, {1269, 2651},
+    {1256, 2651}, {1261, 2651}, {3372, 2691}, {1265, 2691}, {1266, 2691}, {1264, 2691}, {3374, 2441},
+    {1363, 2441}, {1649, 2441}, {1268, 2441}, {1600, 2660}, {1366, 2660}, {1373, 2660}, {1387, 2660},
+    {1603, 2710}, {1369, 2710}, {1375, 2710}, {1389, 2710}, {3380, 2661}, {3384, 2661}, {3386, 2661},
+    {3388, 2661}, {3378, 2671}, {1595, 2670}, {1368, 2670}, {1374, 2670}, {1388, 2670}, {3381, 2711},
+    {3385, 2711}, {3387, 2711}, {3389, 2711}, {1605, 2720}, {1371, 2720}, {1391, 2720}, {1032, 9510}, {0, 0}};
+
+struct PageRow {
+    const char* key;
+    WORD id;
+    DLGPROC proc;
+    HWND window;
+};
+PageRow g_pages[2] = {{"ImgShiftPOD_Tab1", 3376, ImgShiftPodTab1Proc, nullptr},
+                      {"ImgShiftPOD_Tab2", 3377, ImgShiftPodTab2Proc, nullptr}};
+HWND g_tip = nullptr;
+
+bool RadiosInch(HWND dlg) { return !Checked(dlg, kMm); }
+
+const ShiftRow* RowOfEdit(int id) {
+    for (const ShiftRow& r : kRows)
+        if (r.edit == id) return &r;
+    return nullptr;
+}
+
+void SetRanges(HWND dlg) {
+    const Ranges r = LoadRanges();
+    const bool inch = Settings(dlg)->byImageShiftUnit != 0;
+    for (const ShiftRow& row : kRows) {
+        SetSpinBase10(dlg, row.spin);
+        const Limits mm = RangeOf(r, row.field);
+        SetEditRange(dlg, row.edit, row.spin, row.range, inch ? InchOf(mm) : mm, inch);
+    }
+}
+
+void ShowValues(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    const bool inch = o->byImageShiftUnit != 0;
+    for (const ShiftRow& row : kRows) ShowLength(dlg, row.edit, row.spin, Get(o, row.field, inch), inch);
+}
+
+void ShowUnitRadios(HWND dlg) {
+    const bool inch = Settings(dlg)->byImageShiftUnit != 0;
+    Check(dlg, kMm, !inch);
+    Check(dlg, kInch, inch);
+}
+
+void EnableControls(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    if (o->nImgShiftSetting == 1) {
+        EnableIds(dlg, kFrontControls, FALSE);
+        EnableIds(dlg, kBackControls, FALSE);
+        EnableId(dlg, kAuto, FALSE);
+    } else {
+        EnableIds(dlg, kFrontControls, TRUE);
+        EnableId(dlg, kAuto, o->nDuplex != 1);
+        EnableIds(dlg, kBackControls, o->bImgShiftBackAuto == 0 && o->nDuplex != 1);
+    }
+    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+}
+
+void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), 136, TRUE); }
+
+void SendToPages(UINT message) {
+    for (PageRow& p : g_pages)
+        if (IsWindow(p.window)) SendMessageW(p.window, message, 0, 0);
+}
+
+HWND SelectedPage(HWND dlg) {
+    HWND tab = GetDlgItem(dlg, kTab);
+    const LRESULT at = tab ? SendMessageW(tab, TCM_GETCURSEL, 0, 0) : -1;
+    if (at < 0) return nullptr;
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    if (!SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return reinterpret_cast<HWND>(item.lParam);
+}
+
+enum CopyWhat { kCopyAll, kCopyH, kCopyV };
+
+void FrontToBack(HWND dlg, CopyWhat what) {
+    if (!Checked(dlg, kAuto)) return;
+    OEMDEV* o = Settings(dlg);
+    const bool inch = RadiosInch(dlg);
+    const ModelData* m = Model();
+    if (what != kCopyV && Get(o, kBackX, inch) != Get(o, kFrontX, inch)) {
+        CopyValue(o, kFrontX, kBackX);
+        ShowLength(dlg, 1265, 1266, Get(o, kBackX, inch), inch);
+    }
+    if (what != kCopyH && Get(o, kBackY, inch) != Get(o, kFrontY, inch)) {
+        CopyValue(o, kFrontY, kBackY);
+        ShowLength(dlg, 1363, 1649, Get(o, kBackY, inch), inch);
+    }
+    if (what == kCopyAll) {
+        if (m && m->ImgShiftMFP_BackI) CopyValue(o, kFrontInterval, kBackInterval);
+        if (m && m->ImgShiftMFP_FrontO && m->ImgShiftMFP_BackO) CopyValue(o, kFrontOffset, kBackOffset);
+        o->ImgShiftBackSide.byHShift = o->ImgShiftFronSide.byHShift == 0 ? 1 : 0;
+        o->ImgShiftBackSide.byVShift = o->ImgShiftFronSide.byVShift != 0 ? 1 : 0;
+    }
+    Hint(dlg);
+}
+
+void OnEdit(HWND dlg, const ShiftRow& row) {
+    WCHAR text[64] = {};
+    FilterEdit(dlg, row.edit, text, 64, true, true);
+    const LONG pos = Checked(dlg, kMm) ? ParseHundredths(text) / 10 : ParseThousandths(text);
+    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, row.spin, pos);
+    StoreLength(dlg, Settings(dlg), LoadRanges(), row.field, row.edit, false);
+    if (row.field == kFrontX) FrontToBack(dlg, kCopyH);
+    if (row.field == kFrontY) FrontToBack(dlg, kCopyV);
+    if (row.field == kBackX) EnableControls(dlg);
+    InvalidateRect(GetDlgItem(dlg, row.arrow), nullptr, TRUE);
+}
+
+void StoreAllShifts(HWND dlg, bool clamp) {
+    const Ranges r = LoadRanges();
+    for (const ShiftRow& row : kRows) StoreLength(dlg, Settings(dlg), r, row.field, row.edit, clamp);
+}
+
+void OnUnit(HWND dlg, int id) {
+    if (SendDlgItemMessageW(dlg, kTab, TCM_GETCURSEL, 0, 0) < 0) return;
+    OEMDEV* o = Settings(dlg);
+    (id == kMm ? g_toMm : g_toInch) = true;
+    for (PageRow& p : g_pages)
+        if (IsWindow(p.window)) SendMessageW(p.window, TAB_PAGE_REFRESH, 0, 0);
+    StoreAllShifts(dlg, true);
+    const BYTE old = o->byImageShiftUnit;
+    o->byImageShiftUnit = Checked(dlg, kMm) ? 0 : 1;
+    if (Refused(Constrain(dlg, g_tip, id))) {
+        o->byImageShiftUnit = old;
+        ShowUnitRadios(dlg);
+    }
+    Hint(dlg);
+    SetRanges(dlg);
+    ShowValues(dlg);
+    StoreAllShifts(dlg, true);
+    ShowValues(dlg);
+    EnableControls(dlg);
+    g_toMm = g_toInch = false;
+}
+
+void OnAuto(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    const BYTE old = o->bImgShiftBackAuto;
+    o->bImgShiftBackAuto = Checked(dlg, kAuto) ? 1 : 0;
+    if (Refused(Constrain(dlg, g_tip, kAuto))) {
+        o->bImgShiftBackAuto = old;
+        Check(dlg, kAuto, old != 0);
+    }
+    Hint(dlg);
+    EnableControls(dlg);
+    FrontToBack(dlg, kCopyAll);
+    if (HWND page = SelectedPage(dlg)) SendMessageW(page, TAB_PAGE_REFRESH, 0, 0);
+}
+
+// The first shift that cannot be stored gets the message and the focus; true when all pass.
+bool CheckShifts(HWND dlg) {
+    const Ranges r = LoadRanges();
+    OEMDEV* o = Settings(dlg);
+    for (const ShiftRow& row : kRows) {
+        const bool stored = StoreLength(dlg, o, r, row.field, row.edit, false);
+        if (stored && ReadDecimalEdit(SessionOf(dlg), dlg, row.edit)) continue;
+        ShowRangeMessage(dlg, 42, RangeOf(r, row.field), o->byImageShiftUnit != 0, false);
+        FocusDlgItem(dlg, row.edit);
+        return false;
+    }
+    return true;
+}
+
+// A page's check: it answers 1 (and has shown the message) when it may not be left.
+bool PagePasses(const PageRow& p) {
+    if (!IsWindow(p.window)) return true;
+    SendMessageW(p.window, TAB_PAGE_MAY_LEAVE, 0, 0);
+    return GetWindowLongPtrW(p.window, DWLP_MSGRESULT) == 0;
+}
+
+void OnOK(HWND dlg) {
+    if (!CheckShifts(dlg)) return;
+    if (g_page2Shown && !PagePasses(g_pages[1])) return;
+    if (g_page1Shown && !PagePasses(g_pages[0])) return;
+    EndDialog(dlg, IDOK);
+}
+
+void OnDefault(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    FocusDlgItem(dlg, 1032);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+        o->byImageShiftUnit = d->byImageShiftUnit;
+        o->nImgShiftSetting = d->nImgShiftSetting;
+        o->bImgShiftBackAuto = d->bImgShiftBackAuto;
+        o->ImgShiftFronSide.bImgShiftPOD_Precision = d->ImgShiftFronSide.bImgShiftPOD_Precision;
+        for (Field f : {kFrontX, kFrontY, kBackX, kBackY, kFrontInterval, kBackInterval, kFrontOffset, kBackOffset}) {
+            const LONG v = Get(d, f, false);
+            Set(o, f, v, MmToInch1000(v));
+        }
+        for (Field f : {kFrontPrecise, kBackPrecise}) {
+            const LONG v = Get(d, f, false);
+            Set(o, f, v, Mm100ToInch10000(v));
+        }
+    }
+    FrontToBack(dlg, kCopyAll);
+    Constrain(dlg, g_tip, 0);
+    Hint(dlg);
+    ShowUnitRadios(dlg);
+    SetRanges(dlg);
+    ShowValues(dlg);
+    Check(dlg, kAuto, o->bImgShiftBackAuto != 0);
+    SendToPages(TAB_PAGE_REFRESH);
+    EnableControls(dlg);
+}
+
+void OnHelp(HWND dlg) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+        ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
+        for (int id : {1409, 1240, 1241, 1607, 1262, 1263, 3368, 3370, 3372, 3374, IDOK, IDCANCEL, 1032, 9})
+            ClipTest_CheckItem(dlg, id, 0, 0, 0);
+        ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
+        return;
+    }
+    ShowHelpTopic(dlg, 2391);
+}
+
+typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
+
+void CreatePages(HWND dlg, LONG start) {
+    HMODULE theme = LoadLibraryW(u"uxtheme.dll");
+    auto enableTheme = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(
+                                   reinterpret_cast<void*>(GetProcAddress(theme, "EnableThemeDialogTexture")))
+                             : nullptr;
+    RECT frame = {};
+    if (HWND f = GetDlgItem(dlg, kFrame)) {
+        GetWindowRect(f, &frame);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&frame), 2);
+    }
+    for (PageRow& p : g_pages) {
+        p.window = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(p.id), dlg, p.proc,
+                                      reinterpret_cast<LPARAM>(SessionOf(dlg)));
+        if (!p.window) continue;
+        SetWindowPos(p.window, HWND_TOP, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOREDRAW);
+        if (enableTheme) enableTheme(p.window, 6);
+    }
+    HWND tab = GetDlgItem(dlg, kTab);
+    const DispStringEntry* table = FindDispTable("Dlg_SetImgShiftPOD");
+    for (int i = 0; i < 2; ++i) {
+        PageRow& p = g_pages[i];
+        WCHAR title[DISP_STRING_CHARS + 1] = {};
+        for (const DispStringEntry* e = table; e && e->nIds[0] != 0; ++e)
+            if (lstrcmpA(e->szKey, p.key) == 0) {
+                lstrcpynW(title, e->szText, DISP_STRING_CHARS + 1);
+                break;
+            }
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = title;
+        item.lParam = reinterpret_cast<LPARAM>(p.window);
+        if (tab) SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        if (!p.window) continue;
+        if (i == start) {
+            if (tab) SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
+            ShowWindowEnabled(p.window, TRUE);
+            SetWindowPos(p.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        } else {
+            ShowWindowEnabled(p.window, FALSE);
+        }
+    }
+    if (IsWindow(g_pages[start].window)) SendMessageW(g_pages[start].window, TAB_PAGE_REFRESH, 0, 0);
+    if (theme) FreeLibrary(theme);
+}
+
+void Open(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    OEMDEV* o = Settings(dlg);
+    g_page1Shown = g_page2Shown = 0;
+    g_toMm = g_toInch = false;
+    ApplyTexts(dlg, "Dlg_SetImgShiftPOD");
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    Constrain(dlg, g_tip, 0);
+    SetRanges(dlg);
+    ShowUnitRadios(dlg);
+    ShowValues(dlg);
+    Check(dlg, kAuto, o->bImgShiftBackAuto != 0);
+    const LONG start = ImageShiftBookletFlag() == 1 ? 1 : 0;
+    CreatePages(dlg, start);
+    EnableControls(dlg);
+    SaveCopy(dlg);
+    if (!HasChangePermission(s)) EnableIds(dlg, kLocked, FALSE);
+    FocusDlgItem(dlg, o->byImageShiftUnit ? kInch : kMm);
+}
+
+void DrawArrow(HWND dlg, const DRAWITEMSTRUCT* item) {
+    const OEMDEV* o = Settings(dlg);
+    for (const ShiftRow& row : kRows) {
+        if (static_cast<int>(item->CtlID) != row.arrow) continue;
+        const LONG v = Get(o, row.field, o->byImageShiftUnit != 0);
+        const WORD image = row.horizontal ? (v > 0 ? 11309 : v == 0 ? 11307 : 11308)
+                                          : (v > 0 ? 11311 : v == 0 ? 11312 : 11305);
+        const WORD mask = row.horizontal ? 11310 : 11306;
+        int cx = 0, cy = 0;
+        if (!GetPictureSize(image, &cx, &cy)) return;
+        const RECT& rc = item->rcItem;
+        const int x = rc.left + (rc.right - rc.left - cx) / 2, y = rc.top + (rc.bottom - rc.top - cy) / 2;
+        DrawPicturePair(item->hDC, x, y, image, mask);
+    }
+}
+
+void OnSpin(HWND dlg, const NMUPDOWN* ud) {
+    for (const ShiftRow& row : kRows) {
+        if (static_cast<int>(ud->hdr.idFrom) != row.spin) continue;
+        LONG lo = 0, hi = 0;
+        GetSpinRange(dlg, row.spin, &lo, &hi);
+        LONG v = ud->iPos + ud->iDelta;
+        if (v < lo) v = lo;
+        if (v > hi) v = hi;
+        SetSpinMarker(dlg);
+        WCHAR text[24] = {};
+        FormatScaled(v, RadiosInch(dlg) ? 3 : 1, text, 24);
+        SetDlgItemTextW(dlg, row.edit, text);
+    }
+}
+
+}  // namespace
+
+BOOL ReadDecimalEdit(const void*, HWND dlg, int id) {
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dlg, id, text, 64);
+    return IsDecimalText(text);
+}
+
+void SetImageShiftUnitRadio(HWND dlg, const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    if (!o) return;
+    Check(dlg, kMm, o->byImageShiftUnit == 0);
+    Check(dlg, kInch, o->byImageShiftUnit != 0);
+}
+
+LRESULT ShowSelectedTabPage(HWND, const NMHDR* notify) {
+    HWND tab = notify ? notify->hwndFrom : nullptr;
+    const LRESULT at = tab ? SendMessageW(tab, TCM_GETCURSEL, 0, 0) : -1;
+    if (at < 0) return 0;
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+    HWND page = reinterpret_cast<HWND>(item.lParam);
+    if (page) SendMessageW(page, TAB_PAGE_REFRESH, 0, 0);
+    if (IsWindow(page)) ShowWindowEnabled(page, TRUE);
+    SetFocus(tab);
+    return 0;
+}
+
+LRESULT LeaveSelectedTabPage(HWND dlg, const NMHDR* notify) {
+    HWND tab = notify ? notify->hwndFrom : nullptr;
+    const LRESULT at = tab ? SendMessageW(tab, TCM_GETCURSEL, 0, 0) : -1;
+    if (at < 0) return 0;
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+    HWND page = reinterpret_cast<HWND>(item.lParam);
+    if (!IsWindow(page)) return 0;
+    SendMessageW(page, TAB_PAGE_MAY_LEAVE, 0, 0);
+    if (GetWindowLongPtrW(page, DWLP_MSGRESULT) != 0) {
+        SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 1);
+        return 1;
+    }
+    ShowWindowEnabled(page, FALSE);
+    return 0;
+}
+
+INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            Open(dlg);
+            return FALSE;
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item || !Settings(dlg)) return FALSE;
+            if (item->CtlID == 1425) ReqDrawStopInfoIcon(dlg, 1425, item, StopIconSlots());
+            else DrawArrow(dlg, item);
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!h || !Settings(dlg)) return FALSE;
+            if (h->code == static_cast<UINT>(UDN_DELTAPOS)) {
+                OnSpin(dlg, reinterpret_cast<const NMUPDOWN*>(lp));
+                return FALSE;
+            }
+            if (h->idFrom == kTab && h->code == static_cast<UINT>(TCN_SELCHANGING)) {
+                const LRESULT keep = LeaveSelectedTabPage(dlg, h);
+                SetWindowLongPtrW(dlg, DWLP_MSGRESULT, keep);
+                return TRUE;
+            }
+            if (h->idFrom == kTab && h->code == static_cast<UINT>(TCN_SELCHANGE)) {
+                ShowSelectedTabPage(dlg, h);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_COMMAND: {
+            if (!Settings(dlg)) return FALSE;
+            const int id = LOWORD(wp);
+            switch (id) {
+                case IDOK: OnOK(dlg); return TRUE;
+                case IDCANCEL:
+                    RestoreCopy(dlg);
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: OnHelp(dlg); return TRUE;
+                case 1032: OnDefault(dlg); return TRUE;
+                case kMm: case kInch:
+                    if (HIWORD(wp) == BN_CLICKED) OnUnit(dlg, id);
+                    return TRUE;
+                case kAuto:
+                    if (HIWORD(wp) == BN_CLICKED) OnAuto(dlg);
+                    return TRUE;
+                default: break;
+            }
+            if (const ShiftRow* row = RowOfEdit(id)) {
+                if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg, *row);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_DESTROY:
+            for (PageRow& p : g_pages) p.window = nullptr;
+            g_tip = nullptr;
+            return FALSE;
+        default: return FALSE;
+    }
+}

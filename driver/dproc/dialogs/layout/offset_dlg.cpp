@@ -1,0 +1,229 @@
+// The offset popup (217): with collated output the offset comes every so many copies or sheets,
+// with uncollated output every so many sheets, or every nCopies sheets with the relay switch.
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "win/commctrl.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+using namespace layout2;
+
+namespace {
+
+constexpr WORD kDialog = 217;
+constexpr int kByCopies = 3233, kCopiesEdit = 3234, kCopiesSpin = 3235;
+constexpr int kBySheets = 3236, kSheetsEdit = 3237, kSheetsSpin = 3238, kSheetsCopies = 3239;
+constexpr int kOffEdit = 3240, kOffSpin = 3241, kRelay = 3242;
+const int kCollated[] = {3233, 3234, 3235, 3236, 3237, 3238, 3239, 3243, 3244, 3245, 3246, 0};
+const int kUncollated[] = {3249, 3240, 3241, 3250, 3251, 3242, 0};
+const int kCopiesRow[] = {3234, 3235, 3243, 3244, 0};
+const int kSheetsRow[] = {3237, 3238, 3245, 3246, 3239, 0};
+const int kOffRow[] = {3240, 3241, 3250, 3251, 0};
+const int kLocked[] = {3247, 3233, 3234, 3235, 3236, 3237, 3238, 3239, 3243, 3244, 3245, 3246,
+                       3248, 3249, 3240, 3241, 3242, 3250, 3251, 1032, 0};
+const HelpPair kHelp[] = {{3247, 1710}, {3233, 1710}, {3234, 1710}, {3235, 1710}, {3236, 1710}, {3237, 1710},
+                          {3238, 1710}, {3239, 1710}, {3243, 1710}, {3244, 1710}, {3245, 1710}, {3246, 1710},
+                          {3248, 1720}, {3249, 1720}, {3240, 1720}, {3241, 1720}, {3242, 1720}, {3250, 1720},
+                          {3251, 1720}, {1032, 9510}, {0, 0}};
+
+HWND g_tip = nullptr;
+
+void ShowCount(HWND dlg, int edit, int spin, LONG value) {
+    WCHAR text[16] = {};
+    wnsprintfW(text, 16, u"%ld", static_cast<long>(value));
+    SetDlgItemTextW(dlg, edit, text);
+    SetSpinPos(dlg, spin, value);
+}
+
+void ShowAll(HWND dlg, bool relayCopies) {
+    OEMDEV* o = Settings(dlg);
+    Check(dlg, kByCopies, o->bOffset_SortOn == 1);
+    Check(dlg, kBySheets, o->bOffset_SortOn != 1);
+    ShowCount(dlg, kCopiesEdit, kCopiesSpin, o->Offset_SortOnCopies);
+    ShowCount(dlg, kSheetsEdit, kSheetsSpin, o->Offset_SortOnSheets);
+    Check(dlg, kSheetsCopies, o->bOffset_SortOnSheetsCopies != 0);
+    if (relayCopies && o->bOffset_SortOffCopiesRelay) o->Offset_SortOffSheets = o->nCopies;
+    ShowCount(dlg, kOffEdit, kOffSpin, o->Offset_SortOffSheets);
+    Check(dlg, kRelay, o->bOffset_SortOffCopiesRelay != 0);
+}
+
+}  // namespace
+
+void UpdateOffsetControls(HWND dlg, const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    if (!o) return;
+    if (o->bCollate) {
+        EnableIds(dlg, kUncollated, FALSE);
+        const bool copies = Checked(dlg, kByCopies);
+        EnableIds(dlg, kCopiesRow, copies);
+        EnableIds(dlg, kSheetsRow, !copies);
+        EnableId(dlg, kByCopies, TRUE);
+        EnableId(dlg, kBySheets, TRUE);
+    } else {
+        EnableIds(dlg, kCollated, FALSE);
+        EnableId(dlg, 3249, TRUE);
+        EnableId(dlg, kRelay, TRUE);
+        EnableIds(dlg, kOffRow, !o->bOffset_SortOffCopiesRelay);
+    }
+    if (!HasChangePermission(session)) EnableIds(dlg, kLocked, FALSE);
+}
+
+namespace {
+
+// The count of the edit box when it is from 1 to its maximum.
+bool ReadCount(HWND dlg, int edit, LONG maximum, LONG* value) {
+    WCHAR text[16] = {};
+    EditText(dlg, edit, text, 16);
+    if (!text[0]) return false;
+    LONG v = 0;
+    for (const WCHAR* p = text; *p; ++p) {
+        if (*p < u'0' || *p > u'9') return false;
+        v = v * 10 + (*p - u'0');
+        if (v > maximum) return false;
+    }
+    if (v < 1) return false;
+    *value = v;
+    return true;
+}
+
+void OnCountEdit(HWND dlg, int edit) {
+    WCHAR text[16] = {};
+    FilterEdit(dlg, edit, text, 16, false, false);
+    OEMDEV* o = Settings(dlg);
+    LONG v = 0;
+    if (!ReadCount(dlg, edit, edit == kCopiesEdit ? 9999 : 65535, &v)) return;
+    if (edit == kCopiesEdit) o->Offset_SortOnCopies = static_cast<WORD>(v);
+    else if (edit == kSheetsEdit) o->Offset_SortOnSheets = static_cast<WORD>(v);
+    else o->Offset_SortOffSheets = static_cast<WORD>(v);
+}
+
+void OnRadio(HWND dlg, int id) {
+    OEMDEV* o = Settings(dlg);
+    const BYTE old = o->bOffset_SortOn;
+    o->bOffset_SortOn = Checked(dlg, kByCopies) ? 1 : 2;
+    if (Refused(Constrain(dlg, g_tip, id))) {
+        o->bOffset_SortOn = old;
+        Check(dlg, kByCopies, old == 1);
+        Check(dlg, kBySheets, old != 1);
+    }
+}
+
+void OnBox(HWND dlg, int id) {
+    OEMDEV* o = Settings(dlg);
+    const BYTE old = id == kSheetsCopies ? o->bOffset_SortOnSheetsCopies : o->bOffset_SortOffCopiesRelay;
+    const BYTE now = Checked(dlg, id) ? 1 : 0;
+    if (id == kSheetsCopies) o->bOffset_SortOnSheetsCopies = now;
+    else o->bOffset_SortOffCopiesRelay = now;
+    if (Refused(Constrain(dlg, g_tip, id))) {
+        if (id == kSheetsCopies) o->bOffset_SortOnSheetsCopies = old;
+        else o->bOffset_SortOffCopiesRelay = old;
+        Check(dlg, id, old != 0);
+        return;
+    }
+    if (id == kRelay && now == 1 && old != 1) {
+        o->Offset_SortOffSheets = o->nCopies;
+        ShowCount(dlg, kOffEdit, kOffSpin, o->Offset_SortOffSheets);
+    }
+}
+
+void Open(HWND dlg) {
+    SaveCopy(dlg);
+    ApplyTexts(dlg, "Dlg_OffsetSetting");
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    Constrain(dlg, nullptr, 0);
+    LimitEdit(dlg, kCopiesEdit, 4);
+    SetSpinBase10(dlg, kCopiesSpin);
+    SetSpinRange(dlg, kCopiesSpin, 1, 9999);
+    for (int e : {kSheetsEdit, kOffEdit}) LimitEdit(dlg, e, 5);
+    for (int s : {kSheetsSpin, kOffSpin}) {
+        SetSpinBase10(dlg, s);
+        SetSpinRange(dlg, s, 1, 65535);
+    }
+    ShowAll(dlg, true);
+    UpdateOffsetControls(dlg, SessionOf(dlg));
+}
+
+void OnOK(HWND dlg) {
+    const OEMDEV* o = Settings(dlg);
+    int edit = kOffEdit;
+    LONG maximum = 65535, entry = 52;
+    if (o->bCollate && o->bOffset_SortOn == 1) edit = kCopiesEdit, maximum = 9999, entry = 51;
+    else if (o->bCollate) edit = kSheetsEdit;
+    LONG v = 0;
+    if (ReadCount(dlg, edit, maximum, &v)) {
+        OnCountEdit(dlg, edit);
+        EndDialog(dlg, IDOK);
+        return;
+    }
+    MsgBoxById(dlg, 1, 2, entry, MB_OK | MB_ICONWARNING, 1, maximum);
+    FocusDlgItem(dlg, edit);
+}
+
+void OnDefault(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    OEMDEV* o = Settings(dlg);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
+        o->bOffset_SortOn = d->bOffset_SortOn;
+        o->Offset_SortOnCopies = d->Offset_SortOnCopies;
+        o->Offset_SortOnSheets = d->Offset_SortOnSheets;
+        o->bOffset_SortOnSheetsCopies = d->bOffset_SortOnSheetsCopies;
+        o->Offset_SortOffSheets = d->Offset_SortOffSheets;
+        o->bOffset_SortOffCopiesRelay = d->bOffset_SortOffCopiesRelay;
+    }
+    ShowAll(dlg, false);
+    Constrain(dlg, g_tip, 0);
+    ShowHintText(dlg, s, kDialog, TRUE);
+    UpdateOffsetControls(dlg, s);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK OffsetSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            Open(dlg);
+            return TRUE;
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
+        case WM_COMMAND: {
+            if (!Settings(dlg)) return FALSE;
+            const int id = LOWORD(wp);
+            switch (id) {
+                case IDOK: OnOK(dlg); return TRUE;
+                case IDCANCEL:
+                    RestoreCopy(dlg);
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: ShowHelpTopic(dlg, 1700); return TRUE;
+                case 1032: OnDefault(dlg); return TRUE;
+                case kByCopies: case kBySheets:
+                    if (HIWORD(wp) != BN_CLICKED) return FALSE;
+                    OnRadio(dlg, id);
+                    break;
+                case kSheetsCopies: case kRelay:
+                    if (HIWORD(wp) != BN_CLICKED) return FALSE;
+                    OnBox(dlg, id);
+                    break;
+                case kCopiesEdit: case kSheetsEdit: case kOffEdit:
+                    if (HIWORD(wp) != EN_CHANGE) return FALSE;
+                    OnCountEdit(dlg, id);
+                    break;
+                default: return FALSE;
+            }
+            UpdateOffsetControls(dlg, SessionOf(dlg));
+            return TRUE;
+        }
+        case WM_DESTROY: g_tip = nullptr; return FALSE;
+        default: return FALSE;
+    }
+}

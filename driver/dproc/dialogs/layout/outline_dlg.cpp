@@ -1,0 +1,202 @@
+// The outline popup (227): the printer's smoothing, thinning, edge type and automatic trapping of
+// text and graphics, and the area they apply to. A switch the model does not offer is hidden.
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "framework/option_rows.h"
+#include "pages/document/page_frame.h"
+#include "win/user.h"
+
+using namespace layout2;
+
+namespace {
+
+constexpr WORD kDialog = 227;
+constexpr int kArea = 3350, kAreaLabel = 3349;
+const HelpPair kHelp[] = {{3343, 6341}, {2344, 6084}, {2343, 6084}, {3344, 6085}, {3345, 6085}, {3346, 6086},
+                          {3347, 6086}, {3156, 6087}, {3159, 6087}, {3348, 6345}, {3349, 6345}, {3350, 6345},
+                          {1032, 9510}, {1069, DWORD(-1)}, {0, 0}};
+
+HWND g_tip = nullptr;
+
+// The packed records are read and written by value, field by field.
+enum SwitchField { kSmoothing, kThinning, kEdgeType, kAutoTrapping };
+struct Switch {
+    int box;
+    int icon;
+    SwitchField field;
+};
+const Switch kSwitches[] = {{2344, 2343, kSmoothing}, {3344, 3345, kThinning}, {3346, 3347, kEdgeType},
+                            {3156, 3159, kAutoTrapping}};
+
+BYTE GetSwitch(const OEMDEV* o, SwitchField f) {
+    switch (f) {
+        case kSmoothing: return o->bSmoothing;
+        case kThinning: return o->bThinning;
+        case kEdgeType: return o->bEdgeType;
+        case kAutoTrapping: return o->bAutoTrapping;
+    }
+    return 0;
+}
+void SetSwitch(OEMDEV* o, SwitchField f, BYTE v) {
+    switch (f) {
+        case kSmoothing: o->bSmoothing = v; break;
+        case kThinning: o->bThinning = v; break;
+        case kEdgeType: o->bEdgeType = v; break;
+        case kAutoTrapping: o->bAutoTrapping = v; break;
+    }
+}
+
+bool Offered(const Switch& s) {
+    const ModelData* m = Model();
+    if (!m) return false;
+    switch (s.field) {
+        case kSmoothing: return m->Smoothing != 0;
+        case kThinning: return m->Thinning != 0;
+        case kEdgeType: return m->EdgeType != 0;
+        case kAutoTrapping: return m->AutoTrapping != 0;
+    }
+    return false;
+}
+
+const OptionItem* AreaList() {
+    const ModelData* m = Model();
+    return m ? m->pOutlineArea : nullptr;
+}
+
+void ShowSettings(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    for (const Switch& s : kSwitches)
+        if (Offered(s)) Check(dlg, s.box, GetSwitch(o, s.field) != 0);
+    SendDlgItemMessageW(dlg, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SelectRowByValue(dlg, kArea, o->nOutlineArea);
+}
+
+void Open(HWND dlg) {
+    ApplyTexts(dlg, "Dlg_Outline");
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    Constrain(dlg, g_tip, 0);
+    SaveCopy(dlg);
+    for (const Switch& s : kSwitches)
+        if (!Offered(s)) {
+            ShowDlgItem(dlg, s.box, FALSE);
+            ShowDlgItem(dlg, s.icon, FALSE);
+        }
+    if (const OptionItem* list = AreaList()) FillRowCombo(dlg, kArea, list, nullptr, nullptr, 16);
+    ShowSettings(dlg);
+    UpdateOutlineAreaControl(dlg, SessionOf(dlg));
+}
+
+void OnSwitch(HWND dlg, const Switch& s) {
+    OEMDEV* o = Settings(dlg);
+    const BYTE old = GetSwitch(o, s.field);
+    SetSwitch(o, s.field, Checked(dlg, s.box) ? 1 : 0);
+    if (Refused(Constrain(dlg, g_tip, s.box))) {
+        SetSwitch(o, s.field, old);
+        Check(dlg, s.box, old != 0);
+    }
+}
+
+void OnArea(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    const SHORT old = o->nOutlineArea;
+    const OptionItem* row = SelectedRow(dlg, kArea);
+    if (!row) return;
+    o->nOutlineArea = static_cast<SHORT>(row->nValue & 0xFF);
+    if (Refused(Constrain(dlg, g_tip, kArea))) {
+        o->nOutlineArea = old;
+        SendDlgItemMessageW(dlg, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SelectRowByValue(dlg, kArea, old);
+    }
+}
+
+void OnOK(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    for (const Switch& s : kSwitches)
+        if (Offered(s)) SetSwitch(o, s.field, Checked(dlg, s.box) ? 1 : 0);
+    const OptionItem* row = SelectedRow(dlg, kArea);
+    if (!row) {
+        FocusDlgItem(dlg, kArea);
+        return;
+    }
+    o->nOutlineArea = static_cast<SHORT>(row->nValue & 0xFF);
+    EndDialog(dlg, IDOK);
+}
+
+void OnDefault(HWND dlg) {
+    OEMDEV* o = Settings(dlg);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+        for (const Switch& s : kSwitches) SetSwitch(o, s.field, GetSwitch(d, s.field));
+        o->nOutlineArea = d->nOutlineArea;
+    }
+    ShowSettings(dlg);
+    Constrain(dlg, g_tip, 0);
+}
+
+}  // namespace
+
+void UpdateOutlineAreaControl(HWND dlg, const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    if (!o) return;
+    const bool any = o->bSmoothing == 1 || o->bThinning == 1 || o->bEdgeType == 1 || o->bAutoTrapping == 1;
+    EnableId(dlg, kArea, any);
+    EnableId(dlg, kAreaLabel, any);
+}
+
+INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    ComboBehaviourProc(dlg, message, wp, lp);
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            Open(dlg);
+            return TRUE;
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item) return FALSE;
+            if (item->CtlID == kArea) DrawRowItem(item);
+            else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            if (!Settings(dlg)) return FALSE;
+            const int id = LOWORD(wp);
+            switch (id) {
+                case IDOK: OnOK(dlg); return TRUE;
+                case IDCANCEL:
+                    RestoreCopy(dlg);
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: ShowHelpTopic(dlg, 6340); return TRUE;
+                case 1032:
+                    OnDefault(dlg);
+                    break;
+                case kArea:
+                    if (HIWORD(wp) != CBN_SELENDOK) return FALSE;
+                    OnArea(dlg);
+                    break;
+                default: {
+                    const Switch* hit = nullptr;
+                    for (const Switch& s : kSwitches)
+                        if (s.box == id) hit = &s;
+                    if (!hit || HIWORD(wp) != BN_CLICKED) return FALSE;
+                    OnSwitch(dlg, *hit);
+                    break;
+                }
+            }
+            UpdateOutlineAreaControl(dlg, SessionOf(dlg));
+            return TRUE;
+        }
+        case WM_DESTROY: g_tip = nullptr; return FALSE;
+        default: return FALSE;
+    }
+}

@@ -1,0 +1,143 @@
+// The ring binding popup (232): whether the front and the back face of the bound set face out or in.
+// The Finish page keeps the on/off switch; this dialog edits the two faces in place.
+#include <cstring>
+
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "win/user.h"
+
+using namespace layout2;
+
+namespace {
+
+constexpr WORD kDialog = 232;
+constexpr int kFrontOut = 3483, kFrontIn = 3484, kBackIn = 3487, kBackOut = 3488;
+const int kLocked[] = {3482, 3483, 3484, 3486, 3487, 3488, 1032, 0};
+const int kClipIds[] = {3482, 3483, 3484, 3486, 3487, 3488, IDOK, IDCANCEL, 1032, 9, 0};
+const HelpPair kHelp[] = {{3482, 12530}, {3483, 12530}, {3484, 12530}, {3486, 12540}, {3487, 12540},
+                          {3488, 12540}, {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+
+HWND g_tip = nullptr;  // one instance runs at a time
+
+// Values other than 0 and 1 leave the radios as they are.
+void ShowFaces(HWND dlg, const OEMDEV* o, bool front, bool back) {
+    const BYTE f = o->bRB_FrontFace, b = o->bRB_BackFace;
+    if (front && f <= 1) {
+        Check(dlg, kFrontOut, f == 0);
+        Check(dlg, kFrontIn, f == 1);
+    }
+    if (back && b <= 1) {
+        Check(dlg, kBackOut, b == 0);
+        Check(dlg, kBackIn, b == 1);
+    }
+}
+
+void ReadFront(HWND dlg, OEMDEV* o) {
+    if (Checked(dlg, kFrontOut)) o->bRB_FrontFace = 0;
+    else if (Checked(dlg, kFrontIn)) o->bRB_FrontFace = 1;
+}
+
+void ReadBack(HWND dlg, OEMDEV* o) {
+    if (Checked(dlg, kBackIn)) o->bRB_BackFace = 1;
+    else if (Checked(dlg, kBackOut)) o->bRB_BackFace = 0;
+}
+
+void Open(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    OEMDEV* o = Settings(dlg);
+    ApplyTexts(dlg, "Dlg_RingBinding");
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    Constrain(dlg, g_tip, 0);
+    ShowHintText(dlg, s, kDialog, TRUE);
+    SaveCopy(dlg);
+    ShowFaces(dlg, o, true, true);
+    if (!HasChangePermission(s)) EnableIds(dlg, kLocked, FALSE);
+}
+
+void OnFace(HWND dlg, int id) {
+    OEMDEV* o = Settings(dlg);
+    const bool front = id == kFrontOut || id == kFrontIn;
+    const BYTE old = front ? o->bRB_FrontFace : o->bRB_BackFace;
+    if (front) ReadFront(dlg, o);
+    else ReadBack(dlg, o);
+    if (Refused(Constrain(dlg, g_tip, id))) {
+        if (front) o->bRB_FrontFace = old;
+        else o->bRB_BackFace = old;
+    }
+    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowFaces(dlg, o, front, !front);
+}
+
+void OnDefault(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    OEMDEV* o = Settings(dlg);
+    FocusDlgItem(dlg, 1032);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
+        o->bRB_FrontFace = d->bRB_FrontFace;
+        o->bRB_BackFace = d->bRB_BackFace;
+    }
+    Constrain(dlg, g_tip, 0);
+    ShowHintText(dlg, s, kDialog, TRUE);
+    ShowFaces(dlg, o, true, true);
+}
+
+void OnHelp(HWND dlg) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+        ClipTest_Trace(u"RingBinding Dialog", TRUE);
+        for (const int* id = kClipIds; *id; ++id) ClipTest_CheckItem(dlg, *id, 0, 0, 0);
+        ClipTest_Trace(u"RingBinding Dialog", FALSE);
+        return;
+    }
+    ShowHelpTopic(dlg, 12520);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            Open(dlg);
+            return TRUE;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item || (item->CtlID != 3481 && item->CtlID != 3485)) return FALSE;
+            ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
+            return TRUE;
+        }
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
+        case WM_COMMAND: {
+            if (!SessionOf(dlg) || !Settings(dlg)) return FALSE;
+            const int id = LOWORD(wp);
+            switch (id) {
+                case IDOK:
+                    ReadFront(dlg, Settings(dlg));
+                    ReadBack(dlg, Settings(dlg));
+                    EndDialog(dlg, IDOK);
+                    return TRUE;
+                case IDCANCEL:
+                    RestoreCopy(dlg);
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: OnHelp(dlg); return TRUE;
+                case 1032: OnDefault(dlg); return TRUE;
+                case kFrontOut: case kFrontIn: case kBackIn: case kBackOut:
+                    if (HIWORD(wp) == BN_CLICKED) OnFace(dlg, id);
+                    return TRUE;
+                default: return FALSE;
+            }
+        }
+        case WM_DESTROY: g_tip = nullptr; return FALSE;
+        default: return FALSE;
+    }
+}

@@ -1,0 +1,140 @@
+// The TAB image shift popup (2322): the shift width used for tab paper, in 0.1 mm, typed in mm with
+// one decimal. The Layout page keeps the on/off switch.
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/popup_kit.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "win/commctrl.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+using namespace layout2;
+
+namespace {
+
+constexpr WORD kDialog = 2322;
+constexpr int kEdit = 2325, kSpin = 2326, kRange = 2327;
+const int kShown[] = {2324, 2325, 2326, 2327, 0};
+const int kLocked[] = {2325, 2326, 1032, 0};
+const HelpPair kHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12440},
+                          {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+
+HWND g_tip = nullptr;
+
+// 10.0 to 15.0 mm without the model's record.
+TenthsRange TabRange() { return ModelTenthsRange("TABImageShift", 100, 150); }
+
+void ShowRange(HWND dlg) { SetupTenthsRange(dlg, kEdit, kSpin, kRange, TabRange()); }
+
+void ShowValue(HWND dlg) { ShowTenths(dlg, kEdit, kSpin, Settings(dlg)->nTABWidth_mm); }
+
+// The typed width when it is in range; nothing is stored otherwise.
+bool Store(HWND dlg) {
+    WCHAR text[64] = {};
+    EditText(dlg, kEdit, text, 64);
+    if (!text[0]) return false;
+    const LONG v = ParseHundredths(text) / 10;
+    const TenthsRange r = TabRange();
+    if (v < r.lo || v > r.hi) return false;
+    Settings(dlg)->nTABWidth_mm = static_cast<SHORT>(v);
+    return true;
+}
+
+void OnEdit(HWND dlg) {
+    WCHAR text[64] = {};
+    FilterEdit(dlg, kEdit, text, 64, true, true);
+    const LONG v = ParseHundredths(text);
+    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, kSpin, v / 10);
+    Store(dlg);
+}
+
+void OnSpin(HWND dlg, const NMUPDOWN* ud) {
+    LONG lo = 0, hi = 0;
+    GetSpinRange(dlg, kSpin, &lo, &hi);
+    LONG v = ud->iPos + ud->iDelta;
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    SetSpinMarker(dlg);
+    WCHAR text[24] = {};
+    FormatFixed1(v, text, 24);
+    SetDlgItemTextW(dlg, kEdit, text);
+}
+
+void Open(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    ApplyTexts(dlg, "Dlg_TABImageShift");
+    CreateStopIconToolTips(dlg);
+    g_tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    Constrain(dlg, g_tip, 0);
+    ShowRange(dlg);
+    ShowValue(dlg);
+    EnableIds(dlg, kShown, TRUE);
+    SaveCopy(dlg);
+    if (!HasChangePermission(s)) EnableIds(dlg, kLocked, FALSE);
+}
+
+void OnOK(HWND dlg) {
+    if (Store(dlg)) {
+        EndDialog(dlg, IDOK);
+        return;
+    }
+    const TenthsRange r = TabRange();
+    const LONG limits[2] = {r.lo / 10, r.hi / 10};
+    RangeMessage(dlg, 55, limits, 2);
+    FocusDlgItem(dlg, kEdit);
+}
+
+void OnDefault(HWND dlg) {
+    const void* s = SessionOf(dlg);
+    FocusDlgItem(dlg, 1032);
+    if (const OEMDEV* d = GetDefaultSettings(Model(), s)) Settings(dlg)->nTABWidth_mm = d->nTABWidth_mm;
+    ShowRange(dlg);
+    ShowValue(dlg);
+    Constrain(dlg, g_tip, 0);
+    ShowHintText(dlg, s, 2308, TRUE);
+    EnableIds(dlg, kShown, TRUE);
+    if (!HasChangePermission(s)) EnableIds(dlg, kLocked, FALSE);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK TabImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR hooked = 0;
+    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            Open(dlg);
+            return TRUE;
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || h->idFrom != kSpin || !Settings(dlg)) return FALSE;
+            OnSpin(dlg, reinterpret_cast<const NMUPDOWN*>(lp));
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            if (!Settings(dlg)) return FALSE;
+            switch (LOWORD(wp)) {
+                case IDOK: OnOK(dlg); return TRUE;
+                case IDCANCEL:
+                    RestoreCopy(dlg);
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: ShowHelpTopic(dlg, 12430); return TRUE;
+                case 1032: OnDefault(dlg); return TRUE;
+                case kEdit:
+                    if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg);
+                    return TRUE;
+                default: return FALSE;
+            }
+        }
+        case WM_DESTROY: g_tip = nullptr; return FALSE;
+        default: return FALSE;
+    }
+}

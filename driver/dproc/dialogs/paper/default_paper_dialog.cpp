@@ -1,0 +1,584 @@
+// Default Paper Setting (3151, or 3302 with a weight unit per tray): which media each input tray is
+// taken to hold and which media the automatic tray selection looks for, on two pages under a tab
+// control, with what the device reported for its trays above them. Every change is in the document's
+// settings at once; Cancel puts the whole record back.
+#include <cstring>
+
+#include "constraints/constraint_engine.h"
+#include "dialogs/device/popup_layout.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "media_lists.h"
+#include "model_data.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "dialogs/paper/media_dialogs.h"
+#include "proc_state.h"
+#include "texts/ui_texts.h"
+#include "win/commctrl.h"
+#include "startup/startup.h"
+#include "win/kernel.h"
+#include "win/modules.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr WORD kDialogHook = 3151, kTrayHook = 3154;
+constexpr int kPlaceholder = 3152, kTabs = 3153;
+constexpr UINT kBecameCurrent = 33769, kRefresh = 33770;
+
+const HelpPair kHelpDialog[] = {{1845, 1510}, {1844, 1510}, {3253, 1650}, {3252, 1650}, {3254, 1650}, {0, 0}};
+const HelpPair kHelpTrays[] = {{1848, 1520}, {1005, 1530}, {1003, 1530}, {1084, 1570}, {1086, 1570}, {3305, 1570},
+                               {1089, 1535}, {1091, 1535}, {1097, 1540}, {1094, 1540}, {1899, 1550}, {3252, 1650},
+                               {3253, 1650}, {0, 0}};
+const HelpPair kHelpAuto[] = {{1005, 1610}, {1003, 1610}, {1084, 1620}, {1086, 1620}, {3305, 1620}, {1089, 1630},
+                              {1091, 1630}, {1097, 1640}, {1094, 1640}, {3252, 1650}, {3253, 1650}, {0, 0}};
+
+// The open dialog's values (it is modal: one is open at a time).
+struct DialogState {
+    HWND pages[2] = {};
+    LONG deviceColumns = 0;
+    LONG row = -1;                   // the per-tray page's selected row
+    bool refused = false;            // the engine refused the tray with a reported conflict
+    bool upArrow = false;
+};
+DialogState g_dlg;
+LONG g_selections = 0;               // row selections in a row (process-wide)
+
+const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
+const ModelData* Model() { return ProcModel(); }
+bool VariantOne() { return Model() && Model()->Dlg_DefaultMediaType == 1; }
+WORD TrayHint() { return VariantOne() ? 3154 : 3303; }
+WORD AutoHint() { return VariantOne() ? 3155 : 3304; }
+
+LONG DocumentUnit(const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    return o ? o->byMediaWeightUnit : 0;
+}
+// The weight unit of a per-tray row (the selected one for -1).
+LONG TrayUnit(const void* session, LONG row) {
+    if (VariantOne()) return DocumentUnit(session);
+    const OEMDEV* o = GetDocSettings(session);
+    if (row < 0) row = g_dlg.row;
+    if (!o || row < 0 || row >= OEMDEV_PTINFO_COUNT) return 0;
+    return o->PTInfoEach[row].nPaperWeightUnit;
+}
+LONG AutoUnit(const void* session) {
+    if (VariantOne()) return DocumentUnit(session);
+    const OEMDEV* o = GetDocSettings(session);
+    return o ? o->PTInfoAuto.nPaperWeightUnit : 0;
+}
+
+bool Offer(WORD hook, HWND w, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
+    if (OfferPopupToHook(hook, w, message, wp, lp, result)) return true;
+    ComboBehaviourProc(w, message, wp, lp);
+    return false;
+}
+
+void SelectFromRow(HWND page, const OemPaperTypeInfo* row) {
+    if (!row) return;
+    const OemPaperTypeInfo r = *row;
+    SelectMediaCombos(page, r);
+    SelectComboByValue(page, kMediaUnitCombo, r.nPaperWeightUnit);
+}
+
+// Shows the media controls the model has, disabled while the tray is refused or the session may
+// not change settings.
+void ShowAndLock(HWND page, bool trays) {
+    struct Pair {
+        int label, combo;
+        const char* column;
+    };
+    static const Pair kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
+                                  {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
+                                  {kMediaWeightGroup, kMediaWeightCombo, "MediaTypeList_Weight"},
+                                  {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
+                                  {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
+                                  {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
+    for (const Pair& p : kPairs) {
+        const bool shown = IsMediaTypeListColumnShown(p.column) != 0;
+        for (int id : {p.label, p.combo}) {
+            ShowDlgItem(page, id, shown);
+            if (shown && trays && g_dlg.refused) EnableWindow(GetDlgItem(page, id), FALSE);
+        }
+    }
+    if (!HasChangePermission(Session(page))) {
+        for (int id : {1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 3305, 3252, 3253})
+            EnableWindow(GetDlgItem(page, id), FALSE);
+        if (trays) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
+    }
+}
+
+void RefreshRows(HWND page) {
+    const void* session = Session(page);
+    for (LONG r = 0; r < static_cast<LONG>(ListedTrays().size()); ++r) RefreshTrayMediaRow(page, session, r, TrayUnit(session, r));
+}
+
+// The tray whose row the first column names becomes the document's source while the page is current.
+void SourceFromRow(HWND page) {
+    OEMDEV* o = GetDocSettings(Session(page));
+    const auto trays = ListedTrays();
+    if (o && g_dlg.row >= 0 && static_cast<size_t>(g_dlg.row) < trays.size())
+        o->nDefaultSource = static_cast<SHORT>(trays[static_cast<size_t>(g_dlg.row)]->nValue);
+}
+
+void FullPass(HWND page) { DoConstraintsCore(FALSE, page, nullptr, 0, -1, nullptr, 0); }
+
+// A media change of a page: stored at once, put back when the engine refuses it; a new weight unit
+// shows the weights in it.
+void OnMediaChange(HWND page, int id, OemPaperTypeInfo* row, bool documentType, WORD hint) {
+    const void* session = Session(page);
+    if (ChangeMediaValue(page, session, id, row, documentType) && id == kMediaUnitCombo && row) {
+        FillWeightCombo(page, row->nPaperWeightUnit);
+        SelectComboByValue(page, kMediaWeightCombo, row->nPaperWeight);
+    }
+    ShowHintText(page, session, hint, FALSE);
+}
+
+// ---- the per-tray page ----
+
+// The starting row: the document's source, or the first unmarked tray after it when it is marked
+// or the automatic tray.
+LONG StartingRow(OEMDEV* o) {
+    const ModelData* m = Model();
+    LONG passed = 0, autos = 0;
+    bool take = false;
+    for (const InTrayItem* t = m ? m->pInTray : nullptr; t && t->szName[0];
+         t = reinterpret_cast<const InTrayItem*>(reinterpret_cast<const BYTE*>(t) + (t->dwSize ? t->dwSize : sizeof *t)),
+                           ++passed) {
+        const bool warned = t->nValueHigh != 0;
+        if (t->nValue == AutoTrayCode()) {
+            ++autos;
+            if (t->nValue == o->nDefaultSource) take = true;
+            continue;
+        }
+        if (t->nValue == o->nDefaultSource ? !warned : take && !warned) {
+            if (o->nDefaultSource != AutoTrayCode()) o->nDefaultSource = static_cast<SHORT>(t->nValue);
+            return passed - autos;
+        }
+        if (t->nValue == o->nDefaultSource) take = true;
+    }
+    return ListedTrays().empty() ? -1 : 0;
+}
+
+void InitTrayPage(HWND page, const void* session) {
+    OEMDEV* o = GetDocSettings(session);
+    SubclassMediaList(page, kMediaTrayList);
+    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
+    ReplaceDlgDispString(page, FindDispTable("Dlg_DefaultMediaType"));
+    SetTrayMediaMode(session, 2);
+    g_dlg.row = -1;
+    g_dlg.refused = false;
+    if (!o) return;
+    const bool automatic = o->nDefaultSource == AutoTrayCode();
+    SHORT source = o->nDefaultSource;
+    const LONG start = StartingRow(o);
+    if (automatic) o->nDefaultSource = source;
+    g_dlg.row = start;
+    FillMediaCombos(page, TrayUnit(session, start));
+    InitTrayMediaList(page, session, TrayUnit, true);
+    if (!automatic) {
+        MediaSelectionState& s = MediaSelection();
+        const ModelData* m = Model();
+        const OemTrayEntryName e = o->TrayEntryNameSetInfo.InTaryEntryName[0];
+        if (m && m->EntryPaperName && e.nEntryNameIndex) {
+            s.nRefMediaType = e.nValueMediaType;
+            s.nRefWeight = e.nValueMediaWeight;
+            s.nRefPrePunched = e.nValueMediaPunch;
+        } else if (const OemPaperTypeInfo* r = DocumentTrayRow(session, start)) {
+            s.nRefMediaType = o->nMediaType;
+            s.nRefWeight = r->nPaperWeight;
+            s.nRefPrePunched = r->nPaperPrePunched;
+        }
+        FullPass(page);
+    }
+    ShowHintText(page, session, TrayHint(), FALSE);
+    SelectTrayMediaRow(page, start);
+    SelectFromRow(page, DocumentTrayRow(session, start));
+    CopyAcquiredTrayRows(session);
+    const ModelData* m = Model();
+    if (m && !m->Dlg_MediaType_DevStatus) ShowDlgItem(page, kMediaCopyStatus, FALSE);
+    ShowAndLock(page, true);
+    g_dlg.upArrow = false;
+}
+
+void OnTraySelected(HWND page, LONG row) {
+    const void* session = Session(page);
+    OEMDEV* o = GetDocSettings(session);
+    if (!o || row < 0) return;
+    if (row != g_dlg.row) {
+        if (g_dlg.upArrow) {
+            g_dlg.upArrow = false;
+            g_selections = 0;
+        } else if (++g_selections >= 2) {
+            SelectTrayMediaRow(page, g_dlg.row);
+            g_selections = 0;
+            return;
+        }
+        const LONG previous = g_dlg.row;
+        g_dlg.refused = false;
+        g_dlg.row = row;
+        RefreshTrayMediaRow(page, session, row, TrayUnit(session, row));
+        SourceFromRow(page);
+        const LONG r = DoConstraintsCore(FALSE, page, nullptr, 1006, -1, nullptr, 0);
+        if (r == 100 && previous >= 0) {
+            g_dlg.row = previous;
+            SourceFromRow(page);
+            SelectTrayMediaRow(page, previous);
+        } else {
+            g_selections = 0;
+            if (r == 101) g_dlg.refused = true;
+        }
+    }
+    ShowAndLock(page, true);
+    FillWeightCombo(page, TrayUnit(session, g_dlg.row));
+    SelectFromRow(page, DocumentTrayRow(session, g_dlg.row));
+}
+
+// ---- the automatic page ----
+
+void InitAutoPage(HWND page, const void* session) {
+    OEMDEV* o = GetDocSettings(session);
+    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
+    ReplaceDlgDispString(page, FindDispTable("Dlg_DefaultMediaType"));
+    if (!o) return;
+    const bool automatic = o->nDefaultSource == AutoTrayCode();
+    if (automatic) {
+        SetTrayMediaMode(session, 1);
+        const ModelData* m = Model();
+        MediaSelectionState& s = MediaSelection();
+        const OemTrayEntryName e = o->TrayEntryNameSetInfo.InTaryEntryName[0];
+        if (m && m->EntryPaperName && e.nEntryNameIndex) {
+            s.nRefMediaType = e.nValueMediaType;
+            s.nRefWeight = e.nValueMediaWeight;
+            s.nRefPrePunched = e.nValueMediaPunch;
+        } else {
+            const OemPaperTypeInfo a = o->PTInfoAuto;
+            s.nRefMediaType = a.nPaperType2;
+            s.nRefWeight = a.nPaperWeight;
+            s.nRefPrePunched = a.nPaperPrePunched;
+        }
+        FullPass(page);
+    }
+    ShowHintText(page, session, AutoHint(), FALSE);
+    FillMediaCombos(page, AutoUnit(session));
+    SelectFromRow(page, &o->PTInfoAuto);
+    CopyAcquiredTrayRows(session);
+    ShowAndLock(page, false);
+}
+
+INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
+    const void* session = Session(page);
+    switch (message) {
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item) return FALSE;
+            if (item->CtlID == 1015) DrawBitmapItem(page, item);
+            else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
+            else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
+            return TRUE;
+        }
+        case WM_MEASUREITEM: return MeasureMediaCombo(lp);
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, trays ? kHelpTrays : kHelpAuto);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (Offer(kTrayHook, page, message, wp, lp, &result)) return result;
+    const void* session = Session(page);
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(page, DWLP_USER, lp);
+            InitTrayPage(page, reinterpret_cast<const void*>(lp));
+            return TRUE;
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            if (id == kMediaCopyStatus && HIWORD(wp) == BN_CLICKED) {
+                CopyDeviceStatusToTrays(session, TRUE);
+                RefreshRows(page);
+                SelectFromRow(page, DocumentTrayRow(session, g_dlg.row));
+                ShowAndLock(page, true);
+                FullPass(page);
+                ShowHintText(page, session, TrayHint(), FALSE);
+                return TRUE;
+            }
+            if ((id == kMediaTypeCombo || id == kMediaWeightCombo || id == kMediaColorCombo || id == kMediaHoleCombo ||
+                 id == kMediaUnitCombo) &&
+                HIWORD(wp) == CBN_SELENDOK) {
+                if (g_dlg.row < 0) return TRUE;
+                const OEMDEV* o = GetDocSettings(session);
+                const bool documentType = o && o->nDefaultSource == MediaSelection().nSourceAtOpening;
+                OnMediaChange(page, id, DocumentTrayRow(session, g_dlg.row), documentType, TrayHint());
+                RefreshTrayMediaRow(page, session, g_dlg.row, TrayUnit(session, g_dlg.row));
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!h || h->idFrom != static_cast<UINT_PTR>(kMediaTrayList)) return FALSE;
+            if (h->code == LVN_KEYDOWN) {
+                const auto* k = reinterpret_cast<const NMLVKEYDOWN*>(lp);
+                g_selections = 0;
+                g_dlg.upArrow = k->wVKey == VK_UP && GetFocus() == h->hwndFrom;
+            } else if (h->code == LVN_ITEMCHANGED) {
+                const auto* v = reinterpret_cast<const NMLISTVIEW*>(lp);
+                if ((v->uNewState & LVIS_SELECTED) && !(v->uOldState & LVIS_SELECTED)) OnTraySelected(page, v->iItem);
+            }
+            return FALSE;
+        }
+        case kBecameCurrent:
+            SourceFromRow(page);
+            RefreshRows(page);
+            FullPass(page);
+            ShowAndLock(page, true);
+            InvalidateRect(page, nullptr, TRUE);
+            return TRUE;
+        case kRefresh:
+            FillWeightCombo(page, TrayUnit(session, -1));
+            SelectFromRow(page, DocumentTrayRow(session, g_dlg.row));
+            RefreshRows(page);
+            FullPass(page);
+            ShowAndLock(page, true);
+            InvalidateRect(page, nullptr, TRUE);
+            return TRUE;
+        case WM_DESTROY:
+            UnsubclassMediaList(page, kMediaTrayList);
+            SetTrayMediaMode(session, 0);
+            g_dlg.refused = false;
+            return FALSE;
+    }
+    return PageCommon(page, message, wp, lp, true);
+}
+
+INT_PTR CALLBACK MediaTypeAutoTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (Offer(VariantOne() ? 3155 : 3304, page, message, wp, lp, &result)) return result;
+    const void* session = Session(page);
+    OEMDEV* o = GetDocSettings(session);
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(page, DWLP_USER, lp);
+            InitAutoPage(page, reinterpret_cast<const void*>(lp));
+            return TRUE;
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            if ((id == kMediaTypeCombo || id == kMediaWeightCombo || id == kMediaColorCombo || id == kMediaHoleCombo ||
+                 id == kMediaUnitCombo) &&
+                HIWORD(wp) == CBN_SELENDOK && o) {
+                OnMediaChange(page, id, &o->PTInfoAuto, true, AutoHint());
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case kBecameCurrent:
+            if (o) o->nDefaultSource = static_cast<SHORT>(AutoTrayCode());
+            FullPass(page);
+            return TRUE;
+        case kRefresh:
+            FillWeightCombo(page, AutoUnit(session));
+            if (o) SelectComboByValue(page, kMediaWeightCombo, o->PTInfoAuto.nPaperWeight);
+            FullPass(page);
+            ShowAndLock(page, false);
+            InvalidateRect(page, nullptr, TRUE);
+            return TRUE;
+        case WM_DESTROY: SetTrayMediaMode(session, 0); return FALSE;
+    }
+    return PageCommon(page, message, wp, lp, false);
+}
+
+namespace {
+
+typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
+
+void SetUpPages(HWND dlg, const void* session) {
+    HMODULE theme = LoadLibraryW(u"uxtheme.dll");
+    auto texture = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
+                         : nullptr;
+    RECT place = {};
+    if (HWND holder = GetDlgItem(dlg, kPlaceholder)) {
+        GetWindowRect(holder, &place);
+        POINT tl = {place.left, place.top}, br = {place.right, place.bottom};
+        ScreenToClient(dlg, &tl);
+        ScreenToClient(dlg, &br);
+        place = {tl.x, tl.y, br.x, br.y};
+    }
+    const WORD ids[2] = {static_cast<WORD>(VariantOne() ? 3154 : 3303), static_cast<WORD>(VariantOne() ? 3155 : 3304)};
+    const DLGPROC procs[2] = {MediaTypeTabProc, MediaTypeAutoTabProc};
+    const DispStringEntry* table = FindDispTable("Dlg_DefaultMediaType");
+    const char* titles[2] = {"MediaTypeTab", "MediaTypeAutoTab"};
+    for (int i = 0; i < 2; ++i) {
+        HWND page = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(ids[i]), dlg, procs[i],
+                                       reinterpret_cast<LPARAM>(session));
+        g_dlg.pages[i] = page;
+        if (page) {
+            SetWindowPos(page, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                         SWP_NOREDRAW);
+            if (texture) texture(page, 6);
+        }
+        const WCHAR* text = table ? DispTableText(table, titles[i]) : nullptr;
+        TCITEMW item = {};
+        item.mask = TCIF_PARAM | (text ? TCIF_TEXT : 0);
+        item.pszText = const_cast<WCHAR*>(text ? text : u"");
+        item.lParam = reinterpret_cast<LPARAM>(page);
+        SendDlgItemMessageW(dlg, kTabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    // The page the document's source calls for comes first: the automatic one for the automatic tray.
+    const OEMDEV* o = GetDocSettings(session);
+    const int current = o && MediaSelection().nSourceAtOpening == AutoTrayCode() ? 1 : 0;
+    SendDlgItemMessageW(dlg, kTabs, TCM_SETCURSEL, static_cast<WPARAM>(current), 0);
+    for (int i = 0; i < 2; ++i) {
+        if (!g_dlg.pages[i]) continue;
+        ShowWindow(g_dlg.pages[i], i == current ? SW_SHOW : SW_HIDE);
+        EnableWindow(g_dlg.pages[i], i == current);
+        if (i == current) SetWindowPos(g_dlg.pages[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    SetTrayMediaMode(session, current == 0 ? 2 : 1);
+    if (g_dlg.pages[current]) SendMessageW(g_dlg.pages[current], kBecameCurrent, 0, 0);
+    if (theme) FreeLibrary(theme);
+}
+
+LONG CurrentTab(HWND dlg) { return static_cast<LONG>(SendDlgItemMessageW(dlg, kTabs, TCM_GETCURSEL, 0, 0)); }
+HWND CurrentPage(HWND dlg) {
+    const LONG t = CurrentTab(dlg);
+    return t == 0 || t == 1 ? g_dlg.pages[t] : nullptr;
+}
+
+void ShowUnitMeaning(HWND dlg, const void* session) {
+    const ModelData* m = Model();
+    if (!m || !GetDlgItem(dlg, kMediaUnitText)) return;
+    WeightUnitEntry table[WEIGHT_UNIT_COUNT] = {};
+    FillCompiledWeightUnitTable(table);
+    SetWeightUnitText(dlg, static_cast<BYTE>(DocumentUnit(session)), 0, m->pMediaType_WeightUnitDoc, m, table);
+}
+
+void LockDialog(HWND dlg, const void* session) {
+    const ModelData* m = Model();
+    if (!HasChangePermission(session))
+        for (int id : {int(kMediaInfoGroup), int(kMediaUnitCombo), kTabs}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+    if (m && !m->MediaType_WeightUnit)
+        for (int id : {kMediaUnitLabel, kMediaUnitCombo, kMediaUnitText}) ShowDlgItem(dlg, id, FALSE);
+}
+
+void OnDocumentUnit(HWND dlg, const void* session) {
+    OEMDEV* o = GetDocSettings(session);
+    LONG value = 0;
+    if (!o || !ComboValue(dlg, kMediaUnitCombo, &value)) return;
+    const BYTE before = o->byMediaWeightUnit;
+    o->byMediaWeightUnit = static_cast<BYTE>(value);
+    const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, kMediaUnitCombo, -1, nullptr, 0);
+    if (r == 100 || r == 101) {
+        o->byMediaWeightUnit = before;
+        SelectComboByValue(dlg, kMediaUnitCombo, before);
+    }
+    ShowHintText(dlg, session, kDialogHook, FALSE);
+    if (o->byMediaWeightUnit != before) {
+        NotifySheetChanged(GetParent(dlg), session);
+        MarkEasySetChanged(GetParent(dlg), session);
+    }
+    ShowUnitMeaning(dlg, session);
+    if (HWND page = CurrentPage(dlg)) SendMessageW(page, kRefresh, 0, 0);
+    g_dlg.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+    LockDialog(dlg, session);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (Offer(kDialogHook, dlg, message, wp, lp, &result)) return result;
+    const void* session = Session(dlg);
+    switch (message) {
+        case WM_INITDIALOG: {
+            SetWindowLongPtrW(dlg, DWLP_USER, lp);
+            session = reinterpret_cast<const void*>(lp);
+            g_dlg = DialogState{};
+            const OEMDEV* o = GetDocSettings(session);
+            if (OEMDEV* saved = GetSavedDocSettings(session); saved && o) *saved = *o;
+            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+            ReplaceDlgDispString(dlg, FindDispTable("Dlg_DefaultMediaType"));
+            CopyAcquiredTrayRows(session);
+            SubclassMediaList(dlg, kMediaDeviceList);
+            InitMediaTypeListColumns(dlg);
+            g_dlg.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+            const ModelData* m = Model();
+            if (m && !m->Dlg_MediaType_DevStatus) {
+                ShowDlgItem(dlg, kMediaInfoGroup, FALSE);
+                ShowDlgItem(dlg, kMediaDeviceList, FALSE);
+                static const int kMoving[] = {kTabs, kPlaceholder, 3252, 3253, 3254, 1069, 1, 2, 9, 0};
+                CloseGap(dlg, kMoving, ControlTop(dlg, kTabs) - ControlTop(dlg, kMediaInfoGroup));
+            }
+            MediaSelection().nSourceAtOpening = o ? o->nDefaultSource : 0;
+            SetUpPages(dlg, session);
+            if (m && m->MediaType_WeightUnit && GetDlgItem(dlg, kMediaUnitCombo)) {
+                FillMediaCombos(dlg, DocumentUnit(session));
+                SelectComboByValue(dlg, kMediaUnitCombo, DocumentUnit(session));
+                ShowUnitMeaning(dlg, session);
+            }
+            LockDialog(dlg, session);
+            FocusDlgItem(dlg, kMediaDeviceList);
+            return FALSE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!h || h->idFrom != static_cast<UINT_PTR>(kTabs)) return FALSE;
+            if (h->code == TCN_SELCHANGING) {
+                if (HWND page = CurrentPage(dlg)) {
+                    ShowWindow(page, SW_HIDE);
+                    EnableWindow(page, FALSE);
+                }
+            } else if (h->code == TCN_SELCHANGE) {
+                SetTrayMediaMode(session, CurrentTab(dlg) == 0 ? 2 : 1);
+                if (HWND page = CurrentPage(dlg)) {
+                    SendMessageW(page, kBecameCurrent, 0, 0);
+                    ShowWindow(page, SW_SHOW);
+                    EnableWindow(page, TRUE);
+                }
+                FocusDlgItem(dlg, kTabs);
+            }
+            return FALSE;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case IDOK: EndDialog(dlg, 1); return TRUE;
+                case IDCANCEL:
+                    if (OEMDEV* o = GetDocSettings(session))
+                        if (const OEMDEV* saved = GetSavedDocSettings(session)) *o = *saved;
+                    EndDialog(dlg, 2);
+                    return TRUE;
+                case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 9820); return TRUE;
+                case kMediaUnitCombo:
+                    if (HIWORD(wp) == CBN_SELENDOK) OnDocumentUnit(dlg, session);
+                    return TRUE;
+            }
+            return FALSE;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item) return FALSE;
+            if (item->CtlID == kMediaDeviceList) {
+                DrawMediaTypeListItem(dlg, item, g_dlg.deviceColumns);
+                return TRUE;
+            }
+            return DrawMediaCombo(item, DocumentUnit(session));
+        }
+        case WM_MEASUREITEM: return MeasureMediaCombo(lp);
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpDialog);
+        case WM_DESTROY:
+            for (HWND& page : g_dlg.pages) {
+                if (page) DestroyWindow(page);
+                page = nullptr;
+            }
+            UnsubclassMediaList(dlg, kMediaDeviceList);
+            SetTrayMediaMode(session, 0);
+            return FALSE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,374 @@
+// Paper Setting (130): the paper type, weight, colour and punching of each input tray, and Paper
+// Settings - auto tray (164): the same for the automatic tray selection. Both show what the device
+// reported for its trays below their settings; Cancel puts the document's settings back.
+#include <cstring>
+
+#include "constraints/constraint_engine.h"
+#include "constraints/constraint_internal.h"
+#include "dialogs/device/popup_layout.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "model_data.h"
+#include "pages/document/page_frame.h"
+#include "dialogs/paper/media_dialogs.h"
+#include "proc_state.h"
+#include "texts/ui_texts.h"
+#include "win/commctrl.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr WORD kTrays = 130, kAuto = 164;
+
+const HelpPair kHelp130[] = {{1845, 1510}, {1844, 1510}, {1846, 1520}, {1848, 1520}, {1005, 1530}, {1003, 1530},
+                             {1084, 1570}, {1086, 1570}, {1089, 1535}, {1091, 1535}, {1097, 1540}, {1094, 1540},
+                             {1899, 1550}, {1069, static_cast<DWORD>(-1)}, {1032, 9510}, {0, 0}};
+const HelpPair kHelp164[] = {{1845, 1600}, {1844, 1600}, {1005, 1610}, {1003, 1610}, {1084, 1620}, {1086, 1620},
+                             {1089, 1630}, {1091, 1630}, {1097, 1640}, {1094, 1640}, {1069, static_cast<DWORD>(-1)},
+                             {1032, 9510}, {0, 0}};
+
+// The open popup's state (the popups are modal: one is open at a time).
+struct PopupState {
+    LONG row = -1;                   // the selected tray row
+    bool locked = false;             // the engine refused the tray with a reported conflict
+    LONG notifications = 0;
+    bool upArrow = false;
+    SHORT savedSource = 0;
+    SHORT savedMediaType = 0;
+    LONG deviceColumns = 0;
+};
+PopupState g_popup;
+
+const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
+const ModelData* Model() { return ProcModel(); }
+
+LONG DocumentUnit(const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    return o ? o->byMediaWeightUnit : 0;
+}
+LONG RowUnit(const void* session, LONG) { return DocumentUnit(session); }
+
+struct Pair {
+    int label, combo;
+    const char* column;
+};
+const Pair kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
+                       {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
+                       {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
+                       {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"}};
+
+void ShowPaperControls(HWND dlg, bool locked, std::initializer_list<int> lockedIds) {
+    for (const Pair& p : kPairs) {
+        const bool shown = IsMediaTypeListColumnShown(p.column) != 0;
+        for (int id : {p.label, p.combo}) {
+            ShowDlgItem(dlg, id, shown);
+            if (shown && locked) EnableWindow(GetDlgItem(dlg, id), FALSE);
+        }
+    }
+    if (!HasChangePermission(Session(dlg)))
+        for (int id : lockedIds) EnableWindow(GetDlgItem(dlg, id), FALSE);
+}
+
+void ShowTrayControls(HWND dlg) {
+    ShowPaperControls(dlg, g_popup.locked,
+                      {1846, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1899, 1845});
+}
+
+void SelectFromRow(HWND dlg) {
+    if (const OemPaperTypeInfo* r = DocumentTrayRow(Session(dlg), g_popup.row)) SelectMediaCombos(dlg, *r);
+}
+
+void NoteListRow(const void* session, LONG row) {
+    if (ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session))) w->nMediaListRow = row;
+}
+
+// The starting tray: the document's source when it is a listed tray without the warning mark, else
+// the first unmarked tray after it in the model's order (the first unmarked tray when none follows).
+LONG StartingRow(const OEMDEV* o) {
+    const ModelData* m = Model();
+    const auto trays = ListedTrays();
+    LONG fallback = -1, position = -1;
+    bool past = false;
+    for (const InTrayItem* t = m ? m->pInTray : nullptr; t && t->szName[0];
+         t = reinterpret_cast<const InTrayItem*>(reinterpret_cast<const BYTE*>(t) + (t->dwSize ? t->dwSize : sizeof *t))) {
+        if (t->nValue == AutoTrayCode()) {
+            if (t->nValue == o->nDefaultSource) past = true;
+            continue;
+        }
+        ++position;
+        if (position >= static_cast<LONG>(trays.size())) break;
+        const bool warned = t->nValueHigh != 0;
+        if (!warned && fallback < 0) fallback = position;
+        if (t->nValue == o->nDefaultSource) {
+            if (!warned) return position;
+            past = true;
+            continue;
+        }
+        if (past && !warned) return position;
+    }
+    return fallback >= 0 ? fallback : 0;
+}
+
+// The four media values of a row from the session's default settings, where they differ.
+void CopyDefaults(HWND dlg, OemPaperTypeInfo* row, const OemPaperTypeInfo& defaults) {
+    if (!row) return;
+    FocusDlgItem(dlg, kMediaDefault);
+    const OemPaperTypeInfo d = defaults;
+    if (row->nPaperType2 != d.nPaperType2) row->nPaperType2 = d.nPaperType2, SelectComboByValue(dlg, kMediaTypeCombo, d.nPaperType2);
+    if (row->nPaperWeight != d.nPaperWeight) row->nPaperWeight = d.nPaperWeight, SelectComboByValue(dlg, kMediaWeightCombo, d.nPaperWeight);
+    if (row->nPaperColor != d.nPaperColor) row->nPaperColor = d.nPaperColor, SelectComboByValue(dlg, kMediaColorCombo, d.nPaperColor);
+    if (row->nPaperPrePunched != d.nPaperPrePunched)
+        row->nPaperPrePunched = d.nPaperPrePunched, SelectComboByValue(dlg, kMediaHoleCombo, d.nPaperPrePunched);
+}
+
+// Without the device's tray status the settings move up into the place of the device list.
+void CloseDeviceGap(HWND dlg, const int* moving) {
+    const ModelData* m = Model();
+    if (!m || m->Dlg_MediaType_DevStatus) return;
+    for (int id : {kMediaInfoGroup, kMediaDeviceList, kMediaTypeLabel, kMediaCopyStatus}) ShowDlgItem(dlg, id, FALSE);
+    CloseGap(dlg, moving, ControlTop(dlg, moving[0]) - ControlTop(dlg, kMediaInfoGroup));
+}
+
+bool Common(WORD id, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
+    if (OfferPopupToHook(id, dlg, message, wp, lp, result)) return true;
+    ComboBehaviourProc(dlg, message, wp, lp);
+    return false;
+}
+
+void Destroy(HWND dlg) {
+    UnsubclassMediaList(dlg, kMediaTrayList);
+    UnsubclassMediaList(dlg, kMediaDeviceList);
+    SetTrayMediaMode(Session(dlg), 0);
+}
+
+// ---- Paper Setting ----
+
+void OnTrayChanged(HWND dlg, LONG row) {
+    const void* session = Session(dlg);
+    OEMDEV* o = GetDocSettings(session);
+    if (!o || row < 0) return;
+    if (row != g_popup.row) {
+        if (g_popup.upArrow) {
+            g_popup.upArrow = false;
+            g_popup.notifications = 0;
+        } else if (++g_popup.notifications >= 2) {
+            // A second notification while the first is handled (the engine's question still open).
+            SelectTrayMediaRow(dlg, g_popup.row);
+            return;
+        }
+        const LONG previous = g_popup.row;
+        g_popup.row = row;
+        NoteListRow(session, row);
+        g_popup.locked = false;
+        RefreshTrayMediaRow(dlg, session, row, DocumentUnit(session));
+        const auto trays = ListedTrays();
+        if (static_cast<size_t>(row) < trays.size()) o->nDefaultSource = static_cast<SHORT>(trays[row]->nValue);
+        const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, 1006, -1, nullptr, 0);
+        if (r == 100 && previous >= 0) {
+            g_popup.row = previous;
+            NoteListRow(session, previous);
+            if (static_cast<size_t>(previous) < trays.size()) o->nDefaultSource = static_cast<SHORT>(trays[previous]->nValue);
+            SelectTrayMediaRow(dlg, previous);
+        } else if (r == 101) {
+            g_popup.locked = true;
+        }
+        g_popup.notifications = 0;
+        ShowTrayControls(dlg);
+    }
+    SelectFromRow(dlg);
+}
+
+void InitTrays(HWND dlg, const void* session) {
+    OEMDEV* o = GetDocSettings(session);
+    if (!o) return;
+    g_popup = PopupState{};
+    SubclassMediaList(dlg, kMediaTrayList);
+    SubclassMediaList(dlg, kMediaDeviceList);
+    if (OEMDEV* saved = GetSavedDocSettings(session)) *saved = *o;
+    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+    ReplaceDlgDispString(dlg, FindDispTable("Dlg_MediaType"));
+    SetTrayMediaMode(session, 2);
+    FillMediaCombos(dlg, DocumentUnit(session));
+    InitTrayMediaList(dlg, session, RowUnit, false);
+    const LONG start = StartingRow(o);
+    g_popup.savedSource = o->nDefaultSource;
+    g_popup.savedMediaType = o->nMediaType;
+    MediaSelection().nSourceAtOpening = o->nDefaultSource;
+    MediaSelection().nRefMediaType = o->nMediaType;
+    const auto trays = ListedTrays();
+    if (static_cast<size_t>(start) < trays.size()) o->nDefaultSource = static_cast<SHORT>(trays[start]->nValue);
+    g_popup.row = start;
+    NoteListRow(session, start);
+    DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+    ShowHintText(dlg, session, kTrays, FALSE);
+    SelectTrayMediaRow(dlg, start);
+    CopyAcquiredTrayRows(session);
+    InitMediaTypeListColumns(dlg);
+    g_popup.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+    static const int kMoving[] = {1846, 1848, 1005, 1003, 1089, 1091, 1084, 1086, 1097, 1094, 1069, 1032, 1, 2, 9, 0};
+    CloseDeviceGap(dlg, kMoving);
+    ShowTrayControls(dlg);
+    SelectFromRow(dlg);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (Common(kTrays, dlg, message, wp, lp, &result)) return result;
+    const void* session = Session(dlg);
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(dlg, DWLP_USER, lp);
+            InitTrays(dlg, reinterpret_cast<const void*>(lp));
+            return TRUE;
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            OEMDEV* o = GetDocSettings(session);
+            switch (id) {
+                case IDOK:
+                    g_popup.locked = false;
+                    EndDialog(dlg, IDOK);
+                    return TRUE;
+                case IDCANCEL:
+                    if (const OEMDEV* saved = GetSavedDocSettings(session); saved && o) *o = *saved;
+                    g_popup.locked = false;
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 1500); return TRUE;
+                case kMediaTypeCombo:
+                case kMediaWeightCombo:
+                case kMediaColorCombo:
+                case kMediaHoleCombo:
+                    if (HIWORD(wp) == CBN_SELENDOK && g_popup.row >= 0) {
+                        ChangeMediaValue(dlg, session, id, DocumentTrayRow(session, g_popup.row), true);
+                        ShowHintText(dlg, session, kTrays, FALSE);
+                        RefreshTrayMediaRow(dlg, session, g_popup.row, DocumentUnit(session));
+                    }
+                    return TRUE;
+                case kMediaCopyStatus:
+                    CopyDeviceStatusToTrays(session, FALSE);
+                    for (LONG r = 0; r < static_cast<LONG>(ListedTrays().size()); ++r)
+                        RefreshTrayMediaRow(dlg, session, r, DocumentUnit(session));
+                    SelectFromRow(dlg);
+                    ShowTrayControls(dlg);
+                    return TRUE;
+                case kMediaDefault:
+                    if (g_popup.row >= 0 && g_popup.row < OEMDEV_PTINFO_COUNT) {
+                        if (const OEMDEV* d = GetDefaultSettings(Model(), session)) {
+                            CopyDefaults(dlg, DocumentTrayRow(session, g_popup.row), d->PTInfoEach[g_popup.row]);
+                            RefreshTrayMediaRow(dlg, session, g_popup.row, DocumentUnit(session));
+                        }
+                    }
+                    return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            if (!h || h->idFrom != static_cast<UINT_PTR>(kMediaTrayList)) return FALSE;
+            if (h->code == LVN_KEYDOWN) {
+                const auto* k = reinterpret_cast<const NMLVKEYDOWN*>(lp);
+                g_popup.notifications = 0;
+                g_popup.upArrow = k->wVKey == VK_UP && GetFocus() == h->hwndFrom;
+            } else if (h->code == LVN_ITEMCHANGED) {
+                const auto* v = reinterpret_cast<const NMLISTVIEW*>(lp);
+                if ((v->uNewState & LVIS_SELECTED) && !(v->uOldState & LVIS_SELECTED)) OnTrayChanged(dlg, v->iItem);
+            }
+            return FALSE;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item) return FALSE;
+            if (item->CtlID == kMediaDeviceList) DrawMediaTypeListItem(dlg, item, g_popup.deviceColumns);
+            else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(dlg, item);
+            else return DrawMediaCombo(item, DocumentUnit(session));
+            return TRUE;
+        }
+        case WM_MEASUREITEM: return MeasureMediaCombo(lp);
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp130);
+        case WM_DESTROY:
+            Destroy(dlg);
+            if (OEMDEV* o = GetDocSettings(session)) {
+                o->nDefaultSource = g_popup.savedSource;
+                o->nMediaType = g_popup.savedMediaType;
+            }
+            return FALSE;
+    }
+    return FALSE;
+}
+
+// ---- Paper Settings - auto tray ----
+
+INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (Common(kAuto, dlg, message, wp, lp, &result)) return result;
+    const void* session = Session(dlg);
+    OEMDEV* o = GetDocSettings(session);
+    switch (message) {
+        case WM_INITDIALOG: {
+            SetWindowLongPtrW(dlg, DWLP_USER, lp);
+            session = reinterpret_cast<const void*>(lp);
+            o = GetDocSettings(session);
+            if (!o) return TRUE;
+            g_popup = PopupState{};
+            SubclassMediaList(dlg, kMediaDeviceList);
+            if (OEMDEV* saved = GetSavedDocSettings(session)) *saved = *o;
+            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+            ReplaceDlgDispString(dlg, FindDispTable("Dlg_MediaTypeAuto"));
+            SetTrayMediaMode(session, 1);
+            DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
+            ShowHintText(dlg, session, kAuto, FALSE);
+            FillMediaCombos(dlg, DocumentUnit(session));
+            SelectMediaCombos(dlg, o->PTInfoAuto);
+            CopyAcquiredTrayRows(session);
+            InitMediaTypeListColumns(dlg);
+            g_popup.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+            static const int kMoving[] = {1005, 1003, 1089, 1091, 1084, 1086, 1097, 1094, 1069, 1032, 1, 2, 9, 0};
+            CloseDeviceGap(dlg, kMoving);
+            ShowPaperControls(dlg, false, {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1032});
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wp);
+            switch (id) {
+                case IDOK: EndDialog(dlg, IDOK); return TRUE;
+                case IDCANCEL:
+                    if (const OEMDEV* saved = GetSavedDocSettings(session); saved && o) *o = *saved;
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 1560); return TRUE;
+                case kMediaTypeCombo:
+                case kMediaWeightCombo:
+                case kMediaColorCombo:
+                case kMediaHoleCombo:
+                    if (HIWORD(wp) == CBN_SELENDOK && o) {
+                        ChangeMediaValue(dlg, session, id, &o->PTInfoAuto, false);
+                        ShowHintText(dlg, session, kAuto, FALSE);
+                    }
+                    return TRUE;
+                case kMediaDefault:
+                    if (const OEMDEV* d = GetDefaultSettings(Model(), session); d && o) CopyDefaults(dlg, &o->PTInfoAuto, d->PTInfoAuto);
+                    return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (!item) return FALSE;
+            if (item->CtlID == kMediaDeviceList) {
+                DrawMediaTypeListItem(dlg, item, g_popup.deviceColumns);
+                return TRUE;
+            }
+            return DrawMediaCombo(item, DocumentUnit(session));
+        }
+        case WM_MEASUREITEM: return MeasureMediaCombo(lp);
+        case WM_HELP:
+        case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp164);
+        case WM_DESTROY: Destroy(dlg); return FALSE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,354 @@
+// The copy-protect combo boxes, their pictures and change road, the device's string names and the
+// password's hand-over to the cipher.
+#include "framework/copy_protect_kit.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "constraints/constraint_engine.h"
+#include "device/bidi_exports.h"
+#include "device/devcom_area.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "model_data.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "framework/stamp_dialog_kit.h"
+#include "password_codec.h"
+#include "proc_state.h"
+#include "sheet_session.h"
+#include "texts/ui_texts.h"
+#include "win/codepage.h"
+#include "win/strings.h"
+
+namespace cpkit {
+namespace {
+
+constexpr size_t kMachineAt = 144, kPresentAt = 145, kTextAt = 48;
+constexpr int kStringSlots = 17, kStringItem = 146;
+
+enum class Rule { Plain, Kind, Pattern };
+enum class Picture { None, Strip, Swatch, SwatchText, WarnText };
+
+// A strip's cell for a value: angle lists put 0 (+45) at the bottom, the two-value lists their value.
+int AngleCell(LONG v) { return v == 0 ? 2 : v == 1 ? 1 : 0; }
+int TwoCell(LONG v) { return v == 1 ? 1 : 0; }
+
+struct ComboRow {
+    int id;
+    const char* list;
+    size_t at;    // offset of the setting in OEMDEV
+    size_t size;  // 1 unsigned, 2 signed
+    Rule rule;
+    Picture picture;
+    WORD image, mask;
+    int (*cell)(LONG);
+    UINT height;
+};
+
+#define CP_FIELD(f) offsetof(OEMDEV, f), sizeof(static_cast<OEMDEV*>(nullptr)->f)
+const ComboRow kCombos[] = {
+    {2129, "CPE_String", CP_FIELD(nFixedStamp), Rule::Kind, Picture::None, 0, 0, nullptr, 0},
+    {2155, "CPE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
+    {2142, "CPE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
+    {2144, "CPE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
+    {2151, "CPE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
+    {2153, "CPE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
+    {2157, "CPE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
+    {2161, "CPE_SS_Placement", CP_FIELD(nCPE_SS_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
+    {2105, "CPE_SS_Color", CP_FIELD(nCPE_SS_Color), Rule::Plain, Picture::SwatchText, 0, 0, nullptr, 16},
+    {3181, "CSE_String", CP_FIELD(nFixedStamp), Rule::Plain, Picture::WarnText, 0, 0, nullptr, 0},
+    {3195, "CSE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
+    {3197, "CSE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
+    {3200, "CSE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
+    {3204, "CSE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
+    {3207, "CSE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
+    {3210, "CSE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
+};
+
+// Check boxes and radio buttons of the pages, and the settings they write.
+struct CheckRow {
+    int id;
+    size_t at;
+};
+const CheckRow kChecks[] = {
+    {2128, offsetof(OEMDEV, bStamp)},     {2130, offsetof(OEMDEV, bTimeDate)},
+    {2134, offsetof(OEMDEV, bSerialNo)},  {2135, offsetof(OEMDEV, bDistributionNumber)},
+    {2139, offsetof(OEMDEV, bJobNumber)}, {3180, offsetof(OEMDEV, bStamp)},
+    {3182, offsetof(OEMDEV, bTimeDate)},  {3186, offsetof(OEMDEV, bSerialNo)},
+    {3188, offsetof(OEMDEV, bDistributionNumber)}, {3192, offsetof(OEMDEV, bJobNumber)},
+    {2147, offsetof(OEMDEV, bCompositeMethod)},    {2148, offsetof(OEMDEV, bCompositeMethod)},
+};
+
+const ComboRow* RowOf(int id) {
+    for (const ComboRow& r : kCombos)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+LONG ReadField(const OEMDEV* o, size_t at, size_t size) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(o) + at;
+    if (size == 1) return *p;
+    SHORT v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void WriteField(OEMDEV* o, size_t at, size_t size, LONG value) {
+    BYTE* p = reinterpret_cast<BYTE*>(o) + at;
+    if (size == 1) {
+        *p = static_cast<BYTE>(value);
+        return;
+    }
+    const SHORT v = static_cast<SHORT>(value & 0xFF);
+    std::memcpy(p, &v, sizeof v);
+}
+
+BYTE ByteAt(const OptionItem* item, size_t at) { return reinterpret_cast<const BYTE*>(item)[at]; }
+
+// The string and pattern lists hold 146-byte items; only those carry the device bytes.
+bool HasDeviceBytes(const ComboRow& r) { return r.rule != Rule::Plain || r.id == 3181; }
+
+}  // namespace
+
+bool IsMachineItem(const void* item) { return item && static_cast<const BYTE*>(item)[kMachineAt] == 1; }
+
+bool FillCombo(HWND dlg, int id) {
+    const ComboRow* r = RowOf(id);
+    if (!r) return false;
+    HWND c = GetDlgItem(dlg, id);
+    if (!c) return true;
+    SendMessageW(c, CB_RESETCONTENT, 0, 0);
+    DWORD size = 0, capacity = 0;
+    const BYTE* list = FindBuiltInList(r->list, 1, &size, &capacity);
+    if (!list || size < sizeof(OptionItem)) return true;
+    const bool device = HasDeviceBytes(*r) && size >= kStringItem;
+    for (DWORD i = 0; i < capacity; ++i) {
+        const auto* item = reinterpret_cast<const OptionItem*>(list + static_cast<size_t>(i) * size);
+        if (!item->szName[0]) break;
+        WCHAR text[49] = {};
+        lstrcpynW(text, item->szText, 48);
+        if (device && ByteAt(item, kMachineAt) == 1 && ByteAt(item, kPresentAt) == 1) {
+            // A string the device reported: without a name it is not offered, with one it is marked.
+            if (!text[0]) continue;
+            WCHAR marked[50] = {u'*'};
+            lstrcpynW(marked + 1, text, 48);
+            lstrcpynW(text, marked, 49);
+        }
+        const LRESULT at = SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        if (at < 0) continue;
+        SendMessageW(c, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(item));
+        if (r->height == 32) SendMessageW(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(at), 32);
+    }
+    SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    return true;
+}
+
+bool SelectCombo(HWND dlg, const void* session, int id) {
+    const ComboRow* r = RowOf(id);
+    const OEMDEV* o = GetDocSettings(session);
+    HWND c = GetDlgItem(dlg, id);
+    if (!r || !o || !c) return false;
+    const LRESULT n = SendMessageW(c, CB_GETCOUNT, 0, 0);
+    LRESULT chosen = -1;
+    for (LRESULT i = 0; i < n && chosen < 0; ++i) {
+        const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (data == CB_ERR || !data) continue;
+        const auto* item = reinterpret_cast<const OptionItem*>(data);
+        bool match = false;
+        switch (r->rule) {
+            case Rule::Kind:
+                match = o->nStampType ? IsMachineItem(item) && item->nValue == o->nRecordStamp
+                                      : !IsMachineItem(item) && item->nValue == o->nFixedStamp;
+                break;
+            case Rule::Pattern: match = IsMachineItem(item) && item->nValue == ReadField(o, r->at, r->size); break;
+            case Rule::Plain: match = item->nValue == ReadField(o, r->at, r->size); break;
+        }
+        if (match) chosen = i;
+    }
+    SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    return chosen >= 0;
+}
+
+int StoreCombo(HWND dlg, const void* session, int id) {
+    const ComboRow* r = RowOf(id);
+    OEMDEV* o = GetDocSettings(session);
+    const OptionItem* item = r && o && GetDlgItem(dlg, id) ? stampkit::Selected(dlg, id) : nullptr;
+    if (!item) return 0;
+    switch (r->rule) {
+        case Rule::Kind:
+            if (IsMachineItem(item)) {
+                o->nRecordStamp = static_cast<BYTE>(item->nValue);
+                o->nStampType = 1;
+            } else {
+                o->nFixedStamp = static_cast<BYTE>(item->nValue);
+                o->nStampType = 0;
+            }
+            break;
+        case Rule::Pattern:
+            if (IsMachineItem(item)) WriteField(o, r->at, r->size, item->nValue);
+            break;
+        case Rule::Plain: WriteField(o, r->at, r->size, item->nValue); break;
+    }
+    return 1;
+}
+
+void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
+    OEMDEV* o = GetDocSettings(session);
+    if (!o) return;
+    if (const ComboRow* r = RowOf(id)) {
+        const BYTE fixed = o->nFixedStamp, record = o->nRecordStamp, type = o->nStampType;
+        const LONG was = ReadField(o, r->at, r->size);
+        if (!StoreCombo(dlg, session, id)) return;
+        const LONG answer = DoConstraintsCore(FALSE, dlg, tip, static_cast<WORD>(id), -1, nullptr, 0);
+        if (answer == 100 || answer == 101) {
+            if (r->rule == Rule::Kind) o->nFixedStamp = fixed, o->nRecordStamp = record, o->nStampType = type;
+            else WriteField(o, r->at, r->size, was);
+            SelectCombo(dlg, session, id);
+        }
+        return;
+    }
+    for (const CheckRow& c : kChecks) {
+        if (c.id != id) continue;
+        BYTE* field = reinterpret_cast<BYTE*>(o) + c.at;
+        const BYTE was = *field;
+        const bool radio = id == 2147 || id == 2148;
+        if (radio) {
+            SetCheck(dlg, 2147, id == 2147);
+            SetCheck(dlg, 2148, id == 2148);
+            *field = IsChecked(dlg, 2147) ? 1 : 0;
+        } else {
+            *field = IsChecked(dlg, id) ? 1 : 0;
+        }
+        const LONG answer = DoConstraintsCore(FALSE, dlg, tip, static_cast<WORD>(id), -1, nullptr, 0);
+        if (answer == 100 || answer == 101) {
+            *field = was;
+            if (radio) {
+                SetCheck(dlg, 2147, was != 0);
+                SetCheck(dlg, 2148, was == 0);
+            } else {
+                SetCheck(dlg, id, was != 0);
+            }
+        }
+        return;
+    }
+}
+
+UINT ItemHeight(int id) {
+    const ComboRow* r = RowOf(id);
+    return r ? r->height : 0;
+}
+
+bool DrawItem(HWND dlg, const void*, const DRAWITEMSTRUCT* item) {
+    const ComboRow* r = item ? RowOf(static_cast<int>(item->CtlID)) : nullptr;
+    if (!r || r->picture == Picture::None || !item->hDC) return false;
+    DrawItemBackground(item);
+    const OptionItem* option = nullptr;
+    if (item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR))
+        option = reinterpret_cast<const OptionItem*>(item->itemData);
+    if (option) {
+        const WORD warning = option->nValueHigh ? WORD(32515) : WORD(0);
+        WCHAR text[64] = {};
+        HWND c = GetDlgItem(dlg, static_cast<int>(item->CtlID));
+        if (!c || SendMessageW(c, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text)) == CB_ERR)
+            lstrcpynW(text, option->szText, 48);
+        switch (r->picture) {
+            case Picture::Strip: DrawListItemText(item, r->image, r->mask, r->cell(option->nValue), text); break;
+            case Picture::Swatch:
+                DrawListItem(item, warning ? warning : WORD(NO_ICON_COLUMN), warning ? 16 : 0,
+                             stampkit::ColourSwatch(option->nValue, false), 1063, 0, 16, 16, text);
+                break;
+            case Picture::SwatchText:
+                if (warning) DrawIconTextItem(item, warning, text);
+                else DrawListItem(item, NO_ICON_COLUMN, 0, stampkit::ColourSwatch(option->nValue, false), 1063, 0, 16, 16, text);
+                break;
+            case Picture::WarnText: DrawIconTextItem(item, warning, text); break;
+            case Picture::None: break;
+        }
+    }
+    if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
+    return true;
+}
+
+}  // namespace cpkit
+
+void MergeDeviceStampNames(const BYTE* deviceList, BYTE* liveList, const BYTE* pristineCopy) {
+    using namespace cpkit;
+    if (!liveList || !pristineCopy) return;
+    for (int i = 0; i < kStringSlots; ++i) {
+        BYTE* live = liveList + static_cast<size_t>(i) * kStringItem;
+        const BYTE* pristine = pristineCopy + static_cast<size_t>(i) * kStringItem;
+        std::memcpy(live + kTextAt, pristine + kTextAt, 96);
+        live[kPresentAt] = pristine[kPresentAt];
+    }
+    if (!deviceList) return;
+    WORD count = 0;
+    std::memcpy(&count, deviceList, sizeof count);
+    if (count > 8) count = 8;
+    for (int e = 0; e < count; ++e) {
+        const BYTE* entry = deviceList + 4 + 48 * e;
+        DWORD number = 0;
+        std::memcpy(&number, entry, sizeof number);
+        if (!entry[4] || number == 0) continue;
+        DWORD machine = 0;
+        for (int i = 0; i < kStringSlots; ++i) {
+            BYTE* live = liveList + static_cast<size_t>(i) * kStringItem;
+            if (!live[4]) break;  // the item with the empty name ends the list
+            if (live[kMachineAt] != 1 || ++machine != number) continue;
+            CHAR name[44] = {};
+            std::memcpy(name, entry + 5, 43);
+            WCHAR wide[32] = {};
+            const int n = MultiByteToWideChar(65001, 0, name, -1, wide, 32);
+            if (n <= 0) wide[0] = 0;
+            wide[31] = 0;
+            WCHAR field[48] = {};
+            lstrcpynW(field, wide, 48);
+            std::memcpy(live + kTextAt, field, sizeof field);
+            live[kPresentAt] = 1;
+            break;
+        }
+    }
+}
+
+LONG RefreshDeviceFileLists(HWND dlg, const void* session, LONG explicitFetch) {
+    std::unique_ptr<BYTE[]> list(new (std::nothrow) BYTE[QRVX_FILE_LIST_SIZE]());
+    if (!list) return 0;
+    BYTE* context = GetSessionWorkArea(session);
+    BOOL ok = FALSE;
+    if (context) {
+        QrvxComBlock* block = PageContextComBlock(context);
+        ok = explicitFetch ? FetchDeviceFileListWithMessages(dlg, GetSessionPrinter(session), block, GetDevOption(session),
+                                                             GetDocSettings(session), context, list.get())
+                           : FetchDeviceFileList(dlg, GetSessionPrinter(session), block, GetDevOption(session),
+                                                 GetDocSettings(session), context, list.get());
+    }
+    // A failed fetch leaves the zeroed list: the merge then only removes earlier names.
+    for (BOOL security : {FALSE, TRUE}) {
+        DWORD size = 0, capacity = 0;
+        BYTE* live = FindBuiltInList(security ? "CSE_String" : "CPE_String", 1, &size, &capacity);
+        if (live && size == 146 && capacity + 1 >= 17) MergeDeviceStampNames(list.get(), live, CopyProtectStringCopy(security));
+    }
+    return ok ? 1 : 0;
+}
+
+bool EncodeCopyProtectPassword(HANDLE printer, const WCHAR* text, OEMDEV* o) {
+    if (!o) return false;
+    BYTE buffer[74] = {};
+    WCHAR cut[73] = {};
+    if (text) lstrcpynW(cut, text, 73);
+    const int chars = lstrlenW(cut);
+    if (chars > 0) WideCharToMultiByte(1252, 0, cut, chars, reinterpret_cast<CHAR*>(buffer), 72, nullptr, nullptr);
+    const DWORD n = EncryptUIPassword(printer, buffer, 73);
+    // A password the cipher refused is not stored as none: the old one stays and the caller says so.
+    const bool ok = n > 0 || chars == 0;
+    if (ok) {
+        std::memset(o->byCopyProtectPassword, 0, sizeof o->byCopyProtectPassword);
+        std::memcpy(o->byCopyProtectPassword, buffer, n < 73 ? n : 73);
+        o->nCopyProtectPasswordLen = static_cast<SHORT>(n);
+    }
+    for (volatile BYTE& b : buffer) b = 0;
+    for (volatile WCHAR& c : cut) c = 0;
+    return ok;
+}

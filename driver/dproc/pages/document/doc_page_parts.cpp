@@ -1,0 +1,37 @@
+// Steps the Layout and Finish pages take alike.
+#include "pages/document/doc_page_parts.h"
+
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/popups.h"
+#include "framework/preview/function_view.h"
+#include "framework/preview/preview_pane.h"
+#include "framework/preview/sheet_geometry.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "proc_state.h"
+
+bool DrawFrameItem(int hook, HWND page, const void* param, HWND toolTip, const DRAWITEMSTRUCT* item) {
+    switch (item->CtlID) {
+        case 1235:
+            DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
+            return true;
+        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
+        case 1015: DrawBitmapItem(page, item); return true;
+        default: return false;
+    }
+}
+
+bool TakeDefaultPaperType(HWND page, const void* param) {
+    if (Popup_DefaultPaperDlg(page, param) != 1) return false;
+    const ModelData* m = ProcModel();
+    OEMDEV* o = GetDocSettings(param);
+    if (o && (!m || !m->MediaTypeDetail) && o->nDefaultSource != 7) {
+        const LONG at = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
+        if (at >= 0 && at < OEMDEV_PTINFO_COUNT) o->nMediaType = o->PTInfoEach[at].nPaperType2;
+    }
+    MarkChanged(page, param, true);
+    return true;
+}

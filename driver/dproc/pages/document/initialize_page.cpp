@@ -1,0 +1,605 @@
+// The Initialize page and its three popups: the per-document identity the job ticket sends (user
+// authentication with an anonymous or a recorded user, account track with a department or a
+// four-digit access number, e-mail notification with its address). Passwords are kept only as the
+// password cipher encodes them.
+#include "pages/document/initialize_page.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "constraints/constraint_engine.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/preview/function_view.h"
+#include "framework/preview/preview_pane.h"
+#include "framework/text_rules.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/other_page.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "password_codec.h"
+#include "proc_state.h"
+#include "startup/standins.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "win/codepage.h"
+#include "win/prsht.h"
+#include "win/strings.h"
+
+namespace {
+
+constexpr WORD kHook = 161;
+HWND g_toolTip = nullptr;
+bool g_leaving = false;  // the page-leave check runs
+
+const HelpPair kHelp[] = {
+    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
+    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570},     {1132, 9570},
+    {1133, 9580},      {1134, 9590},      {1866, 13010},     {1867, 13020},     {1229, 13030},
+    {1220, 13040},     {1868, 13050},     {1875, 13050},     {1869, 13050},     {1218, 13060},
+    {1233, 13070},     {1865, 13080},     {1201, 9520},      {1130, 11000},     {1032, 9510},
+    {0, 0}};
+const int kSettingsControls[] = {1235, 1123, 1130, 1201, 1132, 1133, 1134, 1866,
+                                 1867, 1229, 1220, 1875, 1218, 1233, 1865, 1032, 0};
+
+OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+
+void EnableStep(HWND page, const void* param) {
+    const OEMDEV* o = Settings(param);
+    if (!o) return;
+    EnableIfVisible(page, 1867, o->bUserAuthentication != 0);
+    EnableIfVisible(page, 1220, o->bDeptAccountTrack != 0);
+    EnableIfVisible(page, 1875, o->bDeptAccountTrack != 0);
+    EnableIfVisible(page, 1233, o->bEmailNotify != 0);
+    UpdateDeviceLinkButton(page, param);
+    DisableWithoutPermission(page, param, kSettingsControls);
+}
+
+void ShowValues(HWND page, const void* param) {
+    const OEMDEV* o = Settings(param);
+    if (!o) return;
+    if (HasControl(page, 1875)) {
+        WCHAR code[5] = {};
+        for (int i = 0; i < 4 && o->szInitializeCode[i]; ++i) code[i] = static_cast<BYTE>(o->szInitializeCode[i]);
+        SetDlgItemTextW(page, 1875, code);
+    }
+    SetCheck(page, 1866, o->bUserAuthentication);
+    SetCheck(page, 1229, o->bDeptAccountTrack);
+    ShowEmailNotifyCheck(page, o);
+}
+
+// Reads 1875 into the access number; false (after the message) when the page is left with one that
+// is not four digits from 0002 to 9999.
+bool CheckAccessNumber(HWND page, const void* param, bool leaving) {
+    OEMDEV* o = Settings(param);
+    if (!o || !HasControl(page, 1875)) return true;
+    WCHAR typed[8] = {};
+    GetDlgItemTextW(page, 1875, typed, 5);
+    CHAR code[8] = {};
+    for (int i = 0; i < 4 && typed[i]; ++i) code[i] = typed[i] < 0x80 ? static_cast<CHAR>(typed[i]) : '?';
+    std::memcpy(o->szInitializeCode, code, sizeof o->szInitializeCode);
+    if (!code[0] || !leaving) return true;
+    if (IsValidAccessNumber(code)) return true;
+    WCHAR first[300] = {}, second[300] = {}, text[640] = {};
+    GetMessageStr(2, first, 300);
+    GetMessageStr(246, second, 300);
+    // A backslash and the character after it become a line break.
+    int n = 0;
+    for (const WCHAR* p = first; *p && n < 600; ++p) {
+        if (*p == u'\\' && p[1]) {
+            text[n++] = u' ';
+            text[n++] = u'\n';
+            ++p;
+            continue;
+        }
+        text[n++] = *p;
+    }
+    text[n++] = u'\n';
+    text[n++] = u'\n';
+    for (const WCHAR* p = second; *p && n < 638; ++p) text[n++] = *p;
+    WCHAR caption[300] = {};
+    GetMessageStr(1, caption, 300);
+    MessageBoxW(page, text, caption, MB_ICONWARNING | MB_OK);
+    return false;
+}
+
+INT_PTR OnCheck(HWND page, const void* param, int id) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 1;
+    ChangeRoad road{page, param, g_toolTip, static_cast<WORD>(id), kHook};
+    auto read = [](HWND p, const void* s) {
+        OEMDEV* x = Settings(s);
+        if (HasControl(p, 1866)) x->bUserAuthentication = IsChecked(p, 1866) ? 1 : 0;
+        if (HasControl(p, 1229)) x->bDeptAccountTrack = IsChecked(p, 1229) ? 1 : 0;
+        GetEmailNotifyCheck(p, x);
+        return true;
+    };
+    RunChange(road, {OEM_MEMBER(o, bUserAuthentication), OEM_MEMBER(o, bDeptAccountTrack), OEM_MEMBER(o, bEmailNotify)},
+              read, ShowValues);
+    EnableStep(page, param);
+    RefreshPreviewPane(page);
+    return 1;
+}
+
+INT_PTR Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
+    SetPopupPreviewMode(param, TRUE);
+    const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
+    SetPopupPreviewMode(param, FALSE);
+    if (answer == IDOK) MarkChanged(page, param, true);
+    return 1;
+}
+
+INT_PTR OnDefaults(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
+    if (!o || !d) return 1;
+    FocusDlgItem(page, 1032);
+    std::memcpy(o->szInitializeCode, d->szInitializeCode, sizeof o->szInitializeCode);
+    o->bUserAuthentication = d->bUserAuthentication;
+    o->bDeptAccountTrack = d->bDeptAccountTrack;
+    o->bEmailNotify = d->bEmailNotify;
+    ShowValues(page, param);
+    EnableStep(page, param);
+    RefreshPreviewPane(page);
+    return 1;
+}
+
+INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+    switch (wp) {
+        case MAKEWPARAM(1866, BN_CLICKED): return OnCheck(page, param, 1866);
+        case MAKEWPARAM(1229, BN_CLICKED): return OnCheck(page, param, 1229);
+        case MAKEWPARAM(1218, BN_CLICKED): return OnCheck(page, param, 1218);
+        case MAKEWPARAM(1875, EN_CHANGE): {
+            OEMDEV* o = Settings(param);
+            if (!o) return 1;
+            CHAR kept[5];
+            std::memcpy(kept, o->szInitializeCode, sizeof kept);
+            CheckAccessNumber(page, param, false);
+            if (std::memcmp(kept, o->szInitializeCode, sizeof kept) != 0) MarkChanged(page, param, true);
+            return 1;
+        }
+        case MAKEWPARAM(1867, BN_CLICKED): return Popup(page, param, 158, AttestationDlgProc);
+        case MAKEWPARAM(1220, BN_CLICKED): return Popup(page, param, 160, DepartmentDlgProc);
+        case MAKEWPARAM(1233, BN_CLICKED): return Popup(page, param, 159, EmailSettingDlgProc);
+        case MAKEWPARAM(1133, BN_CLICKED):
+        case MAKEWPARAM(1134, BN_CLICKED): EnableStep(page, param); return 1;
+        case MAKEWPARAM(1865, BN_CLICKED): return 1;
+        case MAKEWPARAM(1032, BN_CLICKED): return OnDefaults(page, param);
+        default: return 0;
+    }
+}
+
+INT_PTR Init(HWND page, const void* param);
+
+INT_PTR SetActive(HWND page, const void* param) {
+    FocusSheetTabs(page);
+    PageConstraints(page, g_toolTip, 0);
+    ShowHintText(page, param, kHook, TRUE);
+    ShowValues(page, param);
+    EnableStep(page, param);
+    return 0;
+}
+
+BOOL KillActive(HWND page, const void* param) {
+    g_leaving = true;
+    const bool valid = CheckAccessNumber(page, param, true);
+    g_leaving = false;
+    if (!valid) {
+        FocusDlgItem(page, 1875);
+        return TRUE;
+    }
+    OEMDEV* o = Settings(param);
+    if (o) {
+        if (HasControl(page, 1866)) o->bUserAuthentication = IsChecked(page, 1866) ? 1 : 0;
+        if (HasControl(page, 1229)) o->bDeptAccountTrack = IsChecked(page, 1229) ? 1 : 0;
+        GetEmailNotifyCheck(page, o);
+    }
+    return FALSE;
+}
+
+INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+    if (!item) return 0;
+    switch (item->CtlID) {
+        case 1015: DrawBitmapItem(page, item); return 1;
+        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case 1235:
+            DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
+            return 1;
+        default: return 0;
+    }
+}
+
+const DocPage kPage = {161, kHook, 6, 13000, kHelp, true, true, false, &g_toolTip, Init, Command, SetActive,
+                       KillActive, nullptr, DrawItem, nullptr, nullptr, nullptr};
+
+INT_PTR Init(HWND page, const void* param) {
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
+    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
+    ReplaceDlgDispString(page, FindDispTable("Property_13"));
+    CaptureMyTabPageControls(page, param, 161);
+    if (!IsPageInMyTab(param)) {
+        CreateStopIconToolTips(page);
+        g_toolTip = CreateToolTipWnd(page);
+        StoreStopIconRect(page, StopIconSlots());
+    }
+    SendDlgItemMessageW(page, 1875, EM_LIMITTEXT, 4, 0);
+    ShowHintText(page, param, kHook, TRUE);
+    for (int id : {1866, 1867, 1229, 1220, 1868, 1875, 1869, 1218, 1233})
+        if (HWND c = GetDlgItem(page, id)) ShowWindow(c, IsMyTabItemAvailable(id, param) ? SW_SHOW : SW_HIDE);
+    DisableWithoutPermission(page, param, kSettingsControls);
+    EnableStep(page, param);
+    return 0;
+}
+
+// ---- The popups ------------------------------------------------------------------------------------
+
+const HelpPair kAttestationHelp[] = {{1871, 13100}, {1872, 13110}, {1873, 13120}, {1874, 13120},
+                                     {1340, 13130}, {2028, 13130}, {1032, 9510},  {0, 0}};
+const HelpPair kDepartmentHelp[] = {{1876, 13150}, {1870, 13150}, {1340, 13160}, {2029, 13160}, {1032, 9510}, {0, 0}};
+const HelpPair kEmailHelp[] = {{1881, 1330}, {1879, 1330}, {1880, 1330}, {1032, 9510}, {0, 0}};
+
+struct PopupKind {
+    WORD id;
+    const char* table;
+    DWORD helpTopic;
+    const HelpPair* help;
+    const int* noPermission;
+};
+const int kAttestationLocked[] = {1871, 1872, 1874, 2028, 1032, 0};
+const int kDepartmentLocked[] = {1876, 1870, 1340, 2029, 1032, 0};
+const int kEmailLocked[] = {1879, 1880, 1032, 0};
+const PopupKind kAttestation{158, "Dlg_UserAuthenticationSetting", 13090, kAttestationHelp, kAttestationLocked};
+const PopupKind kDepartment{160, "Dlg_AccountTrackSetting", 13140, kDepartmentHelp, kDepartmentLocked};
+const PopupKind kEmail{159, "Dlg_EmailAddressSetting", 13170, kEmailHelp, kEmailLocked};
+
+HWND g_popupTip = nullptr;
+
+typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
+                                            LONG* handled);
+
+// The frame every popup of the page runs; true when the message was answered (result in *result).
+bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
+    *result = 0;
+    if (auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc))) {
+        LONG handled = 0;
+        const INT_PTR answer = hook(k.id, dlg, message, wp, lp, &handled);
+        if (handled) return *result = answer, true;
+    }
+    switch (message) {
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (item && item->CtlID == 1015) return DrawBitmapItem(dlg, item), *result = 1, true;
+            return true;
+        }
+        case WM_HELP:
+            if (const auto* info = reinterpret_cast<const HELPINFO*>(lp))
+                ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(k.help));
+            return true;
+        case WM_CONTEXTMENU:
+            ShowDriverHelp(reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(k.help));
+            return true;
+        case WM_INITDIALOG: {
+            const void* param = reinterpret_cast<const void*>(lp);
+            SetWindowLongPtrW(dlg, DWLP_USER, lp);
+            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
+            ReplaceDlgDispString(dlg, FindDispTable(k.table));
+            CreateStopIconToolTips(dlg);
+            g_popupTip = CreateToolTipWnd(dlg);
+            StoreStopIconRect(dlg, StopIconSlots());
+            DoConstraintsCore(FALSE, dlg, g_popupTip, 0, -1, nullptr, 0);
+            ShowHintText(dlg, param, k.id, TRUE);
+            // Cancel gives back everything, also what the constraint passes changed.
+            OEMDEV* o = Settings(param);
+            OEMDEV* saved = GetSavedDocSettings(param);
+            if (o && saved) std::memcpy(saved, o, sizeof(OEMDEV));
+            return false;
+        }
+        case WM_COMMAND: {
+            const void* param = PageParam(dlg);
+            if (LOWORD(wp) == IDCANCEL) {
+                OEMDEV* o = Settings(param);
+                const OEMDEV* saved = GetSavedDocSettings(param);
+                if (o && saved) std::memcpy(o, saved, sizeof(OEMDEV));
+                EndDialog(dlg, IDCANCEL);
+                return *result = 1, true;
+            }
+            if (LOWORD(wp) == 9) return ShowDriverHelp(dlg, HELP_CONTEXT, k.helpTopic), *result = 1, true;
+            return false;
+        }
+        default: return true;
+    }
+}
+
+// The typed password in code page 1252, encoded in place; its bytes and encoded length stored.
+void StorePassword(HWND dlg, const void* param, int id, int maxChars, BYTE* field, size_t fieldSize, SHORT* length) {
+    WCHAR typed[128] = {};
+    GetDlgItemTextW(dlg, id, typed, maxChars + 1);
+    BYTE buffer[128] = {};
+    WideCharToMultiByte(1252, 0, typed, -1, reinterpret_cast<CHAR*>(buffer), static_cast<int>(fieldSize), nullptr,
+                        nullptr);
+    const DWORD encoded = EncryptUIPassword(GetSessionPrinter(param), buffer, static_cast<DWORD>(fieldSize));
+    if (encoded) {
+        std::memset(field, 0, fieldSize);
+        std::memcpy(field, buffer, encoded < fieldSize ? encoded : fieldSize);
+    }
+    *length = static_cast<SHORT>(encoded);
+    for (volatile BYTE& b : buffer) b = 0;
+    for (volatile WCHAR& c : typed) c = 0;
+}
+
+// The stored password decoded and widened from code page 1252 into the edit box.
+void ShowPassword(HWND dlg, const void* param, int id, const BYTE* field, size_t fieldSize, SHORT length) {
+    BYTE buffer[128] = {};
+    std::memcpy(buffer, field, fieldSize);
+    DWORD n = 0;
+    if (length > 0) n = DecryptUIPassword(GetSessionPrinter(param), buffer, static_cast<DWORD>(length), static_cast<DWORD>(fieldSize));
+    if (n < sizeof buffer) buffer[n] = 0;
+    buffer[fieldSize - 1] = 0;
+    WCHAR text[128] = {};
+    MultiByteToWideChar(1252, 0, reinterpret_cast<const CHAR*>(buffer), -1, text, 128);
+    SetDlgItemTextW(dlg, id, length > 0 ? text : u"");
+    for (volatile BYTE& b : buffer) b = 0;
+    for (volatile WCHAR& c : text) c = 0;
+}
+
+// The decoded default password compared with the typed one in code page 1252.
+bool SamePassword(HWND dlg, const void* param, int id, const BYTE* field, size_t fieldSize, SHORT length, int bytes) {
+    BYTE stored[128] = {};
+    std::memcpy(stored, field, fieldSize);
+    if (length > 0) DecryptUIPassword(GetSessionPrinter(param), stored, static_cast<DWORD>(length), static_cast<DWORD>(fieldSize));
+    else stored[0] = 0;
+    WCHAR typed[128] = {};
+    GetDlgItemTextW(dlg, id, typed, 128);
+    CHAR narrow[128] = {};
+    WideCharToMultiByte(1252, 0, typed, -1, narrow, sizeof narrow, nullptr, nullptr);
+    const bool same = std::strncmp(narrow, reinterpret_cast<const CHAR*>(stored), static_cast<size_t>(bytes)) == 0;
+    for (volatile BYTE& b : stored) b = 0;
+    for (volatile CHAR& c : narrow) c = 0;
+    return same;
+}
+
+void AttestationEnable(HWND dlg, const void* param) {
+    const OEMDEV* o = Settings(param);
+    if (!o) return;
+    EnableIfVisible(dlg, 1874, o->bRecipientUser != 0);
+    EnableIfVisible(dlg, 2028, o->bRecipientUser != 0);
+    DisableWithoutPermission(dlg, param, kAttestationLocked);
+}
+
+void ShowRecipient(HWND dlg, const OEMDEV* o) {
+    if (o->bRecipientUser == 0) SetCheck(dlg, 1871, TRUE), SetCheck(dlg, 1872, FALSE);
+    else if (o->bRecipientUser == 1) SetCheck(dlg, 1871, FALSE), SetCheck(dlg, 1872, TRUE);
+}
+
+// A name box and a password box of a popup with the settings fields they edit.
+struct Credentials {
+    int nameId;
+    int nameChars;  // the box's limit; the field holds one character more
+    size_t nameAt;
+    int passwordId;
+    int passwordChars;  // the box's limit
+    int passwordBytes;  // stored and compared
+    size_t passwordAt, passwordSize, lengthAt;
+};
+constexpr Credentials kRecipient = {1874, 80, offsetof(OEMDEV, szRecipientUserName), 2028, 64, 80,
+                                    offsetof(OEMDEV, byRecipientPassword), sizeof(OEMDEV::byRecipientPassword),
+                                    offsetof(OEMDEV, nRecipientPasswordLen)};
+constexpr Credentials kDepartmentCode = {1870, 12, offsetof(OEMDEV, szDepartmentName), 2029, 8, 72,
+                                         offsetof(OEMDEV, byDepartmentPassword),
+                                         sizeof(OEMDEV::byDepartmentPassword), offsetof(OEMDEV, nDepartmentPasswordLen)};
+
+BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
+const BYTE* At(const OEMDEV* o, size_t offset) { return reinterpret_cast<const BYTE*>(o) + offset; }
+SHORT LengthOf(const OEMDEV* o, const Credentials& c) {
+    SHORT length;
+    std::memcpy(&length, At(o, c.lengthAt), sizeof length);
+    return length;
+}
+
+void ShowName(HWND dlg, const OEMDEV* o, const Credentials& c) {
+    WCHAR name[81] = {};
+    std::memcpy(name, At(o, c.nameAt), static_cast<size_t>(c.nameChars) * sizeof(WCHAR));
+    SetDlgItemTextW(dlg, c.nameId, name);
+}
+
+void ShowCredentialPassword(HWND dlg, const void* param, const OEMDEV* o, const Credentials& c) {
+    ShowPassword(dlg, param, c.passwordId, At(o, c.passwordAt), c.passwordSize, LengthOf(o, c));
+}
+
+void InitCredentials(HWND dlg, const void* param, const OEMDEV* o, const Credentials& c) {
+    LimitTextBox(dlg, param, c.nameId, c.nameChars);
+    LimitTextBox(dlg, param, c.passwordId, c.passwordChars);
+    ShowName(dlg, o, c);
+    ShowCredentialPassword(dlg, param, o, c);
+}
+
+// The typed characters of either box checked as they change; false for another notification.
+bool CheckCredentialText(HWND dlg, const void* param, WPARAM wp, const Credentials& c) {
+    if (wp == MAKEWPARAM(c.nameId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.nameId, c.nameChars);
+    else if (wp == MAKEWPARAM(c.passwordId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.passwordId, c.passwordChars);
+    else return false;
+    return true;
+}
+
+// OK: both boxes valid, the name and the encoded password go into the settings.
+bool StoreCredentials(HWND dlg, const void* param, OEMDEV* o, const Credentials& c) {
+    if (!ValidateTextBox(dlg, param, c.nameId, FALSE, 0, 0, c.nameChars) ||
+        !ValidateTextBox(dlg, param, c.passwordId, FALSE, 0, 0, c.passwordChars))
+        return false;
+    WCHAR name[81] = {};
+    GetDlgItemTextW(dlg, c.nameId, name, c.nameChars + 1);
+    std::memcpy(At(o, c.nameAt), name, static_cast<size_t>(c.nameChars + 1) * sizeof(WCHAR));
+    SHORT length = 0;
+    StorePassword(dlg, param, c.passwordId, c.passwordBytes, At(o, c.passwordAt), c.passwordSize, &length);
+    std::memcpy(At(o, c.lengthAt), &length, sizeof length);
+    return true;
+}
+
+// Defaults: the name and password that differ from the defaults' take them and are shown again.
+void RestoreDefaultCredentials(HWND dlg, const void* param, OEMDEV* o, const OEMDEV* d, const Credentials& c) {
+    WCHAR shown[162] = {}, wanted[81] = {};
+    GetDlgItemTextW(dlg, c.nameId, shown, 2 * c.nameChars + 1);
+    std::memcpy(wanted, At(d, c.nameAt), static_cast<size_t>(c.nameChars) * sizeof(WCHAR));
+    if (lstrcmpW(shown, wanted) != 0) {
+        std::memcpy(At(o, c.nameAt), At(d, c.nameAt), static_cast<size_t>(c.nameChars + 1) * sizeof(WCHAR));
+        ShowName(dlg, o, c);
+    }
+    if (!SamePassword(dlg, param, c.passwordId, At(d, c.passwordAt), c.passwordSize, LengthOf(d, c), c.passwordBytes)) {
+        std::memcpy(At(o, c.passwordAt), At(d, c.passwordAt), c.passwordSize);
+        std::memcpy(At(o, c.lengthAt), At(d, c.lengthAt), sizeof(SHORT));
+        ShowCredentialPassword(dlg, param, o, c);
+    }
+}
+
+}  // namespace
+
+BOOL IsValidAccessNumber(const CHAR* code) {
+    if (!code || !code[0]) return TRUE;
+    int value = 0, n = 0;
+    for (; code[n] && n < 4; ++n) {
+        if (code[n] < '0' || code[n] > '9') return FALSE;
+        value = value * 10 + (code[n] - '0');
+    }
+    return n >= 4 && value >= 2 && value <= 9999;
+}
+
+INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (PopupFrame(kAttestation, dlg, message, wp, lp, &result)) return result;
+    const void* param = PageParam(dlg);
+    OEMDEV* o = Settings(param);
+    if (!o) return 0;
+    if (message == WM_INITDIALOG) {
+        ShowRecipient(dlg, o);
+        InitCredentials(dlg, param, o, kRecipient);
+        AttestationEnable(dlg, param);
+        return 0;
+    }
+    if (message != WM_COMMAND) return 0;
+    if (CheckCredentialText(dlg, param, wp, kRecipient)) return 1;
+    switch (wp) {
+        case MAKEWPARAM(1871, BN_CLICKED):
+        case MAKEWPARAM(1872, BN_CLICKED): {
+            const BYTE old = o->bRecipientUser;
+            o->bRecipientUser = IsChecked(dlg, 1871) ? 0 : 1;
+            const LONG answer = DoConstraintsCore(FALSE, dlg, g_popupTip, LOWORD(wp), -1, nullptr, 0);
+            if (answer == 100 || answer == 101) {
+                o->bRecipientUser = old;
+                ShowRecipient(dlg, o);
+            }
+            AttestationEnable(dlg, param);
+            return 1;
+        }
+        case MAKEWPARAM(IDOK, BN_CLICKED):
+            if (StoreCredentials(dlg, param, o, kRecipient)) EndDialog(dlg, IDOK);
+            return 1;
+        case MAKEWPARAM(1032, BN_CLICKED): {
+            const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
+            if (!d) return 1;
+            FocusDlgItem(dlg, 1032);
+            o->bRecipientUser = d->bRecipientUser;
+            RestoreDefaultCredentials(dlg, param, o, d, kRecipient);
+            ShowRecipient(dlg, o);
+            AttestationEnable(dlg, param);
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+INT_PTR CALLBACK DepartmentDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (PopupFrame(kDepartment, dlg, message, wp, lp, &result)) return result;
+    const void* param = PageParam(dlg);
+    OEMDEV* o = Settings(param);
+    if (!o) return 0;
+    if (message == WM_INITDIALOG) {
+        InitCredentials(dlg, param, o, kDepartmentCode);
+        DisableWithoutPermission(dlg, param, kDepartmentLocked);
+        return 0;
+    }
+    if (message != WM_COMMAND) return 0;
+    if (CheckCredentialText(dlg, param, wp, kDepartmentCode)) return 1;
+    switch (wp) {
+        case MAKEWPARAM(IDOK, BN_CLICKED):
+            if (StoreCredentials(dlg, param, o, kDepartmentCode)) EndDialog(dlg, IDOK);
+            return 1;
+        case MAKEWPARAM(1032, BN_CLICKED): {
+            const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
+            if (!d) return 1;
+            FocusDlgItem(dlg, 1032);
+            RestoreDefaultCredentials(dlg, param, o, d, kDepartmentCode);
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = 0;
+    if (PopupFrame(kEmail, dlg, message, wp, lp, &result)) return result;
+    const void* param = PageParam(dlg);
+    OEMDEV* o = Settings(param);
+    if (!o) return 0;
+    auto showAddress = [&] {
+        WCHAR address[129];
+        std::memcpy(address, o->szEmailAddress, sizeof address);
+        address[128] = 0;
+        SetDlgItemTextW(dlg, 1880, address);
+    };
+    if (message == WM_INITDIALOG) {
+        SendDlgItemMessageW(dlg, 1880, EM_LIMITTEXT, 128, 0);
+        showAddress();
+        DisableWithoutPermission(dlg, param, kEmailLocked);
+        return 0;
+    }
+    if (message != WM_COMMAND) return 0;
+    switch (wp) {
+        case MAKEWPARAM(1880, EN_UPDATE): {
+            WCHAR address[129] = {};
+            GetDlgItemTextW(dlg, 1880, address, 129);
+            if (FitAddressBytes(address)) {
+                DWORD start = 0, end = 0;
+                SendDlgItemMessageW(dlg, 1880, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                SetDlgItemTextW(dlg, 1880, address);
+                SendDlgItemMessageW(dlg, 1880, EM_SETSEL, start, end);
+            }
+            return 1;
+        }
+        case MAKEWPARAM(IDOK, BN_CLICKED): {
+            WCHAR address[129] = {};
+            GetDlgItemTextW(dlg, 1880, address, 129);
+            std::memcpy(o->szEmailAddress, address, sizeof address);
+            if (o->bEmailNotify && !address[0]) {
+                MsgBoxById(dlg, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
+                FocusDlgItem(dlg, 1880);
+                return 1;
+            }
+            if (!IsValidEmailAddress(address)) {
+                MsgBoxById(dlg, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
+                FocusDlgItem(dlg, 1880);
+                return 1;
+            }
+            EndDialog(dlg, IDOK);
+            return 1;
+        }
+        case MAKEWPARAM(1032, BN_CLICKED): {
+            const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
+            if (!d) return 1;
+            std::memcpy(o->szEmailAddress, d->szEmailAddress, sizeof o->szEmailAddress);
+            showAddress();
+            DisableWithoutPermission(dlg, param, kEmailLocked);
+            FocusDlgItem(dlg, 1032);
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
+DRVEXPORT INT_PTR WINAPI Prc_DocInitializeProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
+    INT_PTR result = RunDocPage(kPage, page, message, wp, lp);
+    return message == WM_DESTROY ? 1 : result;
+}

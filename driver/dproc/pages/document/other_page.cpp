@@ -1,0 +1,510 @@
+// The Other page: the spreadsheet and presentation job controls, the e-mail notification with its
+// address, rectangle output, two-colour gradation and the blank-page check, and the button of the
+// Version popup. The spreadsheet job control lives in the page work area and is written to the
+// user's registry key on apply; the rest are members of OEMDEV.
+#include "pages/document/other_page.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "constraints/constraint_internal.h"
+#include "devoption.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/mytab_state.h"
+#include "framework/preview/function_view.h"
+#include "framework/preview/preview_pane.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "framework/page_neighbours.h"
+#include "pages/document/version_page.h"
+#include "proc_state.h"
+#include "startup/standins.h"
+#include "startup/startup.h"
+#include "texts/ui_texts.h"
+#include "win/codepage.h"
+#include "win/prsht.h"
+#include "win/strings.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+
+namespace {
+
+constexpr WORD kHook = 187;
+constexpr int kOptionsGroup = 2590;  // the group box of the option rows
+HWND g_toolTip = nullptr;
+std::vector<PageItem> g_ratios;
+
+const HelpPair kHelp[] = {
+    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
+    {2598, DWORD(-1)}, {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570},
+    {1132, 9570},      {1133, 9580},      {1134, 9590},      {1865, 9230},      {2263, 9210},
+    {2264, 9210},      {2261, 9220},      {2262, 9220},      {2501, 13060},     {1218, 13060},
+    {1880, 1330},      {2527, 9240},      {2528, 9240},      {2592, 9250},      {2591, 9250},
+    {2597, 1331},      {2596, 1331},      {1201, 9520},      {1032, 9510},      {1130, 11000},
+    {0, 0}};
+const int kSettingsControls[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 2263, 2261,
+                                 1218, 1880, 2527, 2592, 2597, 2598, 1032, 0};
+const int kFitButtons[] = {2263, 2261, 1218, 2527, 2592, 2597, 0};
+
+const ModelData* Model() { return ProcModel(); }
+OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+
+
+bool EmfSpooling(const void* param) {
+    const DEVOPTION* d = GetDevOption(param);
+    return d && d->nEMFSpool != 0;
+}
+
+void LoadRatios() {
+    g_ratios.clear();
+    static const struct {
+        const char* key;
+        LONG value;
+    } kList[] = {{"ChkBlankRatio_75", 75}, {"ChkBlankRatio_50", 50}};
+    const DispStringEntry* table = FindDispTable("Property_Other");
+    for (const auto& r : kList) {
+        PageItem p{};
+        p.code = r.value;
+        if (const WCHAR* text = DispTableText(table, r.key)) CopyWide(p.text, text, 64);
+        if (!p.text[0]) wsprintfW(p.text, u"%d %%", static_cast<int>(r.value));
+        g_ratios.push_back(p);
+    }
+}
+
+void CopyAddress(OEMDEV* o, const WCHAR (&address)[129]) { std::memcpy(o->szEmailAddress, address, sizeof address); }
+
+void ShowAddress(HWND page, const OEMDEV* o) {
+    if (!HasControl(page, 1880)) return;
+    WCHAR address[129];
+    std::memcpy(address, o->szEmailAddress, sizeof address);
+    address[128] = 0;
+    SetDlgItemTextW(page, 1880, address);
+}
+
+void ReadAddress(HWND page, OEMDEV* o) {
+    WCHAR address[129] = {};
+    GetDlgItemTextW(page, 1880, address, 129);
+    CopyAddress(o, address);
+}
+
+void ShowChecks(HWND page, const void* param) {
+    const OEMDEV* o = Settings(param);
+    if (!o) return;
+    SetCheck(page, 2261, o->bPPTRmvWhiteBkg != 0);
+    SetCheck(page, 2527, o->bRectOutMode);
+    SetCheck(page, 2592, o->b2ColorGradation);
+    SetCheck(page, 2597, o->bChkBlankRatio);
+    SelectByCode(page, 2598, o->nChkBlankRatio);
+}
+
+bool ReadChecks(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    if (!o) return false;
+    if (HasControl(page, 2261)) o->bPPTRmvWhiteBkg = IsChecked(page, 2261) ? 1 : 0;
+    if (HasControl(page, 2527)) o->bRectOutMode = IsChecked(page, 2527) ? 1 : 0;
+    if (HasControl(page, 2592)) o->b2ColorGradation = IsChecked(page, 2592) ? 1 : 0;
+    if (HasControl(page, 2597)) o->bChkBlankRatio = IsChecked(page, 2597) ? 1 : 0;
+    return true;
+}
+
+bool BlankCheckPossible(const void* param) {
+    const OEMDEV* o = Settings(param);
+    if (!o || EmfSpooling(param)) return false;
+    if (!IsVistaOrLater()) return true;
+    if (o->bWmk) return false;
+    if (!o->CoverMFP.bUsePerPageSet) return true;
+    const BYTE* area = GetSessionWorkArea(param);
+    (void)area;
+    return !HasPerPageEntries(param, o->CoverMFP.nPerPageList);
+}
+
+ChangeRoad Road(HWND page, const void* param, WORD control, bool preset = true) {
+    ChangeRoad r{page, param, g_toolTip, control, kHook};
+    r.preset = preset;
+    return r;
+}
+
+INT_PTR OnCheck(HWND page, const void* param, int id) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 1;
+    RunChange(Road(page, param, static_cast<WORD>(id)),
+              {OEM_MEMBER(o, bPPTRmvWhiteBkg), OEM_MEMBER(o, bRectOutMode), OEM_MEMBER(o, b2ColorGradation),
+               OEM_MEMBER(o, bChkBlankRatio)},
+              ReadChecks, ShowChecks);
+    SetOtherPageState(page, param);
+    RefreshPreviewPane(page);
+    return 1;
+}
+
+INT_PTR OnRatio(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 1;
+    RunChange(Road(page, param, 2598), {OEM_MEMBER(o, nChkBlankRatio)},
+              [](HWND p, const void* s) {
+                  const PageItem* item = SelectedItem(p, 2598);
+                  if (item) Settings(s)->nChkBlankRatio = static_cast<BYTE>(item->code);
+                  return item != nullptr;
+              },
+              [](HWND p, const void* s) { SelectByCode(p, 2598, Settings(s)->nChkBlankRatio); });
+    SetOtherPageState(page, param);
+    return 1;
+}
+
+INT_PTR OnEmailNotify(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 1;
+    RunChange(Road(page, param, 1218, false), {OEM_MEMBER(o, bEmailNotify)},
+              [](HWND p, const void* s) {
+                  GetEmailNotifyCheck(p, Settings(s));
+                  return true;
+              },
+              [](HWND p, const void* s) { ShowEmailNotifyCheck(p, Settings(s)); });
+    SetOtherPageState(page, param);
+    RefreshPreviewPane(page);
+    return 1;
+}
+
+INT_PTR OnExcel(HWND page, const void* param) {
+    BYTE* area = GetSessionWorkArea(param);
+    if (!area) return 1;
+    const LONG old = GetSheetExcelJobCtrl(area);
+    SetSheetExcelJobCtrl(area, IsChecked(page, 2263) ? 1 : 0);
+    if (GetSheetExcelJobCtrl(area) != old) NotifySheetChanged(page, param);
+    SetOtherPageState(page, param);
+    RefreshPreviewPane(page);
+    return 1;
+}
+
+INT_PTR OnAddress(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    if (!o) return 1;
+    WCHAR address[129] = {};
+    GetDlgItemTextW(page, 1880, address, 129);
+    if (FitAddressBytes(address)) {
+        DWORD start = 0, end = 0;
+        SendDlgItemMessageW(page, 1880, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (address[0]) SetDlgItemTextW(page, 1880, address);
+        SendDlgItemMessageW(page, 1880, EM_SETSEL, start, end);
+        NotifySheetChanged(page, param);
+    }
+    CopyAddress(o, address);
+    return 1;
+}
+
+LONG ExcelDefault(HANDLE printer) {
+    DWORD type = 0, value = 0, needed = 0;
+    WCHAR name[] = u"DefaultExcelJobCtrl";
+    if (GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) ==
+            ERROR_SUCCESS &&
+        needed == sizeof value)
+        return value ? 1 : 0;
+    const ModelData* m = Model();
+    return m && m->ExcelJobCtrlDefault ? 1 : 0;
+}
+
+INT_PTR OnDefaults(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    const OEMDEV* d = GetDefaultSettings(Model(), param);
+    if (!o || !d) return 1;
+    FocusDlgItem(page, 1032);
+    bool first = false, any = false;
+    const auto* def = reinterpret_cast<const BYTE*>(d);
+    auto take = [&](Member m, size_t offset, int id) {
+        if (!HasControl(page, id) || std::memcmp(m.at, def + offset, m.size) == 0) return;
+        std::memcpy(m.at, def + offset, m.size);
+        first = true;
+    };
+    take(OEM_MEMBER(o, bPPTRmvWhiteBkg), offsetof(OEMDEV, bPPTRmvWhiteBkg), 2261);
+    take(OEM_MEMBER(o, bRectOutMode), offsetof(OEMDEV, bRectOutMode), 2527);
+    take(OEM_MEMBER(o, b2ColorGradation), offsetof(OEMDEV, b2ColorGradation), 2592);
+    take(OEM_MEMBER(o, bChkBlankRatio), offsetof(OEMDEV, bChkBlankRatio), 2597);
+    take(OEM_MEMBER(o, nChkBlankRatio), offsetof(OEMDEV, nChkBlankRatio), 2598);
+    any = first;
+    if (IsHostExplorer() && HasControl(page, 2263))
+        if (BYTE* area = GetSessionWorkArea(param)) {
+            const LONG value = ExcelDefault(GetSessionPrinter(param));
+            if (GetSheetExcelJobCtrl(area) != value) SetSheetExcelJobCtrl(area, value), any = true;
+        }
+    if (HasControl(page, 1218) && o->bEmailNotify != d->bEmailNotify) {
+        o->bEmailNotify = d->bEmailNotify;
+        any = true;
+    }
+    if (HasControl(page, 1880)) {
+        WCHAR shown[129] = {}, wanted[129];
+        GetDlgItemTextW(page, 1880, shown, 129);
+        std::memcpy(wanted, d->szEmailAddress, sizeof wanted);
+        wanted[128] = 0;
+        if (lstrcmpiW(shown, wanted) != 0) {
+            CopyAddress(o, wanted);
+            any = true;
+        }
+    }
+    ShowChecks(page, param);
+    ShowEmailNotifyCheck(page, o);
+    ShowAddress(page, o);
+    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, 2263, GetSheetExcelJobCtrl(area) == 1);
+    if (any) {
+        PageConstraints(page, g_toolTip, 0);
+        ShowHintText(page, param, kHook, TRUE);
+        NotifySheetChanged(page, param);
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = 1;
+        if (first) MarkEasySetChanged(page, param);
+    }
+    SetOtherPageState(page, param);
+    RefreshPreviewPane(page);
+    return 1;
+}
+
+INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+    const WORD code = HIWORD(wp), id = LOWORD(wp);
+    if (code == CBN_SELENDOK && id == 2598) return OnRatio(page, param);
+    if (code == EN_UPDATE && id == 1880) return OnAddress(page, param);
+    if (code != BN_CLICKED) return 0;
+    switch (id) {
+        case 2261: case 2527: case 2592: case 2597: return OnCheck(page, param, id);
+        case 1218: return OnEmailNotify(page, param);
+        case 2263: return OnExcel(page, param);
+        case 1865:
+            SetPopupPreviewMode(param, TRUE);
+            MyDialogBox(ProcDialogResourceModule(), page, 186, VersionDlgProc, reinterpret_cast<LPARAM>(param));
+            SetPopupPreviewMode(param, FALSE);
+            SetOtherPageState(page, param);
+            RefreshPreviewPane(page);
+            return 1;
+        case 1133: case 1134: SetOtherPageState(page, param); return 1;
+        case 1032: return OnDefaults(page, param);
+        default: return 0;
+    }
+}
+
+INT_PTR Init(HWND page, const void* param);
+
+INT_PTR SetActive(HWND page, const void* param) {
+    FocusSheetTabs(page);
+    if (IsMyTabEnabled(page)) {
+        RefreshPageSettingsState(page, param, kHook, 1, 0, 0x03);
+    } else {
+        PageConstraints(page, g_toolTip, 0);
+        ShowHintText(page, param, kHook, TRUE);
+        bool changed = ResetSessionLayout(param) != FALSE;
+        changed = ResetSessionDuplex(param) != FALSE || changed;
+        if (changed) {
+            SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+            MarkEasySetChanged(page, param);
+        }
+    }
+    LoadRatios();
+    FillCombo(page, 2598, g_ratios);
+    ShowChecks(page, param);
+    EnableIfVisible(page, 2263, HasChangePermission(param) && IsHostExplorer());
+    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, 2263, GetSheetExcelJobCtrl(area) == 1);
+    if (const OEMDEV* o = Settings(param)) {
+        ShowEmailNotifyCheck(page, o);
+        ShowAddress(page, o);
+    }
+    SetOtherPageState(page, param);
+    return 0;
+}
+
+BOOL KillActive(HWND page, const void* param) {
+    OEMDEV* o = Settings(param);
+    if (!o || !HasControl(page, 1218)) return FALSE;
+    GetEmailNotifyCheck(page, o);
+    ReadAddress(page, o);
+    WCHAR address[129];
+    std::memcpy(address, o->szEmailAddress, sizeof address);
+    address[128] = 0;
+    bool refused = false;
+    if (o->bEmailNotify && !address[0]) {
+        MsgBoxById(page, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
+        refused = true;
+    } else if (address[0] && !IsValidEmailAddress(address)) {
+        MsgBoxById(page, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
+        refused = true;
+    }
+    if (refused) FocusDlgItem(page, 1880);
+    return refused ? TRUE : FALSE;
+}
+
+void Apply(HWND, const void* param) {
+    if (const BYTE* area = GetSessionWorkArea(param))
+        WriteExcelJobCtrl(GetSessionPrinter(param), static_cast<DWORD>(GetSheetExcelJobCtrl(area)));
+}
+
+INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+    if (!item) return 0;
+    switch (item->CtlID) {
+        case 1235:
+            DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
+            return 1;
+        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case 1015: DrawBitmapItem(page, item); return 1;
+        case 2598: DrawPageItem(item); return 1;
+        case 2262: case 2264: case 2501: case 2528: case 2591: case 2596:
+            ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
+            return 1;
+        default: return 0;
+    }
+}
+
+UINT ItemHeight(UINT id) { return id == 2598 ? 16 : 0; }
+
+const DocPage kPage = {206, kHook, 1, 9200, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
+                       KillActive, Apply, DrawItem, ItemHeight, nullptr, nullptr};
+
+// Moves the window up by dy dialog pixels, keeping its size.
+void MoveUp(HWND page, int id, int dy) {
+    HWND c = GetDlgItem(page, id);
+    if (!c) return;
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    MoveWindow(c, r.left, r.top - dy, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+int TopOf(HWND page, int id) {
+    HWND c = GetDlgItem(page, id);
+    if (!c) return 0;
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r.top;
+}
+
+bool Shown(HWND page, int id) {
+    HWND c = GetDlgItem(page, id);
+    return c && (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE);
+}
+
+void CloseRowGaps(HWND page) {
+    struct Row {
+        int lead;
+        std::initializer_list<int> ids;
+    };
+    const Row rows[] = {{1218, {1218, 2501, 1880}}, {2527, {2527, 2528}}, {2592, {2592, 2591}},
+                        {2597, {2597, 2596, 2598}}};
+    int slot = TopOf(page, 1218);
+    int step = TopOf(page, 2527) - slot;
+    int bottom = slot;
+    for (const Row& row : rows) {
+        if (!HasControl(page, row.lead) || !Shown(page, row.lead)) continue;
+        const int dy = TopOf(page, row.lead) - slot;
+        for (int id : row.ids) MoveUp(page, id, dy);
+        slot += step;
+        bottom = slot;
+    }
+    if (HWND group = GetDlgItem(page, kOptionsGroup)) {
+        RECT r;
+        GetWindowRect(group, &r);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+        const int height = bottom - r.top + step / 2;
+        if (height < r.bottom - r.top) MoveWindow(group, r.left, r.top, r.right - r.left, height, TRUE);
+        const int shift = (r.bottom - r.top) - height;
+        if (shift > 0) MoveUp(page, 1865, shift);
+    }
+}
+
+INT_PTR Init(HWND page, const void* param) {
+    InitDocPage(kPage, page, param, "Property_Other", kFitButtons, false);
+    const bool inMyTab = IsPageInMyTab(param) != FALSE;
+    if (!inMyTab) ShowHintText(page, param, kHook, TRUE);
+    const ModelData* m = Model();
+    OEMDEV* o = Settings(param);
+    if (o && EmfSpooling(param)) o->bChkBlankRatio = 0;
+    DisableWithoutPermission(page, param, kSettingsControls);
+    for (int id : {2263, 2264, 2261, 2262, 2527, 2528, 2592, 2591, 2597, 2598, 2596})
+        if (!IsMyTabItemAvailable(id, param))
+            if (HWND c = GetDlgItem(page, id)) ShowWindow(c, SW_HIDE);
+    if (HWND c = GetDlgItem(page, 3001)) ShowWindow(c, m && m->EntryPaperName ? SW_SHOW : SW_HIDE);
+    const bool email = m && m->EmailNotify;
+    for (int id : {1218, 1880, 2501})
+        if (HWND c = GetDlgItem(page, id)) ShowWindow(c, email && IsMyTabItemAvailable(id, param) ? SW_SHOW : SW_HIDE);
+    // Rows the model lacks leave no gap: each shown row takes the place of the first row above it
+    // that is hidden, and the group ends below the last shown row.
+    if (!inMyTab) CloseRowGaps(page);
+    if (email && o) {
+        ShowEmailNotifyCheck(page, o);
+        SendDlgItemMessageW(page, 1880, EM_LIMITTEXT, 128, 0);
+        ShowAddress(page, o);
+    }
+    if (!inMyTab) StoreStopIconRect(page, StopIconSlots());
+    CaptureMyTabPageControls(page, param, 206);
+    return 0;
+}
+
+}  // namespace
+
+void ShowEmailNotifyCheck(HWND page, const OEMDEV* o) {
+    if (o) SetCheck(page, 1218, o->bEmailNotify != 0);
+}
+
+void GetEmailNotifyCheck(HWND page, OEMDEV* o) {
+    if (o && HasControl(page, 1218)) o->bEmailNotify = IsChecked(page, 1218) ? 1 : 0;
+}
+
+BOOL FitAddressBytes(WCHAR (&address)[129]) {
+    CHAR bytes[260] = {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, nullptr);
+    if (n <= 0 || n - 1 <= 128) return FALSE;
+    int keep = 128;
+    if (IsDBCSLeadByte(static_cast<BYTE>(bytes[127]))) keep = 127;
+    bytes[keep] = 0;
+    std::memset(address, 0, sizeof address);
+    MultiByteToWideChar(CP_ACP, 0, bytes, -1, address, 129);
+    return TRUE;
+}
+
+BOOL IsValidEmailAddress(const WCHAR* address) {
+    if (!address || !address[0]) return TRUE;
+    CHAR bytes[130] = {};
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, &lost);
+    if (n <= 0) return TRUE;
+    const int length = n - 1;
+    int at = -1, count = 0;
+    for (int i = 0; i < length; ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(bytes[i]))) return FALSE;
+        if (bytes[i] == '@') at = i, ++count;
+    }
+    return count == 1 && at > 0 && at < length - 1;
+}
+
+BOOL IsHostExplorer() {
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return FALSE;
+    const WCHAR* base = path;
+    for (const WCHAR* c = path; *c; ++c)
+        if (*c == u'\\' || *c == u'/') base = c + 1;
+    return SameWideNoCase(base, u"explorer.exe");
+}
+
+void SetOtherPageState(HWND page, const void* param) {
+    const ModelData* m = Model();
+    const OEMDEV* o = Settings(param);
+    UpdateDeviceLinkButton(page, param);
+    if (m && m->EmailNotify) EnableIfVisible(page, 1880, IsChecked(page, 1218));
+    if (m && m->ChkBlankRatio && o) {
+        const bool possible = BlankCheckPossible(param);
+        if (HWND icon = GetDlgItem(page, 2596)) ShowWindow(icon, possible ? SW_HIDE : SW_SHOW);
+        if (possible) {
+            EnableIfVisible(page, 2597, TRUE);
+            EnableIfVisible(page, 2598, IsChecked(page, 2597));
+        } else {
+            for (int id : {2597, 2598})
+                if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
+        }
+    }
+    DisableWithoutPermission(page, param, kSettingsControls);
+    for (int id : {2263, 2261})
+        if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
+}
+
+DRVEXPORT INT_PTR WINAPI Prc_DocOtherProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
+    return RunDocPage(kPage, page, message, wp, lp);
+}

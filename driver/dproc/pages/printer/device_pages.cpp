@@ -1,0 +1,70 @@
+// What the two device pages (Configure, Settings) do alike: their owner-drawn items, a check box bound
+// to a device option under the constraints, and the papers they forget when they close.
+#include "constraints/constraint_engine.h"
+#include "device/devconfig.h"
+#include "dproc_exports.h"
+#include "dproc_internal.h"
+#include "framework/framework.h"
+#include "framework/hints.h"
+#include "framework/preview/preview_pane.h"
+#include "model_data.h"
+#include "proc_state.h"
+#include "texts/ui_texts.h"
+#include "win/user.h"
+
+namespace {
+constexpr UINT kLampId = 1015, kPictureId = 1104;
+}  // namespace
+
+BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
+                        size_t stopIconCount) {
+  if (!item) return FALSE;
+  if (item->CtlID == kLampId) {
+    DrawBitmapItem(hDlg, item);
+    return TRUE;
+  }
+  if (item->CtlID == kPictureId) {
+    DrawPreviewPane(page, hDlg, item->hDC, &item->rcItem, session, 0);
+    return TRUE;
+  }
+  for (size_t i = 0; i < stopIconCount; ++i)
+    if (static_cast<int>(item->CtlID) == stopIcons[i]) {
+      ReqDrawStopInfoIcon(hDlg, stopIcons[i], item, StopIconSlots());
+      return TRUE;
+    }
+  return FALSE;
+}
+
+SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*value) {
+  const SHORT old = d->*value;
+  d->*value = IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
+  const LONG r = DoConstraintsCore(FALSE, hDlg, nullptr, id, -1, nullptr, 0);
+  if (r == 100 || r == 101) {
+    d->*value = old;
+    CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
+  }
+  return old;
+}
+
+HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable) {
+  SubclassPreviewScroll(page, hDlg, session);
+  UpdatePreviewScrollBars(page, hDlg, 0, session, 1);
+  ReplaceDlgDispString(hDlg, FindDispTable(textTable));
+  HWND tip = CreateToolTipWnd(hDlg);
+  StoreStopIconRect(hDlg, StopIconSlots());
+  ShowHintText(hDlg, session, static_cast<WORD>(page), FALSE);
+  return tip;
+}
+
+BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*)) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  SetWindowLongPtrW(hDlg, DWLP_USER, lp);
+  init(hDlg, reinterpret_cast<const void*>(lp));
+  return TRUE;
+}
+
+void ForgetDevicePapers(const void* session) {
+  DeviceConfigArea* c = DeviceConfig(session);
+  const ModelData* m = ProcModel();
+  if (c && m && m->SetCustomPaper_Device) c->bPapersLoaded = 0;
+}

@@ -1,7 +1,0 @@
-#include "perpage/perpage_dialog.h"
-
-namespace {
-PerPageEditState g_state;
-}
-
-PerPageEditState* PerPageEdit() { return &g_state; }

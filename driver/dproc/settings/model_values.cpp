@@ -1,0 +1,94 @@
+// Settings that arrive from outside a sheet (an application's DEVMODE, a settings file, a preset) may
+// hold values this model does not offer; the pages could show no item for them and a print would use
+// them silently. Each such value goes back to the model's default.
+#include <cstring>
+
+#include "dproc_internal.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "proc_state.h"
+#include "texts/ui_texts.h"
+
+namespace {
+
+// A model list (rows of its own size, ended by an empty key) offers the value; an absent or empty list
+// offers everything, so nothing is changed on its account.
+template <typename Row>
+bool Offers(const Row* list, LONG value) {
+    if (!list || !list->szName[0]) return true;
+    for (const Row* r = list; r->szName[0]; ++r)
+        if (r->nValue == value) return true;
+    return false;
+}
+
+bool NupOffered(LONG value) {
+    if (value == 0) return true;
+    DWORD size = 0;
+    const BYTE* rows = FindBuiltInList("Nup", 1, &size);
+    if (!rows || size < offsetof(OptionItem, nValue) + sizeof(LONG)) return true;
+    for (const BYTE* r = rows; r[offsetof(OptionItem, szName)]; r += size) {
+        LONG v;
+        std::memcpy(&v, r + offsetof(OptionItem, nValue), sizeof v);
+        if (v == value) return true;
+    }
+    return false;
+}
+
+bool ResolutionOffered(const ModelData* model, const OEMDEV* o) {
+    const ResolutionRecord* list = model->pResolution;
+    if (!list || !list->szName[0]) return true;
+    for (const ResolutionRecord* r = list; r->szName[0]; ++r)
+        if (r->nResoH == o->nResoH && r->nResoV == o->nResoV) return true;
+    return false;
+}
+
+// The value, or when the list does not offer it the default, or when not even that the list's first.
+template <typename Row, typename Field>
+BOOL Bring(const Row* list, Field& field, Field fallback) {
+    if (Offers(list, field)) return FALSE;
+    field = Offers(list, fallback) ? fallback : static_cast<Field>(list->nValue);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL BringToModelValues(const ModelData* model, OEMDEV* o) {
+    if (!model || !o) return FALSE;
+    const OEMDEV* d = ProcBuiltInOemDev();
+    if (!d) return FALSE;
+    BOOL changed = Bring(model->pInTray, o->nDefaultSource, d->nDefaultSource);
+    changed |= Bring(model->pMediaType, o->nMediaType, d->nMediaType);
+    changed |= Bring(model->pOutputMethod, o->nOutputMethod, d->nOutputMethod);
+    changed |= Bring(model->pSelectColor, o->nColorMode, d->nColorMode);
+    if (!NupOffered(o->nNup)) {
+        o->bNup = 0;
+        o->nNup = NupOffered(d->nNup) ? d->nNup : 1;
+        changed = TRUE;
+    }
+    if (o->nOrientation != 1 && o->nOrientation != 2) {
+        o->nOrientation = d->nOrientation == 2 ? 2 : 1;
+        changed = TRUE;
+    }
+    const LONG copiesMax = model->Copies_Max ? model->Copies_Max : 9999;
+    const LONG copiesMin = model->Copies_Min ? model->Copies_Min : 1;
+    if (o->nCopies < copiesMin || o->nCopies > copiesMax) {
+        o->nCopies = static_cast<WORD>(o->nCopies < copiesMin ? copiesMin : copiesMax);
+        changed = TRUE;
+    }
+    if (!ResolutionOffered(model, o)) {
+        const ResolutionRecord* r = model->pResolution;
+        if (ResolutionOffered(model, d)) {
+            o->byResolution = d->byResolution;
+            o->nResoH = d->nResoH;
+            o->nResoV = d->nResoV;
+            o->nResoHV = d->nResoHV;
+        } else {
+            o->byResolution = static_cast<BYTE>(r->nValue);
+            o->nResoH = r->nResoH;
+            o->nResoV = r->nResoV;
+            o->nResoHV = r->nResoHV;
+        }
+        changed = TRUE;
+    }
+    return changed;
+}

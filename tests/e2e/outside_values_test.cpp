@@ -1,0 +1,109 @@
+// Settings that come from outside a sheet with values the model does not offer (a settings file, an
+// application's DEVMODE): the sheet opens on the model's own values, changes tab and closes with OK,
+// and what it gives back holds no foreign value.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document_sheet.h"
+#include "oemdev.h"
+#include "settings_records.h"
+
+namespace {
+
+using namespace zt_pages;
+
+class OutsideValues : public DocumentPages {
+ protected:
+  // The listing line of the Basics paper source after the sheet opened.
+  static bool ShowsAutoSource(const std::string& out) {
+    return out.find("  1006 ComboBox \"Auto Select\" enabled visible selected \"Auto Select\"") != std::string::npos;
+  }
+  // The sheet opened (optionally on an application's DEVMODE), Basics shown, Layout visited, OK.
+  OEMDEV OpenChangeTabAndClose(const std::string& devmode, zt::ProgramRun* run) {
+    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810"};
+    if (!devmode.empty()) steps.insert(steps.end(), {"--devmode", devmode});
+    steps.insert(steps.end(), {"--tab", "Basics", "--dump", "--tab", "Layout", "--dump"});
+    return OemOfSaved(RunAndSave(steps, scratch_ / "closed.dm", run));
+  }
+};
+
+struct Foreign {
+  const char* what;
+  const char* key;  // as the settings file writes it
+  int value;
+};
+const Foreign kForeign[] = {
+    {"a paper source the model lacks", "nDefaultSource", 8},
+    {"a paper source far outside the list", "nDefaultSource", 7103},
+    {"an N-up the model lacks", "nNup", 0xFF},
+};
+
+void SetForeign(OEMDEV& o, const Foreign& f) {
+  if (std::string(f.key) == "nNup") {
+    o.bNup = 1;
+    o.nNup = static_cast<BYTE>(f.value);
+  } else {
+    o.nDefaultSource = static_cast<SHORT>(f.value);
+  }
+}
+
+TEST_F(OutsideValues, AnImportedFileWithValuesTheModelLacksOpensAWorkingSheet) {
+  const fs::path file = scratch_ / "exported.zsf";
+  ASSERT_EQ(Tool("zsettings", {"export", "ZELTOR TL8810", file.string()}).exitCode, 0);
+  const std::string exported = zt::ReadWholeFile(file);
+  for (const Foreign& f : kForeign) {
+    SCOPED_TRACE(f.what);
+    std::string text = exported;
+    const std::string key = std::string("\n") + f.key + "=";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t end = text.find_first_of("\r\n", at + key.size());
+    text.replace(at + key.size(), end - at - key.size(), std::to_string(f.value));
+    if (std::string(f.key) == "nNup") {
+      const size_t on = text.find("\nbNup=");
+      ASSERT_NE(on, std::string::npos);
+      text.replace(on + 6, 1, "1");
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    const auto in = Tool("zsettings", {"import", "ZELTOR TL8810", file.string()});
+    ASSERT_EQ(in.exitCode, 0) << in.output;
+
+    zt::ProgramRun run;
+    const OEMDEV o = OpenChangeTabAndClose("", &run);
+    EXPECT_TRUE(ShowsAutoSource(run.output)) << run.output;
+    EXPECT_NE(run.output.find("  1025 ComboBox"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+    EXPECT_EQ(o.nDefaultSource, 7);
+    EXPECT_TRUE(o.nNup <= 5 || (o.nNup >= 7 && o.nNup <= 9)) << int(o.nNup);
+  }
+}
+
+TEST_F(OutsideValues, AnApplicationsDevModeWithValuesTheModelLacksOpensAWorkingSheet) {
+  const std::string good = RunAndSave({"docprops", "ZELTOR TL8810"}, scratch_ / "good.dm");
+  ASSERT_GE(good.size(), sizeof(DriverDevMode));
+  for (const Foreign& f : kForeign) {
+    SCOPED_TRACE(f.what);
+    std::string bytes = good;
+    auto* dm = reinterpret_cast<DriverDevMode*>(bytes.data());
+    SetForeign(dm->OEMDev, f);
+    OEMDevStoreChecksum(&dm->OEMDev);
+    const fs::path app = scratch_ / "application.dm";
+    std::ofstream(app, std::ios::binary | std::ios::trunc) << bytes;
+
+    zt::ProgramRun run;
+    const OEMDEV o = OpenChangeTabAndClose(app.string(), &run);
+    EXPECT_TRUE(ShowsAutoSource(run.output)) << run.output;
+    EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+    EXPECT_EQ(o.nDefaultSource, 7);
+    EXPECT_TRUE(o.nNup <= 5 || (o.nNup >= 7 && o.nNup <= 9)) << int(o.nNup);
+    // The job printed with it names a tray the printer has.
+    const zt::PjlJob job = PrintWith(scratch_ / "closed.dm");
+    EXPECT_TRUE(Has(job.lines, "@PJL SET MEDIASOURCE=AUTO")) << zt::ReadWholeFile(scratch_ / "job.prn").substr(0, 600);
+  }
+}
+
+}  // namespace
