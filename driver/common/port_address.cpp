@@ -149,50 +149,53 @@ bool WsdLocation(const WCHAR* deviceId, LPWSTR location, DWORD chars) {
     return ReadKeyText(HKEY_LOCAL_MACHINE, path, u"LocationInformation", location, bytes);
   }
   if (v.dwMajorVersion != 6) return false;
-  // Vista and 7: the device's own UMB entries, then those of the IP bus enumerator.
-  if (wsprintfW(path, u"SYSTEM\\CurrentControlSet\\Enum\\%s\\UMB", deviceId) > 0) {
-    HKEY umb = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &umb) == ERROR_SUCCESS) {
+  // Vista and 7: the device's own UMB entries, then those of the IP bus enumerator. An entry counts
+  // when its location gives a host; one that cannot be opened ends the search.
+  enum class Walk { found, exhausted, stopped };
+  auto walk = [&](HKEY parent, auto&& wanted) {
+    for (DWORD i = 0;; ++i) {
+      WCHAR sub[256];
+      DWORD subChars = 256;
+      if (RegEnumKeyExW(parent, i, sub, &subChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return Walk::exhausted;
+      HKEY entry = nullptr;
+      if (!wanted(sub, nullptr)) continue;
+      if (RegOpenKeyExW(parent, sub, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) return Walk::stopped;
       bool found = false;
-      for (DWORD i = 0; !found; ++i) {
-        WCHAR sub[256];
-        DWORD subChars = 256;
-        if (RegEnumKeyExW(umb, i, sub, &subChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        WCHAR kind[64] = {};
-        HKEY entry = nullptr;
-        if (RegOpenKeyExW(umb, sub, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS) continue;
-        DWORD type = 0, got = sizeof kind - sizeof(WCHAR);
-        if (RegQueryValueExW(entry, u"Class", nullptr, &type, reinterpret_cast<BYTE*>(kind), &got) == ERROR_SUCCESS &&
-            lstrcmpiW(kind, u"WSDPrintDevice") == 0) {
-          std::memset(location, 0, bytes);
-          got = bytes - sizeof(WCHAR);
-          found = RegQueryValueExW(entry, u"LocationInformation", nullptr, &type, reinterpret_cast<BYTE*>(location),
-                                   &got) == ERROR_SUCCESS &&
-                  location[0] != 0;
-        }
-        RegCloseKey(entry);
+      if (wanted(sub, entry)) {
+        std::memset(location, 0, bytes);
+        DWORD type = 0, got = bytes - sizeof(WCHAR);
+        WCHAR host[kHostChars] = {};
+        found = RegQueryValueExW(entry, u"LocationInformation", nullptr, &type, reinterpret_cast<BYTE*>(location),
+                                 &got) == ERROR_SUCCESS &&
+                location[0] != 0 && UduHostFromLocation(location, host, kHostChars);
       }
-      RegCloseKey(umb);
-      if (found) return true;
+      RegCloseKey(entry);
+      if (found) return Walk::found;
     }
-  }
+  };
+  // Without the device's UMB key there is no address.
+  HKEY umb = nullptr;
+  if (wsprintfW(path, u"SYSTEM\\CurrentControlSet\\Enum\\%s\\UMB", deviceId) <= 0 ||
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &umb) != ERROR_SUCCESS)
+    return false;
+  // Every subkey is looked at; its class decides once it is open.
+  const Walk own = walk(umb, [](const WCHAR*, HKEY entry) {
+    if (!entry) return true;
+    WCHAR kind[64] = {};
+    DWORD type = 0, got = sizeof kind - sizeof(WCHAR);
+    return RegQueryValueExW(entry, u"Class", nullptr, &type, reinterpret_cast<BYTE*>(kind), &got) == ERROR_SUCCESS &&
+           lstrcmpiW(kind, u"WSDPrintDevice") == 0;
+  });
+  RegCloseKey(umb);
+  if (own != Walk::exhausted) return own == Walk::found;
   HKEY bus = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum\\IPBusEnumRoot\\UMB", 0, KEY_READ, &bus) !=
       ERROR_SUCCESS)
     return false;
-  bool found = false;
-  for (DWORD i = 0; !found; ++i) {
-    WCHAR sub[256];
-    DWORD subChars = 256;
-    if (RegEnumKeyExW(bus, i, sub, &subChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    if (!ContainsNoCase(sub, deviceId)) continue;
-    WCHAR entryPath[600];
-    if (wsprintfW(entryPath, u"SYSTEM\\CurrentControlSet\\Enum\\IPBusEnumRoot\\UMB\\%s", sub) <= 0) break;
-    found = ReadKeyText(HKEY_LOCAL_MACHINE, entryPath, u"LocationInformation", location, bytes);
-    break;  // the first subkey whose name holds the id decides
-  }
+  const Walk w = walk(bus, [deviceId](const WCHAR* name, HKEY) { return ContainsNoCase(name, deviceId); });
   RegCloseKey(bus);
-  return found;
+  return w == Walk::found;
 }
 
 // Step 1: the monitor's transceive answer, else the WSD entry it names.

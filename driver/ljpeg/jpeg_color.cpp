@@ -107,6 +107,72 @@ constexpr PairMasks MakePairMasks(int step, int firstHi, bool blueFirst) {
   return m;
 }
 
+// Sixteen pixels in 16-bit lanes, eight a 128-bit lane. Every sum stays within 16 bits: luminance
+// reaches 65,408 at most; each chroma value is taken with its offset folded in, 32,896 less the two
+// negative terms (256 to 32,896) plus 128 times the positive one, an unsigned add that saturates only
+// for the one sum of 65,536, which the portable formula holds at 255 too.
+// Each lane's eight pixels come from two 16-byte loads: A at the first pixel, B 8 (24 bits) or 16
+// (32 bits) bytes on, so that nothing past the sixteenth pixel is read.
+struct ChannelMasks {
+  alignas(32) BYTE a[3][32];  // red, green, blue from load A
+  alignas(32) BYTE b[3][32];  // and from load B
+};
+constexpr ChannelMasks MakeChannelMasks(int step, bool blueFirst) {
+  ChannelMasks m{};
+  const int offB = step == 3 ? 8 : 16;
+  for (int ch = 0; ch < 3; ++ch) {
+    const int byte = blueFirst ? 2 - ch : ch;
+    for (int lane = 0; lane < 2; ++lane)
+      for (int j = 0; j < 8; ++j) {
+        const int at = j * step + byte, o = lane * 16 + 2 * j;
+        m.a[ch][o] = at < 16 ? static_cast<BYTE>(at) : kNone;
+        m.b[ch][o] = at >= 16 ? static_cast<BYTE>(at - offB) : kNone;
+        m.a[ch][o + 1] = m.b[ch][o + 1] = kNone;
+      }
+  }
+  return m;
+}
+
+template <int kBytes>
+JPEG_AVX2_INLINE __m256i LoadHalves(const BYTE* p) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * kBytes)), 1);
+}
+
+JPEG_AVX2_INLINE __m256i Channel(__m256i a, __m256i b, const ChannelMasks& m, int ch) {
+  return _mm256_or_si256(_mm256_shuffle_epi8(a, _mm256_load_si256(reinterpret_cast<const __m256i*>(m.a[ch]))),
+                         _mm256_shuffle_epi8(b, _mm256_load_si256(reinterpret_cast<const __m256i*>(m.b[ch]))));
+}
+
+template <int kBytes, bool kBlueFirst>
+JPEG_AVX2_INLINE void Convert16Pixels(const BYTE* p, BYTE* y, BYTE* cb, BYTE* cr) {
+  static constexpr ChannelMasks kMasks = MakeChannelMasks(kBytes, kBlueFirst);
+  constexpr int kOffB = kBytes == 3 ? 8 : 16;
+  const __m256i a = LoadHalves<kBytes>(p), b = LoadHalves<kBytes>(p + kOffB);
+  const __m256i r = Channel(a, b, kMasks, 0), g = Channel(a, b, kMasks, 1), bl = Channel(a, b, kMasks, 2);
+  const __m256i yv = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(77)),
+                                        _mm256_mullo_epi16(g, _mm256_set1_epi16(150))),
+                       _mm256_add_epi16(_mm256_mullo_epi16(bl, _mm256_set1_epi16(29)), _mm256_set1_epi16(128))),
+      8);
+  const __m256i base = _mm256_set1_epi16(static_cast<short>(32896));
+  const __m256i cbv = _mm256_srli_epi16(
+      _mm256_adds_epu16(_mm256_sub_epi16(_mm256_sub_epi16(base, _mm256_mullo_epi16(r, _mm256_set1_epi16(43))),
+                                         _mm256_mullo_epi16(g, _mm256_set1_epi16(85))),
+                        _mm256_slli_epi16(bl, 7)),
+      8);
+  const __m256i crv = _mm256_srli_epi16(
+      _mm256_adds_epu16(_mm256_sub_epi16(_mm256_sub_epi16(base, _mm256_mullo_epi16(g, _mm256_set1_epi16(107))),
+                                         _mm256_mullo_epi16(bl, _mm256_set1_epi16(21))),
+                        _mm256_slli_epi16(r, 7)),
+      8);
+  const __m256i ycb = _mm256_permute4x64_epi64(_mm256_packus_epi16(yv, cbv), 0xD8);  // y 0-15 | cb 0-15
+  const __m256i crcr = _mm256_permute4x64_epi64(_mm256_packus_epi16(crv, crv), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm256_castsi256_si128(ycb));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cb), _mm256_extracti128_si256(ycb, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cr), _mm256_castsi256_si128(crcr));
+}
+
 // 24 bits: the two 16-byte loads of eight pixels are bytes 0-15 and 8-23, so nothing past the
 // eighth pixel is read; the second lane's pixels start at byte 4 of its load.
 template <int kBytes, bool kBlueFirst>
@@ -116,6 +182,7 @@ JPEG_AVX2 void ConvertRgbAvx2(const BYTE* src, int n, BYTE* y, BYTE* cb, BYTE* c
   const __m256i bMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(kMasks.b));
   const __m256i one = _mm256_set1_epi32(1 << 16);
   int i = 0;
+  for (; i + 16 <= n; i += 16) Convert16Pixels<kBytes, kBlueFirst>(src + i * kBytes, y + i, cb + i, cr + i);
   for (; i + 8 <= n; i += 8) {
     const BYTE* p = src + i * kBytes;
     __m256i v;
@@ -191,6 +258,9 @@ ReadResult ReadMcu(const InputLayout& in, DWORD r, DWORD k, McuPlanes* planes) {
     BYTE* py = planes->y + row * kPlaneStride;
     BYTE* pcb = planes->cb + row * kPlaneStride;
     BYTE* pcr = planes->cr + row * kPlaneStride;
+    // The MCU after the next one lies further along the same rows: fetch its bytes while this one works.
+    __builtin_prefetch(src + 2 * in.mcuWidth * in.bytesPerPixel);
+    __builtin_prefetch(src + 2 * in.mcuWidth * in.bytesPerPixel + 63);
     in.convert(src, cols, py, pcb, pcr);
     if (cols < in.mcuWidth) {
       const int fill = in.mcuWidth - cols;

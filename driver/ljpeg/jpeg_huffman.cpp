@@ -152,7 +152,7 @@ size_t EncodeBlock(const SHORT coef[64], int* previousDc, const HuffCodes& dc, c
   const int diff = coef[0] - *previousDc;
   *previousDc = coef[0];
   const int s0 = Category(diff);
-  bits.Put(static_cast<DWORD>(dc.code[s0]) << s0 | ValueBits(diff, s0), dc.size[s0] + s0);
+  bits.Put(dc.shifted[s0] | ValueBits(diff, s0), dc.total[s0]);
   bits.Flush();
 
   const ULONGLONG natural = NaturalMask(coef);
@@ -173,7 +173,7 @@ size_t EncodeBlock(const SHORT coef[64], int* previousDc, const HuffCodes& dc, c
     const int v = coef[kZigzag[k]];
     const int s = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
     const int sym = run << 4 | s;
-    bits.Put(static_cast<DWORD>(ac.code[sym]) << s | ValueBits(v, s), ac.size[sym] + s);
+    bits.Put(ac.shifted[sym] | ValueBits(v, s), ac.total[sym]);
   };
   while (mask != 0) {
     code(__builtin_ctzll(mask));

@@ -60,10 +60,14 @@ inline constexpr HuffTable kChromaAc = {
      0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa},
     162};
 
-// Code and code length per symbol value (length 0: the table has no such symbol).
+// Code and code length per symbol value (length 0: the table has no such symbol). The low four bits
+// of a symbol are the count of value bits that follow its code, so the coder also gets the code shifted
+// left by that count and the length of code and value bits together: one OR puts a coefficient.
 struct HuffCodes {
   WORD code[256];
   BYTE size[256];
+  DWORD shifted[256];
+  BYTE total[256];
 };
 
 // Canonical assignment: codes count up from 0 within a length and shift left at each longer length.
@@ -73,8 +77,11 @@ constexpr HuffCodes DeriveCodes(const HuffTable& table) {
   int k = 0;
   for (int len = 1; len <= 16; ++len) {
     for (int i = 0; i < table.bits[len - 1]; ++i, ++k) {
-      t.code[table.values[k]] = static_cast<WORD>(code++);
-      t.size[table.values[k]] = static_cast<BYTE>(len);
+      const BYTE sym = table.values[k];
+      t.code[sym] = static_cast<WORD>(code);
+      t.size[sym] = static_cast<BYTE>(len);
+      t.shifted[sym] = static_cast<DWORD>(code++) << (sym & 15);
+      t.total[sym] = static_cast<BYTE>(len + (sym & 15));
     }
     code <<= 1;
   }

@@ -180,6 +180,14 @@ ULONGLONG Encode(const JpegEncodeParams& p, JpegStream* input, JpegStream* outpu
     blockCount = n;
   }
   alignas(32) SHORT coef[2][6][64];
+  // The blocks of a group in coding order, with their coefficients, laid out once: the same buffers
+  // serve every group.
+  const BlockSource* order[12];
+  SHORT* outs[12];
+  for (int i = 0; i < perGroup * blockCount; ++i) {
+    order[i] = &blocks[i / blockCount][i % blockCount];
+    outs[i] = coef[i / blockCount][i % blockCount];
+  }
 
   // Reads one MCU of a group; the failure code, or 0.
   auto read = [&](DWORD r, DWORD k, int m) -> WORD {
@@ -200,8 +208,8 @@ ULONGLONG Encode(const JpegEncodeParams& p, JpegStream* input, JpegStream* outpu
   // Transforms the blocks of `mcus` MCUs two at a time and codes them in order.
   auto code = [&](int mcus) {
     const int total = mcus * blockCount;
-    auto block = [&](int i) -> const BlockSource& { return blocks[i / blockCount][i % blockCount]; };
-    auto out = [&](int i) { return coef[i / blockCount][i % blockCount]; };
+    auto block = [&](int i) -> const BlockSource& { return *order[i]; };
+    auto out = [&](int i) { return outs[i]; };
     int i = 0;
     for (; i + 1 < total; i += 2) {
       const BlockSource &a = block(i), &b = block(i + 1);

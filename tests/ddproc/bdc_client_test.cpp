@@ -13,7 +13,7 @@
 
 #include "bdc/bdc_client.h"
 #include "dd_module.h"
-#include "lists/device_lists.h"
+#include "device_list_records.h"
 #include "mib/mib_records.h"
 #include "test_root.h"
 #include "wait_probe.h"

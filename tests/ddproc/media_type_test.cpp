@@ -3,6 +3,8 @@
 // the device weight unit and a session without change permission.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +123,36 @@ TEST_F(MediaType, EachVariantHasItsColumnsAndCombos) {
       for (int i = 0; i < c.columns; ++i) sum += static_cast<int>(SendMessageW(Item(1844), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
       EXPECT_EQ(sum, client.right);
     }
+    Close();
+  }
+}
+
+// No text of the list is cut and no column lies past the list's right edge, in every variant.
+TEST_F(MediaType, EveryTextOfTheListShowsWhole) {
+  for (const auto& [id, proc] : {std::pair<WORD, DLGPROC>{155, MediaTypeDlgProc155}, {165, MediaTypeDlgProc165},
+                                 {166, MediaTypeDlgProc166}, {3301, MediaTypeDlgProc3301}}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(OpenWith(id, proc), nullptr);
+    HWND list = Item(1844);
+    RECT client{};
+    GetClientRect(list, &client);
+    int sum = 0;
+    const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int c = 0; c < Columns(); ++c) {
+      const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+      sum += width;
+      for (LRESULT r = 0; r < rows; ++r) {
+        WCHAR text[128] = {};
+        LVITEMW item{};
+        item.iSubItem = c;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+        EXPECT_LT(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)), width)
+            << "column " << c << " row " << r;
+      }
+    }
+    EXPECT_LE(sum, client.right) << "the last column in sight";
     Close();
   }
 }

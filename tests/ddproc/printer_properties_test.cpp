@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "win/commctrl.h"
 #include "win/ports.h"
 #include "win/registry.h"
+#include "win/shell.h"
 #include "win/prsht.h"
 #include "win/spooler.h"
 #include "win/user.h"
@@ -90,6 +92,7 @@ class PrinterSheet : public zt::MachineTest {
       HWND page = automation::SheetPage(sheet);
       for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1078))) v.options.push_back(Narrow(line));
       for (const auto& line : automation::ItemsOf(automation::FindControl(page, 1844))) v.trays.push_back(Narrow(line));
+      if (const char* look = std::getenv("PRN_LOOK")) automation::SavePng(sheet, std::string(look) + "/configure.png");
       if (act) act(sheet, page, v);
       automation::PressSheetButton(sheet, ok ? PSBTN_OK : PSBTN_CANCEL);
     });
@@ -236,6 +239,121 @@ TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
   for (const char* shown : {"1784=Toner", "1788=    Cyan", "1791=50%", "1792=    Magenta", "1795=25%",
                             "1824=Waste Toner Box", "1825=Nearly full: replace soon", "bar=50", "drums hidden"})
     EXPECT_TRUE(Has(v.supplies, shown)) << shown << "\n" << Join(v.supplies);
+}
+
+// Choosing "Authenticate on an Interim Server" and applying leaves nothing of the other mode's logins
+// behind in the user's store: the control information, its renewal, both interim inputs go; the
+// flags start over and the user type is cleared. Applying again in the same mode keeps what is there.
+TEST_F(PrinterSheet, ChangingToTheInterimServerClearsTheUsersInterimState) {
+  StartAgent(kModelCommunity);
+  const std::u16string base = u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\" + std::u16string(kPrinter);
+  auto key = [&](const char16_t* group) {
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (base + u"\\" + group).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, nullptr),
+              ERROR_SUCCESS);
+    return k;
+  };
+  auto put = [&](const char16_t* group, const char16_t* name, DWORD value) {
+    HKEY k = key(group);
+    RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(k);
+  };
+  auto read = [&](const char16_t* group, const char16_t* name) -> std::string {
+    HKEY k = key(group);
+    BYTE data[64] = {};
+    DWORD type = 0, size = sizeof data;
+    const LONG rc = RegQueryValueExW(k, name, nullptr, &type, data, &size);
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS) return "absent";
+    DWORD v = 0;
+    std::memcpy(&v, data, 4);
+    return std::to_string(v);
+  };
+  auto leftOver = [&] {
+    for (const char16_t* name : {u"ControlInfo", u"RenewalFlag", u"InterimUI", u"InterimUITmp"})
+      put(u"Middle Server Setting", name, 7);
+    put(u"Middle Server Setting", u"UpdateFlag", 2);
+    put(u"Middle Server Setting", u"ResetFlag", 1);
+    put(u"Authentication", u"UserType", 3);
+  };
+  auto chooseAuthentication = [](const char16_t* value) {
+    return [value](HWND, HWND page, Visit&) {
+      HWND list = automation::FindControl(page, 1078);
+      const auto lines = automation::ItemsOf(list);
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].starts_with(u"User Authentication\t")) {
+          ASSERT_TRUE(automation::ChooseItem(list, static_cast<int>(i)));
+        }
+      HWND values = automation::FindControl(page, 1081);
+      // The device gives no authentication kind: the value is the person's to choose.
+      EnableWindow(values, TRUE);
+      ASSERT_TRUE(automation::ChooseItemText(values, value));
+    };
+  };
+  leftOver();
+  Open(true, chooseAuthentication(u"Authenticate on an Interim Server"));
+  for (const char16_t* gone : {u"ControlInfo", u"RenewalFlag", u"InterimUI", u"InterimUITmp"})
+    EXPECT_EQ(read(u"Middle Server Setting", gone), "absent") << Narrow(gone);
+  EXPECT_EQ(read(u"Middle Server Setting", u"UpdateFlag"), "1");
+  EXPECT_EQ(read(u"Middle Server Setting", u"ResetFlag"), "0");
+  EXPECT_EQ(read(u"Authentication", u"UserType"), "0");
+  EXPECT_EQ(read(u"Authentication", u"AuthType"), "4");
+
+  // The same mode again: the user's state stays.
+  leftOver();
+  Open(true, chooseAuthentication(u"Authenticate on an Interim Server"));
+  EXPECT_EQ(read(u"Middle Server Setting", u"ControlInfo"), "7");
+  EXPECT_EQ(read(u"Authentication", u"UserType"), "3");
+  // And out of it again.
+  Open(true, chooseAuthentication(u"Off"));
+  EXPECT_EQ(read(u"Middle Server Setting", u"InterimUI"), "absent");
+  EXPECT_EQ(read(u"Authentication", u"UserType"), "0");
+}
+
+// The device custom papers the printer keeps are there when the pages open, before any acquisition:
+// the tray the device loaded with one names it (the device is silent now).
+TEST_F(PrinterSheet, TheDevicePagesOpenWithTheStoredDevicePapers) {
+  std::string table(2252, '\0');
+  auto put32 = [&table](size_t at, uint32_t v) { std::memcpy(&table[at], &v, 4); };
+  put32(4, 1);
+  put32(8, 1);
+  put32(12, 1);
+  std::memcpy(&table[12 + 4], "Banner 450", 10);
+  put32(12 + 56, 2100);
+  put32(12 + 60, 4500);
+  put32(12 + 64, 1);  // tray 1
+  const uint16_t code = 521;
+  std::memcpy(&table[12 + 104], &code, 2);
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &all));
+  WCHAR name[] = u"M-CustomPaperData";
+  ASSERT_EQ(SetPrinterDataW(h, name, REG_BINARY, reinterpret_cast<BYTE*>(table.data()), 2252),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  const Visit v = Open(false, [](HWND, HWND page, Visit& seen) { ReadTrayRows(page, seen); });
+  ASSERT_FALSE(v.trays.empty());
+  EXPECT_NE(v.trays[0].find("Banner 450"), std::string::npos) << Join(v.trays);
+}
+
+// The shipped model offers on-line ordering: Order On-line opens its order page.
+TEST_F(PrinterSheet, TheShippedModelOffersOrderingOnline) {
+  StartAgent(kModelCommunity);
+  bool usable = false;
+  Open(false, [&usable](HWND, HWND page, Visit&) {
+    automation::AnswerNextDialog([&usable](HWND dialog) {
+      HWND order = GetDlgItem(dialog, 1783);
+      usable = IsWindowEnabled(order) && automation::Click(order);
+    });
+    automation::Click(automation::FindControl(page, 1101));
+  });
+  ASSERT_TRUE(usable) << "the shipped model offers on-line ordering";
+  WCHAR op[16] = {}, file[128] = {};
+  INT show = 0;
+  ASSERT_TRUE(PlatLastShellExecute(op, 16, file, 128, nullptr, 0, &show));
+  EXPECT_EQ(Narrow(file), "https://supplies.tavren-holbexa.example/tl8810");
+  EXPECT_EQ(Narrow(op), "open");
 }
 
 }  // namespace

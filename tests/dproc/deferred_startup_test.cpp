@@ -14,6 +14,7 @@
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "startup/standins.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "test_root.h"

@@ -24,9 +24,11 @@
 #include "startup/startup.h"
 #include "stored_picture.h"
 #include "test_root.h"
+#include "texts/ui_texts.h"
 #include "win/automation.h"
 #include "win/commctrl.h"
 #include "win/modules.h"
+#include "win/shell.h"
 #include "win/user.h"
 
 namespace {
@@ -132,6 +134,50 @@ TEST_F(Devcom, TheDevicePasswordCanBeTypedWhereTheMachinesWebServiceChecksIt) {
         EXPECT_EQ(label, c.typed) << "phase " << c.phase;
         EXPECT_EQ(edit, c.typed) << "phase " << c.phase;
     }
+    FreeLibrary(templates);
+}
+
+// Order On-line is offered by the model's on-line order flag, whatever the order address; with no
+// address of the model it opens the built-in one.
+TEST_F(Devcom, OrderOnlineFollowsTheModelsFlag) {
+    BYTE page[128] = {};
+    auto session = dt::AttachSession(page, &work_.DevMode, printer_);
+    HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    const struct {
+        BYTE flag;
+        const char* address;
+        bool offered;
+        const char* opened;
+    } cases[] = {{0, "https://orders.example/tl", false, nullptr},
+                 {1, "", true, "https://www.zeltor-printers.example/supplies/"},
+                 {1, "https://orders.example/tl", true, "https://orders.example/tl"}};
+    for (const auto& c : cases) {
+        SetLoaderOnlineOrderFlag(c.flag);
+        SetLoaderAnsiText("ConsumURL", c.address);
+        bool enabled = false;
+        RECT shape{};
+        automation::AnswerNextDialog([&](HWND dlg) {
+            HWND order = GetDlgItem(dlg, 1783);
+            enabled = IsWindowEnabled(order) != 0;
+            GetWindowRect(order, &shape);
+            if (enabled) automation::Click(order);
+            automation::Click(GetDlgItem(dlg, IDCANCEL));
+        });
+        EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(IDD_CONSUMABLES), nullptr, ConsumablesDlgProc,
+                                  reinterpret_cast<LPARAM>(page)),
+                  IDCANCEL);
+        automation::ClearAnswers();
+        EXPECT_EQ(enabled, c.offered) << c.address;
+        EXPECT_EQ(shape.right > shape.left, c.offered) << c.address;
+        if (!c.opened) continue;
+        WCHAR op[16] = {}, file[128] = {};
+        INT show = 0;
+        ASSERT_TRUE(PlatLastShellExecute(op, 16, file, 128, nullptr, 0, &show));
+        EXPECT_EQ(std::u16string(file), Wide(c.opened));
+        EXPECT_EQ(show, SW_SHOW);
+    }
+    SetLoaderOnlineOrderFlag(0);
     FreeLibrary(templates);
 }
 

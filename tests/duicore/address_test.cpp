@@ -189,6 +189,14 @@ TEST_F(Address, WsdDeviceEntriesGiveTheLocationHost) {
   MachineValue(umb + u"\\b-print", u"Class", u"WSDPrintDevice");
   MachineValue(umb + u"\\b-print", u"LocationInformation", u"http://[fe80::1c2:3ff:fe44:5566]:5357/a1b2");
   EXPECT_EQ(Found(), "fe80::1c2:3ff:fe44:5566");
+  // Without a print-device entry of its own the IP bus enumerator's entries that name the device are
+  // looked at in turn, up to the first whose location gives a host.
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (umb + u"\\b-print").c_str()), ERROR_SUCCESS);
+  const std::u16string bus = u"SYSTEM\\CurrentControlSet\\Enum\\IPBusEnumRoot\\UMB\\";
+  MachineValue(bus + u"a-" + kDevice + u"-0", u"Class", u"WSDPrintDevice");
+  MachineValue(bus + u"b-other", u"LocationInformation", u"http://10.9.9.9/");
+  MachineValue(bus + u"c-" + kDevice + u"-1", u"LocationInformation", u"http://10.1.2.3:5357/x");
+  EXPECT_EQ(Found(), "10.1.2.3");
   // Windows 8 and later: the WSD provider's entry.
   PlatSetVersion(10, 0, 19045);
   EXPECT_EQ(Found(), "(none)");

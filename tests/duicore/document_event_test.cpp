@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "print_popup_blocks.h"
 #include "device_options.h"
 #include "job_dc_recorder.h"
 #include "model_data.h"
@@ -82,8 +83,10 @@ DWORD WINAPI VerifyKey(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR text, 
 QrvxComBlock g_webBlock;
 void* WINAPI CreateWebBlock() { return &g_webBlock; }
 BOOL WINAPI DeleteWebBlock(void*) { return TRUE; }
-LONG WINAPI BlankQuestion(ULONG_PTR* block) {
-  g_blankPages = reinterpret_cast<const char*>(block[2]);
+// The question's block as the procedure library reads it: the document's name it shows.
+LONG WINAPI BlankQuestion(BlankPagePopupBlock* block) {
+  const std::u16string name(block->documentName);
+  g_blankPages = std::string(name.begin(), name.end());
   return g_blankAnswer;
 }
 LONG WINAPI ChooseForm(FormNameRequest* request) {
@@ -532,10 +535,12 @@ TEST_F(DocumentEvents, BlankPagesOfAHeldJobAreAskedAbout) {
   };
   dc.held = {held(1, 0.03f), held(2, 0.10f), held(3, 0.0f)};
   dc.pdev()->nPageSegments = 3;
+  const char16_t document[] = u"Quarterly report.docx";
+  std::memcpy(dc.pdev()->szDocName, document, sizeof document);
   g_blankAnswer = 7;
   EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOC), 1);
-  // 97 % and 100 % blank reach the threshold of 95, 90 % does not.
-  EXPECT_EQ(g_blankPages, "1,3");
+  // 97 % and 100 % blank reach the threshold of 95: the question names the document.
+  EXPECT_EQ(g_blankPages, "Quarterly report.docx");
   EXPECT_EQ(rec_.Escapes(), (Codes{0x60001, 0x60001, 0x60001, 0x60002}));
   ASSERT_EQ(rec_.Named("cancel").size(), 1u);
 

@@ -14,6 +14,7 @@
 
 #include "installed_printer.h"
 #include "ok_sheet.h"
+#include "oemdev.h"
 #include "private_devmode.h"
 #include "settings_records.h"
 #include "test_root.h"
@@ -170,6 +171,43 @@ TEST_F(UiCore, ShortStoredSettingsGiveTheDefaults) {
   LONG size = kSize;
   ASSERT_TRUE(convert_(Name(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, CDM_DRIVER_DEFAULT));
   EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
+}
+
+// The printer's document settings and its printer-wide block are one record: a printer-wide block
+// cut by one byte resets both, not only the block.
+TEST_F(UiCore, ACutPrinterWideBlockResetsTheWholeRecord) {
+  std::vector<BYTE> stored = Defaults();
+  auto* dm = reinterpret_cast<DriverDevMode*>(stored.data());
+  const WORD defaultCopies = dm->OEMDev.nCopies;
+  dm->OEMDev.nCopies = static_cast<WORD>(defaultCopies + 6);
+  dm->dmPublic.dmCopies = static_cast<short>(defaultCopies + 6);
+  OEMDevStoreChecksum(&dm->OEMDev);
+  DWORD need = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterW(printer_, 2, info.data(), need, &need));
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = &dm->dmPublic;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, info.data(), 0));
+  auto storeChunks = [&](DWORD lastSize) {
+    std::vector<BYTE> chunk(1024, 0);
+    for (DWORD n = 1; n <= 8; ++n) {
+      WCHAR name[20];
+      PrivateDevModeChunkName(n, name);
+      ASSERT_EQ(SetPrinterDataW(printer_, name, REG_BINARY, chunk.data(), n < 8 ? 1024 : lastSize),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
+  };
+  auto copiesRead = [&] {
+    std::vector<BYTE> out(kSize, 0);
+    LONG size = kSize;
+    EXPECT_TRUE(convert_(Name(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, CDM_DRIVER_DEFAULT));
+    EXPECT_TRUE(IsDriverDevModeLayout(Dm(out)));
+    return reinterpret_cast<const DriverDevMode*>(out.data())->OEMDev.nCopies;
+  };
+  storeChunks(932);
+  EXPECT_EQ(copiesRead(), defaultCopies + 6) << "whole stored settings are taken as they are";
+  storeChunks(931);
+  EXPECT_EQ(copiesRead(), defaultCopies) << "Private DevMode08 of 931 bytes";
 }
 
 TEST_F(UiCore, DeviceCapabilitiesAndQueries) {

@@ -159,9 +159,9 @@ TEST_F(DocumentPages, RestoreDefaultsOnTheCoverPagePutsItsSettingsBack) {
   EXPECT_TRUE(Shows(run.output, 2294, "Edit", "1", "disabled visible"));
 }
 
-// A DEVMODE that an application stored as the printer's (no printer-wide settings beside it) still
-// gives the sheet its document settings.
-TEST_F(DocumentPages, ThePrintersOwnDocumentSettingsOpenWithoutItsPrinterWideSettings) {
+// A DEVMODE stored as the printer's without the printer-wide settings beside it is half a record:
+// the sheet opens with the defaults, not with its document settings.
+TEST_F(DocumentPages, ThePrintersOwnDocumentSettingsWithoutItsPrinterWideSettingsGiveTheDefaults) {
   const fs::path saved = scratch_ / "printer.dm";
   const auto first = Sheet({"--press", "ok", "--save", saved.string()});
   ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -188,7 +188,7 @@ TEST_F(DocumentPages, ThePrintersOwnDocumentSettingsOpenWithoutItsPrinterWideSet
 
   const auto run = Sheet({"--tab", "Basics", "--dump"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(Shows(run.output, 1011, "Edit", "3", "enabled visible")) << run.output;
+  EXPECT_TRUE(Shows(run.output, 1011, "Edit", "1", "enabled visible")) << run.output;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "print_popup_blocks.h"
 #include "device_options.h"
 #include "devoption.h"
 #include "oemdev.h"
@@ -300,35 +301,34 @@ TEST_F(PrintPopups, DocumentNamePopupKeepsTheNameUnlessOneIsTyped) {
     }
 }
 
-// The blank-page question names the job's threshold and its blank pages; only Yes or No ends it.
+// The blank-page question names the job's threshold and the document; only Yes or No ends it.
 TEST_F(PrintPopups, BlankPageQuestionAnswersYesOrNo) {
-    auto popup = Export("Popup_ChkBlankRatioDlg");
+    auto popup = reinterpret_cast<BlankPagePopupProc>(Export("Popup_ChkBlankRatioDlg"));
     ASSERT_NE(popup, nullptr);
     struct Case {
         BYTE threshold;
         int button;
         LONG result;
         const char16_t* message;
-    } cases[] = {{50, 7, 7, u"These pages of the document are mostly blank (50% Blank):"},
-                 {75, 6, 6, u"These pages of the document are mostly blank (75% Blank):"},
+    } cases[] = {{50, 7, 7, u"This document has pages that are mostly blank (50% Blank):"},
+                 {75, 6, 6, u"This document has pages that are mostly blank (75% Blank):"},
                  {95, 6, 6, u""}};
     for (const Case& c : cases) {
         OEMDEV o = Settings();
         o.nChkBlankRatio = c.threshold;
         HANDLE handle = printer_;
-        const char16_t* pages = u"2,5";
-        void* block[3] = {&o, &handle, const_cast<char16_t*>(pages)};
+        BlankPagePopupBlock block = {&o, &handle, u"Quarterly report.docx"};
         automation::AnswerNextDialog([&](HWND dlg) {
             EXPECT_EQ(automation::TextOf(dlg), u"Popup Printer [Blank Page Check]");
             EXPECT_EQ(Text(dlg, 3230), c.message);
-            EXPECT_EQ(Text(dlg, 3231), u"2,5");
+            EXPECT_EQ(Text(dlg, 3231), u"Quarterly report.docx");
             EXPECT_EQ(Text(dlg, 3232), u"Do you want to print it anyway?");
             // Escape does not end it.
             SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             EXPECT_TRUE(automation::IsOpen(dlg));
             Click(dlg, c.button);
         });
-        EXPECT_EQ(popup(block), c.result);
+        EXPECT_EQ(popup(&block), c.result);
     }
 }
 

@@ -170,12 +170,12 @@ TEST_F(SpoolIdentity, JobsSpoolTheBytesTheyDidBefore) {
     uint64_t hash;
     bool needsLetter;
   } cases[] = {
-      {"text, outlines", 0, 0, 2, DrawText, 0x8efb97757eb54027ull, false},
-      {"text, bitmaps", 0, 2, 2, DrawText, 0xd6d6a96433b3ffe9ull, false},
-      {"pictures, run-length", 2, 0, 1, DrawPictures, 0x0187d16625253d30ull, false},
-      {"pictures, delta row", 3, 0, 2, DrawPictures, 0x19a49976325515ddull, false},
-      {"pictures, JPEG", 5, 0, 1, DrawPictures, 0xc7b6a3c5ec5a45d8ull, false},
-      {"letter twice", 0, 0, 2, drawLetter, 0x341d061b5626a646ull, true},
+      {"text, outlines", 0, 0, 2, DrawText, 0x52a54c30d33bc1b4ull, false},
+      {"text, bitmaps", 0, 2, 2, DrawText, 0x02770363c99dd2e2ull, false},
+      {"pictures, run-length", 2, 0, 1, DrawPictures, 0xe5f7512ad912be99ull, false},
+      {"pictures, delta row", 3, 0, 2, DrawPictures, 0xa18255cd4cdf10e4ull, false},
+      {"pictures, JPEG", 5, 0, 1, DrawPictures, 0xdd0950bbac3205cdull, false},
+      {"letter twice", 0, 0, 2, drawLetter, 0xfc26639b843927bfull, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -157,6 +157,174 @@ TEST(EngineClip, PathClipKeepsItsFiguresInAlternateMode) {
   EngDeletePath(tri);
 }
 
+// Every point of a path with the flags of the record it came in, in enumeration order.
+std::vector<std::pair<POINTFIX, FLONG>> AllPoints(PATHOBJ* ppo) {
+  std::vector<std::pair<POINTFIX, FLONG>> out;
+  PATHOBJ_vEnumStart(ppo);
+  PATHDATA pd;
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    for (ULONG i = 0; i < pd.count; ++i) out.push_back({pd.pptfx[i], pd.flags});
+  } while (more);
+  return out;
+}
+
+bool SamePoints(const std::vector<std::pair<POINTFIX, FLONG>>& a, const std::vector<std::pair<POINTFIX, FLONG>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].first.x != b[i].first.x || a[i].first.y != b[i].first.y || a[i].second != b[i].second) return false;
+  return true;
+}
+
+TEST(EnginePath, ALongPathBuiltPieceByPieceIsTheWholePath) {
+  // Figures of lines and curves, some closed, 30,000 points in all.
+  std::vector<POINTFIX> pts;
+  std::vector<BYTE> types;
+  ULONG curves = 0;
+  for (int f = 0; f < 100; ++f) {
+    pts.push_back(Fx(f, 0));
+    types.push_back(PT_MOVETO);
+    for (int i = 1; i < 300; ++i) {
+      pts.push_back(Fx(f + i, i % 7));
+      if (f % 2 && i + 2 < 300) {
+        pts.push_back(Fx(f + i, i % 5));
+        pts.push_back(Fx(f + i, i % 3));
+        types.insert(types.end(), 3, PT_BEZIERTO);
+        i += 2;
+      } else {
+        types.push_back(PT_LINETO);
+      }
+      ++curves;
+    }
+    if (f % 3 == 0) types.back() |= PT_CLOSEFIGURE;
+  }
+  PATHOBJ* whole = PlatCreatePath(pts.data(), types.data(), static_cast<ULONG>(pts.size()));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->cCurves, curves);
+  EXPECT_EQ(whole->fl & PO_BEZIERS, static_cast<FLONG>(PO_BEZIERS));
+
+  // The same figures through the builders, each run of one kind in one call.
+  PATHOBJ* built = EngCreatePath();
+  for (size_t i = 0; i < pts.size();) {
+    const BYTE kind = types[i] & ~PT_CLOSEFIGURE;
+    size_t end = i + 1;
+    if (kind != PT_MOVETO)
+      while (end < pts.size() && (types[end] & ~PT_CLOSEFIGURE) == kind && !(types[end - 1] & PT_CLOSEFIGURE)) ++end;
+    const ULONG n = static_cast<ULONG>(end - i);
+    const BOOL added = kind == PT_MOVETO   ? PATHOBJ_bMoveTo(built, pts[i])
+                       : kind == PT_LINETO ? PATHOBJ_bPolyLineTo(built, &pts[i], n)
+                                           : PATHOBJ_bPolyBezierTo(built, &pts[i], n);
+    ASSERT_TRUE(added);
+    const BOOL closed = !(types[end - 1] & PT_CLOSEFIGURE) || PATHOBJ_bCloseFigure(built);
+    ASSERT_TRUE(closed);
+    i = end;
+  }
+  EXPECT_EQ(built->cCurves, curves);
+  EXPECT_EQ(built->fl, whole->fl);
+  const auto a = AllPoints(whole), b = AllPoints(built);
+  EXPECT_EQ(a.size(), pts.size());
+  EXPECT_TRUE(SamePoints(a, b));
+  EngDeletePath(whole);
+  EngDeletePath(built);
+}
+
+TEST(EngineClip, TheClipPathIsTheSameEachTimeItIsAskedFor) {
+  // Two triangles and a square of a path clip (alternate mode keeps the figures), and rectangles.
+  const POINTFIX pts[] = {Fx(0, 0),   Fx(40, 0),  Fx(0, 40),   Fx(50, 50),  Fx(90, 50),
+                          Fx(50, 90), Fx(10, 60), Fx(30, 60),  Fx(30, 80),  Fx(10, 80)};
+  const BYTE types[] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO,
+                        PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  PATHOBJ* shape = PlatCreatePath(pts, types, 10);
+  CLIPOBJ* clip = PlatCreateClipFromPath(shape, FP_ALTERNATEMODE, 0);
+  const RECTL three[] = {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 20, 10, 30}};
+  CLIPOBJ* rects = PlatCreateClip(three, 3, nullptr, 0);
+  ASSERT_TRUE(clip && rects);
+
+  PATHOBJ* first = CLIPOBJ_ppoGetPath(clip);
+  const auto expected = AllPoints(shape);
+  const auto got = AllPoints(first);
+  EXPECT_TRUE(SamePoints(got, expected)) << "the figures as they were given, closed";
+  EXPECT_EQ(first->cCurves, 7u);
+  for (int again = 0; again < 3; ++again) {
+    PATHOBJ* next = CLIPOBJ_ppoGetPath(clip);
+    EXPECT_TRUE(SamePoints(AllPoints(next), got));
+    EXPECT_EQ(next->cCurves, first->cCurves);
+    EngDeletePath(next);
+  }
+  // A path handed out is the driver's: changing it leaves the clip's own path as it was.
+  POINTFIX extra[] = {Fx(99, 99)};
+  ASSERT_TRUE(PATHOBJ_bPolyLineTo(first, extra, 1));
+  PATHOBJ* after = CLIPOBJ_ppoGetPath(clip);
+  EXPECT_TRUE(SamePoints(AllPoints(after), got));
+  EngDeletePath(after);
+  EngDeletePath(first);
+
+  PATHOBJ* r1 = CLIPOBJ_ppoGetPath(rects);
+  PATHOBJ* r2 = CLIPOBJ_ppoGetPath(rects);
+  const auto boxes = AllPoints(r1);
+  ASSERT_EQ(boxes.size(), 12u) << "four corners a rectangle";
+  EXPECT_EQ(boxes[4].first.x, 20 * 16);
+  EXPECT_TRUE(boxes[3].second & PD_CLOSEFIGURE);
+  EXPECT_EQ(r1->cCurves, 9u);
+  EXPECT_TRUE(SamePoints(AllPoints(r2), boxes));
+  // Asked in turns, each clip still gives its own path.
+  PATHOBJ* turn = CLIPOBJ_ppoGetPath(clip);
+  EXPECT_TRUE(SamePoints(AllPoints(turn), got));
+  EngDeletePath(turn);
+  // A clip made after another is gone gives its own rectangles, wherever it lies.
+  for (LONG shift = 1; shift <= 3; ++shift) {
+    const RECTL moved[] = {{shift, 0, 10, 10}, {20, 0, 30 + shift, 10}};
+    CLIPOBJ* next = PlatCreateClip(moved, 2, nullptr, 0);
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(next);
+    const auto pts = AllPoints(path);
+    ASSERT_EQ(pts.size(), 8u);
+    EXPECT_EQ(pts[0].first.x, shift * 16);
+    EXPECT_EQ(pts[5].first.x, (30 + shift) * 16);
+    EngDeletePath(path);
+    PlatDeleteClip(next);
+  }
+  EngDeletePath(r1);
+  EngDeletePath(r2);
+  PlatDeleteClip(clip);
+  PlatDeleteClip(rects);
+  EngDeletePath(shape);
+
+  // A clip of 400 rectangles in a checkerboard, given in no order: enumerated in each direction.
+  std::vector<RECTL> board;
+  for (LONG i = 399; i >= 0; --i) {
+    const LONG row = i / 20, col = (i % 20) * 2 + row % 2;
+    board.push_back({col * 10, row * 10, col * 10 + 10, row * 10 + 10});
+  }
+  CLIPOBJ* many = PlatCreateClip(board.data(), static_cast<ULONG>(board.size()), nullptr, 0);
+  ASSERT_NE(many, nullptr);
+  auto enumerate = [many](ULONG direction) {
+    std::vector<RECTL> out;
+    EXPECT_EQ(CLIPOBJ_cEnumStart(many, TRUE, CT_RECTANGLES, direction, 0), 400u);
+    struct {
+      ULONG c;
+      RECTL arcl[7];
+    } buf;
+    BOOL more;
+    do {
+      more = CLIPOBJ_bEnum(many, sizeof buf, reinterpret_cast<ULONG*>(&buf));
+      out.insert(out.end(), buf.arcl, buf.arcl + buf.c);
+    } while (more);
+    return out;
+  };
+  const std::vector<RECTL> down = enumerate(CD_RIGHTDOWN), up = enumerate(CD_LEFTUP), any = enumerate(CD_ANY);
+  ASSERT_EQ(down.size(), 400u);
+  ASSERT_EQ(up.size(), 400u);
+  for (size_t i = 0; i < down.size(); ++i) {
+    EXPECT_EQ(down[i].top, static_cast<LONG>(i / 20) * 10);
+    EXPECT_EQ(down[i].left, static_cast<LONG>((i % 20) * 2 + (i / 20) % 2) * 10);
+    EXPECT_EQ(up[i].left, down[399 - i].left) << "bottom first, right to left";
+    EXPECT_EQ(up[i].top, down[399 - i].top);
+    EXPECT_EQ(any[i].left, down[i].left);
+  }
+  PlatDeleteClip(many);
+}
+
 struct Realized {
   int calls = 0;
   ULONG hatch = 0;

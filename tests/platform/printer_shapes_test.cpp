@@ -164,6 +164,36 @@ TEST_F(PrinterShapes, TheClipArrivesWithTheComplexityOfItsRegion) {
   EXPECT_EQ(One().v["clip"], std::to_string(DC_COMPLEX) + ":" + Box(100, 100, 300, 300));
 }
 
+TEST_F(PrinterShapes, AClipThatCoversThePageInPiecesIsNoClip) {
+  const int w = GetDeviceCaps(dc_, HORZRES), h = GetDeviceCaps(dc_, VERTRES);
+  struct Case {
+    const char* what;
+    std::vector<RECT> pieces;
+    bool trivial;
+  } cases[] = {
+      {"the page in two halves, one above the other", {{-10, -10, w + 10, 100}, {-10, 100, w + 10, h + 10}}, true},
+      {"the page in two halves side by side", {{-10, -10, 200, h + 10}, {200, -10, w + 10, h + 10}}, true},
+      {"a row left out between the halves", {{-10, -10, w + 10, 100}, {-10, 101, w + 10, h + 10}}, false},
+      {"a pixel left out", {{-10, -10, w + 10, 100}, {-10, 100, 300, 101}, {301, 100, w + 10, h + 10}}, false},
+      {"the lower half short of the last column", {{-10, -10, w + 10, 100}, {-10, 100, w - 1, h + 10}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRGN all = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : c.pieces) {
+      HRGN piece = CreateRectRgnIndirect(&r);
+      CombineRgn(all, all, piece, RGN_OR);
+      DeleteObject(piece);
+    }
+    SelectClipRgn(dc_, all);
+    DeleteObject(all);
+    ASSERT_TRUE(Rectangle(dc_, 10, 10, 500, 500));
+    const std::string clip = One().v["clip"];
+    EXPECT_EQ(clip.substr(0, clip.find(':')), std::to_string(c.trivial ? DC_TRIVIAL : DC_COMPLEX)) << clip;
+  }
+  SelectClipRgn(dc_, nullptr);
+}
+
 TEST_F(PrinterShapes, EachShapeGoesToTheEntryPointGdiChooses) {
   HPEN wide = CreatePen(PS_SOLID, 5, RGB(255, 0, 0));
   struct Case {

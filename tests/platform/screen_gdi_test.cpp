@@ -431,6 +431,39 @@ TEST_F(ScreenText, CalcRectMeasuresAsTheExtentDoes) {
   EXPECT_EQ(pre.right, Extent(u"Paper"));
 }
 
+TEST_F(ScreenText, LongTextsBreakAsTheirWordsFit) {
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(canvas_->dc(), &tm));
+  // Page lists as a long message shows them: words that fill line after line, and one long word, which
+  // stays whole on its own line.
+  std::u16string words, word;
+  for (int page = 1; page <= 600; ++page) {
+    const std::string n = std::to_string(page) + ",";
+    if (page > 1) words += u" ";
+    words += std::u16string(n.begin(), n.end());
+    word += std::u16string(n.begin(), n.end());
+  }
+  const int width = Extent(u"100, 101, 102, 103, 104, 105,");
+  RECT r{0, 0, width, 0};
+  const int h = DrawTextW(canvas_->dc(), words.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK);
+  ASSERT_EQ(h % tm.tmHeight, 0);
+  const int lines = h / tm.tmHeight;
+  EXPECT_GE(lines, Extent(words) / width);
+  EXPECT_LE(lines, 2 * Extent(words) / width + 1) << "lines filled, not a word a line";
+  EXPECT_LE(r.right - r.left, width);
+  RECT single{0, 0, 0, 0};
+  DrawTextW(canvas_->dc(), word.c_str(), -1, &single, DT_CALCRECT | DT_SINGLELINE);
+  RECT one{0, 0, width, 0};
+  EXPECT_EQ(DrawTextW(canvas_->dc(), (u"Pages " + word).c_str(), -1, &one, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+  EXPECT_EQ(one.right - one.left, single.right) << "the long word whole on its line";
+  // Cut to the width with "..." at the end, as short as the extents say.
+  const std::u16string longer = word.substr(0, 400);
+  std::u16string head = longer.substr(0, 40);
+  while (!head.empty() && Extent(head + u"...") > width) head.pop_back();
+  const RECT box{4, 4, 4 + width, 40};
+  EXPECT_EQ(Draw(longer, box, DT_SINGLELINE | DT_END_ELLIPSIS), Draw(head + u"...", box, DT_SINGLELINE));
+}
+
 TEST_F(ScreenText, EllipsisCutsToTheWidth) {
   const std::u16string text = u"Long media type name";
   const int width = Extent(text) / 2;

@@ -12,13 +12,18 @@
 
 namespace zt {
 
-ScopedRoot::ScopedRoot() {
+ScopedRoot::ScopedRoot() : ScopedRoot(std::string()) {}
+
+ScopedRoot::ScopedRoot(const std::string& parent) {
   const char* prev = std::getenv("ZELTOR_ROOT");
   if (prev) {
     hadPrevious_ = true;
     previous_ = prev;
   }
-  std::string tmpl = (std::filesystem::temp_directory_path() / "zeltor-test-XXXXXX").string();
+  const std::string in = !parent.empty() && access(parent.c_str(), W_OK | X_OK) == 0
+                             ? parent
+                             : std::filesystem::temp_directory_path().string();
+  std::string tmpl = (std::filesystem::path(in) / "zeltor-test-XXXXXX").string();
   char* made = mkdtemp(tmpl.data());
   if (!made) std::abort();
   path_ = made;

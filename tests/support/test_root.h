@@ -15,6 +15,9 @@ namespace zt {
 class ScopedRoot {
  public:
   ScopedRoot();
+  // The root made inside `parent` (a memory-backed folder keeps tests that store much from waiting on
+  // the disk); the temporary folder when `parent` cannot take it.
+  explicit ScopedRoot(const std::string& parent);
   ~ScopedRoot();
   ScopedRoot(const ScopedRoot&) = delete;
   ScopedRoot& operator=(const ScopedRoot&) = delete;

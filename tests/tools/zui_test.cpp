@@ -410,6 +410,20 @@ TEST_F(Zui, ThePreviewPanesShowThePrinter) {
   }
 }
 
+// A printer view wider than the sheet is pictured whole: the pane's white reaches its right frame.
+TEST_F(Zui, AWidePrinterPreviewIsPicturedWhole) {
+  InstallBuildPrinter();
+  const fs::path png = fs::path(zt::ScratchDir("wide")) / "wide.png";
+  const auto run = Run({"preview", "--png", png.string(), "--view", "printer", "--size", "1000x260"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  plat::raster::Surface shown;
+  std::string error;
+  ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << error;
+  ASSERT_GE(shown.width(), 1000);
+  for (int x : {100, 640, 700, 900, 990})
+    EXPECT_EQ(shown.Get(x, 240) & 0xFFFFFFu, 0xFFFFFFu) << "x " << x;
+}
+
 // Every usage error names what was wrong and exits 2; what cannot be done says why and exits 1.
 TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
   const fs::path folder = InstallStandInPrinter();

@@ -11,7 +11,7 @@
 
 #include "bdc/device_records.h"
 #include "devoption.h"
-#include "lists/device_lists.h"
+#include "device_list_records.h"
 #include "mib/mib_records.h"
 #include "usb/usb_status.h"
 #include "utf8_text.h"

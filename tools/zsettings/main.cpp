@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "settings/text/settings_exports.h"
+#include "stores/settings_exports.h"
 #include "utf8_text.h"
 #include "win/codepage.h"
 #include "win/kernel.h"

@@ -229,8 +229,25 @@ int PreviewCommand(int argc, char** argv) {
       failure = "page " + std::to_string(shownPage) + " has no preview pane (control 1235, 1236 or 1104)";
       return;
     }
-    if (width && height) SetWindowPos(control, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
-                                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (width && height) {
+      SetWindowPos(control, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      // A pane larger than its page would be cut at the page's and the sheet's edge: they grow with it.
+      for (HWND child = control, parent = GetParent(control); parent; child = parent, parent = GetParent(parent)) {
+        RECT inner{}, outer{}, client{};
+        GetWindowRect(child, &inner);
+        GetWindowRect(parent, &outer);
+        GetClientRect(parent, &client);
+        POINT corner{inner.right, inner.bottom};
+        ScreenToClient(parent, &corner);
+        const LONG grow = corner.x > client.right ? corner.x - client.right : 0;
+        const LONG deeper = corner.y > client.bottom ? corner.y - client.bottom : 0;
+        if (grow || deeper)
+          SetWindowPos(parent, nullptr, 0, 0, static_cast<int>(outer.right - outer.left + grow),
+                       static_cast<int>(outer.bottom - outer.top + deeper), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!(GetWindowLongW(parent, GWL_STYLE) & WS_CHILD)) break;
+      }
+    }
     if (view == "printer") {
       HWND toggle = automation::FindControl(shown, kViewSwitchId);
       if (!toggle || !automation::Click(toggle)) {

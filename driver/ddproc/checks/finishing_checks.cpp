@@ -12,6 +12,10 @@
 #include "model_data.h"
 #include "page_context.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
+#include "ids/media_type_ids.h"
+#include "ids/per_page_compact_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 namespace {
 
@@ -392,10 +396,10 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopEntryPaper(LONG weight, LONG source, LONG 
                                                  LONG perfectBinding, LONG weightUnit) {
     const LONG e = static_cast<WORD>(weight), f = static_cast<SHORT>(source);
     const LONG unit = static_cast<BYTE>(weightUnit);
-    if (!OneOf(control, {1610, 3014, 3017, 3020, 3023}) || e == 0) return 0;
-    const bool trayControl = control != 3017;
+    if (!OneOf(control, {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 3014, 3017, 3020, 3023}) || e == 0) return 0;
+    const bool trayControl = control != IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST;
     bool stopped = trayControl && IsInserterTray(f);
-    if (!stopped && static_cast<BYTE>(perfectBinding) && (control == 3014 || control == 1610)) {
+    if (!stopped && static_cast<BYTE>(perfectBinding) && (control == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST)) {
         if (OneOf(e, {259, 260, 261})) return 0;
         const LONG m = kind == 1 ? WeightUnitMessage(477, unit) : kind == 3 ? 643 : kind == 4 ? 640 : 0;
         if (message && m > 0) *message = m;
@@ -410,12 +414,12 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopEntryPaper(LONG weight, LONG source, LONG 
     }
     LONG m = 0;
     if (kind == 1) {
-        if (control == 1610 && IsInserterTray(f)) m = 699;
-        else if (control == 3017) m = WeightUnitMessage(698, unit);
+        if (control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && IsInserterTray(f)) m = 699;
+        else if (control == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST) m = WeightUnitMessage(698, unit);
         else m = 664;
     } else if (kind == 2) {
         m = 640;
-    } else if (kind == 3 && control == 1610) {
+    } else if (kind == 3 && control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         m = 643;
     }
     if (message && m > 0) *message = m;
@@ -435,11 +439,11 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopPBCoverTray(const void* page, const void* 
     const LONG n = static_cast<BYTE>(tray);
     const WORD id = static_cast<WORD>(control);
     TrayConditions c;
-    if (id == 1086 || id == 1094) {
+    if (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST) {
         if (n < 1 || n > 20) return 0;
         c = ConditionsOf(o, perPageList, n);
         if (!c.Any()) return 0;
-    } else if (id == 2311) {
+    } else if (id == IDC_PERFECT_BINDING_PB_COVER_MODE_LIST) {
         c.m = c.h = c.u = c.s = true;
     } else {
         return 0;
@@ -457,7 +461,7 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopPBCoverTray(const void* page, const void* 
         any.u |= ct.u;
         any.s |= ct.s;
     }
-    if (id == 2311) {
+    if (id == IDC_PERFECT_BINDING_PB_COVER_MODE_LIST) {
         if (kind == 6 || kind == 1) {
             if (usable != 31) return 0;
         } else if (!((n < 1 || n > 20) && o->nCoverMode != 1)) {

@@ -10,6 +10,7 @@
 #include "page_context.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/color_setting_ids.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void DrawDestinationItem(HWND dialog, const DRAWITEMSTRUCT* item, const OptionIt
 void StoreSimulationProfile(HWND dialog) {
   const void* page = PageOf(dialog);
   OEMDEV* o = page ? GetDocSettings(page) : nullptr;
-  HWND combo = dialog ? GetDlgItem(dialog, 1524) : nullptr;
+  HWND combo = dialog ? GetDlgItem(dialog, IDC_COLOR_SETTING_SIMULATION_PROF_LIST) : nullptr;
   if (!o) return;
   LONG v = 0;
   if (combo) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "dd_module.h"
+#include "list_columns.h"
 #include "device_lists_ui.h"
 #include "doc_defaults.h"
 #include "devoption.h"
@@ -21,6 +22,7 @@
 #include "win/kernel.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/media_type_ids.h"
 
 namespace {
 
@@ -241,6 +243,48 @@ void FillMediaList(HWND dialog) {
   for (int c : g_media.columnOf)
     if (c >= 0) ++columns;
   g_media.columnCount = columns;
+}
+
+// The columns as wide as their texts; a list that cannot show them all grows, and the dialog with it,
+// so that the last column stays in sight.
+void FitListToTexts(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kList);
+  if (!list) return;
+  const int orient = g_media.columnOf[kColOrient];
+  const int total = FitListColumnsToTexts(list, orient >= 0 ? 1u << orient : 0u);
+  RECT client{};
+  GetClientRect(list, &client);
+  const int grow = total - (client.right - client.left);
+  if (grow <= 0) {
+    // Room to spare goes to the last column.
+    const int last = g_media.columnCount - 1;
+    if (last >= 0)
+      SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(last),
+                   SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(last), 0) - grow);
+    return;
+  }
+  auto widen = [grow](HWND w) {
+    RECT r{};
+    if (!w || !GetWindowRect(w, &r)) return;
+    SetWindowPos(w, nullptr, 0, 0, r.right - r.left + grow, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  // What spans the dialog (the group, the list, the rule above the buttons) grows; the buttons at its
+  // right edge move along.
+  RECT inside{};
+  GetClientRect(dialog, &inside);
+  for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!GetWindowRect(w, &r)) continue;
+    POINT corner[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ScreenToClient(dialog, &corner[0]);
+    ScreenToClient(dialog, &corner[1]);
+    const bool spans = corner[0].x < inside.right / 4 && corner[1].x > inside.right * 3 / 4;
+    const int id = GetDlgCtrlID(w);
+    if (spans) widen(w);
+    else if (id == IDOK || id == IDCANCEL || id == 9)
+      SetWindowPos(w, nullptr, corner[0].x + grow, corner[0].y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  widen(dialog);
 }
 
 void SelectListRow(HWND dialog, int item, bool ensureVisible) {
@@ -497,17 +541,17 @@ void LockNoPermission(HWND dialog) {
 void LockFeatures(HWND dialog) {
   const MediaVariant& v = *g_media.variant;
   if (v.weight && !FeatureWeight())
-    for (int id : {1084, 1086}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_WEIGHT, IDC_MEDIA_TYPE_WEIGHT_LIST}) ShowAndEnable(dialog, id, false);
   if (v.colorHole && !FeatureColor())
-    for (int id : {1089, 1091}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_COLOR, IDC_MEDIA_TYPE_COLOR_LIST}) ShowAndEnable(dialog, id, false);
   if (v.colorHole && !FeatureHole())
-    for (int id : {1097, 1094}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_HOLE, IDC_MEDIA_TYPE_HOLE_LIST}) ShowAndEnable(dialog, id, false);
   if (v.unit && !FeatureUnit())
-    for (int id : {3255, 3256, 3257, 3258}) ShowAndEnable(dialog, id, false);
+    for (int id : {IDC_MEDIA_TYPE_PICTURE_3255, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST, IDC_MEDIA_TYPE_LABEL_3258}) ShowAndEnable(dialog, id, false);
   const DEVOPTION* d = RowsOf(dialog);
   if ((v.number == 1 || v.number == 4) && d && d->nAutoAcquisition && DeviceAcquired(PageOf(dialog))) {
-    Disable(dialog, {1859, 1860, 1861, 1862, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094});
-    if (v.number == 4) Disable(dialog, {3305, 3256, 3257});
+    Disable(dialog, {IDC_MEDIA_TYPE_SIZE, IDC_MEDIA_TYPE_SIZE_LIST, IDC_MEDIA_TYPE_ORIENTATION, IDC_MEDIA_TYPE_ORIENTATION_LIST, IDC_MEDIA_TYPE_PAPER, IDC_MEDIA_TYPE_PAPER_LIST, IDC_MEDIA_TYPE_WEIGHT, IDC_MEDIA_TYPE_WEIGHT_LIST, IDC_MEDIA_TYPE_COLOR, IDC_MEDIA_TYPE_COLOR_LIST, IDC_MEDIA_TYPE_HOLE, IDC_MEDIA_TYPE_HOLE_LIST});
+    if (v.number == 4) Disable(dialog, {IDC_MEDIA_TYPE_MEDIA_WEIGHT, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV, IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST});
   }
   LockNoPermission(dialog);
 }
@@ -615,7 +659,7 @@ void RestoreRows(HWND dialog) {
 }
 
 void FitWeightLabel(HWND dialog) {
-  HWND label = GetDlgItem(dialog, 1084);
+  HWND label = GetDlgItem(dialog, IDC_MEDIA_TYPE_WEIGHT);
   if (!label) return;
   WCHAR text[128] = {};
   GetWindowTextW(label, text, 128);
@@ -666,6 +710,7 @@ void Init(HWND dialog, const MediaVariant& v, LPARAM lParam) {
   if (v.tips) EnumChildWindows(dialog, ExtendedUi, 0);
   SetUpColumns(dialog);
   FillMediaList(dialog);
+  FitListToTexts(dialog);
   SelectListRow(dialog, 0, false);
   FillCombos(dialog);
   SelectAll(dialog);
@@ -696,9 +741,9 @@ void Change(HWND dialog, WORD id) {
   if (HWND weight = GetDlgItem(dialog, kWeight)) InvalidateRect(weight, nullptr, TRUE);
 }
 
-const DWORD kHelp[][2] = {{1845, 7310}, {1844, 7320}, {1859, 7330}, {1860, 7330}, {1861, 7340}, {1862, 7340},
-                          {1005, 7350}, {1003, 7350}, {1084, 7360}, {1086, 7360}, {1089, 7370}, {1091, 7370},
-                          {1097, 7380}, {1094, 7380}, {3256, 7390}, {3257, 7390}, {3258, 7390}};
+const DWORD kHelp[][2] = {{IDC_MEDIA_TYPE_INFO, 7310}, {IDC_MEDIA_TYPE_CONTROL_1844, 7320}, {IDC_MEDIA_TYPE_SIZE, 7330}, {IDC_MEDIA_TYPE_SIZE_LIST, 7330}, {IDC_MEDIA_TYPE_ORIENTATION, 7340}, {IDC_MEDIA_TYPE_ORIENTATION_LIST, 7340},
+                          {IDC_MEDIA_TYPE_PAPER, 7350}, {IDC_MEDIA_TYPE_PAPER_LIST, 7350}, {IDC_MEDIA_TYPE_WEIGHT, 7360}, {IDC_MEDIA_TYPE_WEIGHT_LIST, 7360}, {IDC_MEDIA_TYPE_COLOR, 7370}, {IDC_MEDIA_TYPE_COLOR_LIST, 7370},
+                          {IDC_MEDIA_TYPE_HOLE, 7380}, {IDC_MEDIA_TYPE_HOLE_LIST, 7380}, {IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV, 7390}, {IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST, 7390}, {IDC_MEDIA_TYPE_LABEL_3258, 7390}};
 
 const DWORD* HelpTable(HWND dialog) {
   static DWORD table[2 * 18];

@@ -1,6 +1,6 @@
 // The device paper and colour lists: entry paper names, paper profiles, custom papers, full-bleed
 // postcards and the colour configuration, each through a query of its own.
-#include "device_lists.h"
+#include "device_list_records.h"
 
 #include <cstring>
 

@@ -7,6 +7,7 @@
 #include "settings_records.h"
 #include "sheet_session.h"
 #include "win/user.h"
+#include "ids/color_adjust_ids.h"
 
 namespace {
 
@@ -59,6 +60,6 @@ OEMDEV* GetDefaultDocSettings(const void* page) {
 }
 
 void FocusDefaultButton(HWND dialog) {
-  HWND button = dialog ? GetDlgItem(dialog, 1032) : nullptr;
+  HWND button = dialog ? GetDlgItem(dialog, IDC_COLOR_ADJUST_DEFAULT) : nullptr;
   if (button && GetFocus() != button) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), 1);
 }

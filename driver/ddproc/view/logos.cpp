@@ -4,6 +4,8 @@
 #include "win/gdi.h"
 #include "win/modules.h"
 #include "win/user.h"
+#include "ids/mytab_ids.h"
+#include "ids/page_variants_ids.h"
 
 namespace {
 
@@ -42,12 +44,12 @@ DRVEXPORT BOOL WINAPI DrawLogoImage(HDC dc, HWND dialog, const RECT*, WORD kind)
   BOOL result = 0;
   if (image && mask && dc && dialog) {
     if (kind == 6)
-      if (HWND box = GetDlgItem(dialog, 1301)) {
-        const RECT r = ClientRectOf(dialog, 1301);
+      if (HWND box = GetDlgItem(dialog, IDC_PAGE_VARIANTS_FONT_SETTING)) {
+        const RECT r = ClientRectOf(dialog, IDC_PAGE_VARIANTS_FONT_SETTING);
         const RECT below = ClientRectOf(dialog, 1007);
         MoveWindow(box, r.left, below.top - (r.bottom - r.top), r.right - r.left, r.bottom - r.top, FALSE);
       }
-    const RECT anchor = ClientRectOf(dialog, 1074);
+    const RECT anchor = ClientRectOf(dialog, IDC_MYTAB_PICTURE_1074);
     const SIZE size = BitmapSize(image);
     const int x = anchor.right - size.cx, y = anchor.top - 8 - size.cy;
     Blit(dc, x, y, size, mask, SRCPAINT);

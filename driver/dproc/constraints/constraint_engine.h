@@ -4,6 +4,7 @@
 // Tables are built once at process attach and freed at detach; a pass runs on the dialog's thread,
 // keeps its state in module globals and is not reentrant.
 #pragma once
+#include "startup/standins.h"
 #include "win/types.h"
 
 struct ModelData;
@@ -126,7 +127,6 @@ extern LONG ConstraintFeatureCount;
 // ConstraintFeatureTable and frees it with FreeConstraintFeatureTable.
 ConstraintFeature* BuildConstraintFeatureTable();
 void FreeConstraintFeatureTable(ConstraintFeature* table);
-BOOL SelectBindingEdgeFeature(const OEMDEV* settings);
 BOOL RenameBindingEdgeFeature(LPCSTR name);
 BOOL IsFeatureUnsupported(const UIFeatureRow* row);
 LONG IsPaperOptionFeatureAvailable(const UIFeatureRow* row);

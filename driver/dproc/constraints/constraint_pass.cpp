@@ -17,6 +17,19 @@
 #include "ui_sink.h"
 #include "framework/framework.h"
 #include "win/kernel.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/device_configure_ids.h"
+#include "ids/device_settings_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/layout_popups3_ids.h"
+#include "ids/media_type_ids.h"
+#include "ids/older_pages_ids.h"
+#include "ids/overlay_info_ids.h"
+#include "ids/page_variants_ids.h"
+#include "ids/per_page_compact_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 ConstraintPass g_pass;
 
@@ -247,7 +260,7 @@ BOOL IsConstraintPaperControl(HWND, LONG controlId) {
     const ModelData* m = ProcModel();
     if (m && m->BindingEdge) return FALSE;
     switch (controlId) {
-    case 1000: case 1020: case 1023: case 1025: case 1031: case 1040: case 1046: case 1296: case 1779: return TRUE;
+    case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_PORTRAIT: case IDC_BASICS_LANDSCAPE: case IDC_LAYOUT_NUP_LIST: case IDC_LAYOUT_COMBINATION_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: case IDC_LAYOUT_BINDING_EDGE_LIST: case IDC_LAYOUT_COMBINATION: case IDC_LAYOUT_NUP: return TRUE;
     default: return FALSE;
     }
 }
@@ -482,9 +495,9 @@ struct PassBuffers {
 
 // The controls whose change the paper and finishing rules look at, besides the paper controls.
 bool IsPaperFinishingControl(LONG id) {
-    static constexpr LONG kControls[] = {1000, 1006, 1040, 1060, 1061, 1078, 1081, 1086, 1092, 1094, 1138, 1149, 1159,
-                                         1164, 1208, 1222, 1227, 1228, 1230, 1311, 1316, 1610, 1779, 1833, 2189, 2190,
-                                         2266, 2304, 2311, 2313, 2500, 2583, 2585, 3168, 3339, 3353};
+    static constexpr LONG kControls[] = {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_IN_TRAY_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, 1060, 1061, IDC_DEVICE_CONFIGURE_DEVICE_OPTION_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST, IDC_MEDIA_TYPE_HOLE_LIST, IDC_BASICS_OUTPUT_METHOD_LIST, 1149, IDC_COVER_PER_PAGE_SETTING,
+                                         IDC_PAGE_VARIANTS_COPY_PROTECT, IDC_PAGE_VARIANTS_WATERMARK, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_LAYOUT_ADHESIVE_BIND, IDC_COVER_F_COVER_TRAY_LIST, IDC_COVER_B_COVER_TRAY_LIST, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_LAYOUT_NUP, IDC_PAGE_VARIANTS_SELECT_COLOR_LIST, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG,
+                                         IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_FINISH_PERFECT_BINDING, IDC_OLDER_PAGES_COVER_MODE_LIST, IDC_OLDER_PAGES_COVER_TRAY_LIST, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_OVERLAY_INFO_OVL_OTHER_PAGES, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_FEED_DIRECTION_LIST};
     for (LONG c : kControls)
         if (c == id) return true;
     return false;
@@ -558,7 +571,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     }
     // A per-page change on the document sheet's per-page list waits for the user's answer.
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    if (g_pass.documentSheet && controlId == 1539 && GetDlgItem(page, 1539) && w && w->bPerPageEntries &&
+    if (g_pass.documentSheet && controlId == 1539 && GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539) && w && w->bPerPageEntries &&
         w->bPerPageEntryForced && w->bPerPageChangePending) {
         if (!ConfirmPerPageChange()) return CONSTRAINT_PERPAGE_DECLINED;
         ForGroupRows(3, [&](LONG r) {
@@ -595,7 +608,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
                 // A forced per-page column goes into the entry being edited and back into its list.
                 BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
                 if (g_pass.forced[r] && t[target].nPendingValue != -1 && edited && controlId == 1610 &&
-                    GetDlgItem(page, 1539)) {
+                    GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539)) {
                     LONG kind = 0;
                     BOOL bound = FALSE;
                     if (void* field = BindPerPageColumn(page, target, edited, &kind, &bound); bound) {

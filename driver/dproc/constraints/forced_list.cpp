@@ -17,6 +17,9 @@
 #include "texts/ui_texts.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/per_page_compact_ids.h"
 
 namespace {
 
@@ -150,20 +153,20 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
                                                  1159, 1205, 1276, 1779, 1780, 2189, 2190, 2266, 2500, 2585, 2597, 1227});
         if (throughFeature && e->nFeature == 0) return;
         if (IsOneOf(id, {1025, 1040, 1047, 1050, 1081, 1272, 3104, 3397, 3445, 2157})) {
-            if (id == 2157 && (!m || m->CopyProtect != 256)) return;
+            if (id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && (!m || m->CopyProtect != 256)) return;
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SelectComboValue(page, id, e->nValue);
         } else if (IsOneOf(id, {1026, 1029, 1037, 1159, 1205, 1276, 1779, 1780, 2189, 2190, 2266, 2500, 2585, 2597})) {
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SetCheck(page, id, e->nValue);
-        } else if (id == 1227) {
+        } else if (id == IDC_BASICS_ZOOM_AUTO) {
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
-            SetCheck(page, 1227, e->nValue);
-            SetCheck(page, 1228, 0);
+            SetCheck(page, IDC_BASICS_ZOOM_AUTO, e->nValue);
+            SetCheck(page, IDC_BASICS_ZOOM_MANUAL, 0);
         } else if (IsOneOf(id, {1046, 1053, 2311, 2313})) {
             if (e->pTarget) *static_cast<BYTE*>(e->pTarget) = static_cast<BYTE>(e->nValue);
             SelectComboValue(page, id, e->nValue);
-        } else if (IsOneOf(id, {3014, 3017, 3020, 3023})) {
+        } else if (IsOneOf(id, {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, 3017, 3020, 3023})) {
             if (e->pTarget) std::memset(e->pTarget, 0, sizeof(OemTrayEntryName));
             if (HWND combo = page ? GetDlgItem(page, id) : nullptr) {
                 // The entry-paper items carry their id in their first 16 bits.
@@ -175,7 +178,7 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
                     if (itemId == e->nValue) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 }
             }
-        } else if (id == 3339) {
+        } else if (id == IDC_BASICS_PAPER_PROFILE_LIST) {
             if (e->pTarget) {
                 auto* profile = static_cast<OemPaperProfile*>(e->pTarget);
                 std::memset(profile, 0, sizeof *profile);
@@ -192,7 +195,7 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
                     if (number == e->nValue) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
                 }
             }
-        } else if (id == 1610) {
+        } else if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
             if (g_pass.perPageAttribute != 2 || !e->pTarget) continue;
             auto* entry = static_cast<BYTE*>(e->pTarget);
             const SHORT v = static_cast<SHORT>(e->nValue);
@@ -216,7 +219,7 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
                     }
                 }
             }
-        } else if (id == 1539) {
+        } else if (id == IDC_PER_PAGE_COMPACT_CONTROL_1539) {
             auto* l = static_cast<PerPageList*>(e->pTarget);
             const BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
             if (!l || !l->pEntries || !edited) continue;

@@ -15,6 +15,15 @@
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/color_adjust_ids.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/per_page_compact_ids.h"
+#include "ids/perfect_binding_ids.h"
+#include "ids/stamp_ids.h"
 
 namespace {
 
@@ -177,17 +186,17 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
     const LONG id = g_pass.controlId;
     enum { None, Staple, Punch, Overlay, Image, TextGraph } kind = None;
     LONG key = 0;
-    if (id == 1047) kind = Staple, key = o->nStapleMode;
-    else if (id == 1050) kind = Punch, key = o->nPunchNum;
-    else if (id == 1610) {
+    if (id == IDC_FINISH_STAPLE_LIST) kind = Staple, key = o->nStapleMode;
+    else if (id == IDC_FINISH_HOLE_PUNCH_LIST) kind = Punch, key = o->nPunchNum;
+    else if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         SHORT staple = 0;
         if (w && w->PerPage.pEditedEntry) std::memcpy(&staple, w->PerPage.pEditedEntry + PP_STAPLE, 2);
         LONG cls = 0;
         if (g_pass.perPageAttribute == 3 && GetPaperCodeClass(staple, &cls)) kind = Staple, key = cls;
-    } else if (id == 3104) kind = Overlay, key = o->nOverlay_Switch_op;
-    else if (id == 3397) kind = Image, key = o->nColAdj_ScrImage;
-    else if (id == 3445) kind = TextGraph, key = o->nColAdj_ScrTextGraph;
+    } else if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104) kind = Overlay, key = o->nOverlay_Switch_op;
+    else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST) kind = Image, key = o->nColAdj_ScrImage;
+    else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST) kind = TextGraph, key = o->nColAdj_ScrTextGraph;
     if (kind == None) return 0;
     if (kind == Image || kind == TextGraph) {
         if (text[0] || !ScreenUnavailable(key, kind == TextGraph)) return 0;
@@ -231,16 +240,16 @@ LONG CheckHandRules(WCHAR* text) {
     // 1. Finishing messages.
     if (w.Collecting()) {
         bool skip = false;
-        if (!((id == 1047 || id == 1050) && !fourWay)) {
+        if (!((id == IDC_FINISH_STAPLE_LIST || id == IDC_FINISH_HOLE_PUNCH_LIST) && !fourWay)) {
             const bool writable = d && d->dwOverlaySharedKind == SHARED_FOLDER_WRITABLE;
             const bool shared = d && d->nOverlayShared;
-            skip = writable && !(id == 1610 || id == 3397 || id == 3445 || (id == 3104 && !shared));
+            skip = writable && !(id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST || (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && !shared));
         }
         if (!skip && AppendFinishingChangeMessage(text)) w.Mark();
     }
     // 2. Booklet printing.
-    const bool bookletDuplex = id == 1286 && (o->nDuplex == 3 || o->nDuplex == 4) && m->BookletPrint;
-    const bool booklet = (id == 1025 && o->bNup && (o->nNup == 7 || o->nNup == 8 || o->nNup == 9)) || bookletDuplex;
+    const bool bookletDuplex = id == IDC_LAYOUT_DOUBLE_SIDES_LIST && (o->nDuplex == 3 || o->nDuplex == 4) && m->BookletPrint;
+    const bool booklet = (id == IDC_LAYOUT_NUP_LIST && o->bNup && (o->nNup == 7 || o->nNup == 8 || o->nNup == 9)) || bookletDuplex;
     auto lockAll = [&] {
         if (m->BookletPrint) Lock(g_booklet);
         LockPosters();
@@ -259,37 +268,37 @@ LONG CheckHandRules(WCHAR* text) {
     }
     // 3. Posters.
     if (!o->bScaleAuto && m->Poster) {
-        if (id == 1025 && o->bNup && (o->nNup == 7 || o->nNup == 8 || o->nNup == 9)) w.Add(72);
+        if (id == IDC_LAYOUT_NUP_LIST && o->bNup && (o->nNup == 7 || o->nNup == 8 || o->nNup == 9)) w.Add(72);
         LockPosters();
     }
     // 4. The per-page cell.
-    if (id == 1610 && w.Collecting()) PerPageCell(w);
+    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && w.Collecting()) PerPageCell(w);
     // 5. Host overlays on a connection.
     if (m->Overlay_DlgType == 2 && f.coreSheet) {
         const BYTE op = o->nOverlay_Switch_op;
         if (!f.newOS && f.connection && EmfOn(m, d)) {
             LockItem(u"Overlay_Switch", u"Ovl_Host_Create");
-            if (id == 3104 && (op == 1 || op == 4)) w.Add(141);
+            if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && (op == 1 || op == 4)) w.Add(141);
         }
         if (f.connection && EmfOn(m, d)) {
             LockItem(u"Overlay_Switch", u"Ovl_Host_Print");
-            if (id == 3104 && op == 2) w.Add(141);
+            if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && op == 2) w.Add(141);
         }
         if (f.newOS && f.connection) {
             if (o->bWmk) {
                 LockItem(u"Overlay_Switch", u"Ovl_Host_Print");
-                if (id == 3104 && op == 2) w.Add(142);
+                if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && op == 2) w.Add(142);
             }
             if (PerPageEntriesActive(o)) {
                 LockItem(u"Overlay_Switch", u"Ovl_Host_Print");
-                if (id == 3104 && op == 2) w.Add(143);
+                if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && op == 2) w.Add(143);
             }
         }
     }
     // 6. Password copies cannot spool through EMF on a connection.
     if (f.coreSheet && !f.newOS && f.connection && EmfOn(m, d) && m->CopyProtect == 2) {
         if (o->bCopyProtect) LockItem(u"CopyProtect_op", u"CP_PasswordCopy");
-        if (id == 3175 && o->nCSE_CopyProtectOp == 2) w.Add(141);
+        if (id == IDC_STAMP_COPY_PROTECT_LIST && o->nCSE_CopyProtectOp == 2) w.Add(141);
     }
     // 7. Printer screens the device does not offer.
     if (m->Dlg_ColorAdjust == 3) {
@@ -308,19 +317,19 @@ LONG CheckHandRules(WCHAR* text) {
         OemTrayEntryName t;
         LONG message = 0;
         switch (id) {
-        case 3014:
+        case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
             if (TrayEntryStops(s.InTaryEntryName, o->nDefaultSource, 3014, &message, &t)) w.Add(message ? message : 697);
             break;
-        case 3020:
-        case 3023: {
-            const bool front = id == 3020;
+        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST:
+        case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: {
+            const bool front = id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST;
             if (TrayEntryStops(front ? s.FCTaryEntryName : s.BCTaryEntryName, front ? o->nFrontCoverTray : o->nBackCoverTray,
                                id, &message, &t))
                 w.Add(message ? message : 697);
             if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
             break;
         }
-        case 3017:
+        case IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST:
             if (TrayEntryStops(s.PBTaryEntryName, o->nCoverTray, 3017, &message, &t)) w.Add(message ? message : 698);
             if (t.nEntryNameIndex && t.nValueMediaPunch) w.Add(737);
             if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
@@ -329,7 +338,7 @@ LONG CheckHandRules(WCHAR* text) {
         }
     }
     // 9. The perfect-binding cover tray.
-    if (m->PerfectBinding && w.Collecting() && (id == 2313 || id == 2311)) {
+    if (m->PerfectBinding && w.Collecting() && (id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST || id == IDC_PERFECT_BINDING_PB_COVER_MODE_LIST)) {
         auto check = reinterpret_cast<PFN_CheckStopPBCoverTray>(DDProcEntryPoint(DD_CheckStopPBCoverTray));
         auto maximum = reinterpret_cast<PFN_GetMaxCheckValue>(DDProcEntryPoint(DD_lGetMaxCheckValue));
         const LONG max = maximum ? maximum(ProcDeviceOptionTable(), d) : 0;
@@ -338,19 +347,19 @@ LONG CheckHandRules(WCHAR* text) {
             const LONG* list = nullptr;
             if (area && area->PerPage.nCurrentList >= 0 && area->PerPage.nCurrentList < PER_PAGE_LISTS)
                 list = reinterpret_cast<const LONG*>(area->PerPage.pLists[area->PerPage.nCurrentList]);
-            check(o, list, o->nCoverTray, 1, id == 2313 ? 1086 : 2311, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5],
+            check(o, list, o->nCoverTray, 1, id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST ? 1086 : 2311, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5],
                   &out[6], &out[7], max, &value);
-            for (LONG i = id == 2313 ? 0 : 4, end = i + 4; i < end; ++i)
+            for (LONG i = id == IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST ? 0 : 4, end = i + 4; i < end; ++i)
                 if (out[i]) w.Add(out[i]);
         }
     }
     // 10. A paper profile that does not fit the output paper.
-    if (id == 3339 && w.Collecting() && IsPaperProfileMismatch(o, &o->InTrayPPFValue)) w.Add(150);
+    if (id == IDC_BASICS_PAPER_PROFILE_LIST && w.Collecting() && IsPaperProfileMismatch(o, &o->InTrayPPFValue)) w.Add(150);
     // 11. Staple and punch modes by feed direction.
-    if (m->FeedDirection && w.Collecting() && (id == 1047 || id == 1050 || id == 1053)) {
+    if (m->FeedDirection && w.Collecting() && (id == IDC_FINISH_STAPLE_LIST || id == IDC_FINISH_HOLE_PUNCH_LIST || id == IDC_FINISH_FOLDING_LIST)) {
         LONG staple = 0, punch = 0, folding = 0;
         if (LookupStapleRule(o, &staple, &punch, &folding)) {
-            if (id == 1053) {
+            if (id == IDC_FINISH_FOLDING_LIST) {
                 if (folding) w.Add(folding);
             } else {
                 if (staple) w.Add(staple);
@@ -359,19 +368,19 @@ LONG CheckHandRules(WCHAR* text) {
         }
     }
     // 12. Two-page overlays.
-    if (m->SoftOverlay_DlgType == 2 && o->bEnable2p && id == 1272 && o->nOverlay != 2) w.Add(145);
+    if (m->SoftOverlay_DlgType == 2 && o->bEnable2p && id == IDC_STAMP_OVL_PAGES_LIST && o->nOverlay != 2) w.Add(145);
     // 13. Large custom papers.
     if (m->UseLargeCustomPaper) {
         const BOOL large = IsCustomSizeClass3(o) ? TRUE : FALSE;
         SetFeatureLockFlag(u"OutPaperSize", u"UsePaperSize", large);
         SetFeatureLockFlag(u"OutPaperSize", u"PaperSizeTwice", large);
-        if (large && id == 1040 && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
+        if (large && id == IDC_BASICS_OUT_PAPER_SIZE_LIST && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
             w.Line(2);
             w.Line(146);
         }
     }
     // 14. Colour copy protect in grey printing.
-    if (m->CopyProtect == 256 && id == 2157 && o->nColorMode == 1 && o->nCPE_CP_Color != 1) {
+    if (m->CopyProtect == 256 && id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && o->nColorMode == 1 && o->nCPE_CP_Color != 1) {
         w.Line(1);
         w.Line(147);
     }

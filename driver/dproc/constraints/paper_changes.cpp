@@ -16,6 +16,17 @@
 #include "startup/startup.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/device_settings_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/media_type_ids.h"
+#include "ids/older_pages_ids.h"
+#include "ids/overlay_info_ids.h"
+#include "ids/page_edit_popups_ids.h"
+#include "ids/page_variants_ids.h"
+#include "ids/per_page_compact_ids.h"
 
 namespace {
 
@@ -113,19 +124,19 @@ bool EntryPaperRowOf(LONG controlId, EntryPaperRow* row) {
     OemTrayEntryNameSet& s = o->TrayEntryNameSetInfo;
     const LONG attribute = g_pass.perPageAttribute;
     switch (controlId) {
-    case 1610:
+    case IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST:
         if (attribute == 2) *row = {1610, nullptr, 0, o->bPerfectBinding, true, false, false};
         else if (attribute == 10 && o->bPerfectBinding == 1) *row = {1610, nullptr, 0, 1, true, false, false};
         else return false;
         return true;
-    case 1138: *row = {3014, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, true, true}; return true;
-    case 1006: *row = {3014, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, false, true}; return true;
-    case 1311: *row = {3020, s.FCTaryEntryName, o->nFrontCoverTray, o->bPerfectBinding, true, false, false}; return true;
-    case 1316: *row = {3023, s.BCTaryEntryName, o->nBackCoverTray, o->bPerfectBinding, true, false, false}; return true;
-    case 2313: *row = {3017, s.PBTaryEntryName, o->nCoverTray, o->bPerfectBinding, false, false, false}; return true;
-    case 2304:
+    case IDC_BASICS_OUTPUT_METHOD_LIST: *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, true, true}; return true;
+    case IDC_BASICS_IN_TRAY_LIST: *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, false, true}; return true;
+    case IDC_COVER_F_COVER_TRAY_LIST: *row = {3020, s.FCTaryEntryName, o->nFrontCoverTray, o->bPerfectBinding, true, false, false}; return true;
+    case IDC_COVER_B_COVER_TRAY_LIST: *row = {3023, s.BCTaryEntryName, o->nBackCoverTray, o->bPerfectBinding, true, false, false}; return true;
+    case IDC_OLDER_PAGES_COVER_TRAY_LIST: *row = {3017, s.PBTaryEntryName, o->nCoverTray, o->bPerfectBinding, false, false, false}; return true;
+    case IDC_FINISH_PERFECT_BINDING:
         if (o->bPerfectBinding != 1) return false;
-        *row = {3014, s.InTaryEntryName, o->nDefaultSource, 1, false, false, false};
+        *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, 1, false, false, false};
         return true;
     default: return false;
     }
@@ -234,8 +245,8 @@ bool BlankRatioCondition(LONG id, const OEMDEV* o, const ModelData* m) {
     if (!IsOneOf(id, {1208, 1610, 1159, 1222, 1092}) || !g_pass.facts.newOS || !m->ChkBlankRatio || !o->bChkBlankRatio)
         return false;
     bool b = o->bWmk != 0;
-    if (id == 1610) b = b || (o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper());
-    if (id != 1208 && id != 1610) b = b || ChosenPerPageListHasEntries(o, WorkAreaFields(g_pass.workArea));
+    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) b = b || (o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper());
+    if (id != IDC_PAGE_VARIANTS_WATERMARK && id != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) b = b || ChosenPerPageListHasEntries(o, WorkAreaFields(g_pass.workArea));
     return b;
 }
 
@@ -249,7 +260,7 @@ bool OverlayOffCondition(const OEMDEV* o, const ModelData* m) {
 }
 
 bool FullBleedZoomCondition(LONG id, const OEMDEV* o, const ModelData* m) {
-    return id == 2500 && m->FullBleedDepend && o->nFullBleed != 0 && (!o->bScaleAuto || o->nScale != 100);
+    return id == IDC_BASICS_FULL_BLEED && m->FullBleedDepend && o->nFullBleed != 0 && (!o->bScaleAuto || o->nScale != 100);
 }
 
 ConstraintSheet SheetOf() {
@@ -278,7 +289,7 @@ KeptPaper KeptPaperOf() {
 
 FoldCenter FoldCenterOf(LONG id, const OEMDEV* o, const ModelData* m) {
     FoldCenter f;
-    if (IsOneOf(id, {3339, 1020, 1023}) && m->FeedDirection)
+    if (IsOneOf(id, {IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_PORTRAIT, IDC_BASICS_LANDSCAPE}) && m->FeedDirection)
         f.applies = CheckFoldCenterStapleRule(o, &f.stapleFirst, &f.punchFirst, &f.foldingMessage, &f.centerMessage,
                                               &f.second, &f.stapleThird, &f.punchThird, &f.foldingMode) != FALSE;
     return f;
@@ -293,7 +304,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     const bool deviceEmf = d && d->nEMFSpool;
     LONG written = 0;
     // 1. Staple and punch modes against the binding edge.
-    if (id == 1046 || o->nBinding == 14) {
+    if (id == IDC_LAYOUT_BINDING_EDGE_LIST || o->nBinding == 14) {
         const KeptPaper kept = KeptPaperOf();
         const LONG fd = GetFeedDirection(m, o->nOrientation, o);
         const LONG staple = FindConstraintFeatureByControl(1047);
@@ -361,7 +372,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
         }
     }
     // 2. Copy protect with password copy cannot spool through EMF on a connection.
-    if (id == 2266 && facts.coreSheet && !facts.newOS && facts.connection && m->EMFSpool && m->CopyProtect == 2 &&
+    if (id == IDC_DEVICE_SETTINGS_EMF_SPOOL && facts.coreSheet && !facts.newOS && facts.connection && m->EMFSpool && m->CopyProtect == 2 &&
         deviceEmf && o->bCopyProtect && o->nCSE_CopyProtectOp == 2) {
         t.Lead();
         t.AddIfPresent(168);
@@ -371,13 +382,13 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     // 3. Spooling and overlays of a connection.
     bool skipToFour = false;
     if (facts.connection && facts.coreSheet) {
-        if (!facts.newOS && id == 2266 && deviceEmf) {
+        if (!facts.newOS && id == IDC_DEVICE_SETTINGS_EMF_SPOOL && deviceEmf) {
             t.Lead();
             static constexpr LONG kOverlays[] = {163, 164, 154}, kPlain[] = {152, 153, 0};
             for (LONG n : m->Overlay_DlgType == 2 ? kOverlays : kPlain)
                 if (n) t.AddIfPresent(n);
             written = 1;
-        } else if (facts.newOS && id == 2266) {
+        } else if (facts.newOS && id == IDC_DEVICE_SETTINGS_EMF_SPOOL) {
             if (!deviceEmf) {
                 skipToFour = true;
             } else {
@@ -398,14 +409,14 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     (void)skipToFour;
     // 4. Fixed secure print keeps the output method.
     if (d && d->nOutputMethodPreserve && facts.coreSheet) {
-        if (facts.connection && !facts.newOS && id == 2583 && deviceEmf && d->nFixSecurePrint && m->FixSecurePrint && t.Empty())
+        if (facts.connection && !facts.newOS && id == IDC_PAGE_EDIT_POPUPS_FIX_SECURE_PRINT && deviceEmf && d->nFixSecurePrint && m->FixSecurePrint && t.Empty())
             t.Lead(), t.AddIfPresent(149), ++*count, written = 1;
         if (facts.connection && !facts.newOS && m->FixSecurePrint == 2 &&
             IsDevOptionValue(d, ProcDeviceOptionTable(), "OpFixSecurePrint", "EnaOpFixSecurePrint") && deviceEmf && t.Empty())
             t.Lead(), t.AddIfPresent(149), ++*count, written = 1;
     }
     // 5. The blank-page check needs the printer's own spooling.
-    if (id == 2266 && m->EMFSpool && deviceEmf && m->ChkBlankRatio) t.Lead(), t.AddIfPresent(166), ++*count, written = 1;
+    if (id == IDC_DEVICE_SETTINGS_EMF_SPOOL && m->EMFSpool && deviceEmf && m->ChkBlankRatio) t.Lead(), t.AddIfPresent(166), ++*count, written = 1;
     // 6. ... and no watermark or tab paper.
     if (BlankRatioCondition(id, o, m)) t.Lead(), t.AddIfPresent(167), ++*count, written = 1;
     // 7. Entry papers.
@@ -423,16 +434,16 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 if (out[i]) return out[i];
             return 0;
         };
-        if (mode == 2 && (id == 1086 || id == 1094)) {
+        if (mode == 2 && (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST)) {
             if (CoverTrayCheck(2, id, out, &value)) {
                 t.Lead();
-                const LONG tray = out[id == 1086 ? 4 : 5], main = out[id == 1086 ? 0 : 1];
+                const LONG tray = out[id == IDC_MEDIA_TYPE_WEIGHT_LIST ? 4 : 5], main = out[id == IDC_MEDIA_TYPE_WEIGHT_LIST ? 0 : 1];
                 if (tray) t.AddIfPresent(tray), ++*count;
                 if (main) t.AddIfPresent(main);
                 ++*count;
                 written = 1;
             }
-        } else if (id == 2304) {
+        } else if (id == IDC_FINISH_PERFECT_BINDING) {
             if (CoverTrayCheck(2, 1086, out, &value)) {
                 t.Lead();
                 if (LONG n = firstOf({4, 5, 6, 7})) t.AddIfPresent(n), ++*count;
@@ -440,18 +451,18 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 ++*count;
                 written = 1;
             }
-        } else if (id == 2311) {
+        } else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) {
             if (CoverTrayCheck(2, 2311, out, &value) && out[0]) t.Lead(), t.AddIfPresent(out[0]), ++*count, written = 1;
         }
     }
     // 9. Poster layouts and the zoom or N-up.
-    if ((id == 1227 || id == 1228) && PosterCondition(o, m)) t.Lead(), t.AddIfPresent(73), ++*count, written = 1;
-    if (id == 1779 && PosterCondition(o, m)) t.Lead(), t.AddIfPresent(74), ++*count, written = 1;
+    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m)) t.Lead(), t.AddIfPresent(73), ++*count, written = 1;
+    if (id == IDC_LAYOUT_NUP && PosterCondition(o, m)) t.Lead(), t.AddIfPresent(74), ++*count, written = 1;
     // 10. Two-page overlays.
-    if (m->SoftOverlay_DlgType == 2 && id == 3168 && o->bEnable2p && o->nOverlay != 2)
+    if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2)
         t.Lead(), t.AddIfPresent(165), ++*count, written = 1;
     // 11. Large custom papers and the output size.
-    if (id == 1000 && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
+    if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
         t.Add(o->nOutPaperSize == 357 ? 170 : 171);
         t.Add(172);
         ++*count;
@@ -460,7 +471,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     // 12. Colour copy protect in grey printing.
     if (CopyProtectColourCondition(id, o, m)) t.FixedLead(), t.Add(173), ++*count, written = 1;
     // 13. Paper profiles.
-    if (id == 1040 && IsCustomPaperProfileUsed(o)) t.Lead(), t.AddIfPresent(175), ++*count, written = 1;
+    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o)) t.Lead(), t.AddIfPresent(175), ++*count, written = 1;
     // 14. Folding and centre staple against the feed direction.
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
@@ -473,10 +484,10 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     }
     // 15, 16. Full bleed.
     const ConstraintSheet sheet = SheetOf();
-    if (IsOneOf(id, {1000, 1040, 3339}) && IsFullBleedConflict(&sheet)) t.Lead(), t.AddIfPresent(178), ++*count, written = 1;
+    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) && IsFullBleedConflict(&sheet)) t.Lead(), t.AddIfPresent(178), ++*count, written = 1;
     if (FullBleedZoomCondition(id, o, m)) t.Lead(), t.AddIfPresent(177), ++*count, written = 1;
     // 17. Tab paper of the per-page entry.
-    if (id == 1610) {
+    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         const bool tab = CheckPerPageTabRule() != FALSE, conflict = IsPerPageTrayConflict() != FALSE;
         if (tab || conflict) {
             if (t.Lead()) written = 1;
@@ -538,7 +549,7 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
     EntryPaperRow row;
     if (m->EntryPaperName && EntryPaperRowOf(id, &row)) {
         LONG message = 0;
-        if (EntryPaperConflict(row, id == 1610 ? 2 : 5, &message)) {
+        if (EntryPaperConflict(row, id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST ? 2 : 5, &message)) {
             const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
             void* target = row.tray ? static_cast<void*>(row.tray) : (w ? w->PerPage.pEditedEntry : nullptr);
             if (target) list.Field(row.trayControl, target, 0, 0, 0);
@@ -548,23 +559,23 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         const LONG mode = w ? w->nMediaDialogMode : 0;
         LONG asked = 0;
-        if (mode == 2 && (id == 1086 || id == 1094)) asked = id;
-        else if (id == 2304) asked = 1086;
-        else if (id == 2311) asked = 2311;
+        if (mode == 2 && (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST)) asked = id;
+        else if (id == IDC_FINISH_PERFECT_BINDING) asked = 1086;
+        else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) asked = 2311;
         LONG out[8], value = 0;
         if (asked && CoverTrayCheck(5, asked, out, &value)) {
-            if (id != 2311 && value == 31) list.FieldOf(2311, &o->nCoverMode, 1);
+            if (id != IDC_OLDER_PAGES_COVER_MODE_LIST && value == 31) list.FieldOf(2311, &o->nCoverMode, 1);
             list.FieldOf(2313, &o->nCoverTray, value);
         }
     }
     if (BlankRatioCondition(id, o, m)) list.Feature(2597, 0);
-    if ((id == 1227 || id == 1228) && PosterCondition(o, m)) list.Feature(1779, 0);
-    if (id == 1779 && PosterCondition(o, m)) list.Feature(1025, 1);
-    if (m->SoftOverlay_DlgType == 2 && id == 3168 && o->bEnable2p && o->nOverlay != 2) list.Feature(1272, 2);
-    if (id == 1000 && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358))
+    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m)) list.Feature(1779, 0);
+    if (id == IDC_LAYOUT_NUP && PosterCondition(o, m)) list.Feature(1025, 1);
+    if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2) list.Feature(1272, 2);
+    if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358))
         if (const OEMDEV* defaults = ProcBuiltInOemDev()) list.Feature(1040, defaults->nPaperSize);
     if (CopyProtectColourCondition(id, o, m)) list.Feature(2157, 1);
-    if (id == 1040 && IsCustomPaperProfileUsed(o)) list.Field(3339, o->InTrayPPFValue.szPPFName, 0, 0, 0);
+    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o)) list.Field(3339, o->InTrayPPFValue.szPPFName, 0, 0, 0);
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
         if (fc.stapleThird) list.FieldOf(1047, &o->nStapleMode, fc.stapleThird);
@@ -577,9 +588,9 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
         if (fc.second) list.FieldOf(1046, &o->nBinding, 14);
     }
     const ConstraintSheet sheet = SheetOf();
-    if (IsOneOf(id, {1000, 1040, 3339}) && IsFullBleedConflict(&sheet)) list.FieldOf(2500, &o->nFullBleed, 0);
+    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) && IsFullBleedConflict(&sheet)) list.FieldOf(2500, &o->nFullBleed, 0);
     if (FullBleedZoomCondition(id, o, m)) list.FieldOf(1227, &o->bScaleAuto, 1);
-    if (id == 1610) {
+    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         LONG entries = 0;
         PerPageList* l = CurrentDialogList(&entries);
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);

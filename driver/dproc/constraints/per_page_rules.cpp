@@ -13,6 +13,7 @@
 #include "startup/startup.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ids/per_page_compact_ids.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ constexpr ColumnBinding kColumns[] = {
 
 ConstraintWorkArea* Work() { return WorkAreaFields(g_pass.workArea); }
 
-bool DialogOpen(HWND page) { return page && GetDlgItem(page, 1539); }
+bool DialogOpen(HWND page) { return page && GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539); }
 
 PerPageList* ListAt(const ConstraintWorkArea* w, bool dialog, LONG i) {
     if (!w || i < 0 || i >= PER_PAGE_LISTS) return nullptr;
@@ -484,7 +485,7 @@ void ShowPerPageChangedInfo() {
 }
 
 BOOL RefreshPerPageListRow(HWND page, LONG row) {
-    HWND list = page ? GetDlgItem(page, 1539) : nullptr;
+    HWND list = page ? GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539) : nullptr;
     PerPageList* current = CurrentList();
     if (!list || !current || row < 0 || row >= EntryCount(current)) return FALSE;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);

@@ -152,6 +152,7 @@ struct OemBinding {
 };
 constexpr OemBinding kOemBindings[] = {
 #include "oemdev_bindings.inc"
+#include "ids/paper_dialogs_ids.h"
 };
 
 // The offset of an OEMDEV field by its settings-text key; -1 when the table has no such field.
@@ -482,7 +483,7 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
                 if (p.flagOnly) item.bDeviceSetting = 1;
             }
         }
-        if (fields && p.paper && !item.bOutsideBound && controlId && page && GetDlgItem(page, 1547)) {
+        if (fields && p.paper && !item.bOutsideBound && controlId && page && GetDlgItem(page, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST)) {
             // The custom paper dialog's remembered entry; with none remembered, the first input custom paper.
             const bool width = SameTextNoCase(f, "Paper_Width");
             if (BYTE* entry = reinterpret_cast<BYTE*>(GetRememberedListData(page)))

@@ -13,18 +13,22 @@
 #include "oemdev.h"
 #include "proc_state.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/page_variants_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 ConstraintEditedTray ConstraintTrayEdit = {};
 
 // The comparison operators of relation columns (1005-1014); any other code compares false.
 bool CompareByOperator(LONG stored, LONG item, DWORD op) {
     switch (op) {
-    case 1005: return stored == item;
-    case 1006: return stored != item;
-    case 1009: return stored < item;
+    case IDC_BASICS_MEDIA_TYPE: return stored == item;
+    case IDC_BASICS_IN_TRAY_LIST: return stored != item;
+    case IDC_PAGE_VARIANTS_DNST_TONER_SAVE: return stored < item;
     case 1010: return stored > item;
-    case 1011: case 1012: return stored <= item;
-    case 1013: case 1014: return stored >= item;
+    case IDC_BASICS_COPIES_EDIT: case IDC_BASICS_COPIES_SPIN: return stored <= item;
+    case IDC_PAGE_VARIANTS_RESOLUTION_LIST: case IDC_BASICS_COLLATE: return stored >= item;
     default: return false;
     }
 }
@@ -64,7 +68,7 @@ bool EntryPaperFeatureOn() {
     return m && m->EntryPaperName;
 }
 
-bool IsTrayEntryControl(LONG id) { return id == 3014 || id == 3017 || id == 3020 || id == 3023; }
+bool IsTrayEntryControl(LONG id) { return id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST; }
 
 SHORT ReadShort(const BYTE* p) {
     SHORT v;

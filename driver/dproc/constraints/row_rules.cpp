@@ -12,6 +12,8 @@
 #include "oemdev.h"
 #include "proc_state.h"
 #include "win/user.h"
+#include "ids/layout_popups3_ids.h"
+#include "ids/media_type_ids.h"
 
 ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
     {100}, {101}, {102}, {103}, {104}, {105}, {106}, {107}, {108}, {109}, {110}, {130}, {137}, {156}, {157},
@@ -180,14 +182,14 @@ LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
         }
         return media ? status : EvaluateRelationRow(r, FALSE, held);
     }
-    case 1003: return edited(1003, ConstraintTrayEdit.nMediaType, "MediaType", !trayCounts && !entryPaper);
-    case 1086:
+    case IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST: return edited(1003, ConstraintTrayEdit.nMediaType, "MediaType", !trayCounts && !entryPaper);
+    case IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST:
         return edited(1086, ConstraintTrayEdit.nMediaWeight, "MediaWeight",
                       o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
-    case 1094:
+    case IDC_MEDIA_TYPE_HOLE_LIST:
         return edited(1094, ConstraintTrayEdit.nMediaPunch & 0xFF, "MediaPrePunched",
                       o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
-    case 1006: return ROW_NOT_CONCERNED;
+    case IDC_LAYOUT_POPUPS3_IN_TRAY_LIST: return ROW_NOT_CONCERNED;
     default: return EvaluateRelationRow(r, FALSE, held);
     }
 }

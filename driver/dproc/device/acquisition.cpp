@@ -6,13 +6,14 @@
 #include "device/wait_dialog.h"
 #include "builtin_settings.h"
 #include "device/devconfig.h"
+#include "device/qrvx_client.h"
 #include "dproc_exports.h"
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "texts/ui_texts.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
@@ -168,7 +169,8 @@ namespace {
 
 // The device's own answer to the query: over USB by the status job (its query stays open in the page
 // context), over the network by the device-communication library. An OPTION_REQUEST_ code.
-LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* model, bool usb, LPCSTR address) {
+LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* model, bool usb, LPCSTR address,
+                 WaitDialog* wait) {
   if (usb) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w) return OPTION_REQUEST_MISSING_ARGUMENT;
@@ -193,11 +195,22 @@ LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* mod
     result = OPTION_REQUEST_NO_ANSWER;
   } else {
     LONG supported = 0;
-    if (!query(kAcquireRequestMask, 0, address, &supported, static_cast<LONG>(q->nOptionCount), q->pOptions,
-               static_cast<LONG>(q->nTrayCount), q->pTrays, community, nullptr))
-      result = OPTION_REQUEST_NO_ANSWER;
-    else if (!supported)
-      result = OPTION_REQUEST_UNSUPPORTED;
+    auto ask = [&](DeviceQueryWaitInfo* record) {
+      return query(kAcquireRequestMask, 0, address, &supported, static_cast<LONG>(q->nOptionCount), q->pOptions,
+                   static_cast<LONG>(q->nTrayCount), q->pTrays, community, record);
+    };
+    // A model that resends first waits for the device under the dialog, asking again after a lost
+    // reply; the full query follows.
+    if (model->SNMP_MIBResendTime != 0) {
+      DeviceQueryWaitInfo record;
+      FillDeviceQueryWait(&record, wait);
+      if (!ask(&record)) result = OPTION_REQUEST_NO_ANSWER;
+    }
+    if (result == ADDRESS_OK) {
+      QRVX_AccessWarmUp();
+      if (!ask(nullptr)) result = OPTION_REQUEST_NO_ANSWER;
+      else if (!supported) result = OPTION_REQUEST_UNSUPPORTED;
+    }
   }
   WipeSecret(community, sizeof community);
   return result;
@@ -231,7 +244,7 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
       result = OPTION_REQUEST_NO_MEMORY;
     } else {
       StartWaitDialog(&wait, owner);
-      result = QueryDevice(session, q, model, usb != 0, address);
+      result = QueryDevice(session, q, model, usb != 0, address, &wait);
       StopWaitDialog(&wait);
     }
   }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
+#include "bidi_entry_points.h"
 #include "device/control_info.h"
 #include "device/devcom_area.h"
 #include "device/device_auth.h"
@@ -60,14 +62,9 @@ LONG QueryDevice(DWORD mask, LONG usb, LPCSTR address, LPCWSTR printerName, DEVO
                  DWORD* traysChanged, HANDLE printer, WaitDialog* wait) {
     CHAR community[64] = {};
     GetSnmpCommunity(printer, community, sizeof community);
-    const ModelData* m = ProcModel();
     if (ResendTime() != 0) {
-        DeviceQueryWaitInfo record = {};
-        record.nWaitSeconds = m && m->SNMP_MIBResendTime > 0 ? m->SNMP_MIBResendTime : 7;
-        record.bCheckOnly = m ? m->SNMP_MIBResend : 0;
-        record.pWaitDialog = wait;
-        record.nPollMs = 500;
-        record.nMessage = 550;
+        DeviceQueryWaitInfo record;
+        FillDeviceQueryWait(&record, wait);
         const LONG r = DeviceOptionRequest(mask, 0, usb, address, DDProcModule(), printerName, TRUE, TRUE, 0, 0, 0, d,
                                            nullptr, nullptr, 0, community, &record);
         if (r != 0) return r;
@@ -472,3 +469,14 @@ BOOL FetchOverlayAndPermanent(HWND owner, HANDLE printer, QrvxComBlock* block, D
     }
     return all;
 }
+
+// The exports have the types the user-interface core binds them by.
+static_assert(std::is_same_v<decltype(&QRVXCom_Create), QrvxComCreateProc>);
+static_assert(std::is_same_v<decltype(&QRVXCom_Delete), QrvxComDeleteProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrnterEvent_Initialize), BidiPrinterEventInitProc>);
+static_assert(std::is_same_v<decltype(&Bidi_DocumentPropertySheets_Init), BidiDocumentSheetInitProc>);
+static_assert(std::is_same_v<decltype(&Bidi_DevicePropertySheets_Init), BidiDeviceSheetInitProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_GetAuthCapability), BidiAuthCapabilityProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_IsCommunicate), BidiIsCommunicateProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_VerifyAndEncryptKey), BidiVerifyAndEncryptKeyProc>);
+static_assert(std::is_same_v<decltype(&Bidi_PrintStart_GetEncryptionKey), BidiEncryptionKeyProc>);

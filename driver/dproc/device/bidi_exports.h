@@ -2,7 +2,7 @@
 // pages and popups of this library run against the device.
 #pragma once
 #include "device/qrvx_client.h"
-#include "../../ddproc/mib/mib_records.h"
+#include "device_query_records.h"
 #include "win/types.h"
 
 struct DEVOPTION;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 
+#include "framework/page_neighbours.h"
 #include "device_query_records.h"
 #include "devoption.h"
 #include "win/types.h"
@@ -38,8 +39,6 @@ struct MediaTypeLists;
 BOOL IsUsbPrinterPort(LPCWSTR portName);
 BOOL IsUsbPrinter(HANDLE hPrinter);
 BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD* pStatus, DWORD* pAttributes, DWORD* pJobsPending);
-LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption, LONG* pUsb,
-                         CHAR* address);
 // A chained name/value list: 32-bit entry length, name[32], 32-bit code; an empty name ends it.
 BOOL FindNamedValue(const BYTE* list, LPCSTR name, LONG* pCode);
 // The media one device tray reported into a paper-source row, each name by its media-type list (a
@@ -160,6 +159,8 @@ HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTab
 // WM_INITDIALOG of a device page or popup: keeps the page's parameter for the later messages and
 // runs init over it; 0 for any other message.
 BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*));
+// The device's custom-paper table read from the printer once per session (models with device papers).
+void LoadDevicePapersOnce(const void* session);
 // The custom papers of the device are read again when a page next opens.
 void ForgetDevicePapers(const void* session);
 
@@ -170,3 +171,19 @@ BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, I
 #define IDD_DEVICE_SETTINGS 157
 #define IDD_CONSUMABLES 152
 #define IDD_ACQUISITION_SETTING 154
+
+// ---- What the device queries of the paper sources need (defined with the paper sources) ----
+struct InputTrayStatus;
+class WaitDialog;
+// The printer's network address for a device query; false for USB printers and unresolved ports.
+bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&address)[64]);
+// The device's MIB probe before one of its lists is read (with the model's resend wait, shown in
+// `wait`): 0 when it answered, else the message to show (153 no answer, 154 failure).
+LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait);
+// Reads the device's papers into the device custom-paper table; 0 when the device did not answer
+// (the table then stays as it was).
+BOOL FetchDeviceCustomPapers(LPCSTR address, LPCSTR community);
+// Links each tray (form number from 1) to the device paper its status names.
+void LinkTrayCustomPapers(const InputTrayStatus* trays, DWORD count);
+// Stores the device table and the printer's custom-paper block with the device papers merged in.
+BOOL StoreDeviceCustomPapers(const void* session);

@@ -2,19 +2,21 @@
 // state of a USB printer, and the one request that reads the installed options and the tray media
 // from the device into a copy of DEVOPTION, which replaces the caller's only when it all worked.
 #include <cstring>
+#include <vector>
 
 #include "builtin_settings.h"
 #include "device/devconfig.h"
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "texts/ui_texts.h"
 #include "port_address.h"
 #include "proc_state.h"
 #include "win/kernel.h"
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/ports.h"
+#include "win/setupapi.h"
 #include "win/spooler.h"
 #include "win/strings.h"
 
@@ -70,18 +72,36 @@ LONG CountTrays(const ModelData* model) {
 
 BOOL IsUsbPrinterPort(LPCWSTR portName) {
   if (!portName || !portName[0] || !IsNt(5)) return FALSE;
-  // The platform names the USB printer ports through their port monitor.
-  DWORD bytes = 0, count = 0;
-  EnumPortsW(nullptr, 2, nullptr, 0, &bytes, &count);
-  BYTE* ports = bytes ? static_cast<BYTE*>(LocalAlloc(LPTR, bytes)) : nullptr;
+  // A USB printer port is the "PortName" of a present device of the USB printing enumerator.
+  HDEVINFO devices = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+  if (devices == INVALID_HANDLE_VALUE) return FALSE;
   BOOL usb = FALSE;
-  if (ports && EnumPortsW(nullptr, 2, ports, bytes, &bytes, &count)) {
-    const auto* p = reinterpret_cast<PORT_INFO_2W*>(ports);
-    for (DWORD i = 0; i < count && !usb; ++i)
-      usb = p[i].pPortName && p[i].pMonitorName && lstrcmpiW(p[i].pPortName, portName) == 0 &&
-            lstrcmpiW(p[i].pMonitorName, u"USB Monitor") == 0;
+  SP_DEVINFO_DATA data = {};
+  data.cbSize = sizeof data;
+  std::vector<BYTE> name(64);
+  for (DWORD i = 0; !usb && SetupDiEnumDeviceInfo(devices, i, &data); ++i) {
+    DWORD type = 0, needed = 0;
+    BOOL read = SetupDiGetDeviceRegistryPropertyW(devices, &data, SPDRP_ENUMERATOR_NAME, &type, name.data(),
+                                                  static_cast<DWORD>(name.size()), &needed);
+    if (!read && GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > name.size() && needed <= 64 * 1024) {
+      name.assign(needed, 0);
+      read = SetupDiGetDeviceRegistryPropertyW(devices, &data, SPDRP_ENUMERATOR_NAME, &type, name.data(),
+                                               static_cast<DWORD>(name.size()), &needed);
+    }
+    if (!read || lstrcmpiW(reinterpret_cast<const WCHAR*>(name.data()), u"USBPRINT") != 0) continue;
+    HKEY key = SetupDiOpenDevRegKey(devices, &data, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE)) continue;
+    for (DWORD v = 0; !usb; ++v) {
+      WCHAR value[64] = {}, text[MAX_PATH + 1] = {};
+      DWORD valueChars = 64, textBytes = MAX_PATH * sizeof(WCHAR), valueType = 0;
+      if (RegEnumValueW(key, v, value, &valueChars, nullptr, &valueType, reinterpret_cast<BYTE*>(text), &textBytes) !=
+          ERROR_SUCCESS)
+        break;
+      usb = valueType == REG_SZ && lstrcmpW(value, u"PortName") == 0 && lstrcmpiW(text, portName) == 0;
+    }
+    RegCloseKey(key);
   }
-  if (ports) LocalFree(ports);
+  SetupDiDestroyDeviceInfoList(devices);
   return usb;
 }
 

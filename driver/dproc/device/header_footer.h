@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "framework/page_neighbours.h"
 #include "win/types.h"
 
 #define HF_DEVICE_LIST_SIZE 20004   // 16-bit count, two spare bytes, 20 entries
@@ -65,6 +66,3 @@ const HeaderFooterSelectionRow* DefaultHeaderFooterSelection();
 BOOL ConvertHeaderFooterList(const BYTE* list, size_t size, const HeaderFooterSelectionRow* defaults,
                              HeaderFooterDeviceRow* device, HeaderFooterSelectionRow* selection);
 
-// The sheet's conversion: only when the page context holds the buffer and the device filled it; sets
-// the page context's empty-list flag when the device reported no setting.
-void ConvertHeaderFooterSetting(HWND ignored, const void* sheet);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "device/bidi_exports.h"
-#include "dialogs/device/middle_server_dialog.h"
+#include "device/middle_server_input.h"
 #include "device/qrvx_client.h"
 #include "dproc_internal.h"
 #include "framework/page_neighbours.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../../ddproc/lists/device_lists.h"
+#include "device_list_records.h"
 #include "constraints/constraint_internal.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"
@@ -17,7 +17,7 @@
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "texts/ui_texts.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "win/memory.h"

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "device_query_records.h"
 #include "dproc_internal.h"
+#include "model_data.h"
 #include "framework/framework.h"
 #include "proc_state.h"
 #include "startup/startup.h"
@@ -217,4 +219,15 @@ DRVEXPORT LONG WINAPI OperateWaitDialog(WaitDialog* w, LONG operation, LONG argu
     default:
         return 0;
     }
+}
+
+void FillDeviceQueryWait(DeviceQueryWaitInfo* record, WaitDialog* dialog) {
+    if (!record) return;
+    std::memset(record, 0, sizeof *record);
+    const ModelData* m = ProcModel();
+    record->nWaitSeconds = m && m->SNMP_MIBResendTime > 0 ? m->SNMP_MIBResendTime : 7;
+    record->bCheckOnly = m ? m->SNMP_MIBResend : 0;
+    record->pWaitDialog = dialog;
+    record->nPollMs = 500;
+    record->nMessage = 550;
 }

@@ -35,4 +35,9 @@ void DestroyWaitDialog(WaitDialog* dialog);
 void StartWaitDialog(WaitDialog* dialog, HWND owner);
 void StopWaitDialog(WaitDialog* dialog);
 
+struct DeviceQueryWaitInfo;
+// The wait record of a device query under the dialog: the model's resend time and flag, the poll and
+// the message shown while it waits.
+void FillDeviceQueryWait(DeviceQueryWaitInfo* record, WaitDialog* dialog);
+
 DRVEXPORT LONG WINAPI OperateWaitDialog(WaitDialog* dialog, LONG operation, LONG argument);

@@ -17,6 +17,14 @@
 #include "win/kernel.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/color_adjust_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/paper_setting_ids.h"
+#include "ids/per_page_compact_ids.h"
+#include "ids/perfect_binding_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -77,7 +85,7 @@ LONG ItemsAbove(HWND combo, LONG index) {
 // The per-page setting kind chosen in list 1609 (its item data; a list view's or a list box's);
 // -1 when nothing is chosen.
 LONG PerPageKind(HWND dlg) {
-    HWND list = GetDlgItem(dlg, 1609);
+    HWND list = GetDlgItem(dlg, IDC_PER_PAGE_COMPACT_PER_PAGE_NUM_EXP_LIST);
     if (!list) return -1;
     WCHAR kind[32] = {};
     GetClassNameW(list, kind, 32);
@@ -101,15 +109,15 @@ enum class Replacement { None, EntryPaper, Profile, Weight, ColourConfig, Off };
 Replacement ReplacementOf(HWND dlg, LONG id) {
     const ModelData* model = ProcModel();
     const bool entryPapers = model && model->EntryPaperType == 1;
-    if (id == 1610) {
+    if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         const LONG kind = PerPageKind(dlg);
         if (entryPapers) return kind == 10 ? Replacement::EntryPaper : Replacement::Off;
         return kind == 12 ? Replacement::Profile : Replacement::Off;
     }
-    if (entryPapers && (id == 3017 || id == 3020 || id == 3023)) return Replacement::EntryPaper;
-    if (!entryPapers && (id == 3307 || id == 3310 || id == 3324)) return Replacement::Profile;
-    if (id == 3253) return Replacement::Weight;
-    if (id == 3393) return Replacement::ColourConfig;
+    if (entryPapers && (id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST)) return Replacement::EntryPaper;
+    if (!entryPapers && (id == IDC_COVER_F_COVER_PAPER_PROFILE_LIST || id == IDC_COVER_B_COVER_PAPER_PROFILE_LIST || id == IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST)) return Replacement::Profile;
+    if (id == IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST) return Replacement::Weight;
+    if (id == IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST) return Replacement::ColourConfig;
     return Replacement::None;
 }
 
@@ -157,7 +165,7 @@ void CALLBACK ComboItemTipTimerProc(HWND dlg, UINT, UINT_PTR, DWORD) {
         return;
     }
     LONG value = static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, index, 0));
-    if (id == 1286) {
+    if (id == IDC_LAYOUT_DOUBLE_SIDES_LIST) {
         const LONG key = value;
         value = -1;
         for (const PrintTypeRow& row : kPrintTypes)
@@ -327,7 +335,7 @@ void UpdateComboListTip(HWND combo, HWND list, HWND tip) {
     RECT rl = {}, rc = {};
     GetWindowRect(list, &rl);
     GetWindowRect(combo, &rc);
-    const LONG x = id == 2180 ? rc.left + 18 : rc.right;
+    const LONG x = id == IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST ? rc.left + 18 : rc.right;
     TTTOOLINFOW info = {};
     info.cbSize = sizeof info;
     info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
@@ -340,11 +348,11 @@ void UpdateComboListTip(HWND combo, HWND list, HWND tip) {
             g_listTipText[0] = 0;
             // The entry-paper and paper-profile descriptions (combos 3014, 3339) come from the paper
             // source dialogs; any other combo shows an item's own text when the list cuts it.
-            if (id == 3339) {
+            if (id == IDC_BASICS_PAPER_PROFILE_LIST) {
                 if (selection == 0 || !FormatPaperProfileTip(GetParent(combo), id, selection, g_listTipText,
                                                              GetPageContext(GetParent(combo))))
                     g_listTipText[0] = 0;
-            } else if (id == 3014) {
+            } else if (id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST) {
                 if (!FormatEntryPaperTip(GetParent(combo), id, selection, g_listTipText, 256)) g_listTipText[0] = 0;
             } else if (SendMessageW(combo, CB_GETLBTEXTLEN, selection, 0) < 256) {
                 SendMessageW(combo, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(g_listTipText));

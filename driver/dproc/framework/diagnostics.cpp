@@ -12,6 +12,13 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/device_configure_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -140,13 +147,13 @@ BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text) {
     if (!id || !IsWindowVisible(hCombo)) return TRUE;
     LONG extra;
     switch (id) {
-        case 1053: case 1138: case 1286: case 1305: case 1314:
+        case IDC_FINISH_FOLDING_LIST: case IDC_BASICS_OUTPUT_METHOD_LIST: case IDC_LAYOUT_DOUBLE_SIDES_LIST: case IDC_COVER_FRONT_COVER_LIST: case IDC_COVER_BACK_COVER_LIST:
             extra = LOWORD(GetDialogBaseUnits()) + 32;
             break;
-        case 1081: case 1144: case 1179:
+        case IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_TRAY_LIST:
             extra = 20;
             break;
-        case 1350: case 2180:
+        case IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST: case IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST:
             extra = 0;
             break;
         default:

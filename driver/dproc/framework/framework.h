@@ -150,6 +150,15 @@ const WCHAR* GetMessageById(LONG number);
 void SetFrameworkAllocator(void* (*alloc)(SIZE_T));
 
 // ---- page helpers ----
+// Control id and help topic; -1 marks a control without help, {0, 0} ends the table.
+struct HelpPair {
+    DWORD control;
+    DWORD topic;
+};
+// Enables a control only while it is shown (its own visibility: a page being activated is not shown yet).
+void EnableIfVisible(HWND page, int id, BOOL on);
+// The page parameter a document page stored at its initialisation, null before.
+const void* PageParam(HWND page);
 struct DRAWITEMSTRUCT;
 void FocusDlgItem(HWND hDlg, int id);
 BOOL IsVistaOrLater();
@@ -241,7 +250,6 @@ HIMAGELIST__* LoadStopIconImageList();
 BOOL GetWeightUnitTipText(HWND hDlg, int id, WCHAR* buffer);
 
 // ---- tab tips, stubs and small services ----
-void LoadTabTooltipTexts(ZpdFile* file);
 const WCHAR* TabTooltipText(int row);
 const WCHAR* TabTooltipTitle(int row);
 // The sheet's tab tool tips (set up once per sheet); the tab control's tool-tip window.

@@ -1,6 +1,5 @@
 // Services of the pages' neighbours (presets, custom papers, start-up checks, the My Tab hooks, the
-// entry-paper and profile combos, the device authentication) that the document pages call. Until
-// each arrives, startup/standins.cpp answers for it.
+// entry-paper and profile combos, the device authentication) that the document pages call.
 #pragma once
 #include "win/types.h"
 #include "win/user.h"
@@ -93,3 +92,13 @@ BOOL IsMyTabEnabled(HWND page);
 LRESULT NotifySheetChanged(HWND page, const void* param);
 void SetDlgMsgResultTrue(HWND page, const void* param);
 void FitControlTextsToWidth(HWND page, const int* ids);
+
+// ---- What the framework asks of the device layer ----
+// The printer's network address (or its USB port) as the device layer finds it.
+struct DEVOPTION;
+LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, const DEVOPTION* pDevOption, LONG* pUsb,
+                         CHAR* address);
+// The header/footer settings the device reported, converted for the sheet: only when the page context
+// holds the buffer and the device filled it; sets the page context's empty-list flag when the device
+// reported no setting.
+void ConvertHeaderFooterSetting(HWND ignored, const void* sheet);

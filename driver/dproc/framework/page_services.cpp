@@ -26,6 +26,9 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/device_configure_ids.h"
+#include "ids/mytab_ids.h"
+#include "ids/paper_dialogs_ids.h"
 
 namespace {
 
@@ -143,7 +146,7 @@ void GetSnmpCommunity(HANDLE printer, CHAR* buffer, DWORD capacity) {
 }
 
 BOOL IsAuthOptionSelected(HWND hDlg) {
-    HWND list = GetDlgItem(hDlg, 1078);
+    HWND list = GetDlgItem(hDlg, IDC_DEVICE_CONFIGURE_DEVICE_OPTION_LIST);
     const DeviceOptionRow* table = ProcDeviceOptionTable();
     if (!list || !table) return FALSE;
     const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
@@ -173,7 +176,7 @@ void NoteRememberedListLine(const void* session, LONG line) {
 }
 
 LONG_PTR GetRememberedListData(HWND hDlg) {
-    HWND list = hDlg ? GetDlgItem(hDlg, 1547) : nullptr;
+    HWND list = hDlg ? GetDlgItem(hDlg, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST) : nullptr;
     const FrameworkWorkArea* w = list ? FrameworkArea(reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)))
                                       : nullptr;
     if (!w || w->nRememberedListLine <= 0) return 0;
@@ -302,7 +305,7 @@ BOOL IsPointOnListedControl(HWND hDlg, HWND window, POINT screen, const int* ids
 }
 
 HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, const void* page) {
-    static const int kContextHelpIds[] = {1130, 1201, 3150, 3010, 0};
+    static const int kContextHelpIds[] = {IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_PRINTER_INFO_BT, IDC_MYTAB_DEFAULT_MEDIA_TYPE, IDC_MYTAB_ENTRY_NAME_SELECT, 0};
     if (window != hDlg) return window;
     for (int i = 0; i < 5 && kContextHelpIds[i]; ++i) {
         HWND control = GetDlgItem(hDlg, kContextHelpIds[i]);

@@ -1,13 +1,21 @@
-// What the layout popups of this folder share: the session kept in the dialog, the texts, the saved
-// copy for Cancel, the constraint answer that refuses a change, number boxes and range messages.
+// The one kit every popup stands on: the session (and the popup's own state) kept in the dialog, the
+// texts, the copies for Cancel (the sheet's saved copy or the popup's own), the constraint answer that
+// refuses a change, option lists in combo boxes, number boxes and range messages, owner-drawn items,
+// help and the device-dependent library's hook.
 #pragma once
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "model_data.h"
+#include "oemdev.h"
 #include "win/types.h"
+#include "win/user.h"
 
-struct OEMDEV;
-struct ModelData;
 struct HelpPair;
+struct DispStringEntry;
 
-namespace layout2 {
+namespace popupkit {
 
 // The session the dialog keeps in its user data (null before WM_INITDIALOG).
 const void* SessionOf(HWND dlg);
@@ -67,4 +75,81 @@ void ShowHelpTopic(HWND dlg, DWORD topic);
 // The device-dependent library's hook first: true when it took the message.
 bool OfferToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
 
-}  // namespace layout2
+// ---- Option lists, number boxes and owner-drawn items ----
+
+using Rows = std::vector<const OptionItem*>;
+
+// The compiled list's items in list order, up to its end item; `keep` filters by value.
+Rows ListRows(const char* name, bool (*keep)(LONG value) = nullptr);
+// The combo refilled with the rows, nothing selected.
+void Fill(HWND dlg, int id, const Rows& rows);
+// Selects the item whose value it is; false (no selection) when none has it.
+bool Select(HWND dlg, int id, LONG value);
+// The selected item, null without a selection.
+const OptionItem* Selected(HWND dlg, int id);
+// The control's text cut at its first non-digit (put back with the caret at the end) and read as a
+// number; false when empty or too long to be one.
+bool ReadDigits(HWND dlg, int id, LONG* value);
+// The control's text read as a decimal number (an optional leading minus), without changing it.
+bool ReadNumber(HWND dlg, int id, LONG* value);
+void SetNumber(HWND dlg, int id, LONG value);
+// The up-down's base, range and buddy value; the buddy limited to the longer limit's digits.
+void SetupSpin(HWND dlg, int edit, int spin, LONG low, LONG high);
+// The text of that control, a format with two numbers, filled with the limits.
+void FillRangeText(HWND dlg, int id, LONG low, LONG high);
+
+// Owner-drawn items: an option item with the warning icon when restricted; a colour item with its
+// swatch (`numbering`: the numbering list's values); a position item with its picture.
+void DrawOption(const DRAWITEMSTRUCT* item);
+void DrawColourOption(const DRAWITEMSTRUCT* item, bool numbering);
+void DrawPositionOption(const DRAWITEMSTRUCT* item);
+// The swatch bitmap of a colour value (the numbering list counts its colours differently).
+WORD ColourSwatch(LONG value, bool numbering);
+
+// The flags of the sheet's page work area that an edit box's handler reads (0 without an area).
+DWORD WorkFlags(const void* session);
+void ClearWorkFlag(const void* session, DWORD flag);
+constexpr DWORD kForcedEditFlag = 0x80;
+
+// ---- Texts, shown and enabled controls, the constraint pass ----
+// The common-items texts, then the dialog's own table.
+void ApplyTexts(HWND dlg, const DispStringEntry* own);
+void Disable(HWND dlg, std::initializer_list<int> ids);
+void Hide(HWND dlg, std::initializer_list<int> ids);
+void SetText(HWND dlg, int id, const WCHAR* text);
+LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaint = 0);
+
+// The modal popups keep their state behind GWLP_USERDATA and the session behind DWLP_USER.
+template <class State>
+State* StateOf(HWND dlg) {
+    return reinterpret_cast<State*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+}
+template <class State>
+State* Adopt(HWND dlg, LPARAM lp) {
+    auto* s = new State();
+    s->session = reinterpret_cast<const void*>(lp);
+    SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+    return s;
+}
+template <class State>
+void Release(HWND dlg) {
+    delete StateOf<State>(dlg);
+    SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+}
+
+// The dialog's own copy of the whole settings record, for its Cancel.
+struct OwnCopy {
+    std::unique_ptr<OEMDEV> saved;
+    void Take(const void* session);
+    void Restore(const void* session) const;
+};
+// The sheet's saved copy, for the popups that a page opens directly.
+void TakeSessionCopy(const void* session);
+void RestoreSessionCopy(const void* session);
+
+}  // namespace popupkit
+
+// The names the dialog families call the kit by.
+namespace layout2 = popupkit;
+namespace stampkit = popupkit;

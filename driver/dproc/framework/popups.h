@@ -1,6 +1,5 @@
 // The small launchers of the User Setting and Default Paper Setting popups. The popups' dialog
-// procedures belong to the pages that own those dialogs; until they are linked in, weak ones close
-// the popup on OK or Cancel and change nothing.
+// procedures belong to the pages that own those dialogs.
 #pragma once
 #include "win/types.h"
 
@@ -18,3 +17,10 @@ void SetPopupTemplateModule(HMODULE module);
 INT_PTR CALLBACK UserSettingBoxDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK UserSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK DefaultPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
+
+struct HelpPair;
+// The message offered to the device-dependent library's hook first; true when it took it (*result
+// then holds its answer).
+bool OfferPopupToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
+// WM_HELP and WM_CONTEXTMENU answered from the popup's help table; false for other messages.
+bool AnswerHelpMessage(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table);

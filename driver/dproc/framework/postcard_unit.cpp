@@ -3,7 +3,7 @@
 // checks that follow.
 #include "framework/postcard_unit.h"
 
-#include "device/devconfig.h"
+#include "framework/page_neighbours.h"
 
 #include <cstring>
 

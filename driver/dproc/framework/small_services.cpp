@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/framework.h"
+#include "startup/standins.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "proc_state.h"

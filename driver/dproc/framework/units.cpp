@@ -16,6 +16,8 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/overlay_info_ids.h"
+#include "ids/profile_management_ids.h"
 
 namespace {
 
@@ -286,5 +288,5 @@ BOOL IsListEntryUnique(HWND hDlg, int driverId, int availableId, int editId) {
 
 }  // namespace
 
-BOOL IsFormListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, 1568, 1563, 1572); }
-BOOL IsProfileListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, 1538, 1533, 1543); }
+BOOL IsFormListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_OVERLAY_INFO_CONTROL_1568, 1563, 1572); }
+BOOL IsProfileListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_PROFILE_MANAGEMENT_CONTROL_1538, 1533, 1543); }

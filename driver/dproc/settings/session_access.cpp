@@ -17,6 +17,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "zpd_reader.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const SheetSession* CoreSession(const void* pageParam) {
 SheetSession* MutableCoreSession(const void* pageParam) { return const_cast<SheetSession*>(CoreSession(pageParam)); }
 
 // The controls of the dialog templates that never take the keyboard focus.
-constexpr LONG kNoTabStopIds[] = {1115, 1110, 1108, 1140, 2504, 2260, 1111, -1};
+constexpr LONG kNoTabStopIds[] = {IDC_BASICS_ZOOM_ICON, IDC_BASICS_IN_TRAY_ICON, IDC_BASICS_MEDIA_TYPE_ICON, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_AUTHENTICATION_SETTING_ICON, 2260, IDC_BASICS_COLLATE_ICON, -1};
 
 void SetEntryText(HWND target, const DispStringEntry& e) {
     WCHAR text[DISP_STRING_CHARS + 1] = {};

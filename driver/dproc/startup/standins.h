@@ -1,5 +1,5 @@
-// What the start-up and the model loader hand to the dialog framework and the per-page dialogs. Until
-// their own definitions are linked in, startup/standins.cpp gives weak ones that do nothing.
+// What the start-up and the model loader hand to the dialog framework and the per-page dialogs, and
+// what the pages call of the parts beside them; each is defined where its part lives.
 #pragma once
 #include "win/types.h"
 
@@ -22,29 +22,31 @@ void DestroyStopIconToolTips();
 void HandOnTextOnlyEntries(LPCSTR table, const DispStringEntry* entries);
 // The model's option lists for the columns of the per-page list.
 void AssignPerPageColumnLists(const ModelData* model);
-// Whether the control may show on the page (the My Tab availability rule); every control until the
-// My Tab pages are linked in.
+// Whether the control may show on the page (the My Tab availability rule).
 BOOL IsMyTabItemAvailable(int id, const void* pageParam);
 // While a page runs inside My Tab: the rectangle (the clone's template position and size, less the
 // My Tab page's scroll offset) of the clone of control id in the dialog; 0 when the dialog hosts no
-// clone of it (always, until the My Tab pages are linked in).
+// clone of it.
 BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed);
 // The descriptions the paper-source dialogs give of an item of their combos (entry papers in five
-// lines, paper profiles in eight, a per-page list's profile); 0 (no text) until those dialogs are
-// linked in.
+// lines, paper profiles in eight, a per-page list's profile); 0 when there is no text.
 BOOL FormatEntryPaperTip(HWND hDlg, int id, LONG index, WCHAR* buffer, LONG capacity);
 BOOL FormatPaperProfileTip(HWND hDlg, int id, LONG index, WCHAR* buffer, const void* session);
 BOOL FormatPaperProfileTip2(HWND hDlg, int id, LONG index, WCHAR* buffer);
 // The printer-wide dialogs the Settings page opens (My Tab Setting, Custom Paper Setting, Overlay
-// Shared Folder); until their procedures are linked in, these answer nothing and the dialogs cannot
-// be opened (no template either).
+// Shared Folder).
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM);
-// The settings changed for the presets; nothing until the presets are linked in.
+// The settings changed for the presets.
 void MarkEasySetChanged(const void* session);
 // The page-start refresh of the device's entry paper names (from the cache unless refresh, else
-// from the device) and paper profiles; nothing until the paper-source lists are linked in.
+// from the device) and paper profiles.
 void RefreshEntryPaperNamesAtPageStart(HWND page, const void* session, BOOL refresh);
 void RefreshPaperProfilesAtPageStart(HWND page, const void* session);
+// The texts of the colour panels' option rows from the model data.
+void LoadColorAdjustOptionTexts(ZpdFile* file);
+// The binding-edge feature of the constraint engine chosen for the settings (the model loader asks).
+struct OEMDEV;
+BOOL SelectBindingEdgeFeature(const OEMDEV* settings);

@@ -15,7 +15,7 @@
 #include "settings/text/settings_sections.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
-#include "pages/document/stamp_lists.h"
+#include "stores/sheet_lists.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/errors.h"

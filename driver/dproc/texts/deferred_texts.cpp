@@ -1,6 +1,6 @@
 #include "texts/deferred_texts.h"
 
-#include "framework/framework.h"
+#include "startup/standins.h"
 #include "module_folder.h"
 #include "proc_state.h"
 #include "startup/first_use.h"

@@ -10,7 +10,6 @@
 #include "password_codec.h"
 #include "proc_state.h"
 #include "startup/standins.h"
-#include "constraints/constraint_engine.h"
 #include "ui_texts.h"
 #include "texts/deferred_texts.h"
 #include "win/modules.h"

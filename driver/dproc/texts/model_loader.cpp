@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "dialogs/colour/color_dialogs.h"
 #include "builtin_settings.h"
 #include "default_settings.h"
 #include "dproc_internal.h"
@@ -89,6 +88,8 @@ SingleText g_texts[] = {
     {"CopyProtectFont", 32, u"Arial", {}},
 };
 CHAR g_consumUrl[256] = {}, g_dlFileName[256] = {};
+// Whether the Consumables dialog offers the maker's on-line order page.
+BYTE g_onlineOrder = 0;
 // The default SNMP read community: a setting of the data file, never a text of the program.
 CHAR g_snmpCommunity[65] = {};
 BYTE g_marvu = 0;
@@ -113,6 +114,7 @@ void SetText(const char* name, const WCHAR* text) {
 void ResetSingles() {
     for (SingleText& t : g_texts) CopyTextToField(t.text, t.chars, t.builtIn);
     g_consumUrl[0] = g_dlFileName[0] = 0;
+    g_onlineOrder = 0;
     std::memset(g_snmpCommunity, 0, sizeof g_snmpCommunity);
     g_marvu = 0;
     for (RangeRow& r : g_ranges) r.loaded = FALSE, r.minimum = r.maximum = 0;
@@ -704,6 +706,9 @@ void ReadSingleSettings(ZpdFile* file) {
     ReadNamedValue(file, "ConsumSetting", "URL", value);
     if (value[0]) CopyNameToField(g_consumUrl, sizeof g_consumUrl, value);
     value[0] = 0;
+    ReadNamedValue(file, "ConsumSetting", "OnlineOrder", value);
+    g_onlineOrder = lstrcmpiA(value, "Enable") == 0 ? 1 : 0;
+    value[0] = 0;
     ReadNamedValue(file, "DLManagerSetting", "DLFileName", value);
     if (value[0]) CopyNameToField(g_dlFileName, sizeof g_dlFileName, value);
     value[0] = 0;
@@ -876,6 +881,8 @@ void SetLoaderText(LPCSTR name, const WCHAR* text) {
 }
 
 BYTE LoaderMarvuFlag() { return g_marvu; }
+BYTE LoaderOnlineOrderFlag() { return g_onlineOrder; }
+void SetLoaderOnlineOrderFlag(BYTE on) { g_onlineOrder = on ? 1 : 0; }
 const WatermarkRecord* BuiltInWatermarkList() { return g_watermarks; }
 const WatermarkRecord* NewWatermarkTemplate() { return &g_watermarkTemplate; }
 const WCHAR (*WatermarkFontList())[32] { return g_watermarkFonts; }

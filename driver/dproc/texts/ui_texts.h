@@ -73,6 +73,9 @@ void SetLoaderText(LPCSTR name, const WCHAR* text);  // an empty text changes no
 const CHAR* LoaderAnsiText(LPCSTR name);  // "ConsumURL", "DLFileName"
 BOOL SetLoaderAnsiText(LPCSTR name, const CHAR* text);  // for tests; 0 for another name
 BYTE LoaderMarvuFlag();
+// The model's on-line order flag ("OnlineOrder" of "ConsumSetting": "Enable" sets it).
+BYTE LoaderOnlineOrderFlag();
+void SetLoaderOnlineOrderFlag(BYTE on);  // for tests
 
 // The tables of the loader, fresh (texts empty, lists as compiled, single texts built in), and their
 // release. deferDisplayTables: the display-text tables are built at their first read
@@ -106,3 +109,6 @@ void ReadDriverDataVersion(HMODULE module);
 void ReadCommandDataVersion(HMODULE module);
 void SetConstraintDataVersion(const CHAR* ansiText);
 void ClearDataVersions();
+
+// The display text of the item of a built-in list (by its key name); empty when none.
+void BuiltInItemText(LPCSTR list, LPCSTR item, WCHAR* buffer, DWORD chars);

@@ -194,8 +194,31 @@ BYTE Rdr_RelBezierPoints(XlPoint* points, XlPoint start, DWORD count) {
 
 // ---- the path conversion ----
 
+// The clip path equals the cached one: every record the enumeration gives has its cached copy's size and
+// bytes. Read in place, so a clip that stays the same from fill to fill costs no copies.
+namespace {
+bool PathIsClipCache(RDR_PDEV* pdev, PATHOBJ* ppo) {
+  if (!pdev->nClipRecords || !pdev->pClipPoints || !pdev->pClipSizes) return false;
+  DWORD i = 0;
+  rdr_engine::PATHOBJ_vEnumStart(ppo);
+  for (BOOL more = TRUE; more;) {
+    PATHDATA pd{};
+    more = rdr_engine::PATHOBJ_bEnum(ppo, &pd);
+    if (pd.count == 0 || !pd.pptfx || pd.count > 0x0FFFFFFF) continue;
+    const DWORD size = pd.count * sizeof(POINTFIX);
+    if (i >= pdev->nClipRecords || pdev->pClipSizes[i] != size || !pdev->pClipPoints[i] ||
+        std::memcmp(pdev->pClipPoints[i], pd.pptfx, size) != 0)
+      return false;
+    ++i;
+  }
+  return i == pdev->nClipRecords;
+}
+}  // namespace
+
 BOOL Rdr_ConvertPath(RDR_PDEV* pdev, PATHOBJ* ppo, int mode) {
   if (!ppo) return TRUE;
+  // The same clip again is already set; its cache holds the same bytes the new copies would.
+  if (mode == 1 && PathIsClipCache(pdev, ppo)) return TRUE;
   std::vector<PathRecord> records;
   rdr_engine::PATHOBJ_vEnumStart(ppo);
   for (BOOL more = TRUE; more;) {

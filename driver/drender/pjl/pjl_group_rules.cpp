@@ -30,6 +30,11 @@ constexpr ModelValue kModelValues[] = {
     MV(PaperArrangement), MV(ImageShift_SwitchSetup), MV(BookletPrint), MV(ImageShiftPrint), MV(FCoverPrint),
     MV(BCoverPrint), MV(OHPPrint), MV(Rotate180), MV(DateTimePage_DlgType), MV(PageNumberType),
     MV(Overlay_DlgType), MV(CopyProtect), MV(CopyProtect_DlgType), MV(CopyProtect_DlgTypeDriver), MV(QZPJLVer),
+    MV(CropMark), MV(DateTimePage), MV(DateTimeFont), MV(DateTimeFontSize), MV(DPE_PN_Font), MV(DPE_PN_FontSize),
+    MV(AutoTrapping), MV(BlackOverPrint), MV(BlackOverPrint_op), MV(Outline), MV(PaperOption2),
+    MV(FullBleed_PostCard), MV(FeedDirection), MV(TabPaperEjection), MV(PBCoverGlossyMode), MV(Poster),
+    MV(Dlg_ColorAdjust), MV(Dlg_ColorAdjustType), MV(EntryColorConf), MV(CCD_RGBDevLink),
+    MV(PBCoverSize), MV(FCover_PaperProfile), MV(BCover_PaperProfile),
 };
 #undef MV
 

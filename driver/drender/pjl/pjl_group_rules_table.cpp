@@ -220,5 +220,50 @@ const PjlGroupRule kPjlGroupRules[] = {
                                "$place(DevOvlBack,DevOvlInfo.DevOvlBack.nDevOvlPlacement)"},
     {"DevOvlPages", "ovl && (DevOvlInfo.bDevOvlSurfacePrint || DevOvlInfo.bDevOvlBackPrint) ? "
                     "{DevOvlInfo.nDevOvlPages: 0=DevOvlAllPage 1=DevOvlFirstPage}"},
+
+    // Settings no rendering step acts on, carried for the printer to finish: crop marks, numbering and
+    // stamp fonts, trapping, overprint and outline area, two-colour gradation, paper and tab options,
+    // the kind-3 colour-adjust screens and resident colour resources, and the covers,
+    // slip sheets and image-shift pages of a model whose driver makes them.
+    {"CropMark", "M.CropMark && bCropMark ? CropMarkON"},
+    {"DPE_Numbering", "!v1 && M.DateTimePage && DateTimePageNo.bNumbering ? DPE_NumberingON"},
+    {"DPE_DateTimeFont", "!v1 && DateTimePageNo.bDateTime && M.DateTimeFont ? @"},
+    {"DPE_DateTimeFontSize", "!v1 && DateTimePageNo.bDateTime && M.DateTimeFontSize ? @"},
+    {"DPE_PageNumFont", "!v1 && DateTimePageNo.bPageNo && M.DPE_PN_Font ? @"},
+    {"DPE_PageNumFontSize", "!v1 && DateTimePageNo.bPageNo && M.DPE_PN_FontSize ? @"},
+    {"AutoTrapping", "M.AutoTrapping ? {bAutoTrapping: 0=AutoTrappingOFF *=AutoTrappingON}"},
+    {"BlackOverPrint", "M.BlackOverPrint && bBlackOverPrint && M.BlackOverPrint_op ? {nBlackOverPrint: "
+                       "1=BlackOverPrintTextGraph *=BlackOverPrintText} else M.BlackOverPrint && bBlackOverPrint ? "
+                       "BlackOverPrintON else M.BlackOverPrint ? BlackOverPrintOFF"},
+    {"OutlineArea", "M.Outline ? {nOutlineArea: 1=OutlineArea_All *=OutlineArea_TextAndGraphics}"},
+    {"TwoColorGradation", "nColorMode=2 ? {b2ColorGradation: 0=TwoColorGradationOFF *=TwoColorGradationON}"},
+    {"PaperOption2", "M.PaperOption2 && bPaperOption2 ? PaperOption2ON else M.PaperOption2 ? PaperOption2OFF"},
+    {"PostCardFullBleed", "M.FullBleed_PostCard && bFullBleed_PostCard ? PostCardFullBleedON else "
+                          "M.FullBleed_PostCard ? PostCardFullBleedOFF"},
+    // On the paper of a paper profile, the profile's own feed direction.
+    {"FeedDirection", "M.FeedDirection && nOutPaperSize=359 && InTrayPPFValue.nPPFIndex ? "
+                      "{InTrayPPFValue.nPPFFeedDirection: 1=Feed_ShortEdge *=Feed_LongEdge} else M.FeedDirection ? "
+                      "{nFeedDirection: 1=Feed_ShortEdge *=Feed_LongEdge}"},
+    {"TabPaperEjection", "M.TabPaperEjection ? {nTabPaperEjection: 1=TabPaperEjectionON *=TabPaperEjectionOFF}"},
+    {"CoverGlossyMode", "M.PBCoverGlossyMode && bPerfectBinding ? {bCoverGlossyMode: 0=CoverGlossyModeOFF "
+                        "*=CoverGlossyModeON}"},
+    {"ColAdj_Screens", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},
+    {"ColAdj_ColorConfig", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 && M.EntryColorConf ? @"},
+    {"ColAdj_ToneCurve", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @"},
+    {"ColorMngDetails", "M.Dlg_ColorAdjust && M.Dlg_ColorAdjustType=3 ? @; M.Dlg_ColorAdjust && "
+                        "M.Dlg_ColorAdjustType=3 && M.CCD_RGBDevLink ? CCD_DeviceLink"},
+    // The perfect-binding cover's size: a custom size, or a paper profile of the printer (0: the body's).
+    {"PBCoverSize", "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex=510 ? PBCoverSizeCustom else "
+                    "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex ? PBCoverSizeProfile"},
+    {"DrvFrontCover", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
+    {"DrvBackCover", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
+    {"DrvFrontCoverMediaName", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
+    {"DrvBackCoverMediaName", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
+    {"DrvFrontCoverProfile", "M.FCoverPrint && M.FCover_PaperProfile && bFrontCover && nDuplex!=3,4 && "
+                             "FCoverPPFValue.nPPFIndex ? @"},
+    {"DrvBackCoverProfile", "M.BCoverPrint && M.BCover_PaperProfile && bBackCover && nDuplex!=3,4 && "
+                            "BCoverPPFValue.nPPFIndex ? @"},
+    {"DrvOHPSlipSheet", "M.OHPPrint && bOHP ? {nOHPMode: 1=DrvOHP_Blank 2=DrvOHP_Duplicate}"},
+    {"DrvImageShiftPages", "M.ImageShiftPrint && bImgShift ? @"},
     {nullptr, nullptr},
 };

@@ -206,10 +206,13 @@ int Bring(OEMDEV* s, const OEMDEV* defaults, bool apply) {
                                {FIELD(PBCoverPPFValue.nPPFIndex), FIELD(PBCoverPPFValue.nPPFPaper)},
                                {FIELD(FCoverPPFValue.nPPFIndex), FIELD(FCoverPPFValue.nPPFPaper)},
                                {FIELD(BCoverPPFValue.nPPFIndex), FIELD(BCoverPPFValue.nPPFPaper)}};
+  // The perfect-binding cover's custom size is the cover-size entry 510 with no paper of its own.
+  constexpr LONG kCustomCoverSize = 510;
   for (const auto& p : profiles) {
     const LONG index = Get(s, p[0]), paper = Get(s, p[1]);
     const bool same = known && index == Get(defaults, p[0]) && paper == Get(defaults, p[1]);
-    if (same || (index == 0 && paper == 0) || (paper != 0 && PaperOffered(m, paper))) continue;
+    const bool customCover = &p == &profiles[1] && index == kCustomCoverSize && paper == 0;
+    if (same || customCover || (index == 0 && paper == 0) || (paper != 0 && PaperOffered(m, paper))) continue;
     if (!known) {
       ++c.count;
     } else {

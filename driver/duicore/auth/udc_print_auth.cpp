@@ -12,11 +12,13 @@
 #include <new>
 #include <string>
 
+#include "bidi_entry_points.h"
 #include "model_data.h"
 #include "qrvx_com_block.h"
 #include "udc_auth_messages.h"
 #include "settings_records.h"
 #include "udc_address.h"
+#include "print_popup_blocks.h"
 #include "udc_events.h"
 #include "udc_job_dc.h"
 #include "udc_user_store.h"
@@ -26,11 +28,6 @@
 
 namespace {
 
-typedef LONG(WINAPI* PopupProc)(ULONG_PTR* block);
-typedef BOOL(WINAPI* AuthCapabilityProc)(HANDLE, LPCWSTR, void*, DEVOPTION*, BYTE*, DWORD);
-typedef BOOL(WINAPI* IsCommunicateProc)(HANDLE, DEVOPTION*, void*, LPCSTR, DWORD*);
-typedef DWORD(WINAPI* VerifyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR, DWORD, BOOL);
-typedef BOOL(WINAPI* EncryptionKeyProc)(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*);
 
 // The authentication kind of the capability the web-service block caches; false when it holds none.
 bool KindOfCapability(const void* webBlock, DWORD* kind) {
@@ -48,8 +45,10 @@ bool KindOfCapability(const void* webBlock, DWORD* kind) {
   return true;
 }
 
-LONG Popup(const UduStepLibrary& library, LPCSTR name, ULONG_PTR* block) {
-  auto popup = reinterpret_cast<PopupProc>(library.Proc(name));
+// A popup's export called with its block; a missing one counts as cancelled.
+template <typename Proc, typename Block>
+LONG Popup(const UduStepLibrary& library, LPCSTR name, Block* block) {
+  auto popup = reinterpret_cast<Proc>(library.Proc(name));
   return popup ? popup(block) : UDU_STEP_CANCEL;
 }
 
@@ -83,7 +82,7 @@ std::u16string MessageText(LONG number) {
   return text ? std::u16string(text) : std::u16string();
 }
 
-int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrary& library, HANDLE printer,
+int PrintStartAuthentication(QrvxComBlock* webBlock, DEVOPTION* dev, const UduStepLibrary& library, HANDLE printer,
                              OEMDEV* oem) {
   const ModelData* model = UdcModel();
   if (!model) return UDU_STEP_OK;
@@ -98,9 +97,9 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
   const BOOL verify = dev->nVerifyAuthentic != 0 && address[0] != 0;
   const BOOL popupOn = dev->nPopupAuthenticDlg != 0;
   const BOOL ms = UduIsDevUserAuthenticInterSV(dev);
-  auto encryptionKey = reinterpret_cast<EncryptionKeyProc>(UduJob().BoundProc(kBidi_PrintStart_GetEncryptionKey));
-  auto verifyKey = reinterpret_cast<VerifyProc>(UduJob().BoundProc(kBidi_PrintStart_VerifyAndEncryptKey));
-  auto communicate = reinterpret_cast<IsCommunicateProc>(UduJob().BoundProc(kBidi_PrintStart_IsCommunicate));
+  auto encryptionKey = reinterpret_cast<BidiEncryptionKeyProc>(UduJob().BoundProc(kBidi_PrintStart_GetEncryptionKey));
+  auto verifyKey = reinterpret_cast<BidiVerifyAndEncryptKeyProc>(UduJob().BoundProc(kBidi_PrintStart_VerifyAndEncryptKey));
+  auto communicate = reinterpret_cast<BidiIsCommunicateProc>(UduJob().BoundProc(kBidi_PrintStart_IsCommunicate));
 
   if (!ua && !at) {
     if (encryptionKey) encryptionKey(printer, address, webBlock, oem, dev);
@@ -149,10 +148,8 @@ int PrintStartAuthentication(void* webBlock, DEVOPTION* dev, const UduStepLibrar
     if (required && !library.Proc(dialog)) return UDU_STEP_UNAVAILABLE;
     for (;;) {
       HANDLE handle = printer;
-      // The four pointers and the zero word that ends them.
-      ULONG_PTR block[5] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(dev),
-                            reinterpret_cast<ULONG_PTR>(&handle), reinterpret_cast<ULONG_PTR>(webBlock), 0};
-      if (Popup(library, dialog, block) != UDU_STEP_OK) {
+      AuthPopupBlock block = {oem, dev, &handle, webBlock, 0};
+      if (Popup<AuthPopupProc>(library, dialog, &block) != UDU_STEP_OK) {
         result = UDU_STEP_CANCEL;
         break;
       }
@@ -214,8 +211,8 @@ int UduPrintStartAuth(HANDLE printer, HDC hdc, void* webBlock, BYTE* buffer, DWO
       UduReadAuthType(printer, UdcVendorName(), &storedKind);
       WCHAR maker[MAX_PATH], name[MAX_PATH], driver[MAX_PATH];
       auto capability =
-          reinterpret_cast<AuthCapabilityProc>(UduJob().BoundProc(kBidi_PrintStart_GetAuthCapability));
-      if (capability && UduJobNames(printer, maker, name, driver)) capability(printer, name, webBlock, dev, buffer, size);
+          reinterpret_cast<BidiAuthCapabilityProc>(UduJob().BoundProc(kBidi_PrintStart_GetAuthCapability));
+      if (capability && UduJobNames(printer, maker, name, driver)) capability(printer, name, static_cast<QrvxComBlock*>(webBlock), dev, reinterpret_cast<CHAR*>(buffer), size);
       if (model && model->InterimAuthenticSetting) {
         const BOOL ms = UduIsDevOptionValue(dev, "DevUserAuthentication", "DevUserAuthentic_InterSV");
         if (storedKind == 4 && ms) {
@@ -230,7 +227,7 @@ int UduPrintStartAuth(HANDLE printer, HDC hdc, void* webBlock, BYTE* buffer, DWO
           CopyUpdateCount(printer);
         }
       }
-      result = PrintStartAuthentication(webBlock, dev, library, printer, oem);
+      result = PrintStartAuthentication(static_cast<QrvxComBlock*>(webBlock), dev, library, printer, oem);
       if (result == UDU_STEP_UNAVAILABLE) return result;
       if (result == UDU_STEP_OK) UduEscape(hdc, 0x40004, oem, sizeof(OEMDEV));
     }
@@ -282,9 +279,8 @@ int UduUserSettingStep(HDC hdc, HANDLE printer) {
   if (UduNeedUserSettingPopup(printer, copy.devOption(), copy.oem())) {
     copy.oem()->nOutputMethod = 3;
     HANDLE handle = printer;
-    ULONG_PTR block[3] = {reinterpret_cast<ULONG_PTR>(copy.oem()), reinterpret_cast<ULONG_PTR>(copy.devOption()),
-                          reinterpret_cast<ULONG_PTR>(&handle)};
-    result = Popup(library, "Popup_UserSettingSecurityDlg", block);
+    UserSettingPopupBlock block = {copy.oem(), copy.devOption(), &handle};
+    result = Popup<UserSettingPopupProc>(library, "Popup_UserSettingSecurityDlg", &block);
     if (result == UDU_STEP_OK) UduEscape(hdc, 0x40010, copy.oem(), sizeof(OEMDEV));
   }
   return result;
@@ -303,8 +299,8 @@ int UduFileNameStep(HDC hdc, HANDLE printer) {
     std::memcpy(name, copy.pdev()->szDocName, 259 * sizeof(WCHAR));
     std::memcpy(oem->szDocumentName, name, sizeof name);
     HANDLE handle = printer;
-    ULONG_PTR block[2] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(&handle)};
-    result = Popup(library, "Popup_FileNameSettingDlg", block);
+    FileNamePopupBlock block = {oem, &handle};
+    result = Popup<FileNamePopupProc>(library, "Popup_FileNameSettingDlg", &block);
     if (result == UDU_STEP_OK) {
       WCHAR edited[260];
       std::memcpy(edited, oem->szDocumentName, sizeof edited);
@@ -330,27 +326,25 @@ int UduBlankRatioStep(HDC hdc, HANDLE printer) {
     return UDU_STEP_NOT_SHOWN;
   const LONG threshold = oem->nChkBlankRatio;
   const SHORT count = static_cast<SHORT>(copy.pdev()->nPageSegments);
-  std::string pages;
+  bool blank = false;
   for (SHORT i = 0; i < count; ++i) {
     BYTE record[sizeof(HeldPageRecord)] = {};
     if (UduJob().ExtEscape(hdc, 0x60001, 2, reinterpret_cast<LPCSTR>(&i), static_cast<int>(sizeof record),
                            reinterpret_cast<LPSTR>(record)) <= 0)
       return UDU_STEP_FAILED;
-    LONG page;
     float coverage;
-    std::memcpy(&page, record + 4, 4);
     std::memcpy(&coverage, record + RDR_BUILD(540, 536), 4);
-    if (!UduIsBlankPage(coverage, threshold)) continue;
-    if (!pages.empty()) pages += ',';
-    pages += std::to_string(page);
+    if (UduIsBlankPage(coverage, threshold)) blank = true;
   }
-  if (pages.empty()) return UDU_STEP_NOT_SHOWN;
-  auto ask = reinterpret_cast<PopupProc>(library.Proc("Popup_ChkBlankRatioDlg"));
+  if (!blank) return UDU_STEP_NOT_SHOWN;
+  auto ask = reinterpret_cast<BlankPagePopupProc>(library.Proc("Popup_ChkBlankRatioDlg"));
   if (!ask) return UDU_STEP_NOT_SHOWN;  // without the question the job prints
+  // The question names the document (the job's name, as the spooler shows it).
+  WCHAR name[260] = {};
+  std::memcpy(name, copy.pdev()->szDocName, 259 * sizeof(WCHAR));
   HANDLE handle = printer;
-  ULONG_PTR block[3] = {reinterpret_cast<ULONG_PTR>(oem), reinterpret_cast<ULONG_PTR>(&handle),
-                        reinterpret_cast<ULONG_PTR>(pages.c_str())};
-  const LONG result = ask(block);
+  BlankPagePopupBlock block = {oem, &handle, name};
+  const LONG result = ask(&block);
   if (result == UDU_STEP_NO) {
     UduEscape(hdc, 0x60002);
     UduJob().CancelJob(printer, copy.pdev()->dwJobId);

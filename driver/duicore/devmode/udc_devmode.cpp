@@ -192,13 +192,8 @@ BOOL UdcReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerNa
   std::memset(work, 0, sizeof *work);
   const bool own = ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && UdcCheckDevMode(&work->DevMode.dmPublic);
   if (own && ReadPrivateDevModeChunks(hPrinter, &work->DevModeExt)) return TRUE;
-  if (own) {
-    // The printer's own document settings stand when only its printer-wide block is missing or cut
-    // (a DEVMODE stored by an application or an older driver): that block alone takes its defaults.
-    std::memset(&work->DevModeExt, 0, sizeof work->DevModeExt);
-    auto resetDev = reinterpret_cast<ResetDevProc>(UduProc("Prc_ResetDevDMode"));
-    if (resetDev && resetDev(&work->DevModeExt)) return TRUE;
-  }
+  // A foreign DEVMODE or a missing, cut or overlong chunk: the document settings and the printer-wide
+  // block were stored together, so neither is trusted without the other.
   std::memset(work, 0, sizeof *work);
   UdcResetDevModeWork(work, hPrinter, printerName);
   OEMDevStoreChecksum(&work->DevMode.OEMDev);

@@ -3,6 +3,7 @@
 // interface library is kept current in the system folder where the model has it.
 #include <cstring>
 
+#include "bidi_entry_points.h"
 #include "udc_devmode.h"
 #include "udc_address.h"
 #include "udc_module.h"
@@ -23,9 +24,6 @@ constexpr DWORD kEventAddConnection = 1, kEventDeleteConnection = 2, kEventIniti
                 kEventCacheDelete = 6;
 
 typedef BOOL(WINAPI* PrinterNameProc)(LPCWSTR);
-typedef void*(WINAPI* ComCreateProc)();
-typedef BOOL(WINAPI* ComDeleteProc)(void*);
-typedef LONG(WINAPI* PrinterEventInitProc)(HANDLE, LPCWSTR, void*, OEMDEV*, DEVOPTION*);
 typedef BOOL(WINAPI* PrinterHandleProc)(HANDLE);
 typedef HANDLE(WINAPI* RevertProc)();
 typedef BOOL(WINAPI* ImpersonateProc)(HANDLE);
@@ -120,11 +118,11 @@ BOOL UduSetPrinterInitialized(LPCWSTR printerName, BOOL flag) {
 // when the printer asks for automatic acquisition, and stored for the printer when asked and read.
 void UduBidiPrinterEventInit(HANDLE printer, LPCWSTR printerName, DevModeWork* work, BOOL store) {
   if (!work || work->DevModeExt.DevOption.nAutoAcquisition == 0) return;
-  auto create = reinterpret_cast<ComCreateProc>(UduBoundProc(kQRVXCom_Create));
-  auto remove = reinterpret_cast<ComDeleteProc>(UduBoundProc(kQRVXCom_Delete));
-  auto init = reinterpret_cast<PrinterEventInitProc>(UduBoundProc(kBidi_PrnterEvent_Initialize));
+  auto create = reinterpret_cast<QrvxComCreateProc>(UduBoundProc(kQRVXCom_Create));
+  auto remove = reinterpret_cast<QrvxComDeleteProc>(UduBoundProc(kQRVXCom_Delete));
+  auto init = reinterpret_cast<BidiPrinterEventInitProc>(UduBoundProc(kBidi_PrnterEvent_Initialize));
   if (!create || !remove || !init) return;
-  void* block = create();
+  QrvxComBlock* block = create();
   if (!block) return;
   if (init(printer, printerName, block, &work->DevMode.OEMDev, &work->DevModeExt.DevOption) == 0 && store) {
     HANDLE all = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bidi_entry_points.h"
 #include "udc_devmode.h"
 #include "udc_module.h"
 #include "udc_sheet.h"
@@ -21,8 +22,6 @@ extern "C" BOOL WINAPI _UduPrinterEventInitialize(LPCWSTR printerName);
 
 namespace {
 
-typedef LONG(WINAPI* DocumentBidiInitProc)(HANDLE, LPCWSTR, void*, DEVOPTION*, BYTE*, OEMDEV*);
-typedef LONG(WINAPI* DeviceBidiInitProc)(HANDLE, LPCWSTR, void*, DEVOPTION*, BYTE*, OEMDEV*, DWORD*, DWORD*, DWORD*);
 
 constexpr WORD kStockPrinterIcon = 64062;
 constexpr WORD kStockPrinterTitle = 64717;
@@ -40,8 +39,8 @@ void Wipe(void* p, size_t n) {
   while (n--) *b++ = 0;
 }
 
-void* ComBlock(UdcSheetSession* s) {
-  void* block = nullptr;
+QrvxComBlock* ComBlock(UdcSheetSession* s) {
+  QrvxComBlock* block = nullptr;
   std::memcpy(&block, s->PageContext + PAGE_CONTEXT_COM_BLOCK, sizeof block);
   return block;
 }
@@ -103,7 +102,7 @@ void ClearAcquisition(UdcSheetSession* s) {
 void DocumentAcquisition(UdcSheetSession* s) {
   if (!AutoAcquisition(s)) return;
   ClearAcquisition(s);
-  auto init = reinterpret_cast<DocumentBidiInitProc>(UduBoundProc(kBidi_DocumentPropertySheets_Init));
+  auto init = reinterpret_cast<BidiDocumentSheetInitProc>(UduBoundProc(kBidi_DocumentPropertySheets_Init));
   if (!init) return;
   auto* scratch = static_cast<DEVOPTION*>(HeapAlloc(s->hHeap, 0, sizeof(DEVOPTION)));
   if (!scratch) return;
@@ -118,7 +117,7 @@ void DocumentAcquisition(UdcSheetSession* s) {
 void DeviceAcquisition(UdcSheetSession* s) {
   if (!AutoAcquisition(s)) return;
   ClearAcquisition(s);
-  auto init = reinterpret_cast<DeviceBidiInitProc>(UduBoundProc(kBidi_DevicePropertySheets_Init));
+  auto init = reinterpret_cast<BidiDeviceSheetInitProc>(UduBoundProc(kBidi_DevicePropertySheets_Init));
   if (!init) return;
   auto* scratch = static_cast<DEVOPTION*>(HeapAlloc(s->hHeap, 0, sizeof(DEVOPTION)));
   if (!scratch) return;

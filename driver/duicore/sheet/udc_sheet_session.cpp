@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bidi_entry_points.h"
 #include "udc_devmode.h"
 #include "udc_module.h"
 #include "udc_sheet.h"
@@ -18,8 +19,6 @@ namespace {
 
 typedef BOOL(WINAPI* SetDispStringSingleProc)(HINSTANCE, LPCSTR, LPCSTR, LPWSTR);
 typedef DWORD(WINAPI* SizeofProc)();
-typedef void*(WINAPI* ComCreateProc)();
-typedef BOOL(WINAPI* ComDeleteProc)(void*);
 typedef void(WINAPI* UpdateCmnDModeAreaProc)(DEVMODEW*, OEMDEV*, DEVMODEEXT*, BOOL, LPCWSTR);
 
 template <class T>
@@ -224,9 +223,9 @@ void UdcResetSheetWorkArea(UdcSheetSession* s, LPCWSTR, LONG mode, char stage) {
     WriteAt<void*>(pc, PAGE_CONTEXT_HEADER_FOOTER, nullptr);
     WriteAt<DWORD>(pc, PAGE_CONTEXT_OVERLAY_SIZE, 0);
     WriteAt<void*>(pc, PAGE_CONTEXT_OVERLAY, nullptr);
-    auto remove = reinterpret_cast<ComDeleteProc>(UduBoundProc(kQRVXCom_Delete));
+    auto remove = reinterpret_cast<QrvxComDeleteProc>(UduBoundProc(kQRVXCom_Delete));
     if (void* block = ReadAt<void*>(pc, PAGE_CONTEXT_COM_BLOCK); block && remove) {
-      remove(block);
+      remove(static_cast<QrvxComBlock*>(block));
       WriteAt<void*>(pc, PAGE_CONTEXT_COM_BLOCK, nullptr);
     }
   }
@@ -255,7 +254,7 @@ void UdcResetSheetWorkArea(UdcSheetSession* s, LPCWSTR, LONG mode, char stage) {
   allocate("QRVX_Sizeof_HeaderFooter", PAGE_CONTEXT_HEADER_FOOTER_SIZE, PAGE_CONTEXT_HEADER_FOOTER);
   allocate("QRVX_Sizeof_OverlayList", PAGE_CONTEXT_OVERLAY_SIZE, PAGE_CONTEXT_OVERLAY);
   if (!block) {
-    if (auto create = reinterpret_cast<ComCreateProc>(UduBoundProc(kQRVXCom_Create)))
+    if (auto create = reinterpret_cast<QrvxComCreateProc>(UduBoundProc(kQRVXCom_Create)))
       WriteAt<void*>(pc, PAGE_CONTEXT_COM_BLOCK, create());
   }
 }

@@ -27,7 +27,9 @@ WINPLAT_API BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWOR
 WINPLAT_API BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
                                  PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 // Not Windows; for the host tools and tests. Registers a port of a monitor with its type and the values
-// its monitor answers through XcvDataW ("IPAddress", "DeviceID"; NULL for none).
+// its monitor answers through XcvDataW ("IPAddress", "DeviceID"; NULL for none). A port of the "USB
+// Monitor" comes with the USB printing device that the plug-and-play manager lists for it
+// (enumerator "USBPRINT", its device key naming the port as "PortName"; win/setupapi.h).
 WINPLAT_API BOOL WINAPI PlatAddPort(const WCHAR* name, const WCHAR* monitor, DWORD type, const WCHAR* ipAddress,
                                     const WCHAR* deviceId);
 

@@ -30,11 +30,12 @@ struct EnginePath {
   size_t cursor = 0;
   bool heap = false;  // from EngCreatePath / CLIPOBJ_ppoGetPath: EngDeletePath frees it
 
+  // Each keeps po.fl and po.cCurves current in constant time, so a path is built in time linear in its points.
   void MoveTo(POINTFIX p);
   void LineTo(POINTFIX p);
   void BezierTo(const POINTFIX* three);
   void Close();
-  void Update();  // po.fl and po.cCurves from the points
+  void Update();  // po.fl and po.cCurves recounted, after points and types were set directly
   RECTFX Bounds() const;  // of every point; all zero when empty
   static EnginePath* Of(PATHOBJ* ppo) { return static_cast<EnginePath*>(FindRecord(ppo, RecordKind::Path)); }
 };
@@ -69,9 +70,15 @@ struct EngineClip {
   EngineClip& operator=(const EngineClip&) = delete;
 
   CLIPOBJ co{};
-  std::vector<RECTL> rects;  // DC_RECT and DC_COMPLEX
+  // DC_RECT and DC_COMPLEX: the region's rectangles, shared with the region the clip was made from.
+  std::shared_ptr<const std::vector<RECTL>> rectList;
+  const std::vector<RECTL>& rects() const {
+    static const std::vector<RECTL> kNone;
+    return rectList ? *rectList : kNone;
+  }
   std::shared_ptr<const std::vector<std::vector<POINTFIX>>> outline;
-  std::vector<RECTL> order;  // the enumeration in the direction asked
+  std::vector<RECTL> order;  // the enumeration in a direction the rectangles are not already in
+  const std::vector<RECTL>* enumerated = nullptr;  // the rectangles or order
   size_t cursor = 0;
   static EngineClip* Of(CLIPOBJ* pco) { return static_cast<EngineClip*>(FindRecord(pco, RecordKind::Clip)); }
 };

@@ -32,8 +32,8 @@ bool Open(SURFOBJ* pso, CLIPOBJ* pco, Target& t) {
   if (pco && pco->iDComplexity != DC_TRIVIAL) {
     std::vector<raster::Rect> rects;
     EngineClip* c = EngineClip::Of(pco);
-    if (c && !c->rects.empty()) {
-      for (const RECTL& r : c->rects) rects.push_back({r.left, r.top, r.right, r.bottom});
+    if (c && !c->rects().empty()) {
+      for (const RECTL& r : c->rects()) rects.push_back({r.left, r.top, r.right, r.bottom});
     } else {
       rects.push_back({pco->rclBounds.left, pco->rclBounds.top, pco->rclBounds.right, pco->rclBounds.bottom});
     }
@@ -200,8 +200,8 @@ WINPLAT_API BOOL APIENTRY EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, PO
   if (!pco || !Open(pso, nullptr, t) || !BrushFor(t, pbo, mix, brush)) return pco ? FALSE : Fail(ERROR_INVALID_PARAMETER, FALSE);
   std::vector<RECTL> rects;
   EngineClip* c = EngineClip::Of(pco);
-  if (c && !c->rects.empty())
-    rects = c->rects;
+  if (c && !c->rects().empty())
+    rects = c->rects();
   else
     rects.push_back(pco->rclBounds);
   std::vector<raster::Span> spans;

@@ -51,7 +51,6 @@ void EnginePath::MoveTo(POINTFIX p) {
     points.push_back(p);
     types.push_back(kPtMoveTo);
   }
-  Update();
 }
 
 void EnginePath::LineTo(POINTFIX p) {
@@ -59,7 +58,7 @@ void EnginePath::LineTo(POINTFIX p) {
   Reopen(points, types);
   points.push_back(p);
   types.push_back(kPtLineTo);
-  Update();
+  ++po.cCurves;
 }
 
 void EnginePath::BezierTo(const POINTFIX* three) {
@@ -67,7 +66,8 @@ void EnginePath::BezierTo(const POINTFIX* three) {
   Reopen(points, types);
   points.insert(points.end(), three, three + 3);
   types.insert(types.end(), 3, kPtBezierTo);
-  Update();
+  po.fl |= PO_BEZIERS;
+  ++po.cCurves;
 }
 
 void EnginePath::Close() {

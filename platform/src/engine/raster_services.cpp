@@ -67,8 +67,8 @@ bool ClipOf(CLIPOBJ* pco, raster::Clip& out) {
   EngineClip* clip = EngineClip::Of(pco);
   if (!clip) return false;
   std::vector<raster::Rect> rects;
-  rects.reserve(clip->rects.size());
-  for (const RECTL& r : clip->rects) rects.push_back({r.left, r.top, r.right, r.bottom});
+  rects.reserve(clip->rects().size());
+  for (const RECTL& r : clip->rects()) rects.push_back({r.left, r.top, r.right, r.bottom});
   out = raster::Clip(std::span<const raster::Rect>(rects));
   return true;
 }

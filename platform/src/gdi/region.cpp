@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 #include "win/gdi.h"
+#include "win/winddi.h"
 
 namespace plat::gdi {
 namespace {
@@ -67,6 +70,7 @@ struct Edge {
 
 void Region::Append(LONG top, LONG bottom, std::vector<Span> spans) {
   if (spans.empty() || top >= bottom) return;
+  summary_.reset();
   if (!bands_.empty() && bands_.back().bottom == top && bands_.back().spans == spans) {
     bands_.back().bottom = bottom;
     return;
@@ -179,6 +183,7 @@ std::vector<RECTL> Region::Rects() const {
 }
 
 void Region::Offset(LONG dx, LONG dy) {
+  summary_.reset();
   for (auto& band : bands_) {
     band.top = Clamp(band.top + dy);
     band.bottom = Clamp(band.bottom + dy);
@@ -198,6 +203,25 @@ void Region::Offset(LONG dx, LONG dy) {
   }
 }
 
+std::shared_ptr<const Region::Summary> Region::Summarize() const {
+  static std::mutex lock;  // a region a DC shares may be read on more than one thread
+  std::lock_guard<std::mutex> hold(lock);
+  if (summary_) return summary_;
+  auto made = std::make_shared<Summary>();
+  made->rects = Rects();
+  made->bounds = Bounds();
+  // FNV-1a over the rectangles, seeded with the clip complexity they make.
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(made->rects.size() == 1 ? DC_RECT : DC_COMPLEX);
+  for (const RECTL& r : made->rects)
+    for (LONG v : {r.left, r.top, r.right, r.bottom}) {
+      h ^= static_cast<uint32_t>(v);
+      h *= 16777619u;
+    }
+  made->hash = h ? h : 1;
+  summary_ = made;
+  return summary_;
+}
+
 bool Region::Contains(LONG x, LONG y) const {
   for (const auto& band : bands_) {
     if (y < band.top || y >= band.bottom) continue;
@@ -208,9 +232,24 @@ bool Region::Contains(LONG x, LONG y) const {
   return false;
 }
 
+// A walk down the bands the rectangle crosses: each must follow the one before without a gap and hold
+// the rectangle's width in its spans. No region is built, so a test costs only the bands it reads.
 bool Region::ContainsRect(const RECTL& r) const {
   if (r.left >= r.right || r.top >= r.bottom) return false;
-  return Combine(FromRect(r), *this, RGN_DIFF).empty();
+  LONG y = r.top;
+  for (const auto& band : bands_) {
+    if (band.bottom <= y) continue;
+    if (band.top > y) return false;
+    size_t i = 0;
+    while (i < band.spans.size() && band.spans[i].right <= r.left) ++i;
+    if (i == band.spans.size() || band.spans[i].left > r.left) return false;
+    LONG reach = band.spans[i].right;
+    while (reach < r.right && ++i < band.spans.size() && band.spans[i].left == reach) reach = band.spans[i].right;
+    if (reach < r.right) return false;
+    y = band.bottom;
+    if (y >= r.bottom) return true;
+  }
+  return false;
 }
 
 bool Region::Intersects(const RECTL& r) const { return !Combine(*this, FromRect(r), RGN_AND).empty(); }

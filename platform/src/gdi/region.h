@@ -51,9 +51,20 @@ class Region {
   // a clip path can then be handed on as drawn instead of as rectangles.
   std::shared_ptr<const std::vector<std::vector<POINTFIX>>> outline;
 
+  // The rectangles, their bounds and a number that the same rectangles always give, worked out once for
+  // the region as it is and shared by its copies: a clip handed on with every drawing reads them without
+  // going over the bands again.
+  struct Summary {
+    std::vector<RECTL> rects;
+    RECTL bounds;
+    ULONG hash;  // never 0
+  };
+  std::shared_ptr<const Summary> Summarize() const;
+
  private:
   void Append(LONG top, LONG bottom, std::vector<Span> spans);
   std::vector<Band> bands_;
+  mutable std::shared_ptr<const Summary> summary_;  // reset by every change of the bands
 };
 
 struct RegionObject : GdiObject {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "printer_dc.h"
 #include "screen_dc.h"
@@ -293,34 +294,48 @@ struct Line {
   std::vector<bool> underline;  // per character: the '&' prefix's mark
 };
 
+// The width w of a line with ch after it.
+double Extend(const Font& font, double w, char32_t ch, double tab) {
+  if (ch == U'\t' && tab > 0) return (std::floor(w / tab) + 1) * tab;
+  return w + font.Advance(font.GlyphIndex(ch));
+}
+
 double Width(const Font& font, const std::u32string& s, double tab) {
   double w = 0;
-  for (char32_t ch : s) {
-    if (ch == U'\t' && tab > 0) w = (std::floor(w / tab) + 1) * tab;
-    else w += font.Advance(font.GlyphIndex(ch));
-  }
+  for (char32_t ch : s) w = Extend(font, w, ch, tab);
   return w;
 }
 
 // Cuts a line to fit `room` with "...": at its end, or (a path) in the middle before its last part.
+// The widths of the line's beginnings are measured once; each shorter try adds only what follows it.
 bool Ellipsize(const Font& font, Line& line, double room, UINT format, double tab) {
-  if (Width(font, line.text, tab) <= room) return false;
+  std::vector<double> prefix(line.text.size() + 1, 0.0);
+  for (size_t k = 0; k < line.text.size(); ++k) prefix[k + 1] = Extend(font, prefix[k], line.text[k], tab);
+  if (prefix.back() <= room) return false;
   const std::u32string dots = U"...";
+  // The first k characters followed by `after`.
+  const auto widthOf = [&](size_t k, const std::u32string& after) {
+    double w = prefix[k];
+    for (char32_t ch : after) w = Extend(font, w, ch, tab);
+    return w;
+  };
   if (format & DT_PATH_ELLIPSIS) {
     const size_t slash = line.text.find_last_of(U"\\/");
     if (slash != std::u32string::npos && slash > 0) {
       const std::u32string tail = line.text.substr(slash);
-      std::u32string head = line.text.substr(0, slash);
-      while (!head.empty() && Width(font, head + dots + tail, tab) > room) head.pop_back();
-      if (Width(font, head + dots + tail, tab) <= room) {
-        line.text = head + dots + tail;
+      const std::u32string after = dots + tail;
+      size_t k = slash;
+      while (k > 0 && widthOf(k, after) > room) --k;
+      if (widthOf(k, after) <= room) {
+        line.text = line.text.substr(0, k) + after;
         line.underline.assign(line.text.size(), false);
         return true;
       }
     }
   }
-  std::u32string head = line.text;
-  while (!head.empty() && Width(font, head + dots, tab) > room) head.pop_back();
+  size_t keep = line.text.size();
+  while (keep > 0 && widthOf(keep, dots) > room) --keep;
+  std::u32string head = line.text.substr(0, keep);
   if ((format & DT_WORD_ELLIPSIS) && head.size() < line.text.size() && line.text[head.size()] != U' ') {
     // Whole words only: back to the last space that fits, unless the first word alone is too long.
     const size_t space = head.find_last_of(U' ');
@@ -377,11 +392,15 @@ WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT 
   }
 
   // Paragraphs at line ends (none on a single line), then words broken to the width.
+  // The width of the line so far grows with each character, so that a long line (one long word) is
+  // measured once, not again at every character.
   std::vector<Line> lines;
   Line current;
+  double width = 0;
   const auto flush = [&] {
     lines.push_back(std::move(current));
     current = Line();
+    width = 0;
   };
   for (size_t i = 0; i < all.size(); ++i) {
     const char32_t ch = all[i];
@@ -393,7 +412,9 @@ WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT 
     }
     current.text.push_back(ch);
     current.underline.push_back(marks[i]);
-    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && Width(*font, current.text, tab) > room) {
+    const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    if (wraps) width = Extend(*font, width, ch, tab);
+    if (wraps && width > room) {
       // Break after the last space before the word that went over; a lone long word stays whole.
       const size_t space = current.text.find_last_of(U' ');
       if (space != std::u32string::npos && space + 1 < current.text.size() && ch != U' ') {
@@ -408,6 +429,7 @@ WINPLAT_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT 
         }
         flush();
         current = std::move(rest);
+        width = Width(*font, current.text, tab);
       } else if (ch == U' ') {
         current.text.pop_back();
         current.underline.pop_back();

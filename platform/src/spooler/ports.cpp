@@ -13,6 +13,7 @@
 #include "win/registry.h"
 #include "win/ports.h"
 #include "win/spooler.h"
+#include "win/strings.h"
 
 using namespace plat::spool;
 
@@ -134,6 +135,18 @@ WINPLAT_API BOOL WINAPI PlatAddPort(const WCHAR* name, const WCHAR* monitor, DWO
     RegCloseKey(data);
   }
   RegCloseKey(key);
+  if (rc == ERROR_SUCCESS && monitor && lstrcmpiW(monitor, u"USB Monitor") == 0) {
+    // The printing device plugged in on that port.
+    const std::u16string device =
+        u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\ZELTOR\\" + KeyNameOf(name) + u"\\Device Parameters";
+    HKEY parameters = nullptr;
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, device.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                         &parameters, nullptr);
+    if (parameters) {
+      text(parameters, u"PortName", Text(name));
+      RegCloseKey(parameters);
+    }
+  }
   return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
 }
 

@@ -8,17 +8,22 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "device/devconfig.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/postcard_unit.h"
 #include "framework/work_area.h"
+#include "model_data.h"
+#include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"
 #include "win/modules.h"
 #include "win/ports.h"
+#include "win/registry.h"
 #include "win/spooler.h"
+#include "win/sync.h"
 
 namespace {
 
@@ -198,6 +203,64 @@ TEST_F(PostcardUnitTest, AddressResults) {
     // Bidirectional support off is told before the offline state.
     SetAttributes(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_WORK_OFFLINE);
     EXPECT_EQ(GetPrinterIPAddress(TRUE, ddproc_, u"USB TL8810", &Dev(), &usb, address), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A model that resends asks the device under the wait record first: a reply lost then is asked for
+// again once the resend time has passed, and the full query that follows fills the options.
+TEST_F(PostcardUnitTest, TheAcquisitionResendsAfterALostReply) {
+    auto* model = const_cast<ModelData*>(ProcModel());
+    ASSERT_NE(model, nullptr);
+    const LONG resend = model->SNMP_MIBResend, seconds = model->SNMP_MIBResendTime;
+    model->SNMP_MIBResend = 1;
+    model->SNMP_MIBResendTime = 1;
+    Typed(u"10.0.0.6");
+    fs::remove(root_.path() + "/bdc/10.0.0.6.txt");
+    // The device answers only after its first reply was lost.
+    std::thread late([this] {
+        Sleep(400);
+        Device("10.0.0.6", std::string(kFamily88) + "option|1|1|1\n");
+    });
+    DeviceOptionQuery q{};
+    const BOOL answered = AcquireDeviceInfo(nullptr, page_, &q);
+    late.join();
+    model->SNMP_MIBResend = resend;
+    model->SNMP_MIBResendTime = seconds;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(DeviceConfig(page_)->bDeviceAnswered, 1);
+    bool named = false;
+    for (DWORD i = 0; i < q.nOptionCount; ++i) named = named || q.pOptions[i].szValueName[0] != 0;
+    EXPECT_TRUE(named) << "the full query after the wait fills the options";
+    FreeDevOptionNames(&q);
+}
+
+}  // namespace
+
+namespace {
+
+// A USB printer port is the port of a USB printing device, whatever monitor's name the port has.
+TEST_F(PostcardUnitTest, UsbPortsAreThoseOfTheUsbPrintingDevices) {
+    ASSERT_TRUE(PlatAddPort(u"USB001", u"USB Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    ASSERT_TRUE(PlatAddPort(u"USB002", u"Another Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    ASSERT_TRUE(PlatAddPort(u"DOT4_001", u"Another Monitor", PORT_TYPE_WRITE | PORT_TYPE_READ, nullptr, nullptr));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\OTHERMAKER\\7&2\\Device Parameters", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char16_t port[] = u"dot4_001";
+    RegSetValueExW(key, u"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof port);
+    RegCloseKey(key);
+    EXPECT_TRUE(IsUsbPrinterPort(u"USB001"));
+    EXPECT_TRUE(IsUsbPrinterPort(u"DOT4_001")) << "named by a USB printing device, the case aside";
+    EXPECT_FALSE(IsUsbPrinterPort(u"USB002")) << "a port's name alone makes no USB printer";
+    EXPECT_FALSE(IsUsbPrinterPort(u"USB003"));
+    PlatSetVersion(4, 0, 1381);
+    EXPECT_FALSE(IsUsbPrinterPort(u"USB001"));
+    PlatSetVersion(6, 1, 7601);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dproc_fixture.h"
 #include "framework/framework.h"
+#include "startup/standins.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -14,7 +14,7 @@
 
 #include "dproc_exports.h"
 #include "settings/text/oemdev_keys.h"
-#include "settings/text/settings_exports.h"
+#include "stores/settings_exports.h"
 #include "settings/text/settings_text.h"
 #include "installed_printer.h"
 #include "oemdev.h"
@@ -83,14 +83,6 @@ protected:
         return dm;
     }
     static BYTE* OemDev(std::vector<BYTE>& dm) { return dm.data() + 224; }
-    // A DEVMODE through the driver's merge and normalisation, as an application's DEVMODE goes.
-    std::vector<BYTE> Normalized(HANDLE printer, const char16_t* name, std::vector<BYTE> dm) {
-        std::vector<BYTE> out(dm.size());
-        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name), reinterpret_cast<DEVMODEW*>(out.data()),
-                                      reinterpret_cast<DEVMODEW*>(dm.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
-                  IDOK);
-        return out;
-    }
     // Stores changed private settings as the user's, the standard fields following them.
     void StoreUserDevMode(HANDLE printer, std::vector<BYTE>& dm, const char16_t* name) {
         auto update = Bind<PFN_Prc_UpdateCmnDModeArea>("Prc_UpdateCmnDModeArea");
@@ -133,10 +125,6 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
         {5509, 1, 0},    // nColorMode
     };
     for (const Change& c : changes) std::memcpy(oem + c.offset, &c.value, static_cast<size_t>(c.width));
-    ASSERT_NO_FATAL_FAILURE(StoreUserDevMode(a_, dm, u"Office A"));
-    // The import brings what it reads to the model's values as an application's DEVMODE is brought:
-    // A's settings are such settings already.
-    dm = Normalized(a_, u"Office A", DevMode(a_, u"Office A"));
     ASSERT_NO_FATAL_FAILURE(StoreUserDevMode(a_, dm, u"Office A"));
     const std::vector<BYTE> stored = DevMode(a_, u"Office A");
 

@@ -10,6 +10,7 @@
 
 #include "device/header_footer.h"
 #include "dproc_fixture.h"
+#include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/preview/paper_view.h"
 #include "framework/preview/preview_pane.h"
@@ -367,5 +368,45 @@ TEST_F(PreviewPane, InitialisationConvertsTheDeviceHeaderFooterListOnHeaderFoote
         Page(100);
         EXPECT_EQ(name0(), c.name) << c.features;
         EXPECT_EQ(+selection[0].bFromDevice, c.name[0] ? 1 : 0) << c.features;
+    }
+}
+
+// The change road holds the old value in the preview's slot while the control is read and the
+// constraint pass runs (a repaint then shows the old value), and lets it go afterwards; a reader that
+// has nothing to store ends the road with the slot let go and nothing changed.
+TEST_F(PreviewPane, AChangeOnTheRoadHoldsTheOldValueForThePreviewUntilThePassHasAnswered) {
+    HWND page = Page(101);
+    OEMDEV& o = oem();
+    o.nOrientation = 1;
+    ChangeRoad road{page, page_, nullptr, 1020, 101};
+    road.hint = false;
+    road.preset = false;
+    const struct {
+        bool stores;
+        BYTE after;
+        bool changed;
+    } cases[] = {{true, 2, true}, {false, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stores);
+        o.nOrientation = 1;
+        bool held = false;
+        LONGLONG value = 0;
+        const ChangeOutcome out = RunChange(
+            road, {OEM_MEMBER(&o, nOrientation)},
+            [&](HWND, const void*) {
+                const PreviewPaneState* s = state();
+                held = s && s->PaperHeld[HELD_ORIENTATION].bHeld;
+                if (s) std::memcpy(&value, s->PaperHeld[HELD_ORIENTATION].Value, sizeof value);
+                if (c.stores) o.nOrientation = 2;
+                return c.stores;
+            },
+            nullptr, {HeldPaper(HELD_ORIENTATION, 1)});
+        EXPECT_TRUE(held);
+        EXPECT_EQ(value, 1);
+        ASSERT_NE(state(), nullptr);
+        EXPECT_FALSE(state()->PaperHeld[HELD_ORIENTATION].bHeld);
+        EXPECT_EQ(o.nOrientation, c.after);
+        EXPECT_EQ(out.changed, c.changed);
+        EXPECT_FALSE(out.refused);
     }
 }

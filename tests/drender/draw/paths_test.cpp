@@ -169,6 +169,10 @@ TEST_F(DrawTest, ARepeatedClipWritesNoOperators) {
   TestClip complex(5, DC_COMPLEX, RECTL{0, 0, 500, 400}, &tri);
   TestClip complexAgain(6, DC_COMPLEX, RECTL{0, 0, 500, 400}, &tri);
   TestClip changed(8, DC_COMPLEX, RECTL{0, 0, 500, 401}, &other);
+  TestPath two;
+  two.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{0, 0}, {500, 0}, {250, 400}});
+  two.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{600, 0}, {700, 0}, {650, 100}});
+  TestClip twoFigures(10, DC_COMPLEX, RECTL{0, 0, 700, 400}, &two);
   TestClip rect(9, DC_RECT, RECTL{10, 20, 300, 400});
   TestClip rectNoUniq(0, DC_RECT, RECTL{10, 20, 300, 400});
   struct Step { CLIPOBJ* clip; bool writes; const char* what; } steps[] = {
@@ -176,6 +180,8 @@ TEST_F(DrawTest, ARepeatedClipWritesNoOperators) {
       {&changed, true, "one point moved"},      {&rect, true, "rectangle"},
       {&rect, false, "same rectangle"},         {&rectNoUniq, true, "iUniq 0 is never unchanged"},
       {&rectNoUniq, true, "iUniq 0 again"},     {&complex, true, "path after rectangle"},
+      {&twoFigures, true, "a figure more"},     {&twoFigures, false, "the same two figures"},
+      {&complex, true, "a figure less"},        {&complex, false, "the one figure again"},
   };
   for (const Step& st : steps) {
     Rdr_SelectClip(pdev, st.clip, nullptr);

@@ -1,7 +1,9 @@
 // Page coverage of the blank-ratio check: the drawn areas a page records, and the share of the page they
-// cover once painted into the engine's one-bit bitmap.
+// cover, counted once each whatever the overlaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -86,6 +88,38 @@ TEST_F(Coverage, RatioOfThePaintedPage) {
     EXPECT_EQ(pdev->pDrawnAreas, nullptr) << "the list is emptied";
     EXPECT_EQ(pdev->cDrawnAreas, 0u);
   }
+}
+
+TEST_F(Coverage, ManyOverlappingAreasCountEachPixelOnce) {
+  // Areas of every kind (nested, crossing, touching, off the page, inside out) against the pixels they
+  // cover, counted one by one.
+  const LONG cx = 301, cy = 203;
+  std::vector<RECTL> areas;
+  uint32_t seed = 7;
+  auto next = [&seed](LONG range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<LONG>((seed >> 8) % static_cast<uint32_t>(range)) - 20;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const LONG l = next(cx + 40), t = next(cy + 40);
+    areas.push_back({l, t, l + next(60) + 20, t + next(50) + 20});
+  }
+  areas.push_back({50, 50, 50, 90});    // no width
+  areas.push_back({120, 40, 80, 10});   // inside out
+  areas.push_back({0, 0, cx, 1});       // the first row
+  std::vector<bool> pixels(static_cast<size_t>(cx) * cy);
+  for (const RECTL& r : areas)
+    for (LONG y = std::max<LONG>(r.top, 0); y < std::min(r.bottom, cy); ++y)
+      for (LONG x = std::max<LONG>(r.left, 0); x < std::min(r.right, cx); ++x) pixels[static_cast<size_t>(y) * cx + x] = true;
+  const double covered = static_cast<double>(std::count(pixels.begin(), pixels.end(), true));
+  pdev->dwPageCx = cx;
+  pdev->dwPageCy = cy;
+  for (const RECTL& r : areas) ASSERT_TRUE(Rdr_RecordDrawnArea(pdev, &r));
+  EXPECT_EQ(Areas().size(), areas.size());
+  EXPECT_TRUE(Rdr_PageCoverageRatio(pdev, nullptr));
+  EXPECT_FLOAT_EQ(Current(), static_cast<FLOAT>(covered / (double(cx) * cy)));
+  EXPECT_GT(covered, 0.0);
+  EXPECT_LT(covered, double(cx) * cy);
 }
 
 TEST_F(Coverage, TheRecordComesFromTheSurface) {

@@ -709,4 +709,42 @@ TEST_F(PjlPlaceholder, TrayTableFollowsTheModel) {
   }
 }
 
+// The values of the settings the printer finishes: numbers as they are, the names of the printer's
+// resident colour resources as the other names of the header are (a quote or line end of a name cannot
+// end its command).
+TEST_F(PjlPlaceholder, ValuesOfSettingsThePrinterFinishes) {
+  OEMDEV& s = dm();
+  s.nCM_CornerLength = 80, s.nCM_OffsetX = -5, s.bCM_WithDuplex = 1;
+  s.DateTimePageNo.nNM_StartNum = 12, s.DateTimePageNo.nDT_FontSize = 3;
+  s.nBlackOverPrint = 1, s.nTABWidth_mm = 110, s.nColAdj_ScrImage = 4;
+  s.ColAdj_ColConfInfo.nIndex = 102, s.bCCD_AltCol = 0, s.nFrontCoverMode = 5;
+  s.ImgShiftFronSide.nInterval2 = 7, s.nBackImgShiftOutOfs = 9;
+  PutWide(&s.ColAdj_ColConfInfo.szName, sizeof s.ColAdj_ColConfInfo.szName, u"Press \u00E9");
+  PutWide(&s.CCD_ToneCrvInfo.szName, sizeof s.CCD_ToneCrvInfo.szName, u"Curve \"1\"\r\n@PJL X");
+  struct Case {
+    const char* name;
+    const char* charset;
+    const char* value;
+  } cases[] = {
+      {"CM_CornerLength", "A", "80"},
+      {"CM_OffsetX", "A", "-5"},
+      {"CM_WithDuplex", "A", "ON"},
+      {"NM_StartNum", "A", "12"},
+      {"DT_FontSize", "A", "3"},
+      {"BlackOverPrintMode", "A", "1"},
+      {"TabWidth", "A", "110"},
+      {"ColAdj_ScrImage", "A", "4"},
+      {"ColAdj_ColConfIndex", "A", "102"},
+      {"ColAdj_ColConfName", "UTF8", "Press \xC3\xA9"},
+      {"CCD_AltColor", "A", "OFF"},
+      {"FrontCoverMode", "A", "5"},
+      {"ImgShiftFrontI2", "A", "7"},
+      {"ImgShiftBackOutOfs", "A", "9"},
+      {"CCD_DevLinkImgName", "UTF8", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Value(c.name, "X", "-1", c.charset), c.value) << c.name;
+  const std::string curve = Value("CCD_ToneCrvName", "X", "48", "UTF8");
+  EXPECT_EQ(curve.find_first_of("\"\r\n"), std::string::npos) << curve;
+}
+
 }  // namespace

@@ -136,6 +136,12 @@ TEST_F(ForeignDevMode, SettingsComeBackIntoTheModel) {
        [&d](const OEMDEV& s) { return s.nPaperSize == d.nPaperSize && s.sizPaper.cx == d.sizPaper.cx; }},
       {"a resolution not listed takes the default", [](OEMDEV& s) { s.nResoH = 123; },
        [&d](const OEMDEV& s) { return s.nResoH == d.nResoH && s.nResoV == d.nResoV; }},
+
+      {"the perfect-binding cover's custom size stays", [](OEMDEV& s) { s.PBCoverPPFValue.nPPFIndex = 510; },
+       [](const OEMDEV& s) { return s.PBCoverPPFValue.nPPFIndex == 510; }},
+      {"a tray profile without a paper takes the default",
+       [](OEMDEV& s) { s.InTrayPPFValue.nPPFIndex = 510, s.InTrayPPFValue.nPPFPaper = 0; },
+       [&d](const OEMDEV& s) { return s.InTrayPPFValue.nPPFIndex == d.InTrayPPFValue.nPPFIndex; }},
   };
   for (const Case& c : cases) {
     OEMDEV s = d;

@@ -24,6 +24,7 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/color_adjust_objects_ids.h"
 
 namespace {
 
@@ -208,15 +209,15 @@ struct SliderRow {
     LONG picture, mask, message;
 };
 const SliderRow kMatchRows[3] = {
-    {1452, 1733, 1453, 1454, 1456, 1457, 2231, 2024, 485, 486, 80},
-    {1458, 1734, 1459, 1460, 1462, 1463, 2232, 2025, 489, 490, 81},
-    {1470, 1472, 1478, 1479, 1474, 1476, 2233, 2026, 487, 488, 82},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1733, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN, IDC_COLOR_ADJUST_OBJECTS_N9, IDC_COLOR_ADJUST_OBJECTS_N9_1457, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2231, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2024, 485, 486, 80},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1734, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1459, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1460, IDC_COLOR_ADJUST_OBJECTS_N9_1462, IDC_COLOR_ADJUST_OBJECTS_N9_1463, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2232, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2025, 489, 490, 81},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1472, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1478, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1479, IDC_COLOR_ADJUST_OBJECTS_N9_1474, IDC_COLOR_ADJUST_OBJECTS_N9_1476, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2233, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2026, 487, 488, 82},
 };
 const SliderRow kBalanceRows[4] = {
-    {1754, 1755, 1756, 1757, 1774, 1775, 0, 1778, 457, 0, 85},
-    {1759, 1760, 1761, 1762, 1764, 1765, 0, 1593, 459, 0, 84},
-    {1766, 1767, 1771, 1772, 1768, 1770, 0, 1596, 461, 0, 83},
-    {1481, 1483, 1487, 1488, 1484, 1485, 0, 1598, 455, 0, 86},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CYAN, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1755, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1756, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1757, IDC_COLOR_ADJUST_OBJECTS_N9_1774, IDC_COLOR_ADJUST_OBJECTS_N9_1775, 0, IDC_COLOR_ADJUST_OBJECTS_BUTTON_1778, 457, 0, 85},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MAGENTA, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1760, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1761, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1762, IDC_COLOR_ADJUST_OBJECTS_N9_1764, IDC_COLOR_ADJUST_OBJECTS_N9_1765, 0, IDC_COLOR_ADJUST_OBJECTS_BUTTON_1593, 459, 0, 84},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_YELLOW, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1767, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1771, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1772, IDC_COLOR_ADJUST_OBJECTS_N9_1768, IDC_COLOR_ADJUST_OBJECTS_N9_1770, 0, IDC_COLOR_ADJUST_OBJECTS_BUTTON_1596, 461, 0, 83},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK, IDC_COLOR_ADJUST_OBJECTS_CONTROL_1483, IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1487, IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1488, IDC_COLOR_ADJUST_OBJECTS_N9_1484, IDC_COLOR_ADJUST_OBJECTS_N9_1485, 0, IDC_COLOR_ADJUST_OBJECTS_BUTTON_1598, 455, 0, 86},
 };
 
 int8_t* RowField(const Edited& e, bool balance, int row) {
@@ -491,10 +492,10 @@ bool CopyFrom(T* to, const T* from) {
 
 // ---- panel 147 ----
 
-const HelpPair kMatchHelp[] = {{1742, 6180}, {1744, 6180}, {1452, 6190}, {1733, 6190}, {1453, 6190}, {1454, 6190},
-                               {1456, 6190}, {1457, 6190}, {1458, 6310}, {1734, 6310}, {1459, 6310}, {1460, 6310},
-                               {1462, 6310}, {1463, 6310}, {1470, 6320}, {1472, 6320}, {1478, 6320}, {1479, 6320},
-                               {1474, 6320}, {1476, 6320}, {1032, 9510}, {0, 0}};
+const HelpPair kMatchHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, 6180}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 6180}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BRIGHTNESS, 6190}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1733, 6190}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT, 6190}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN, 6190},
+                               {IDC_COLOR_ADJUST_OBJECTS_N9, 6190}, {IDC_COLOR_ADJUST_OBJECTS_N9_1457, 6190}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST, 6310}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1734, 6310}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1459, 6310}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1460, 6310},
+                               {IDC_COLOR_ADJUST_OBJECTS_N9_1462, 6310}, {IDC_COLOR_ADJUST_OBJECTS_N9_1463, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, 6320}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1472, 6320}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1478, 6320}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1479, 6320},
+                               {IDC_COLOR_ADJUST_OBJECTS_N9_1474, 6320}, {IDC_COLOR_ADJUST_OBJECTS_N9_1476, 6320}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
 void InitColorAdjustPanel(HWND panel, const void* session) {
     for (const SliderRow& r : kMatchRows) SetUpRow(panel, r);
@@ -550,7 +551,7 @@ void EnableColorAdjustPanel(HWND panel, const void* session, LONG state) {
     for (const SliderRow& r : kMatchRows)
         ShowWindow(GetDlgItem(panel, r.stop), state == kShown && core ? SW_SHOW : SW_HIDE);
     if (HasChangePermission(session)) return;
-    EnableIds(panel, {1742, 1744, kDefault}, FALSE);
+    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, 1744, kDefault}, FALSE);
     for (const SliderRow& r : kMatchRows) EnableIds(panel, {r.label, r.slider, r.edit, r.spin, r.low, r.high}, FALSE);
 }
 
@@ -568,7 +569,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
-            if (item->CtlID == 1744) {
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST) {
                 DrawComboItem(item);
                 return TRUE;
             }
@@ -581,7 +582,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
                     ReqDrawStopInfoIcon(panel, r.stop, item, StopIconSlots());
                 }
             }
-            if (item->CtlID == 2281) ReqDrawStopInfoIcon(panel, 2281, item, StopIconSlots());
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2281) ReqDrawStopInfoIcon(panel, 2281, item, StopIconSlots());
             return TRUE;
         }
         case WM_HSCROLL:
@@ -594,7 +595,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
                 if (i >= 0 && Session(panel)) StoreRow(panel, kMatchRows[i], RowField(EditedGroup(Session(panel)), false, i), true);
                 return TRUE;
             }
-            if (HIWORD(wp) == CBN_SELENDOK && id == 1744) OnTypeChange(panel);
+            if (HIWORD(wp) == CBN_SELENDOK && id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST) OnTypeChange(panel);
             else if (id == kDefault && HIWORD(wp) == BN_CLICKED) OnMatchDefault(panel);
             else return FALSE;
             return TRUE;
@@ -626,11 +627,11 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
 
 namespace {
 
-const HelpPair kBalanceHelp[] = {{1754, 6220}, {1755, 6220}, {1756, 6220}, {1757, 6220}, {1774, 6220}, {1775, 6220},
-                                 {1759, 6230}, {1760, 6230}, {1761, 6230}, {1762, 6230}, {1764, 6230}, {1765, 6230},
-                                 {1766, 6240}, {1767, 6240}, {1771, 6240}, {1772, 6240}, {1768, 6240}, {1770, 6240},
-                                 {1481, 6250}, {1483, 6250}, {1487, 6250}, {1488, 6250}, {1484, 6250}, {1485, 6250},
-                                 {1032, 9510}, {0, 0}};
+const HelpPair kBalanceHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CYAN, 6220}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1755, 6220}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1756, 6220}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1757, 6220}, {IDC_COLOR_ADJUST_OBJECTS_N9_1774, 6220}, {IDC_COLOR_ADJUST_OBJECTS_N9_1775, 6220},
+                                 {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MAGENTA, 6230}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1760, 6230}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1761, 6230}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1762, 6230}, {IDC_COLOR_ADJUST_OBJECTS_N9_1764, 6230}, {IDC_COLOR_ADJUST_OBJECTS_N9_1765, 6230},
+                                 {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_YELLOW, 6240}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1767, 6240}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1771, 6240}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1772, 6240}, {IDC_COLOR_ADJUST_OBJECTS_N9_1768, 6240}, {IDC_COLOR_ADJUST_OBJECTS_N9_1770, 6240},
+                                 {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK, 6250}, {IDC_COLOR_ADJUST_OBJECTS_CONTROL_1483, 6250}, {IDC_COLOR_ADJUST_OBJECTS_N9_EDIT_1487, 6250}, {IDC_COLOR_ADJUST_OBJECTS_N9_SPIN_1488, 6250}, {IDC_COLOR_ADJUST_OBJECTS_N9_1484, 6250}, {IDC_COLOR_ADJUST_OBJECTS_N9_1485, 6250},
+                                 {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
 void InitColorBalancePanel(HWND panel, const void* session) {
     const Edited e = EditedGroup(session);
@@ -659,7 +660,7 @@ INT_PTR CALLBACK ColorBalancePanelProc(HWND panel, UINT message, WPARAM wp, LPAR
             if (!item) return TRUE;
             for (const SliderRow& r : kBalanceRows)
                 if (static_cast<int>(item->CtlID) == r.button) DrawColorBar(item, r.picture);
-            if (item->CtlID == 2226) ReqDrawStopInfoIcon(panel, 2226, item, StopIconSlots());
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2226) ReqDrawStopInfoIcon(panel, 2226, item, StopIconSlots());
             return TRUE;
         }
         case WM_HSCROLL:
@@ -702,14 +703,14 @@ INT_PTR CALLBACK ColorBalancePanelProc(HWND panel, UINT message, WPARAM wp, LPAR
 
 namespace {
 
-const HelpPair kGrayHelp[] = {{1776, 6260}, {1777, 6260}, {1746, 6270}, {1748, 6270}, {1750, 6280}, {1752, 6280},
-                              {1032, 9510}, {0, 0}};
+const HelpPair kGrayHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, 6260}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, 6260}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, 6270}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, 6270}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, 6280}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, 6280},
+                              {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
 struct ComboField {
     int id;
     const OptionRows* rows;
 };
-const ComboField kGrayCombos[3] = {{1777, &g_pureBlack}, {1748, &g_screens}, {1752, &g_smoothing}};
+const ComboField kGrayCombos[3] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, &g_pureBlack}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, &g_screens}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, &g_smoothing}};
 
 int8_t* OthersField(const Edited& e, int i) {
     if (!e.others) return nullptr;
@@ -725,8 +726,8 @@ void InitGrayScreenPanel(HWND panel, const void* session) {
         const int8_t* f = OthersField(e, i);
         FillCombo(panel, kGrayCombos[i].id, *kGrayCombos[i].rows, f ? *f : -1, f != nullptr);
     }
-    ShowIds(panel, {1750, 1752, 2221}, FALSE);
-    EnableIds(panel, {1750, 1752, 2221}, FALSE);
+    ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, FALSE);
+    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, FALSE);
 }
 
 bool SmoothingRestricted() {
@@ -770,8 +771,8 @@ void EnableGrayScreenPanel(HWND panel, const void* session, LONG state) {
         const LONG scope = static_cast<int8_t>(o->ColorAdjustMFP.nMatchSettings);
         const LONG object = o->ColorAdjustMFP.nMatchType;
         const bool row = (m && m->ColAdj_Smoothing == 1) || scope == 0 || (!Type2() && object != 0 && object != 1);
-        ShowIds(panel, {1750, 1752, 2221}, row);
-        EnableIds(panel, {1750, 1752, 2221}, row);
+        ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, row);
+        EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, row);
         if (scope == 1) {
             const LONG listed = ListedObject(GetParent(panel));
             if (listed >= 0) {
@@ -787,7 +788,7 @@ void EnableGrayScreenPanel(HWND panel, const void* session, LONG state) {
     } else {
         ShowWindow(GetDlgItem(panel, 2221), SW_HIDE);
     }
-    if (!HasChangePermission(session)) EnableIds(panel, {1776, 1777, 1746, 1748, 1750, 1752, kDefault}, FALSE);
+    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, 1777, 1746, 1748, 1750, 1752, kDefault}, FALSE);
 }
 
 INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp) {
@@ -799,7 +800,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
-            if (item->CtlID == 2221 || item->CtlID == 2282)
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221 || item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2282)
                 ReqDrawStopInfoIcon(panel, static_cast<int>(item->CtlID), item, StopIconSlots());
             else DrawComboItem(item);
             return TRUE;
@@ -845,7 +846,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
 
 namespace {
 
-const HelpPair kEachHelp[] = {{1883, 6290}, {1887, 6290}, {1885, 6300}, {1889, 6300}, {1032, 9510}, {0, 0}};
+const HelpPair kEachHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, 6300}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, 6300}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
 void InitColorEachPanel(HWND panel, const void* session) {
     ApplyTexts(panel, 7);
@@ -853,13 +854,13 @@ void InitColorEachPanel(HWND panel, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     FillCombo(panel, 1887, g_matchBalance, o ? o->ColorAdjustMFP.EachEtc.nMatchBalance : -1);
     FillCombo(panel, 1889, g_screenSmooth, o ? o->ColorAdjustMFP.EachEtc.nScreenSmooth : -1);
-    if (!HasChangePermission(session)) EnableIds(panel, {1883, 1887, 1885, 1889, kDefault}, FALSE);
+    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 1887, 1885, 1889, kDefault}, FALSE);
 }
 
 int8_t* EachField(const void* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return nullptr;
-    return id == 1887 ? &o->ColorAdjustMFP.EachEtc.nMatchBalance : &o->ColorAdjustMFP.EachEtc.nScreenSmooth;
+    return id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? &o->ColorAdjustMFP.EachEtc.nMatchBalance : &o->ColorAdjustMFP.EachEtc.nScreenSmooth;
 }
 
 void OnEachDefault(HWND panel) {
@@ -881,7 +882,7 @@ void OnEachDefault(HWND panel) {
 }  // namespace
 
 void EnableColorMatchPanel(HWND panel, const void* session, LONG) {
-    if (panel && !HasChangePermission(session)) EnableIds(panel, {1883, 1887, 1885, 1889, kDefault}, FALSE);
+    if (panel && !HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 1887, 1885, 1889, kDefault}, FALSE);
 }
 
 INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp) {
@@ -897,10 +898,10 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && (id == 1887 || id == 1889)) {
+            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST || id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST)) {
                 int8_t* f = EachField(Session(panel), id);
                 OnComboChange(panel, id, f, 162, g_frame.panels[P162] ? g_frame.panels[P162] : panel);
-                if (f) FillCombo(panel, id, id == 1887 ? g_matchBalance : g_screenSmooth, *f);
+                if (f) FillCombo(panel, id, id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? g_matchBalance : g_screenSmooth, *f);
                 return TRUE;
             }
             if (id == kDefault && HIWORD(wp) == BN_CLICKED) {
@@ -910,7 +911,7 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
             return FALSE;
         }
         case kStore:
-            for (int id : {1887, 1889}) {
+            for (int id : {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST}) {
                 LONG v = 0;
                 if (int8_t* f = EachField(Session(panel), id); f && ComboValue(panel, id, &v)) *f = static_cast<int8_t>(v);
             }
@@ -931,7 +932,7 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
 
 namespace {
 
-const HelpPair kFrameHelp[] = {{1740, 6160}, {1741, 6170}, {1739, 6170}, {1528, 6171}, {1393, 6172}, {0, 0}};
+const HelpPair kFrameHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_ALL_OBJECT, 6160}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_EACH_OBJECT_LIST, 6170}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MANAGE_PROFILE, 6171}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PROFILE_DOWNLOAD, 6172}, {0, 0}};
 
 DLGPROC PanelProc(int index) {
     switch (index) {

@@ -23,6 +23,7 @@
 #include "win/commctrl.h"
 #include "win/modules.h"
 #include "win/user.h"
+#include "ids/color_adjust_ids.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ struct TabState {
     HWND pageTips[2] = {};
 } g_tabs;
 
-const HelpPair kDialogHelp[] = {{3450, 6159}, {3396, 6271}, {3397, 6271}, {3444, 6272}, {3445, 6272}, {1032, 9510}, {0, 0}};
-const HelpPair kPage1Help[] = {{3394, 6202}, {3392, 6202}, {3393, 6202}, {3451, 6173}, {0, 0}};
-const HelpPair kPage2Help[] = {{3446, 6990}, {3447, 6990}, {3448, 6990}, {3449, 6174}, {0, 0}};
+const HelpPair kDialogHelp[] = {{IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, 6159}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, 6271}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 6271}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH, 6272}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, 6272}, {IDC_COLOR_ADJUST_DEFAULT, 9510}, {0, 0}};
+const HelpPair kPage1Help[] = {{IDC_COLOR_ADJUST_BUTTON_3394, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, 6173}, {0, 0}};
+const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_BUTTON_3446, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY, 6174}, {0, 0}};
 
 const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
 const DispStringEntry* Table() { return FindDispTable("Dlg_ColorAdjust", 8); }
@@ -216,8 +217,8 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
             switch (item->CtlID) {
-                case 1015: case 2228: case 3452: DrawBitmapItem(w, item); break;
-                case 3407: case 3409: case 3394: case 3446:
+                case IDC_COLOR_ADJUST_BUTTON_1015: case IDC_COLOR_ADJUST_BUTTON_2228: case IDC_COLOR_ADJUST_BUTTON_3452: DrawBitmapItem(w, item); break;
+                case IDC_COLOR_ADJUST_BUTTON_3407: case IDC_COLOR_ADJUST_BUTTON_3409: case IDC_COLOR_ADJUST_BUTTON_3394: case IDC_COLOR_ADJUST_BUTTON_3446:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
                 case kImageList: case kTextList: DrawListItem(item, false); break;

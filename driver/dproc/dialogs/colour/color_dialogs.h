@@ -1,5 +1,6 @@
 // The colour popups of the Quality page and the pages and detail dialog they open.
 #pragma once
+#include "startup/standins.h"
 #include "win/types.h"
 
 INT_PTR CALLBACK ColorAdjustDlgProc(HWND, UINT, WPARAM, LPARAM);
@@ -24,9 +25,6 @@ void UpdateColorPanels(HWND window, const void* session);
 void EnableColorAdjustPanel(HWND panel, const void* session, LONG state);
 void EnableGrayScreenPanel(HWND panel, const void* session, LONG state);
 void EnableColorMatchPanel(HWND panel, const void* session, LONG state);
-// The texts of the panels' option rows from the model data.
-struct ZpdFile;
-void LoadColorAdjustOptionTexts(ZpdFile* file);
 
 // The ICC profile panel (189) and what the frame shares with it: a panel's start (its window kept by
 // the frame, stop icons, constraints), its end, and the object chosen in the frame's list (-1: none).

@@ -30,13 +30,14 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/icc_profile_ids.h"
 
 namespace {
 
 constexpr UINT kStore = 33770, kRefresh = 33771;
 constexpr int kRgbLabel = 2267, kRgb = 2268, kDestLabel = 2269, kDest = 2270, kSimLabel = 2272, kSim = 2273,
               kPaper = 2274, kGrayLabel = 2275, kGray = 2276, kDefault = 1032;
-constexpr int kStops[] = {2271, 2518, 2519, 2520, 2521};
+constexpr int kStops[] = {IDC_ICC_PROFILE_BUTTON_2271, IDC_ICC_PROFILE_BUTTON_2518, IDC_ICC_PROFILE_BUTTON_2519, IDC_ICC_PROFILE_BUTTON_2520, IDC_ICC_PROFILE_BUTTON_2521};
 constexpr LONG kRgbBase = 256, kDestBase = 128, kSimBase = 128;
 
 const HelpPair kHelp[] = {{kRgbLabel, 6330}, {kRgb, 6330},  {kDestLabel, 6331}, {kDest, 6331}, {kSimLabel, 6332},

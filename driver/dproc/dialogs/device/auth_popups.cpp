@@ -4,6 +4,7 @@
 // what was typed. Passwords are kept encoded; Cancel gives back the popup's save slot.
 #include "dialogs/device/auth_popups.h"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 
@@ -33,6 +34,7 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -42,17 +44,17 @@ constexpr size_t kServerEntrySize = 145;  // an option item and the device-name 
 constexpr int kServerNamed = 144;
 constexpr int kServerEntries = 20;
 
-const int kUserRows[] = {1873, 1874, 2173, 2028, 0};
-const int kLocked2171[] = {2172, 1871, 1872, 1873, 1874, 2173, 2028, 2175, 1876, 1870, 2176, 2029, 2177, 0};
-const int kAuthGroup[] = {2172, 1871, 1872, 1873, 1874, 2173, 2028, 2174, 0};
-const int kDepartment[] = {1876, 1870, 2176, 2029, 0};
+const int kUserRows[] = {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 0};
+const int kLocked2171[] = {IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, IDC_WEBSVC_POPUPS_PUBLIC_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_VERIFY, 0};
+const int kAuthGroup[] = {IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, IDC_WEBSVC_POPUPS_PUBLIC_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, 0};
+const int kDepartment[] = {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 0};
 
-const HelpPair kHelp2171[] = {{2172, 13012}, {1871, 13100}, {1872, 13110}, {1873, 13120}, {1874, 13120},
-                              {2173, 13130}, {2028, 13130}, {2174, 13132}, {2175, 13032}, {1876, 13150},
-                              {1870, 13150}, {2176, 13160}, {2029, 13160}, {2177, 13180}, {1069, DWORD(-1)},
-                              {1015, DWORD(-1)}, {1016, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp2178[] = {{2179, 13210}, {2180, 13210}, {2181, 13220}, {2182, 13220}, {2183, 13230},
-                              {2184, 13230}, {2185, 13240}, {2186, 13240}, {1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp2171[] = {{IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, 13012}, {IDC_WEBSVC_POPUPS_PUBLIC_USER, 13100}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER, 13110}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, 13120}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, 13120},
+                              {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, 13130}, {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 13130}, {IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, 13132}, {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, 13032}, {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, 13150},
+                              {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, 13150}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, 13160}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 13160}, {IDC_WEBSVC_POPUPS_VERIFY, 13180}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp2178[] = {{IDC_WEBSVC_POPUPS_SERVER_SETTING, 13210}, {IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST, 13210}, {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, 13220}, {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, 13220}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE, 13230},
+                              {IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, 13230}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, 13240}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 13240}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
 
 
 HWND g_tip2171 = nullptr;
@@ -93,35 +95,35 @@ void UpdateUserAuthControls(HWND dlg, const PopupTarget& t) {
     if (!m || !t.o) return;
     const LONG kind = GetUserAuthKind(t.d);
     const bool some = kind >= 1 && kind <= 3;
-    Enable(dlg, 1871, some);
-    Enable(dlg, 1872, some);
+    Enable(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, some);
+    Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, some);
     EnableAll(dlg, kUserRows, some && t.o->bRecipientUser == 1);
-    if (m->AuthenticationServerSetting) Enable(dlg, 2174, kind == 2 || kind == 3);
-    else ShowDlgItem(dlg, 2174, FALSE);
+    if (m->AuthenticationServerSetting) Enable(dlg, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, kind == 2 || kind == 3);
+    else ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, FALSE);
     EnableAll(dlg, kDepartment, AccountTrackOn(t.d));
-    if (m->AuthenticationVerify) Enable(dlg, 2177, VerifyAvailable(t));
-    else ShowDlgItem(dlg, 2177, FALSE);
+    if (m->AuthenticationVerify) Enable(dlg, IDC_WEBSVC_POPUPS_VERIFY, VerifyAvailable(t));
+    else ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_VERIFY, FALSE);
     if (HardSecurity(t.d)) {
-        Enable(dlg, 2173, FALSE);
-        Enable(dlg, 2028, FALSE);
+        Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, FALSE);
+        Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE);
     }
     if (t.session && !HasChangePermission(t.session)) EnableAll(dlg, kLocked2171, FALSE);
     if (!m->UserAuthentication_M) return;
     const bool recorded = t.o->bRecipientUser == 1;
     if (t.standalone && !recorded) {
         if (g_tip2171) SendMessageW(g_tip2171, TTM_ACTIVATE, FALSE, 0);
-        ShowWindow(GetDlgItem(dlg, 3473), SW_HIDE);
-        ShowWindow(GetDlgItem(dlg, 3474), SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3473), SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3474), SW_HIDE);
         return;
     }
     if (!recorded) return;
     const bool name = Locked(t, false), password = Locked(t, true);
-    if (name) Enable(dlg, 1873, FALSE), Enable(dlg, 1874, FALSE);
-    if (password) Enable(dlg, 2173, FALSE), Enable(dlg, 2028, FALSE);
+    if (name) Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, FALSE), Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, FALSE);
+    if (password) Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, FALSE), Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE);
     if (t.standalone) {
         if (g_tip2171) SendMessageW(g_tip2171, TTM_ACTIVATE, TRUE, 0);
-        ShowWindow(GetDlgItem(dlg, 3473), name ? SW_SHOW : SW_HIDE);
-        ShowWindow(GetDlgItem(dlg, 3474), password ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3473), name ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3474), password ? SW_SHOW : SW_HIDE);
     }
 }
 
@@ -135,11 +137,11 @@ void ShowName(HWND dlg, int id, const WCHAR* field, size_t chars) {
 void StoreEntries(HWND dlg, const PopupTarget& t) {
     OEMDEV* o = t.o;
     std::memset(o->szRecipientUserName, 0, sizeof o->szRecipientUserName);
-    GetDlgItemTextW(dlg, 1874, o->szRecipientUserName, kNameChars + 1);
+    GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, o->szRecipientUserName, kNameChars + 1);
     StorePasswordBox(dlg, t.printer, 2028, kNameChars, o->byRecipientPassword, sizeof o->byRecipientPassword,
                      &o->nRecipientPasswordLen);
     std::memset(o->szDepartmentName, 0, sizeof o->szDepartmentName);
-    GetDlgItemTextW(dlg, 1870, o->szDepartmentName, kDeptChars + 1);
+    GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, o->szDepartmentName, kDeptChars + 1);
     StorePasswordBox(dlg, t.printer, 2029, 72, o->byDepartmentPassword, sizeof o->byDepartmentPassword,
                      &o->nDepartmentPasswordLen);
 }
@@ -158,29 +160,29 @@ bool ValidateEntries(HWND dlg, const PopupTarget& t) {
 }
 
 void ReadUserType(HWND dlg, const PopupTarget& t) {
-    if (IsChecked(dlg, 1871)) t.o->bRecipientUser = 0;
-    else if (IsChecked(dlg, 1872)) t.o->bRecipientUser = 1;
+    if (IsChecked(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER)) t.o->bRecipientUser = 0;
+    else if (IsChecked(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER)) t.o->bRecipientUser = 1;
 }
 
 void ShowUserType(HWND dlg, const OEMDEV* o) {
-    if (o->bRecipientUser == 0) SetCheck(dlg, 1871, TRUE), SetCheck(dlg, 1872, FALSE);
-    else if (o->bRecipientUser == 1) SetCheck(dlg, 1871, FALSE), SetCheck(dlg, 1872, TRUE);
+    if (o->bRecipientUser == 0) SetCheck(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, TRUE), SetCheck(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, FALSE);
+    else if (o->bRecipientUser == 1) SetCheck(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, FALSE), SetCheck(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, TRUE);
 }
 
 // Without a public user the radio buttons go and the user rows take their place.
 void CompactUserAuthRows(HWND dlg) {
-    const int dy = ControlTop(dlg, 1873) - ControlTop(dlg, 1871);
+    const int dy = ControlTop(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME) - ControlTop(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER);
     if (dy <= 0) return;
-    ShowDlgItem(dlg, 1871, FALSE);
-    ShowDlgItem(dlg, 1872, FALSE);
-    for (int id : {1873, 1874, 2173, 2028, 3473, 3474, 2174}) MoveControlUp(dlg, id, dy);
+    ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, FALSE);
+    ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, FALSE);
+    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_PICTURE_3473, IDC_WEBSVC_POPUPS_PICTURE_3474, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING}) MoveControlUp(dlg, id, dy);
     // The group, and everything below it, closes the gap.
-    if (HWND group = GetDlgItem(dlg, 2172)) {
+    if (HWND group = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M)) {
         RECT r;
         GetWindowRect(group, &r);
         SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    const int below[] = {2175, 1876, 1870, 2176, 2029, 2177, 1015, 1016, 1069, IDOK, IDCANCEL, 9, 0};
+    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, 1876, 1870, 2176, 2029, 2177, 1015, 1016, 1069, IDOK, IDCANCEL, 9, 0};
     CloseGap(dlg, below, dy);
 }
 
@@ -233,17 +235,17 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
         CompactUserAuthRows(dlg);
     }
     if (t.standalone && m->FixUserNamePassword && t.d) {
-        if (Locked(t, false)) AddLockTip(dlg, 3473, 349);
-        if (Locked(t, true)) AddLockTip(dlg, 3474, 338);
+        if (Locked(t, false)) AddLockTip(dlg, IDC_WEBSVC_POPUPS_PICTURE_3473, 349);
+        if (Locked(t, true)) AddLockTip(dlg, IDC_WEBSVC_POPUPS_PICTURE_3474, 338);
     }
     ShowUserType(dlg, t.o);
-    ShowName(dlg, 1874, t.o->szRecipientUserName, kNameChars);
+    ShowName(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, t.o->szRecipientUserName, kNameChars);
     // At print time the passwords are typed again, unless the printer locks the user's.
-    if (t.standalone && !Locked(t, true)) SetDlgItemTextW(dlg, 2028, u"");
+    if (t.standalone && !Locked(t, true)) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, u"");
     else ShowPasswordBox(dlg, t.printer, 2028, t.o->byRecipientPassword, sizeof t.o->byRecipientPassword,
                          t.o->nRecipientPasswordLen);
-    ShowName(dlg, 1870, t.o->szDepartmentName, kDeptChars);
-    if (t.standalone) SetDlgItemTextW(dlg, 2029, u"");
+    ShowName(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, t.o->szDepartmentName, kDeptChars);
+    if (t.standalone) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, u"");
     else ShowPasswordBox(dlg, t.printer, 2029, t.o->byDepartmentPassword, sizeof t.o->byDepartmentPassword,
                          t.o->nDepartmentPasswordLen);
     if (t.session && !HasChangePermission(t.session)) EnableAll(dlg, kLocked2171, FALSE);
@@ -257,7 +259,7 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
 
 void OnUserTypeChanged(HWND dlg, const PopupTarget& t, int id) {
     const BYTE old = t.o->bRecipientUser;
-    t.o->bRecipientUser = IsChecked(dlg, 1871) ? 0 : 1;
+    t.o->bRecipientUser = IsChecked(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER) ? 0 : 1;
     if (!t.standalone) {
         const LONG answer = DoConstraintsCore(FALSE, dlg, g_tip2171, static_cast<WORD>(id), -1, nullptr, 0);
         if (answer == 100 || answer == 101) {
@@ -271,19 +273,19 @@ void OnUserTypeChanged(HWND dlg, const PopupTarget& t, int id) {
 }
 
 void WipeBoxes(HWND dlg) {
-    for (int id : {2028, 2029, 2186}) WipePasswordBox(dlg, id);
+    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT}) WipePasswordBox(dlg, id);
 }
 
 INT_PTR Command2171(HWND dlg, WPARAM wp) {
     PopupTarget t = PopupTargetOf(dlg);
     if (!t.o) return 0;
     switch (wp) {
-        case MAKEWPARAM(1871, BN_CLICKED):
-        case MAKEWPARAM(1872, BN_CLICKED): OnUserTypeChanged(dlg, t, LOWORD(wp)); return 1;
-        case MAKEWPARAM(1874, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 1874, kNameChars); return 1;
-        case MAKEWPARAM(2028, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2028, kPasswordChars); return 1;
-        case MAKEWPARAM(1870, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 1870, kDeptChars); return 1;
-        case MAKEWPARAM(2029, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2029, kDeptPasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_PUBLIC_USER, BN_CLICKED):
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER, BN_CLICKED): OnUserTypeChanged(dlg, t, LOWORD(wp)); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 1874, kNameChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2028, kPasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 1870, kDeptChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2029, kDeptPasswordChars); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED):
             if (!ValidateEntries(dlg, t)) return 1;
             ReadUserType(dlg, t);
@@ -296,7 +298,7 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
             WipeBoxes(dlg);
             EndDialog(dlg, IDCANCEL);
             return 1;
-        case MAKEWPARAM(2177, BN_CLICKED): {
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_VERIFY, BN_CLICKED): {
             if (!ValidateEntries(dlg, t)) return 1;
             ReadUserType(dlg, t);
             StoreEntries(dlg, t);
@@ -305,7 +307,7 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
             ShowVerifyResult(code, error);
             return 1;
         }
-        case MAKEWPARAM(2174, BN_CLICKED): {
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, BN_CLICKED): {
             ReadUserType(dlg, t);
             StoreEntries(dlg, t);
             const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, 2178, AuthServerDlgProc,
@@ -358,7 +360,7 @@ void ApplyDeviceServerNames(const QrvxComBlock* block) {
 }
 
 void FillServerList(HWND dlg, const OEMDEV* o) {
-    HWND combo = GetDlgItem(dlg, 2180);
+    HWND combo = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST);
     if (!combo) return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     DWORD count = 0;
@@ -399,8 +401,8 @@ INT_PTR Init2178(HWND dlg, LPARAM lp) {
     LimitTextBox(dlg, nullptr, 2186, kExpensePasswordChars);
     if (t.saveSlot) std::memcpy(t.saveSlot, t.o, sizeof(OEMDEV));
     FillServerList(dlg, t.o);
-    ShowName(dlg, 2182, t.o->szTreeDomainName, kTreeChars);
-    ShowName(dlg, 2184, t.o->szExpenseCode, kExpenseChars);
+    ShowName(dlg, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, t.o->szTreeDomainName, kTreeChars);
+    ShowName(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, t.o->szExpenseCode, kExpenseChars);
     ShowPasswordBox(dlg, t.printer, 2186, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
                     t.o->nExpenseCodePasswordLen);
     const bool interim = DevValue(t.d, "DevUserAuthentication", "DevUserAuthentic_InterSV") && m->InterimAuthenticSetting;
@@ -414,7 +416,7 @@ INT_PTR Init2178(HWND dlg, LPARAM lp) {
         if (p.flag) Enable(dlg, p.label, interim), Enable(dlg, p.edit, interim);
     }
     if (t.session && !HasChangePermission(t.session))
-        for (int id = 2179; id <= 2186; ++id) Enable(dlg, id, FALSE);
+        for (int id = IDC_WEBSVC_POPUPS_SERVER_SETTING; id <= IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT; ++id) Enable(dlg, id, FALSE);
     return TRUE;
 }
 
@@ -422,33 +424,33 @@ INT_PTR Command2178(HWND dlg, WPARAM wp) {
     PopupTarget t = PopupTargetOf(dlg);
     if (!t.o) return 0;
     switch (wp) {
-        case MAKEWPARAM(2182, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2182, kTreeChars); return 1;
-        case MAKEWPARAM(2184, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2184, kExpenseChars); return 1;
-        case MAKEWPARAM(2186, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2186, kExpensePasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2182, kTreeChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2184, kExpenseChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2186, kExpensePasswordChars); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED): {
             if (!ValidateTextBox(dlg, t.session, 2182, FALSE, 0, 0, kTreeChars) ||
                 !ValidateTextBox(dlg, t.session, 2184, FALSE, 0, 0, kExpenseChars) ||
                 !ValidateTextBox(dlg, t.session, 2186, FALSE, 0, 0, kExpensePasswordChars))
                 return 1;
-            HWND combo = GetDlgItem(dlg, 2180);
+            HWND combo = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST);
             const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
             if (at != CB_ERR) {
                 const auto* item = reinterpret_cast<const OptionItem*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
                 if (item && item != reinterpret_cast<const OptionItem*>(CB_ERR)) t.o->nServerSetting = static_cast<SHORT>(item->nValue);
             }
             std::memset(t.o->szTreeDomainName, 0, sizeof t.o->szTreeDomainName);
-            GetDlgItemTextW(dlg, 2182, t.o->szTreeDomainName, kTreeChars + 1);
+            GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, t.o->szTreeDomainName, kTreeChars + 1);
             std::memset(t.o->szExpenseCode, 0, sizeof t.o->szExpenseCode);
-            GetDlgItemTextW(dlg, 2184, t.o->szExpenseCode, kExpenseChars + 1);
+            GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, t.o->szExpenseCode, kExpenseChars + 1);
             StorePasswordBox(dlg, t.printer, 2186, 72, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
                              &t.o->nExpenseCodePasswordLen);
-            WipePasswordBox(dlg, 2186);
+            WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT);
             EndDialog(dlg, IDOK);
             return 1;
         }
         case MAKEWPARAM(IDCANCEL, BN_CLICKED):
             if (t.saveSlot) std::memcpy(t.o, t.saveSlot, sizeof(OEMDEV));
-            WipePasswordBox(dlg, 2186);
+            WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT);
             EndDialog(dlg, IDCANCEL);
             return 1;
         case MAKEWPARAM(9, BN_CLICKED):
@@ -463,7 +465,7 @@ void DrawLockIcon(HWND dlg, const DRAWITEMSTRUCT* item) {
     const PopupTarget t = PopupTargetOf(dlg);
     const ModelData* m = Model();
     if (!t.o || !m || !m->UserAuthentication_M || t.o->bRecipientUser != 1) return;
-    if (Locked(t, item->CtlID == 3474)) DrawMarkItem(item, 198, 199);
+    if (Locked(t, item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_3474)) DrawMarkItem(item, 198, 199);
 }
 
 }  // namespace
@@ -485,7 +487,7 @@ INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return 0;
-            if (item->CtlID == 1015) return DrawBitmapItem(dlg, item), 1;
+            if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_1015) return DrawBitmapItem(dlg, item), 1;
             if (IsStandalonePopup(dlg)) DrawLockIcon(dlg, item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
@@ -508,13 +510,13 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case WM_COMMAND: return Command2178(dlg, wp);
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (!m || m->CtlID != 2180) return 0;
+            if (!m || m->CtlID != IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST) return 0;
             m->itemHeight = 16;
             return 1;
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || item->CtlID != 2180) return 0;
+            if (!item || item->CtlID != IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST) return 0;
             WCHAR text[64] = {};
             if (item->itemID != static_cast<UINT>(-1))
                 SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
@@ -526,8 +528,8 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
     }
 }
 
-DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
-    if (!block || !block[0] || !block[1]) return IDCANCEL;
+DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
+    if (!block || !block->oem || !block->devOption) return IDCANCEL;
     auto* area = static_cast<StandalonePopupArea*>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(StandalonePopupArea))));
     if (!area) return 5;
     PopupContext& c = area->Context;
@@ -536,10 +538,10 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
     c.bHasWorkArea = 1;
     c.pWorkArea = area->PageContext;
     c.nPointers = 4;
-    c.pOemDev = static_cast<OEMDEV*>(block[0]);
-    c.pDevOption = static_cast<DEVOPTION*>(block[1]);
-    c.phPrinter = static_cast<HANDLE*>(block[2]);
-    c.pComBlock = static_cast<QrvxComBlock*>(block[3]);
+    c.pOemDev = block->oem;
+    c.pDevOption = block->devOption;
+    c.phPrinter = block->printer;
+    c.pComBlock = block->webBlock;
     const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 2171, UserAuthenticDlgProc,
                                     reinterpret_cast<LPARAM>(&c));
     std::memset(&area->SaveSlot, 0, sizeof area->SaveSlot);
@@ -548,3 +550,5 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block) {
     GlobalFree(handle);
     return result == IDOK ? IDOK : IDCANCEL;
 }
+
+static_assert(std::is_same_v<decltype(&Popup_UserAuthenticDlg), AuthPopupProc>);

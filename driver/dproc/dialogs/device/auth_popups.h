@@ -1,6 +1,7 @@
 // The Authentication / Department Setting popup (2171), the Authentication Server Setting popup (2178)
 // and the print-time export of the first.
 #pragma once
+#include "print_popup_blocks.h"
 #include "win/types.h"
 
 struct DEVOPTION;
@@ -14,4 +15,4 @@ INT_PTR CALLBACK AuthServerDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // block: {OEMDEV, DEVOPTION, pointer to the printer handle or null, QrvxComBlock or null}; 1 OK, 2
 // Cancel, 5 when its work area cannot be had.
-DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(void** block);
+DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block);

@@ -2,6 +2,7 @@
 // reaches the threshold; Yes prints it, No stops it. Only the two buttons end the dialog.
 #include "dialogs/device/blank_page_popup.h"
 
+#include <type_traits>
 #include <cstring>
 
 #include "dproc_exports.h"
@@ -14,14 +15,9 @@
 #include "texts/ui_texts.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
-
-struct BlankBlock {
-    OEMDEV* o;
-    HANDLE* printer;
-    const WCHAR* pages;
-};
 
 // The display text of the threshold option with the value (empty when none has it).
 void ThresholdText(LONG value, WCHAR* out, DWORD capacity) {
@@ -40,11 +36,11 @@ void ThresholdText(LONG value, WCHAR* out, DWORD capacity) {
     }
 }
 
-void Open(HWND dlg, const BlankBlock* b) {
+void Open(HWND dlg, const BlankPagePopupBlock* b) {
     const DispStringEntry* table = FindDispTable("Pop_ChkBlankRatio");
     ReplaceDlgDispString(dlg, table);
     if (HMENU menu = GetSystemMenu(dlg, FALSE)) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    if (b && b->o && b->printer) {
+    if (b && b->oem && b->printer) {
         WCHAR printer[MAX_PATH] = {}, title[DISP_STRING_CHARS + 1] = {}, caption[MAX_PATH + DISP_STRING_CHARS + 4] = {};
         GetPrinterName(*b->printer, printer, MAX_PATH);
         FindDispStringByKey(table, "ChkBlankRatio", title, DISP_STRING_CHARS + 1);
@@ -52,16 +48,16 @@ void Open(HWND dlg, const BlankBlock* b) {
         SetWindowTextW(dlg, caption);
         WCHAR format[512] = {}, threshold[64] = {}, message[640] = {};
         GetMessageStr(600, format, 512);
-        ThresholdText(b->o->nChkBlankRatio, threshold, 64);
+        ThresholdText(b->oem->nChkBlankRatio, threshold, 64);
         if (threshold[0]) {
             const FormatArg arg = {true, 0, threshold};
             FormatChecked(message, 640, format, &arg, 1);
         }
-        SetDlgItemTextW(dlg, 3230, message);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3230, message);
         WCHAR question[512] = {};
         GetMessageStr(601, question, 512);
-        SetDlgItemTextW(dlg, 3232, question);
-        SetDlgItemTextW(dlg, 3231, b->pages ? b->pages : u"");
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3232, question);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_BT_EDIT, b->documentName ? b->documentName : u"");
     }
     CenterWindow(dlg);
     FocusDlgItem(dlg, 6);
@@ -73,11 +69,11 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            Open(dlg, reinterpret_cast<const BlankBlock*>(lp));
+            Open(dlg, reinterpret_cast<const BlankPagePopupBlock*>(lp));
             return FALSE;  // the focus is on Yes
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || item->CtlID != 1201) return FALSE;
+            if (!item || item->CtlID != IDC_WEBSVC_POPUPS_PRINTER_INFO_BT) return FALSE;
             if (HICON icon = LoadIconW(nullptr, IDI_INFORMATION))
                 DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, icon, 32, 32, 0, nullptr, DI_NORMAL);
             return TRUE;
@@ -96,10 +92,12 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     }
 }
 
-DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(void** block) {
-    static BlankBlock none = {nullptr, nullptr, nullptr};
-    const BlankBlock* b = block ? reinterpret_cast<const BlankBlock*>(block) : &none;
+DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(BlankPagePopupBlock* block) {
+    static BlankPagePopupBlock none = {nullptr, nullptr, nullptr};
+    const BlankPagePopupBlock* b = block ? block : &none;
     const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 3229, ChkBlankRatioDlgProc,
                                     reinterpret_cast<LPARAM>(b));
     return result == IDNO ? IDNO : IDYES;
 }
+
+static_assert(std::is_same_v<decltype(&Popup_ChkBlankRatioDlg), BlankPagePopupProc>);

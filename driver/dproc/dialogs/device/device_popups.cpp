@@ -25,6 +25,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/device_popups_ids.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ const void* SessionOfDialog(HWND hDlg) { return reinterpret_cast<const void*>(Ge
 
 // Process-wide copies for Cancel, as the popup keeps them.
 SHORT g_auto = 0;
+// The Acquisition Setting popup's stop-icon tool tip, handed to its constraint runs.
+HWND g_acquisitionTip = nullptr;
 BYTE g_custom = 0;
 WCHAR g_address[64] = {};
 
@@ -106,6 +109,7 @@ void InitAcquisition(HWND hDlg, const void* session) {
   std::memcpy(c->szPasswordSaved, password, sizeof c->szPasswordSaved);
   ReplaceDlgDispString(hDlg, FindDispTable("Property_0"));
   ReplaceDlgDispString(hDlg, FindDispTable("Dlg_AcquisitionSetting"));
+  g_acquisitionTip = CreateToolTipWnd(hDlg);
   StoreStopIconRect(hDlg, StopIconSlots());
   // The device checks the password only where the web service of the chosen machine and phase is
   // recent enough; elsewhere the password is offered but cannot be typed.
@@ -119,7 +123,7 @@ void InitAcquisition(HWND hDlg, const void* session) {
   LimitTextBox(hDlg, session, kAddress, 63);
   if (offered) LimitTextBox(hDlg, session, kPassword, 31);
   if (CommunityOffered()) LimitTextBox(hDlg, session, kCommunity, 63);
-  DoConstraintsCore(FALSE, hDlg, nullptr, 0, -1, nullptr, 0);
+  DoConstraintsCore(FALSE, hDlg, g_acquisitionTip, 0, -1, nullptr, 0);
   EnableAddress(hDlg, session);
 }
 
@@ -197,7 +201,7 @@ void AcquisitionDefault(HWND hDlg, const void* session) {
   std::memset(password, 0, DEVCONFIG_PASSWORD_CHARS * sizeof(WCHAR));
   std::memset(c->szCommunity, 0, sizeof c->szCommunity);
   ShowValues(hDlg, session);
-  DoConstraintsCore(FALSE, hDlg, nullptr, 0, -1, nullptr, 0);
+  DoConstraintsCore(FALSE, hDlg, g_acquisitionTip, 0, -1, nullptr, 0);
   ShowHintText(hDlg, session, 154, FALSE);
   EnableAddress(hDlg, session);
 }
@@ -348,7 +352,7 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARA
       if ((id == kDestPort || id == kDestGiven) && code == BN_CLICKED) {
         const BYTE old = d->bCustomAcquisition;
         d->bCustomAcquisition = IsDlgButtonChecked(hDlg, kDestPort) == BST_CHECKED ? 0 : 2;
-        const LONG r = DoConstraintsCore(FALSE, hDlg, nullptr, static_cast<WORD>(id), -1, nullptr, 0);
+        const LONG r = DoConstraintsCore(FALSE, hDlg, g_acquisitionTip, static_cast<WORD>(id), -1, nullptr, 0);
         if (r == 100 || r == 101) {
           d->bCustomAcquisition = old;
           CheckDlgButton(hDlg, kDestPort, old == 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -387,10 +391,9 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     ShowLevels(hDlg, session);
     DoConstraintsCore(FALSE, hDlg, nullptr, 0, -1, nullptr, 0);
     ShowHintText(hDlg, session, IDD_CONSUMABLES, FALSE);
-    const CHAR* url = LoaderAnsiText("ConsumURL");
-    if (!(url && url[0])) {
-      // No order address of the model: the button has nowhere to go.
-      HWND order = GetDlgItem(hDlg, 1783);
+    if (!LoaderOnlineOrderFlag()) {
+      // The model does not offer on-line ordering.
+      HWND order = GetDlgItem(hDlg, IDC_DEVICE_POPUPS_CONSUM_ORDER);
       SetWindowPos(order, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE);
       EnableWindow(order, FALSE);
     }
@@ -401,13 +404,13 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       switch (LOWORD(wp)) {
         case IDCANCEL: EndDialog(hDlg, IDCANCEL); return TRUE;
-        case 1782: ShowLevels(hDlg, session); return TRUE;
-        case 1783: OrderOnline(); return TRUE;
+        case IDC_DEVICE_POPUPS_CONSUM_REFRESH: ShowLevels(hDlg, session); return TRUE;
+        case IDC_DEVICE_POPUPS_CONSUM_ORDER: OrderOnline(); return TRUE;
         default: return FALSE;
       }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (!item || item->CtlID != 1015) return FALSE;
+      if (!item || item->CtlID != IDC_DEVICE_POPUPS_BUTTON_1015) return FALSE;
       DrawBitmapItem(hDlg, item);
       return TRUE;
     }

@@ -5,6 +5,7 @@
 // kept encoded at all times; the plain texts live only in the controls and in wiped buffers.
 #include "dialogs/device/middle_server_dialog.h"
 
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "win/gdi.h"
 #include "win/memory.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
@@ -819,7 +821,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
     if (code == EN_CHANGE || code == CBN_SELENDOK) return UpdateButtons(dlg, p), TRUE;
     if (code != BN_CLICKED) return FALSE;
-    if (id >= 2500 && id <= 2999) {
+    if (id >= IDC_BASICS_FULL_BLEED && id <= 2999) {
         CheckDlgButton(dlg, id, BST_CHECKED);
         CheckDlgButton(dlg, id ^ 1, BST_UNCHECKED);
         return TRUE;
@@ -1111,14 +1113,15 @@ LONG ShowMiddleServerAuthentic(const void* session, HWND owner, OEMDEV* o, DEVOP
     return IDOK;
 }
 
-DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(void** block) {
-    if (!block || !block[0] || !block[2]) return IDCANCEL;
+DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(AuthPopupBlock* block) {
+    if (!block || !block->oem || !block->printer) return IDCANCEL;
     auto* area = static_cast<BYTE*>(std::calloc(1, PAGE_CONTEXT_SIZE));
     if (!area) return 5;
-    const LONG result = ShowMiddleServerAuthentic(nullptr, GetActiveWindow(), static_cast<OEMDEV*>(block[0]),
-                                                  static_cast<DEVOPTION*>(block[1]), *static_cast<HANDLE*>(block[2]),
-                                                  static_cast<QrvxComBlock*>(block[3]), area);
+    const LONG result = ShowMiddleServerAuthentic(nullptr, GetActiveWindow(), block->oem, block->devOption,
+                                                  *block->printer, block->webBlock, area);
     Wipe(area, PAGE_CONTEXT_SIZE);
     std::free(area);
     return result == IDOK ? IDOK : IDCANCEL;
 }
+
+static_assert(std::is_same_v<decltype(&Popup_MiddleServerAuthenticDlg), AuthPopupProc>);

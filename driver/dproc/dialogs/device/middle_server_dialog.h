@@ -2,6 +2,8 @@
 // (the stored control information), laid out in pixels at run time, filled from the values last
 // entered and stored, every value encoded, as the user's working input that the login sends.
 #pragma once
+#include "device/middle_server_input.h"
+#include "print_popup_blocks.h"
 #include "win/types.h"
 #include "win/user.h"
 
@@ -36,13 +38,10 @@ struct MiddleServerDlgParam {
     LONG bStandalone;
 };
 
-// session: the sheet's page parameter, or null at print time with workArea given. 1 confirmed, else 2.
-LONG ShowMiddleServerAuthentic(const void* session, HWND owner, OEMDEV* pOemDev, DEVOPTION* pDevOption,
-                               HANDLE printer, QrvxComBlock* block, BYTE* workArea);
 // The in-memory template (locked, zero-filled global memory; GlobalFree its handle) or null.
 DLGTEMPLATE* BuildMiddleServerDlgTemplate(HWND owner, MiddleServerDlgParam* param);
 INT_PTR CALLBACK MiddleServerAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp);
 
 // block: {OEMDEV, DEVOPTION, pointer to the printer handle, QrvxComBlock}; 1 OK, 2 Cancel or not
 // shown, 5 when its work area cannot be had.
-DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(void** block);
+DRVEXPORT LONG WINAPI Popup_MiddleServerAuthenticDlg(AuthPopupBlock* block);

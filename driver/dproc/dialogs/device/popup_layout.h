@@ -2,15 +2,11 @@
 // dialog hook, the help messages, and moving the controls of a template whose rows the model leaves
 // out (a hidden row or group leaves no hole).
 #pragma once
+#include "framework/popups.h"
 #include "win/types.h"
 
 struct HelpPair;
 
-// The message offered to the device-dependent library's hook first; true when it took it (*result
-// then holds its answer).
-bool OfferPopupToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
-// WM_HELP and WM_CONTEXTMENU answered from the popup's help table; false for other messages.
-bool AnswerHelpMessage(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table);
 
 // The control's top in the dialog's client coordinates (0 without the control).
 int ControlTop(HWND dlg, int id);

@@ -21,14 +21,15 @@
 #include "texts/ui_texts.h"
 #include "win/prsht.h"
 #include "win/user.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
 
-const HelpPair kHelp3490[] = {{2583, 8087}, {2585, 8088}, {3491, 8211}, {3492, 8212}, {3493, 8213}, {1032, 9510},
-                              {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {1070, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3467[] = {{3468, 8304}, {3469, 8305}, {2189, 8082}, {2190, 8084}, {3471, 8302}, {3472, 8303},
-                              {1032, 9510}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {1070, DWORD(-1)},
+const HelpPair kHelp3490[] = {{IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, 8087}, {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, 8088}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, 8211}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, 8212}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL, 8213}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+                              {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1070, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp3467[] = {{IDC_WEBSVC_POPUPS_AUTHENTIC_AT_PRINT, 8304}, {IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION, 8305}, {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, 8082}, {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, 8084}, {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, 8302}, {IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, 8303},
+                              {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1070, DWORD(-1)},
                               {0, 0}};
 
 // One check box and the DEVOPTION switch it sets.
@@ -36,11 +37,11 @@ struct Switch {
     int id;
     SHORT DEVOPTION::*field;
 };
-const Switch kSecureSwitches[] = {{2583, &DEVOPTION::nFixSecurePrint}, {2585, &DEVOPTION::nPopupUserSettingDlg}};
-const Switch kAuthSwitches[] = {{2189, &DEVOPTION::nVerifyAuthentic},
-                                {2190, &DEVOPTION::nPopupAuthenticDlg},
-                                {3471, &DEVOPTION::nChkFixUserName},
-                                {3472, &DEVOPTION::nChkFixPassword}};
+const Switch kSecureSwitches[] = {{IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, &DEVOPTION::nFixSecurePrint}, {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, &DEVOPTION::nPopupUserSettingDlg}};
+const Switch kAuthSwitches[] = {{IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, &DEVOPTION::nVerifyAuthentic},
+                                {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, &DEVOPTION::nPopupAuthenticDlg},
+                                {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, &DEVOPTION::nChkFixUserName},
+                                {IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, &DEVOPTION::nChkFixPassword}};
 
 // The values kept for Cancel (process-wide: one such dialog is open at a time).
 SHORT g_kept[4] = {};
@@ -93,20 +94,20 @@ void EnableSecure(HWND dlg, const void* session) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(session);
     if (!m || !d) return;
-    EnableIfVisible(dlg, 2583, m->FixSecurePrint && !Restricted(3490, 2583) && !Fixed(session, "FixSecurePrint"));
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, m->FixSecurePrint && !Restricted(3490, 2583) && !Fixed(session, "FixSecurePrint"));
     // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
     const HANDLE printer = GetSessionPrinter(session);
     const bool emfConnection = m->EMFSpool && d->nEMFSpool && !IsVistaOrLater() && printer && IsPrinterConnection(printer);
-    EnableIfVisible(dlg, 2585, m->PopupUserSettingDlg && !Restricted(3490, 2585) && !emfConnection);
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, m->PopupUserSettingDlg && !Restricted(3490, 2585) && !emfConnection);
     const bool mode = m->SecurePrintModeChoice && !Fixed(session, "SecurePrintModeChoice");
-    for (int id : {3491, 3492, 3493}) EnableIfVisible(dlg, id, mode);
+    for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL}) EnableIfVisible(dlg, id, mode);
 }
 
 void ShowSecure(HWND dlg, const DEVOPTION* d) {
-    SetCheck(dlg, 2583, d->nFixSecurePrint != 0);
-    SetCheck(dlg, 2585, d->nPopupUserSettingDlg != 0);
-    SetCheck(dlg, 3492, d->nSecurePrintModeChoice == 0);
-    SetCheck(dlg, 3493, d->nSecurePrintModeChoice != 0);
+    SetCheck(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, d->nFixSecurePrint != 0);
+    SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, d->nPopupUserSettingDlg != 0);
+    SetCheck(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, d->nSecurePrintModeChoice == 0);
+    SetCheck(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL, d->nSecurePrintModeChoice != 0);
 }
 
 INT_PTR InitSecure(HWND dlg, LPARAM lp) {
@@ -118,13 +119,13 @@ INT_PTR InitSecure(HWND dlg, LPARAM lp) {
     g_kept[1] = d->nPopupUserSettingDlg;
     g_kept[2] = d->nSecurePrintModeChoice;
     Open(dlg, lp, "Dlg_SecurePrintSetting");
-    for (int id : {2583, 2584}) ShowDlgItem(dlg, id, m->FixSecurePrint != 0);
+    for (int id : {IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, IDC_WEBSVC_POPUPS_PICTURE_2584}) ShowDlgItem(dlg, id, m->FixSecurePrint != 0);
     if (!m->FixSecurePrint) {
-        const int below[] = {2585, 2586, 3491, 3492, 3493, 1069, 1015, 1016, 1070, IDOK, IDCANCEL, 1032, 9, 0};
-        CloseGap(dlg, below, ControlTop(dlg, 2585) - ControlTop(dlg, 2583));
+        const int below[] = {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, 2586, 3491, 3492, 3493, 1069, 1015, 1016, 1070, IDOK, IDCANCEL, 1032, 9, 0};
+        CloseGap(dlg, below, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT));
     }
-    for (int id : {2585, 2586}) ShowDlgItem(dlg, id, m->PopupUserSettingDlg != 0);
-    for (int id : {3491, 3492, 3493}) ShowDlgItem(dlg, id, m->SecurePrintModeChoice != 0);
+    for (int id : {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_WEBSVC_POPUPS_PICTURE_2586}) ShowDlgItem(dlg, id, m->PopupUserSettingDlg != 0);
+    for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL}) ShowDlgItem(dlg, id, m->SecurePrintModeChoice != 0);
     ShowSecure(dlg, d);
     DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, 3490, TRUE);
@@ -137,19 +138,19 @@ INT_PTR CommandSecure(HWND dlg, WPARAM wp) {
     DEVOPTION* d = GetDevOption(session);
     if (!d || HIWORD(wp) != BN_CLICKED) return 0;
     switch (LOWORD(wp)) {
-        case 2583: OnSwitch(dlg, session, 3490, kSecureSwitches[0]); break;
-        case 2585: OnSwitch(dlg, session, 3490, kSecureSwitches[1]); break;
+        case IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT: OnSwitch(dlg, session, 3490, kSecureSwitches[0]); break;
+        case IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG: OnSwitch(dlg, session, 3490, kSecureSwitches[1]); break;
         case IDOK:
-            d->nFixSecurePrint = IsChecked(dlg, 2583) ? 1 : 0;
-            d->nPopupUserSettingDlg = IsChecked(dlg, 2585) ? 1 : 0;
-            d->nSecurePrintModeChoice = IsChecked(dlg, 3493) ? 1 : 0;
+            d->nFixSecurePrint = IsChecked(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT) ? 1 : 0;
+            d->nPopupUserSettingDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) ? 1 : 0;
+            d->nSecurePrintModeChoice = IsChecked(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL) ? 1 : 0;
             return Finish(dlg, IDOK);
         case IDCANCEL:
             d->nFixSecurePrint = g_kept[0];
             d->nPopupUserSettingDlg = g_kept[1];
             d->nSecurePrintModeChoice = g_kept[2];
             return Finish(dlg, IDCANCEL);
-        case 1032: {
+        case IDC_WEBSVC_POPUPS_DEFAULT: {
             const DEVOPTION* def = ReadDefaultDevOption(session);
             if (!def) return 1;
             d->nPopupUserSettingDlg = def->nPopupUserSettingDlg;
@@ -170,9 +171,9 @@ INT_PTR CommandSecure(HWND dlg, WPARAM wp) {
 // ---- User Authentication Settings ------------------------------------------------------------------
 
 void EnableAuth(HWND dlg, const void* session) {
-    for (int id : {2189, 2190, 3469}) EnableIfVisible(dlg, id, TRUE);
-    EnableIfVisible(dlg, 3471, !Fixed(session, "ChkFixUserName"));
-    EnableIfVisible(dlg, 3472, !Fixed(session, "ChkFixPassword"));
+    for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION}) EnableIfVisible(dlg, id, TRUE);
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, !Fixed(session, "ChkFixUserName"));
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, !Fixed(session, "ChkFixPassword"));
 }
 
 void ShowAuth(HWND dlg, const DEVOPTION* d) {
@@ -187,8 +188,8 @@ INT_PTR InitAuth(HWND dlg, LPARAM lp) {
     for (int i = 0; i < 4; ++i) g_kept[i] = d->*kAuthSwitches[i].field;
     Open(dlg, lp, "Dlg_AuthenticSetting");
     if (!m->VerifyAuthentic)
-        for (int id : {2189, 2534}) ShowDlgItem(dlg, id, FALSE);
-    for (int id : {3469, 3470, 3471, 3472}) ShowDlgItem(dlg, id, m->FixUserNamePassword != 0);
+        for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_PICTURE_2534}) ShowDlgItem(dlg, id, FALSE);
+    for (int id : {IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION, IDC_WEBSVC_POPUPS_PICTURE_3470, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD}) ShowDlgItem(dlg, id, m->FixUserNamePassword != 0);
     ShowAuth(dlg, d);
     DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, 3467, TRUE);
@@ -214,7 +215,7 @@ INT_PTR CommandAuth(HWND dlg, WPARAM wp) {
         case IDCANCEL:
             for (int i = 0; i < 4; ++i) d->*kAuthSwitches[i].field = g_kept[i];
             return Finish(dlg, IDCANCEL);
-        case 1032: {
+        case IDC_WEBSVC_POPUPS_DEFAULT: {
             const DEVOPTION* def = ReadDefaultDevOption(session);
             if (!def) return 1;
             d->nVerifyAuthentic = def->nVerifyAuthentic;
@@ -235,7 +236,7 @@ INT_PTR CommandAuth(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == 1015) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_1015) return DrawBitmapItem(dlg, item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

@@ -21,6 +21,8 @@
 #include "win/shell.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/color_adjust_ids.h"
+#include "ids/shared_folder_ids.h"
 
 namespace {
 
@@ -29,8 +31,8 @@ constexpr int kEdit = 3291, kChange = 3292;
 constexpr int kPathChars = 259;   // what the folder field holds without its terminator
 constexpr int kStatusWidth = 420;  // the browser's status line keeps its paths narrower than this
 
-const HelpPair kHelp[] = {{3290, 8093}, {3291, 8093}, {3292, 8094}, {1015, DWORD(-1)},
-                          {1016, DWORD(-1)}, {1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_SHARED_FOLDER_OSF_FOLDER_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON, 8094}, {IDC_SHARED_FOLDER_PICTURE_1015, DWORD(-1)},
+                          {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON_EDIT, DWORD(-1)}, {IDC_SHARED_FOLDER_PICTURE_1069, DWORD(-1)}, {0, 0}};
 
 // The folder when the dialog opened, put back by Cancel (one such dialog is open at a time).
 WCHAR g_keptFolder[260] = {};
@@ -155,7 +157,7 @@ void Help(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
         ClipTest_Trace(u"Overlay shared folder Dialog", TRUE);
         ClipTest_CheckItem(dlg, kEdit, 1, 0, 0);
-        for (int id : {IDOK, IDCANCEL, 1032, 9}) ClipTest_CheckItem(dlg, id, 0, 0, 0);
+        for (int id : {IDOK, IDCANCEL, IDC_COLOR_ADJUST_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 0, 0, 0);
         ClipTest_Trace(u"Overlay shared folder Dialog", FALSE);
         return;
     }
@@ -190,7 +192,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == 1015) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_SHARED_FOLDER_PICTURE_1015) return DrawBitmapItem(dlg, item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

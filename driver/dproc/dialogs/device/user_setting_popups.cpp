@@ -5,6 +5,7 @@
 // settings and in clear only inside their boxes.
 #include "dialogs/device/user_setting_popups.h"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 
@@ -27,28 +28,29 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
 constexpr int kIdChars = 16, kPasswordChars = 16, kPasswordStoredChars = 72, kFileChars = 30, kBoxChars = 16;
 constexpr int kDocNameChars = 40, kDocNameTypedCeiling = 80, kDocNameStoredChars = 259;
 
-const int kSecureGroup[] = {1576, 1394, 1395, 1340, 1422, 1424, 2027, 0};
-const int kBoxGroup[] = {1415, 1396, 1341, 1397, 1421, 2119, 1419, 0};
-const int kPasswordRow[] = {1340, 2027, 1422, 0};
-const int kIdRow[] = {1394, 1424, 1395, 0};
-const int kLocked132[] = {1576, 1394, 1424, 1395, 1340, 2027, 1422, 1415, 1396, 1421, 2119, 1341, 1419, 1397, 1032, 0};
-const int kLocked3356[] = {1576, 1394, 1424, 1395, 1340, 2027, 1422, 3358, 3359, 3360, 3361, 1032, 0};
-const int kTail[] = {1015, 1016, 1069, IDOK, IDCANCEL, 1032, 9, 0};
+const int kSecureGroup[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 0};
+const int kBoxGroup[] = {IDC_WEBSVC_POPUPS_BOX_SAVE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME, IDC_WEBSVC_POPUPS_BOX_NUM, IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 0};
+const int kPasswordRow[] = {IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 0};
+const int kIdRow[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 0};
+const int kLocked132[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_BOX_SAVE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, IDC_WEBSVC_POPUPS_BOX_NUM, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, IDC_WEBSVC_POPUPS_DEFAULT, 0};
+const int kLocked3356[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_DEFAULT, 0};
+const int kTail[] = {IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
 
-const HelpPair kHelp132[] = {{1576, 1340}, {1394, 1350}, {1424, 1350}, {1395, 1350}, {1340, 1360}, {2027, 1360},
-                             {1422, 1360}, {1415, 1370}, {1396, 1380}, {1421, 1380}, {2119, 1380}, {1341, 1390},
-                             {1419, 1390}, {1397, 1390}, {1032, 9510}, {1015, DWORD(-1)}, {1016, DWORD(-1)},
-                             {1069, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3356[] = {{1576, 1340}, {1394, 1350}, {1424, 1350}, {1395, 1350}, {1340, 1360}, {2027, 1360},
-                              {1422, 1360}, {3358, 1400}, {3359, 1400}, {3360, 1400}, {3361, 1410}, {1032, 9510},
-                              {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1069, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3362[] = {{3363, 30100}, {3364, 30100}, {1032, 9510}, {0, 0}};
+const HelpPair kHelp132[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SEC_PASSWORD}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
+                             {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_BOX_SAVE, 1370}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, 1380}, {IDC_WEBSVC_POPUPS_BOX_NUM, 1390},
+                             {IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 1390}, {IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, 1390}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)},
+                             {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp3356[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SEC_PASSWORD}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
+                              {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_HDD_SAVE, 1400}, {IDC_WEBSVC_POPUPS_HDD_ENGINE, 1400}, {IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 1400}, {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 1410}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
+                              {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp3362[] = {{IDC_WEBSVC_POPUPS_DOC_FILE_NAME, 30100}, {IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, 30100}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 
 // What a popup edits and where it came from. Sheet: the page parameter; export: the block's values.
@@ -129,11 +131,11 @@ void PrintTimeCaption(HWND dlg, const Run& r, const char* table) {
 void ShowId(HWND dlg, const OEMDEV* o) {
     WCHAR id[17] = {};
     std::memcpy(id, o->szSecurePrintId, sizeof id - sizeof(WCHAR));
-    SetDlgItemTextW(dlg, 1424, id);
+    SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, id);
 }
 void StoreId(HWND dlg, OEMDEV* o) {
     WCHAR id[17] = {};
-    GetDlgItemTextW(dlg, 1424, id, kIdChars + 1);
+    GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, id, kIdChars + 1);
     std::memcpy(o->szSecurePrintId, id, sizeof id);
 }
 void StorePassword(HWND dlg, Run& r) {
@@ -147,8 +149,8 @@ void ShowBoxValues(HWND dlg, const OEMDEV* o) {
     WCHAR name[31] = {}, number[17] = {};
     std::memcpy(name, o->szBoxFileName, sizeof name - sizeof(WCHAR));
     std::memcpy(number, o->szBoxNum, sizeof number - sizeof(WCHAR));
-    SetDlgItemTextW(dlg, 1421, name);
-    SetDlgItemTextW(dlg, 1419, number);
+    SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, name);
+    SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, number);
 }
 bool EditEmpty(HWND dlg, int id) {
     HWND c = GetDlgItem(dlg, id);
@@ -170,8 +172,8 @@ bool ValidateRequiredPassword(HWND dlg, const Run& r) {
 // The stop and info marks, the hint lamp and the incomplete-data mark of the print-time popup.
 INT_PTR DrawItem(HWND dlg, const Run* r, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
-    if (item->CtlID == 1015) return DrawBitmapItem(dlg, item), 1;
-    if (item->CtlID == 2588) {
+    if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_1015) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_2588) {
         if (r && IsSecurePrintIncomplete(r->printer, r->d, r->o)) DrawMarkItem(item, 198, 199);
         return 1;
     }
@@ -235,7 +237,7 @@ void OpenUserSetting(HWND dlg, Run& r, WORD id) {
         LimitTextBox(dlg, nullptr, 1419, kBoxChars);
     }
     ShowId(dlg, r.o);
-    if (PopupForced(r)) SetDlgItemTextW(dlg, 2027, u"");
+    if (PopupForced(r)) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
     else ShowPassword(dlg, r);
     ShowBoxValues(dlg, r.o);
     std::memcpy(r.idAtOpening, r.o->szSecurePrintId, sizeof r.idAtOpening);
@@ -248,16 +250,16 @@ bool OnUserSettingOK(HWND dlg, Run& r) {
     if (!m || !o) return false;
     const bool b = BoxMethod(o), s = o->nOutputMethod == 3;
     const bool popupOff = !r.d || r.d->nPopupUserSettingDlg == 0;
-    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, 1424)) && !Validate(dlg, r, 1424, kIdChars))
+    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, 1424, kIdChars))
         return false;
-    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, 2027))) {
+    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT))) {
         if (!Validate(dlg, r, 2027, kPasswordChars)) return false;
         if (s && m->SecurePrintModeChoice && IdAndPasswordMode(r) && (HardSecurity(r) || m->FixSecurePrint) &&
             !ValidateRequiredPassword(dlg, r))
             return false;
     }
-    for (int id : {1421, 1419}) {
-        const LONG limit = id == 1421 ? kFileChars : kBoxChars;
+    for (int id : {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT}) {
+        const LONG limit = id == IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT ? kFileChars : kBoxChars;
         if (!s && EditEnabled(dlg, id) && (b || !EditEmpty(dlg, id)) && !Validate(dlg, r, id, limit)) return false;
     }
     if (!(b && m->BoxSave)) {
@@ -266,8 +268,8 @@ bool OnUserSettingOK(HWND dlg, Run& r) {
     }
     if (m->BoxSave && o->nOutputMethod != 3) {
         WCHAR name[31] = {}, number[17] = {};
-        GetDlgItemTextW(dlg, 1421, name, kFileChars + 1);
-        GetDlgItemTextW(dlg, 1419, number, kBoxChars + 1);
+        GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, name, kFileChars + 1);
+        GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, number, kBoxChars + 1);
         std::memcpy(o->szBoxFileName, name, sizeof name);
         std::memcpy(o->szBoxNum, number, sizeof number);
     }
@@ -281,7 +283,7 @@ void OnUserSettingDefault(HWND dlg, Run& r) {
     OEMDEV* o = r.o;
     if (!ref || !o) return;
     WCHAR shown[40] = {};
-    GetDlgItemTextW(dlg, 1424, shown, 40);
+    GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, shown, 40);
     if (lstrcmpW(shown, ref->szSecurePrintId) != 0) {
         std::memcpy(o->szSecurePrintId, ref->szSecurePrintId, sizeof o->szSecurePrintId);
         ShowId(dlg, o);
@@ -296,8 +298,8 @@ void OnUserSettingDefault(HWND dlg, Run& r) {
     }
     std::memset(typed, 0, sizeof typed);
     WCHAR name[40] = {}, number[40] = {};
-    GetDlgItemTextW(dlg, 1421, name, 40);
-    GetDlgItemTextW(dlg, 1419, number, 40);
+    GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, name, 40);
+    GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, number, 40);
     if (lstrcmpW(name, ref->szBoxFileName) != 0) std::memcpy(o->szBoxFileName, ref->szBoxFileName, sizeof o->szBoxFileName);
     if (lstrcmpW(number, ref->szBoxNum) != 0) std::memcpy(o->szBoxNum, ref->szBoxNum, sizeof o->szBoxNum);
     ShowBoxValues(dlg, o);
@@ -313,7 +315,7 @@ INT_PTR CommonCommand(HWND dlg, Run& r, WPARAM wp, const HelpPair*, DWORD topic)
     switch (LOWORD(wp)) {
         case IDCANCEL:
             RestoreOnCancel(r);
-            WipePasswordBox(dlg, 2027);
+            WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT);
             EndDialog(dlg, IDCANCEL);
             return 1;
         case 9:
@@ -326,10 +328,10 @@ INT_PTR CommonCommand(HWND dlg, Run& r, WPARAM wp, const HelpPair*, DWORD topic)
 bool CheckTyped(HWND dlg, const Run& r, WPARAM wp) {
     if (HIWORD(wp) != EN_UPDATE) return false;
     switch (LOWORD(wp)) {
-        case 1424: CheckTextBoxChars(dlg, r.session, 1424, kIdChars); return true;
-        case 2027: CheckTextBoxChars(dlg, r.session, 2027, kPasswordChars); return true;
-        case 1421: CheckTextBoxChars(dlg, r.session, 1421, kFileChars); return true;
-        case 1419: CheckTextBoxChars(dlg, r.session, 1419, kBoxChars); return true;
+        case IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT: CheckTextBoxChars(dlg, r.session, 1424, kIdChars); return true;
+        case IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT: CheckTextBoxChars(dlg, r.session, 2027, kPasswordChars); return true;
+        case IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT: CheckTextBoxChars(dlg, r.session, 1421, kFileChars); return true;
+        case IDC_WEBSVC_POPUPS_BOX_NUM_EDIT: CheckTextBoxChars(dlg, r.session, 1419, kBoxChars); return true;
         default: return false;
     }
 }
@@ -340,19 +342,19 @@ void UpdateUserSettingBoxControls(HWND dlg, const Run& r) {
     const ModelData* m = Model();
     const OEMDEV* o = r.o;
     if (!m || !o) return;
-    const int secure[] = {1576, 1394, 1395, 1340, 1422, 1424, 2027, 0};
+    const int secure[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 0};
     switch (o->nOutputMethod) {
         case 0:
             EnableIds(dlg, secure, FALSE);
-            for (int id : {3359, 3360}) EnableIfVisible(dlg, id, FALSE);
+            for (int id : {IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER}) EnableIfVisible(dlg, id, FALSE);
             break;
         case 3:
             EnableIds(dlg, secure, TRUE);
-            EnableIfVisible(dlg, 3360, FALSE);
+            EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, FALSE);
             break;
         case 7: case 8: case 15: case 16:
             EnableIds(dlg, secure, FALSE);
-            for (int id : {3359, 3360}) EnableIfVisible(dlg, id, TRUE);
+            for (int id : {IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER}) EnableIfVisible(dlg, id, TRUE);
             break;
         case 14: EnableIds(dlg, secure, FALSE); break;
         default: break;
@@ -367,8 +369,8 @@ void UpdateUserSettingBoxControls(HWND dlg, const Run& r) {
 }
 
 void ShowHddChoice(HWND dlg, const OEMDEV* o) {
-    SetCheck(dlg, 3359, o->bHDDSave == 0);
-    SetCheck(dlg, 3360, o->bHDDSave == 1);
+    SetCheck(dlg, IDC_WEBSVC_POPUPS_HDD_ENGINE, o->bHDDSave == 0);
+    SetCheck(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, o->bHDDSave == 1);
 }
 
 bool Refused(LONG answer) { return answer == 100 || answer == 101; }
@@ -376,7 +378,7 @@ bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 void OnHddChoice(HWND dlg, Run& r, int id) {
     OEMDEV* o = r.o;
     const BYTE old = o->bHDDSave;
-    o->bHDDSave = IsChecked(dlg, 3360) ? 1 : 0;
+    o->bHDDSave = IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER) ? 1 : 0;
     if (Refused(DoConstraintsCore(FALSE, dlg, r.tip, static_cast<WORD>(id), -1, nullptr, 0))) o->bHDDSave = old;
     ShowHintText(dlg, r.session, 3356, TRUE);
     ShowHddChoice(dlg, o);
@@ -385,10 +387,10 @@ void OnHddChoice(HWND dlg, Run& r, int id) {
 void OnDocNameCheck(HWND dlg, Run& r) {
     OEMDEV* o = r.o;
     const BYTE old = o->bPopupDocNameDlg;
-    o->bPopupDocNameDlg = IsChecked(dlg, 3361) ? 1 : 0;
+    o->bPopupDocNameDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0;
     if (Refused(DoConstraintsCore(FALSE, dlg, r.tip, 3361, -1, nullptr, 0))) {
         o->bPopupDocNameDlg = old;
-        SetCheck(dlg, 3361, old != 0);
+        SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, old != 0);
     }
     ShowHintText(dlg, r.session, 3356, TRUE);
     if (o->bPopupDocNameDlg != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
@@ -401,17 +403,17 @@ bool OnUserSettingBoxOK(HWND dlg, Run& r) {
     if (!m || !o) return false;
     const bool b = BoxMethod(o), s = o->nOutputMethod == 3;
     const bool popupOff = !r.d || r.d->nPopupUserSettingDlg == 0;
-    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, 1424)) && !Validate(dlg, r, 1424, kIdChars))
+    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, 1424, kIdChars))
         return false;
-    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, 2027)) && !Validate(dlg, r, 2027, kPasswordChars))
+    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT)) && !Validate(dlg, r, 2027, kPasswordChars))
         return false;
     if (!(b && m->BoxSave)) {
         StoreId(dlg, o);
         if (!HardSecurity(r) && popupOff) StorePassword(dlg, r);
     }
-    if (IsChecked(dlg, 3359)) o->bHDDSave = 0;
-    else if (IsChecked(dlg, 3360)) o->bHDDSave = 1;
-    if (HasControl(dlg, 3361) && IsWindowVisible(GetDlgItem(dlg, 3361))) o->bPopupDocNameDlg = IsChecked(dlg, 3361) ? 1 : 0;
+    if (IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_ENGINE)) o->bHDDSave = 0;
+    else if (IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER)) o->bHDDSave = 1;
+    if (HasControl(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) && IsWindowVisible(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG))) o->bPopupDocNameDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0;
     return true;
 }
 
@@ -427,16 +429,10 @@ void ApplyHardSecurity199(HWND dlg, const Run& r) {
 void ShowDocName(HWND dlg, const OEMDEV* o) {
     WCHAR name[260] = {};
     std::memcpy(name, o->szDocumentName, sizeof name - sizeof(WCHAR));
-    SetDlgItemTextW(dlg, 3364, name);
+    SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, name);
 }
 
 // ---- the exports' common run ---------------------------------------------------------------------
-
-struct BlockOf3 {
-    OEMDEV* o;
-    DEVOPTION* d;
-    HANDLE* printer;
-};
 
 LONG RunExport(OEMDEV* o, DEVOPTION* d, HANDLE* printer, WORD id, DLGPROC proc) {
     if (!o || g_export) return IDCANCEL;
@@ -490,7 +486,7 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         const ModelData* m = Model();
         if (m && !m->BoxSave) {
             ShowIds(dlg, kBoxGroup, FALSE);
-            CloseGap(dlg, kTail, ControlTop(dlg, 1015) - ControlTop(dlg, 1415));
+            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_PICTURE_1015) - ControlTop(dlg, IDC_WEBSVC_POPUPS_BOX_SAVE));
         }
         UpdateUserSettingControls(dlg, *r);
         return TRUE;
@@ -499,15 +495,15 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     Run* r = CommandRun(dlg, message, wp, lp, kHelp132, &answered);
     if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) {
-        if (LOWORD(wp) == 1421 || LOWORD(wp) == 1419) UpdateUserSettingControls(dlg, *r);
+        if (LOWORD(wp) == IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT || LOWORD(wp) == IDC_WEBSVC_POPUPS_BOX_NUM_EDIT) UpdateUserSettingControls(dlg, *r);
         return 1;
     }
     switch (LOWORD(wp)) {
         case IDOK:
             if (HIWORD(wp) != BN_CLICKED) return 0;
-            if (OnUserSettingOK(dlg, *r)) WipePasswordBox(dlg, 2027), EndDialog(dlg, IDOK);
+            if (OnUserSettingOK(dlg, *r)) WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
             return 1;
-        case 1032:
+        case IDC_WEBSVC_POPUPS_DEFAULT:
             if (HIWORD(wp) == BN_CLICKED) OnUserSettingDefault(dlg, *r), UpdateUserSettingControls(dlg, *r);
             return 1;
         default: return CommonCommand(dlg, *r, wp, kHelp132, 1291);
@@ -523,17 +519,17 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         r->hook = 3356;
         OpenUserSetting(dlg, *r, 3356);
         ShowHddChoice(dlg, r->o);
-        SetCheck(dlg, 3361, r->o->bPopupDocNameDlg != 0);
+        SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, r->o->bPopupDocNameDlg != 0);
         const ModelData* m = Model();
         if (m && m->HDDSave == 1 && m->PopupDocNameDlg == 0) {
-            const int gone[] = {3361, 3457, 0};
+            const int gone[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_PICTURE_3457, 0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, kTail, ControlTop(dlg, 1015) - ControlTop(dlg, 3361));
+            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_PICTURE_1015) - ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG));
         } else if (m && m->HDDSave == 0 && m->PopupDocNameDlg == 1) {
-            const int gone[] = {3357, 3358, 3359, 3360, 0};
-            const int moving[] = {3361, 3457, 1015, 1016, 1069, IDOK, IDCANCEL, 1032, 9, 0};
+            const int gone[] = {IDC_WEBSVC_POPUPS_PICTURE_3357, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 0};
+            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 3457, 1015, 1016, 1069, IDOK, IDCANCEL, 1032, 9, 0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, moving, ControlTop(dlg, 3361) - ControlTop(dlg, 3358));
+            CloseGap(dlg, moving, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_HDD_SAVE));
         }
         UpdateUserSettingBoxControls(dlg, *r);
         return TRUE;
@@ -543,20 +539,20 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
     if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) return 1;
     switch (wp) {
-        case MAKEWPARAM(3359, BN_CLICKED): OnHddChoice(dlg, *r, 3359); return 1;
-        case MAKEWPARAM(3360, BN_CLICKED): OnHddChoice(dlg, *r, 3360); return 1;
-        case MAKEWPARAM(3361, BN_CLICKED): OnDocNameCheck(dlg, *r); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_ENGINE, BN_CLICKED): OnHddChoice(dlg, *r, 3359); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_CONTOLLER, BN_CLICKED): OnHddChoice(dlg, *r, 3360); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, BN_CLICKED): OnDocNameCheck(dlg, *r); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED):
-            if (OnUserSettingBoxOK(dlg, *r)) WipePasswordBox(dlg, 2027), EndDialog(dlg, IDOK);
+            if (OnUserSettingBoxOK(dlg, *r)) WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
             return 1;
-        case MAKEWPARAM(1032, BN_CLICKED): {
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEFAULT, BN_CLICKED): {
             OnUserSettingDefault(dlg, *r);
             if (const OEMDEV* ref = GetDefaultSettings(Model(), r->session)) {
                 r->o->bHDDSave = ref->bHDDSave;
                 r->o->bPopupDocNameDlg = ref->bPopupDocNameDlg;
             }
             ShowHddChoice(dlg, r->o);
-            SetCheck(dlg, 3361, r->o->bPopupDocNameDlg != 0);
+            SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, r->o->bPopupDocNameDlg != 0);
             UpdateUserSettingBoxControls(dlg, *r);
             return 1;
         }
@@ -581,9 +577,9 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
         ShowHintText(dlg, nullptr, 199, FALSE);
         r->tip = CreateToolTipWnd(dlg);
         if (IsSecurePrintIncomplete(r->printer, r->d, r->o))
-            if (HWND icon = GetDlgItem(dlg, 2588)) AddToolChipTip(icon, r->tip, 50);
+            if (HWND icon = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_2588)) AddToolChipTip(icon, r->tip, 50);
         ShowId(dlg, r->o);
-        SetDlgItemTextW(dlg, 2027, u"");
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
         ApplyHardSecurity199(dlg, *r);
         CenterWindow(dlg);
         return TRUE;
@@ -604,16 +600,16 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
             }
             StoreId(dlg, r->o);
             if (!hard) StorePassword(dlg, *r);
-            WipePasswordBox(dlg, 2027);
+            WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT);
             EndDialog(dlg, IDOK);
             return 1;
         }
-        case MAKEWPARAM(1032, BN_CLICKED):
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEFAULT, BN_CLICKED):
             std::memcpy(r->o->szSecurePrintId, r->idAtOpening, sizeof r->idAtOpening);
             std::memset(r->o->bySecPassword, 0, sizeof r->o->bySecPassword);
             r->o->nSecPasswordLen = 0;
             ShowId(dlg, r->o);
-            SetDlgItemTextW(dlg, 2027, u"");
+            SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
             return 1;
         default: return CommonCommand(dlg, *r, wp, kHelp132, 1291);
     }
@@ -636,11 +632,11 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
     if (AnswerHelpMessage(message, wp, lp, kHelp3362)) return 1;
     if (message != WM_COMMAND) return 0;
     switch (wp) {
-        case MAKEWPARAM(3364, EN_UPDATE): CheckTextBoxChars(dlg, nullptr, 3364, kDocNameTypedCeiling); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, nullptr, 3364, kDocNameTypedCeiling); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED): {
             if (!Validate(dlg, *r, 3364, kDocNameChars)) return 1;
             WCHAR name[260] = {};
-            GetDlgItemTextW(dlg, 3364, name, kDocNameStoredChars + 1);
+            GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, name, kDocNameStoredChars + 1);
             // An empty name keeps the document's own.
             if (name[0]) std::memcpy(r->o->szDocumentName, name, sizeof name);
             EndDialog(dlg, IDOK);
@@ -650,7 +646,7 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             std::memcpy(r->o, &r->saved, sizeof(OEMDEV));
             EndDialog(dlg, IDCANCEL);
             return 1;
-        case MAKEWPARAM(1032, BN_CLICKED): ShowDocName(dlg, r->o); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEFAULT, BN_CLICKED): ShowDocName(dlg, r->o); return 1;
         case MAKEWPARAM(9, BN_CLICKED):
             if (!IsClipTestMode(dlg, r->printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 30000);
             return 1;
@@ -660,23 +656,20 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
 
 extern "C" {
 
-DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(void** block) {
-    if (!block) return IDCANCEL;
-    auto* b = reinterpret_cast<BlockOf3*>(block);
-    return RunExport(b->o, b->d, b->printer, 132, UserSettingDlgProc);
+DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(UserSettingPopupBlock* b) {
+    if (!b) return IDCANCEL;
+    return RunExport(b->oem, b->devOption, b->printer, 132, UserSettingDlgProc);
 }
 
-DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(void** block) {
-    if (!block) return IDCANCEL;
-    auto* b = reinterpret_cast<BlockOf3*>(block);
-    if (!b->o) return IDCANCEL;
+DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
+    if (!b || !b->oem) return IDCANCEL;
     const ModelData* m = Model();
     const HANDLE printer = b->printer ? *b->printer : nullptr;
     // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
-    if (m && !IsVistaOrLater() && printer && IsPrinterConnection(printer) && m->EMFSpool && b->d &&
-        b->d->nEMFSpool && m->PopupUserSettingDlg && b->d->nPopupUserSettingDlg == 0 &&
-        (b->o->nOutputMethod == 3 || IsSecurePrintFixedOnPrinter(printer, m, b->d, ProcDeviceOptionTable())) &&
-        b->o->szSecurePrintId[0] == 0) {
+    if (m && !IsVistaOrLater() && printer && IsPrinterConnection(printer) && m->EMFSpool && b->devOption &&
+        b->devOption->nEMFSpool && m->PopupUserSettingDlg && b->devOption->nPopupUserSettingDlg == 0 &&
+        (b->oem->nOutputMethod == 3 || IsSecurePrintFixedOnPrinter(printer, m, b->devOption, ProcDeviceOptionTable())) &&
+        b->oem->szSecurePrintId[0] == 0) {
         WCHAR name[MAX_PATH] = {}, caption[MAX_PATH + 300] = {}, text[300] = {}, warning[300] = {};
         GetPrinterName(printer, name, MAX_PATH);
         const WCHAR* last = name;
@@ -690,13 +683,17 @@ DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(void** block) {
         MessageBoxW(GetActiveWindow(), text, caption, MB_ICONWARNING | MB_OK);
         return IDCANCEL;
     }
-    return RunExport(b->o, b->d, b->printer, 199, UserSettingSecurityDlgProc);
+    return RunExport(b->oem, b->devOption, b->printer, 199, UserSettingSecurityDlgProc);
 }
 
-DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(void** block) {
+DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(FileNamePopupBlock* block) {
     if (!block) return IDCANCEL;
-    return RunExport(static_cast<OEMDEV*>(block[0]), nullptr, static_cast<HANDLE*>(block[1]), 3362,
-                     FileNameSettingDlgProc);
+    return RunExport(block->oem, nullptr, block->printer, 3362, FileNameSettingDlgProc);
 }
 
 }  // extern "C"
+
+// The exports have the types the user-interface core calls them by.
+static_assert(std::is_same_v<decltype(&Popup_UserSettingDlgT2), UserSettingPopupProc>);
+static_assert(std::is_same_v<decltype(&Popup_UserSettingSecurityDlg), UserSettingPopupProc>);
+static_assert(std::is_same_v<decltype(&Popup_FileNameSettingDlg), FileNamePopupProc>);

@@ -1,5 +1,6 @@
 // The User Setting popups (132, 3356 from the sheet; 199 and 3362 at print time) and their exports.
 #pragma once
+#include "print_popup_blocks.h"
 #include "win/types.h"
 
 struct OEMDEV;
@@ -16,9 +17,9 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK FileNameSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 extern "C" {
-// block: {OEMDEV, DEVOPTION, pointer to the printer handle}; 1 OK, 2 Cancel.
-DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(void** block);
-DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(void** block);
-// block: {OEMDEV with the document's name in its document name, pointer to the printer handle}.
-DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(void** block);
+// 1 OK, 2 Cancel.
+DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(UserSettingPopupBlock* block);
+DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* block);
+// The settings carry the document's name in their job file name.
+DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(FileNamePopupBlock* block);
 }

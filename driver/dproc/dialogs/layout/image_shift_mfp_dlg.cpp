@@ -17,6 +17,7 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/image_shift_mfp_ids.h"
 
 using namespace layout2;
 using namespace imgshift;
@@ -41,20 +42,20 @@ const Row kRows[kRowCount] = {
     {kBackX, 1265, 1266, 1264, 0, kAlways, 42},         {kBackY, 1363, 1649, 1268, 0, kAlways, 42},
     {kBackInterval, 1369, 1375, 1389, 1603, kNeedBackI, 44}, {kBackOffset, 1371, 1377, 1391, 1605, kNeedBackO, 46}};
 
-const int kFrontControls[] = {1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257,
-                              1248, 1249, 1269, 1256, 1261, 0};
-const int kBackControls[] = {1263, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649, 1268, 0};
-const int kLocked[] = {1412, 1244, 1245, 1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269,
-                       1256, 1261, 1600, 1366, 1373, 1387, 1595, 1368, 1374, 1388, 1250, 1251, 1265, 1266, 1264,
-                       1252, 1253, 1363, 1649, 1268, 1603, 1369, 1375, 1389, 1605, 1371, 1377, 1391, 1607, 1032, 0};
+const int kFrontControls[] = {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_UNIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FLR_RNG,
+                              IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FTB_RNG, 0};
+const int kBackControls[] = {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BLR_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BTB_RNG, 0};
+const int kLocked[] = {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_SETUP, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_UNIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FLR_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT,
+                       IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FTB_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FI_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FO_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BLR_RNG,
+                       IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BTB_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BI_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BO_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_AUTO, IDC_IMAGE_SHIFT_MFP_DEFAULT, 0};
 const HelpPair kHelp[] = {
-    {1412, 2560}, {1244, 2570}, {1245, 2580}, {1262, 2590}, {1246, 2600}, {1250, 2600}, {1247, 2610},
-    {1251, 2610}, {1258, 2620}, {1259, 2620}, {1257, 2620}, {1248, 2630}, {1252, 2630}, {1249, 2640},
-    {1253, 2640}, {1269, 2650}, {1256, 2650}, {1261, 2650}, {1600, 2660}, {1366, 2660}, {1373, 2660},
-    {1387, 2660}, {1595, 2670}, {1368, 2670}, {1374, 2670}, {1388, 2670}, {1263, 2680}, {1265, 2690},
-    {1266, 2690}, {1264, 2690}, {1363, 2450}, {1649, 2450}, {1268, 2450}, {1607, 2700}, {1603, 2710},
-    {1369, 2710}, {1375, 2710}, {1389, 2710}, {1605, 2720}, {1371, 2720}, {1377, 2720}, {1391, 2720},
-    {1409, 2460}, {1240, 2460}, {1241, 2460}, {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_SETUP, 2560}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, 2570}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER, 2580}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT, 2590}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, 2600}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, 2600}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, 2610},
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, 2610}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, 2620}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_SPIN, 2620}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FLR_RNG, 2620}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, 2630}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, 2630}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, 2640},
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, 2640}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT, 2650}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_SPIN, 2650}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FTB_RNG, 2650}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I, 2660}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_EDIT, 2660}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_SPIN, 2660},
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FI_RNG, 2660}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O, 2670}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_EDIT, 2670}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_SPIN, 2670}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FO_RNG, 2670}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK, 2680}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_EDIT, 2690},
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_SPIN, 2690}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BLR_RNG, 2690}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_EDIT, 2450}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_SPIN, 2450}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BTB_RNG, 2450}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_AUTO, 2700}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I, 2710},
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_EDIT, 2710}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_SPIN, 2710}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BI_RNG, 2710}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O, 2720}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_EDIT, 2720}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_SPIN, 2720}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BO_RNG, 2720},
+    {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_UNIT, 2460}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, 2460}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, 2460}, {IDC_IMAGE_SHIFT_MFP_PICTURE_1069, DWORD(-1)}, {IDC_IMAGE_SHIFT_MFP_DEFAULT, 9510}, {0, 0}};
 
 // The two process-wide unit-switch flags are imgshift::g_toMm and g_toInch.
 HWND g_tip = nullptr;
@@ -172,14 +173,14 @@ void ApplyImageShiftBackAuto(HWND dlg, int id) {
         CopyValue(o, c.from, c.to);
         c.show(dlg, s);
     }
-    if (id == 0 || id == 1246 || id == 1247) {
+    if (id == 0 || id == IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L || id == IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R) {
         const BYTE mirrored = o->ImgShiftFronSide.byHShift == 0 ? 1 : 0;
         if (o->ImgShiftBackSide.byHShift != mirrored) {
             o->ImgShiftBackSide.byHShift = mirrored;
             ShowImageShiftBackHDir(dlg, s);
         }
     }
-    if (id == 0 || id == 1248 || id == 1249) {
+    if (id == 0 || id == IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T || id == IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B) {
         const BYTE same = o->ImgShiftFronSide.byVShift != 0 ? 1 : 0;
         if (o->ImgShiftBackSide.byVShift != same) {
             o->ImgShiftBackSide.byVShift = same;
@@ -196,19 +197,19 @@ struct Choice {
 };
 BYTE* ChoiceByte(OEMDEV* o, int id) {
     switch (id) {
-        case 1244: case 1245: return &o->nImgShiftSetting;
-        case 1246: case 1247: return &o->ImgShiftFronSide.byHShift;
-        case 1248: case 1249: return &o->ImgShiftFronSide.byVShift;
-        case 1250: case 1251: return &o->ImgShiftBackSide.byHShift;
-        case 1252: case 1253: return &o->ImgShiftBackSide.byVShift;
+        case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER: case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER: return &o->nImgShiftSetting;
+        case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L: case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R: return &o->ImgShiftFronSide.byHShift;
+        case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T: case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B: return &o->ImgShiftFronSide.byVShift;
+        case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L: case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R: return &o->ImgShiftBackSide.byHShift;
+        case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T: case IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B: return &o->ImgShiftBackSide.byVShift;
         case kAuto: return &o->bImgShiftBackAuto;
         default: return nullptr;
     }
 }
 const Choice* ChoiceOf(int id) {
-    static const Choice kChoices[] = {{1244, 1245, ShowImageShiftSource},   {1246, 1247, ShowImageShiftFrontHDir},
-                                      {1248, 1249, ShowImageShiftFrontVDir}, {1250, 1251, ShowImageShiftBackHDir},
-                                      {1252, 1253, ShowImageShiftBackVDir}, {kAuto, 0, ShowImageShiftBackAuto}};
+    static const Choice kChoices[] = {{IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, 1245, ShowImageShiftSource},   {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, 1247, ShowImageShiftFrontHDir},
+                                      {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, 1249, ShowImageShiftFrontVDir}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, 1251, ShowImageShiftBackHDir},
+                                      {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, 1253, ShowImageShiftBackVDir}, {kAuto, 0, ShowImageShiftBackAuto}};
     for (const Choice& c : kChoices)
         if (c.first == id || c.second == id) return &c;
     return nullptr;
@@ -226,7 +227,7 @@ void OnChoice(HWND dlg, int id) {
     }
     Hint(dlg);
     UpdateImageShiftControls(dlg);
-    if (id >= 1246 && id <= 1249) ApplyImageShiftBackAuto(dlg, id);
+    if (id >= IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L && id <= IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B) ApplyImageShiftBackAuto(dlg, id);
     if (id == kAuto) ApplyImageShiftBackAuto(dlg, 0);
 }
 
@@ -286,7 +287,7 @@ void ShowChoices(HWND dlg) {
 
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_IMAGE_SHIFT_MFP_DEFAULT);
     if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
         o->byImageShiftUnit = d->byImageShiftUnit;
         o->nImgShiftSetting = d->nImgShiftSetting;
@@ -318,10 +319,10 @@ void Open(HWND dlg, LPARAM lp) {
     const struct {
         bool hide;
         int ids[5];
-    } hidden[] = {{!(m && m->ImageShift_SwitchSetup), {1412, 1244, 1245}},
-                  {!(m && m->ImgShiftMFP_FrontO), {1595, 1368, 1374, 1388, 3163}},
-                  {!(m && m->ImgShiftMFP_BackO), {1605, 1371, 1377, 1391, 3164}},
-                  {!(m && m->ImgShiftMFP_BackI), {1603, 1369, 1375, 1389, 3162}}};
+    } hidden[] = {{!(m && m->ImageShift_SwitchSetup), {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_SETUP, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER}},
+                  {!(m && m->ImgShiftMFP_FrontO), {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FO_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_ICON}},
+                  {!(m && m->ImgShiftMFP_BackO), {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BO_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_ICON}},
+                  {!(m && m->ImgShiftMFP_BackI), {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BI_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_ICON}}};
     for (const auto& h : hidden)
         for (int id : h.ids)
             if (h.hide && id) ShowDlgItem(dlg, id, FALSE);
@@ -375,19 +376,19 @@ BOOL StoreImageShiftValueBackI(HWND dlg, const void* s, BOOL clamp) { return Sto
 BOOL StoreImageShiftValueBackO(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowBO, clamp); }
 
 void ShowImageShiftSource(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1244, 1245, o->nImgShiftSetting != 0);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, 1245, o->nImgShiftSetting != 0);
 }
 void ShowImageShiftFrontHDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1246, 1247, o->ImgShiftFronSide.byHShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, 1247, o->ImgShiftFronSide.byHShift == 1);
 }
 void ShowImageShiftFrontVDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1248, 1249, o->ImgShiftFronSide.byVShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, 1249, o->ImgShiftFronSide.byVShift == 1);
 }
 void ShowImageShiftBackHDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1250, 1251, o->ImgShiftBackSide.byHShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, 1251, o->ImgShiftBackSide.byHShift == 1);
 }
 void ShowImageShiftBackVDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, 1252, 1253, o->ImgShiftBackSide.byVShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, 1253, o->ImgShiftBackSide.byVShift == 1);
 }
 void ShowImageShiftBackAuto(HWND dlg, const void* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) Check(dlg, kAuto, o->bImgShiftBackAuto != 0);
@@ -421,10 +422,10 @@ LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
     const struct {
         int id;
         LONG kind;
-    } items[] = {{1412, 5}, {1244, 4}, {1245, 4}, {1262, 5}, {1246, 4}, {1247, 4}, {1257, 2}, {1248, 4}, {1249, 4},
-                 {1261, 2}, {1600, 2}, {1387, 2}, {1595, 2}, {1388, 2}, {1263, 5}, {1250, 4}, {1251, 4}, {1264, 2},
-                 {1252, 4}, {1253, 4}, {1268, 2}, {1603, 2}, {1389, 2}, {1605, 2}, {1391, 2}, {1607, 3}, {1409, 5},
-                 {1240, 4}, {1241, 4}, {IDOK, 1},  {IDCANCEL, 1}, {1032, 1}, {9, 1}};
+    } items[] = {{IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_SETUP, 5}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT, 5}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FLR_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, 4},
+                 {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FTB_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FI_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FO_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK, 5}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BLR_RNG, 2},
+                 {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BTB_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BI_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BO_RNG, 2}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_AUTO, 3}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_UNIT, 5},
+                 {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, 4}, {IDOK, 1},  {IDCANCEL, 1}, {IDC_IMAGE_SHIFT_MFP_DEFAULT, 1}, {9, 1}};
     ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
     for (const auto& item : items)
         if (IsWindowVisible(GetDlgItem(dlg, item.id))) ClipTest_CheckItem(dlg, item.id, item.kind, 0, 0);
@@ -464,7 +465,7 @@ INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
                 case 9:
                     if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
                     return TRUE;
-                case 1032: OnDefault(dlg); return TRUE;
+                case IDC_IMAGE_SHIFT_MFP_DEFAULT: OnDefault(dlg); return TRUE;
                 case kMm:
                 case kInch:
                     if (code == BN_CLICKED) OnUnit(dlg, id);

@@ -14,6 +14,7 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/layout_popups2_ids.h"
 
 using namespace layout2;
 using namespace imgshift;
@@ -23,7 +24,7 @@ namespace {
 HWND g_tip1 = nullptr, g_tip2 = nullptr;
 
 // The unit of the parent's radios (shown), and the stored unit (parsed and spun).
-bool ShownInch(HWND page) { return IsDlgButtonChecked(GetParent(page), 1240) != BST_CHECKED; }
+bool ShownInch(HWND page) { return IsDlgButtonChecked(GetParent(page), IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM) != BST_CHECKED; }
 bool StoredInch(HWND page) { return Settings(page)->byImageShiftUnit != 0; }
 bool Precise(const OEMDEV* o) { return o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; }
 
@@ -42,7 +43,7 @@ void OpenPage(HWND page, LPARAM lp, WORD id, HWND* tip) {
 bool DrawPageItem(HWND page, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return false;
-    if (item->CtlID == 1015) DrawBitmapItem(page, item);
+    if (item->CtlID == IDC_LAYOUT_POPUPS2_BUTTON_1015) DrawBitmapItem(page, item);
     else ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
     return true;
 }
@@ -61,24 +62,24 @@ void Spin16(HWND page, const NMUPDOWN* ud, int edit, bool inch) {
 
 // ---- page 1: the pages interval ----
 
-const int kBackInterval1[] = {1603, 1369, 1375, 1389, 0};
+const int kBackInterval1[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, 0};
 
 void RefreshPage1(HWND page) {
     OEMDEV* o = Settings(page);
     const Ranges r = LoadRanges();
     g_page1Shown = 1;
-    SetSpinBase10(page, 1373);
-    SetSpinBase10(page, 1375);
+    SetSpinBase10(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN);
+    SetSpinBase10(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN);
     if (Switching()) {
         StoreLength(page, o, r, kFrontInterval, 1366, true);
         StoreLength(page, o, r, kBackInterval, 1369, true);
     }
     const bool inch = ShownInch(page);
     const Limits f = RangeOf(r, kFrontInterval), b = RangeOf(r, kBackInterval);
-    SetEditRange(page, 1366, 1373, 1387, inch ? InchOf(f) : f, inch);
-    SetEditRange(page, 1369, 1375, 1389, inch ? InchOf(b) : b, inch);
-    ShowLength(page, 1366, 1373, Get(o, kFrontInterval, inch), inch);
-    ShowLength(page, 1369, 1375, Get(o, kBackInterval, inch), inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, 1373, 1387, inch ? InchOf(f) : f, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, 1375, 1389, inch ? InchOf(b) : b, inch);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, 1373, Get(o, kFrontInterval, inch), inch);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, 1375, Get(o, kBackInterval, inch), inch);
     Constrain(page, g_tip1, 0);
     // The back interval is the user's own only when the constraint engine leaves it free.
     EnableIds(page, kBackInterval1,
@@ -99,7 +100,7 @@ void OnInterval(HWND page, int edit) {
     if (edit != 1366 || o->bImgShiftBackAuto != 1) return;
     if (Get(o, kBackInterval, inch) != Get(o, kFrontInterval, inch)) {
         CopyValue(o, kFrontInterval, kBackInterval);
-        ShowLength(page, 1369, 1375, Get(o, kBackInterval, inch), inch);
+        ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, 1375, Get(o, kBackInterval, inch), inch);
     }
     ShowHintText(page, SessionOf(page), 136, TRUE);
 }
@@ -123,8 +124,8 @@ bool LeavePage1(HWND page) {
 
 // ---- page 2: the precision interval and the outside offset ----
 
-const int kBackPreciseIds[] = {3381, 3385, 3387, 3389, 0};
-const int kBackOffsetIds[] = {1605, 1371, 1391, 0};
+const int kBackPreciseIds[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3389, 0};
+const int kBackOffsetIds[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BO_RNG, 0};
 
 // How a precision interval is shown: decimals and the spin's divisor.
 int PreciseDecimals(bool inch, bool precise) { return inch ? (precise ? 4 : 3) : (precise ? 2 : 1); }
@@ -180,25 +181,25 @@ void ShowPage2Ranges(HWND page) {
         PreciseRangeText(page, row.label, l, inch, precise);
     }
     const Limits f = RangeOf(r, kFrontOffset), b = RangeOf(r, kBackOffset);
-    SetEditRange(page, 1368, 1374, 1388, inch ? InchOf(f) : f, inch);
-    SetEditRange(page, 1371, 0, 1391, inch ? InchOf(b) : b, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 1374, 1388, inch ? InchOf(f) : f, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, 1391, inch ? InchOf(b) : b, inch);
 }
 
 void ShowPage2Values(HWND page) {
     const OEMDEV* o = Settings(page);
     const bool inch = ShownInch(page), precise = Precise(o);
-    ShowPrecise(page, 3384, 3386, Get(o, kFrontPrecise, inch), inch, precise);
-    ShowLength(page, 1368, 1374, Get(o, kFrontOffset, inch), inch);
-    ShowPrecise(page, 3385, 3387, Get(o, precise ? kFrontPrecise : kBackPrecise, inch), inch, precise);
-    ShowLength(page, 1371, 0, Get(o, kFrontOffset, inch), inch);
-    Check(page, 3378, precise);
+    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, 3386, Get(o, kFrontPrecise, inch), inch, precise);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 1374, Get(o, kFrontOffset, inch), inch);
+    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 3387, Get(o, precise ? kFrontPrecise : kBackPrecise, inch), inch, precise);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, Get(o, kFrontOffset, inch), inch);
+    Check(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, precise);
 }
 
 void RefreshPage2(HWND page) {
     OEMDEV* o = Settings(page);
     const Ranges r = LoadRanges();
     g_page2Shown = 1;
-    for (int spin : {3386, 1374, 3387}) SetSpinBase10(page, spin);
+    for (int spin : {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN}) SetSpinBase10(page, spin);
     if (Switching()) {
         StorePrecise(page, o, r, kFrontPrecise, 3384, true);
         StoreLength(page, o, r, kFrontOffset, 1368, true);
@@ -215,7 +216,7 @@ void RefreshPage2(HWND page) {
 void ShowBackPrecise(HWND page) {
     const OEMDEV* o = Settings(page);
     const bool inch = ShownInch(page);
-    ShowPrecise(page, 3385, 3387, Get(o, kBackPrecise, inch), inch, Precise(o));
+    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 3387, Get(o, kBackPrecise, inch), inch, Precise(o));
 }
 
 LONG PrecisePosition(const WCHAR* text, bool inch, bool precise) {
@@ -248,24 +249,24 @@ void OnPrecise(HWND page, int edit) {
 void OnFrontOffset(HWND page) {
     OEMDEV* o = Settings(page);
     WCHAR text[64] = {};
-    FilterEdit(page, 1368, text, 64, false, true);
+    FilterEdit(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, text, 64, false, true);
     const bool inch = StoredInch(page);
-    if (!TakeSpinMarker(page)) SetSpinPos(page, 1374, inch ? ParseThousandths(text) : ParseHundredths(text) / 10);
+    if (!TakeSpinMarker(page)) SetSpinPos(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, inch ? ParseThousandths(text) : ParseHundredths(text) / 10);
     StoreLength(page, o, LoadRanges(), kFrontOffset, 1368, false);
-    ShowLength(page, 1371, 0, Get(o, kFrontOffset, ShownInch(page)), ShownInch(page));
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, Get(o, kFrontOffset, ShownInch(page)), ShownInch(page));
     if (o->bImgShiftBackAuto == 1) ShowHintText(page, SessionOf(page), 136, TRUE);
 }
 
 void OnBackOffset(HWND page) {
     WCHAR text[64] = {};
-    FilterEdit(page, 1371, text, 64, false, true);
+    FilterEdit(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, text, 64, false, true);
     CopyValue(Settings(page), kFrontOffset, kBackOffset);
 }
 
 // The front precision interval written again for the new precision; its update handler stores it.
 void RewriteFrontPrecise(HWND page) {
     WCHAR text[64] = {};
-    EditText(page, 3384, text, 64);
+    EditText(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, text, 64);
     if (!text[0]) return;
     const bool inch = ShownInch(page), precise = Precise(Settings(page));
     LONG v = 0;
@@ -292,16 +293,16 @@ void RewriteFrontPrecise(HWND page) {
             FormatHundredthsAsFixed1(v, out, 24);
         }
     }
-    SetDlgItemTextW(page, 3384, out);
+    SetDlgItemTextW(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, out);
 }
 
 void OnPrecision(HWND page) {
     OEMDEV* o = Settings(page);
     const BYTE old = o->ImgShiftFronSide.bImgShiftPOD_Precision;
-    o->ImgShiftFronSide.bImgShiftPOD_Precision = Checked(page, 3378) ? 1 : 0;
+    o->ImgShiftFronSide.bImgShiftPOD_Precision = Checked(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION) ? 1 : 0;
     if (Refused(Constrain(page, g_tip2, 3378))) {
         o->ImgShiftFronSide.bImgShiftPOD_Precision = old;
-        Check(page, 3378, old != 0);
+        Check(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, old != 0);
     }
     ShowHintText(page, SessionOf(page), 3377, TRUE);
     ShowPage2Ranges(page);
@@ -347,13 +348,13 @@ INT_PTR CALLBACK ImgShiftPodTab1Proc(HWND page, UINT message, WPARAM wp, LPARAM 
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !Settings(page)) return FALSE;
-            if (h->idFrom == 1373 || h->idFrom == 1375)
-                Spin16(page, reinterpret_cast<const NMUPDOWN*>(lp), h->idFrom == 1373 ? 1366 : 1369, StoredInch(page));
+            if (h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN || h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN)
+                Spin16(page, reinterpret_cast<const NMUPDOWN*>(lp), h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN ? 1366 : 1369, StoredInch(page));
             return FALSE;
         }
         case WM_COMMAND:
             if (!Settings(page) || HIWORD(wp) != EN_UPDATE) return FALSE;
-            if (LOWORD(wp) != 1366 && LOWORD(wp) != 1369) return FALSE;
+            if (LOWORD(wp) != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT && LOWORD(wp) != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369) return FALSE;
             OnInterval(page, LOWORD(wp));
             return TRUE;
         case TAB_PAGE_REFRESH:
@@ -382,7 +383,7 @@ INT_PTR CALLBACK ImgShiftPodTab2Proc(HWND page, UINT message, WPARAM wp, LPARAM 
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !Settings(page)) return FALSE;
             const auto* ud = reinterpret_cast<const NMUPDOWN*>(lp);
             const bool inch = StoredInch(page), precise = Precise(Settings(page));
-            if (h->idFrom == 3386 || h->idFrom == 3387) {
+            if (h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN || h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN) {
                 LONG lo = 0, hi = 0;
                 GetSpinRange(page, static_cast<int>(h->idFrom), &lo, &hi);
                 LONG v = ud->iPos + ud->iDelta;
@@ -390,8 +391,8 @@ INT_PTR CALLBACK ImgShiftPodTab2Proc(HWND page, UINT message, WPARAM wp, LPARAM 
                 SetSpinMarker(page);
                 WCHAR text[24] = {};
                 FormatScaled(v, PreciseDecimals(inch, precise), text, 24);
-                SetDlgItemTextW(page, h->idFrom == 3386 ? 3384 : 3385, text);
-            } else if (h->idFrom == 1374) {
+                SetDlgItemTextW(page, h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN ? 3384 : 3385, text);
+            } else if (h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN) {
                 Spin16(page, ud, 1368, inch);
             }
             return FALSE;
@@ -399,11 +400,11 @@ INT_PTR CALLBACK ImgShiftPodTab2Proc(HWND page, UINT message, WPARAM wp, LPARAM 
         case WM_COMMAND: {
             if (!Settings(page)) return FALSE;
             const int id = LOWORD(wp);
-            if (id == 3378 && HIWORD(wp) == BN_CLICKED) OnPrecision(page);
+            if (id == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION && HIWORD(wp) == BN_CLICKED) OnPrecision(page);
             else if (HIWORD(wp) != EN_UPDATE) return FALSE;
-            else if (id == 3384 || id == 3385) OnPrecise(page, id);
-            else if (id == 1368) OnFrontOffset(page);
-            else if (id == 1371) OnBackOffset(page);
+            else if (id == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT || id == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT) OnPrecise(page, id);
+            else if (id == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT) OnFrontOffset(page);
+            else if (id == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT) OnBackOffset(page);
             else return FALSE;
             return TRUE;
         }

@@ -10,6 +10,7 @@
 #include "framework/option_rows.h"
 #include "pages/document/page_frame.h"
 #include "win/user.h"
+#include "ids/layout_popups2_ids.h"
 
 using namespace layout2;
 
@@ -17,9 +18,9 @@ namespace {
 
 constexpr WORD kDialog = 227;
 constexpr int kArea = 3350, kAreaLabel = 3349;
-const HelpPair kHelp[] = {{3343, 6341}, {2344, 6084}, {2343, 6084}, {3344, 6085}, {3345, 6085}, {3346, 6086},
-                          {3347, 6086}, {3156, 6087}, {3159, 6087}, {3348, 6345}, {3349, 6345}, {3350, 6345},
-                          {1032, 9510}, {1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_OUTLINE_SELECT, 6341}, {IDC_LAYOUT_POPUPS2_SMOOTHING, 6084}, {IDC_LAYOUT_POPUPS2_OUTLINE_SELECT_ICON, 6084}, {IDC_LAYOUT_POPUPS2_THINNING, 6085}, {IDC_LAYOUT_POPUPS2_SMOOTHING_ICON, 6085}, {IDC_LAYOUT_POPUPS2_EDGE_TYPE, 6086},
+                          {IDC_LAYOUT_POPUPS2_THINNING_ICON, 6086}, {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING, 6087}, {IDC_LAYOUT_POPUPS2_EDGE_TYPE_ICON, 6087}, {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING_ICON, 6345}, {IDC_LAYOUT_POPUPS2_OUTLINE_AREA, 6345}, {IDC_LAYOUT_POPUPS2_OUTLINE_AREA_LIST, 6345},
+                          {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {IDC_LAYOUT_POPUPS2_PICTURE_1069, DWORD(-1)}, {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -30,8 +31,8 @@ struct Switch {
     int icon;
     SwitchField field;
 };
-const Switch kSwitches[] = {{2344, 2343, kSmoothing}, {3344, 3345, kThinning}, {3346, 3347, kEdgeType},
-                            {3156, 3159, kAutoTrapping}};
+const Switch kSwitches[] = {{IDC_LAYOUT_POPUPS2_SMOOTHING, 2343, kSmoothing}, {IDC_LAYOUT_POPUPS2_THINNING, 3345, kThinning}, {IDC_LAYOUT_POPUPS2_EDGE_TYPE, 3347, kEdgeType},
+                            {IDC_LAYOUT_POPUPS2_AUTO_TRAPPING, 3159, kAutoTrapping}};
 
 BYTE GetSwitch(const OEMDEV* o, SwitchField f) {
     switch (f) {
@@ -177,7 +178,7 @@ INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case 9: ShowHelpTopic(dlg, 6340); return TRUE;
-                case 1032:
+                case IDC_LAYOUT_POPUPS2_DEFAULT:
                     OnDefault(dlg);
                     break;
                 case kArea:

@@ -16,6 +16,7 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/layout_popups2_ids.h"
 
 using namespace layout2;
 
@@ -23,9 +24,9 @@ namespace {
 
 constexpr WORD kDialog = 226;
 constexpr int kMm = 3336, kInch = 3337;
-const HelpPair kHelp[] = {{3327, 40013}, {3328, 40013}, {3329, 40013}, {3330, 40013}, {3331, 40014},
-                          {3332, 40014}, {3333, 40014}, {3334, 40014}, {3335, 40015}, {3336, 40015},
-                          {3337, 40015}, {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN, 40013}, {IDC_LAYOUT_POPUPS2_LABEL_3330, 40013}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, 40014},
+                          {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT, 40014}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN, 40014}, {IDC_LAYOUT_POPUPS2_LABEL_3334, 40014}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, 40015}, {IDC_LAYOUT_POPUPS2_USER_PAPER_MM, 40015},
+                          {IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, 40015}, {IDC_LAYOUT_POPUPS2_PICTURE_1069, DWORD(-1)}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
 
 // Process-wide: one instance at a time.
 OEMDEV g_startCopy;
@@ -36,7 +37,7 @@ struct Side {
     int edit, spin, range;
     LONG mmEntry;
 };
-const Side kSides[2] = {{3328, 3329, 3330, 12}, {3332, 3333, 3334, 14}};
+const Side kSides[2] = {{IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3330, 12}, {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3334, 14}};
 
 struct Limits {
     LONG lo = 0, hi = 0;
@@ -333,7 +334,7 @@ void OnOK(HWND dlg) {
 
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
     if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
         const LONG k = InchScale();
         o->byPB_UserPaperUnit = d->byPB_UserPaperUnit;
@@ -352,7 +353,7 @@ void OnDefault(HWND dlg) {
 void OnHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
-        for (int id : {3327, 3330, 3331, 3334, 3335, 3336, 3337, IDOK, IDCANCEL, 1032, 9})
+        for (int id : {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS2_LABEL_3330, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS2_LABEL_3334, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, IDC_LAYOUT_POPUPS2_USER_PAPER_MM, IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
             ClipTest_CheckItem(dlg, id, 0, 0, 0);
         ClipTest_Trace(u"Custom Size Settings Dialog", FALSE);
         return;
@@ -364,12 +365,12 @@ void Open(HWND dlg) {
     g_toMm = g_toInch = false;
     g_editedSinceInch[0] = g_editedSinceInch[1] = false;
     ApplyTexts(dlg, "Dlg_PB_UserPaper");
-    ShowDlgItem(dlg, 1015, FALSE);
-    ShowDlgItem(dlg, 1016, FALSE);
+    ShowDlgItem(dlg, IDC_LAYOUT_POPUPS2_BUTTON_1015, FALSE);
+    ShowDlgItem(dlg, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, FALSE);
     std::memcpy(&g_startCopy, Settings(dlg), sizeof(OEMDEV));
     TakeSpinMarker(dlg);
-    SetSpinBase10(dlg, 3329);
-    SetSpinBase10(dlg, 3333);
+    SetSpinBase10(dlg, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_SPIN);
+    SetSpinBase10(dlg, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_SPIN);
     ShowRanges(dlg);
     ShowRadios(dlg);
     ShowSide(dlg, 0);
@@ -404,12 +405,12 @@ INT_PTR CALLBACK UserDefinedPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case 9: OnHelp(dlg); return TRUE;
-                case 1032: OnDefault(dlg); return TRUE;
+                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kMm: case kInch:
                     if (HIWORD(wp) == BN_CLICKED) OnUnit(dlg, id);
                     return TRUE;
-                case 3328: case 3332:
-                    if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg, id == 3328 ? 0 : 1);
+                case IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT: case IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_EDIT:
+                    if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg, id == IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_EDIT ? 0 : 1);
                     return TRUE;
                 default: return FALSE;
             }

@@ -10,6 +10,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "win/user.h"
+#include "ids/layout_popups2_ids.h"
 
 using namespace layout2;
 
@@ -17,10 +18,10 @@ namespace {
 
 constexpr WORD kDialog = 232;
 constexpr int kFrontOut = 3483, kFrontIn = 3484, kBackIn = 3487, kBackOut = 3488;
-const int kLocked[] = {3482, 3483, 3484, 3486, 3487, 3488, 1032, 0};
-const int kClipIds[] = {3482, 3483, 3484, 3486, 3487, 3488, IDOK, IDCANCEL, 1032, 9, 0};
-const HelpPair kHelp[] = {{3482, 12530}, {3483, 12530}, {3484, 12530}, {3486, 12540}, {3487, 12540},
-                          {3488, 12540}, {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+const int kLocked[] = {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, IDC_LAYOUT_POPUPS2_DEFAULT, 0};
+const int kClipIds[] = {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9, 0};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_RB_FRONT_FACE, 12530}, {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_OUT, 12530}, {IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_IN, 12530}, {IDC_LAYOUT_POPUPS2_RB_BACK_FACE, 12540}, {IDC_LAYOUT_POPUPS2_RB_BACK_FACE_IN, 12540},
+                          {IDC_LAYOUT_POPUPS2_RB_BACK_FACE_OUT, 12540}, {IDC_LAYOUT_POPUPS2_PICTURE_1069, DWORD(-1)}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
 
 HWND g_tip = nullptr;  // one instance runs at a time
 
@@ -78,7 +79,7 @@ void OnFace(HWND dlg, int id) {
 void OnDefault(HWND dlg) {
     const void* s = SessionOf(dlg);
     OEMDEV* o = Settings(dlg);
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
         o->bRB_FrontFace = d->bRB_FrontFace;
         o->bRB_BackFace = d->bRB_BackFace;
@@ -110,7 +111,7 @@ INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             return TRUE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || (item->CtlID != 3481 && item->CtlID != 3485)) return FALSE;
+            if (!item || (item->CtlID != IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON && item->CtlID != IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON)) return FALSE;
             ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -130,7 +131,7 @@ INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case 9: OnHelp(dlg); return TRUE;
-                case 1032: OnDefault(dlg); return TRUE;
+                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kFrontOut: case kFrontIn: case kBackIn: case kBackOut:
                     if (HIWORD(wp) == BN_CLICKED) OnFace(dlg, id);
                     return TRUE;

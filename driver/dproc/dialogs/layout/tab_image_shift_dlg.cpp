@@ -10,6 +10,7 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/layout_popups2_ids.h"
 
 using namespace layout2;
 
@@ -17,10 +18,10 @@ namespace {
 
 constexpr WORD kDialog = 2322;
 constexpr int kEdit = 2325, kSpin = 2326, kRange = 2327;
-const int kShown[] = {2324, 2325, 2326, 2327, 0};
-const int kLocked[] = {2325, 2326, 1032, 0};
-const HelpPair kHelp[] = {{2324, 12440}, {2325, 12440}, {2326, 12440}, {2327, 12440},
-                          {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
+const int kShown[] = {IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE, IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_EDIT, IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_SPIN, IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_RANGE, 0};
+const int kLocked[] = {IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_EDIT, IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_SPIN, IDC_LAYOUT_POPUPS2_DEFAULT, 0};
+const HelpPair kHelp[] = {{IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE, 12440}, {IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_EDIT, 12440}, {IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_SPIN, 12440}, {IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_RANGE, 12440},
+                          {IDC_LAYOUT_POPUPS2_PICTURE_1069, DWORD(-1)}, {IDC_LAYOUT_POPUPS2_DEFAULT, 9510}, {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -90,7 +91,7 @@ void OnOK(HWND dlg) {
 
 void OnDefault(HWND dlg) {
     const void* s = SessionOf(dlg);
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) Settings(dlg)->nTABWidth_mm = d->nTABWidth_mm;
     ShowRange(dlg);
     ShowValue(dlg);
@@ -127,7 +128,7 @@ INT_PTR CALLBACK TabImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case 9: ShowHelpTopic(dlg, 12430); return TRUE;
-                case 1032: OnDefault(dlg); return TRUE;
+                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kEdit:
                     if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg);
                     return TRUE;

@@ -17,7 +17,7 @@
 #include "framework/hints.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "pages/document/stamp_lists.h"
 #include "proc_state.h"
 #include "startup/startup.h"
@@ -29,6 +29,9 @@
 #include "win/prsht.h"
 #include "win/registry.h"
 #include "win/strings.h"
+#include "ids/layout_popups3_ids.h"
+#include "ids/per_page_compact_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
 
 using namespace stampkit;
 
@@ -163,11 +166,11 @@ namespace {
 
 constexpr WORD kDialog = 3108;
 const HelpPair kInfoHelp[] = {
-    {3109, 13310}, {3110, 13310}, {3111, 13320}, {3112, 13330}, {3114, 13330}, {3115, 13340}, {3116, 13340},
-    {3117, 13350}, {3118, 13360}, {3119, 13360}, {3120, 13370}, {3121, 13370}, {3122, 13370}, {3123, 13370},
-    {3124, 13380}, {3125, 13380}, {3113, 13400}, {3126, 13400}, {3127, 13410}, {3128, 13410}, {3129, 13420},
-    {3130, 13430}, {3131, 13430}, {3132, 13440}, {3133, 13440}, {3134, 13440}, {3135, 13440}, {3136, 13450},
-    {3137, 13450}, {3138, 13460}, {3139, 13470}, {3140, 13470}, {1032, 9510},  {0, 0}};
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, 13320}, {IDC_PROTECT_OVERLAY_POPUPS_FRONT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME, 13340}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, 13340},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, 13350}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, 13360}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, 13360}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_N20_100, 13370},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT, 13380}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, 13380}, {IDC_PROTECT_OVERLAY_POPUPS_BACK, 13400}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, 13400}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME, 13410}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, 13410}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, 13420},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_N20_100_3135, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT, 13450},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, 13450}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, 13460}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},  {0, 0}};
 
 struct InfoState {
     const void* session = nullptr;
@@ -186,32 +189,32 @@ void CopyFrontToBack(OemDevOverlayInfo* i) { i->DevOvlBack = i->DevOvlSurface; }
 // The byte a check box or combo box of the dialog edits.
 BYTE* FieldOf(OemDevOverlayInfo* i, int id) {
     switch (id) {
-        case 3114: return &i->bDevOvlSurfacePrint;
-        case 3116: return &i->DevOvlSurface.nDevOvlNo;
-        case 3119: return &i->DevOvlSurface.nDevOvlColor;
-        case 3125: return &i->DevOvlSurface.nDevOvlPlacement;
-        case 3126: return &i->bDevOvlBackPrint;
-        case 3128: return &i->DevOvlBack.nDevOvlNo;
-        case 3131: return &i->DevOvlBack.nDevOvlColor;
-        case 3137: return &i->DevOvlBack.nDevOvlPlacement;
-        case 3138: return &i->bDevOvlSameSurface;
-        case 3140: return &i->nDevOvlPages;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT: return &i->bDevOvlSurfacePrint;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST: return &i->DevOvlSurface.nDevOvlNo;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST: return &i->DevOvlSurface.nDevOvlColor;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST: return &i->DevOvlSurface.nDevOvlPlacement;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT: return &i->bDevOvlBackPrint;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST: return &i->DevOvlBack.nDevOvlNo;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST: return &i->DevOvlBack.nDevOvlColor;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST: return &i->DevOvlBack.nDevOvlPlacement;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE: return &i->bDevOvlSameSurface;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST: return &i->nDevOvlPages;
     }
     return nullptr;
 }
 
 const char* ListOfCombo(int id) {
     switch (id) {
-        case 3119: return "DevOvlSurfaceSelColor";
-        case 3125: return "DevOvlSurfaceSelPlacement";
-        case 3131: return "DevOvlBackSelColor";
-        case 3137: return "DevOvlBackSelPlacement";
-        case 3140: return "DevOvlPages";
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST: return "DevOvlSurfaceSelColor";
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST: return "DevOvlSurfaceSelPlacement";
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST: return "DevOvlBackSelColor";
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST: return "DevOvlBackSelPlacement";
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST: return "DevOvlPages";
     }
     return nullptr;
 }
 
-bool IsCheck(int id) { return id == 3114 || id == 3126 || id == 3138; }
+bool IsCheck(int id) { return id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE; }
 
 // The option item of an overlay number in the front (occurrence 1) or back (2) number list.
 const OptionItem* NumberItem(LONG number, bool back) {
@@ -246,7 +249,7 @@ void FillDevOverlayNoCombo(HWND dlg, const void* session, bool back) {
 
 void ShowDevOverlayDetails(HWND dlg, const void* session) {
     const OemDevOverlayInfo* i = Info(session);
-    HWND list = GetDlgItem(dlg, 3110);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110);
     const DevOverlayEntry* table = SheetDevOverlayTable(session);
     if (!i || !list) return;
     const LONG numbers[2] = {i->DevOvlSurface.nDevOvlNo, i->DevOvlBack.nDevOvlNo};
@@ -280,27 +283,27 @@ bool Follow(HWND dlg, int id, bool on, std::initializer_list<int> labels, int re
 void UpdateDevOverlayControls(HWND dlg, const void* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
-    const bool front = IsChecked(dlg, 3114) != 0, back = IsChecked(dlg, 3126) != 0;
-    const bool back2 = back && !IsChecked(dlg, 3138);
-    Follow(dlg, 3116, front, {3115});
-    Follow(dlg, 3117, front, {});
-    Follow(dlg, 3119, front, {3118});
-    Follow(dlg, 3125, front, {3124});
+    const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
+    const bool back2 = back && !IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE);
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, front, {3115});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, front, {});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, front, {3118});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, front, {3124});
     const bool frontDensity = !(front && i->DevOvlSurface.nDevOvlPlacement == 2) && front;
-    Follow(dlg, 3121, frontDensity, {3120, 3122, 3123});
-    Follow(dlg, 3138, back, {});
-    Follow(dlg, 3128, back2, {3127});
-    Follow(dlg, 3129, back2, {});
-    Follow(dlg, 3131, back2, {3130});
-    Follow(dlg, 3137, back2, {3136});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, frontDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, back, {});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, back2, {3127});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, back2, {});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, back2, {3130});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, back2, {3136});
     const bool backDensity = !(back2 && i->DevOvlBack.nDevOvlPlacement == 2) && back2;
-    Follow(dlg, 3133, backDensity, {3132, 3134, 3135});
-    Follow(dlg, 3140, front || back, {3139});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, backDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100_3135});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, front || back, {3139});
     if (!HasChangePermission(session)) {
-        Disable(dlg, {3109, 3110, 3111, 1032});
-        for (int id = 3114; id <= 3140; ++id) Disable(dlg, {id});
+        Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
+        for (int id = IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT; id <= IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST; ++id) Disable(dlg, {id});
     }
-    if (IsMonoDriver(GetSessionPrinter(session), nullptr)) Disable(dlg, {3118, 3119, 3130, 3131});
+    if (IsMonoDriver(GetSessionPrinter(session), nullptr)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST});
 }
 
 namespace {
@@ -315,16 +318,16 @@ void InfoShow(HWND dlg, const void* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     ShowDevOverlayDetails(dlg, session);
-    ShowDensity(dlg, 3121, 3122, i->DevOvlSurface.nDevOvlDensity);
-    ShowDensity(dlg, 3133, 3134, i->DevOvlBack.nDevOvlDensity);
-    SetCheck(dlg, 3114, i->bDevOvlSurfacePrint != 0);
-    SetCheck(dlg, 3126, i->bDevOvlBackPrint != 0);
-    SetCheck(dlg, 3138, i->bDevOvlSameSurface != 0);
-    for (int id : {3116, 3119, 3125, 3128, 3131, 3137, 3140}) Select(dlg, id, *FieldOf(const_cast<OemDevOverlayInfo*>(i), id));
+    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, 3122, i->DevOvlSurface.nDevOvlDensity);
+    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 3134, i->DevOvlBack.nDevOvlDensity);
+    SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, i->bDevOvlSurfacePrint != 0);
+    SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, i->bDevOvlBackPrint != 0);
+    SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, i->bDevOvlSameSurface != 0);
+    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST}) Select(dlg, id, *FieldOf(const_cast<OemDevOverlayInfo*>(i), id));
 }
 
 void BuildDetailsList(HWND dlg) {
-    HWND list = GetDlgItem(dlg, 3110);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110);
     if (!list) return;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
@@ -356,7 +359,7 @@ LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM l
             GetWindowRect(header, &hr);
             top += hr.bottom - hr.top;
         }
-        const bool on[3] = {false, IsChecked(dlg, 3114) != 0, IsChecked(dlg, 3126) != 0};
+        const bool on[3] = {false, IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0};
         int left = client.left;
         for (int c = 0; c < 3; ++c) {
             const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
@@ -389,7 +392,7 @@ void DrawNumberItem(const void* session, const DRAWITEMSTRUCT* item) {
 void InfoDraw(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
     switch (item->CtlID) {
-        case 3110:
+        case IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110:
             if (item->itemID == static_cast<UINT>(-1)) {
                 DrawItemFocus(item);
                 return;
@@ -397,10 +400,10 @@ void InfoDraw(HWND dlg, const DRAWITEMSTRUCT* item) {
             SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
             DrawRowTexts(item, 3);
             return;
-        case 3116:
-        case 3128: DrawNumberItem(g_info.session, item); return;
-        case 3259:
-        case 3260: ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots()); return;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST:
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST: DrawNumberItem(g_info.session, item); return;
+        case IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3259:
+        case IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3260: ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots()); return;
         default: DrawOption(item); return;
     }
 }
@@ -436,38 +439,38 @@ void InfoChange(HWND dlg, const void* session, int id) {
     HWND page = GetParent(dlg);
     const bool same = i->bDevOvlSameSurface != 0;
     if (*field != kept) switch (id) {
-            case 3114:
-            case 3126: MarkSheetChanged(dlg); break;
-            case 3138:
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT:
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT: MarkSheetChanged(dlg); break;
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE:
                 if (same) {
                     CopyFrontToBack(i);
                     ShowDevOverlayDetails(dlg, session);
-                    Select(dlg, 3128, i->DevOvlBack.nDevOvlNo);
-                    Select(dlg, 3131, i->DevOvlBack.nDevOvlColor);
-                    ShowDensity(dlg, 3133, 3134, i->DevOvlBack.nDevOvlDensity);
-                    Select(dlg, 3137, i->DevOvlBack.nDevOvlPlacement);
+                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
+                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, i->DevOvlBack.nDevOvlColor);
+                    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 3134, i->DevOvlBack.nDevOvlDensity);
+                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, i->DevOvlBack.nDevOvlPlacement);
                     Constraints(dlg, g_info.tip, 3138);
                 }
                 MarkSheetChanged(dlg);
                 break;
-            case 3116:
-                if (same) CopyFrontToBack(i), Select(dlg, 3128, i->DevOvlBack.nDevOvlNo);
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST:
+                if (same) CopyFrontToBack(i), Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
                 MarkEasySetChanged(page, session);
                 ShowDevOverlayDetails(dlg, session);
                 break;
-            case 3119:
-                if (same) CopyFrontToBack(i), Select(dlg, 3131, i->DevOvlBack.nDevOvlColor);
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST:
+                if (same) CopyFrontToBack(i), Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, i->DevOvlBack.nDevOvlColor);
                 MarkEasySetChanged(page, session);
                 break;
-            case 3125:
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST:
                 if (same) {
                     CopyFrontToBack(i);
-                    Select(dlg, 3137, i->DevOvlBack.nDevOvlPlacement);
+                    Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, i->DevOvlBack.nDevOvlPlacement);
                     Constraints(dlg, g_info.tip, 3125);
                 }
                 MarkEasySetChanged(page, session);
                 break;
-            case 3128:
+            case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST:
                 MarkEasySetChanged(page, session);
                 ShowDevOverlayDetails(dlg, session);
                 break;
@@ -480,11 +483,11 @@ void DensityEdited(HWND dlg, const void* session, int id) {
     OemDevOverlayInfo* i = Info(session);
     LONG value = 0;
     const bool number = ReadDigits(dlg, id, &value);
-    if (i && id == 3121 && number && value >= kDensityLow && value <= kDensityHigh) {
+    if (i && id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT && number && value >= kDensityLow && value <= kDensityHigh) {
         i->DevOvlSurface.nDevOvlDensity = static_cast<BYTE>(value);
         if (i->bDevOvlSameSurface) {
             CopyFrontToBack(i);
-            ShowDensity(dlg, 3133, 3134, i->DevOvlBack.nDevOvlDensity);
+            ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 3134, i->DevOvlBack.nDevOvlDensity);
         }
     }
     UpdateDevOverlayControls(dlg, session);
@@ -526,23 +529,23 @@ bool InfoOk(HWND dlg, const void* session) {
     OemDevOverlayInfo* i = Info(session);
     if (!i) return true;
     if (i->bDevOvlSameSurface) CopyFrontToBack(i);
-    const bool front = IsChecked(dlg, 3114) != 0, back = IsChecked(dlg, 3126) != 0;
+    const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
     if (!front && !back) {
         MsgBoxById(dlg, 7, 296, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return false;
     }
     i->bDevOvlSurfacePrint = front ? 1 : 0;
-    if (!TakeSelection(dlg, 3116, &i->DevOvlSurface.nDevOvlNo) || !TakeSelection(dlg, 3119, &i->DevOvlSurface.nDevOvlColor) ||
-        !TakeDensity(dlg, 3121, front, &i->DevOvlSurface.nDevOvlDensity) ||
-        !TakeSelection(dlg, 3125, &i->DevOvlSurface.nDevOvlPlacement))
+    if (!TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, &i->DevOvlSurface.nDevOvlNo) || !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, &i->DevOvlSurface.nDevOvlColor) ||
+        !TakeDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, front, &i->DevOvlSurface.nDevOvlDensity) ||
+        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, &i->DevOvlSurface.nDevOvlPlacement))
         return false;
     i->bDevOvlBackPrint = back ? 1 : 0;
-    if (!TakeSelection(dlg, 3128, &i->DevOvlBack.nDevOvlNo) || !TakeSelection(dlg, 3131, &i->DevOvlBack.nDevOvlColor) ||
-        !TakeDensity(dlg, 3133, back, &i->DevOvlBack.nDevOvlDensity) ||
-        !TakeSelection(dlg, 3137, &i->DevOvlBack.nDevOvlPlacement))
+    if (!TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, &i->DevOvlBack.nDevOvlNo) || !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, &i->DevOvlBack.nDevOvlColor) ||
+        !TakeDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, back, &i->DevOvlBack.nDevOvlDensity) ||
+        !TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, &i->DevOvlBack.nDevOvlPlacement))
         return false;
-    i->bDevOvlSameSurface = IsChecked(dlg, 3138) ? 1 : 0;
-    return TakeSelection(dlg, 3140, &i->nDevOvlPages);
+    i->bDevOvlSameSurface = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE) ? 1 : 0;
+    return TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, &i->nDevOvlPages);
 }
 
 void InfoDefault(HWND dlg, const void* session) {
@@ -567,7 +570,7 @@ void GetDeviceInformation(HWND dlg, const void* session) {
     UpdateDeviceAddress(dlg, session);
     if (RefreshDevOverlayInfo(dlg, session, 1)) {
         ShowDevOverlayDetails(dlg, session);
-        for (int id : {3116, 3128})
+        for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST})
             if (HWND c = GetDlgItem(dlg, id)) InvalidateRect(c, nullptr, TRUE);
     }
     UpdateDevOverlayControls(dlg, session);
@@ -589,8 +592,8 @@ void ChooseFromFiles(HWND dlg, const void* session, bool back) {
         if (!back && i->bDevOvlSameSurface) CopyFrontToBack(i);
         FillDevOverlayNoCombo(dlg, session, false);
         FillDevOverlayNoCombo(dlg, session, true);
-        Select(dlg, 3116, i->DevOvlSurface.nDevOvlNo);
-        Select(dlg, 3128, i->DevOvlBack.nDevOvlNo);
+        Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, i->DevOvlSurface.nDevOvlNo);
+        Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
         ShowDevOverlayDetails(dlg, session);
         MarkEasySetChanged(GetParent(dlg), session);
     }
@@ -599,7 +602,7 @@ void ChooseFromFiles(HWND dlg, const void* session, bool back) {
 
 void InfoStart(HWND dlg, const void* session) {
     g_info = {session, nullptr};
-    if (HWND list = GetDlgItem(dlg, 3110))
+    if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110))
         g_infoListProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlInfoListProc)));
     TakeSessionCopy(session);
@@ -607,7 +610,7 @@ void InfoStart(HWND dlg, const void* session) {
     StoreStopIconRect(dlg, StopIconSlots());
     CreateStopIconToolTips(dlg);
     g_info.tip = CreateToolTipWnd(dlg);
-    for (auto [edit, spin] : {std::pair{3121, 3122}, std::pair{3133, 3134}}) {
+    for (auto [edit, spin] : {std::pair{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN}, std::pair{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN}}) {
         if (HWND e = GetDlgItem(dlg, edit)) SendMessageW(e, EM_SETLIMITTEXT, 3, 0);
         if (HWND s = GetDlgItem(dlg, spin)) {
             if (SendMessageW(s, UDM_GETBASE, 0, 0) != 10) SendMessageW(s, UDM_SETBASE, 10, 0);
@@ -616,13 +619,13 @@ void InfoStart(HWND dlg, const void* session) {
     }
     BuildDetailsList(dlg);
     FillDevOverlayNoCombo(dlg, session, false);
-    for (int id : {3119, 3125}) Fill(dlg, id, ListRows(ListOfCombo(id)));
+    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST}) Fill(dlg, id, ListRows(ListOfCombo(id)));
     FillDevOverlayNoCombo(dlg, session, true);
-    for (int id : {3131, 3137, 3140}) Fill(dlg, id, ListRows(ListOfCombo(id)));
+    for (int id : {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST}) Fill(dlg, id, ListRows(ListOfCombo(id)));
     InfoShow(dlg, session);
     DoConstraintsCore(FALSE, dlg, g_info.tip, 0, -1, nullptr, 0);
     UpdateDevOverlayControls(dlg, session);
-    if (GetDeviceApiVersion(GetDevOption(session)) == 0) ShowDlgItem(dlg, 3111, FALSE);
+    if (GetDeviceApiVersion(GetDevOption(session)) == 0) ShowDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, FALSE);
 }
 
 }  // namespace
@@ -648,16 +651,16 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_COMMAND: {
             if (!session) return FALSE;
             const int id = LOWORD(wp), code = HIWORD(wp);
-            const bool combo = id == 3116 || id == 3128 || ListOfCombo(id) != nullptr;
+            const bool combo = id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST || ListOfCombo(id) != nullptr;
             if ((IsCheck(id) && code == BN_CLICKED) || (combo && code == CBN_SELENDOK)) {
                 InfoChange(dlg, session, id);
                 return TRUE;
             }
-            if ((id == 3121 || id == 3133) && code == EN_CHANGE) {
+            if ((id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT) && code == EN_CHANGE) {
                 DensityEdited(dlg, session, id);
                 return TRUE;
             }
-            if ((id == 3121 || id == 3133) && code == EN_KILLFOCUS) {
+            if ((id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT || id == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT) && code == EN_KILLFOCUS) {
                 DensityLeft(dlg, session, id);
                 return TRUE;
             }
@@ -670,16 +673,16 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
                     RestoreSessionCopy(session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case 1032: InfoDefault(dlg, session); return TRUE;
+                case IDC_PROTECT_OVERLAY_POPUPS_DEFAULT: InfoDefault(dlg, session); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 13300); return TRUE;
-                case 3111: GetDeviceInformation(dlg, session); return TRUE;
-                case 3117: ChooseFromFiles(dlg, session, false); return TRUE;
-                case 3129: ChooseFromFiles(dlg, session, true); return TRUE;
+                case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO: GetDeviceInformation(dlg, session); return TRUE;
+                case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV: ChooseFromFiles(dlg, session, false); return TRUE;
+                case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV: ChooseFromFiles(dlg, session, true); return TRUE;
             }
             return FALSE;
         }
         case WM_DESTROY:
-            if (HWND list = GetDlgItem(dlg, 3110); list && g_infoListProc)
+            if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110); list && g_infoListProc)
                 SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_infoListProc));
             g_infoListProc = nullptr;
             if (g_info.tip) DestroyWindow(g_info.tip);
@@ -693,7 +696,7 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
 
 namespace {
 
-const HelpPair kFileHelp[] = {{3142, 13490}, {3143, 13490}, {0, 0}};
+const HelpPair kFileHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, 13490}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143, 13490}, {0, 0}};
 
 struct FileColumn {
     const char* key;
@@ -806,7 +809,7 @@ void BuildFileColumns(HWND dlg, HWND list) {
         if (g_file.images) ImageList_Destroy(g_file.images);
         g_file.images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
         HMODULE res = ProcImageResourceModule();
-        for (WORD icon : {WORD(1092), WORD(1091)})
+        for (WORD icon : {WORD(IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST), WORD(IDC_LAYOUT_POPUPS3_MEDIA_COLOR_LIST)})
             if (HICON h = res ? LoadIconW(res, MAKEINTRESOURCEW(icon)) : nullptr) {
                 ImageList_AddIcon(g_file.images, h);
                 DestroyIcon(h);
@@ -850,7 +853,7 @@ void FileStart(HWND dlg, const void* session) {
     ApplyTexts(dlg, FindDispTable("Dlg_DevOvlDevFile"));
     CreateStopIconToolTips(dlg);
     g_file.tip = CreateToolTipWnd(dlg);
-    HWND list = GetDlgItem(dlg, 3143);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143);
     if (list) {
         g_file.listProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlFileListProc)));
@@ -860,11 +863,11 @@ void FileStart(HWND dlg, const void* session) {
         FillFileRows(list, order);
     }
     DoConstraintsCore(FALSE, dlg, g_file.tip, 0, -1, nullptr, 0);
-    if (!HasChangePermission(session)) Disable(dlg, {3142, 3143});
+    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143});
 }
 
 bool FileOk(HWND dlg) {
-    HWND list = GetDlgItem(dlg, 3143);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143);
     if (!list) return true;
     LONG order[100];
     DefaultOrder(order);
@@ -945,13 +948,13 @@ INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kFileHelp) ? TRUE : FALSE;
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (!m || m->CtlID != 3143) return FALSE;
+            if (!m || m->CtlID != IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) return FALSE;
             m->itemHeight = 16;
             return TRUE;
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || item->CtlID != 3143) return FALSE;
+            if (!item || item->CtlID != IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) return FALSE;
             DrawFileRow(item);
             return TRUE;
         }
@@ -961,7 +964,7 @@ INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return TRUE;
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-            if (hdr && hdr->idFrom == 3143 && hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
+            if (hdr && hdr->idFrom == IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143 && hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
                 SortByColumn(hdr->hwndFrom, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
                 return TRUE;
             }

@@ -16,7 +16,7 @@
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "pages/document/stamp_lists.h"
 #include "dialogs/presets/preset_controls.h"
 #include "proc_state.h"
@@ -56,7 +56,7 @@ struct State {
     std::u16string selected, selected2p;
 };
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 OEMDEV* Settings(const State& s) { return GetDocSettings(s.session); }
 bool Two(const State& s) { return s.templateId == 212; }
 bool Refused(LONG answer) { return answer == 100 || answer == 101; }

@@ -22,6 +22,7 @@
 #include "win/kernel.h"
 #include "win/modules.h"
 #include "win/user.h"
+#include "ids/paper_setting_ids.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ constexpr WORD kDialogHook = 3151, kTrayHook = 3154;
 constexpr int kPlaceholder = 3152, kTabs = 3153;
 constexpr UINT kBecameCurrent = 33769, kRefresh = 33770;
 
-const HelpPair kHelpDialog[] = {{1845, 1510}, {1844, 1510}, {3253, 1650}, {3252, 1650}, {3254, 1650}, {0, 0}};
-const HelpPair kHelpTrays[] = {{1848, 1520}, {1005, 1530}, {1003, 1530}, {1084, 1570}, {1086, 1570}, {3305, 1570},
-                               {1089, 1535}, {1091, 1535}, {1097, 1540}, {1094, 1540}, {1899, 1550}, {3252, 1650},
-                               {3253, 1650}, {0, 0}};
-const HelpPair kHelpAuto[] = {{1005, 1610}, {1003, 1610}, {1084, 1620}, {1086, 1620}, {3305, 1620}, {1089, 1630},
-                              {1091, 1630}, {1097, 1640}, {1094, 1640}, {3252, 1650}, {3253, 1650}, {0, 0}};
+const HelpPair kHelpDialog[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510}, {IDC_PAPER_SETTING_CONTROL_1844, 1510}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_LABEL_3254, 1650}, {0, 0}};
+const HelpPair kHelpTrays[] = {{IDC_PAPER_SETTING_CONTROL_1848, 1520}, {IDC_PAPER_SETTING_MEDIA_TYPE, 1530}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, 1570},
+                               {IDC_PAPER_SETTING_MEDIA_COLOR, 1535}, {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1535}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1540}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1540}, {IDC_PAPER_SETTING_DEV_STATUS_COPY, 1550}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650},
+                               {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {0, 0}};
+const HelpPair kHelpAuto[] = {{IDC_PAPER_SETTING_MEDIA_TYPE, 1610}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, 1620}, {IDC_PAPER_SETTING_MEDIA_COLOR, 1630},
+                              {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1630}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1640}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1640}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {0, 0}};
 
 // The open dialog's values (it is modal: one is open at a time).
 struct DialogState {
@@ -105,7 +106,7 @@ void ShowAndLock(HWND page, bool trays) {
         }
     }
     if (!HasChangePermission(Session(page))) {
-        for (int id : {1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 3305, 3252, 3253})
+        for (int id : {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST})
             EnableWindow(GetDlgItem(page, id), FALSE);
         if (trays) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
     }
@@ -275,7 +276,7 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == 1015) DrawBitmapItem(page, item);
+            if (item->CtlID == IDC_PAPER_SETTING_BUTTON_1015) DrawBitmapItem(page, item);
             else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
             else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
             return TRUE;
@@ -512,7 +513,7 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             if (m && !m->Dlg_MediaType_DevStatus) {
                 ShowDlgItem(dlg, kMediaInfoGroup, FALSE);
                 ShowDlgItem(dlg, kMediaDeviceList, FALSE);
-                static const int kMoving[] = {kTabs, kPlaceholder, 3252, 3253, 3254, 1069, 1, 2, 9, 0};
+                static const int kMoving[] = {kTabs, kPlaceholder, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, IDC_PAPER_SETTING_LABEL_3254, IDC_PAPER_SETTING_PICTURE_1069, 1, 2, 9, 0};
                 CloseGap(dlg, kMoving, ControlTop(dlg, kTabs) - ControlTop(dlg, kMediaInfoGroup));
             }
             MediaSelection().nSourceAtOpening = o ? o->nDefaultSource : 0;

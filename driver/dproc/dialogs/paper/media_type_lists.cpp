@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "list_columns.h"
 #include "constraints/constraint_engine.h"
 #include "constraints/constraint_internal.h"
 #include "devoption.h"
@@ -318,6 +319,9 @@ LONG FillMediaTypeList(HWND dlg, const void* session, int control, LONG unit) {
             SetCell(list, at, g_lists.deviceColumnOf[kColHole], text);
         }
     }
+    // Columns as wide as their texts: column 0 and the orientation draw a picture before theirs.
+    const LONG orient = g_lists.deviceColumnOf[kColOrient];
+    FitListColumnsToTexts(list, 1u | (orient >= 0 ? 1u << orient : 0u));
     const LONG rows = static_cast<LONG>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     const bool hScroll = (GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0;
     const LONG back = std::min(rows - 1, hScroll ? last - 1 : last);
@@ -461,6 +465,7 @@ void InitTrayMediaList(HWND dlg, const void* session, LONG (*unitOf)(const void*
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
         RefreshTrayMediaRow(dlg, session, static_cast<LONG>(n), unitOf ? unitOf(session, static_cast<LONG>(n)) : 0);
     }
+    FitListColumnsToTexts(list, 1u);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 

@@ -23,6 +23,7 @@
 #include "win/commctrl.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "ids/color_adjust_ids.h"
 
 namespace {
 
@@ -585,7 +586,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == 1015) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(dlg, item);
             return TRUE;
         }
         case WM_HELP:

@@ -21,6 +21,8 @@
 #include "win/gdi.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/perpage_popups_ids.h"
 
 using namespace layout2;
 
@@ -56,13 +58,13 @@ void SetField(PerPageTabText& t, size_t field, LONG v) {
     std::memcpy(reinterpret_cast<BYTE*>(&t) + field, &v, sizeof v);
 }
 
-const int kLocked[] = {1662, 1663, 1664, 1666, 1665, 1641, 1004, 1667, 1668,
-                       1669, 1670, 1671, 3294, 3295, 1644, 1672, 1673, 1032, 0};
-const HelpPair kHelp[] = {{1661, DWORD(-1)}, {1235, DWORD(-1)}, {1662, 3610}, {1663, 3620}, {1664, 3620},
-                          {1666, 3630},      {1665, 3630},      {1641, 3640}, {1004, 3640}, {1667, 3650},
-                          {1668, 3660},      {1669, 3660},      {1670, 3670}, {1671, 3670}, {3294, 3670},
-                          {3295, 3670},      {1644, 3680},      {1672, 3680}, {1673, 3680}, {1069, DWORD(-1)},
-                          {1032, 9510},      {0, 0}};
+const int kLocked[] = {IDC_PERPAGE_POPUPS_TAB_TEXT, IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME,
+                       IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, IDC_PERPAGE_POPUPS_DEFAULT, 0};
+const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_PICTURE_1661, DWORD(-1)}, {IDC_LAYOUT_POPUPS_PICTURE_1235, DWORD(-1)}, {IDC_PERPAGE_POPUPS_TAB_TEXT, 3610}, {IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, 3620}, {IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, 3620},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, 3630},      {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, 3630},      {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, 3640}, {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, 3640}, {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 3650},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 3660},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, 3660},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 3670}, {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, 3670}, {IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, 3670},
+                          {IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST, 3670},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 3680},      {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, 3680}, {IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, 3680}, {IDC_PERPAGE_POPUPS_PICTURE_1069, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_DEFAULT, 9510},      {0, 0}};
 
 HWND g_tip = nullptr;
 
@@ -171,7 +173,7 @@ void Open(HWND dlg, LPARAM lp) {
     ShowSize(dlg);
     const ModelData* m = Model();
     if (m && !m->PPS_TabTextColor) {
-        ShowDlgItem(dlg, 3294, FALSE);
+        ShowDlgItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, FALSE);
         ShowDlgItem(dlg, kColour, FALSE);
     }
     if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
@@ -227,7 +229,7 @@ void OnSize(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_PERPAGE_POPUPS_DEFAULT);
     ISPerPage* e = Entry(dlg);
     PerPageTabText t = ReadCaption(e);
     const PerPageTabText d = ReadCaption(&PerPageEntryTemplate());
@@ -278,24 +280,24 @@ void OnHelp(HWND dlg) {
     }
     const WCHAR* title = u"Tab Text Details Dialog";
     ClipTest_Trace(title, TRUE);
-    ClipTest_CheckItem(dlg, 1662, 5, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT, 5, 0, 0);
     const struct {
         int label, combo;
         const char16_t* name;
         LONG margin;
-    } rows[] = {{1663, kOrient, u"TabTextOrientation Combo", 20}, {1666, kVertical, u"TabTextPositionV Combo", 20},
-                {1641, kHorizontal, u"TabTextPositionH Combo", 20}};
+    } rows[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, kOrient, u"TabTextOrientation Combo", 20}, {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, kVertical, u"TabTextPositionV Combo", 20},
+                {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, kHorizontal, u"TabTextPositionH Combo", 20}};
     for (const auto& r : rows) {
         ClipTest_CheckItem(dlg, r.label, 2, 0, 0);
         ClipTest_CheckComboItems(dlg, r.combo, r.name, r.margin, 0);
     }
-    ClipTest_CheckItem(dlg, 1667, 5, 0, 0);
-    ClipTest_CheckItem(dlg, 1668, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 5, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 2, 0, 0);
     ClipTest_CheckComboItems(dlg, kFace, u"TabTextFontName Combo", 0, 0);
-    ClipTest_CheckItem(dlg, 1670, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 2, 0, 0);
     ClipTest_CheckComboItems(dlg, kStyle, u"TabTextFontStyle Combo", 20, 0);
-    ClipTest_CheckItem(dlg, 1644, 2, 0, 0);
-    for (int id : {IDOK, IDCANCEL, 1032, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 2, 0, 0);
+    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
     ClipTest_Trace(title, FALSE);
 }
 
@@ -378,7 +380,7 @@ INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                 case IDOK: OnOK(dlg); return TRUE;
                 case IDCANCEL: OnCancel(dlg); return TRUE;
                 case 9: OnHelp(dlg); return TRUE;
-                case 1032: OnDefault(dlg); return TRUE;
+                case IDC_PERPAGE_POPUPS_DEFAULT: OnDefault(dlg); return TRUE;
                 case kSize:
                     if (code == EN_CHANGE) OnSize(dlg);
                     return TRUE;

@@ -23,6 +23,7 @@
 #include "win/memory.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/perpage_popups_ids.h"
 
 using namespace layout2;
 
@@ -48,14 +49,14 @@ const NumberBox kBoxes[4] = {{kAbove, 1646, 1647, &TabPaper::nSpaceAbove, false,
                              {kGap, 1659, 1655, &TabPaper::nGap, false, 62},
                              {kTextPos, 1658, 1660, &TabPaper::nTextPosition, true, 63}};
 
-const int kLocked[] = {2499, 1631, 1635, 1637, 1000, 1638, 1002, 1639, 1642, 1645, 1646, 1647, 1648, 1650, 1651,
-                       1652, 1653, 1654, 1659, 1655, 1657, 1656, 1658, 1660, 1032, 0};
-const HelpPair kHelp[] = {{2498, 3799}, {2499, 3799}, {3144, 3800}, {1631, 3800}, {1633, DWORD(-1)}, {1635, 3820},
-                          {1637, 3830}, {1000, 3830}, {1638, 3840}, {1002, 3840}, {1639, 3850}, {1642, 3860},
-                          {1645, 3860}, {1646, 3860}, {1647, 3860}, {1648, 3870}, {1650, 3870}, {1651, 3870},
-                          {1652, 3870}, {1653, 3880}, {1654, 3880}, {1659, 3880}, {1655, 3880}, {1657, 3890},
-                          {1656, 3890}, {1658, 3890}, {1660, 3890}, {1015, DWORD(-1)}, {1069, DWORD(-1)},
-                          {1032, 9510}, {0, 0}};
+const int kLocked[] = {IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST, IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN,
+                       IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE, IDC_PERPAGE_POPUPS_DEFAULT, 0};
+const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE, 3799}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TYPE_LIST, 3799}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SETTINGS, 3800}, {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, 3800}, {IDC_PERPAGE_POPUPS_PICTURE_1633, DWORD(-1)}, {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER, 3820},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 3830}, {IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE_LIST, 3830}, {IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 3840}, {IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB_LIST, 3840}, {IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 3850}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, 3860},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_EDIT, 3860}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE_SPIN, 3860}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, 3860}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, 3870}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_EDIT, 3870}, {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW_SPIN, 3870},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, 3870}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_EDIT, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, 3880}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, 3890},
+                          {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_EDIT, 3890}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION_SPIN, 3890}, {IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE, 3890}, {IDC_PERPAGE_POPUPS_BUTTON_1015, DWORD(-1)}, {IDC_PERPAGE_POPUPS_PICTURE_1069, DWORD(-1)},
+                          {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 bool TwoSets() {
     const ModelData* m = Model();
@@ -167,15 +168,15 @@ void UpdateTabGapControls(HWND dlg) {
     const OptionItem* row = SelectedRow(dlg, kTabs);
     const bool single = row && row->nValue == 1;
     if (single) {
-        for (int id : {1653, kGap, 1655, 1659}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+        for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN}) EnableWindow(GetDlgItem(dlg, id), FALSE);
         SetDlgItemInt(dlg, kGap, 0, TRUE);
-        SetSpinPos(dlg, 1659, 0);
+        SetSpinPos(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN, 0);
         TabPaper t = Set(dlg);
         t.nGap = 0;
         Put(dlg, t);
         return;
     }
-    for (int id : {1653, kGap, 1655, 1659}) EnableId(dlg, id, TRUE);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, kGap, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_SPIN}) EnableId(dlg, id, TRUE);
     ShowNumber(dlg, kBoxes[2]);
     StoreNumber(dlg, kBoxes[2]);
 }
@@ -186,7 +187,7 @@ void ShowListName(HWND dlg) {
     WCHAR name[INTER_SHEET_NAME_CHARS] = {}, text[80] = {};
     std::memcpy(name, List(dlg)->szName, 16 * sizeof(WCHAR));
     wnsprintfW(text, 80, u"%s  %s", label ? label : u"", name);
-    SetDlgItemTextW(dlg, 1631, text);
+    SetDlgItemTextW(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, text);
 }
 
 void ShowSetChoice(HWND dlg) {
@@ -307,7 +308,7 @@ void OnSetChoice(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_PERPAGE_POPUPS_DEFAULT);
     const TabPaper d = DefaultSet();
     if (PaperRecord(d.nPaperSize)) {
         WriteTabSet(List(dlg), 0, d);
@@ -413,14 +414,14 @@ void OnHelp(HWND dlg) {
     }
     const WCHAR* title = u"Tab Paper Settings Dialog";
     ClipTest_Trace(title, TRUE);
-    for (int id : {1631, 1635}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
-    ClipTest_CheckItem(dlg, 1637, 2, 0, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 2, 0, 0);
     ClipTest_CheckComboItems(dlg, kPaper, u"TabPaperPaperSize Combo", 20, 0);
-    ClipTest_CheckItem(dlg, 1638, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 2, 0, 0);
     ClipTest_CheckComboItems(dlg, kTabs, u"TabPaperNumofTab Combo", 20, 0);
-    ClipTest_CheckItem(dlg, 1639, 5, 0, 0);
-    for (int id : {1642, 1647, 1648, 1652, 1653, 1655, 1657, 1660}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-    for (int id : {IDOK, IDCANCEL, 1032, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 5, 0, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
+    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
     ClipTest_Trace(title, FALSE);
 }
 
@@ -493,7 +494,7 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
                 case IDOK: OnOK(dlg); return TRUE;
                 case IDCANCEL: OnCancel(dlg); return TRUE;
                 case 9: OnHelp(dlg); return TRUE;
-                case 1032: OnDefault(dlg); return TRUE;
+                case IDC_PERPAGE_POPUPS_DEFAULT: OnDefault(dlg); return TRUE;
                 case kPaper:
                     if (code == CBN_SELENDOK) OnPaper(dlg);
                     return TRUE;

@@ -20,6 +20,8 @@
 #include "texts/ui_texts.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/color_adjust_ids.h"
+#include "ids/perpage_popups_ids.h"
 
 using namespace layout2;
 
@@ -132,20 +134,20 @@ void NameDefault(HWND dlg) {
     Constrain(dlg, nullptr, 0);
     ShowHintText(dlg, SessionOf(dlg), 138, TRUE);
     PutName(dlg, list);
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_PERPAGE_POPUPS_DEFAULT);
 }
 
 void NameHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
         ClipTest_Trace(u"Per Page List Name Dialog", TRUE);
-        for (int id : {1623, IDOK, IDCANCEL, 1032, 9}) ClipTest_CheckItem(dlg, id, id == 1623 ? 2 : 1, 0, 0);
+        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0, 0);
         ClipTest_Trace(u"Per Page List Name Dialog", FALSE);
         return;
     }
-    ShowHelpTopic(dlg, 3410);
+    ShowHelpTopic(dlg, IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF);
 }
 
-const HelpPair kNameHelp[] = {{1623, 3400}, {kNameEdit, 3400}, {1032, 9510}, {0, 0}};
+const HelpPair kNameHelp[] = {{IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDC_COLOR_ADJUST_CONTROL_3400}, {kNameEdit, 3400}, {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 // ---- Punch (139) and Staple (153) Setting ----
 
@@ -202,7 +204,7 @@ void OpenFinishing(HWND dlg, LPARAM lp, const FinishingPopup& p) {
     SelectCurrent(dlg, p);
     if (const OEMDEV* o = Settings(dlg)) std::memcpy(&g_finishingBackup, o, sizeof g_finishingBackup);
     if (!HasChangePermission(SessionOf(dlg)))
-        for (int id : {p.label, p.combo, 1032}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+        for (int id : {p.label, p.combo, IDC_PERPAGE_POPUPS_DEFAULT}) EnableWindow(GetDlgItem(dlg, id), FALSE);
 }
 
 void FinishingChosen(HWND dlg, const FinishingPopup& p) {
@@ -224,7 +226,7 @@ void FinishingChosen(HWND dlg, const FinishingPopup& p) {
 void FinishingDefault(HWND dlg, const FinishingPopup& p) {
     OEMDEV* o = Settings(dlg);
     const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg));
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_PERPAGE_POPUPS_DEFAULT);
     const BYTE kept = o->*p.field;
     if (d) o->*p.field = d->*p.field;
     if (!SelectCurrent(dlg, p) && p.firstWhenNoMatch) SendDlgItemMessageW(dlg, p.combo, CB_SETCURSEL, 0, 0);
@@ -240,7 +242,7 @@ void FinishingHelp(HWND dlg, const FinishingPopup& p) {
         ClipTest_Trace(p.traceTitle, TRUE);
         ClipTest_CheckItem(dlg, p.label, 2, 0, 0);
         ClipTest_CheckComboItems(dlg, p.combo, p.comboName, 20, 0);
-        for (int id : {IDOK, IDCANCEL, 1032, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
         ClipTest_Trace(p.traceTitle, FALSE);
         return;
     }
@@ -263,7 +265,7 @@ INT_PTR FinishingProc(const FinishingPopup& p, HWND dlg, UINT message, WPARAM wp
         case WM_CONTEXTMENU: {
             const HelpPair help[] = {{static_cast<DWORD>(p.label), p.comboTopic},
                                      {static_cast<DWORD>(p.combo), p.comboTopic},
-                                     {1032, 9510},
+                                     {IDC_PERPAGE_POPUPS_DEFAULT, 9510},
                                      {0, 0}};
             return AnswerHelp(message, wp, lp, help);
         }
@@ -286,7 +288,7 @@ INT_PTR FinishingProc(const FinishingPopup& p, HWND dlg, UINT message, WPARAM wp
             else if (id == IDCANCEL) {
                 std::memcpy(Settings(dlg), &g_finishingBackup, sizeof g_finishingBackup);
                 EndDialog(dlg, IDCANCEL);
-            } else if (id == 1032) FinishingDefault(dlg, p);
+            } else if (id == IDC_PERPAGE_POPUPS_DEFAULT) FinishingDefault(dlg, p);
             else if (id == 9) FinishingHelp(dlg, p);
             else if (id == p.combo && HIWORD(wp) == CBN_SELENDOK) FinishingChosen(dlg, p);
             else return FALSE;
@@ -322,7 +324,7 @@ INT_PTR CALLBACK ListNameEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                     if (PerPageList* list = EditedList(dlg)) std::memcpy(list, &g_nameBackup, sizeof g_nameBackup);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case 1032: NameDefault(dlg); return TRUE;
+                case IDC_PERPAGE_POPUPS_DEFAULT: NameDefault(dlg); return TRUE;
                 case 9: NameHelp(dlg); return TRUE;
                 default: return FALSE;
             }

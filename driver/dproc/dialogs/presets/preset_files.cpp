@@ -2,7 +2,7 @@
 // taken only when it is whole, of this driver, language and system, and the person confirms a file
 // of another driver version.
 #include "dialogs/presets/preset_files.h"
-#include "settings/text/settings_lists.h"
+#include "stores/settings_lists.h"
 
 #include <cstring>
 #include <memory>
@@ -27,6 +27,7 @@
 #include "win/commdlg.h"
 #include "win/kernel.h"
 #include "win/strings.h"
+#include "ids/preset_file_dialog_ids.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ constexpr LONG kNameChars = 30, kCommentChars = 255;
 constexpr WCHAR kDefaultExtension[] = u"ZSF";
 constexpr WCHAR kSystem[] = u"Windows NT x64";
 constexpr WCHAR kDriverVersion[] = u"1.2.6";
-const HelpPair kImportHelp[] = {{1900, 9680}, {1901, 9680}, {1905, 9680}, {1906, 9680}, {0, 0}};
-const HelpPair kExportHelp[] = {{1900, 9690}, {1901, 9690}, {1905, 9690}, {1906, 9690}, {0, 0}};
+const HelpPair kImportHelp[] = {{IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, 9680}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, 9680}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, 9680}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT, 9680}, {0, 0}};
+const HelpPair kExportHelp[] = {{IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, 9690}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, 9690}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, 9690}, {IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT, 9690}, {0, 0}};
 
 const char* TableName(bool import) { return import ? "Dlg_ImportEasySet" : "Dlg_ExportEasySet"; }
 
@@ -219,12 +220,12 @@ void AlignRows(HWND hook) {
     RECT l{}, c{};
     GetWindowRect(typeLabel, &l);
     GetWindowRect(typeCombo, &c);
-    for (int id : {1900, 1905, kName, kComment}) {
+    for (int id : {IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME, IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT, kName, kComment}) {
         HWND control = GetDlgItem(hook, id);
         if (!control) continue;
         RECT own{};
         GetWindowRect(control, &own);
-        const bool label = id == 1900 || id == 1905;
+        const bool label = id == IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME || id == IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT;
         const int width = own.right - own.left;
         POINT at = {label ? l.left : c.right - width, own.top};
         MapWindowPoints(nullptr, hook, &at, 1);

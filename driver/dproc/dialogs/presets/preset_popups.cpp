@@ -28,6 +28,7 @@
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/strings.h"
+#include "ids/preset_popups_ids.h"
 
 namespace {
 
@@ -37,16 +38,16 @@ constexpr LONG kNameChars = 30, kCommentChars = 255;
 // Posted by the Edit popup to itself when the list selection moved.
 constexpr UINT kCommitMessage = 0x700;
 
-const HelpPair kSaveHelp[] = {{1900, 9600}, {1901, 9600}, {1905, 9610}, {1906, 9610}, {1902, 9620}, {1903, 9620},
-                              {1904, 9630}, {1995, DWORD(-1)}, {1919, 9640}, {1920, 9640}, {1921, 9640},
-                              {1922, 9640}, {1923, 9640}, {1924, 9640}, {1925, 9640}, {1926, 9640}, {1034, 9640},
-                              {1032, 9640}, {0, 0}};
-const HelpPair kEditHelp[] = {{1917, 9650}, {1907, 9650}, {1908, 9660}, {1909, 9660}, {1910, 9670}, {1911, 9680},
-                              {1912, 9690}, {1900, 9700}, {1901, 9700}, {1905, 9710}, {1906, 9710}, {1902, 9720},
-                              {1903, 9720}, {1904, 9730}, {1913, 9740}, {1235, DWORD(-1)}, {1199, DWORD(-1)},
+const HelpPair kSaveHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9620}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9620},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995, DWORD(-1)}, {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9640}, {0, 0}};
+const HelpPair kEditHelp[] = {{IDC_PRESET_POPUPS_EDIT_EASY_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_UP, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DEL, 9670}, {IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, 9680},
+                              {IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, 9690}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9720},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730}, {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740}, {IDC_PRESET_POPUPS_PICTURE_1235, DWORD(-1)}, {IDC_PRESET_POPUPS_GROUP_1199, DWORD(-1)},
                               {0, 0}};
-const HelpPair kOptionHelp[] = {{1919, 9850}, {1920, 9850}, {1921, 9850}, {1922, 9850}, {1923, 9850}, {1924, 9850},
-                                {1925, 9850}, {1926, 9850}, {1034, 9850}, {1032, 9850}, {0, 0}};
+const HelpPair kOptionHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9850},
+                                {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9850}, {0, 0}};
 
 const void* ParamOf(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 
@@ -104,19 +105,19 @@ void ReadGroups(HWND dlg, BYTE* flags, bool admin) {
 
 void HideGroupsByModel(HWND dlg) {
     const ModelData* m = ProcModel();
-    ShowDlgItem(dlg, 1928, FALSE);
+    ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_COLOR_PROFILE, FALSE);
     if (!m) return;
-    if (!m->PaperSourceTraySetting) ShowDlgItem(dlg, 1922, FALSE);
-    if (m->Overlay_DlgType != 1 && m->Overlay_DlgType != 2) ShowDlgItem(dlg, 1923, FALSE);
-    if (!m->PerPageSetting) ShowDlgItem(dlg, 1924, FALSE);
+    if (!m->PaperSourceTraySetting) ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, FALSE);
+    if (m->Overlay_DlgType != 1 && m->Overlay_DlgType != 2) ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, FALSE);
+    if (!m->PerPageSetting) ShowDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, FALSE);
 }
 
 void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item) return;
     if (item->CtlID == kIconCombo) DrawPresetIconItem(dlg, item);
-    else if (item->CtlID == 1995 || item->CtlID == 1927 || item->CtlID == 1929)
+    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995 || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
         ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
-    else if (item->CtlID == 1015) DrawBitmapItem(dlg, item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1015) DrawBitmapItem(dlg, item);
 }
 
 void StorePresets(const void* param, const PresetList* list, bool shared, bool priv) {
@@ -233,7 +234,7 @@ struct EditState {
 };
 EditState* g_edit = nullptr;
 
-HWND EditList(HWND dlg) { return GetDlgItem(dlg, 1907); }
+HWND EditList(HWND dlg) { return GetDlgItem(dlg, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST); }
 LONG ItemCount(HWND dlg) { return static_cast<LONG>(SendMessageW(EditList(dlg), LB_GETCOUNT, 0, 0)); }
 EditItem* ItemAt(HWND dlg, LONG i) {
     if (i < 0 || i >= ItemCount(dlg)) return nullptr;
@@ -261,7 +262,7 @@ void UpdateEditButtons(HWND dlg) {
     const LONG sel = Selected(dlg), count = ItemCount(dlg);
     const EditItem* it = ItemAt(dlg, sel);
     const bool editable = Editable(s, it);
-    for (int id : {1900, 1901, 1905, 1906, 1902, 1910, 1913}) Enable(dlg, id, editable);
+    for (int id : {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, IDC_PRESET_POPUPS_SAVE_EASY2_ICON, IDC_PRESET_POPUPS_EDIT_EASY_DEL, IDC_PRESET_POPUPS_EDIT_EASY_OPTION}) Enable(dlg, id, editable);
     Enable(dlg, kIconCombo, editable && it->record->header.wIconShown && GetPresetIconCount());
     bool share = false;
     if (s.admin && it && !it->record->header.wDefaultMark && !it->record->dwDefaultEntry)
@@ -269,10 +270,10 @@ void UpdateEditButtons(HWND dlg) {
     Enable(dlg, kShare, share);
     WCHAR typed[32];
     GetText(dlg, kName, typed, 32);
-    Enable(dlg, 1911, typed[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
-    Enable(dlg, 1912, typed[0] && it && editable);
+    Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, typed[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
+    Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, typed[0] && it && editable);
     HWND focus = GetFocus();
-    for (auto [id, on] : {std::pair<int, bool>{1908, sel > 0}, {1909, sel >= 0 && sel < count - 1}}) {
+    for (auto [id, on] : {std::pair<int, bool>{IDC_PRESET_POPUPS_EDIT_EASY_UP, sel > 0}, {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, sel >= 0 && sel < count - 1}}) {
         HWND b = GetDlgItem(dlg, id);
         if (!b) continue;
         if (!on && focus == b) {
@@ -285,7 +286,7 @@ void UpdateEditButtons(HWND dlg) {
     FindDispStringByKey(FindDispTable("Dlg_EditEasySet"), "EditEasy_Num", format, DISP_STRING_CHARS + 1);
     const FormatArg arg = {false, s.admin ? PRESET_ORDER_ENTRIES - count : PRESET_MAX_PRIVATE - CountItems(dlg, 1), nullptr};
     FormatChecked(text, DISP_STRING_CHARS + 32, format, &arg, 1);
-    SetDlgItemTextW(dlg, 1918, text);
+    SetDlgItemTextW(dlg, IDC_PRESET_POPUPS_EDIT_EASY_NUM, text);
 }
 
 constexpr int kViewButton = 1914, kViewTabs = 1915, kViewList = 1916;
@@ -350,7 +351,7 @@ void ShowEditedSettings(HWND dlg) {
             FreeSettingsWork(work);
             HeapFree(GetProcessHeap(), 0, work);
         }
-    if (HWND summary = GetDlgItem(dlg, 1235)) InvalidateRect(summary, nullptr, TRUE);
+    if (HWND summary = GetDlgItem(dlg, IDC_PRESET_POPUPS_PICTURE_1235)) InvalidateRect(summary, nullptr, TRUE);
 }
 
 void ShowFields(HWND dlg) {
@@ -449,7 +450,7 @@ bool InitEdit(HWND dlg, const void* param) {
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_EditEasySet"));
     // The popup has no hint text for the lamp to stand beside.
-    ShowDlgItem(dlg, 1015, FALSE);
+    ShowDlgItem(dlg, IDC_PRESET_POPUPS_PICTURE_1015, FALSE);
     ToggleViewer(dlg);
     if (HWND tabs = GetDlgItem(dlg, kViewTabs)) InitPresetViewTabs(tabs);
     if (HWND list = GetDlgItem(dlg, kViewList)) InitPresetViewColumns(list);
@@ -480,7 +481,7 @@ bool InitEdit(HWND dlg, const void* param) {
     LoadShowSettingLabels();
     ShowFields(dlg);
     CenterWindow(dlg);
-    FocusDlgItem(dlg, 1199);
+    FocusDlgItem(dlg, IDC_PRESET_POPUPS_GROUP_1199);
     return true;
 }
 
@@ -677,17 +678,17 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     return TRUE;
                 case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, templ == 220 ? 9596 : 9595); return TRUE;
-                case 1032:
-                    FocusDlgItem(dlg, 1032);
+                case IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT:
+                    FocusDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT);
                     ShowGroups(dlg, nullptr, SessionIsPrinterAdmin(param) != 0);
                     return TRUE;
-                case 1034: {
+                case IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL: {
                     static const BYTE kAll[SETTINGS_GROUP_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 0};
                     ShowGroups(dlg, kAll, SessionIsPrinterAdmin(param) != 0);
                     return TRUE;
                 }
                 case kIconCheck: Enable(dlg, kIconCombo, Checked(dlg, kIconCheck)); return TRUE;
-                case 1925: Enable(dlg, kGroupShared, Checked(dlg, 1925) && SessionIsPrinterAdmin(param)); return TRUE;
+                case IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST: Enable(dlg, kGroupShared, Checked(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST) && SessionIsPrinterAdmin(param)); return TRUE;
                 case kName:
                     if (HIWORD(wp) == EN_CHANGE) CheckTextBoxChars(dlg, param, kName, kNameChars);
                     return TRUE;
@@ -710,13 +711,13 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     if (message == WM_DELETEITEM) {
         // Also after WM_DESTROY, when the list is destroyed with its items.
         const auto* d = reinterpret_cast<const DELETEITEMSTRUCT*>(lp);
-        if (d && d->CtlID == 1907) FreeItem(reinterpret_cast<EditItem*>(d->itemData));
+        if (d && d->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) FreeItem(reinterpret_cast<EditItem*>(d->itemData));
         return TRUE;
     }
     if (message == WM_MEASUREITEM) {
         // Asked while the controls are made, before WM_INITDIALOG.
         auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-        if (m && (m->CtlID == kIconCombo || m->CtlID == 1907)) m->itemHeight = 18;
+        if (m && (m->CtlID == kIconCombo || m->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST)) m->itemHeight = 18;
         return TRUE;
     }
     if (!g_edit) return FALSE;
@@ -724,8 +725,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == 1907) DrawPresetItem(dlg, item, 0);
-            else if (item->CtlID == 1235) {
+            if (item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) DrawPresetItem(dlg, item, 0);
+            else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1235) {
                 // The live settings: they hold the edited entry's.
                 DrawPreviewPane(168, dlg, item->hDC, &item->rcItem, g_edit->param, 0);
             } else DrawIcons(dlg, item);
@@ -744,7 +745,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             const int id = LOWORD(wp);
             EditItem* it = ItemAt(dlg, g_edit->edited);
             switch (id) {
-                case 1907:
+                case IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST:
                     if (HIWORD(wp) == LBN_SELCHANGE) PostMessageW(dlg, kCommitMessage, 0, 0);
                     return TRUE;
                 case kName:
@@ -753,12 +754,12 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                         GetText(dlg, kName, name, 32);
                         if (it && Editable(*g_edit, it)) lstrcpynW(it->record->header.name, name, 32);
                         SyncItem(it);
-                        Enable(dlg, 1907, name[0] != 0);
-                        Enable(dlg, 1908, name[0] && Selected(dlg) > 0);
-                        Enable(dlg, 1909, name[0] && Selected(dlg) < ItemCount(dlg) - 1);
+                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, name[0] != 0);
+                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_UP, name[0] && Selected(dlg) > 0);
+                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_DOWN, name[0] && Selected(dlg) < ItemCount(dlg) - 1);
                         Enable(dlg, IDOK, name[0] != 0);
-                        Enable(dlg, 1911, name[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
-                        Enable(dlg, 1912, name[0] && it && Editable(*g_edit, it));
+                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, name[0] && CountItems(dlg, 1) < PRESET_MAX_PRIVATE);
+                        Enable(dlg, IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, name[0] && it && Editable(*g_edit, it));
                         InvalidateRect(EditList(dlg), nullptr, TRUE);
                         CheckTextBoxChars(dlg, g_edit->param, kName, kNameChars);
                     }
@@ -785,12 +786,12 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     UpdateEditButtons(dlg);
                     InvalidateRect(EditList(dlg), nullptr, TRUE);
                     return TRUE;
-                case 1908: MoveItem(dlg, -1); return TRUE;
-                case 1909: MoveItem(dlg, 1); return TRUE;
-                case 1910: DeleteItem(dlg); return TRUE;
-                case 1911: ImportPreset(dlg); return TRUE;
-                case 1912: ExportPreset(dlg); return TRUE;
-                case 1913: EditOptions(dlg); return TRUE;
+                case IDC_PRESET_POPUPS_EDIT_EASY_UP: MoveItem(dlg, -1); return TRUE;
+                case IDC_PRESET_POPUPS_EDIT_EASY_DOWN: MoveItem(dlg, 1); return TRUE;
+                case IDC_PRESET_POPUPS_EDIT_EASY_DEL: DeleteItem(dlg); return TRUE;
+                case IDC_PRESET_POPUPS_EDIT_EASY_IMPORT: ImportPreset(dlg); return TRUE;
+                case IDC_PRESET_POPUPS_EDIT_EASY_EXPORT: ExportPreset(dlg); return TRUE;
+                case IDC_PRESET_POPUPS_EDIT_EASY_OPTION: EditOptions(dlg); return TRUE;
                 case kViewButton: ToggleViewer(dlg); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 9645); return TRUE;
                 case IDOK: EditOk(dlg); return TRUE;
@@ -830,16 +831,16 @@ INT_PTR CALLBACK EasySetOptionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     return TRUE;
                 case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 9845); return TRUE;
-                case 1032:
-                    FocusDlgItem(dlg, 1032);
+                case IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT:
+                    FocusDlgItem(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT);
                     ShowGroups(dlg, nullptr, admin);
                     return TRUE;
-                case 1034: {
+                case IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL: {
                     static const BYTE kAll[SETTINGS_GROUP_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 0};
                     ShowGroups(dlg, kAll, admin);
                     return TRUE;
                 }
-                case 1925: Enable(dlg, kGroupShared, Checked(dlg, 1925) && admin); return TRUE;
+                case IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST: Enable(dlg, kGroupShared, Checked(dlg, IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST) && admin); return TRUE;
                 default: return FALSE;
             }
         default: return FALSE;

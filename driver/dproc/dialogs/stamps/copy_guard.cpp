@@ -5,7 +5,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "password_codec.h"
 #include "win/codepage.h"
 #include "win/user.h"

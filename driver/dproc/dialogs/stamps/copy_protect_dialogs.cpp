@@ -15,10 +15,10 @@
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "dialogs/stamps/stamp_dialogs.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -26,6 +26,7 @@
 #include "win/modules.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/copy_protect_dialogs_ids.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ namespace {
 #define TAB_PAGE_SHOW 33769
 #define TAB_PAGE_MAY_LEAVE 33770
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 LONG DlgType() {
     const ModelData* m = Model();
     return m ? m->CopyProtect_DlgType : 1;
@@ -119,8 +120,8 @@ LONG Popup(HWND owner, const void* s, WORD id, DLGPROC proc) {
 struct PrintItems {
     int stamp, time, serial, distribution, job;
 };
-const PrintItems kItems213 = {3180, 3182, 3186, 3188, 3192};
-const PrintItems kItems2126 = {2128, 2130, 2134, 2135, 2139};
+const PrintItems kItems213 = {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER};
+const PrintItems kItems2126 = {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER};
 
 void DefaultPrintItem(OEMDEV* o, bool kind) {
     if (o->bStamp || o->bTimeDate || o->bSerialNo || o->bDistributionNumber || o->bJobNumber) return;
@@ -195,8 +196,8 @@ void DropTip(HWND& tip) {
 struct ItemButtons {
     int dateButton, formatText, numberButton, numberText;
 };
-const ItemButtons kButtons213 = {3185, 3184, 3191, 3190};
-const ItemButtons kButtons2126 = {2133, 2132, 2138, 2137};
+const ItemButtons kButtons213 = {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT};
+const ItemButtons kButtons2126 = {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT};
 
 // The date/time (on the copy-protect date) or distribution-number dialog; false for another button.
 bool OnItemButton(HWND dlg, const void* s, int id, const ItemButtons& b) {
@@ -286,15 +287,15 @@ void InsertTab(HWND tab, int at, WCHAR* title, HWND page) {
 // ==== Copy security 215 ====================================================================
 
 constexpr int kTab215 = 3177;
-const HelpPair kHelp215[] = {{3172, 4702}, {3175, 4702}, {3173, 4705}, {3174, 4705}, {3171, 4705}, {3179, 4705},
-                             {3177, static_cast<DWORD>(-1)}, {3178, static_cast<DWORD>(-1)},
-                             {1069, static_cast<DWORD>(-1)}, {0, 0}};
-const HelpPair kHelp213[] = {{3180, 4731}, {3181, 4731}, {3182, 4741}, {3183, 4751}, {3184, 4751}, {3185, 4761},
-                             {3186, 4771}, {3188, 4781}, {3187, 4791}, {3189, 4791}, {3190, 4791}, {3191, 4801},
-                             {3192, 4811}, {3193, 4851}, {1032, 9510}, {0, 0}};
-const HelpPair kHelp214[] = {{3196, 4831}, {3197, 4831}, {3261, 4841}, {3194, 4841}, {3195, 4841}, {3198, 4931},
-                             {3199, 4931}, {3200, 4931}, {3201, 4943}, {3203, 4911}, {3204, 4911}, {3205, 4921},
-                             {3206, 4921}, {3207, 4921}, {3208, 4901}, {3209, 4901}, {3210, 4901}, {1032, 9510},
+const HelpPair kHelp215[] = {{IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, 4702}, {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 4702}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE, 4705}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, 4705},
+                             {IDC_COPY_PROTECT_DIALOGS_CONTROL_3177, static_cast<DWORD>(-1)}, {IDC_COPY_PROTECT_DIALOGS_LABEL_3178, static_cast<DWORD>(-1)},
+                             {IDC_COPY_PROTECT_DIALOGS_PICTURE_1069, static_cast<DWORD>(-1)}, {0, 0}};
+const HelpPair kHelp213[] = {{IDC_COPY_PROTECT_DIALOGS_CSE_STRING, 4731}, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, 4731}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, 4741}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, 4751}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, 4751}, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, 4761},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, 4771}, {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, 4781}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3187, 4791}, {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, 4791}, {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, 4791}, {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, 4801},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, 4811}, {IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, 4851}, {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510}, {0, 0}};
+const HelpPair kHelp214[] = {{IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, 4831}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, 4831}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3261, 4841}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, 4841}, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, 4841}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3198, 4931},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, 4931}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, 4931}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, 4943}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT, 4911}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, 4911}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3205, 4921},
+                             {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, 4921}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, 4921}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3208, 4901}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, 4901}, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, 4901}, {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510},
                              {0, 0}};
 
 struct Frame215 {
@@ -304,7 +305,7 @@ struct Frame215 {
 HWND g_tip213 = nullptr, g_tip214 = nullptr;
 
 bool IsContextMenuControl215(HWND dlg, WPARAM wp) {
-    for (int id : {1, 2, 9, 3176, 3172, 3175, 3179, 3173, 3174, 3171})
+    for (int id : {1, 2, 9, IDC_COPY_PROTECT_DIALOGS_BUTTON_3176, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE})
         if (GetDlgItem(dlg, id) == reinterpret_cast<HWND>(wp)) return true;
     return false;
 }
@@ -316,9 +317,9 @@ BYTE Op(const void* s) {
 
 void Enable215(HWND dlg, const void* s) {
     const bool password = Op(s) == 2;
-    Follow(dlg, {3173, 3174, 3171}, password);
-    EnableIfVisible(dlg, 3179, TRUE);
-    if (!HasChangePermission(s)) Lock(dlg, {3172, 3175, 3173, 3174, 3171});
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE}, password);
+    EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, TRUE);
+    if (!HasChangePermission(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
 }
 
 bool ComboHasValue(HWND dlg, int id, LONG value) {
@@ -342,7 +343,7 @@ void CreatePages215(HWND dlg, const void* s) {
                                    reinterpret_cast<void*>(GetProcAddress(theme, "EnableThemeDialogTexture")))
                              : nullptr;
     RECT frame = {};
-    if (HWND f = GetDlgItem(dlg, 3178)) {
+    if (HWND f = GetDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_LABEL_3178)) {
         GetWindowRect(f, &frame);
         MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&frame), 2);
     }
@@ -384,15 +385,15 @@ void Init215(HWND dlg, LPARAM lp) {
     CreateStopIconToolTips(dlg);
     g_215.tip = CreateToolTipWnd(dlg);
     ApplyTexts(dlg, "Dlg_CopyProtect2Edit");
-    InitCopyGuardCombo(dlg, s, 3175);
-    SetCopyGuardCombo(dlg, s, 3175);
-    if (ComboHasValue(dlg, 3175, 2)) LimitTextBox(dlg, s, 3174, 8);
-    else Hide(dlg, {3179, 3173, 3174, 3171});
+    InitCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+    SetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+    if (ComboHasValue(dlg, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 2)) LimitTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8);
+    else Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE});
     WholePass(dlg, g_215.tip);
     if (o) {
         WCHAR password[73] = {};
         DecodeCopyProtectPassword(GetSessionPrinter(s), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73, password);
-        SetDlgItemTextW(dlg, 3174, password);
+        SetDlgItemTextW(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, password);
         for (volatile WCHAR& c : password) c = 0;
     }
     CreatePages215(dlg, s);
@@ -405,11 +406,11 @@ void OnKind215(HWND dlg, const void* s) {
     OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     const BYTE was = o->nCSE_CopyProtectOp;
-    GetCopyGuardCombo(dlg, s, 3175);
+    GetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
     const LONG answer = DoConstraintsCore(FALSE, dlg, g_215.tip, 3175, -1, nullptr, 0);
     if (answer == 100 || answer == 101) {
         o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(dlg, s, 3175);
+        SetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
     }
     ShowHintText(dlg, s, 215, FALSE);
     Enable215(dlg, s);
@@ -420,17 +421,17 @@ void OnKind215(HWND dlg, const void* s) {
 void Ok215(HWND dlg, const void* s) {
     if (PageStays(CurrentPage(dlg, kTab215), TAB_PAGE_MAY_LEAVE)) return;
     OEMDEV* o = GetDocSettings(s);
-    if (o && o->nCSE_CopyProtectOp == 2 && !ValidateTextBox(dlg, s, 3174, FALSE, 0, 0, 8)) {
-        FocusDlgItem(dlg, 3174);
+    if (o && o->nCSE_CopyProtectOp == 2 && !ValidateTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, FALSE, 0, 0, 8)) {
+        FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT);
         return;
     }
     WCHAR text[73] = {};
-    GetDlgItemTextW(dlg, 3174, text, 73);
+    GetDlgItemTextW(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, text, 73);
     const bool stored = EncodeCopyProtectPassword(GetSessionPrinter(s), text, o);
     for (volatile WCHAR& c : text) c = 0;
     if (!stored) {
         ShowWarningBox(dlg, 1, 908);
-        FocusDlgItem(dlg, 3174);
+        FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT);
         return;
     }
     EndDialog(dlg, IDOK);
@@ -441,31 +442,31 @@ void Ok215(HWND dlg, const void* s) {
 void Enable213(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    EnableIfVisible(dlg, 3181, o->bStamp != 0);
-    Follow(dlg, {3184, 3183, 3185}, o->bTimeDate != 0);
-    Follow(dlg, {3190, 3189, 3191}, o->bDistributionNumber != 0);
+    EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, o->bStamp != 0);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT}, o->bTimeDate != 0);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT}, o->bDistributionNumber != 0);
     if (!HasChangePermission(s))
-        Lock(dlg, {3180, 3181, 3182, 3183, 3184, 3186, 3188, 3189, 3190, 3192, 3193, 1032});
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
 }
 
 void Show213(HWND dlg, const void* s, bool refill) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     WholePass(dlg, g_tip213);
-    if (refill) cpkit::FillCombo(dlg, 3181);
-    SetCheck(dlg, 3180, o->bStamp != 0);
-    cpkit::SelectCombo(dlg, s, 3181);
-    SetCheck(dlg, 3182, o->bTimeDate != 0);
-    SetFormatText(dlg, 3184, o);
-    SetCheck(dlg, 3186, o->bSerialNo != 0);
-    SetCheck(dlg, 3188, o->bDistributionNumber != 0);
-    SetStartNumberText(dlg, 3190, o);
-    SetCheck(dlg, 3192, o->bJobNumber != 0);
+    if (refill) cpkit::FillCombo(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING, o->bStamp != 0);
+    cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, o->bTimeDate != 0);
+    SetFormatText(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, o);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, o->bSerialNo != 0);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, o->bDistributionNumber != 0);
+    SetStartNumberText(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, o);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, o->bJobNumber != 0);
     Enable213(dlg, s);
 }
 
 void Default213(HWND dlg, const void* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
     if (o && d) {
@@ -486,22 +487,22 @@ void Default213(HWND dlg, const void* s) {
 
 void Enable214(HWND dlg, const void* s) {
     const bool repeatable = Op(s) == 4;
-    Follow(dlg, {3206, 3207}, !repeatable);
-    Follow(dlg, {3209, 3210}, !repeatable && !IsControlRestricted(214, 3210, ConstraintFeatureTable));
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST}, !repeatable);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST}, !repeatable && !IsControlRestricted(214, 3210, ConstraintFeatureTable));
     if (!HasChangePermission(s))
-        Lock(dlg, {3194, 3195, 3196, 3197, 3199, 3200, 3203, 3204, 3206, 3207, 3209, 3210, 1032});
-    if (Mono(s)) Lock(dlg, {3199, 3200});
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
+    if (Mono(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST});
 }
 
 void Show214(HWND dlg, const void* s, bool refill) {
     WholePass(dlg, g_tip214);
-    if (refill) FillAll(dlg, {3195, 3197, 3200, 3204, 3207, 3210});
-    SelectAll(dlg, s, {3195, 3197, 3200, 3204, 3207, 3210});
+    if (refill) FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
+    SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
     Enable214(dlg, s);
 }
 
 void Default214(HWND dlg, const void* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
     if (o && d) {
@@ -512,7 +513,7 @@ void Default214(HWND dlg, const void* s) {
         o->nCPE_CP_Placement = d->nCPE_CP_Placement;
         o->nCPE_CP_Color = d->nCPE_CP_Color;
     }
-    SelectAll(dlg, s, {3195, 3197, 3200, 3204, 3207, 3210});
+    SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
     WholePass(dlg, g_tip214);
     Enable214(dlg, s);
 }
@@ -529,14 +530,14 @@ HWND StartPage(HWND dlg, LPARAM lp, const char* table) {
 // ==== Copy protect 2124 ====================================================================
 
 constexpr int kTab2124 = 2125;
-const HelpPair kHelp2126[] = {{2127, 4720}, {2128, 4730}, {2129, 4730}, {2130, 4740}, {2131, 4750}, {2132, 4750},
-                              {2133, 4760}, {2134, 4770}, {2135, 4780}, {2136, 4790}, {2137, 4790}, {2138, 4800},
-                              {2139, 4810}, {2140, 4820}, {2141, 4830}, {2142, 4830}, {2143, 4840}, {2144, 4840},
-                              {1032, 9510}, {2581, 4850}, {0, 0}};
-const HelpPair kHelp2145[] = {{2146, static_cast<DWORD>(-1)}, {2147, 4870}, {2148, 4880}, {2149, 4890}, {2150, 4900},
-                              {2151, 4900}, {2152, 4910}, {2153, 4910}, {2154, 4920}, {2155, 4920}, {2156, 4930},
-                              {2157, 4930}, {2158, 4940}, {2159, 4950}, {2160, 4960}, {2161, 4960}, {2162, 4970},
-                              {2105, 4970}, {2164, 4980}, {1032, 9510}, {2581, 4850}, {0, 0}};
+const HelpPair kHelp2126[] = {{IDC_COPY_PROTECT_DIALOGS_CPE_TYPE, 4720}, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, 4730}, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, 4730}, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, 4740}, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, 4750}, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, 4750},
+                              {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, 4760}, {IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, 4770}, {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, 4780}, {IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, 4790}, {IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, 4790}, {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, 4800},
+                              {IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, 4810}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SETTING, 4820}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE, 4830}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, 4830}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, 4840}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, 4840},
+                              {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510}, {IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, 4850}, {0, 0}};
+const HelpPair kHelp2145[] = {{IDC_COPY_PROTECT_DIALOGS_BUTTON_2146, static_cast<DWORD>(-1)}, {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, 4870}, {IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, 4880}, {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT_SETTING, 4890}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT, 4900},
+                              {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, 4900}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT, 4910}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, 4910}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN, 4920}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, 4920}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR, 4930},
+                              {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, 4930}, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING, 4940}, {IDC_COPY_PROTECT_DIALOGS_CPE_STAMP_SETTING, 4950}, {IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT, 4960}, {IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, 4960}, {IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR, 4970},
+                              {IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, 4970}, {IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING, 4980}, {IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, 9510}, {IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, 4850}, {0, 0}};
 
 struct Frame2124 {
     HWND pages[2] = {};
@@ -613,39 +614,39 @@ void Init2124(HWND dlg, LPARAM lp) {
 void Enable2126(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    EnableIfVisible(dlg, 2129, o->bStamp != 0);
-    Follow(dlg, {2132, 2131, 2133}, o->bTimeDate != 0);
-    Follow(dlg, {2137, 2136, 2138}, o->bDistributionNumber != 0);
-    if (DlgType() == 2) Hide(dlg, {2230, 2135, 2136, 2137, 2138, 2139});
+    EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, o->bStamp != 0);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT}, o->bTimeDate != 0);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT}, o->bDistributionNumber != 0);
+    if (DlgType() == 2) Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_BUTTON_2230, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER});
     if (!HasChangePermission(s))
-        Lock(dlg, {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137, 2139, 2140, 2141, 2142, 2143, 2144, 2581, 1032});
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_TYPE, IDC_COPY_PROTECT_DIALOGS_CPE_STRING, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
 }
 
 // The reduced variant hides the distribution and job rows: the print-item group closes over them and
 // the text group moves up.
 void CloseReducedRows(HWND dlg) {
-    HWND group = GetDlgItem(dlg, 2127);
-    if (DlgType() != 2 || !group || !GetDlgItem(dlg, 2134) || !GetDlgItem(dlg, 2139)) return;
-    const int dy = ControlTop(dlg, 2139) - ControlTop(dlg, 2134);
+    HWND group = GetDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_TYPE);
+    if (DlgType() != 2 || !group || !GetDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER) || !GetDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER)) return;
+    const int dy = ControlTop(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER) - ControlTop(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER);
     RECT r = {};
     GetWindowRect(group, &r);
     SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER);
-    for (int id : {2140, 2141, 2142, 2143, 2144}) MoveControlUp(dlg, id, dy);
+    for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST}) MoveControlUp(dlg, id, dy);
 }
 
 void Show2126(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    FillAll(dlg, {2129, 2142, 2144});
-    SetCheck(dlg, 2128, o->bStamp != 0);
-    cpkit::SelectCombo(dlg, s, 2129);
-    SetCheck(dlg, 2130, o->bTimeDate != 0);
-    SetFormatText(dlg, 2132, o);
-    SetCheck(dlg, 2134, o->bSerialNo != 0);
-    SetCheck(dlg, 2135, o->bDistributionNumber != 0);
-    SetStartNumberText(dlg, 2137, o);
-    SetCheck(dlg, 2139, o->bJobNumber != 0);
-    SelectAll(dlg, s, {2142, 2144});
+    FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STRING, o->bStamp != 0);
+    cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, o->bTimeDate != 0);
+    SetFormatText(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, o);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, o->bSerialNo != 0);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, o->bDistributionNumber != 0);
+    SetStartNumberText(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, o);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, o->bJobNumber != 0);
+    SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
     Enable2126(dlg, s);
 }
 
@@ -660,12 +661,12 @@ bool Leave2126(HWND dlg, const void* s) {
         o->bDistributionNumber = box(2135, o->bDistributionNumber);
         o->bJobNumber = box(2139, o->bJobNumber);
     }
-    for (int id : {2129, 2142, 2144}) cpkit::StoreCombo(dlg, s, id);
+    for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST}) cpkit::StoreCombo(dlg, s, id);
     return true;
 }
 
 void Default2126(HWND dlg, const void* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
     if (o && d) {
@@ -694,32 +695,32 @@ void Enable2145(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     const bool protect = o->bCompositeMethod == 1;
-    Follow(dlg, {2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157, 2158}, protect);
-    Follow(dlg, {2159, 2160, 2161, 2162, 2105, 2164}, !protect);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING}, protect);
+    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_STAMP_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING}, !protect);
     if (!HasChangePermission(s))
-        Lock(dlg, {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157, 2159, 2160, 2161, 2162, 2105, 2581, 1032});
-    if (Mono(s)) Lock(dlg, {2156, 2157, 2162, 2105});
+        Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
+    if (Mono(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST});
 }
 
 void Set2145(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    SetCheck(dlg, 2147, o->bCompositeMethod == 1);
-    SetCheck(dlg, 2148, o->bCompositeMethod != 1);
-    SelectAll(dlg, s, {2151, 2153, 2157});
-    if (DlgType() == 1) SelectAll(dlg, s, {2155, 2161, 2105});
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, o->bCompositeMethod == 1);
+    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, o->bCompositeMethod != 1);
+    SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST});
+    if (DlgType() == 1) SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST});
 }
 
 void Leave2145(HWND dlg, const void* s) {
     OEMDEV* o = GetDocSettings(s);
-    if (o && DlgType() == 1 && HasControl(dlg, 2147)) o->bCompositeMethod = IsChecked(dlg, 2147) ? 1 : 0;
-    for (int id : {2151, 2153, 2157}) cpkit::StoreCombo(dlg, s, id);
+    if (o && DlgType() == 1 && HasControl(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT)) o->bCompositeMethod = IsChecked(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT) ? 1 : 0;
+    for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST}) cpkit::StoreCombo(dlg, s, id);
     if (DlgType() == 1)
-        for (int id : {2155, 2161, 2105}) cpkit::StoreCombo(dlg, s, id);
+        for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST}) cpkit::StoreCombo(dlg, s, id);
 }
 
 void Default2145(HWND dlg, const void* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
     if (o && d) {
@@ -737,7 +738,7 @@ void Default2145(HWND dlg, const void* s) {
     Set2145(dlg, s);
     WholePass(dlg, g_tip2145);
     if (DlgType() == 1)
-        if (HWND picture = GetDlgItem(dlg, 2146)) InvalidateRect(picture, nullptr, TRUE);
+        if (HWND picture = GetDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_BUTTON_2146)) InvalidateRect(picture, nullptr, TRUE);
     Enable2145(dlg, s);
 }
 
@@ -752,7 +753,7 @@ void DrawMethodPicture(HWND dlg, const DRAWITEMSTRUCT* item) {
 void MarkDriverColours(HWND dlg, const DRAWITEMSTRUCT* item) {
     const ModelData* m = Model();
     const OEMDEV* o = Oem(dlg);
-    if (!m || m->CopyProtect != 256 || !o || item->CtlID != 2157) return;
+    if (!m || m->CopyProtect != 256 || !o || item->CtlID != IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST) return;
     if (item->itemID == static_cast<UINT>(-1) || !item->itemData || item->itemData == static_cast<ULONG_PTR>(CB_ERR)) return;
     auto* option = reinterpret_cast<OptionItem*>(item->itemData);
     const LONG v = option->nValue;
@@ -776,7 +777,7 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!IsContextMenuControl215(dlg, wp)) return FALSE;
             return AnswerHelpMessage(message, wp, lp, kHelp215) ? TRUE : FALSE;
         case WM_MEASUREITEM:
-            if (auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp); mi && mi->CtlID == 3175) {
+            if (auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp); mi && mi->CtlID == IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST) {
                 mi->itemHeight = 32;
                 return TRUE;
             }
@@ -784,7 +785,7 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == 3175) DrawCopyGuardItem(dlg, item);
+            if (item->CtlID == IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST) DrawCopyGuardItem(dlg, item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -792,8 +793,8 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(3175, CBN_SELENDOK): OnKind215(dlg, s); return TRUE;
-                case MAKEWPARAM(3174, EN_UPDATE): CheckTextBoxChars(dlg, s, 3174, 8); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, CBN_SELENDOK): OnKind215(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8); return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED): Ok215(dlg, s); return TRUE;
                 case MAKEWPARAM(IDCANCEL, BN_CLICKED):
                     if (OEMDEV* o = GetDocSettings(s))
@@ -827,7 +828,7 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             SetLastUnchecked(s, -1);
             Show213(dlg, s, true);
             ShowHintText(dlg, s, 213, FALSE);
-            if (NoReflect(s)) ShowDlgItem(dlg, 3193, FALSE);
+            if (NoReflect(s)) ShowDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, FALSE);
             return FALSE;
         }
         case WM_HELP:
@@ -837,21 +838,21 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(3180, BN_CLICKED):
-                case MAKEWPARAM(3182, BN_CLICKED):
-                case MAKEWPARAM(3186, BN_CLICKED):
-                case MAKEWPARAM(3188, BN_CLICKED):
-                case MAKEWPARAM(3192, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_STRING, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, BN_CLICKED):
                     OnPrintItemCheck(dlg, s, g_tip213, LOWORD(wp));
                     Enable213(dlg, s);
                     return TRUE;
-                case MAKEWPARAM(3181, CBN_SELENDOK): cpkit::ChangeControl(dlg, s, g_tip213, 3181); return TRUE;
-                case MAKEWPARAM(3185, BN_CLICKED):
-                case MAKEWPARAM(3191, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons213);
-                case MAKEWPARAM(3193, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, CBN_SELENDOK): cpkit::ChangeControl(dlg, s, g_tip213, 3181); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons213);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) Show213(dlg, s, true);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): Default213(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default213(dlg, s); return TRUE;
             }
             return FALSE;
         case WM_DESTROY:
@@ -872,7 +873,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             s = SessionOf(dlg);
             Show214(dlg, s, true);
             ShowHintText(dlg, s, 214, FALSE);
-            Hide(dlg, {3199, 3200});
+            Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST});
             return FALSE;
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp214) ? TRUE : FALSE;
@@ -882,7 +883,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             if (!s) return FALSE;
             if (HIWORD(wp) == CBN_SELENDOK) {
                 const int id = LOWORD(wp);
-                if (IsOneOf(id, {3195, 3197, 3200, 3204, 3207, 3210})) {
+                if (IsOneOf(id, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST})) {
                     cpkit::ChangeControl(dlg, s, g_tip214, id);
                     Enable214(dlg, s);
                     return TRUE;
@@ -890,10 +891,10 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
                 return FALSE;
             }
             switch (wp) {
-                case MAKEWPARAM(3201, BN_CLICKED):
-                    if (Popup(dlg, s, 216, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, 3200);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, BN_CLICKED):
+                    if (Popup(dlg, s, 216, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): Default214(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default214(dlg, s); return TRUE;
             }
             return FALSE;
         case WM_DESTROY:
@@ -928,7 +929,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 4700); return TRUE;
-                case 1032: case 2133: case 2138: case 2158: case 2164:
+                case IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT: case IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT: case IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT: case IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING: case IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING:
                     if (HWND page = CurrentPage(dlg, kTab2124))
                         SendMessageW(page, WM_COMMAND, wp, reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
                     return TRUE;
@@ -963,8 +964,8 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             StoreStopIconRect(dlg, StopIconSlots());
             WholePass(dlg, g_tip2126);
             Show2126(dlg, s);
-            if (NoReflect(s)) ShowDlgItem(dlg, 2581, FALSE);
-            Hide(dlg, {2143, 2144});
+            if (NoReflect(s)) ShowDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, FALSE);
+            Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
             CloseReducedRows(dlg);
             return FALSE;
         }
@@ -978,29 +979,29 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2128, BN_CLICKED):
-                case MAKEWPARAM(2130, BN_CLICKED):
-                case MAKEWPARAM(2134, BN_CLICKED):
-                case MAKEWPARAM(2135, BN_CLICKED):
-                case MAKEWPARAM(2139, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_STRING, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, BN_CLICKED):
                     OnPrintItemCheck(dlg, s, g_tip2126, LOWORD(wp));
                     Enable2126(dlg, s);
                     return TRUE;
-                case MAKEWPARAM(2129, CBN_SELENDOK):
-                case MAKEWPARAM(2142, CBN_SELENDOK):
-                case MAKEWPARAM(2144, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, CBN_SELENDOK):
                     cpkit::ChangeControl(dlg, s, g_tip2126, LOWORD(wp));
                     Enable2126(dlg, s);
                     return TRUE;
-                case MAKEWPARAM(2133, BN_CLICKED):
-                case MAKEWPARAM(2138, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons2126);
-                case MAKEWPARAM(2581, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons2126);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) {
                         WholePass(dlg, g_tip2126);
                         Show2126(dlg, s);
                     }
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): Default2126(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default2126(dlg, s); return TRUE;
             }
             return FALSE;
         case WM_DESTROY:
@@ -1016,7 +1017,7 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
     const void* s = SessionOf(dlg);
     if (message == WM_DRAWITEM && lp) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item->CtlID == 2146) {
+        if (item->CtlID == IDC_COPY_PROTECT_DIALOGS_BUTTON_2146) {
             DrawMethodPicture(dlg, item);
             return TRUE;
         }
@@ -1030,17 +1031,17 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             ApplyTexts(dlg, Model() && Model()->CopyProtect == 256 ? "Dlg_CopyProtectDrvEdit" : "Dlg_CopyProtectEdit");
             StoreStopIconRect(dlg, StopIconSlots());
             g_tip2145 = CreateToolTipWnd(dlg);
-            FillAll(dlg, {2151, 2153, 2155, 2157, 2161, 2105});
+            FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST});
             Set2145(dlg, s);
             Enable2145(dlg, s);
-            Hide(dlg, {2156, 2157, 2162, 2105, 2152, 2153, 2160, 2161});
-            if (NoReflect(s)) ShowDlgItem(dlg, 2581, FALSE);
+            Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST});
+            if (NoReflect(s)) ShowDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, FALSE);
             return FALSE;
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp2145) ? TRUE : FALSE;
         case TAB_PAGE_SHOW:
             WholePass(dlg, g_tip2145);
-            FillAll(dlg, {2151, 2153, 2155, 2157, 2161, 2105});
+            FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST});
             Set2145(dlg, s);
             Enable2145(dlg, s);
             return TRUE;
@@ -1051,28 +1052,28 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
         case WM_COMMAND: {
             if (!s) return FALSE;
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && IsOneOf(id, {2151, 2153, 2155, 2157, 2161, 2105})) {
+            if (HIWORD(wp) == CBN_SELENDOK && IsOneOf(id, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST})) {
                 cpkit::ChangeControl(dlg, s, g_tip2145, id);
                 Enable2145(dlg, s);
                 return TRUE;
             }
             switch (wp) {
-                case MAKEWPARAM(2147, BN_CLICKED):
-                case MAKEWPARAM(2148, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, BN_CLICKED):
                     cpkit::ChangeControl(dlg, s, g_tip2145, id);
-                    if (HWND picture = GetDlgItem(dlg, 2146)) InvalidateRect(picture, nullptr, TRUE);
+                    if (HWND picture = GetDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_BUTTON_2146)) InvalidateRect(picture, nullptr, TRUE);
                     Enable2145(dlg, s);
                     return TRUE;
-                case MAKEWPARAM(2158, BN_CLICKED):
-                    if (Popup(dlg, s, 2090, CopyProtectColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, 2157);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING, BN_CLICKED):
+                    if (Popup(dlg, s, 2090, CopyProtectColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST);
                     return TRUE;
-                case MAKEWPARAM(2164, BN_CLICKED):
-                    if (Popup(dlg, s, 2103, StampColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, 2105);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING, BN_CLICKED):
+                    if (Popup(dlg, s, 2103, StampColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST);
                     return TRUE;
-                case MAKEWPARAM(2581, BN_CLICKED):
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) SendMessageW(dlg, TAB_PAGE_SHOW, 0, 0);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): Default2145(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default2145(dlg, s); return TRUE;
             }
             return FALSE;
         }

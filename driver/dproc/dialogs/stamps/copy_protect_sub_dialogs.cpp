@@ -14,7 +14,7 @@
 #include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "pages/document/page_frame.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "framework/font_names.h"
@@ -23,12 +23,14 @@
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
 #include "win/strings.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
 
 using namespace stampkit;
 
 namespace {
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 
 constexpr size_t kMachineAt = 144, kPresentAt = 145;
 constexpr LONG kCustomString = 100;
@@ -89,20 +91,20 @@ void SelectWhere(HWND dlg, int id, Accept accept) {
 bool IsMachineItem(const OptionItem* item) { return item && reinterpret_cast<const BYTE*>(item)[kMachineAt] == 1; }
 bool IsPresentItem(const OptionItem* item) { return item && reinterpret_cast<const BYTE*>(item)[kPresentAt] == 1; }
 
-void InitCopyProtectTypeCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, 2129, "CPE_String"); }
+void InitCopyProtectTypeCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, "CPE_String"); }
 
 void SetCopyProtectTypeCombo(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const BYTE type = o->nStampType, fixed = o->nFixedStamp, record = o->nRecordStamp;
-    SelectWhere(dlg, 2129, [&](const OptionItem* r) {
+    SelectWhere(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, [&](const OptionItem* r) {
         return type ? IsMachineItem(r) && r->nValue == record : !IsMachineItem(r) && r->nValue == fixed;
     });
 }
 
 BOOL GetCopyProtectTypeCombo(HWND dlg, const void* session) {
     OEMDEV* o = GetDocSettings(session);
-    const OptionItem* r = Selected(dlg, 2129);
+    const OptionItem* r = Selected(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST);
     if (!o || !r) return FALSE;
     if (IsMachineItem(r)) {
         o->nRecordStamp = static_cast<BYTE>(r->nValue);
@@ -114,18 +116,18 @@ BOOL GetCopyProtectTypeCombo(HWND dlg, const void* session) {
     return TRUE;
 }
 
-void InitCopyProtectPatternCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, 2155, "CPE_CP_Pattern"); }
+void InitCopyProtectPatternCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, "CPE_CP_Pattern"); }
 
 void SetCopyProtectPatternCombo(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const BYTE pattern = o->nBackPattern;
-    SelectWhere(dlg, 2155, [&](const OptionItem* r) { return IsMachineItem(r) && r->nValue == pattern; });
+    SelectWhere(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, [&](const OptionItem* r) { return IsMachineItem(r) && r->nValue == pattern; });
 }
 
 BOOL GetCopyProtectPatternCombo(HWND dlg, const void* session) {
     OEMDEV* o = GetDocSettings(session);
-    const OptionItem* r = Selected(dlg, 2155);
+    const OptionItem* r = Selected(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST);
     if (!o || !r) return FALSE;
     if (IsMachineItem(r)) o->nBackPattern = static_cast<BYTE>(r->nValue);
     return TRUE;
@@ -152,9 +154,9 @@ void FormatDistributionNumber(LONG number, LONG digitsAsNeeded, WCHAR (&out)[16]
 
 namespace {
 
-const HelpPair kDriverHelp[] = {{2150, 5831}, {2151, 5831}, {2152, 5832}, {2153, 5832}, {2154, 5833}, {2155, 5833},
-                                {2156, 5834}, {2157, 5834}, {1683, 5835}, {2129, 5835}, {1678, 5835}, {1685, 5836},
-                                {1350, 5836}, {2141, 5837}, {2142, 5837}, {2143, 5838}, {2144, 5838}, {1032, 9510},
+const HelpPair kDriverHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT, 5831}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT_LIST, 5831}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PLACEMENT, 5832}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PLACEMENT_LIST, 5832}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 5833}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 5833},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_COLOR, 5834}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_COLOR_LIST, 5834}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING, 5835}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 5835}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, 5835}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT, 5836},
+                                {IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST, 5836}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_TEXT_SIZE, 5837}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_TEXT_SIZE_LIST, 5837}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, 5838}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, 5838}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},
                                 {0, 0}};
 
 // The pages that share this window keep their own state behind it, so this dialog keeps its one
@@ -166,15 +168,15 @@ struct DriverState {
 DriverState g_driver;
 
 bool CustomStringChosen(HWND dlg) {
-    const OptionItem* r = Selected(dlg, 2129);
+    const OptionItem* r = Selected(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST);
     return r && r->nValue == kCustomString;
 }
 
-void EnableCustomText(HWND dlg) { EnableIfVisible(dlg, 1678, CustomStringChosen(dlg)); }
+void EnableCustomText(HWND dlg) { EnableIfVisible(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, CustomStringChosen(dlg)); }
 
 // The installed TrueType faces, in the order the enumeration gives them.
 void FillFaces(HWND dlg) {
-    HWND c = GetDlgItem(dlg, 1350);
+    HWND c = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST);
     if (!c) return;
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
     FontNameList faces;
@@ -189,7 +191,7 @@ void FillFaces(HWND dlg) {
 }
 
 void SelectFace(HWND dlg, const OEMDEV* o) {
-    HWND c = GetDlgItem(dlg, 1350);
+    HWND c = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST);
     if (!c || !o) return;
     WCHAR face[32] = {};
     std::memcpy(face, o->szCPFontName, sizeof face);
@@ -209,7 +211,7 @@ void ShowCustomText(HWND dlg, const OEMDEV* o) {
     WCHAR text[32] = {};
     std::memcpy(text, o->szCPText, sizeof text);
     text[31] = 0;
-    SetText(dlg, 1678, text);
+    SetText(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, text);
 }
 
 // The custom text and the face as the boxes hold them, each at most 31 characters.
@@ -217,7 +219,7 @@ void StoreTextAndFace(HWND dlg, OEMDEV* o, const WCHAR* text) {
     WCHAR field[32] = {};
     lstrcpynW(field, text, 32);
     std::memcpy(o->szCPText, field, sizeof field);
-    HWND c = GetDlgItem(dlg, 1350);
+    HWND c = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_FONT_LIST);
     const LRESULT at = c ? SendMessageW(c, CB_GETCURSEL, 0, 0) : -1;
     if (at >= 0 && SendMessageW(c, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) <= LF_FACESIZE) {
         WCHAR face[LF_FACESIZE + 1] = {};
@@ -287,20 +289,20 @@ void DriverStart(HWND dlg, DriverState* s) {
     SelectFace(dlg, o);
     const TextBoxRule* rule = GetTextBoxRule(1678);
     const LONG limit = rule && rule->nMaxLength > 0 ? rule->nMaxLength : 128;
-    if (HWND e = GetDlgItem(dlg, 1678)) SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
+    if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
 }
 
 bool DriverOk(HWND dlg, const void* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
     WCHAR text[32] = {};
-    GetDlgItemTextW(dlg, 1678, text, 32);
+    GetDlgItemTextW(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, text, 32);
     if (!CustomStringChosen(dlg) || text[0]) {
         StoreTextAndFace(dlg, o, text);
         return true;
     }
     MsgBoxById(dlg, 1, 32, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    FocusDlgItem(dlg, 1678);
+    FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT);
     return false;
 }
 
@@ -329,7 +331,7 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
     switch (message) {
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (m && m->CtlID == 2155) {
+            if (m && m->CtlID == IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST) {
                 m->itemHeight = 32;
                 SetWindowLongPtrW(dlg, DWLP_MSGRESULT, TRUE);
                 return TRUE;
@@ -338,7 +340,7 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == 2155) {
+            if (item && item->CtlID == IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST) {
                 DrawPatternItem(dlg, item);
                 return TRUE;
             }
@@ -352,9 +354,9 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2129, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, CBN_SELENDOK):
                     EnableCustomText(dlg);
-                    if (CustomStringChosen(dlg)) FocusDlgItem(dlg, 1678);
+                    if (CustomStringChosen(dlg)) FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     if (DriverOk(dlg, s->session)) EndDialog(dlg, IDOK);
@@ -363,7 +365,7 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     RestoreSessionCopy(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): DriverDefault(dlg, s->session); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED): DriverDefault(dlg, s->session); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 5830); return TRUE;
             }
             return FALSE;
@@ -378,15 +380,15 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
 
 namespace {
 
-const HelpPair kPatternHelp[] = {{2367, 4731}, {2129, 4731}, {2154, 4920}, {2155, 4920},
-                                 {1032, 9510}, {1069, static_cast<DWORD>(-1)}, {0, 0}};
+const HelpPair kPatternHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, 4731}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 4731}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 4920}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 4920},
+                                 {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)}, {0, 0}};
 
 struct PatternState {
     const void* session = nullptr;
 };
 
 void PatternLock(HWND dlg, const void* session) {
-    if (!HasChangePermission(session)) Disable(dlg, {2367, 2129, 2154, 2155, 1032});
+    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
 }
 
 void PatternSelect(HWND dlg, const void* session) {
@@ -399,10 +401,10 @@ void PatternChange(HWND dlg, const void* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const BYTE fixed = o->nFixedStamp, record = o->nRecordStamp, type = o->nStampType, pattern = o->nBackPattern;
-    if (id == 2129) GetCopyProtectTypeCombo(dlg, session);
+    if (id == IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST) GetCopyProtectTypeCombo(dlg, session);
     else GetCopyProtectPatternCombo(dlg, session);
     if (Refused(Constraints(dlg, nullptr, static_cast<WORD>(id)))) {
-        if (id == 2129) {
+        if (id == IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST) {
             o->nFixedStamp = fixed, o->nRecordStamp = record, o->nStampType = type;
             SetCopyProtectTypeCombo(dlg, session);
         } else {
@@ -414,7 +416,7 @@ void PatternChange(HWND dlg, const void* session, int id) {
 }
 
 void PatternDefault(HWND dlg, const void* session) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(Model(), session);
     if (o && d) {
@@ -455,8 +457,8 @@ INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2129, CBN_SELENDOK):
-                case MAKEWPARAM(2155, CBN_SELENDOK): PatternChange(dlg, s->session, LOWORD(wp)); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, CBN_SELENDOK): PatternChange(dlg, s->session, LOWORD(wp)); return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     GetCopyProtectTypeCombo(dlg, s->session);
                     GetCopyProtectPatternCombo(dlg, s->session);
@@ -466,7 +468,7 @@ INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     RestoreSessionCopy(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): PatternDefault(dlg, s->session); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED): PatternDefault(dlg, s->session); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 4700); return TRUE;
             }
             return FALSE;
@@ -499,33 +501,33 @@ struct ColourPopup {
     std::initializer_list<int> locked;
 };
 
-const HelpPair kColour2090Help[] = {{2091, 4932}, {2092, 4932}, {2093, 5810}, {2094, 5810}, {2095, 5810},
-                                    {2096, 5810}, {2097, 5810}, {2098, 5810}, {2099, 5820}, {2120, 5820},
-                                    {2121, 5820}, {2100, 5820}, {2101, 5820}, {2102, 5820},
-                                    {1069, static_cast<DWORD>(-1)}, {1032, 9510}, {0, 0}};
-const HelpPair kColour2103Help[] = {{2104, 4972}, {2105, 4972}, {2106, 5860}, {2108, 5860}, {2109, 5860},
-                                    {2110, 5860}, {2111, 5860}, {2112, 5860}, {1069, static_cast<DWORD>(-1)},
-                                    {1032, 9510}, {0, 0}};
-const HelpPair kColour216Help[] = {{3211, 4933}, {3212, 4933}, {3214, 5811}, {3215, 5811}, {3216, 5811},
-                                   {3217, 5811}, {3219, 5811}, {3220, 5811}, {3222, 5821}, {3223, 5821},
-                                   {3224, 5821}, {3225, 5821}, {3226, 5821}, {3228, 5821},
-                                   {1069, static_cast<DWORD>(-1)}, {1032, 9510}, {0, 0}};
+const HelpPair kColour2090Help[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_COLOR, 4932}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_COLOR_LIST, 4932}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY, 5810}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2094, 5810}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_EDIT, 5810},
+                                    {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_SPIN, 5810}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_LIGHT, 5810}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_DARK, 5810}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST, 5820}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_MIN, 5820},
+                                    {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_MAX, 5820}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2100, 5820}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_EDIT, 5820}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_SPIN, 5820},
+                                    {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kColour2103Help[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_COLOR, 4972}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_COLOR_LIST, 4972}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY, 5860}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2108, 5860}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, 5860},
+                                    {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, 5860}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_LIGHT, 5860}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_DARK, 5860}, {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)},
+                                    {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kColour216Help[] = {{IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_COLOR, 4933}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_COLOR_LIST, 4933}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY, 5811}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3215, 5811}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT, 5811},
+                                   {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_SPIN, 5811}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_LIGHT, 5811}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_DARK, 5811}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST, 5821}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3223, 5821},
+                                   {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_EDIT, 5821}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_SPIN, 5821}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MIN, 5821}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MAX, 5821},
+                                   {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 const ColourPopup kCopyProtectColour = {
     2090, "Dlg_CPE_CP_ColorSetting", "CPE_CP_Color", false, 2091, 2092,
-    {2093, 2094, 2095, 2096, 2097, 2568, 2098}, {2099, 2100, 2101, 2102, 2120, 2569, 2121},
+    {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2094, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_LIGHT, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_0, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_DARK}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2100, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_MIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_0, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_MAX},
     "CPE_CP_Density_Light", "CPE_CP_Density_Dark", 5800, kColour2090Help,
-    {2091, 2092, 2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2101, 2102, 2120, 2121, 1032}};
+    {IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_COLOR, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2094, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_LIGHT, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_DARK, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2100, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_MIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_CONTRAST_MAX, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT}};
 const ColourPopup kStampColour = {
     2103, "Dlg_CPE_SS_ColorSetting", "CPE_SS_Color", true, 2104, 2105,
-    {2106, 2108, 2109, 2110, 2111, 2570, 2112}, {0, 0, 0, 0, 0, 0, 0},
+    {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2108, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_LIGHT, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_0, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_DARK}, {0, 0, 0, 0, 0, 0, 0},
     "CPE_SS_Density_Light", "CPE_SS_Density_Dark", 5850, kColour2103Help,
-    {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, 1032}};
+    {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_COLOR, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_2108, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_LIGHT, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_DARK, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT}};
 const ColourPopup kCopySecurityColour = {
     216, "Dlg_CSE_CP_ColorSetting", "CSE_CP_Color", false, 3211, 3212,
-    {3214, 3215, 3216, 3217, 3219, 3218, 3220}, {3222, 3223, 3224, 3225, 3226, 3227, 3228},
+    {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3215, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_LIGHT, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_0, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_DARK}, {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3223, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MIN, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_0, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MAX},
     "CSE_CP_Density_Light", "CSE_CP_Density_Dark", 5801, kColour216Help,
-    {3211, 3212, 3214, 3215, 3216, 3217, 3218, 3219, 3220, 3222, 3223, 3224, 3225, 3226, 3227, 3228, 1032}};
+    {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_COLOR, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3215, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_0, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_LIGHT, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_DARK, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3223, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_SPIN, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MIN, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_0, IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MAX, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT}};
 
 constexpr LONG kContrastLow = -2, kContrastHigh = 2;
 
@@ -593,7 +595,7 @@ void ColourLocks(HWND dlg, const ColourState* s) {
     const OEMDEV* o = GetDocSettings(s->session);
     if (p.id == 216) {
         const bool repeatable = o && o->nCSE_CopyProtectOp == 4;
-        for (int id = 3222; id <= 3228; ++id) EnableIfVisible(dlg, id, !repeatable);
+        for (int id = IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST; id <= IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_MAX; ++id) EnableIfVisible(dlg, id, !repeatable);
     }
     if (!HasChangePermission(s->session))
         for (int id : p.locked)
@@ -698,7 +700,7 @@ bool ColourOk(HWND dlg, ColourState* s) {
 
 void ColourDefault(HWND dlg, ColourState* s) {
     const ColourPopup& p = *s->popup;
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT);
     OEMDEV* o = GetDocSettings(s->session);
     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
     if (o && d) {
@@ -731,7 +733,7 @@ INT_PTR ColourProc(const ColourPopup& popup, HWND dlg, UINT message, WPARAM wp, 
                 else DrawCopyColorItem(item);
                 return TRUE;
             }
-            if (popup.id == 216 && (item->CtlID == 3213 || item->CtlID == 3221)) {
+            if (popup.id == 216 && (item->CtlID == IDC_PROTECT_OVERLAY_POPUPS_BUTTON_3213 || item->CtlID == IDC_PROTECT_OVERLAY_POPUPS_BUTTON_3221)) {
                 ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
                 return TRUE;
             }
@@ -760,7 +762,7 @@ INT_PTR ColourProc(const ColourPopup& popup, HWND dlg, UINT message, WPARAM wp, 
                     s->copy.Restore(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): ColourDefault(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED): ColourDefault(dlg, s); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, popup.helpTopic); return TRUE;
             }
             return FALSE;
@@ -789,9 +791,9 @@ INT_PTR CALLBACK CopyColorAdjustDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
 namespace {
 
 constexpr LONG kFirstNumber = 1, kLastNumber = 99999999;
-const HelpPair kShareNumberHelp[] = {{2165, 5950}, {2109, 5950}, {2110, 5950}, {2166, 5950},
-                                     {2167, 5960}, {2168, 5970}, {2088, 5980}, {2169, 5980},
-                                     {1069, static_cast<DWORD>(-1)}, {1032, 9510}, {0, 0}};
+const HelpPair kShareNumberHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, 5950},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, 5960}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, 5970}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW, 5980}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, 5980},
+                                     {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 struct ShareState {
     const void* session = nullptr;
@@ -802,14 +804,14 @@ struct ShareState {
 void SharePreview(HWND dlg, const OEMDEV* o) {
     WCHAR text[16] = {};
     FormatDistributionNumber(o->dwStartNumber, o->bDigit, text);
-    SetText(dlg, 2169, text);
+    SetText(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, text);
 }
 
 void ShareShow(HWND dlg, const OEMDEV* o) {
-    if (HWND spin = GetDlgItem(dlg, 2110)) SendMessageW(spin, UDM_SETPOS32, 0, o->dwStartNumber);
-    SetNumber(dlg, 2109, o->dwStartNumber);
-    SetCheck(dlg, 2167, o->bDigit == 0);
-    SetCheck(dlg, 2168, o->bDigit != 0);
+    if (HWND spin = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN)) SendMessageW(spin, UDM_SETPOS32, 0, o->dwStartNumber);
+    SetNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, o->dwStartNumber);
+    SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, o->bDigit == 0);
+    SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, o->bDigit != 0);
     SharePreview(dlg, o);
 }
 
@@ -818,14 +820,14 @@ void ShareStart(HWND dlg, ShareState* s) {
     CreateStopIconToolTips(dlg);
     s->tip = CreateToolTipWnd(dlg);
     s->copy.Take(s->session);
-    if (HWND e = GetDlgItem(dlg, 2109)) SendMessageW(e, EM_SETLIMITTEXT, 8, 0);
-    if (HWND spin = GetDlgItem(dlg, 2110)) {
+    if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 8, 0);
+    if (HWND spin = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN)) {
         if (SendMessageW(spin, UDM_GETBASE, 0, 0) != 10) SendMessageW(spin, UDM_SETBASE, 10, 0);
         SendMessageW(spin, UDM_SETRANGE32, kFirstNumber, kLastNumber);
     }
-    FillRangeText(dlg, 2166, kFirstNumber, kLastNumber);
+    FillRangeText(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, kFirstNumber, kLastNumber);
     if (const OEMDEV* o = GetDocSettings(s->session)) ShareShow(dlg, o);
-    if (!HasChangePermission(s->session)) Disable(dlg, {2165, 2109, 2110, 2166, 2167, 2168, 2088, 2169, 1032});
+    if (!HasChangePermission(s->session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
 }
 
 // The limits the message names: the model's range of the start number, else the fixed ones.
@@ -850,28 +852,28 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_COMMAND:
             if (!s || !o) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2109, EN_CHANGE): {
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, EN_CHANGE): {
                     LONG value = 0;
-                    if (ReadDigits(dlg, 2109, &value) && value >= kFirstNumber && value <= kLastNumber) o->dwStartNumber = value;
+                    if (ReadDigits(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) && value >= kFirstNumber && value <= kLastNumber) o->dwStartNumber = value;
                     SharePreview(dlg, o);
                     return TRUE;
                 }
-                case MAKEWPARAM(2167, BN_CLICKED):
-                case MAKEWPARAM(2168, BN_CLICKED):
-                    o->bDigit = IsChecked(dlg, 2167) ? 0 : 1;
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, BN_CLICKED):
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, BN_CLICKED):
+                    o->bDigit = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX) ? 0 : 1;
                     SharePreview(dlg, o);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED): {
                     LONG value = 0;
-                    if (!ReadNumber(dlg, 2109, &value) || value < kFirstNumber || value > kLastNumber) {
+                    if (!ReadNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) || value < kFirstNumber || value > kLastNumber) {
                         LONG low = 0, high = 0;
                         ShareLimits(&low, &high);
                         MsgBoxById(dlg, 1, 2, 544, MB_OK | MB_ICONWARNING, low, high);
-                        FocusDlgItem(dlg, 2109);
+                        FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT);
                         return TRUE;
                     }
                     o->dwStartNumber = value;
-                    o->bDigit = IsChecked(dlg, 2167) ? 0 : 1;
+                    o->bDigit = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX) ? 0 : 1;
                     EndDialog(dlg, IDOK);
                     return TRUE;
                 }
@@ -879,8 +881,8 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     s->copy.Restore(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): {
-                    FocusDlgItem(dlg, 1032);
+                case MAKEWPARAM(IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, BN_CLICKED): {
+                    FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT);
                     if (const OEMDEV* d = GetDefaultSettings(Model(), s->session)) {
                         o->dwStartNumber = d->dwStartNumber;
                         o->bDigit = d->bDigit;

@@ -14,7 +14,7 @@
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "dialogs/stamps/stamp_dialogs.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
@@ -22,12 +22,13 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/stamp_dialogs_ids.h"
 
 using namespace stampkit;
 
 namespace {
 
-const ModelData* Model() { return ProcModel(); }
+using popupkit::Model;
 
 // The display text without its enclosing characters (one at each end).
 void Unbracketed(const WCHAR* text, WCHAR* out, size_t capacity) {
@@ -71,9 +72,9 @@ bool DateSample(const OemDateTimeFormat& f, WCHAR (&out)[128]) {
 namespace {
 
 constexpr WORD kDateTimeHook = 151;
-const HelpPair kDateTimeHelp[] = {{2084, 5910}, {2085, 5910}, {2086, 5920}, {2087, 5920}, {2621, 5925},
-                                  {2622, 5925}, {2623, 5926}, {2624, 5926}, {2088, 5930}, {2089, 5930},
-                                  {1032, 9510}, {0, 0}};
+const HelpPair kDateTimeHelp[] = {{IDC_STAMP_DIALOGS_DATE_FORMAT, 5910}, {IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, 5910}, {IDC_STAMP_DIALOGS_TIME_FORMAT, 5920}, {IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, 5920}, {IDC_STAMP_DIALOGS_DATE_TIME_FONT, 5925},
+                                  {IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, 5925}, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, 5926}, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, 5926}, {IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW, 5930}, {IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, 5930},
+                                  {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
 
 struct DateTimeState {
     const void* session = nullptr;
@@ -85,27 +86,27 @@ void DateTimeShow(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     const OemDateTimeFormat* f = DateTimeTargetRecord(session);
     if (!o || !f) return;
-    Fill(dlg, 2085, ListRows("DateFormat"));
-    Fill(dlg, 2087, ListRows("TimeFormat"));
-    Fill(dlg, 2622, ListRows("DateTimeFont"));
-    Fill(dlg, 2624, ListRows("DateTimeFontSize"));
-    Select(dlg, 2085, f->wDateFormat);
-    Select(dlg, 2087, f->wTimeFormat);
-    Select(dlg, 2622, o->DateTimePageNo.nDT_Font);
-    Select(dlg, 2624, o->DateTimePageNo.nDT_FontSize);
-    SetCheck(dlg, 2086, f->bTimeFormat != 0);
+    Fill(dlg, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, ListRows("DateFormat"));
+    Fill(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, ListRows("TimeFormat"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, ListRows("DateTimeFont"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, ListRows("DateTimeFontSize"));
+    Select(dlg, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, f->wDateFormat);
+    Select(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, f->wTimeFormat);
+    Select(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, o->DateTimePageNo.nDT_Font);
+    Select(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, o->DateTimePageNo.nDT_FontSize);
+    SetCheck(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0);
 }
 
 void DateTimeSample(HWND dlg, const void* session) {
     const OemDateTimeFormat* f = DateTimeTargetRecord(session);
     if (!f) return;
     // The sample follows the lists; without a date selection it stays empty.
-    const OptionItem* date = Selected(dlg, 2085);
-    const OptionItem* time = Selected(dlg, 2087);
+    const OptionItem* date = Selected(dlg, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST);
+    const OptionItem* time = Selected(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST);
     WCHAR text[128] = {};
     if (date) {
         Unbracketed(date->szText, text, 64);
-        if (IsChecked(dlg, 2086) && time) {
+        if (IsChecked(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT) && time) {
             WCHAR part[64] = {};
             Unbracketed(time->szText, part, 64);
             const int n = lstrlenW(text);
@@ -113,10 +114,10 @@ void DateTimeSample(HWND dlg, const void* session) {
             lstrcpynW(text + n + 1, part, 127 - n);
         }
     }
-    SetText(dlg, 2089, text);
-    EnableIfVisible(dlg, 2087, f->bTimeFormat != 0);
+    SetText(dlg, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, text);
+    EnableIfVisible(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, f->bTimeFormat != 0);
     if (!HasChangePermission(session))
-        Disable(dlg, {2084, 2085, 2086, 2087, 2621, 2622, 2623, 2624, 2088, 2089, 1032});
+        Disable(dlg, {IDC_STAMP_DIALOGS_DATE_FORMAT, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, IDC_STAMP_DIALOGS_TIME_FORMAT, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, IDC_STAMP_DIALOGS_DATE_TIME_FONT, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW, IDC_STAMP_DIALOGS_DATE_TIME_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 // A list or the check box changed: the field written, the change checked, refused ones put back.
@@ -124,27 +125,27 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
     OEMDEV* o = GetDocSettings(s->session);
     OemDateTimeFormat* f = DateTimeTargetRecord(s->session);
     if (!o || !f) return;
-    const OptionItem* item = id == 2086 ? nullptr : Selected(dlg, id);
-    if (id != 2086 && !item) return;
+    const OptionItem* item = id == IDC_STAMP_DIALOGS_TIME_FORMAT ? nullptr : Selected(dlg, id);
+    if (id != IDC_STAMP_DIALOGS_TIME_FORMAT && !item) return;
     const OEMDEV before = *o;
     switch (id) {
-        case 2085: f->wDateFormat = static_cast<WORD>(item->nValue); break;
-        case 2087: f->wTimeFormat = static_cast<WORD>(item->nValue); break;
-        case 2622: o->DateTimePageNo.nDT_Font = static_cast<BYTE>(item->nValue); break;
-        case 2624: o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(item->nValue); break;
-        case 2086: f->bTimeFormat = IsChecked(dlg, 2086) ? 1 : 0; break;
+        case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = static_cast<WORD>(item->nValue); break;
+        case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = static_cast<WORD>(item->nValue); break;
+        case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: o->DateTimePageNo.nDT_Font = static_cast<BYTE>(item->nValue); break;
+        case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST: o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(item->nValue); break;
+        case IDC_STAMP_DIALOGS_TIME_FORMAT: f->bTimeFormat = IsChecked(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT) ? 1 : 0; break;
     }
     if (Refused(Constraints(dlg, s->tip, static_cast<WORD>(id)))) {
         const OemDateTimeFormat* was = DateTimeTarget(s->session) == 1 ? &before.CP_DateTime : &before.DPE_DateTime;
         switch (id) {
-            case 2085: f->wDateFormat = was->wDateFormat; Select(dlg, id, f->wDateFormat); break;
-            case 2087: f->wTimeFormat = was->wTimeFormat; Select(dlg, id, f->wTimeFormat); break;
-            case 2622: o->DateTimePageNo.nDT_Font = before.DateTimePageNo.nDT_Font; Select(dlg, id, o->DateTimePageNo.nDT_Font); break;
-            case 2624:
+            case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = was->wDateFormat; Select(dlg, id, f->wDateFormat); break;
+            case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = was->wTimeFormat; Select(dlg, id, f->wTimeFormat); break;
+            case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: o->DateTimePageNo.nDT_Font = before.DateTimePageNo.nDT_Font; Select(dlg, id, o->DateTimePageNo.nDT_Font); break;
+            case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST:
                 o->DateTimePageNo.nDT_FontSize = before.DateTimePageNo.nDT_FontSize;
                 Select(dlg, id, o->DateTimePageNo.nDT_FontSize);
                 break;
-            case 2086: f->bTimeFormat = was->bTimeFormat; SetCheck(dlg, 2086, f->bTimeFormat != 0); break;
+            case IDC_STAMP_DIALOGS_TIME_FORMAT: f->bTimeFormat = was->bTimeFormat; SetCheck(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0); break;
         }
     }
     DateTimeSample(dlg, s->session);
@@ -155,28 +156,28 @@ bool DateTimeOk(HWND dlg, const void* session) {
     OemDateTimeFormat* f = DateTimeTargetRecord(session);
     if (!o || !f) return true;
     const ModelData* m = Model();
-    const OptionItem* date = Selected(dlg, 2085);
-    if (!date) return FocusDlgItem(dlg, 2085), false;
+    const OptionItem* date = Selected(dlg, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST);
+    if (!date) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DATE_FORMAT_LIST), false;
     f->wDateFormat = static_cast<WORD>(date->nValue);
-    const OptionItem* time = Selected(dlg, 2087);
-    if (!time) return FocusDlgItem(dlg, 2087), false;
+    const OptionItem* time = Selected(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST);
+    if (!time) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT_LIST), false;
     f->wTimeFormat = static_cast<WORD>(time->nValue);
-    f->bTimeFormat = IsChecked(dlg, 2086) ? 1 : 0;
+    f->bTimeFormat = IsChecked(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT) ? 1 : 0;
     if (m && m->DateTimeFont) {
-        const OptionItem* font = Selected(dlg, 2622);
-        if (!font) return FocusDlgItem(dlg, 2622), false;
+        const OptionItem* font = Selected(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST);
+        if (!font) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST), false;
         o->DateTimePageNo.nDT_Font = static_cast<BYTE>(font->nValue);
     }
     if (m && m->DateTimeFontSize) {
-        const OptionItem* size = Selected(dlg, 2624);
-        if (!size) return FocusDlgItem(dlg, 2624), false;
+        const OptionItem* size = Selected(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST);
+        if (!size) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST), false;
         o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(size->nValue);
     }
     return true;
 }
 
 void DateTimeDefault(HWND dlg, DateTimeState* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DEFAULT);
     OEMDEV* o = GetDocSettings(s->session);
     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
     if (o && d) {
@@ -212,18 +213,18 @@ INT_PTR CALLBACK DateTimeDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
             DateTimeShow(dlg, s->session);
             DateTimeSample(dlg, s->session);
             const ModelData* m = Model();
-            if (!m || !m->DateTimeFont) Hide(dlg, {2621, 2622});
-            if (!m || !m->DateTimeFontSize) Hide(dlg, {2623, 2624});
+            if (!m || !m->DateTimeFont) Hide(dlg, {IDC_STAMP_DIALOGS_DATE_TIME_FONT, IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST});
+            if (!m || !m->DateTimeFontSize) Hide(dlg, {IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE, IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST});
             return TRUE;
         }
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2085, CBN_SELENDOK):
-                case MAKEWPARAM(2087, CBN_SELENDOK):
-                case MAKEWPARAM(2622, CBN_SELENDOK):
-                case MAKEWPARAM(2624, CBN_SELENDOK):
-                case MAKEWPARAM(2086, BN_CLICKED): DateTimeChange(dlg, s, LOWORD(wp)); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DATE_FORMAT_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_TIME_FORMAT_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_TIME_FORMAT, BN_CLICKED): DateTimeChange(dlg, s, LOWORD(wp)); return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     if (DateTimeOk(dlg, s->session)) EndDialog(dlg, IDOK);
                     return TRUE;
@@ -231,7 +232,7 @@ INT_PTR CALLBACK DateTimeDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
                     s->copy.Restore(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): DateTimeDefault(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DEFAULT, BN_CLICKED): DateTimeDefault(dlg, s); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 5900); return TRUE;
             }
             return FALSE;
@@ -248,10 +249,10 @@ INT_PTR CALLBACK DateTimeDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
 namespace {
 
 LONG g_pageNumberLow = 1, g_pageNumberHigh = 9999;
-const HelpPair kPageFormatHelp[] = {{2552, 4562}, {2553, 4562}, {2554, 4564}, {2555, 4564}, {2556, 4564},
-                                    {2557, 4564}, {1606, 4566}, {2241, 4566}, {1378, 4566}, {1392, 4566},
-                                    {2625, 4570}, {2626, 4570}, {2627, 4571}, {2628, 4571}, {2559, 4568},
-                                    {2560, 4568}, {2561, 4569}, {2562, 4569}, {1032, 9510}, {0, 0}};
+const HelpPair kPageFormatHelp[] = {{IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT, 4562}, {IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, 4562}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM, 4564}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, 4564}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, 4564},
+                                    {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, 4564}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, 4566}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 4566}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, 4566}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, 4566},
+                                    {IDC_STAMP_DIALOGS_DPE_PN_FONT, 4570}, {IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST, 4570}, {IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE, 4571}, {IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST, 4571}, {IDC_STAMP_DIALOGS_DPE_PN_PREVIEW, 4568},
+                                    {IDC_STAMP_DIALOGS_DPE_PN_PREVIEW_EDIT, 4568}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, 4569}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, 4569}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
 
 struct PageFormatState {
     const void* session = nullptr;
@@ -268,35 +269,35 @@ bool ChapterShown() {
 void PageFormatSample(HWND dlg, const void* session) {
     WCHAR text[260] = {};
     FormatNumberingText(GetDocSettings(session), text);
-    SetText(dlg, 2560, text);
+    SetText(dlg, IDC_STAMP_DIALOGS_DPE_PN_PREVIEW_EDIT, text);
 }
 
 void ChapterPages(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     const bool on = ChapterShown() && !IsControlRestricted(2551, 2555, ConstraintFeatureTable);
-    EnableIfVisible(dlg, 2561, on);
-    EnableIfVisible(dlg, 2562, on);
+    EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, on);
+    EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, on);
     WCHAR text[513] = {};
     if (on && o) std::memcpy(text, o->szChapterPage, sizeof o->szChapterPage);
-    SetText(dlg, 2562, text);
+    SetText(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, text);
 }
 
 void PageFormatShow(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
-    Select(dlg, 2553, o->DateTimePageNo.bPN_PageNumFormat);
-    Select(dlg, 2626, o->DateTimePageNo.nPN_Font);
-    Select(dlg, 2628, o->DateTimePageNo.nPN_FontSize);
-    SetNumber(dlg, 2555, o->DateTimePageNo.nPN_ChapterNum);
-    SetNumber(dlg, 2241, o->DateTimePageNo.nPN_StartNum);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, o->DateTimePageNo.bPN_PageNumFormat);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST, o->DateTimePageNo.nPN_Font);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST, o->DateTimePageNo.nPN_FontSize);
+    SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, o->DateTimePageNo.nPN_ChapterNum);
+    SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, o->DateTimePageNo.nPN_StartNum);
 }
 
 void PageFormatList(HWND dlg, PageFormatState* s, int id) {
     OEMDEV* o = GetDocSettings(s->session);
     const OptionItem* item = Selected(dlg, id);
     if (!o || !item) return;
-    BYTE* field = id == 2553 ? &o->DateTimePageNo.bPN_PageNumFormat
-                  : id == 2626 ? &o->DateTimePageNo.nPN_Font
+    BYTE* field = id == IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST ? &o->DateTimePageNo.bPN_PageNumFormat
+                  : id == IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST ? &o->DateTimePageNo.nPN_Font
                                : &o->DateTimePageNo.nPN_FontSize;
     const BYTE old = *field;
     *field = static_cast<BYTE>(item->nValue);
@@ -304,7 +305,7 @@ void PageFormatList(HWND dlg, PageFormatState* s, int id) {
         *field = old;
         Select(dlg, id, old);
     }
-    if (id == 2553) PageFormatSample(dlg, s->session);
+    if (id == IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST) PageFormatSample(dlg, s->session);
     ChapterPages(dlg, s->session);
 }
 
@@ -312,23 +313,23 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
     LONG value = 0;
-    if (id == 2555) {
-        if (!ReadNumber(dlg, 2555, &value) || value < 1 || value > 100) return;
+    if (id == IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT) {
+        if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) return;
         const LONG old = o->DateTimePageNo.nPN_ChapterNum;
         o->DateTimePageNo.nPN_ChapterNum = value;
         if (Refused(Constraints(dlg, s->tip, 2555))) {
             o->DateTimePageNo.nPN_ChapterNum = old;
-            SetNumber(dlg, 2555, old);
+            SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, old);
         }
     } else {
-        const bool valid = ReadDigits(dlg, 2241, &value) && value >= g_pageNumberLow && value <= g_pageNumberHigh;
+        const bool valid = ReadDigits(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) && value >= g_pageNumberLow && value <= g_pageNumberHigh;
         const LONG old = o->DateTimePageNo.nPN_StartNum;
         if (valid) o->DateTimePageNo.nPN_StartNum = value;
         if (WorkFlags(s->session) & kForcedEditFlag) {
             ClearWorkFlag(s->session, kForcedEditFlag);
         } else if (valid && Refused(Constraints(dlg, s->tip, 2241, 1378))) {
             o->DateTimePageNo.nPN_StartNum = old;
-            SetNumber(dlg, 2241, old);
+            SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, old);
         }
     }
     PageFormatSample(dlg, s->session);
@@ -339,30 +340,30 @@ bool PageFormatOk(HWND dlg, const void* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
     const ModelData* m = Model();
-    const OptionItem* format = Selected(dlg, 2553);
-    if (!format) return FocusDlgItem(dlg, 2553), false;
+    const OptionItem* format = Selected(dlg, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST);
+    if (!format) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST), false;
     o->DateTimePageNo.bPN_PageNumFormat = static_cast<BYTE>(format->nValue);
     LONG value = 0;
     if (ChapterShown()) {
-        if (!ReadNumber(dlg, 2555, &value) || value < 1 || value > 100) {
+        if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) {
             MsgBoxById(dlg, 1, 2, 447, MB_OK | MB_ICONWARNING, 1, 100);
-            return FocusDlgItem(dlg, 2555), false;
+            return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT), false;
         }
         o->DateTimePageNo.nPN_ChapterNum = value;
     }
-    if (!ReadNumber(dlg, 2241, &value) || value < g_pageNumberLow || value > g_pageNumberHigh) {
+    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < g_pageNumberLow || value > g_pageNumberHigh) {
         MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, g_pageNumberLow, g_pageNumberHigh);
-        return FocusDlgItem(dlg, 2241), false;
+        return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT), false;
     }
     o->DateTimePageNo.nPN_StartNum = value;
     if (m && m->DPE_PN_Font) {
-        const OptionItem* font = Selected(dlg, 2626);
-        if (!font) return FocusDlgItem(dlg, 2626), false;
+        const OptionItem* font = Selected(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST);
+        if (!font) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST), false;
         o->DateTimePageNo.nPN_Font = static_cast<BYTE>(font->nValue);
     }
     if (m && m->DPE_PN_FontSize) {
-        const OptionItem* size = Selected(dlg, 2628);
-        if (!size) return FocusDlgItem(dlg, 2628), false;
+        const OptionItem* size = Selected(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST);
+        if (!size) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST), false;
         o->DateTimePageNo.nPN_FontSize = static_cast<BYTE>(size->nValue);
     }
     return true;
@@ -385,7 +386,7 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && (item->CtlID == 2558 || item->CtlID == 2563))
+            if (item && (item->CtlID == IDC_STAMP_DIALOGS_BUTTON_2558 || item->CtlID == IDC_STAMP_DIALOGS_BUTTON_2563))
                 ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -414,35 +415,35 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, s->session, 2551, FALSE);
             s->copy.Take(s->session);
-            SetupSpin(dlg, 2555, 2556, 1, 100);
-            SetupSpin(dlg, 2241, 1378, g_pageNumberLow, g_pageNumberHigh);
-            if (HWND e = GetDlgItem(dlg, 2555)) SendMessageW(e, EM_SETLIMITTEXT, 3, 0);
-            if (HWND e = GetDlgItem(dlg, 2241)) SendMessageW(e, EM_SETLIMITTEXT, 5, 0);
-            FillRangeText(dlg, 2557, 1, 100);
-            FillRangeText(dlg, 1392, g_pageNumberLow, g_pageNumberHigh);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, 2556, 1, 100);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 1378, g_pageNumberLow, g_pageNumberHigh);
+            if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 3, 0);
+            if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 5, 0);
+            FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, 1, 100);
+            FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, g_pageNumberLow, g_pageNumberHigh);
             const bool three = m && m->DateTimePage_DlgType == 3;
-            Fill(dlg, 2553, ListRows("DPE_PN_PageNumFormat", three ? WithoutSplitFormat : nullptr));
-            Fill(dlg, 2626, ListRows("DPE_PN_Font"));
-            Fill(dlg, 2628, ListRows("DPE_PN_FontSize"));
+            Fill(dlg, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, ListRows("DPE_PN_PageNumFormat", three ? WithoutSplitFormat : nullptr));
+            Fill(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST, ListRows("DPE_PN_Font"));
+            Fill(dlg, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST, ListRows("DPE_PN_FontSize"));
             PageFormatShow(dlg, s->session);
             PageFormatSample(dlg, s->session);
             ChapterPages(dlg, s->session);
             if (!HasChangePermission(s->session))
-                Disable(dlg, {2552, 2553, 2554, 2555, 2556, 2557, 1606, 2241, 1378, 1392, 2625, 2626, 2627, 2628, 2559,
-                              2560, 2561, 2562, 1032});
-            if (!ChapterShown()) Hide(dlg, {2554, 2555, 2556, 2557, 2558, 2561, 2562, 2563});
-            if (!m || !m->DPE_PN_Font) Hide(dlg, {2625, 2626});
-            if (!m || !m->DPE_PN_FontSize) Hide(dlg, {2627, 2628});
+                Disable(dlg, {IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PN_FONT, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DPE_PN_PREVIEW,
+                              IDC_STAMP_DIALOGS_DPE_PN_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DEFAULT});
+            if (!ChapterShown()) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, IDC_STAMP_DIALOGS_BUTTON_2558, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, IDC_STAMP_DIALOGS_BUTTON_2563});
+            if (!m || !m->DPE_PN_Font) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_FONT, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST});
+            if (!m || !m->DPE_PN_FontSize) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST});
             return TRUE;
         }
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2553, CBN_SELENDOK):
-                case MAKEWPARAM(2626, CBN_SELENDOK):
-                case MAKEWPARAM(2628, CBN_SELENDOK): PageFormatList(dlg, s, LOWORD(wp)); return TRUE;
-                case MAKEWPARAM(2555, EN_CHANGE):
-                case MAKEWPARAM(2241, EN_CHANGE): PageFormatNumber(dlg, s, LOWORD(wp)); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST, CBN_SELENDOK): PageFormatList(dlg, s, LOWORD(wp)); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, EN_CHANGE):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, EN_CHANGE): PageFormatNumber(dlg, s, LOWORD(wp)); return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
                     if (PageFormatOk(dlg, s->session)) EndDialog(dlg, IDOK);
                     return TRUE;
@@ -450,8 +451,8 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
                     s->copy.Restore(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): {
-                    FocusDlgItem(dlg, 1032);
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DEFAULT, BN_CLICKED): {
+                    FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DEFAULT);
                     OEMDEV* o = GetDocSettings(s->session);
                     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
                     if (o && d) {
@@ -481,11 +482,11 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
 
 namespace {
 
-const HelpPair kNumbering193Help[] = {{1705, 5440}, {1706, 5440}, {1710, 5420}, {1708, 5420}, {1717, 5450},
-                                      {1039, 5450}, {2341, 5450}, {2342, 5450}, {1712, 5430}, {1714, 5430},
-                                      {1715, 5430}, {1716, 5430}, {1032, 9510}, {0, 0}};
-const HelpPair kNumbering224Help[] = {{2613, 5443}, {2614, 5443}, {1712, 5540}, {1714, 5540}, {1715, 5540},
-                                      {1716, 5540}, {2619, 5444}, {2620, 5444}, {1032, 9510}, {0, 0}};
+const HelpPair kNumbering193Help[] = {{IDC_STAMP_DIALOGS_HF_TYPE, 5440}, {IDC_STAMP_DIALOGS_HF_TYPE_LIST, 5440}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, 5420}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, 5420}, {IDC_STAMP_DIALOGS_HF_COLOR, 5450},
+                                      {IDC_STAMP_DIALOGS_HF_COLOR_LIST, 5450}, {IDC_STAMP_DIALOGS_NME_DENSITY, 5450}, {IDC_STAMP_DIALOGS_NME_DENSITY_LIST, 5450}, {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5430}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5430},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5430}, {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5430}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kNumbering224Help[] = {{IDC_STAMP_DIALOGS_NME2_STYLE, 5443}, {IDC_STAMP_DIALOGS_NME2_STYLE_LIST, 5443}, {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5540}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5540}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540}, {IDC_STAMP_DIALOGS_NME2_FONT_SIZE, 5444}, {IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, 5444}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
 
 struct NumberingState {
     const void* session = nullptr;
@@ -514,30 +515,30 @@ void NumberingLimits(NumberingState* s) {
 
 void NumberingPermission(HWND dlg, const void* session) {
     if (!HasChangePermission(session))
-        Disable(dlg, {1705, 1706, 1710, 1708, 1717, 1039, 2341, 2342, 1712, 1714, 1715, 1716, 1579, 2613, 2614, 2619,
-                      2620, 1032});
+        Disable(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_NUMBERING, IDC_STAMP_DIALOGS_NME2_STYLE, IDC_STAMP_DIALOGS_NME2_STYLE_LIST, IDC_STAMP_DIALOGS_NME2_FONT_SIZE,
+                      IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 void NumberingShow(HWND dlg, const NumberingState* s) {
     const OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
-    Select(dlg, 1706, o->nNumberingType);
-    Select(dlg, 1708, o->nNumberingMode);
-    Select(dlg, 2342, o->nNumberingDensity);
-    Select(dlg, 2614, o->DateTimePageNo.nNM_Style);
-    Select(dlg, 2620, o->DateTimePageNo.nNM_FontSize);
+    Select(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, o->nNumberingType);
+    Select(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, o->nNumberingMode);
+    Select(dlg, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, o->nNumberingDensity);
+    Select(dlg, IDC_STAMP_DIALOGS_NME2_STYLE_LIST, o->DateTimePageNo.nNM_Style);
+    Select(dlg, IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, o->DateTimePageNo.nNM_FontSize);
     const LONG first = s->second ? o->DateTimePageNo.nNM_StartNum : o->nNumberingStartNum;
-    if (HWND spin = GetDlgItem(dlg, 1715)) SendMessageW(spin, UDM_SETPOS32, 0, first);
-    SetNumber(dlg, 1714, first);
+    if (HWND spin = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN)) SendMessageW(spin, UDM_SETPOS32, 0, first);
+    SetNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, first);
 }
 
 BYTE* NumberingField(OEMDEV* o, int id) {
     switch (id) {
-        case 1706: return &o->nNumberingType;
-        case 1708: return &o->nNumberingMode;
-        case 2342: return &o->nNumberingDensity;
-        case 2614: return &o->DateTimePageNo.nNM_Style;
-        case 2620: return &o->DateTimePageNo.nNM_FontSize;
+        case IDC_STAMP_DIALOGS_HF_TYPE_LIST: return &o->nNumberingType;
+        case IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST: return &o->nNumberingMode;
+        case IDC_STAMP_DIALOGS_NME_DENSITY_LIST: return &o->nNumberingDensity;
+        case IDC_STAMP_DIALOGS_NME2_STYLE_LIST: return &o->DateTimePageNo.nNM_Style;
+        case IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST: return &o->DateTimePageNo.nNM_FontSize;
     }
     return nullptr;
 }
@@ -546,20 +547,20 @@ bool NumberingOk(HWND dlg, NumberingState* s) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return true;
     if (!s->second)
-        for (int id : {1706, 2342, 1708}) {
+        for (int id : {IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST}) {
             const OptionItem* item = Selected(dlg, id);
             if (!item) return FocusDlgItem(dlg, id), false;
             *NumberingField(o, id) = static_cast<BYTE>(item->nValue);
         }
     LONG value = 0;
-    if (!ReadNumber(dlg, 1714, &value) || value < s->low || value > s->high) {
+    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < s->low || value > s->high) {
         MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, s->low, s->high);
-        return FocusDlgItem(dlg, 1714), false;
+        return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
     }
     if (s->second) o->DateTimePageNo.nNM_StartNum = static_cast<SHORT>(value);
     else o->nNumberingStartNum = static_cast<SHORT>(value);
     if (s->second)
-        for (int id : {2614, 2620}) {
+        for (int id : {IDC_STAMP_DIALOGS_NME2_STYLE_LIST, IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST}) {
             const OptionItem* item = Selected(dlg, id);
             if (!item) return FocusDlgItem(dlg, id), false;
             *NumberingField(o, id) = static_cast<BYTE>(item->nValue);
@@ -568,7 +569,7 @@ bool NumberingOk(HWND dlg, NumberingState* s) {
 }
 
 void NumberingDefault(HWND dlg, NumberingState* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DEFAULT);
     OEMDEV* o = GetDocSettings(s->session);
     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
     bool changed = false;
@@ -600,7 +601,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
     switch (message) {
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (mi && (mi->CtlID == 1039 || mi->CtlID == 1706 || mi->CtlID == 1708 || mi->CtlID == 2342)) {
+            if (mi && (mi->CtlID == IDC_STAMP_DIALOGS_HF_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_TYPE_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST || mi->CtlID == IDC_STAMP_DIALOGS_NME_DENSITY_LIST)) {
                 mi->itemHeight = 16;
                 return TRUE;
             }
@@ -609,7 +610,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID >= 2539 && item->CtlID <= 2543)
+            if (item->CtlID >= IDC_STAMP_DIALOGS_BUTTON_2539 && item->CtlID <= IDC_STAMP_DIALOGS_BUTTON_2543)
                 ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             else DrawOption(item);
             return TRUE;
@@ -627,26 +628,26 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             StoreStopIconRect(dlg, StopIconSlots());
             s->copy.Take(s->session);
             NumberingLimits(s);
-            SetupSpin(dlg, 1714, 1715, s->low, s->high);
-            FillRangeText(dlg, 1716, s->low, s->high);
-            Fill(dlg, 1706, ListRows("NME_Type"));
-            Fill(dlg, 1708, ListRows("NME_PagetoPrint"));
-            Fill(dlg, 2342, ListRows("NME_Density"));
-            Fill(dlg, 2614, ListRows("NME2_Style"));
-            Fill(dlg, 2620, ListRows("NME2_FontSize"));
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 1715, s->low, s->high);
+            FillRangeText(dlg, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, s->low, s->high);
+            Fill(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, ListRows("NME_Type"));
+            Fill(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, ListRows("NME_PagetoPrint"));
+            Fill(dlg, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, ListRows("NME_Density"));
+            Fill(dlg, IDC_STAMP_DIALOGS_NME2_STYLE_LIST, ListRows("NME2_Style"));
+            Fill(dlg, IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, ListRows("NME2_FontSize"));
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, s->session, NumberingId(s), FALSE);
             NumberingShow(dlg, s);
             NumberingPermission(dlg, s->session);
-            if (!m || !m->NumberDlg_Type) Hide(dlg, {1705, 1706, 2539});
-            Hide(dlg, {1717, 1039, 2542});
-            if (!m || !m->NumberDlg_Color) Hide(dlg, {2341, 2342, 2543});
+            if (!m || !m->NumberDlg_Type) Hide(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_BUTTON_2539});
+            Hide(dlg, {IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_BUTTON_2542});
+            if (!m || !m->NumberDlg_Color) Hide(dlg, {IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_BUTTON_2543});
             return TRUE;
         }
         case WM_COMMAND: {
             if (!s) return FALSE;
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && (id == 1706 || id == 1708 || id == 2342 || id == 2614 || id == 2620)) {
+            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST || id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST || id == IDC_STAMP_DIALOGS_NME_DENSITY_LIST || id == IDC_STAMP_DIALOGS_NME2_STYLE_LIST || id == IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST)) {
                 OEMDEV* o = GetDocSettings(s->session);
                 const OptionItem* item = Selected(dlg, id);
                 if (o && item) {
@@ -662,14 +663,14 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                 return TRUE;
             }
             switch (wp) {
-                case MAKEWPARAM(1714, EN_CHANGE): {
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_CHANGE): {
                     LONG ignored = 0;
-                    ReadDigits(dlg, 1714, &ignored);
+                    ReadDigits(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &ignored);
                     NumberingPermission(dlg, s->session);
                     return TRUE;
                 }
-                case MAKEWPARAM(1714, EN_KILLFOCUS):
-                    if (Constraints(dlg, nullptr, 1714) == 100) FocusDlgItem(dlg, 1714);
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_KILLFOCUS):
+                    if (Constraints(dlg, nullptr, 1714) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
                     else ShowHintText(dlg, s->session, NumberingId(s), FALSE);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
@@ -679,7 +680,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                     s->copy.Restore(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): NumberingDefault(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DEFAULT, BN_CLICKED): NumberingDefault(dlg, s); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 5442); return TRUE;
             }
             return FALSE;
@@ -696,10 +697,10 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
 
 namespace {
 
-const HelpPair kHeaderFooterHelp[] = {{1702, 5520}, {1579, 5520}, {1710, 5530}, {1708, 5530}, {1712, 5540},
-                                      {1714, 5540}, {1715, 5540}, {1716, 5540}, {1705, 5440}, {1706, 5440},
-                                      {1717, 5450}, {1039, 5450}, {1015, DWORD(-1)}, {1016, DWORD(-1)},
-                                      {1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHeaderFooterHelp[] = {{IDC_STAMP_DIALOGS_GROUP_1702, 5520}, {IDC_STAMP_DIALOGS_HF_NUMBERING, 5520}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, 5530}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, 5530}, {IDC_STAMP_DIALOGS_HF_START_NUMBER, 5540},
+                                      {IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 5540}, {IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 5540}, {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540}, {IDC_STAMP_DIALOGS_HF_TYPE, 5440}, {IDC_STAMP_DIALOGS_HF_TYPE_LIST, 5440},
+                                      {IDC_STAMP_DIALOGS_HF_COLOR, 5450}, {IDC_STAMP_DIALOGS_HF_COLOR_LIST, 5450}, {IDC_STAMP_DIALOGS_BUTTON_1015, DWORD(-1)}, {IDC_STAMP_DIALOGS_HF_COLOR_EDIT, DWORD(-1)},
+                                      {IDC_STAMP_DIALOGS_PICTURE_1069, DWORD(-1)}, {0, 0}};
 
 struct HeaderFooterState {
     const void* session = nullptr;
@@ -708,34 +709,34 @@ struct HeaderFooterState {
 void HeaderFooterEnable(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     const BOOL on = o && o->bNumbering;
-    for (int id : {1705, 1706, 1710, 1708, 1712, 1714, 1715, 1716, 1717, 1039}) EnableIfVisible(dlg, id, on);
+    for (int id : {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST}) EnableIfVisible(dlg, id, on);
     if (!HasChangePermission(session))
-        Disable(dlg, {1702, 1579, 1710, 1708, 1712, 1714, 1715, 1716, 1705, 1706, 1717, 1039, 1032});
+        Disable(dlg, {IDC_STAMP_DIALOGS_GROUP_1702, IDC_STAMP_DIALOGS_HF_NUMBERING, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 void HeaderFooterShow(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
-    Select(dlg, 1706, o->nNumberingType);
-    Select(dlg, 1708, o->nNumberingMode);
-    Select(dlg, 1039, o->nNumberingColor);
-    SetCheck(dlg, 1579, o->bNumbering != 0);
-    if (HWND spin = GetDlgItem(dlg, 1715)) SendMessageW(spin, UDM_SETPOS32, 0, o->nNumberingStartNum);
-    SetNumber(dlg, 1714, o->nNumberingStartNum);
+    Select(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, o->nNumberingType);
+    Select(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, o->nNumberingMode);
+    Select(dlg, IDC_STAMP_DIALOGS_HF_COLOR_LIST, o->nNumberingColor);
+    SetCheck(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING, o->bNumbering != 0);
+    if (HWND spin = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN)) SendMessageW(spin, UDM_SETPOS32, 0, o->nNumberingStartNum);
+    SetNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, o->nNumberingStartNum);
 }
 
 bool HeaderFooterOk(HWND dlg, const void* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
-    const std::pair<int, BYTE*> lists[] = {{1706, &o->nNumberingType}, {1039, &o->nNumberingColor}, {1708, &o->nNumberingMode}};
+    const std::pair<int, BYTE*> lists[] = {{IDC_STAMP_DIALOGS_HF_TYPE_LIST, &o->nNumberingType}, {IDC_STAMP_DIALOGS_HF_COLOR_LIST, &o->nNumberingColor}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, &o->nNumberingMode}};
     for (const auto& [id, field] : lists) {
         const OptionItem* item = Selected(dlg, id);
         if (!item) return FocusDlgItem(dlg, id), false;
         *field = static_cast<BYTE>(item->nValue);
     }
-    o->bNumbering = IsChecked(dlg, 1579) ? 1 : 0;
+    o->bNumbering = IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0;
     LONG value = 0;
-    if (!ReadNumber(dlg, 1714, &value) || value < 1 || value > 9999) return FocusDlgItem(dlg, 1714), false;
+    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < 1 || value > 9999) return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
     o->nNumberingStartNum = static_cast<SHORT>(value);
     return true;
 }
@@ -750,7 +751,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
     switch (message) {
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (mi && (mi->CtlID == 1039 || mi->CtlID == 1706 || mi->CtlID == 1708)) {
+            if (mi && (mi->CtlID == IDC_STAMP_DIALOGS_HF_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_TYPE_LIST || mi->CtlID == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST)) {
                 mi->itemHeight = 16;
                 return TRUE;
             }
@@ -759,7 +760,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == 1015) DrawBitmapItem(dlg, item);
+            if (item->CtlID == IDC_STAMP_DIALOGS_BUTTON_1015) DrawBitmapItem(dlg, item);
             else DrawOption(item);
             return TRUE;
         }
@@ -769,18 +770,18 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             s = Adopt<HeaderFooterState>(dlg, lp);
             ApplyTexts(dlg, FindDispTable("Dlg_HeaderFooter", 2));
             TakeSessionCopy(s->session);
-            SetupSpin(dlg, 1714, 1715, 1, 9999);
-            if (HWND e = GetDlgItem(dlg, 1714)) SendMessageW(e, EM_SETLIMITTEXT, 4, 0);
-            FillRangeText(dlg, 1716, 1, 9999);
-            Fill(dlg, 1706, ListRows("HF_Type"));
-            Fill(dlg, 1708, ListRows("HF_PagetoPrint"));
-            Fill(dlg, 1039, ListRows("HF_Color"));
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 1715, 1, 9999);
+            if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 4, 0);
+            FillRangeText(dlg, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 1, 9999);
+            Fill(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, ListRows("HF_Type"));
+            Fill(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, ListRows("HF_PagetoPrint"));
+            Fill(dlg, IDC_STAMP_DIALOGS_HF_COLOR_LIST, ListRows("HF_Color"));
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, s->session, 143, FALSE);
             HeaderFooterShow(dlg, s->session);
             const ModelData* m = Model();
-            if (!m || !m->NumberDlg_Type) Hide(dlg, {1705, 1706});
-            if (!m || !m->NumberDlg_Color) Hide(dlg, {1717, 1039});
+            if (!m || !m->NumberDlg_Type) Hide(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST});
+            if (!m || !m->NumberDlg_Color) Hide(dlg, {IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST});
             HeaderFooterEnable(dlg, s->session);
             return TRUE;
         }
@@ -789,36 +790,36 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             OEMDEV* o = GetDocSettings(s->session);
             if (!o) return FALSE;
             const int id = LOWORD(wp);
-            if (HIWORD(wp) == CBN_SELENDOK && (id == 1706 || id == 1708 || id == 1039)) {
+            if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST || id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST || id == IDC_STAMP_DIALOGS_HF_COLOR_LIST)) {
                 if (const OptionItem* item = Selected(dlg, id)) {
                     const BYTE v = static_cast<BYTE>(item->nValue);
-                    if (id == 1706) o->nNumberingType = v;
-                    else if (id == 1708) o->nNumberingMode = v;
+                    if (id == IDC_STAMP_DIALOGS_HF_TYPE_LIST) o->nNumberingType = v;
+                    else if (id == IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST) o->nNumberingMode = v;
                     else o->nNumberingColor = v;
                 }
                 HeaderFooterEnable(dlg, s->session);
                 return TRUE;
             }
             switch (wp) {
-                case MAKEWPARAM(1579, BN_CLICKED): {
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_NUMBERING, BN_CLICKED): {
                     const BYTE old = o->bNumbering;
-                    o->bNumbering = IsChecked(dlg, 1579) ? 1 : 0;
+                    o->bNumbering = IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0;
                     if (Refused(Constraints(dlg, nullptr, 1579))) {
                         o->bNumbering = old;
-                        SetCheck(dlg, 1579, old != 0);
+                        SetCheck(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING, old != 0);
                     }
                     ShowHintText(dlg, s->session, 143, FALSE);
                     HeaderFooterEnable(dlg, s->session);
                     return TRUE;
                 }
-                case MAKEWPARAM(1714, EN_CHANGE): {
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_CHANGE): {
                     LONG value = 0;
-                    if (ReadNumber(dlg, 1714, &value) && value >= 1 && value <= 9999)
+                    if (ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) && value >= 1 && value <= 9999)
                         o->nNumberingStartNum = static_cast<SHORT>(value);
                     return TRUE;
                 }
-                case MAKEWPARAM(1714, EN_KILLFOCUS):
-                    if (Constraints(dlg, nullptr, 1714) == 100) FocusDlgItem(dlg, 1714);
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_KILLFOCUS):
+                    if (Constraints(dlg, nullptr, 1714) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
                     else ShowHintText(dlg, s->session, 143, FALSE);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):
@@ -828,8 +829,8 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                     RestoreSessionCopy(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): {
-                    FocusDlgItem(dlg, 1032);
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DEFAULT, BN_CLICKED): {
+                    FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DEFAULT);
                     bool changed = false;
                     if (const OEMDEV* d = GetDefaultSettings(Model(), s->session))
                         for (Member mb : {OEM_MEMBER(o, nNumberingType), OEM_MEMBER(o, nNumberingDensity),
@@ -867,12 +868,12 @@ struct StampState {
 };
 
 const HelpPair kStampHelpBase[] = {
-    {0, 4400},     {2601, 4470}, {2602, 4470}, {2604, 4475}, {2605, 4475}, {2606, 4476}, {2607, 4480}, {2608, 4480},
-    {2609, 4485},  {2610, 4485}, {2611, 4490}, {2612, 4490}, {2237, 4410}, {2058, 4420}, {2060, 4430}, {1041, 4440},
-    {2238, 4440},  {2063, 4450}, {2064, 4450}, {2065, 4460}, {2066, 4460}, {2239, 4500}, {1604, 4510}, {2240, 4510},
-    {1376, 4510},  {1390, 4510}, {1606, 4520}, {2241, 4520}, {1378, 4520}, {1392, 4520}, {2548, 4521}, {2549, 4521},
-    {2550, 4522},  {2077, 4530}, {1051, 4530}, {2573, 4530}, {2079, 4540}, {2080, 4540}, {2081, 4550}, {2082, 4550},
-    {1032, 9510},  {1703, DWORD(-1)}, {1704, DWORD(-1)}, {0, 0}};
+    {0, 4400},     {IDC_STAMP_DIALOGS_GROUP_2601, 4470}, {IDC_STAMP_DIALOGS_DPE_NUMBERING, 4470}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, 4475}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, 4475}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_2606, 4476}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, 4480}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, 4480},
+    {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, 4485},  {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, 4485}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, 4490}, {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, 4490}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME, 4410}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, 4420}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, 4430}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT, 4440},
+    {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, 4440},  {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, 4450}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, 4450}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION, 4460}, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, 4460}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, 4500}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, 4510}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, 4510},
+    {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, 4510},  {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, 4510}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, 4520}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, 4521}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, 4521},
+    {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550, 4522},  {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, 4530}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, 4530}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, 4530}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, 4540}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, 4540}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION, 4550}, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, 4550},
+    {IDC_STAMP_DIALOGS_DEFAULT, 9510},  {IDC_STAMP_DIALOGS_GROUP_1703, DWORD(-1)}, {IDC_STAMP_DIALOGS_GROUP_1704, DWORD(-1)}, {0, 0}};
 HelpPair g_stampHelp[sizeof kStampHelpBase / sizeof kStampHelpBase[0]];
 
 bool NumberBoxUsed(const StampState* s) { return s->pageType == 1 || s->type == 2; }
@@ -880,20 +881,20 @@ bool NumberBoxUsed(const StampState* s) { return s->pageType == 1 || s->type == 
 void StampDateSample(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
     WCHAR text[128] = {};
-    if (o && DateSample(o->DPE_DateTime, text)) SetText(dlg, 2059, text);
+    if (o && DateSample(o->DPE_DateTime, text)) SetText(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, text);
 }
 
 void StampNumberingSample(HWND dlg, const void* session) {
     WCHAR text[260] = {};
     FormatPageNumberText(GetDocSettings(session), text);
-    SetText(dlg, 2605, text);
+    SetText(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, text);
 }
 
 void StampPageSample(HWND dlg, const StampState* s) {
     if ((s->type == 1 || s->type == 3) && s->pageType == 2) {
         WCHAR text[260] = {};
         FormatNumberingText(GetDocSettings(s->session), text);
-        SetText(dlg, 2549, text);
+        SetText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, text);
     }
 }
 
@@ -912,64 +913,64 @@ void StampRefresh(HWND dlg, const StampState* s) {
     const BOOL numbering = o->DateTimePageNo.bNumbering, date = o->DateTimePageNo.bDateTime,
                page = o->DateTimePageNo.bPageNo;
     if (s->layout == 223) {
-        Follow(dlg, s, 2605, numbering, {2604});
-        Follow(dlg, s, 2606, numbering, {});
-        Follow(dlg, s, 2608, numbering, {2607});
-        Follow(dlg, s, 2610, numbering, {2609});
-        Follow(dlg, s, 2612, numbering, {2611});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, numbering, {2604});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_2606, numbering, {});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, numbering, {2607});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, numbering, {2609});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, numbering, {2611});
     }
     if (s->layout == 2055 || s->layout == 223) {
-        Follow(dlg, s, 2059, date, {2058});
-        Follow(dlg, s, 2060, date, {});
-        Follow(dlg, s, 2238, date, {1041});
-        Follow(dlg, s, 2064, date, {2063});
-        Follow(dlg, s, 2066, date, {2065});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, date, {2058});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, date, {});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {1041});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, date, {2063});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, date, {2065});
     } else {
-        Follow(dlg, s, 2238, date, {1041});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {1041});
     }
-    if (s->type == 2) Follow(dlg, s, 2240, page, {1604, 1376, 1390, 2573});
-    else Follow(dlg, s, 2240, page, {1604, 1376, 1390});
-    if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191) Follow(dlg, s, 2241, page, {1606, 1378, 1392});
-    if (s->layout == 2055 && s->pageType == 2) Follow(dlg, s, 2549, page, {2548, 2550});
-    if (s->layout == 223 && s->pageType == 2) Follow(dlg, s, 2549, page, {1606, 2550});
-    if (s->layout == 223) Follow(dlg, s, 1051, page, {2573});
+    if (s->type == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
+    else Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE});
+    if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
+    if (s->layout == 2055 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
+    if (s->layout == 223 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
+    if (s->layout == 223) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page, {2573});
     if (s->layout == 2055 || s->layout == 191) {
-        const bool cover = Follow(dlg, s, 2077, page, {});
-        const bool list = cover && (s->layout == 191 || IsChecked(dlg, 2077));
-        EnableIfVisible(dlg, 1051, list);
-        if (s->layout == 191) EnableIfVisible(dlg, 1051, page && !IsControlRestricted(191, 1051, ConstraintFeatureTable));
-        if (s->layout == 191) EnableIfVisible(dlg, 2573, page);
+        const bool cover = Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, page, {});
+        const bool list = cover && (s->layout == 191 || IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER));
+        EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, list);
+        if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page && !IsControlRestricted(191, 1051, ConstraintFeatureTable));
+        if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, page);
     }
     if (s->layout == 2055 || s->layout == 223) {
-        Follow(dlg, s, 2080, page, {2079});
-        Follow(dlg, s, 2082, page, {2081});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, page, {2079});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, page, {2081});
     }
     if (!HasChangePermission(s->session))
-        Disable(dlg, {2601, 2602, 2604, 2605, 2607, 2608, 2609, 2610, 2611, 2612, 2573, 1703, 2237, 2058, 2059, 1041,
-                      2238, 2063, 2064, 2065, 2066, 1704, 2239, 1604, 2240, 1376, 1390, 1606, 2241, 1378, 1392, 2077,
-                      1051, 2079, 2080, 2081, 2082, 1032});
+        Disable(dlg, {IDC_STAMP_DIALOGS_GROUP_2601, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, IDC_STAMP_DIALOGS_GROUP_1703, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT,
+                      IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, IDC_STAMP_DIALOGS_GROUP_1704, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER,
+                      IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
 void StampShow(HWND dlg, const StampState* s) {
     const OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
     const OemDateTimePageNo p = o->DateTimePageNo;
-    SetCheck(dlg, 2237, p.bDateTime != 0);
-    Select(dlg, 2238, p.nDT_PagetoPrint);
-    Select(dlg, 2064, p.nDT_Color);
-    Select(dlg, 2066, p.nDT_Position);
-    SetCheck(dlg, 2239, p.bPageNo != 0);
-    SetNumber(dlg, 2240, p.nPN_StartPage);
-    SetNumber(dlg, 2241, p.nPN_StartNum);
-    if (s->type == 1) SetCheck(dlg, 2077, p.bPN_PrintCoverCK != 0);
-    Select(dlg, 1051, p.nPN_PrintCover);
-    Select(dlg, 2080, p.nPN_PrintNumColor);
-    Select(dlg, 2082, p.nPN_PrintNumPos);
+    SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME, p.bDateTime != 0);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, p.nDT_PagetoPrint);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, p.nDT_Color);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, p.nDT_Position);
+    SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, p.bPageNo != 0);
+    SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, p.nPN_StartPage);
+    SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, p.nPN_StartNum);
+    if (s->type == 1) SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, p.bPN_PrintCoverCK != 0);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, p.nPN_PrintCover);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, p.nPN_PrintNumColor);
+    Select(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, p.nPN_PrintNumPos);
     if (s->type == 3) {
-        SetCheck(dlg, 2602, p.bNumbering != 0);
-        Select(dlg, 2608, p.nNM_PagetoPrint);
-        Select(dlg, 2610, p.nNM_Color);
-        Select(dlg, 2612, p.nNM_Position);
+        SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING, p.bNumbering != 0);
+        Select(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, p.nNM_PagetoPrint);
+        Select(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, p.nNM_Color);
+        Select(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, p.nNM_Position);
         StampNumberingSample(dlg, s->session);
     }
 }
@@ -979,10 +980,10 @@ void StampSwitch(HWND dlg, StampState* s, int id, WORD item) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
     const BYTE on = IsChecked(dlg, id) ? 1 : 0;
-    const BYTE old = id == 2237 ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering;
-    (id == 2237 ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering) = on;
+    const BYTE old = id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering;
+    (id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering) = on;
     if (Refused(Constraints(dlg, s->tip, item))) {
-        (id == 2237 ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering) = old;
+        (id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering) = old;
         SetCheck(dlg, id, old != 0);
     }
 }
@@ -993,15 +994,15 @@ void ResetPageNumbers(HWND dlg, StampState* s) {
     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
     if (!o || !d || o->DateTimePageNo.bPageNo) return;
     LONG value = 0;
-    if (GetDlgItem(dlg, 2240) && (!ReadNumber(dlg, 2240, &value) || value < s->pageLow || value > s->pageHigh)) {
+    if (GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT) && (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow || value > s->pageHigh)) {
         o->DateTimePageNo.nPN_StartPage = d->DateTimePageNo.nPN_StartPage;
-        SetNumber(dlg, 2240, o->DateTimePageNo.nPN_StartPage);
+        SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, o->DateTimePageNo.nPN_StartPage);
         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
         MarkEasySetChanged(s->session);
     }
-    if (GetDlgItem(dlg, 2241) && (!ReadNumber(dlg, 2241, &value) || value < s->numberLow || value > s->numberHigh)) {
+    if (GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT) && (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow || value > s->numberHigh)) {
         o->DateTimePageNo.nPN_StartNum = d->DateTimePageNo.nPN_StartNum;
-        SetNumber(dlg, 2241, o->DateTimePageNo.nPN_StartNum);
+        SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, o->DateTimePageNo.nPN_StartNum);
         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
         MarkEasySetChanged(s->session);
     }
@@ -1009,11 +1010,11 @@ void ResetPageNumbers(HWND dlg, StampState* s) {
 
 // The packed record's colour fields, read and written by value.
 SHORT ColourField(const OEMDEV* o, int id) {
-    return id == 2064 ? o->DateTimePageNo.nDT_Color : id == 2080 ? o->DateTimePageNo.nPN_PrintNumColor : o->DateTimePageNo.nNM_Color;
+    return id == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST ? o->DateTimePageNo.nDT_Color : id == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST ? o->DateTimePageNo.nPN_PrintNumColor : o->DateTimePageNo.nNM_Color;
 }
 void SetColourField(OEMDEV* o, int id, SHORT value) {
-    if (id == 2064) o->DateTimePageNo.nDT_Color = value;
-    else if (id == 2080) o->DateTimePageNo.nPN_PrintNumColor = value;
+    if (id == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST) o->DateTimePageNo.nDT_Color = value;
+    else if (id == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST) o->DateTimePageNo.nPN_PrintNumColor = value;
     else o->DateTimePageNo.nNM_Color = value;
 }
 
@@ -1037,7 +1038,7 @@ void SetStartField(OEMDEV* o, bool page, LONG value) {
 void StampNumberBox(HWND dlg, StampState* s, int id) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
-    const bool first = id == 2240;
+    const bool first = id == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT;
     LONG value = 0;
     const bool read = ReadDigits(dlg, id, &value);
     const LONG low = first ? s->pageLow : s->numberLow, high = first ? s->pageHigh : s->numberHigh;
@@ -1065,53 +1066,53 @@ bool StampOk(HWND dlg, StampState* s) {
     if (!o) return true;
     const OptionItem* item = nullptr;
     if (s->type == 3) {
-        o->DateTimePageNo.bNumbering = IsChecked(dlg, 2602) ? 1 : 0;
-        if (!NeedSelection(dlg, 2608, &item)) return false;
+        o->DateTimePageNo.bNumbering = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING) ? 1 : 0;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, &item)) return false;
         o->DateTimePageNo.nNM_PagetoPrint = static_cast<SHORT>(item->nValue);
-        if (!NeedSelection(dlg, 2610, &item)) return false;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, &item)) return false;
         o->DateTimePageNo.nNM_Color = static_cast<SHORT>(item->nValue);
-        if (!NeedSelection(dlg, 2612, &item)) return false;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, &item)) return false;
         o->DateTimePageNo.nNM_Position = static_cast<SHORT>(item->nValue);
     }
-    o->DateTimePageNo.bDateTime = IsChecked(dlg, 2237) ? 1 : 0;
-    if (!NeedSelection(dlg, 2238, &item)) return false;
+    o->DateTimePageNo.bDateTime = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME) ? 1 : 0;
+    if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, &item)) return false;
     o->DateTimePageNo.nDT_PagetoPrint = static_cast<SHORT>(item->nValue);
     if (s->type == 1 || s->type == 3) {
-        if (!NeedSelection(dlg, 2064, &item)) return false;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, &item)) return false;
         o->DateTimePageNo.nDT_Color = static_cast<SHORT>(item->nValue);
-        if (!NeedSelection(dlg, 2066, &item)) return false;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, &item)) return false;
         o->DateTimePageNo.nDT_Position = static_cast<SHORT>(item->nValue);
     }
-    o->DateTimePageNo.bPageNo = IsChecked(dlg, 2239) ? 1 : 0;
+    o->DateTimePageNo.bPageNo = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
     ResetPageNumbers(dlg, s);
     LONG value = 0;
-    if (!ReadNumber(dlg, 2240, &value) || value < s->pageLow || value > s->pageHigh) {
+    if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow || value > s->pageHigh) {
         MsgBoxById(dlg, 1, 2, 97, MB_OK | MB_ICONWARNING, s->pageLow, s->pageHigh);
-        return FocusDlgItem(dlg, 2240), false;
+        return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT), false;
     }
     o->DateTimePageNo.nPN_StartPage = value;
     // Layout 223 has no first-number box: its first number comes from the page-number format dialog.
-    if (NumberBoxUsed(s) && GetDlgItem(dlg, 2241)) {
-        if (!ReadNumber(dlg, 2241, &value) || value < s->numberLow || value > s->numberHigh) {
+    if (NumberBoxUsed(s) && GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT)) {
+        if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow || value > s->numberHigh) {
             MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, s->numberLow, s->numberHigh);
-            return FocusDlgItem(dlg, 2241), false;
+            return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT), false;
         }
         o->DateTimePageNo.nPN_StartNum = value;
     }
-    o->DateTimePageNo.bPN_PrintCoverCK = s->layout == 2055 && IsChecked(dlg, 2077) ? 1 : 0;
-    if (!NeedSelection(dlg, 1051, &item)) return false;
+    o->DateTimePageNo.bPN_PrintCoverCK = s->layout == 2055 && IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER) ? 1 : 0;
+    if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, &item)) return false;
     o->DateTimePageNo.nPN_PrintCover = static_cast<SHORT>(item->nValue);
     if (s->type == 1 || s->type == 3) {
-        if (!NeedSelection(dlg, 2080, &item)) return false;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, &item)) return false;
         o->DateTimePageNo.nPN_PrintNumColor = static_cast<SHORT>(item->nValue);
-        if (!NeedSelection(dlg, 2082, &item)) return false;
+        if (!NeedSelection(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, &item)) return false;
         o->DateTimePageNo.nPN_PrintNumPos = static_cast<SHORT>(item->nValue);
     }
     return true;
 }
 
 void StampDefault(HWND dlg, StampState* s) {
-    FocusDlgItem(dlg, 1032);
+    FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DEFAULT);
     OEMDEV* o = GetDocSettings(s->session);
     const OEMDEV* d = GetDefaultSettings(Model(), s->session);
     if (o && d) {
@@ -1146,29 +1147,29 @@ void StampInit(HWND dlg, StampState* s) {
     DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, s->session, s->layout, FALSE);
     TakeSessionCopy(s->session);
-    SetupSpin(dlg, 2240, 1376, s->pageLow, s->pageHigh);
-    SetupSpin(dlg, 2241, 1378, s->numberLow, s->numberHigh);
-    FillRangeText(dlg, 1390, s->pageLow, s->pageHigh);
-    FillRangeText(dlg, 1392, s->numberLow, s->numberHigh);
-    Fill(dlg, 2238, ListRows("DPE_DateTimePagetoPrint"));
-    Fill(dlg, 2064, ListRows("DPE_DateTimeColor"));
-    Fill(dlg, 2066, ListRows("DPE_DateTimePosition"));
-    Fill(dlg, 1051, ListRows(s->type == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"));
-    Fill(dlg, 2080, ListRows("DPE_PageNumColor"));
-    Fill(dlg, 2082, ListRows("DPE_PageNumPosition"));
+    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, 1376, s->pageLow, s->pageHigh);
+    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 1378, s->numberLow, s->numberHigh);
+    FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, s->pageLow, s->pageHigh);
+    FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, s->numberLow, s->numberHigh);
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, ListRows("DPE_DateTimePagetoPrint"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, ListRows("DPE_DateTimeColor"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, ListRows("DPE_DateTimePosition"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, ListRows(s->type == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, ListRows("DPE_PageNumColor"));
+    Fill(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, ListRows("DPE_PageNumPosition"));
     if (s->type == 3) {
-        Fill(dlg, 2608, ListRows("DPE_Numbering_PagetoPrint"));
-        Fill(dlg, 2610, ListRows("DPE_NumberingColor"));
-        Fill(dlg, 2612, ListRows("DPE_NumberingPosition"));
+        Fill(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, ListRows("DPE_Numbering_PagetoPrint"));
+        Fill(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, ListRows("DPE_NumberingColor"));
+        Fill(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, ListRows("DPE_NumberingPosition"));
     }
     StampShow(dlg, s);
     StampPageSample(dlg, s);
     StampRefresh(dlg, s);
     if (s->type == 1) {
-        if (s->pageType == 1) Hide(dlg, {2548, 2549, 2550});
-        else Hide(dlg, {1606, 2241, 1378, 1392});
+        if (s->pageType == 1) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
+        else Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
     }
-    if (m && !m->DateTimePageColor) Hide(dlg, {2063, 2064, 2079, 2080, 2609, 2610});
+    if (m && !m->DateTimePageColor) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST});
 }
 
 }  // namespace
@@ -1184,8 +1185,8 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (!mi) return FALSE;
-            if (mi->CtlID == 2064 || mi->CtlID == 2080 || mi->CtlID == 2610) mi->itemHeight = 20;
-            else if (mi->CtlID == 2066 || mi->CtlID == 2082 || mi->CtlID == 2612) mi->itemHeight = 32;
+            if (mi->CtlID == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST) mi->itemHeight = 20;
+            else if (mi->CtlID == IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST || mi->CtlID == IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST) mi->itemHeight = 32;
             else return FALSE;
             return TRUE;
         }
@@ -1193,10 +1194,10 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
             switch (item->CtlID) {
-                case 2064: case 2080: DrawColourOption(item, false); break;
-                case 2610: DrawColourOption(item, true); break;
-                case 2066: case 2082: case 2612: DrawPositionOption(item); break;
-                case 2195: case 2196: case 2236: case 2603:
+                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST: case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST: DrawColourOption(item, false); break;
+                case IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST: DrawColourOption(item, true); break;
+                case IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST: case IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST: case IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST: DrawPositionOption(item); break;
+                case IDC_STAMP_DIALOGS_BUTTON_2195: case IDC_STAMP_DIALOGS_BUTTON_2196: case IDC_STAMP_DIALOGS_BUTTON_2236: case IDC_STAMP_DIALOGS_BUTTON_2603:
                     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
                 default: DrawOption(item); break;
@@ -1217,41 +1218,41 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             OEMDEV* o = GetDocSettings(s->session);
             if (!o) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(2237, BN_CLICKED): StampSwitch(dlg, s, 2237, 2113); break;
-                case MAKEWPARAM(2239, BN_CLICKED): {
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, 2113); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, BN_CLICKED): {
                     const BYTE old = o->DateTimePageNo.bPageNo;
-                    o->DateTimePageNo.bPageNo = IsChecked(dlg, 2239) ? 1 : 0;
+                    o->DateTimePageNo.bPageNo = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
                     ResetPageNumbers(dlg, s);
                     if (Refused(Constraints(dlg, s->tip, 2114))) {
                         o->DateTimePageNo.bPageNo = old;
-                        SetCheck(dlg, 2239, old != 0);
+                        SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, old != 0);
                     }
                     break;
                 }
-                case MAKEWPARAM(2602, BN_CLICKED): StampSwitch(dlg, s, 2602, 2629); break;
-                case MAKEWPARAM(2064, CBN_SELENDOK):
-                case MAKEWPARAM(2080, CBN_SELENDOK):
-                case MAKEWPARAM(2610, CBN_SELENDOK): StampColour(dlg, s, LOWORD(wp)); break;
-                case MAKEWPARAM(2077, BN_CLICKED):
-                    if (const OptionItem* item = Selected(dlg, 1051))
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, 2629); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, CBN_SELENDOK):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, CBN_SELENDOK): StampColour(dlg, s, LOWORD(wp)); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, BN_CLICKED):
+                    if (const OptionItem* item = Selected(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST))
                         o->DateTimePageNo.nPN_PrintCover = static_cast<SHORT>(item->nValue);
                     break;
-                case MAKEWPARAM(2240, EN_CHANGE):
-                case MAKEWPARAM(2241, EN_CHANGE): StampNumberBox(dlg, s, LOWORD(wp)); break;
-                case MAKEWPARAM(2060, BN_CLICKED):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, EN_CHANGE):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, EN_CHANGE): StampNumberBox(dlg, s, LOWORD(wp)); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, BN_CLICKED):
                     SetDateTimeTarget(s->session, 2);
                     MyDialogBox(ProcDialogResourceModule(), dlg, 2083, DateTimeDlgProc, reinterpret_cast<LPARAM>(s->session));
                     break;
-                case MAKEWPARAM(2550, BN_CLICKED):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550, BN_CLICKED):
                     SetPageNumberLimits(s->numberLow, s->numberHigh);
                     if (MyDialogBox(ProcDialogResourceModule(), dlg, 2551, DateTimePageEditDlgProc,
                                     reinterpret_cast<LPARAM>(s->session)) == IDOK) {
                         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
-                        SetNumber(dlg, 2240, o->DateTimePageNo.nPN_StartPage);
+                        SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, o->DateTimePageNo.nPN_StartPage);
                         StampPageSample(dlg, s);
                     }
                     break;
-                case MAKEWPARAM(2606, BN_CLICKED):
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_2606, BN_CLICKED):
                     if (MyDialogBox(ProcDialogResourceModule(), dlg, 224, NumberingDlgProc,
                                     reinterpret_cast<LPARAM>(s->session)) == IDOK) {
                         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
@@ -1265,7 +1266,7 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                     RestoreSessionCopy(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case MAKEWPARAM(1032, BN_CLICKED): StampDefault(dlg, s); return TRUE;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DEFAULT, BN_CLICKED): StampDefault(dlg, s); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 4400); return TRUE;
                 default: return FALSE;
             }

@@ -35,6 +35,9 @@
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
+#include "ids/layout_popups3_ids.h"
+#include "ids/mytab_ids.h"
 
 namespace {
 
@@ -58,29 +61,29 @@ void SetPopupBits(const void* param, DWORD mask, DWORD bits) {
 std::vector<PageItem> g_papers, g_outPapers, g_types, g_sources, g_methods, g_feeds;
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570},     {1132, 9570},
-    {1133, 9580},      {1134, 9590},      {1140, 1110},      {1136, 1110},      {1138, 1110},
-    {1285, 1130},      {1063, 1010},      {1211, 1010},      {1020, 1020},      {1023, 1030},
-    {1001, 1040},      {1000, 1040},      {1141, 1050},      {1036, 1050},      {1040, 1050},
-    {2500, 1055},      {1178, 1060},      {1115, 1060},      {1227, 1060},      {1228, 1060},
-    {1033, 1060},      {1206, 1060},      {1067, 1060},      {1064, 1090},      {1011, 1090},
-    {1012, 1090},      {1126, 1090},      {1111, 1100},      {1203, 1100},      {1014, 1100},
-    {1145, 1140},      {1018, 1140},      {2242, 1140},      {3051, 1145},      {1005, 1080},
-    {1003, 1080},      {1108, 1080},      {1110, 1070},      {1008, 1070},      {1006, 1070},
-    {3070, 1075},      {3102, 1075},      {3014, 1075},      {1898, 1160},      {1287, 1150},
-    {1195, 1135},      {1193, 1135},      {1196, 1136},      {1194, 1136},      {2170, 1132},
-    {2504, 1132},      {1201, 9520},      {3010, 9810},      {1032, 9510},      {1130, 11000},
-    {3150, 9800},      {3340, 1051},      {3338, 1051},      {3339, 1051},      {3299, 40022},
-    {3351, 1502},      {3352, 1502},      {3353, 1502},      {0, 0}};
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_LAYOUT_POPUPS3_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_LAYOUT_POPUPS3_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_LAYOUT_POPUPS3_BUTTON_1015, DWORD(-1)}, {IDC_LAYOUT_POPUPS3_BOOKLET_BORDER_EDIT, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570},     {IDC_MYTAB_EASY_SET_LIST, 9570},
+    {IDC_MYTAB_SAVE_EASY_SET, 9580},      {IDC_MYTAB_EDIT_EASY_SET, 9590},      {IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_IN_TRAY_ICON},      {IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_IN_TRAY_ICON},      {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_IN_TRAY_ICON},
+    {IDC_BASICS_USER_SETTING, IDC_MYTAB_VIEW_PRINTER},      {IDC_BASICS_ORIENTATION, 1010},      {IDC_BASICS_BUTTON_1211, 1010},      {IDC_BASICS_PORTRAIT, IDC_BASICS_PORTRAIT},      {IDC_BASICS_LANDSCAPE, 1030},
+    {IDC_BASICS_PAPER_SIZE, IDC_BASICS_OUT_PAPER_SIZE_LIST},      {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST},      {IDC_BASICS_BUTTON_1141, 1050},      {IDC_BASICS_OUT_PAPER_SIZE, 1050},      {IDC_BASICS_OUT_PAPER_SIZE_LIST, 1050},
+    {IDC_BASICS_FULL_BLEED, 1055},      {IDC_BASICS_ZOOM, 1060},      {IDC_BASICS_ZOOM_ICON, 1060},      {IDC_BASICS_ZOOM_AUTO, 1060},      {IDC_BASICS_ZOOM_MANUAL, 1060},
+    {IDC_BASICS_ZOOM_MANUAL_EDIT, 1060},      {IDC_BASICS_ZOOM_MANUAL_SPIN, 1060},      {IDC_BASICS_LABEL_1067, 1060},      {IDC_BASICS_COPIES, 1090},      {IDC_BASICS_COPIES_EDIT, 1090},
+    {IDC_BASICS_COPIES_SPIN, 1090},      {IDC_BASICS_N1_9999, 1090},      {IDC_BASICS_COLLATE_ICON, 1100},      {IDC_BASICS_BUTTON_1203, 1100},      {IDC_BASICS_COLLATE, 1100},
+    {IDC_BASICS_BUTTON_1145, IDC_BASICS_OUTPUT_METHOD_ICON},      {IDC_BASICS_JOB_OFFSET, IDC_BASICS_OUTPUT_METHOD_ICON},      {IDC_BASICS_JOB_OFFSET_ICON, IDC_BASICS_OUTPUT_METHOD_ICON},      {IDC_BASICS_OFFSET_SETTING, IDC_BASICS_BUTTON_1145},      {IDC_BASICS_MEDIA_TYPE, 1080},
+    {IDC_BASICS_MEDIA_TYPE_LIST, 1080},      {IDC_BASICS_MEDIA_TYPE_ICON, 1080},      {IDC_BASICS_IN_TRAY_ICON, 1070},      {IDC_BASICS_IN_TRAY, 1070},      {IDC_BASICS_IN_TRAY_LIST, 1070},
+    {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, 1075},      {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, 1075},      {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, 1075},      {IDC_BASICS_AUTO_TRAY, 1160},      {IDC_BASICS_TRAYS, 1150},
+    {IDC_BASICS_PAPER_OPTION1_ICON, IDC_MYTAB_PICTURE_1135},      {IDC_BASICS_PAPER_OPTION1, IDC_MYTAB_PICTURE_1135},      {IDC_BASICS_PAPER_OPTION2_ICON, IDC_BASICS_OUTPUT_METHOD},      {IDC_BASICS_PAPER_OPTION2, IDC_BASICS_OUTPUT_METHOD},      {IDC_BASICS_AUTHENTICATION_SETTING, IDC_MYTAB_EASY_SET_LIST},
+    {IDC_BASICS_AUTHENTICATION_SETTING_ICON, IDC_MYTAB_EASY_SET_LIST},      {IDC_MYTAB_PRINTER_INFO_BT, 9520},      {IDC_BASICS_ENTRY_NAME_SELECT, 9810},      {IDC_LAYOUT_POPUPS3_DEFAULT, 9510},      {IDC_MYTAB_VIEW_PRINTER, 11000},
+    {IDC_BASICS_DEFAULT_MEDIA_TYPE, 9800},      {IDC_BASICS_PAPER_PROFILE_ICON, 1051},      {IDC_BASICS_PAPER_PROFILE, 1051},      {IDC_BASICS_PAPER_PROFILE_LIST, 1051},      {IDC_BASICS_FULL_BLEED_POST_CARD, 40022},
+    {IDC_BASICS_FEED_DIRECTION_ICON, 1502},      {IDC_BASICS_FEED_DIRECTION, 1502},      {IDC_BASICS_FEED_DIRECTION_LIST, 1502},      {0, 0}};
 
-const int kSettingsControls[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063,
-                                 1020, 1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126, 1014, 1018,
-                                 3051, 1178, 1227, 1228, 1033, 1206, 1067, 1136, 1138, 1032, 0};
-const int kFitButtons[] = {1014, 3051, 0};
-const int kAvailabilityHidden[] = {1193, 1195, 1194, 1196, 3010, 3102, 3014, 3070, 3338, 3339,
-                                   2242, 1145, 1018, 1287, 2504, 2170, 1140, 1136, 1138, 1285,
-                                   1111, 1203, 1014, 2600, 2500, 3300, 3299, 3351, 3352, 3353, 0};
+const int kSettingsControls[] = {IDC_LAYOUT_POPUPS3_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_BASICS_PAPER_SIZE, IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_ORIENTATION,
+                                 IDC_BASICS_PORTRAIT, IDC_BASICS_LANDSCAPE, IDC_BASICS_MEDIA_TYPE, IDC_BASICS_MEDIA_TYPE_LIST, IDC_BASICS_IN_TRAY, IDC_BASICS_IN_TRAY_LIST, IDC_BASICS_COPIES, IDC_BASICS_COPIES_EDIT, IDC_BASICS_COPIES_SPIN, IDC_BASICS_N1_9999, IDC_BASICS_COLLATE, IDC_BASICS_JOB_OFFSET,
+                                 IDC_BASICS_OFFSET_SETTING, IDC_BASICS_ZOOM, IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_LABEL_1067, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_LAYOUT_POPUPS3_DEFAULT, 0};
+const int kFitButtons[] = {IDC_BASICS_COLLATE, IDC_BASICS_OFFSET_SETTING, 0};
+const int kAvailabilityHidden[] = {IDC_BASICS_PAPER_OPTION1, IDC_BASICS_PAPER_OPTION1_ICON, IDC_BASICS_PAPER_OPTION2, IDC_BASICS_PAPER_OPTION2_ICON, IDC_BASICS_ENTRY_NAME_SELECT, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, IDC_BASICS_PAPER_PROFILE, IDC_BASICS_PAPER_PROFILE_LIST,
+                                   IDC_BASICS_JOB_OFFSET_ICON, IDC_BASICS_BUTTON_1145, IDC_BASICS_JOB_OFFSET, IDC_BASICS_TRAYS, IDC_BASICS_AUTHENTICATION_SETTING_ICON, IDC_BASICS_AUTHENTICATION_SETTING, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_USER_SETTING,
+                                   IDC_BASICS_COLLATE_ICON, IDC_BASICS_BUTTON_1203, IDC_BASICS_COLLATE, IDC_BASICS_FULL_BLEED_ICON, IDC_BASICS_FULL_BLEED, IDC_BASICS_FULL_BLEED_POST_CARD_ICON, IDC_BASICS_FULL_BLEED_POST_CARD, IDC_BASICS_FEED_DIRECTION_ICON, IDC_BASICS_FEED_DIRECTION, IDC_BASICS_FEED_DIRECTION_LIST, 0};
 
 const ModelData* Model() { return ProcModel(); }
 
@@ -205,8 +208,8 @@ void UpdatePaperDimensions(const void* param) {
 }
 
 bool ReadPaperSize(HWND page, const void* param) {
-    if (!HasControl(page, 1000)) return true;
-    const PageItem* item = SelectedItem(page, 1000);
+    if (!HasControl(page, IDC_BASICS_PAPER_SIZE_LIST)) return true;
+    const PageItem* item = SelectedItem(page, IDC_BASICS_PAPER_SIZE_LIST);
     OEMDEV* o = Settings(param);
     if (!item || !o || g_papers.empty()) return false;
     o->nPaperSize = static_cast<SHORT>(item->code);
@@ -235,8 +238,8 @@ bool ReadPaperSize(HWND page, const void* param) {
 }
 
 bool ReadOutPaperSize(HWND page, const void* param) {
-    if (!HasControl(page, 1040)) return true;
-    const PageItem* item = SelectedItem(page, 1040);
+    if (!HasControl(page, IDC_BASICS_OUT_PAPER_SIZE_LIST)) return true;
+    const PageItem* item = SelectedItem(page, IDC_BASICS_OUT_PAPER_SIZE_LIST);
     OEMDEV* o = Settings(param);
     if (!o) return false;
     if (item) o->nOutPaperSize = static_cast<SHORT>(item->code);
@@ -246,15 +249,15 @@ bool ReadOutPaperSize(HWND page, const void* param) {
 
 bool ReadZoomMode(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (o && HasControl(page, 1227)) o->bScaleAuto = IsChecked(page, 1227) ? 1 : 0;
+    if (o && HasControl(page, IDC_BASICS_ZOOM_AUTO)) o->bScaleAuto = IsChecked(page, IDC_BASICS_ZOOM_AUTO) ? 1 : 0;
     return o != nullptr;
 }
 
 bool ReadZoomValue(HWND page, const void* param, bool validating) {
     OEMDEV* o = Settings(param);
-    if (!o || !HasControl(page, 1033)) return true;
+    if (!o || !HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) return true;
     BOOL ok = FALSE;
-    const LONG value = static_cast<LONG>(GetDlgItemInt(page, 1033, &ok, TRUE));
+    const LONG value = static_cast<LONG>(GetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, &ok, TRUE));
     if (IsPageInMyTab(param) && (!ok || value == 0)) return true;
     LONG min, max;
     ZoomLimits(&min, &max);
@@ -268,8 +271,8 @@ bool ReadZoomValue(HWND page, const void* param, bool validating) {
 
 bool ReadOrientation(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (!o || !HasControl(page, 1020)) return o != nullptr;
-    o->nOrientation = IsChecked(page, 1020) ? 1 : 2;
+    if (!o || !HasControl(page, IDC_BASICS_PORTRAIT)) return o != nullptr;
+    o->nOrientation = IsChecked(page, IDC_BASICS_PORTRAIT) ? 1 : 2;
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmOrientation = o->nOrientation;
     return true;
 }
@@ -302,14 +305,14 @@ void LoadSourceType(HWND page, OEMDEV* o) {
     const LONG at = SourceEntry(o);
     if (!PerSourceType() || o->nDefaultSource == kAutoSource || at < 0 || at > 10) return;
     if (o->PTInfoEach[at].nPaperType2) o->nMediaType = o->PTInfoEach[at].nPaperType2;
-    SelectByCode(page, 1003, o->nMediaType);
+    SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
 }
 
 bool ReadMediaType(HWND page, const void* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
-    if (!o || (m && m->MediaTypeDetail) || !HasControl(page, 1003)) return o != nullptr;
-    const PageItem* item = SelectedItem(page, 1003);
+    if (!o || (m && m->MediaTypeDetail) || !HasControl(page, IDC_BASICS_MEDIA_TYPE_LIST)) return o != nullptr;
+    const PageItem* item = SelectedItem(page, IDC_BASICS_MEDIA_TYPE_LIST);
     if (!item) return true;
     o->nMediaType = static_cast<SHORT>(item->code);
     StoreSourceType(o);
@@ -319,7 +322,7 @@ bool ReadMediaType(HWND page, const void* param) {
 
 bool ReadSource(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const PageItem* item = SelectedItem(page, 1006);
+    const PageItem* item = SelectedItem(page, IDC_BASICS_IN_TRAY_LIST);
     if (!o || !item) return o != nullptr;
     o->nDefaultSource = static_cast<SHORT>(item->code);
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmDefaultSource = static_cast<SHORT>(item->code);
@@ -328,9 +331,9 @@ bool ReadSource(HWND page, const void* param) {
 
 bool ReadCopies(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (!o || !HasControl(page, 1012)) return o != nullptr;
+    if (!o || !HasControl(page, IDC_BASICS_COPIES_SPIN)) return o != nullptr;
     BOOL failed = FALSE;
-    const LONG pos = static_cast<LONG>(SendDlgItemMessageW(page, 1012, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    const LONG pos = static_cast<LONG>(SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
     if (IsPageInMyTab(param) && pos == 0) return true;
     o->nCopies = static_cast<WORD>(pos);
     if (DEVMODEW* dm = PublicDevMode(param)) dm->dmCopies = static_cast<SHORT>(pos);
@@ -339,9 +342,9 @@ bool ReadCopies(HWND page, const void* param) {
 
 // The typed copy count checked against the limits when the page is left.
 bool CheckTypedCopies(HWND page) {
-    if (!HasControl(page, 1011)) return true;
+    if (!HasControl(page, IDC_BASICS_COPIES_EDIT)) return true;
     BOOL ok = FALSE;
-    const LONG value = static_cast<LONG>(GetDlgItemInt(page, 1011, &ok, FALSE));
+    const LONG value = static_cast<LONG>(GetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, &ok, FALSE));
     LONG min, max;
     CopiesLimits(&min, &max);
     if (ok && value >= min && value <= max) return true;
@@ -352,19 +355,19 @@ bool CheckTypedCopies(HWND page) {
 bool ReadChecks(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return false;
-    if (HasControl(page, 1014)) o->bCollate = IsChecked(page, 1014) ? 1 : 0;
-    if (HasControl(page, 1018)) o->bJobOffset = IsChecked(page, 1018) ? 1 : 0;
-    if (HasControl(page, 1193)) o->bPaperOption1 = IsChecked(page, 1193) ? 1 : 0;
-    if (HasControl(page, 1194)) o->bPaperOption2 = IsChecked(page, 1194) ? 1 : 0;
-    if (HasControl(page, 2500)) o->nFullBleed = IsChecked(page, 2500) ? 1 : 0;
-    if (HasControl(page, 3299)) o->bFullBleed_PostCard = IsChecked(page, 3299) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_COLLATE)) o->bCollate = IsChecked(page, IDC_BASICS_COLLATE) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_JOB_OFFSET)) o->bJobOffset = IsChecked(page, IDC_BASICS_JOB_OFFSET) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_PAPER_OPTION1)) o->bPaperOption1 = IsChecked(page, IDC_BASICS_PAPER_OPTION1) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_PAPER_OPTION2)) o->bPaperOption2 = IsChecked(page, IDC_BASICS_PAPER_OPTION2) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_FULL_BLEED)) o->nFullBleed = IsChecked(page, IDC_BASICS_FULL_BLEED) ? 1 : 0;
+    if (HasControl(page, IDC_BASICS_FULL_BLEED_POST_CARD)) o->bFullBleed_PostCard = IsChecked(page, IDC_BASICS_FULL_BLEED_POST_CARD) ? 1 : 0;
     return true;
 }
 
 bool ReadOutputMethod(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (!o || !HasControl(page, 1138)) return o != nullptr;
-    const PageItem* item = SelectedItem(page, 1138);
+    if (!o || !HasControl(page, IDC_BASICS_OUTPUT_METHOD_LIST)) return o != nullptr;
+    const PageItem* item = SelectedItem(page, IDC_BASICS_OUTPUT_METHOD_LIST);
     if (!item) return false;
     o->nOutputMethod = static_cast<BYTE>(item->code);
     return true;
@@ -372,7 +375,7 @@ bool ReadOutputMethod(HWND page, const void* param) {
 
 bool ReadFeed(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const PageItem* item = SelectedItem(page, 3353);
+    const PageItem* item = SelectedItem(page, IDC_BASICS_FEED_DIRECTION_LIST);
     if (!o || !item) return o != nullptr;
     o->nFeedDirection = static_cast<SHORT>(item->code);
     return true;
@@ -385,43 +388,43 @@ void ShowZoom(HWND page, const void* param) {
     if (!o) return;
     LONG min, max;
     ZoomLimits(&min, &max);
-    SetCheck(page, 1227, o->bScaleAuto != 0);
-    SetCheck(page, 1228, o->bScaleAuto == 0);
-    SendDlgItemMessageW(page, 1206, UDM_SETRANGE32, static_cast<WPARAM>(o->bScaleAuto ? 1 : min), max);
+    SetCheck(page, IDC_BASICS_ZOOM_AUTO, o->bScaleAuto != 0);
+    SetCheck(page, IDC_BASICS_ZOOM_MANUAL, o->bScaleAuto == 0);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(o->bScaleAuto ? 1 : min), max);
     LONG shown = o->nScale;
     if (o->bScaleAuto) {
         const LONG automatic = GetAutoZoomPercent(Model(), PublicDevMode(param), o);
         if (automatic > 0) shown = automatic;
     }
-    SendDlgItemMessageW(page, 1206, UDM_SETPOS32, 0, shown);
-    if (HasControl(page, 1033)) SetDlgItemInt(page, 1033, static_cast<UINT>(shown), TRUE);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETPOS32, 0, shown);
+    if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(shown), TRUE);
 }
 
 void ShowValues(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o) return;
-    SelectPaper(page, 1000, o->nPaperSize, d ? d->nPaperSize : 0);
-    SelectPaper(page, 1040, o->nOutPaperSize, d ? d->nOutPaperSize : 0);
-    SelectByCode(page, 1006, o->nDefaultSource);
-    SelectByCode(page, 1003, o->nMediaType);
-    SelectByCode(page, 1138, o->nOutputMethod);
-    SelectByCode(page, 3353, o->nFeedDirection);
-    if (HasControl(page, 3339)) SetPaperProfileCombo(page, param);
-    SetCheck(page, 1020, o->nOrientation != 2);
-    SetCheck(page, 1023, o->nOrientation == 2);
-    SetCheck(page, 1014, o->bCollate);
-    SetCheck(page, 1018, o->bJobOffset);
-    SetCheck(page, 1193, o->bPaperOption1);
-    SetCheck(page, 1194, o->bPaperOption2);
-    SetCheck(page, 2500, o->nFullBleed != 0);
-    SetCheck(page, 3299, o->bFullBleed_PostCard);
-    if (HasControl(page, 1012)) SendDlgItemMessageW(page, 1012, UDM_SETPOS32, 0, o->nCopies);
-    if (HasControl(page, 1011)) SetDlgItemInt(page, 1011, o->nCopies, FALSE);
+    SelectPaper(page, IDC_BASICS_PAPER_SIZE_LIST, o->nPaperSize, d ? d->nPaperSize : 0);
+    SelectPaper(page, IDC_BASICS_OUT_PAPER_SIZE_LIST, o->nOutPaperSize, d ? d->nOutPaperSize : 0);
+    SelectByCode(page, IDC_BASICS_IN_TRAY_LIST, o->nDefaultSource);
+    SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
+    SelectByCode(page, IDC_BASICS_OUTPUT_METHOD_LIST, o->nOutputMethod);
+    SelectByCode(page, IDC_BASICS_FEED_DIRECTION_LIST, o->nFeedDirection);
+    if (HasControl(page, IDC_BASICS_PAPER_PROFILE_LIST)) SetPaperProfileCombo(page, param);
+    SetCheck(page, IDC_BASICS_PORTRAIT, o->nOrientation != 2);
+    SetCheck(page, IDC_BASICS_LANDSCAPE, o->nOrientation == 2);
+    SetCheck(page, IDC_BASICS_COLLATE, o->bCollate);
+    SetCheck(page, IDC_BASICS_JOB_OFFSET, o->bJobOffset);
+    SetCheck(page, IDC_BASICS_PAPER_OPTION1, o->bPaperOption1);
+    SetCheck(page, IDC_BASICS_PAPER_OPTION2, o->bPaperOption2);
+    SetCheck(page, IDC_BASICS_FULL_BLEED, o->nFullBleed != 0);
+    SetCheck(page, IDC_BASICS_FULL_BLEED_POST_CARD, o->bFullBleed_PostCard);
+    if (HasControl(page, IDC_BASICS_COPIES_SPIN)) SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETPOS32, 0, o->nCopies);
+    if (HasControl(page, IDC_BASICS_COPIES_EDIT)) SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, o->nCopies, FALSE);
     ShowZoom(page, param);
     const BOOL manual = o->bScaleAuto == 0;
-    EnableIfVisible(page, 1033, manual);
-    EnableIfVisible(page, 1206, manual);
+    EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_EDIT, manual);
+    EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_SPIN, manual);
 }
 
 ConstraintSheet SheetOf(const void* param) {
@@ -445,9 +448,9 @@ void FullBleedAvailability(HWND page, const void* param, bool clear) {
     const ConstraintSheet sheet = SheetOf(param);
     if (clear && IsFullBleedConflict(&sheet)) o->nFullBleed = 0;
     if (m && m->FullBleedDepend && IsFullBleedPaperTooSmall(&sheet)) {
-        if (HWND c = GetDlgItem(page, 2500)) EnableWindow(c, FALSE);
+        if (HWND c = GetDlgItem(page, IDC_BASICS_FULL_BLEED)) EnableWindow(c, FALSE);
     } else {
-        EnableIfVisible(page, 2500, !FeatureDisabled(2500));
+        EnableIfVisible(page, IDC_BASICS_FULL_BLEED, !FeatureDisabled(2500));
     }
 }
 
@@ -456,16 +459,16 @@ void ZoomFullBleedCoupling(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return;
     if (m && m->FullBleedDepend && o->nFullBleed) {
-        if (HasControl(page, 1033)) SetDlgItemInt(page, 1033, 100, TRUE);
-        for (int id : {1227, 1228, 1033, 1206, 1067})
+        if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, 100, TRUE);
+        for (int id : {IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_LABEL_1067})
             if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
         return;
     }
     if (o->bScaleAuto) {
         const LONG automatic = GetAutoZoomPercent(m, PublicDevMode(param), o);
-        if (automatic > 0 && HasControl(page, 1033)) SetDlgItemInt(page, 1033, static_cast<UINT>(automatic), TRUE);
+        if (automatic > 0 && HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(automatic), TRUE);
     }
-    EnableIfVisible(page, 1227, TRUE);
+    EnableIfVisible(page, IDC_BASICS_ZOOM_AUTO, TRUE);
 }
 
 bool FixedSecurePrint(const void* param) {
@@ -493,28 +496,28 @@ void UpdateBasicsControls(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return;
     const BOOL manual = o->bScaleAuto == 0;
-    EnableIfVisible(page, 1033, manual);
-    EnableIfVisible(page, 1206, manual);
+    EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_EDIT, manual);
+    EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_SPIN, manual);
     EnablePaperTypeControls(page, param);
     UpdateDeviceLinkButton(page, param);
-    if (HasControl(page, 2170)) EnableIfVisible(page, 2170, !AuthButtonBlocked(param) && !FeatureDisabled(2170));
+    if (HasControl(page, IDC_BASICS_AUTHENTICATION_SETTING)) EnableIfVisible(page, IDC_BASICS_AUTHENTICATION_SETTING, !AuthButtonBlocked(param) && !FeatureDisabled(2170));
     if (m && m->JobRetention)
-        EnableIfVisible(page, 1138, !FeatureDisabled(1138) && !FixedSecurePrint(param));
+        EnableIfVisible(page, IDC_BASICS_OUTPUT_METHOD_LIST, !FeatureDisabled(1138) && !FixedSecurePrint(param));
     const BOOL profileOff = m && m->EntryPaperName && m->EntryPaperType == 2 && o->nOutPaperSize == 357;
-    EnableIfVisible(page, 3338, !profileOff);
-    EnableIfVisible(page, 3339, !profileOff);
-    if (m && m->OffsetSetting) EnableIfVisible(page, 3051, IsChecked(page, 1018));
-    EnableIfVisible(page, 3010, TRUE);
+    EnableIfVisible(page, IDC_BASICS_PAPER_PROFILE, !profileOff);
+    EnableIfVisible(page, IDC_BASICS_PAPER_PROFILE_LIST, !profileOff);
+    if (m && m->OffsetSetting) EnableIfVisible(page, IDC_BASICS_OFFSET_SETTING, IsChecked(page, IDC_BASICS_JOB_OFFSET));
+    EnableIfVisible(page, IDC_BASICS_ENTRY_NAME_SELECT, TRUE);
     const BOOL feedOff = m && m->FeedDirection && o->InTrayPPFValue.nPPFIndex != 0;
-    EnableIfVisible(page, 3352, !feedOff);
-    EnableIfVisible(page, 3353, !feedOff);
+    EnableIfVisible(page, IDC_BASICS_FEED_DIRECTION, !feedOff);
+    EnableIfVisible(page, IDC_BASICS_FEED_DIRECTION_LIST, !feedOff);
     FullBleedAvailability(page, param, false);
     DisableWithoutPermission(page, param, kSettingsControls);
     if (m && m->FullBleed_PostCard) {
         const FrameworkWorkArea* w = FrameworkArea(param);
         const bool ok = w && w->FullBleedPostcardOk == 1;
-        EnableIfVisible(page, 3299, ok);
-        if (HWND icon = GetDlgItem(page, 3300)) ShowWindow(icon, ok ? SW_HIDE : SW_SHOW);
+        EnableIfVisible(page, IDC_BASICS_FULL_BLEED_POST_CARD, ok);
+        if (HWND icon = GetDlgItem(page, IDC_BASICS_FULL_BLEED_POST_CARD_ICON)) ShowWindow(icon, ok ? SW_HIDE : SW_SHOW);
     }
 }
 
@@ -557,7 +560,7 @@ LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
 
 INT_PTR OnPaperSize(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const PageItem* item = SelectedItem(page, 1000);
+    const PageItem* item = SelectedItem(page, IDC_BASICS_PAPER_SIZE_LIST);
     if (!o || !item) return 1;
     const SHORT oldCode = o->nPaperSize;
     const bool repeat = EnterRepeat(g_enterPaper);
@@ -567,7 +570,7 @@ INT_PTR OnPaperSize(HWND page, const void* param) {
     for (const Member& m : kept) copies.emplace_back(static_cast<BYTE*>(m.at), static_cast<BYTE*>(m.at) + m.size);
     auto restore = [&] {
         for (size_t i = 0; i < kept.size(); ++i) std::memcpy(kept[i].at, copies[i].data(), kept[i].size);
-        SelectByCode(page, 1000, o->nPaperSize);
+        SelectByCode(page, IDC_BASICS_PAPER_SIZE_LIST, o->nPaperSize);
         UpdatePaperDimensions(param);
     };
     bool popupAccepted = false;
@@ -588,8 +591,10 @@ INT_PTR OnPaperSize(HWND page, const void* param) {
         ReadPaperSize(page, param);
     }
     if (!repeat) {
+        HoldPaperViewValue(param, HELD_PAPER_SIZE, oldCode);
         const LONG answer = PageConstraints(page, g_toolTip, 1000);
-        if (answer == 100 || answer == 101) {
+        ReleaseHeldValues(param);
+        if (RefusedAnswer(answer)) {
             restore();
             if (popupAccepted) Reactivate(page, param);
             else PageConstraints(page, g_toolTip, 0);
@@ -610,11 +615,11 @@ INT_PTR OnPaperSize(HWND page, const void* param) {
 
 INT_PTR OnOutPaperSize(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const PageItem* item = SelectedItem(page, 1040);
+    const PageItem* item = SelectedItem(page, IDC_BASICS_OUT_PAPER_SIZE_LIST);
     if (!o || !item) return 1;
     const SHORT oldCode = o->nOutPaperSize;
     if (EnterRepeat(g_enterOutPaper)) {
-        MarkPaperProfileMismatches(page, param, 3339);
+        MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
         return 1;
     }
     if (item->code == oldCode && item->code != kUserSize) return 1;
@@ -623,18 +628,19 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
         const LONG answer = Popup(page, param, 151, CustomSizeDlgProc);
         SetPopupBits(param, FRAMEWORK_FLAG_POPUP_MODE, 0);
         if (answer != 1) {
-            SelectPaper(page, 1040, oldCode, oldCode);
+            SelectPaper(page, IDC_BASICS_OUT_PAPER_SIZE_LIST, oldCode, oldCode);
             return 1;
         }
     }
-    const LONG answer = RunChange(Road(page, param, 1040), {OEM_MEMBER(o, nOutPaperSize), OEM_MEMBER(o, sizOutPaper),
-                                                            OEM_MEMBER(o, sizOutUserDefPaperMM)},
-                                  ReadOutPaperSize, [](HWND p, const void* s) {
-                                      SelectByCode(p, 1040, Settings(s)->nOutPaperSize);
-                                      UpdatePaperDimensions(s);
-                                  });
-    (void)answer;
-    MarkPaperProfileMismatches(page, param, 3339);
+    RunChange(Road(page, param, IDC_BASICS_OUT_PAPER_SIZE_LIST),
+              {OEM_MEMBER(o, nOutPaperSize), OEM_MEMBER(o, sizOutPaper), OEM_MEMBER(o, sizOutUserDefPaperMM)},
+              ReadOutPaperSize,
+              [](HWND p, const void* s) {
+                  SelectByCode(p, IDC_BASICS_OUT_PAPER_SIZE_LIST, Settings(s)->nOutPaperSize);
+                  UpdatePaperDimensions(s);
+              },
+              {HeldPaper(HELD_OUT_PAPER_SIZE, oldCode)});
+    MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
     if (o->nOutPaperSize != oldCode) {
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
@@ -675,7 +681,7 @@ INT_PTR OnZoomTyped(HWND page, const void* param) {
 
 INT_PTR OnZoomLeft(HWND page, const void* param) {
     if (PageConstraints(page, g_toolTip, 1033, 1206) == 100) {
-        FocusDlgItem(page, 1033);
+        FocusDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT);
         SetDlgMsgResultTrue(page, param);
         return 1;
     }
@@ -693,8 +699,8 @@ INT_PTR OnCopies(HWND page, const void* param) {
     ReadCopies(page, param);
     if (!g_refreshing && PageConstraints(page, g_toolTip, 1011, 1012) == 100) {
         o->nCopies = old;
-        SetDlgItemInt(page, 1011, old, FALSE);
-        FocusDlgItem(page, 1011);
+        SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, old, FALSE);
+        FocusDlgItem(page, IDC_BASICS_COPIES_EDIT);
         SetDlgMsgResultTrue(page, param);
     }
     if (o->nCopies != old) MarkChanged(page, param, true);
@@ -710,11 +716,12 @@ INT_PTR OnOrientation(HWND page, const void* param, int id) {
     const BYTE old = o->nOrientation;
     RunChange(Road(page, param, static_cast<WORD>(id)), {OEM_MEMBER(o, nOrientation)}, ReadOrientation,
               [](HWND p, const void* s) {
-                  SetCheck(p, 1020, Settings(s)->nOrientation != 2);
-                  SetCheck(p, 1023, Settings(s)->nOrientation == 2);
-              });
+                  SetCheck(p, IDC_BASICS_PORTRAIT, Settings(s)->nOrientation != 2);
+                  SetCheck(p, IDC_BASICS_LANDSCAPE, Settings(s)->nOrientation == 2);
+              },
+              {HeldPaper(HELD_ORIENTATION, old)});
     if (o->nOrientation != old && NormalizeForOrientation(param)) MarkChanged(page, param, true);
-    Repaint(page, 1211);
+    Repaint(page, IDC_BASICS_BUTTON_1211);
     Refresh(page, param);
     return 1;
 }
@@ -722,8 +729,8 @@ INT_PTR OnOrientation(HWND page, const void* param, int id) {
 INT_PTR OnMediaType(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    RunChange(Road(page, param, 1003), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)}, ReadMediaType,
-              [](HWND p, const void* s) { SelectByCode(p, 1003, Settings(s)->nMediaType); });
+    RunChange(Road(page, param, IDC_BASICS_MEDIA_TYPE_LIST), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)}, ReadMediaType,
+              [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType); });
     Refresh(page, param);
     return 1;
 }
@@ -732,17 +739,18 @@ INT_PTR OnSource(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const SHORT old = o->nDefaultSource;
-    RunChange(Road(page, param, 1006), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
+    RunChange(Road(page, param, IDC_BASICS_IN_TRAY_LIST), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
               [](HWND p, const void* s) {
                   if (!ReadSource(p, s)) return false;
                   LoadSourceType(p, Settings(s));
                   return true;
               },
               [](HWND p, const void* s) {
-                  SelectByCode(p, 1006, Settings(s)->nDefaultSource);
-                  SelectByCode(p, 1003, Settings(s)->nMediaType);
-              });
-    CheckStopEntryPapers(page, param, 3014);
+                  SelectByCode(p, IDC_BASICS_IN_TRAY_LIST, Settings(s)->nDefaultSource);
+                  SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType);
+              },
+              {HeldPrinter(HELD_DEFAULT_SOURCE, old)});
+    CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     if (o->nDefaultSource != old) LoadSourceType(page, o);
     Refresh(page, param);
     return 1;
@@ -751,22 +759,22 @@ INT_PTR OnSource(HWND page, const void* param) {
 INT_PTR OnCheck(HWND page, const void* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    const bool bleed = id == 2500 || id == 3299;
+    const bool bleed = id == IDC_BASICS_FULL_BLEED || id == IDC_BASICS_FULL_BLEED_POST_CARD;
     auto show = [](HWND p, const void* s) {
         const OEMDEV* x = Settings(s);
-        SetCheck(p, 1014, x->bCollate);
-        SetCheck(p, 1018, x->bJobOffset);
-        SetCheck(p, 1193, x->bPaperOption1);
-        SetCheck(p, 1194, x->bPaperOption2);
-        SetCheck(p, 2500, x->nFullBleed != 0);
-        SetCheck(p, 3299, x->bFullBleed_PostCard);
+        SetCheck(p, IDC_BASICS_COLLATE, x->bCollate);
+        SetCheck(p, IDC_BASICS_JOB_OFFSET, x->bJobOffset);
+        SetCheck(p, IDC_BASICS_PAPER_OPTION1, x->bPaperOption1);
+        SetCheck(p, IDC_BASICS_PAPER_OPTION2, x->bPaperOption2);
+        SetCheck(p, IDC_BASICS_FULL_BLEED, x->nFullBleed != 0);
+        SetCheck(p, IDC_BASICS_FULL_BLEED_POST_CARD, x->bFullBleed_PostCard);
     };
     RunChange(Road(page, param, static_cast<WORD>(id), bleed ? 200 : kHook),
               {OEM_MEMBER(o, bCollate), OEM_MEMBER(o, bJobOffset), OEM_MEMBER(o, bPaperOption1),
                OEM_MEMBER(o, bPaperOption2), OEM_MEMBER(o, nFullBleed), OEM_MEMBER(o, bFullBleed_PostCard)},
               ReadChecks, show);
-    if (id == 1014 || id == 1193 || id == 1194) Repaint(page, 1203);
-    if (id == 1018) Repaint(page, 1145);
+    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2) Repaint(page, IDC_BASICS_BUTTON_1203);
+    if (id == IDC_BASICS_JOB_OFFSET) Repaint(page, IDC_BASICS_BUTTON_1145);
     if (bleed) ZoomFullBleedCoupling(page, param);
     Refresh(page, param);
     return 1;
@@ -802,8 +810,8 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
     if (!o) return 1;
     const BYTE old = o->nOutputMethod;
     const bool repeat = EnterRepeat(g_enterMethod);
-    RunChange(Road(page, param, 1138), {OEM_MEMBER(o, nOutputMethod)}, ReadOutputMethod,
-              [](HWND p, const void* s) { SelectByCode(p, 1138, Settings(s)->nOutputMethod); });
+    RunChange(Road(page, param, IDC_BASICS_OUTPUT_METHOD_LIST), {OEM_MEMBER(o, nOutputMethod)}, ReadOutputMethod,
+              [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_OUTPUT_METHOD_LIST, Settings(s)->nOutputMethod); });
     if (o->nOutputMethod != old && !repeat && MethodNeedsPopup(param, o)) {
         SetPopupBits(param, kUserSettingBits,
                      o->nOutputMethod == 3 ? FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 : FRAMEWORK_FLAG_USER_SETTING_OTHER);
@@ -815,10 +823,10 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
             MarkChanged(page, param, true);
         } else {
             o->nOutputMethod = old;
-            SelectByCode(page, 1138, old);
+            SelectByCode(page, IDC_BASICS_OUTPUT_METHOD_LIST, old);
         }
     }
-    CheckStopEntryPapers(page, param, 3014);
+    CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     Refresh(page, param);
     return 1;
 }
@@ -826,15 +834,15 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
 INT_PTR OnFeed(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, 3353), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
-              [](HWND p, const void* s) { SelectByCode(p, 3353, Settings(s)->nFeedDirection); });
+    RunChange(Road(page, param, IDC_BASICS_FEED_DIRECTION_LIST), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
+              [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_FEED_DIRECTION_LIST, Settings(s)->nFeedDirection); });
     Refresh(page, param);
     return 1;
 }
 
 // The profile chosen in 3339: its block becomes the in-tray profile.
 bool ReadPaperProfile(HWND page, const void* param) {
-    HWND combo = GetDlgItem(page, 3339);
+    HWND combo = GetDlgItem(page, IDC_BASICS_PAPER_PROFILE_LIST);
     const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
     if (at < 0) return false;
     const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
@@ -845,17 +853,17 @@ bool ReadPaperProfile(HWND page, const void* param) {
                 reinterpret_cast<const BYTE*>(e) + offsetof(PaperProfileEntry, Value), sizeof(OemPaperProfile));
     // A profile can carry a postcard size.
     CheckFullBleedPostcard(param);
-    SetCheck(page, 3299, o->bFullBleed_PostCard);
+    SetCheck(page, IDC_BASICS_FULL_BLEED_POST_CARD, o->bFullBleed_PostCard);
     return true;
 }
 
 INT_PTR OnPaperProfile(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
-    RunChange(Road(page, param, 3339), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
+    RunChange(Road(page, param, IDC_BASICS_PAPER_PROFILE_LIST), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
               ReadPaperProfile, [](HWND p, const void* s) {
                   SetPaperProfileCombo(p, s);
-                  SetCheck(p, 3299, Settings(s)->bFullBleed_PostCard);
+                  SetCheck(p, IDC_BASICS_FULL_BLEED_POST_CARD, Settings(s)->bFullBleed_PostCard);
               });
     FullBleedAvailability(page, param, false);
     ZoomFullBleedCoupling(page, param);
@@ -897,7 +905,7 @@ INT_PTR OnAuthentication(HWND page, const void* param) {
 INT_PTR AfterPopup(HWND page, const void* param, OEMDEV* o, INT_PTR result, bool resyncType) {
     if (result == 1) {
         if (resyncType) {
-            SelectByCode(page, 1003, o->nMediaType);
+            SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
             LoadSourceType(page, o);
         }
         MarkChanged(page, param, true);
@@ -925,10 +933,10 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
-        GetEntryNameForPaper1(page, param, 3014);
+        GetEntryNameForPaper1(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
         if (Popup(page, param, 3002, EntryNameSelectDlgProc) == 2) {
-            CheckStopEntryPapers(page, param, 3014);
-            InitEntryPaperNameCombo(page, param, 3014);
+            CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
+            InitEntryPaperNameCombo(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
         } else {
             Reactivate(page, param);
         }
@@ -944,7 +952,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_LAYOUT_POPUPS3_DEFAULT);
     bool changed = false;
     auto take = [&](Member member, const void* from) {
         if (std::memcmp(member.at, from, member.size) == 0) return;
@@ -954,34 +962,34 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     const auto* def = reinterpret_cast<const BYTE*>(d);
 #define TAKE(field)                                              \
     take(OEM_MEMBER(o, field), def + offsetof(OEMDEV, field))
-    if (HasControl(page, 2500)) TAKE(nFullBleed);
-    if (HasControl(page, 1000)) TAKE(nPaperSize);
-    if (HasControl(page, 1040)) {
+    if (HasControl(page, IDC_BASICS_FULL_BLEED)) TAKE(nFullBleed);
+    if (HasControl(page, IDC_BASICS_PAPER_SIZE_LIST)) TAKE(nPaperSize);
+    if (HasControl(page, IDC_BASICS_OUT_PAPER_SIZE_LIST)) {
         TAKE(nOutPaperSize);
         TAKE(nOutputMode);
     }
     TAKE(byUnitInUserDefPaper);
     TAKE(byUnitOutUserDefPaper);
-    if (HasControl(page, 1006)) TAKE(nDefaultSource);
-    if (!m || !m->PaperSourceTraySetting || HasControl(page, 1006) || o->nDefaultSource == kAutoSource) TAKE(nMediaType);
-    if (HasControl(page, 1011)) {
+    if (HasControl(page, IDC_BASICS_IN_TRAY_LIST)) TAKE(nDefaultSource);
+    if (!m || !m->PaperSourceTraySetting || HasControl(page, IDC_BASICS_IN_TRAY_LIST) || o->nDefaultSource == kAutoSource) TAKE(nMediaType);
+    if (HasControl(page, IDC_BASICS_COPIES_EDIT)) {
         BOOL ok = FALSE;
-        if (GetDlgItemInt(page, 1011, &ok, FALSE) != d->nCopies) changed = true;
+        if (GetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, &ok, FALSE) != d->nCopies) changed = true;
         TAKE(nCopies);
     }
-    if (HasControl(page, 1014)) TAKE(bCollate);
-    if (HasControl(page, 1018)) TAKE(bJobOffset);
-    if (HasControl(page, 1020) && o->nOrientation != d->nOrientation) {
+    if (HasControl(page, IDC_BASICS_COLLATE)) TAKE(bCollate);
+    if (HasControl(page, IDC_BASICS_JOB_OFFSET)) TAKE(bJobOffset);
+    if (HasControl(page, IDC_BASICS_PORTRAIT) && o->nOrientation != d->nOrientation) {
         TAKE(nOrientation);
         NormalizeForOrientation(param);
     }
-    if (HasControl(page, 1227)) TAKE(bScaleAuto);
-    if (!o->bScaleAuto && HasControl(page, 1033)) TAKE(nScale);
-    if (HasControl(page, 1138) && !FixedSecurePrint(param)) TAKE(nOutputMethod);
-    if (HasControl(page, 1193)) TAKE(bPaperOption1);
-    if (HasControl(page, 1194)) TAKE(bPaperOption2);
-    if (HasControl(page, 3353)) TAKE(nFeedDirection);
-    if (HasControl(page, 3299)) TAKE(bFullBleed_PostCard);
+    if (HasControl(page, IDC_BASICS_ZOOM_AUTO)) TAKE(bScaleAuto);
+    if (!o->bScaleAuto && HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) TAKE(nScale);
+    if (HasControl(page, IDC_BASICS_OUTPUT_METHOD_LIST) && !FixedSecurePrint(param)) TAKE(nOutputMethod);
+    if (HasControl(page, IDC_BASICS_PAPER_OPTION1)) TAKE(bPaperOption1);
+    if (HasControl(page, IDC_BASICS_PAPER_OPTION2)) TAKE(bPaperOption2);
+    if (HasControl(page, IDC_BASICS_FEED_DIRECTION_LIST)) TAKE(nFeedDirection);
+    if (HasControl(page, IDC_BASICS_FULL_BLEED_POST_CARD)) TAKE(bFullBleed_PostCard);
 #undef TAKE
     if (changed) {
         NormalizeStaplePosition(m, o);
@@ -989,8 +997,8 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         PageConstraints(page, g_toolTip, 0);
         NormalizeStaplePosition(m, o);
         NormalizePunchPosition(m, o);
-        CheckStopEntryPapers(page, param, 3014);
-        MarkPaperProfileMismatches(page, param, 3339);
+        CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
+        MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
         ShowHintText(page, param, kHook, TRUE);
     }
     bool scaleChanged = false;
@@ -1003,9 +1011,9 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     }
     UpdatePaperDimensions(param);
     ShowValues(page, param);
-    Repaint(page, 1203);
-    Repaint(page, 1145);
-    Repaint(page, 1211);
+    Repaint(page, IDC_BASICS_BUTTON_1203);
+    Repaint(page, IDC_BASICS_BUTTON_1145);
+    Repaint(page, IDC_BASICS_BUTTON_1211);
     if (changed || scaleChanged) MarkChanged(page, param, true);
     FullBleedAvailability(page, param, false);
     ZoomFullBleedCoupling(page, param);
@@ -1017,40 +1025,40 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (code == CBN_SELENDOK) {
         switch (id) {
-            case 1000: return OnPaperSize(page, param);
-            case 1040: return OnOutPaperSize(page, param);
-            case 1003: return OnMediaType(page, param);
-            case 1006: return OnSource(page, param);
-            case 1138: return OnOutputMethod(page, param);
-            case 3353: return OnFeed(page, param);
-            case 3014:
-                if (!GetEntryNameForPaper1(page, param, 3014)) return 0;
+            case IDC_BASICS_PAPER_SIZE_LIST: return OnPaperSize(page, param);
+            case IDC_BASICS_OUT_PAPER_SIZE_LIST: return OnOutPaperSize(page, param);
+            case IDC_BASICS_MEDIA_TYPE_LIST: return OnMediaType(page, param);
+            case IDC_BASICS_IN_TRAY_LIST: return OnSource(page, param);
+            case IDC_BASICS_OUTPUT_METHOD_LIST: return OnOutputMethod(page, param);
+            case IDC_BASICS_FEED_DIRECTION_LIST: return OnFeed(page, param);
+            case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
+                if (!GetEntryNameForPaper1(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST)) return 0;
                 Refresh(page, param);
                 return 1;
-            case 3339: return OnPaperProfile(page, param);
+            case IDC_BASICS_PAPER_PROFILE_LIST: return OnPaperProfile(page, param);
             default: return 0;
         }
     }
-    if (code == CBN_CLOSEUP && (id == 1138 || id == 3014 || id == 3339)) {
+    if (code == CBN_CLOSEUP && (id == IDC_BASICS_OUTPUT_METHOD_LIST || id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || id == IDC_BASICS_PAPER_PROFILE_LIST)) {
         DestroyComboTip(param);
         return 1;
     }
-    if (id == 1011) return code == EN_CHANGE ? OnCopies(page, param) : code == EN_KILLFOCUS ? 1 : 0;
-    if (id == 1033) return code == EN_CHANGE ? OnZoomTyped(page, param) : code == EN_KILLFOCUS ? OnZoomLeft(page, param) : 0;
+    if (id == IDC_BASICS_COPIES_EDIT) return code == EN_CHANGE ? OnCopies(page, param) : code == EN_KILLFOCUS ? 1 : 0;
+    if (id == IDC_BASICS_ZOOM_MANUAL_EDIT) return code == EN_CHANGE ? OnZoomTyped(page, param) : code == EN_KILLFOCUS ? OnZoomLeft(page, param) : 0;
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case 1014: case 1018: case 1193: case 1194: case 2500: case 3299: return OnCheck(page, param, id);
-        case 1020: case 1023: return OnOrientation(page, param, id);
-        case 1227: case 1228: return OnZoomMode(page, param, id);
-        case 1032: return OnDefaults(page, param);
-        case 1133: case 1134: UpdateBasicsControls(page, param); return 1;
-        case 1285: return OnUserSetting(page, param);
-        case 2170: return OnAuthentication(page, param);
-        case 3051: return OnPopupAndRefresh(page, param, 217, OffsetSettingDlgProc, false);
-        case 3010: return OnEntryNameSelect(page, param);
-        case 3150: return OnDefaultPaper(page, param);
-        case 1287: return OnPopupAndRefresh(page, param, 130, PaperSettingDlgProc, true);
-        case 1898: return OnPopupAndRefresh(page, param, 164, AutoTrayPaperDlgProc, false);
+        case IDC_BASICS_COLLATE: case IDC_BASICS_JOB_OFFSET: case IDC_BASICS_PAPER_OPTION1: case IDC_BASICS_PAPER_OPTION2: case IDC_BASICS_FULL_BLEED: case IDC_BASICS_FULL_BLEED_POST_CARD: return OnCheck(page, param, id);
+        case IDC_BASICS_PORTRAIT: case IDC_BASICS_LANDSCAPE: return OnOrientation(page, param, id);
+        case IDC_BASICS_ZOOM_AUTO: case IDC_BASICS_ZOOM_MANUAL: return OnZoomMode(page, param, id);
+        case IDC_LAYOUT_POPUPS3_DEFAULT: return OnDefaults(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: UpdateBasicsControls(page, param); return 1;
+        case IDC_BASICS_USER_SETTING: return OnUserSetting(page, param);
+        case IDC_BASICS_AUTHENTICATION_SETTING: return OnAuthentication(page, param);
+        case IDC_BASICS_OFFSET_SETTING: return OnPopupAndRefresh(page, param, 217, OffsetSettingDlgProc, false);
+        case IDC_BASICS_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
+        case IDC_BASICS_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
+        case IDC_BASICS_TRAYS: return OnPopupAndRefresh(page, param, 130, PaperSettingDlgProc, true);
+        case IDC_BASICS_AUTO_TRAY: return OnPopupAndRefresh(page, param, 164, AutoTrayPaperDlgProc, false);
         default: return 0;
     }
 }
@@ -1063,9 +1071,9 @@ BOOL KillActive(HWND page, const void* param) {
     g_validating = true;
     int focus = 0;
     bool ok = true;
-    if (!ReadPaperSize(page, param)) ok = false, focus = 1000;
+    if (!ReadPaperSize(page, param)) ok = false, focus = IDC_BASICS_PAPER_SIZE_LIST;
     if (ok) ReadOutPaperSize(page, param), ReadZoomMode(page, param);
-    if (ok && !ReadZoomValue(page, param, g_validating)) ok = false, focus = 1033;
+    if (ok && !ReadZoomValue(page, param, g_validating)) ok = false, focus = IDC_BASICS_ZOOM_MANUAL_EDIT;
     if (ok) ReadOrientation(page, param);
     if (ok && o && m && m->MediaTypeDetail) {
         const LONG at = SourceEntry(o);
@@ -1076,7 +1084,7 @@ BOOL KillActive(HWND page, const void* param) {
         ReadMediaType(page, param);
     }
     if (ok) ReadSource(page, param);
-    if (ok && !CheckTypedCopies(page)) ok = false, focus = 1011;
+    if (ok && !CheckTypedCopies(page)) ok = false, focus = IDC_BASICS_COPIES_EDIT;
     if (ok) ReadCopies(page, param);
     if (ok && (!ReadChecks(page, param) || !ReadOutputMethod(page, param))) ok = false;
     if (ok && CheckEnvelopeFusingUnitDepend(GetDevOption(param), o, 1) == 2) ok = false;
@@ -1092,20 +1100,20 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     const OEMDEV* o = param ? Settings(param) : nullptr;
     switch (item->CtlID) {
-        case 1235:
+        case IDC_LAYOUT_POPUPS3_PICTURE_1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1015: DrawBitmapItem(page, item); return 1;
-        case 1000: case 1003: case 1006: case 1040: DrawPageItem(item); return 1;
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_LAYOUT_POPUPS3_BUTTON_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_MEDIA_TYPE_LIST: case IDC_BASICS_IN_TRAY_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: DrawPageItem(item); return 1;
         // Their items are profile and entry-paper records, drawn with their stop marks.
-        case 3339: case 3014: DrawPaperProfileItem(nullptr, item); return 1;
-        case 3353: {
+        case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: DrawPaperProfileItem(nullptr, item); return 1;
+        case IDC_BASICS_FEED_DIRECTION_LIST: {
             const auto* p = reinterpret_cast<const PageItem*>(item->itemData);
             DrawPageItem(item, p && item->itemID != static_cast<UINT>(-1) ? (p->code == 1 ? 1139 : 1140) : 0);
             return 1;
         }
-        case 1138: {
+        case IDC_BASICS_OUTPUT_METHOD_LIST: {
             DrawItemBackground(item);
             const auto* p = reinterpret_cast<const PageItem*>(item->itemData);
             if (p && item->itemID != static_cast<UINT>(-1)) {
@@ -1130,26 +1138,26 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
             if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
             return 1;
         }
-        case 1211:
+        case IDC_BASICS_BUTTON_1211:
             if (o) DrawPagePicture(item, o->nOrientation == 2 ? 408 : 192, o->nOrientation == 2 ? 409 : 193);
             return 1;
-        case 1203:
+        case IDC_BASICS_BUTTON_1203:
             if (o) DrawPagePicture(item, o->bCollate ? 194 : 196, o->bCollate ? 195 : 197);
             return 1;
-        case 1145:
+        case IDC_BASICS_BUTTON_1145:
             if (o) DrawPagePicture(item, o->bJobOffset ? 6073 : 6075, o->bJobOffset ? 6074 : 6076);
             return 1;
-        case 1141: DrawPagePicture(item, 431, 432); return 1;
-        case 1108: DrawPagePicture(item, 198, 199); return 1;
-        case 3070:
-        case 3340: {
+        case IDC_BASICS_BUTTON_1141: DrawPagePicture(item, 431, 432); return 1;
+        case IDC_BASICS_MEDIA_TYPE_ICON: DrawPagePicture(item, 198, 199); return 1;
+        case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON:
+        case IDC_BASICS_PAPER_PROFILE_ICON: {
             const ModelData* m = Model();
-            if (m && m->EntryPaperType == (item->CtlID == 3070 ? 1 : 2))
+            if (m && m->EntryPaperType == (item->CtlID == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON ? 1 : 2))
                 ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         }
-        case 1110: case 1111: case 1115: case 1140: case 1195: case 1196: case 2242: case 2260: case 2504:
-        case 2600: case 3300: case 3351:
+        case IDC_BASICS_IN_TRAY_ICON: case IDC_BASICS_COLLATE_ICON: case IDC_BASICS_ZOOM_ICON: case IDC_BASICS_OUTPUT_METHOD_ICON: case IDC_BASICS_PAPER_OPTION1_ICON: case IDC_BASICS_PAPER_OPTION2_ICON: case IDC_BASICS_JOB_OFFSET_ICON: case 2260: case IDC_BASICS_AUTHENTICATION_SETTING_ICON:
+        case IDC_BASICS_FULL_BLEED_ICON: case IDC_BASICS_FULL_BLEED_POST_CARD_ICON: case IDC_BASICS_FEED_DIRECTION_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -1158,8 +1166,8 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case 1000: case 1003: case 1006: case 1040: case 3014: case 3339: case 3353: return 16;
-        case 1138: return 32;
+        case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_MEDIA_TYPE_LIST: case IDC_BASICS_IN_TRAY_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_FEED_DIRECTION_LIST: return 16;
+        case IDC_BASICS_OUTPUT_METHOD_LIST: return 32;
         default: return 0;
     }
 }
@@ -1177,28 +1185,28 @@ INT_PTR Init(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     LONG min, max;
     ZoomLimits(&min, &max);
-    SendDlgItemMessageW(page, 1033, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(min, max)), 0);
-    SendDlgItemMessageW(page, 1206, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, 1033)), 0);
-    SendDlgItemMessageW(page, 1206, UDM_SETRANGE32, static_cast<WPARAM>(o && o->bScaleAuto ? 1 : min), max);
-    FormatDlgItemRange(page, 1178, static_cast<DWORD>(min), static_cast<DWORD>(max));
-    if (HasControl(page, 1067)) SetDlgItemTextW(page, 1067, u"%");
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(min, max)), 0);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT)), 0);
+    SendDlgItemMessageW(page, IDC_BASICS_ZOOM_MANUAL_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(o && o->bScaleAuto ? 1 : min), max);
+    FormatDlgItemRange(page, IDC_BASICS_ZOOM, static_cast<DWORD>(min), static_cast<DWORD>(max));
+    if (HasControl(page, IDC_BASICS_LABEL_1067)) SetDlgItemTextW(page, IDC_BASICS_LABEL_1067, u"%");
     LONG cmin, cmax;
     CopiesLimits(&cmin, &cmax);
-    SendDlgItemMessageW(page, 1011, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(cmin, cmax)), 0);
-    SendDlgItemMessageW(page, 1012, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, 1011)), 0);
-    if (SendDlgItemMessageW(page, 1012, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, 1012, UDM_SETBASE, 10, 0);
-    SendDlgItemMessageW(page, 1012, UDM_SETRANGE32, static_cast<WPARAM>(cmin), cmax);
+    SendDlgItemMessageW(page, IDC_BASICS_COPIES_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(cmin, cmax)), 0);
+    SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_BASICS_COPIES_EDIT)), 0);
+    if (SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(page, IDC_BASICS_COPIES_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(cmin), cmax);
     FormatCopiesRange(page, PageDispTable("Property_1"), cmin, cmax);
     DisableWithoutPermission(page, param, kSettingsControls);
     for (const int* id = kAvailabilityHidden; *id; ++id)
         if (!IsMyTabItemAvailable(*id, param))
             if (HWND c = GetDlgItem(page, *id)) ShowWindow(c, SW_HIDE);
     if (!m || !m->EntryPaperName)
-        for (int id : {3010, 3102, 3014, 3070})
+        for (int id : {IDC_BASICS_ENTRY_NAME_SELECT, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON})
             if (HWND c = GetDlgItem(page, id)) ShowWindow(c, SW_HIDE);
     if (!m || !m->DefMediaType_DocPaper1)
-        if (HWND c = GetDlgItem(page, 3150)) ShowWindow(c, SW_HIDE);
-    for (int id : {1898, 1005, 1003, 3051, 1108}) ShowDlgItem(page, id, IsMyTabItemAvailable(id, param));
+        if (HWND c = GetDlgItem(page, IDC_BASICS_DEFAULT_MEDIA_TYPE)) ShowWindow(c, SW_HIDE);
+    for (int id : {IDC_BASICS_AUTO_TRAY, IDC_BASICS_MEDIA_TYPE, IDC_BASICS_MEDIA_TYPE_LIST, IDC_BASICS_OFFSET_SETTING, IDC_BASICS_MEDIA_TYPE_ICON}) ShowDlgItem(page, id, IsMyTabItemAvailable(id, param));
     ResetComboTipState(param);
     g_refreshing = false;
     return 0;
@@ -1215,18 +1223,18 @@ INT_PTR SetActive(HWND page, const void* param) {
         ShowHintText(page, param, kHook, TRUE);
         if (o) StoreSourceType(o);
     }
-    CheckStopEntryPapers(page, param, 3014);
-    MarkPaperProfileMismatches(page, param, 3339);
+    CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
+    MarkPaperProfileMismatches(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
     LoadPaperLists(param);
     LoadOptionLists();
-    FillCombo(page, 1000, g_papers);
-    FillCombo(page, 1040, g_outPapers);
-    FillCombo(page, 1006, g_sources);
-    FillCombo(page, 1003, g_types);
-    FillCombo(page, 1138, g_methods);
-    FillCombo(page, 3353, g_feeds);
-    InitPaperProfileCombo(page, param, 3339);
-    InitEntryPaperNameCombo(page, param, 3014);
+    FillCombo(page, IDC_BASICS_PAPER_SIZE_LIST, g_papers);
+    FillCombo(page, IDC_BASICS_OUT_PAPER_SIZE_LIST, g_outPapers);
+    FillCombo(page, IDC_BASICS_IN_TRAY_LIST, g_sources);
+    FillCombo(page, IDC_BASICS_MEDIA_TYPE_LIST, g_types);
+    FillCombo(page, IDC_BASICS_OUTPUT_METHOD_LIST, g_methods);
+    FillCombo(page, IDC_BASICS_FEED_DIRECTION_LIST, g_feeds);
+    InitPaperProfileCombo(page, param, IDC_BASICS_PAPER_PROFILE_LIST);
+    InitEntryPaperNameCombo(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
     ShowValues(page, param);
     if (!IsMyTabEnabled(page)) {
         const ModelData* m = Model();
@@ -1254,7 +1262,7 @@ INT_PTR SetActive(HWND page, const void* param) {
 }  // namespace
 
 void FormatCopiesRange(HWND page, const DispStringEntry* table, LONG min, LONG max) {
-    if (!HasControl(page, 1126)) return;
+    if (!HasControl(page, IDC_BASICS_N1_9999)) return;
     WCHAR format[DISP_STRING_CHARS] = u"[%d...%d]";
     for (const DispStringEntry* e = table; e && e->nIds[0] != 0; ++e)
         if (e->nIds[0] == -1 && StartsWithNoCase(e->szKey, "CopiesRange")) {
@@ -1263,12 +1271,12 @@ void FormatCopiesRange(HWND page, const DispStringEntry* table, LONG min, LONG m
         }
     WCHAR text[128] = {};
     wsprintfW(text, format, static_cast<int>(min), static_cast<int>(max));
-    SetDlgItemTextW(page, 1126, text);
+    SetDlgItemTextW(page, IDC_BASICS_N1_9999, text);
 }
 
 void RearmBasicsTips(HWND page, const void* param) {
     if (!BeginComboListTips(param, page, 3)) return;
-    for (int id : {1138, 3339, 3014}) AddComboListTip(param, page, id);
+    for (int id : {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST}) AddComboListTip(param, page, id);
 }
 
 DRVEXPORT INT_PTR WINAPI Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wp, LPARAM lp) {

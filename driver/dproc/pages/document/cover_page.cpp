@@ -34,6 +34,9 @@
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "ids/cover_ids.h"
+#include "ids/mytab_ids.h"
+#include "ids/page_frame_ids.h"
 
 // The entry-paper and paper-profile services of the covers (settings/papers/).
 BOOL GetEntryNameForFrontCover(HWND dlg, const void* session);
@@ -48,7 +51,6 @@ constexpr WORD kTemplate = 203;
 constexpr WORD kInfoIcon = 32516;
 
 HWND g_toolTip = nullptr;
-bool g_spinPending = false;  // the next edit notice comes from an up-down step
 
 // One inserter cover: its check box, tray combo, count edit with up-down and range label, the
 // members it edits and the model's range of its count.
@@ -58,25 +60,25 @@ struct InsertCount {
     PrinterViewHeldSlot heldOn, heldTray;
     LONG low, high;
 };
-InsertCount g_front = {1216, 1325, 2289, 2290, 2291, 2292, "PIFInsertPage", HELD_FRONT_COVER_ON, HELD_FRONT_COVER_TRAY, 1, 999};
-InsertCount g_back = {1157, 1328, 2293, 2294, 2295, 2296, "PIBInsertPage", HELD_BACK_COVER_ON, HELD_BACK_COVER_TRAY, 1, 999};
+InsertCount g_front = {IDC_COVER_PI_FRONT_COVER, 1325, 2289, 2290, 2291, 2292, "PIFInsertPage", HELD_FRONT_COVER_ON, HELD_FRONT_COVER_TRAY, 1, 999};
+InsertCount g_back = {IDC_COVER_PI_BACK_COVER, 1328, 2293, 2294, 2295, 2296, "PIBInsertPage", HELD_BACK_COVER_ON, HELD_BACK_COVER_TRAY, 1, 999};
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570},  {1132, 9570},  {1133, 9580},
-    {1134, 9590},      {1217, 3010},      {1148, 3010},      {1305, 3010},  {1151, 3020},  {1308, 3020},
-    {1311, 3020},      {3071, 3025},      {3101, 3025},      {3020, 3025},  {3306, 40016}, {3307, 40016},
-    {3308, 40016},     {1152, 3030},      {1150, 3030},      {1314, 3030},  {1153, 3040},  {1315, 3040},
-    {1316, 3040},      {3072, 3045},      {3100, 3045},      {3023, 3045},  {3309, 40017}, {3310, 40017},
-    {3311, 40017},     {1154, 3070},      {1214, 3070},      {1320, 3070},  {1155, 3080},  {1321, 3080},
-    {1322, 3080},      {2214, 3100},      {1159, 3100},      {1222, 3100},  {1215, 3110},  {1216, 3120},
-    {1325, 3120},      {2289, 3140},      {2290, 3140},      {2291, 3140},  {2292, 3140},  {1157, 3130},
-    {1328, 3130},      {2293, 3150},      {2294, 3150},      {2295, 3150},  {2296, 3150},  {1201, 9520},
-    {3010, 9810},      {1130, 11000},     {1032, 9510},      {3150, 9800},  {0, 0}};
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1015, DWORD(-1)}, {IDC_PAGE_FRAME_LABEL_1016, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570},  {IDC_MYTAB_EASY_SET_LIST, 9570},  {IDC_MYTAB_SAVE_EASY_SET, 9580},
+    {IDC_MYTAB_EDIT_EASY_SET, 9590},      {IDC_COVER_FRONT_COVER_ICON, IDC_COVER_ENTRY_NAME_SELECT},      {IDC_COVER_FRONT_COVER, IDC_COVER_ENTRY_NAME_SELECT},      {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_ENTRY_NAME_SELECT},  {IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST},  {IDC_COVER_F_COVER_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST},
+    {IDC_COVER_F_COVER_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 3025},  {IDC_COVER_F_COVER_PAPER_PROFILE, 40016}, {IDC_COVER_F_COVER_PAPER_PROFILE_LIST, 40016},
+    {IDC_COVER_F_COVER_PAPER_PROFILE_ICON, 40016},     {IDC_COVER_BACK_COVER_ICON, 3030},      {IDC_COVER_BACK_COVER, 3030},      {IDC_COVER_BACK_COVER_LIST, 3030},  {IDC_COVER_B_COVER_TRAY_ICON, 3040},  {IDC_COVER_B_COVER_TRAY, 3040},
+    {IDC_COVER_B_COVER_TRAY_LIST, 3040},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, 3045},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, 3045},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3045},  {IDC_COVER_B_COVER_PAPER_PROFILE, 40017}, {IDC_COVER_B_COVER_PAPER_PROFILE_LIST, 40017},
+    {IDC_COVER_B_COVER_PAPER_PROFILE_ICON, 40017},     {IDC_COVER_OHP_INTERLEAVE_ICON, 3070},      {IDC_COVER_OHP_INTERLEAVE, 3070},      {IDC_COVER_OHP_INTERLEAVE_LIST, 3070},  {IDC_COVER_OHP_INT_TRAY_ICON, 3080},  {IDC_COVER_OHP_INT_TRAY, 3080},
+    {IDC_COVER_OHP_INT_TRAY_LIST, 3080},      {IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY},      {IDC_COVER_PER_PAGE_SETTING, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY},      {IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY},  {IDC_COVER_PER_PAGE_EDIT, 3110},  {IDC_COVER_PI_FRONT_COVER, 3120},
+    {IDC_COVER_PI_FRONT_COVER_LIST, 3120},      {IDC_COVER_PIF_INSERT_PAGE, 3140},      {IDC_COVER_PIF_INSERT_PAGE_EDIT, 3140},      {IDC_COVER_PIF_INSERT_PAGE_SPIN, 3140},  {IDC_COVER_PIF_RANGE, 3140},  {IDC_COVER_PI_BACK_COVER, 3130},
+    {IDC_COVER_PI_BACK_COVER_LIST, 3130},      {IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_DEFAULT_MEDIA_TYPE},      {IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_DEFAULT_MEDIA_TYPE},      {IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_DEFAULT_MEDIA_TYPE},  {IDC_COVER_PIB_RANGE, IDC_COVER_DEFAULT_MEDIA_TYPE},  {IDC_MYTAB_PRINTER_INFO_BT, 9520},
+    {IDC_COVER_ENTRY_NAME_SELECT, 9810},      {IDC_MYTAB_VIEW_PRINTER, 11000},     {IDC_MYTAB_DEFAULT, 9510},      {IDC_COVER_DEFAULT_MEDIA_TYPE, 9800},  {0, 0}};
 
-const int kSettingsControls[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1148, 1305, 1308, 1311,
-                                 1150, 1314, 1315, 1316, 1159, 1222, 1214, 1320, 1321, 1322, 1032, 0};
-const int kStopIcons[] = {1151, 1152, 1153, 1154, 1155, 1217, 2214, 2277, 2278, 3071, 3072, 3308, 3311};
+const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_COVER_FRONT_COVER, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST,
+                                 IDC_COVER_BACK_COVER, IDC_COVER_BACK_COVER_LIST, IDC_COVER_B_COVER_TRAY, IDC_COVER_B_COVER_TRAY_LIST, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_OHP_INTERLEAVE, IDC_COVER_OHP_INTERLEAVE_LIST, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST, IDC_MYTAB_DEFAULT, 0};
+const int kStopIcons[] = {IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_BACK_COVER_ICON, IDC_COVER_B_COVER_TRAY_ICON, IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_FRONT_COVER_ICON, IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE_ICON};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
@@ -116,10 +118,10 @@ void FillCoverModeCombo(HWND page, const void* param, bool front) {
 void FillTrayCombo(HWND page, int id) {
     const ModelData* m = Model();
     if (!m) return;
-    const OptionItem* rows = id == 1311   ? m->pFCoverTray
-                             : id == 1316 ? m->pBCoverTray
-                             : id == 1322 ? m->pOHPIntTray
-                             : id == 1325 ? m->pPIFrontCover
+    const OptionItem* rows = id == IDC_COVER_F_COVER_TRAY_LIST   ? m->pFCoverTray
+                             : id == IDC_COVER_B_COVER_TRAY_LIST ? m->pBCoverTray
+                             : id == IDC_COVER_OHP_INT_TRAY_LIST ? m->pOHPIntTray
+                             : id == IDC_COVER_PI_FRONT_COVER_LIST ? m->pPIFrontCover
                                           : m->pPIBackCover;
     FillRowCombo(page, id, rows, nullptr, nullptr, 16);
 }
@@ -127,13 +129,13 @@ void FillTrayCombo(HWND page, int id) {
 void FillOhpModeCombo(HWND page, const void* param) {
     const ModelData* m = Model();
     if (!m) return;
-    FillRowCombo(page, 1320, reinterpret_cast<const OptionItem*>(m->pOHP_Interleave), nullptr, nullptr, 32);
+    FillRowCombo(page, IDC_COVER_OHP_INTERLEAVE_LIST, reinterpret_cast<const OptionItem*>(m->pOHP_Interleave), nullptr, nullptr, 32);
     if (CoreSheet(param)) return;
-    EnableIfVisible(page, 1320, TRUE);
+    EnableIfVisible(page, IDC_COVER_OHP_INTERLEAVE_LIST, TRUE);
     OEMDEV* o = Settings(param);
     if (o && o->nCopies >= 2 && !o->bCollate) {
         o->bOHP = 0;
-        if (HWND c = GetDlgItem(page, 1320)) EnableWindow(c, FALSE);
+        if (HWND c = GetDlgItem(page, IDC_COVER_OHP_INTERLEAVE_LIST)) EnableWindow(c, FALSE);
     }
 }
 
@@ -150,7 +152,7 @@ const WCHAR* ListName(const void* param, LONG n) {
 }
 
 void FillPerPageListCombo(HWND page, const void* param) {
-    HWND c = GetDlgItem(page, 1222);
+    HWND c = GetDlgItem(page, IDC_COVER_PER_PAGE_SETTING_LIST);
     if (!c) return;
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
     for (const OptionItem* row = BuiltIn("PerPageSetting"); row && row->szName[0]; row = NextRow(row)) {
@@ -168,19 +170,19 @@ void FillCombos(HWND page, const void* param, bool modesAndTrays) {
     if (modesAndTrays) {
         FillCoverModeCombo(page, param, true);
         FillCoverModeCombo(page, param, false);
-        FillTrayCombo(page, 1311);
-        FillTrayCombo(page, 1316);
+        FillTrayCombo(page, IDC_COVER_F_COVER_TRAY_LIST);
+        FillTrayCombo(page, IDC_COVER_B_COVER_TRAY_LIST);
     }
-    InitEntryPaperNameCombo(page, param, 3020);
-    InitEntryPaperNameCombo(page, param, 3023);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
     if (m->OHP_Interleave) {
         FillOhpModeCombo(page, param);
-        FillTrayCombo(page, 1322);
+        FillTrayCombo(page, IDC_COVER_OHP_INT_TRAY_LIST);
     }
     if (m->PerPageSetting) FillPerPageListCombo(page, param);
     if (m->PICover) {
-        FillTrayCombo(page, 1325);
-        FillTrayCombo(page, 1328);
+        FillTrayCombo(page, IDC_COVER_PI_FRONT_COVER_LIST);
+        FillTrayCombo(page, IDC_COVER_PI_BACK_COVER_LIST);
     }
     if (m->FCover_PaperProfile) InitProfileComboFrontCover(page, param);
     if (m->BCover_PaperProfile) InitProfileComboBackCover(page, param);
@@ -196,7 +198,7 @@ void ShowCount(HWND page, const InsertCount& c, SHORT value) {
 // The list tips of the two cover-mode combos.
 void RearmTips(HWND page, const void* param) {
     if (!BeginComboListTips(param, page, 2)) return;
-    for (int id : {1305, 1314}) AddComboListTip(param, page, id);
+    for (int id : {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_BACK_COVER_LIST}) AddComboListTip(param, page, id);
 }
 
 void ComboTips(HWND page, const void* param) {
@@ -208,39 +210,39 @@ void ShowSettings(HWND page, const void* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;
-    SetCheck(page, 1148, o->bFrontCover);
-    SelectRowByValue(page, 1305, o->nFrontCoverMode);
-    SelectRowByValue(page, 1311, o->nFrontCoverTray);
-    SetCheck(page, 1150, o->bBackCover);
-    SelectRowByValue(page, 1314, o->nBackCoverMode);
-    SelectRowByValue(page, 1316, o->nBackCoverTray);
+    SetCheck(page, IDC_COVER_FRONT_COVER, o->bFrontCover);
+    SelectRowByValue(page, IDC_COVER_FRONT_COVER_LIST, o->nFrontCoverMode);
+    SelectRowByValue(page, IDC_COVER_F_COVER_TRAY_LIST, o->nFrontCoverTray);
+    SetCheck(page, IDC_COVER_BACK_COVER, o->bBackCover);
+    SelectRowByValue(page, IDC_COVER_BACK_COVER_LIST, o->nBackCoverMode);
+    SelectRowByValue(page, IDC_COVER_B_COVER_TRAY_LIST, o->nBackCoverTray);
     if (m->OHP_Interleave) {
-        SetCheck(page, 1214, o->bOHP);
-        SelectRowByValue(page, 1320, o->nOHPMode);
-        SelectRowByValue(page, 1322, o->nOHPTray);
+        SetCheck(page, IDC_COVER_OHP_INTERLEAVE, o->bOHP);
+        SelectRowByValue(page, IDC_COVER_OHP_INTERLEAVE_LIST, o->nOHPMode);
+        SelectRowByValue(page, IDC_COVER_OHP_INT_TRAY_LIST, o->nOHPTray);
     }
     const OemCoverMfp mfp = o->CoverMFP;
     if (m->PerPageSetting) {
-        SetCheck(page, 1159, mfp.bUsePerPageSet);
-        SelectRowByValue(page, 1222, mfp.nPerPageList);
+        SetCheck(page, IDC_COVER_PER_PAGE_SETTING, mfp.bUsePerPageSet);
+        SelectRowByValue(page, IDC_COVER_PER_PAGE_SETTING_LIST, mfp.nPerPageList);
     }
     if (m->PICover) {
-        SetCheck(page, 1216, mfp.bPIFCover);
-        SetCheck(page, 1157, mfp.bPIBCover);
-        SelectRowByValue(page, 1325, mfp.nPIFCoverTray);
-        SelectRowByValue(page, 1328, mfp.nPIBCoverTray);
+        SetCheck(page, IDC_COVER_PI_FRONT_COVER, mfp.bPIFCover);
+        SetCheck(page, IDC_COVER_PI_BACK_COVER, mfp.bPIBCover);
+        SelectRowByValue(page, IDC_COVER_PI_FRONT_COVER_LIST, mfp.nPIFCoverTray);
+        SelectRowByValue(page, IDC_COVER_PI_BACK_COVER_LIST, mfp.nPIBCoverTray);
         ShowCount(page, g_front, mfp.nPIFCoverNum);
         ShowCount(page, g_back, mfp.nPIBCoverNum);
     }
-    SelectComboByEntryId(page, 3020, o->TrayEntryNameSetInfo.FCTaryEntryName);
-    SelectComboByEntryId(page, 3023, o->TrayEntryNameSetInfo.BCTaryEntryName);
-    if (m->FCover_PaperProfile) SetProfileRefCombo(page, 3307, &o->FCoverPPFValue);
-    if (m->BCover_PaperProfile) SetProfileRefCombo(page, 3310, &o->BCoverPPFValue);
+    SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, o->TrayEntryNameSetInfo.FCTaryEntryName);
+    SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, o->TrayEntryNameSetInfo.BCTaryEntryName);
+    if (m->FCover_PaperProfile) SetProfileRefCombo(page, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, &o->FCoverPPFValue);
+    if (m->BCover_PaperProfile) SetProfileRefCombo(page, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, &o->BCoverPPFValue);
 }
 
 void CheckStops(HWND page, const void* param) {
-    CheckStopEntryPapers(page, param, 3020);
-    CheckStopEntryPapers(page, param, 3023);
+    CheckStopEntryPapers(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
+    CheckStopEntryPapers(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
 }
 
 void Refresh(HWND page, const void* param) {
@@ -272,20 +274,20 @@ void ArrangeCoverPageControls(HWND page, const void* param) {
     const ModelData* m = Model();
     if (!m) return;
     if (!m->OHP_Interleave || m->OHP_Interleave_op) {
-        HideUnlessAvailable(page, param, {1154, 1214, 1320, 1155, 1321, 1322});
+        HideUnlessAvailable(page, param, {IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INTERLEAVE, IDC_COVER_OHP_INTERLEAVE_LIST, IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST});
     } else {
         // Without a mode choice the tray row takes the mode combo's place.
-        if (!IsPageInMyTab(param) && HasControl(page, 1320)) {
-            const LONG top = ClientTop(page, 1320);
+        if (!IsPageInMyTab(param) && HasControl(page, IDC_COVER_OHP_INTERLEAVE_LIST)) {
+            const LONG top = ClientTop(page, IDC_COVER_OHP_INTERLEAVE_LIST);
             LONG shift = 0;
             bool first = true;
-            for (int id : {1155, 1321, 1322}) {
+            for (int id : {IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST}) {
                 if (!HasControl(page, id)) continue;
                 const LONG d = ClientTop(page, id) - top;
                 if (first || d < shift) shift = d;
                 first = false;
             }
-            for (int id : {1155, 1321, 1322}) {
+            for (int id : {IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST}) {
                 HWND c = GetDlgItem(page, id);
                 if (!c) continue;
                 RECT r;
@@ -294,31 +296,30 @@ void ArrangeCoverPageControls(HWND page, const void* param) {
                 SetWindowPos(c, nullptr, r.left, r.top - shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
             }
         }
-        Hide(page, {1320});
+        Hide(page, {IDC_COVER_OHP_INTERLEAVE_LIST});
     }
-    HideUnlessAvailable(page, param, {2214, 1159, 1222, 1215, 1216, 1325, 2277, 1157, 1328, 2278, 2289, 2290, 2291,
-                                      2292, 2293, 2294, 2295, 2296});
-    if (!m->EntryPaperName) Hide(page, {3010, 3101, 3020, 3100, 3023});
-    if (!m->DefMediaType_Cover) Hide(page, {3150});
+    HideUnlessAvailable(page, param, {IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_PER_PAGE_EDIT, IDC_COVER_PI_FRONT_COVER, IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER, IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT, IDC_COVER_PIF_INSERT_PAGE_SPIN,
+                                      IDC_COVER_PIF_RANGE, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE});
+    if (!m->EntryPaperName) Hide(page, {IDC_COVER_ENTRY_NAME_SELECT, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
+    if (!m->DefMediaType_Cover) Hide(page, {IDC_COVER_DEFAULT_MEDIA_TYPE});
     if (m->EntryPaperType == 1) {
-        Hide(page, {3306, 3307, 3308, 3309, 3310, 3311});
+        Hide(page, {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON});
     } else {
-        Hide(page, {3071, 3101, 3020, 3072, 3100, 3023});
-        HideUnlessAvailable(page, param, {3306, 3307, 3308, 3309, 3310, 3311});
+        Hide(page, {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
+        HideUnlessAvailable(page, param, {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON});
     }
 }
 
 // ---- Change handlers --------------------------------------------------------------------------------
 
-// After the pass of a change: hint (not for the paper name and profile combos), the changed marks,
-// the state refresher and the preview.
-void Finish(HWND page, const void* param, bool changed, bool hint = true) {
-    if (hint) ShowHintText(page, param, kHook, TRUE);
-    if (changed) MarkChanged(page, param, true);
-    Refresh(page, param);
-}
+void MarkPositions(HWND page, const void* param) { MarkFinishingPositions(page, param); }
 
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
+ChangeRoad Road(HWND page, const void* param, WORD control) {
+    ChangeRoad road{page, param, g_toolTip, control, kHook};
+    road.afterPass = MarkPositions;
+    road.refresh = Refresh;
+    return road;
+}
 
 LONG Pass(HWND page, const void* param, WORD control) {
     const LONG answer = PageConstraints(page, g_toolTip, control);
@@ -326,44 +327,19 @@ LONG Pass(HWND page, const void* param, WORD control) {
     return answer;
 }
 
-// A check box or combo on the common road: the member's bytes kept, the new value written, the pass,
-// the old bytes back on refusal. Returns whether the member changed.
-// Members are 8 or 16 bits wide; the record is packed, so they are read and written as bytes.
-LONG Read(Member m) {
-    if (m.size == 1) return *static_cast<const BYTE*>(m.at);
-    SHORT v;
-    std::memcpy(&v, m.at, sizeof v);
-    return v;
-}
-
-void Write(Member m, LONG value) {
-    if (m.size == 1) {
-        *static_cast<BYTE*>(m.at) = static_cast<BYTE>(value);
-        return;
-    }
-    const SHORT v = static_cast<SHORT>(value);
-    std::memcpy(m.at, &v, sizeof v);
-}
-
+// A check box or combo's 8- or 16-bit member on the road; true when it changed.
 bool Change(HWND page, const void* param, WORD control, Member member, LONG value, bool held = false,
             PrinterViewHeldSlot slot = PRINTER_VIEW_HELD_SLOTS) {
-    const LONG old = Read(member);
-    if (held) HoldPrinterViewValue(param, slot, old);
-    Write(member, value);
-    if (Refused(Pass(page, param, control))) {
-        Write(member, old);
-        ShowSettings(page, param);
-    }
-    if (held) ReleaseHeldValues(param);
-    return Read(member) != old;
+    const ChangeRoad road = Road(page, param, control);
+    if (!held) return ChangeValue(road, member, value, ShowSettings).changed;
+    return ChangeValue(road, member, value, ShowSettings, {HeldPrinter(slot, ReadMember(member))}).changed;
 }
 
-LONG CountNow(HWND page, const InsertCount& c) {
-    BOOL ok = FALSE;
-    return static_cast<LONG>(GetDlgItemInt(page, c.edit, &ok, FALSE));
-}
+TypedCount Typed(const InsertCount& c) { return {c.edit, c.spin, c.low, c.high, 54}; }
 
-bool InRange(const InsertCount& c, LONG n) { return n >= c.low && n <= c.high; }
+LONG CountNow(HWND page, const InsertCount& c) { return TypedNumber(page, Typed(c)); }
+
+bool InRange(const InsertCount& c, LONG n) { return CountInRange(Typed(c), n); }
 
 Member CountMember(OEMDEV* o, const InsertCount& c) {
     return &c == &g_front ? OEM_MEMBER(o, CoverMFP.nPIFCoverNum) : OEM_MEMBER(o, CoverMFP.nPIBCoverNum);
@@ -372,20 +348,17 @@ Member CountMember(OEMDEV* o, const InsertCount& c) {
 INT_PTR OnInsertCover(HWND page, const void* param, const InsertCount& c) {
     OEMDEV* o = Settings(param);
     const Member on = &c == &g_front ? OEM_MEMBER(o, CoverMFP.bPIFCover) : OEM_MEMBER(o, CoverMFP.bPIBCover);
-    const bool changed =
-        Change(page, param, static_cast<WORD>(c.check), on, IsChecked(page, c.check) ? 1 : 0, true, c.heldOn);
-    ShowHintText(page, param, kHook, TRUE);
-    if (changed) MarkChanged(page, param, true);
+    Change(page, param, static_cast<WORD>(c.check), on, IsChecked(page, c.check) ? 1 : 0, true, c.heldOn);
     if (HWND tray = GetDlgItem(page, c.tray)) InvalidateRect(tray, nullptr, TRUE);
     // A count left out of range while the cover is off takes the default again.
     if (!IsChecked(page, c.check) && HasControl(page, c.edit) && !InRange(c, CountNow(page, c))) {
         if (const OEMDEV* d = GetDefaultSettings(Model(), param)) TakeDefault(CountMember(o, c), o, d);
-        ShowCount(page, c, static_cast<SHORT>(Read(CountMember(o, c))));
+        ShowCount(page, c, static_cast<SHORT>(ReadMember(CountMember(o, c))));
         Pass(page, param, 0);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
+        Refresh(page, param);
     }
-    Refresh(page, param);
     return 1;
 }
 
@@ -394,16 +367,16 @@ INT_PTR OnCheck(HWND page, const void* param, WORD id) {
     const BYTE value = IsChecked(page, id) ? 1 : 0;
     bool changed = false;
     switch (id) {
-        case 1148: changed = Change(page, param, id, OEM_MEMBER(o, bFrontCover), value); break;
-        case 1150: changed = Change(page, param, id, OEM_MEMBER(o, bBackCover), value); break;
-        case 1214: changed = Change(page, param, id, OEM_MEMBER(o, bOHP), value); break;
-        case 1159:
+        case IDC_COVER_FRONT_COVER: changed = Change(page, param, id, OEM_MEMBER(o, bFrontCover), value); break;
+        case IDC_COVER_BACK_COVER: changed = Change(page, param, id, OEM_MEMBER(o, bBackCover), value); break;
+        case IDC_COVER_OHP_INTERLEAVE: changed = Change(page, param, id, OEM_MEMBER(o, bOHP), value); break;
+        case IDC_COVER_PER_PAGE_SETTING:
             changed = Change(page, param, id, OEM_MEMBER(o, CoverMFP.bUsePerPageSet), value);
-            if (changed) SetCheck(page, 1148, o->bFrontCover);
+            if (changed) SetCheck(page, IDC_COVER_FRONT_COVER, o->bFrontCover);
             break;
         default: return 0;
     }
-    Finish(page, param, changed);
+    (void)changed;
     return 1;
 }
 
@@ -413,114 +386,67 @@ INT_PTR OnRowCombo(HWND page, const void* param, WORD id, Member member, bool he
     if (!row) return 1;
     const bool changed = Change(page, param, id, member, row->nValue, held, slot);
     OEMDEV* o = Settings(param);
-    if (id == 1311 || id == 1316) CheckStopEntryPapers(page, param, id == 1311 ? 3020 : 3023);
+    if (id == IDC_COVER_F_COVER_TRAY_LIST || id == IDC_COVER_B_COVER_TRAY_LIST) CheckStopEntryPapers(page, param, id == IDC_COVER_F_COVER_TRAY_LIST ? 3020 : 3023);
     // Both covers of a booklet come from one tray.
-    if (id == 1311 && changed && (o->nDuplex == 3 || o->nDuplex == 4)) {
+    if (id == IDC_COVER_F_COVER_TRAY_LIST && changed && (o->nDuplex == 3 || o->nDuplex == 4)) {
         o->nBackCoverTray = o->nFrontCoverTray;
-        SelectRowByValue(page, 1316, o->nBackCoverTray);
+        SelectRowByValue(page, IDC_COVER_B_COVER_TRAY_LIST, o->nBackCoverTray);
+        Refresh(page, param);
     }
-    Finish(page, param, changed);
     return 1;
 }
 
 INT_PTR OnPerPageList(HWND page, const void* param) {
-    const OptionItem* row = SelectedRow(page, 1222);
+    const OptionItem* row = SelectedRow(page, IDC_COVER_PER_PAGE_SETTING_LIST);
     if (!row) return 1;
     OEMDEV* o = Settings(param);
     ConstraintWorkArea* w = Engine(param);
-    const Member list = OEM_MEMBER(o, CoverMFP.nPerPageList);
-    const LONG old = Read(list);
-    Write(list, row->nValue);
-    if (w) w->PerPage.nCurrentList = row->nValue - 1;
-    if (Refused(Pass(page, param, 1222))) {
-        Write(list, old);
-        if (w) w->PerPage.nCurrentList = old - 1;
-        ShowSettings(page, param);
-    }
-    Finish(page, param, Read(list) != old);
+    RunChange(
+        Road(page, param, IDC_COVER_PER_PAGE_SETTING_LIST), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
+        [&](HWND, const void*) {
+            o->CoverMFP.nPerPageList = static_cast<decltype(o->CoverMFP.nPerPageList)>(row->nValue);
+            if (w) w->PerPage.nCurrentList = row->nValue - 1;
+            return true;
+        },
+        [&](HWND p, const void* s) {
+            if (w) w->PerPage.nCurrentList = o->CoverMFP.nPerPageList - 1;
+            ShowSettings(p, s);
+        });
     return 1;
 }
 
 INT_PTR OnEntryName(HWND page, const void* param, bool front) {
     OEMDEV* o = Settings(param);
     OemTrayEntryName* record = front ? o->TrayEntryNameSetInfo.FCTaryEntryName : o->TrayEntryNameSetInfo.BCTaryEntryName;
-    OemTrayEntryName kept;
-    std::memcpy(&kept, record, sizeof kept);
-    const BOOL stored = front ? GetEntryNameForFrontCover(page, param) : GetEntryNameForBackCover(page, param);
-    if (!stored) return 0;
     const int id = front ? 3020 : 3023;
-    if (Refused(Pass(page, param, static_cast<WORD>(id)))) {
-        std::memcpy(record, &kept, sizeof kept);
-        SelectComboByEntryId(page, id, record);
-    }
-    OemTrayEntryName now;
-    std::memcpy(&now, record, sizeof now);
-    Finish(page, param, now.nEntryNameIndex != kept.nEntryNameIndex, false);
-    return 1;
+    ChangeRoad road = Road(page, param, static_cast<WORD>(id));
+    road.hint = false;
+    bool stored = false;
+    RunChange(
+        road, {Member{record, sizeof *record}},
+        [front, &stored](HWND p, const void* s) {
+            stored = (front ? GetEntryNameForFrontCover(p, s) : GetEntryNameForBackCover(p, s)) != FALSE;
+            return stored;
+        },
+        [record, id](HWND p, const void*) { SelectComboByEntryId(p, id, record); });
+    return stored ? 1 : 0;
 }
 
 INT_PTR OnProfile(HWND page, const void* param, bool front) {
     OEMDEV* o = Settings(param);
     OemPaperProfile* ref = front ? &o->FCoverPPFValue : &o->BCoverPPFValue;
-    OemPaperProfile kept;
-    std::memcpy(&kept, ref, sizeof kept);
     const int id = front ? 3307 : 3310;
-    if (!GetProfileRefCombo(page, id, ref)) return 0;
-    if (Refused(Pass(page, param, static_cast<WORD>(id)))) {
-        std::memcpy(ref, &kept, sizeof kept);
-        SetProfileRefCombo(page, id, ref);
-    }
-    OemPaperProfile now;
-    std::memcpy(&now, ref, sizeof now);
-    Finish(page, param, now.nPPFIndex != kept.nPPFIndex, false);
-    return 1;
-}
-
-INT_PTR OnCountTyped(HWND page, const void* param, const InsertCount& c) {
-    if (g_spinPending) {
-        g_spinPending = false;
-    } else {
-        SendDlgItemMessageW(page, c.spin, UDM_SETPOS32, 0, CountNow(page, c));
-    }
-    OEMDEV* o = Settings(param);
-    const LONG old = Read(CountMember(o, c));
-    BOOL ok = FALSE;
-    const INT typed = static_cast<INT>(GetDlgItemInt(page, c.edit, &ok, TRUE));
-    if (ok) {
-        Write(CountMember(o, c), typed);
-        if (Read(CountMember(o, c)) != old) MarkChanged(page, param, true);
-    }
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnCountLeft(HWND page, const void* param, const InsertCount& c) {
-    const LONG answer = PageConstraints(page, g_toolTip, static_cast<WORD>(c.edit), c.spin);
-    MarkFinishingPositions(page, param);
-    if (answer == 100) {
-        FocusDlgItem(page, c.edit);
-        SetDlgMsgResultTrue(page, param);
-        return 1;
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnSpin(HWND page, const NMUPDOWN* step) {
-    if (!step) return 1;
-    const InsertCount* c = step->hdr.idFrom == static_cast<UINT_PTR>(g_front.spin)  ? &g_front
-                           : step->hdr.idFrom == static_cast<UINT_PTR>(g_back.spin) ? &g_back
-                                                                                   : nullptr;
-    if (!c) return 1;
-    LONG low = 0, high = 0;
-    SendDlgItemMessageW(page, c->spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
-    LONG value = step->iPos + step->iDelta;
-    if (value > high) value = high;
-    if (value < low) value = low;
-    SetDlgItemInt(page, c->edit, static_cast<UINT>(value), TRUE);
-    g_spinPending = true;
-    return 1;
+    ChangeRoad road = Road(page, param, static_cast<WORD>(id));
+    road.hint = false;
+    bool stored = false;
+    RunChange(
+        road, {Member{ref, sizeof *ref}},
+        [ref, id, &stored](HWND p, const void*) {
+            stored = GetProfileRefCombo(p, id, ref) != FALSE;
+            return stored;
+        },
+        [ref, id](HWND p, const void*) { SetProfileRefCombo(p, id, ref); });
+    return stored ? 1 : 0;
 }
 
 INT_PTR Activate(HWND page, const void* param);
@@ -532,10 +458,10 @@ LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
 void ReselectEntryPapers(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     CheckStops(page, param);
-    InitEntryPaperNameCombo(page, param, 3020);
-    InitEntryPaperNameCombo(page, param, 3023);
-    SelectComboByEntryId(page, 3020, o->TrayEntryNameSetInfo.FCTaryEntryName);
-    SelectComboByEntryId(page, 3023, o->TrayEntryNameSetInfo.BCTaryEntryName);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
+    InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
+    SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, o->TrayEntryNameSetInfo.FCTaryEntryName);
+    SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, o->TrayEntryNameSetInfo.BCTaryEntryName);
 }
 
 INT_PTR EditPerPageLists(HWND page, const void* param) {
@@ -547,9 +473,9 @@ INT_PTR EditPerPageLists(HWND page, const void* param) {
     if (result == 1) {
         const OEMDEV* o = Settings(param);
         FillPerPageListCombo(page, param);
-        SelectRowByValue(page, 1222, o->CoverMFP.nPerPageList);
-        SetCheck(page, 1148, o->bFrontCover);
-        SetCheck(page, 1216, o->CoverMFP.bPIFCover);
+        SelectRowByValue(page, IDC_COVER_PER_PAGE_SETTING_LIST, o->CoverMFP.nPerPageList);
+        SetCheck(page, IDC_COVER_FRONT_COVER, o->bFrontCover);
+        SetCheck(page, IDC_COVER_PI_FRONT_COVER, o->CoverMFP.bPIFCover);
         MarkChanged(page, param, true);
         Pass(page, param, 0);
         DocCoverPageControlState(page, param);
@@ -583,7 +509,7 @@ INT_PTR DocCoverPageDefault(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_MYTAB_DEFAULT);
     bool changed = false;
     auto take = [&](int control, Member member) {
         if (HasControl(page, control) && TakeDefault(member, o, d)) changed = true;
@@ -596,8 +522,8 @@ INT_PTR DocCoverPageDefault(HWND page, const void* param) {
     take(1316, OEM_MEMBER(o, nBackCoverTray));
     if (ClearEntryNameRecord(o->TrayEntryNameSetInfo.FCTaryEntryName)) changed = true;
     if (ClearEntryNameRecord(o->TrayEntryNameSetInfo.BCTaryEntryName)) changed = true;
-    if (HasControl(page, 3307) && ClearPaperProfileRef(&o->FCoverPPFValue)) changed = true;
-    if (HasControl(page, 3310) && ClearPaperProfileRef(&o->BCoverPPFValue)) changed = true;
+    if (HasControl(page, IDC_COVER_F_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->FCoverPPFValue)) changed = true;
+    if (HasControl(page, IDC_COVER_B_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->BCoverPPFValue)) changed = true;
     take(1214, OEM_MEMBER(o, bOHP));
     take(1320, OEM_MEMBER(o, nOHPMode));
     take(1322, OEM_MEMBER(o, nOHPTray));
@@ -629,40 +555,40 @@ INT_PTR DocCoverPageCommand(HWND page, const void* param, WPARAM wp) {
     if (!o) return 0;
     if (code == CBN_SELENDOK) {
         switch (id) {
-            case 1305: return OnRowCombo(page, param, id, OEM_MEMBER(o, nFrontCoverMode));
-            case 1311: return OnRowCombo(page, param, id, OEM_MEMBER(o, nFrontCoverTray));
-            case 1314: return OnRowCombo(page, param, id, OEM_MEMBER(o, nBackCoverMode));
-            case 1316: return OnRowCombo(page, param, id, OEM_MEMBER(o, nBackCoverTray));
-            case 1320: return OnRowCombo(page, param, id, OEM_MEMBER(o, nOHPMode));
-            case 1322: return OnRowCombo(page, param, id, OEM_MEMBER(o, nOHPTray));
-            case 1325: return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIFCoverTray), true, g_front.heldTray);
-            case 1328: return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIBCoverTray), true, g_back.heldTray);
-            case 1222: return OnPerPageList(page, param);
-            case 3020: return OnEntryName(page, param, true);
-            case 3023: return OnEntryName(page, param, false);
-            case 3307: return OnProfile(page, param, true);
-            case 3310: return OnProfile(page, param, false);
+            case IDC_COVER_FRONT_COVER_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nFrontCoverMode));
+            case IDC_COVER_F_COVER_TRAY_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nFrontCoverTray));
+            case IDC_COVER_BACK_COVER_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nBackCoverMode));
+            case IDC_COVER_B_COVER_TRAY_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nBackCoverTray));
+            case IDC_COVER_OHP_INTERLEAVE_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nOHPMode));
+            case IDC_COVER_OHP_INT_TRAY_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, nOHPTray));
+            case IDC_COVER_PI_FRONT_COVER_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIFCoverTray), true, g_front.heldTray);
+            case IDC_COVER_PI_BACK_COVER_LIST: return OnRowCombo(page, param, id, OEM_MEMBER(o, CoverMFP.nPIBCoverTray), true, g_back.heldTray);
+            case IDC_COVER_PER_PAGE_SETTING_LIST: return OnPerPageList(page, param);
+            case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: return OnEntryName(page, param, true);
+            case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: return OnEntryName(page, param, false);
+            case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: return OnProfile(page, param, true);
+            case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: return OnProfile(page, param, false);
             default: return 0;
         }
     }
-    if (code == CBN_CLOSEUP && (id == 1305 || id == 1314)) {
+    if (code == CBN_CLOSEUP && (id == IDC_COVER_FRONT_COVER_LIST || id == IDC_COVER_BACK_COVER_LIST)) {
         DestroyComboTip(param);
         return 1;
     }
     for (const InsertCount* c : {&g_front, &g_back})
-        if (id == c->edit) return code == EN_CHANGE ? OnCountTyped(page, param, *c)
-                                  : code == EN_KILLFOCUS ? OnCountLeft(page, param, *c)
+        if (id == c->edit) return code == EN_CHANGE     ? (CountTyped(Road(page, param, id), Typed(*c), CountMember(Settings(param), *c)), 1)
+                                  : code == EN_KILLFOCUS ? (CountLeft(Road(page, param, id), Typed(*c)), 1)
                                                          : 0;
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case 1148: case 1150: case 1214: case 1159: return OnCheck(page, param, id);
-        case 1216: return OnInsertCover(page, param, g_front);
-        case 1157: return OnInsertCover(page, param, g_back);
-        case 1215: return EditPerPageLists(page, param);
-        case 3010: return OnEntryNameSelect(page, param);
-        case 3150: return OnDefaultPaper(page, param);
-        case 1032: return DocCoverPageDefault(page, param);
-        case 1133: case 1134: DocCoverPageControlState(page, param); return 1;
+        case IDC_COVER_FRONT_COVER: case IDC_COVER_BACK_COVER: case IDC_COVER_OHP_INTERLEAVE: case IDC_COVER_PER_PAGE_SETTING: return OnCheck(page, param, id);
+        case IDC_COVER_PI_FRONT_COVER: return OnInsertCover(page, param, g_front);
+        case IDC_COVER_PI_BACK_COVER: return OnInsertCover(page, param, g_back);
+        case IDC_COVER_PER_PAGE_EDIT: return EditPerPageLists(page, param);
+        case IDC_COVER_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
+        case IDC_COVER_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
+        case IDC_MYTAB_DEFAULT: return DocCoverPageDefault(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: DocCoverPageControlState(page, param); return 1;
         default: return 0;
     }
 }
@@ -706,16 +632,12 @@ BOOL DocCoverPageValidate(HWND page, const void* param) {
     int bad = 0;
     for (const InsertCount* c : {&g_front, &g_back}) {
         if (bad || !HasControl(page, c->edit)) continue;
-        const LONG n = CountNow(page, *c);
-        if (!InRange(*c, n)) {
-            MsgBoxById(page, 1, 2, 54, MB_ICONWARNING | MB_OK, c->low, c->high);
-            bad = c->edit;
-        }
+        if (!CountAcceptable(page, Typed(*c))) bad = c->edit;
     }
     if (!bad) {
         for (const InsertCount* c : {&g_front, &g_back})
             if (HasControl(page, c->edit)) {
-                Write(CountMember(o, *c), CountNow(page, *c));
+                WriteMember(CountMember(o, *c), CountNow(page, *c));
             }
     } else {
         FocusDlgItem(page, bad);
@@ -767,32 +689,32 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
             return 1;
         }
     switch (id) {
-        case 1311: case 1316: case 1322: case 1325: case 1328: DrawRowItem(item); return 1;
-        case 1305: case 1314: case 1320: {
+        case IDC_COVER_F_COVER_TRAY_LIST: case IDC_COVER_B_COVER_TRAY_LIST: case IDC_COVER_OHP_INT_TRAY_LIST: case IDC_COVER_PI_FRONT_COVER_LIST: case IDC_COVER_PI_BACK_COVER_LIST: DrawRowItem(item); return 1;
+        case IDC_COVER_FRONT_COVER_LIST: case IDC_COVER_BACK_COVER_LIST: case IDC_COVER_OHP_INTERLEAVE_LIST: {
             DrawItemBackground(item);
             if (const OptionItem* row = ItemRow(item)) {
-                if (id == 1320) {
+                if (id == IDC_COVER_OHP_INTERLEAVE_LIST) {
                     DrawListItemText(item, 183, 184, row->nValue == 1 ? 1 : row->nValue == 2 ? 2 : 0, RowText(row));
                 } else {
                     const bool marked = RowMark(row) != 0;
-                    DrawBitmapListItem(item, id == 1305 ? 178 : 181, id == 1305 ? 180 : 182, CoverModeCell(row->nValue),
+                    DrawBitmapListItem(item, id == IDC_COVER_FRONT_COVER_LIST ? 178 : 181, id == IDC_COVER_FRONT_COVER_LIST ? 180 : 182, CoverModeCell(row->nValue),
                                        marked ? 779 : 0, marked ? 780 : 0, RowText(row));
                 }
             }
             DrawRowFocus(item);
             return 1;
         }
-        case 1222: DrawPerPageListItem(page, param, item); return 1;
-        case 3020: case 3023: case 3307: case 3310: DrawPaperProfileItem(param, item); return 1;
+        case IDC_COVER_PER_PAGE_SETTING_LIST: DrawPerPageListItem(page, param, item); return 1;
+        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: DrawPaperProfileItem(param, item); return 1;
         default: return 0;
     }
 }
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case 1222: case 1311: case 1316: case 1322: case 1325: case 1328: case 3020: case 3023: case 3307: case 3310:
+        case IDC_COVER_PER_PAGE_SETTING_LIST: case IDC_COVER_F_COVER_TRAY_LIST: case IDC_COVER_B_COVER_TRAY_LIST: case IDC_COVER_OHP_INT_TRAY_LIST: case IDC_COVER_PI_FRONT_COVER_LIST: case IDC_COVER_PI_BACK_COVER_LIST: case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: case IDC_COVER_B_COVER_PAPER_PROFILE_LIST:
             return 16;
-        case 1305: case 1314: case 1320: return 32;
+        case IDC_COVER_FRONT_COVER_LIST: case IDC_COVER_BACK_COVER_LIST: case IDC_COVER_OHP_INTERLEAVE_LIST: return 32;
         default: return 0;
     }
 }
@@ -845,31 +767,31 @@ void DocCoverPageControlState(HWND page, const void* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;
-    const BOOL front = IsChecked(page, 1148);
-    for (int id : {1305, 1308, 1311}) EnableIfVisible(page, id, front);
-    for (int id : {3101, 3020, 3306, 3307}) EnableIfVisible(page, id, front);
-    HWND backBox = GetDlgItem(page, 1150);
-    const BOOL back = backBox && IsWindowEnabled(backBox) && IsChecked(page, 1150);
-    for (int id : {1314, 1315, 1316, 3100, 3023, 3309, 3310}) EnableIfVisible(page, id, back);
-    const BOOL ohp = IsChecked(page, 1214);
-    if (m->OHPPrint) EnableIfVisible(page, 1214, OhpInterleaveEnabled != 0);
-    if (m->OHP_Interleave_op) EnableIfVisible(page, 1320, ohp);
-    EnableIfVisible(page, 1321, ohp);
-    EnableIfVisible(page, 1322, ohp);
+    const BOOL front = IsChecked(page, IDC_COVER_FRONT_COVER);
+    for (int id : {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST}) EnableIfVisible(page, id, front);
+    for (int id : {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST}) EnableIfVisible(page, id, front);
+    HWND backBox = GetDlgItem(page, IDC_COVER_BACK_COVER);
+    const BOOL back = backBox && IsWindowEnabled(backBox) && IsChecked(page, IDC_COVER_BACK_COVER);
+    for (int id : {IDC_COVER_BACK_COVER_LIST, IDC_COVER_B_COVER_TRAY, IDC_COVER_B_COVER_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST}) EnableIfVisible(page, id, back);
+    const BOOL ohp = IsChecked(page, IDC_COVER_OHP_INTERLEAVE);
+    if (m->OHPPrint) EnableIfVisible(page, IDC_COVER_OHP_INTERLEAVE, OhpInterleaveEnabled != 0);
+    if (m->OHP_Interleave_op) EnableIfVisible(page, IDC_COVER_OHP_INTERLEAVE_LIST, ohp);
+    EnableIfVisible(page, IDC_COVER_OHP_INT_TRAY, ohp);
+    EnableIfVisible(page, IDC_COVER_OHP_INT_TRAY_LIST, ohp);
     // A connection to a printer of an older system that spools EMF cannot take per-page settings.
     const DEVOPTION* d = GetDevOption(param);
     if (m->EMFSpool && !IsVistaOrLater() && IsPrinterConnection(GetSessionPrinter(param)) && CoreSheet(param) && d &&
         d->nEMFSpool)
-        if (HWND c = GetDlgItem(page, 1159)) EnableWindow(c, FALSE);
-    const BOOL perPage = IsChecked(page, 1159);
-    EnableIfVisible(page, 1222, perPage);
-    EnableIfVisible(page, 1215, perPage);
-    const BOOL piFront = IsChecked(page, 1216), piBack = IsChecked(page, 1157);
-    for (int id : {1325, 2289, 2290, 2291, 2292}) EnableIfVisible(page, id, piFront);
-    for (int id : {1328, 2293, 2294, 2295, 2296}) EnableIfVisible(page, id, piBack);
+        if (HWND c = GetDlgItem(page, IDC_COVER_PER_PAGE_SETTING)) EnableWindow(c, FALSE);
+    const BOOL perPage = IsChecked(page, IDC_COVER_PER_PAGE_SETTING);
+    EnableIfVisible(page, IDC_COVER_PER_PAGE_SETTING_LIST, perPage);
+    EnableIfVisible(page, IDC_COVER_PER_PAGE_EDIT, perPage);
+    const BOOL piFront = IsChecked(page, IDC_COVER_PI_FRONT_COVER), piBack = IsChecked(page, IDC_COVER_PI_BACK_COVER);
+    for (int id : {IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT, IDC_COVER_PIF_INSERT_PAGE_SPIN, IDC_COVER_PIF_RANGE}) EnableIfVisible(page, id, piFront);
+    for (int id : {IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE}) EnableIfVisible(page, id, piBack);
     UpdateDeviceLinkButton(page, param);
     EnablePaperTypeControls(page, param);
-    EnableIfVisible(page, 3010, TRUE);
+    EnableIfVisible(page, IDC_COVER_ENTRY_NAME_SELECT, TRUE);
     DisableWithoutPermission(page, param, kSettingsControls);
 }
 
@@ -877,7 +799,10 @@ DRVEXPORT INT_PTR WINAPI Prc_DocCoverPageProc_T3(HWND page, UINT message, WPARAM
     // The up-downs of the insert pages step within their ranges before the edits hear of it.
     if (message == WM_NOTIFY && lp && reinterpret_cast<const NMHDR*>(lp)->code == UDN_DELTAPOS) {
         RunDocPage(kPage, page, message, wp, lp);
-        return OnSpin(page, reinterpret_cast<const NMUPDOWN*>(lp));
+        const auto* step = reinterpret_cast<const NMUPDOWN*>(lp);
+        for (const InsertCount* c : {&g_front, &g_back})
+            if (step->hdr.idFrom == static_cast<UINT_PTR>(c->spin)) CountStepped(page, Typed(*c), step->iPos, step->iDelta);
+        return 1;
     }
     const INT_PTR result = RunDocPage(kPage, page, message, wp, lp);
     return message == WM_DESTROY ? TRUE : result;

@@ -12,14 +12,16 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "proc_state.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/mytab_ids.h"
 
 bool DrawFrameItem(int hook, HWND page, const void* param, HWND toolTip, const DRAWITEMSTRUCT* item) {
     switch (item->CtlID) {
-        case 1235:
+        case IDC_LAYOUT_POPUPS_PICTURE_1235:
             DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
             return true;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
-        case 1015: DrawBitmapItem(page, item); return true;
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
+        case IDC_LAYOUT_POPUPS_BUTTON_1015: DrawBitmapItem(page, item); return true;
         default: return false;
     }
 }

@@ -34,6 +34,10 @@
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "ids/finish_ids.h"
+#include "ids/mytab_ids.h"
+#include "ids/perpage_popups_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 namespace {
 
@@ -42,34 +46,34 @@ constexpr WORD kTemplate = 202;
 
 HWND g_toolTip = nullptr;
 bool g_validating = false;   // the leave-page check runs: range messages appear only then
-bool g_spinPending = false;  // the next edit notice comes from an up-down step
-LONG g_divideMin = 1, g_divideMax = 9999;  // the model's "DivideFinish" range when it has one
+// The sheet count and the model's "DivideFinish" range when it has one; message 50 names the range.
+TypedCount g_count = {IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN, 1, 9999, 50};
 
 void LoadDivideRange() {
     LONG low = 0, high = 0;
-    g_divideMin = 1, g_divideMax = 9999;
-    if (GetSettingRange("DivideFinish", &low, &high) && low <= high) g_divideMin = low, g_divideMax = high;
+    g_count.low = 1, g_count.high = 9999;
+    if (GetSettingRange("DivideFinish", &low, &high) && low <= high) g_count.low = low, g_count.high = high;
 }
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570}, {1132, 9570}, {1133, 9580},
-    {1134, 9590}, {1026, 12190}, {1047, 12190}, {3496, 12191}, {3497, 12191}, {1029, 12200}, {1050, 12200},
-    {1780, 12210}, {1781, 12215}, {1037, 12220}, {1053, 12220}, {1044, 12240}, {1182, 12250}, {1021, 12260},
-    {1184, 12260}, {1185, 12260}, {1186, 12270}, {1177, 12280}, {1179, 12280}, {1142, 12290}, {1144, 12290},
-    {1183, 12300}, {1055, 12310}, {3479, 12500}, {3480, 12510}, {2304, 12330}, {2305, 12340}, {1201, 9520},
-    {3010, 9810}, {1130, 11000}, {2117, 12320}, {2118, 12320}, {1032, 9510}, {3150, 9800}, {3355, 12450},
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_PERPAGE_POPUPS_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_PERPAGE_POPUPS_BUTTON_1015, DWORD(-1)}, {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570}, {IDC_MYTAB_EASY_SET_LIST, 9570}, {IDC_MYTAB_SAVE_EASY_SET, 9580},
+    {IDC_MYTAB_EDIT_EASY_SET, 9590}, {IDC_FINISH_STAPLE, 12190}, {IDC_FINISH_STAPLE_LIST, 12190}, {IDC_FINISH_STAPLE_WIDTH, 12191}, {IDC_FINISH_STAPLE_WIDTH_LIST, 12191}, {IDC_FINISH_HOLE_PUNCH, 12200}, {IDC_FINISH_HOLE_PUNCH_LIST, 12200},
+    {IDC_FINISH_CENTER_STAPLE, 12210}, {IDC_FINISH_CENTER_ERASE, 12215}, {IDC_FINISH_FOLDING, 12220}, {IDC_FINISH_FOLDING_LIST, 12220}, {IDC_FINISH_TRIM, 12240}, {IDC_FINISH_DIVIDE_OUTPUT, 12250}, {IDC_FINISH_DIVIDE_FINISH, 12260},
+    {IDC_FINISH_DIVIDE_FINISH_EDIT, 12260}, {IDC_FINISH_DIVIDE_FINISH_SPIN, 12260}, {IDC_FINISH_DIVIDE_FINISH_RANGE, 12270}, {IDC_FINISH_OUTPUT_TRAY, 12280}, {IDC_FINISH_OUTPUT_TRAY_LIST, 12280}, {IDC_FINISH_OUTPUT_ORDER, 12290}, {IDC_FINISH_OUTPUT_ORDER_LIST, 12290},
+    {IDC_FINISH_PILE_MODE, 12300}, {IDC_FINISH_TANDEM, 12310}, {IDC_FINISH_RING_BINDING, 12500}, {IDC_FINISH_SET_RING_BINDING, 12510}, {IDC_FINISH_PERFECT_BINDING, 12330}, {IDC_FINISH_SET_PERFECT_BINDING, 12340}, {IDC_MYTAB_PRINTER_INFO_BT, 9520},
+    {IDC_FINISH_ENTRY_NAME_SELECT, 9810}, {IDC_MYTAB_VIEW_PRINTER, 11000}, {IDC_FINISH_PAPER_ARRANGEMENT, 12320}, {IDC_FINISH_PAPER_ARRANGEMENT_LIST, 12320}, {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {IDC_FINISH_DEFAULT_MEDIA_TYPE, 9800}, {IDC_FINISH_TAB_PAPER_EJECTION, 12450},
     {0, 0}};
 
-const int kSettingsControls[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 3496, 3497, 1029,
-                                 1050, 1780, 1781, 1037, 1053, 1044, 1182, 1021, 1184, 1186, 1177, 1179,
-                                 1142, 1144, 1183, 1055, 3479, 2304, 2117, 2118, 3355, 1032, 0};
+const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_FINISH_STAPLE, IDC_FINISH_STAPLE_LIST, IDC_FINISH_STAPLE_WIDTH, IDC_FINISH_STAPLE_WIDTH_LIST, IDC_FINISH_HOLE_PUNCH,
+                                 IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_CENTER_STAPLE, IDC_FINISH_CENTER_ERASE, IDC_FINISH_FOLDING, IDC_FINISH_FOLDING_LIST, IDC_FINISH_TRIM, IDC_FINISH_DIVIDE_OUTPUT, IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_RANGE, IDC_FINISH_OUTPUT_TRAY, IDC_FINISH_OUTPUT_TRAY_LIST,
+                                 IDC_FINISH_OUTPUT_ORDER, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_PILE_MODE, IDC_FINISH_TANDEM, IDC_FINISH_RING_BINDING, IDC_FINISH_PERFECT_BINDING, IDC_FINISH_PAPER_ARRANGEMENT, IDC_FINISH_PAPER_ARRANGEMENT_LIST, IDC_FINISH_TAB_PAPER_EJECTION, IDC_PERPAGE_POPUPS_DEFAULT, 0};
 // Every control the model may leave out, with its stop icon.
-const int kModelControls[] = {1026, 2197, 1047, 3496, 3497, 3498, 1780, 2200, 1029, 2198, 1050, 1037, 2199,
-                              1053, 1781, 2201, 1044, 2202, 1182, 2203, 1021, 1184, 1185, 1186, 1177, 1179,
-                              2204, 1142, 1144, 2205, 2117, 2118, 2206, 3355, 3354, 1183, 2207, 1055, 2208,
-                              3479, 3478, 3480, 2304, 2303, 2305, 0};
-const int kFitButtons[] = {3355, 0};
+const int kModelControls[] = {IDC_FINISH_STAPLE, IDC_FINISH_STAPLE_ICON, IDC_FINISH_STAPLE_LIST, IDC_FINISH_STAPLE_WIDTH, IDC_FINISH_STAPLE_WIDTH_LIST, IDC_FINISH_STAPLE_WIDTH_ICON, IDC_FINISH_CENTER_STAPLE, IDC_FINISH_CENTER_STAPLE_ICON, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_HOLE_PUNCH_ICON, IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_FOLDING, IDC_FINISH_FOLDING_ICON,
+                              IDC_FINISH_FOLDING_LIST, IDC_FINISH_CENTER_ERASE, IDC_FINISH_CENTER_ERASE_ICON, IDC_FINISH_TRIM, IDC_FINISH_TRIM_ICON, IDC_FINISH_DIVIDE_OUTPUT, IDC_FINISH_DIVIDE_OUTPUT_ICON, IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN, IDC_FINISH_DIVIDE_FINISH_RANGE, IDC_FINISH_OUTPUT_TRAY, IDC_FINISH_OUTPUT_TRAY_LIST,
+                              IDC_FINISH_OUTPUT_TRAY_ICON, IDC_FINISH_OUTPUT_ORDER, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_OUTPUT_ORDER_ICON, IDC_FINISH_PAPER_ARRANGEMENT, IDC_FINISH_PAPER_ARRANGEMENT_LIST, IDC_FINISH_PAPER_ARRANGEMENT_ICON, IDC_FINISH_TAB_PAPER_EJECTION, IDC_FINISH_TAB_PAPER_EJECTION_ICON, IDC_FINISH_PILE_MODE, IDC_FINISH_PILE_MODE_ICON, IDC_FINISH_TANDEM, IDC_FINISH_TANDEM_ICON,
+                              IDC_FINISH_RING_BINDING, IDC_FINISH_RING_BINDING_ICON, IDC_FINISH_SET_RING_BINDING, IDC_FINISH_PERFECT_BINDING, IDC_FINISH_PERFECT_BINDING_ICON, IDC_FINISH_SET_PERFECT_BINDING, 0};
+const int kFitButtons[] = {IDC_FINISH_TAB_PAPER_EJECTION, 0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
@@ -89,22 +93,22 @@ struct ComboList {
     UINT height;
 };
 const ComboList kCombos[] = {
-    {1047, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStaple); }, 16},
-    {1050, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pHolePunch); }, 16},
-    {1053, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pFolding); }, 32},
-    {1179, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputTray); }, 16},
-    {1144, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputOrder); }, 16},
-    {2118, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pPaperArrangement); }, 16},
-    {3497, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStapleWidth); }, 16},
+    {IDC_FINISH_STAPLE_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStaple); }, 16},
+    {IDC_FINISH_HOLE_PUNCH_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pHolePunch); }, 16},
+    {IDC_FINISH_FOLDING_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pFolding); }, 32},
+    {IDC_FINISH_OUTPUT_TRAY_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputTray); }, 16},
+    {IDC_FINISH_OUTPUT_ORDER_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pOutputOrder); }, 16},
+    {IDC_FINISH_PAPER_ARRANGEMENT_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pPaperArrangement); }, 16},
+    {IDC_FINISH_STAPLE_WIDTH_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStapleWidth); }, 16},
 };
 
 void FillCombos(HWND page, const void* param) {
     const ModelData* m = Model();
     if (!m) return;
     for (const ComboList& c : kCombos) {
-        if (c.id == 1053 && MyTabResync(param)) continue;
-        if (c.id == 2118 && !m->PaperArrangement) continue;
-        if (c.id == 3497 && !m->StapleWidth) continue;
+        if (c.id == IDC_FINISH_FOLDING_LIST && MyTabResync(param)) continue;
+        if (c.id == IDC_FINISH_PAPER_ARRANGEMENT_LIST && !m->PaperArrangement) continue;
+        if (c.id == IDC_FINISH_STAPLE_WIDTH_LIST && !m->StapleWidth) continue;
         FillRowCombo(page, c.id, c.rows(*m), nullptr, nullptr, c.height);
     }
 }
@@ -113,38 +117,38 @@ void FillCombos(HWND page, const void* param) {
 
 void ShowCount(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
-    if (HasControl(page, 1184)) SetDlgItemInt(page, 1184, static_cast<UINT>(o->nPageLoopNum), TRUE);
-    if (HasControl(page, 1185)) SendDlgItemMessageW(page, 1185, UDM_SETPOS32, 0, o->nPageLoopNum);
+    if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT)) SetDlgItemInt(page, IDC_FINISH_DIVIDE_FINISH_EDIT, static_cast<UINT>(o->nPageLoopNum), TRUE);
+    if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_SPIN)) SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETPOS32, 0, o->nPageLoopNum);
 }
 
 void ShowSettings(HWND page, const void* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
-    SetCheck(page, 1026, o->bStaple);
-    SelectRowByValue(page, 1047, o->nStapleMode);
-    SetCheck(page, 1029, o->bPunch);
-    SelectRowByValue(page, 1050, o->nPunchNum);
-    SetCheck(page, 1780, o->bCenterStapleFold);
-    SetCheck(page, 1781, o->bCenterErase);
-    SetCheck(page, 1037, o->bFolding);
-    SelectRowByValue(page, 1053, o->nFoldingMode);
-    SetCheck(page, 1044, o->bTrim);
-    SetCheck(page, 1182, o->bPageLoop);
+    SetCheck(page, IDC_FINISH_STAPLE, o->bStaple);
+    SelectRowByValue(page, IDC_FINISH_STAPLE_LIST, o->nStapleMode);
+    SetCheck(page, IDC_FINISH_HOLE_PUNCH, o->bPunch);
+    SelectRowByValue(page, IDC_FINISH_HOLE_PUNCH_LIST, o->nPunchNum);
+    SetCheck(page, IDC_FINISH_CENTER_STAPLE, o->bCenterStapleFold);
+    SetCheck(page, IDC_FINISH_CENTER_ERASE, o->bCenterErase);
+    SetCheck(page, IDC_FINISH_FOLDING, o->bFolding);
+    SelectRowByValue(page, IDC_FINISH_FOLDING_LIST, o->nFoldingMode);
+    SetCheck(page, IDC_FINISH_TRIM, o->bTrim);
+    SetCheck(page, IDC_FINISH_DIVIDE_OUTPUT, o->bPageLoop);
     ShowCount(page, param);
-    SelectRowByValue(page, 1179, o->nOutBin);
-    SelectRowByValue(page, 1144, o->nOutputMode);
-    SetCheck(page, 1183, o->bPileMode);
-    SetCheck(page, 1055, o->bTandem);
-    SetCheck(page, 3479, o->bRingBinding != 0);
-    SetCheck(page, 2304, o->bPerfectBinding != 0);
-    if (m && m->PaperArrangement) SelectRowByValue(page, 2118, o->bPaperArrangement);
-    if (m && m->StapleWidth) SelectRowByValue(page, 3497, o->nStapleWidth);
-    SetCheck(page, 3355, o->nTabPaperEjection);
+    SelectRowByValue(page, IDC_FINISH_OUTPUT_TRAY_LIST, o->nOutBin);
+    SelectRowByValue(page, IDC_FINISH_OUTPUT_ORDER_LIST, o->nOutputMode);
+    SetCheck(page, IDC_FINISH_PILE_MODE, o->bPileMode);
+    SetCheck(page, IDC_FINISH_TANDEM, o->bTandem);
+    SetCheck(page, IDC_FINISH_RING_BINDING, o->bRingBinding != 0);
+    SetCheck(page, IDC_FINISH_PERFECT_BINDING, o->bPerfectBinding != 0);
+    if (m && m->PaperArrangement) SelectRowByValue(page, IDC_FINISH_PAPER_ARRANGEMENT_LIST, o->bPaperArrangement);
+    if (m && m->StapleWidth) SelectRowByValue(page, IDC_FINISH_STAPLE_WIDTH_LIST, o->nStapleWidth);
+    SetCheck(page, IDC_FINISH_TAB_PAPER_EJECTION, o->nTabPaperEjection);
 }
 
 void RearmTips(HWND page, const void* param) {
     if (!BeginComboListTips(param, page, 3)) return;
-    for (int id : {1053, 1179, 1144}) AddComboListTip(param, page, id);
+    for (int id : {IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST}) AddComboListTip(param, page, id);
 }
 
 // ---- Readers ----------------------------------------------------------------------------------------
@@ -160,18 +164,18 @@ struct CheckMember {
 };
 #define CHECK_MEMBER(id, field) id, offsetof(OEMDEV, field)
 const CheckMember kChecks[] = {
-    {CHECK_MEMBER(1026, bStaple), PRINTER_VIEW_HELD_SLOTS, HELD_STAPLE_ON, true, true},
-    {CHECK_MEMBER(1029, bPunch), PRINTER_VIEW_HELD_SLOTS, HELD_PUNCH_ON, true, true},
-    {CHECK_MEMBER(1780, bCenterStapleFold), HELD_CENTER_STAPLE_FOLD, PAPER_VIEW_HELD_SLOTS, true, false},
-    {CHECK_MEMBER(1781, bCenterErase), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(1037, bFolding), HELD_FOLDING_ON, PAPER_VIEW_HELD_SLOTS, true, false},
-    {CHECK_MEMBER(1044, bTrim), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(1182, bPageLoop), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(1183, bPileMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(1055, bTandem), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(3355, nTabPaperEjection), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {CHECK_MEMBER(3479, bRingBinding), HELD_RING_BINDING, PAPER_VIEW_HELD_SLOTS, true, false},
-    {CHECK_MEMBER(2304, bPerfectBinding), HELD_PERFECT_BINDING, PAPER_VIEW_HELD_SLOTS, true, false},
+    {CHECK_MEMBER(IDC_FINISH_STAPLE, bStaple), PRINTER_VIEW_HELD_SLOTS, HELD_STAPLE_ON, true, true},
+    {CHECK_MEMBER(IDC_FINISH_HOLE_PUNCH, bPunch), PRINTER_VIEW_HELD_SLOTS, HELD_PUNCH_ON, true, true},
+    {CHECK_MEMBER(IDC_FINISH_CENTER_STAPLE, bCenterStapleFold), HELD_CENTER_STAPLE_FOLD, PAPER_VIEW_HELD_SLOTS, true, false},
+    {CHECK_MEMBER(IDC_FINISH_CENTER_ERASE, bCenterErase), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_FOLDING, bFolding), HELD_FOLDING_ON, PAPER_VIEW_HELD_SLOTS, true, false},
+    {CHECK_MEMBER(IDC_FINISH_TRIM, bTrim), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_DIVIDE_OUTPUT, bPageLoop), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_PILE_MODE, bPileMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_TANDEM, bTandem), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_TAB_PAPER_EJECTION, nTabPaperEjection), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {CHECK_MEMBER(IDC_FINISH_RING_BINDING, bRingBinding), HELD_RING_BINDING, PAPER_VIEW_HELD_SLOTS, true, false},
+    {CHECK_MEMBER(IDC_FINISH_PERFECT_BINDING, bPerfectBinding), HELD_PERFECT_BINDING, PAPER_VIEW_HELD_SLOTS, true, false},
 };
 
 struct ComboMember {
@@ -185,51 +189,25 @@ struct ComboMember {
 };
 #define COMBO_MEMBER(id, field) id, offsetof(OEMDEV, field), sizeof(static_cast<OEMDEV*>(nullptr)->field)
 const ComboMember kComboMembers[] = {
-    {COMBO_MEMBER(1047, nStapleMode), PRINTER_VIEW_HELD_SLOTS, HELD_STAPLE_MODE, true, true},
-    {COMBO_MEMBER(1050, nPunchNum), PRINTER_VIEW_HELD_SLOTS, HELD_PUNCH_NUM, true, true},
-    {COMBO_MEMBER(1053, nFoldingMode), HELD_FOLDING_MODE, PAPER_VIEW_HELD_SLOTS, true, false},
-    {COMBO_MEMBER(1179, nOutBin), HELD_OUT_BIN, PAPER_VIEW_HELD_SLOTS, true, false},
-    {COMBO_MEMBER(1144, nOutputMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {COMBO_MEMBER(2118, bPaperArrangement), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
-    {COMBO_MEMBER(3497, nStapleWidth), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {COMBO_MEMBER(IDC_FINISH_STAPLE_LIST, nStapleMode), PRINTER_VIEW_HELD_SLOTS, HELD_STAPLE_MODE, true, true},
+    {COMBO_MEMBER(IDC_FINISH_HOLE_PUNCH_LIST, nPunchNum), PRINTER_VIEW_HELD_SLOTS, HELD_PUNCH_NUM, true, true},
+    {COMBO_MEMBER(IDC_FINISH_FOLDING_LIST, nFoldingMode), HELD_FOLDING_MODE, PAPER_VIEW_HELD_SLOTS, true, false},
+    {COMBO_MEMBER(IDC_FINISH_OUTPUT_TRAY_LIST, nOutBin), HELD_OUT_BIN, PAPER_VIEW_HELD_SLOTS, true, false},
+    {COMBO_MEMBER(IDC_FINISH_OUTPUT_ORDER_LIST, nOutputMode), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {COMBO_MEMBER(IDC_FINISH_PAPER_ARRANGEMENT_LIST, bPaperArrangement), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
+    {COMBO_MEMBER(IDC_FINISH_STAPLE_WIDTH_LIST, nStapleWidth), PRINTER_VIEW_HELD_SLOTS, PAPER_VIEW_HELD_SLOTS, false, false},
 };
 
 BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
-
-// The low bytes of the row's value (8 or 16 bits, as the member is wide).
-void StoreValue(BYTE* at, size_t size, LONG value) {
-    if (size == 1) *at = static_cast<BYTE>(value);
-    else {
-        const SHORT v = static_cast<SHORT>(value);
-        std::memcpy(at, &v, sizeof v);
-    }
-}
-
-LONG ReadValue(const BYTE* at, size_t size) {
-    if (size == 1) return *at;
-    SHORT v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
 
 // A combo reader: false when the combo exists without a selection.
 bool ReadCombo(HWND page, const void* param, const ComboMember& c) {
     if (!HasControl(page, c.id)) return true;
     const OptionItem* row = SelectedRow(page, c.id);
     if (!row) return false;
-    StoreValue(At(Settings(param), c.offset), c.size, row->nValue);
+    WriteMember({At(Settings(param), c.offset), c.size}, row->nValue);
     return true;
 }
-
-// The typed count, read as an unsigned number.
-bool TypedCount(HWND page, LONG* value) {
-    BOOL ok = FALSE;
-    const UINT n = GetDlgItemInt(page, 1184, &ok, FALSE);
-    *value = static_cast<LONG>(n);
-    return ok != FALSE;
-}
-
-bool CountInRange(LONG n) { return n >= g_divideMin && n <= g_divideMax; }
 
 // The count reset to the default settings' value, then a refresh pass.
 void ResetCount(HWND page, const void* param) {
@@ -244,9 +222,8 @@ void ResetCount(HWND page, const void* param) {
 }
 
 bool CountOutOfRange(HWND page, const void* param) {
-    LONG n = Settings(param)->nPageLoopNum;
-    if (HasControl(page, 1184)) TypedCount(page, &n);
-    return !CountInRange(n);
+    const LONG n = HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT) ? TypedNumber(page, g_count) : Settings(param)->nPageLoopNum;
+    return !CountInRange(g_count, n);
 }
 
 void Refresh(HWND page, const void* param) {
@@ -256,97 +233,43 @@ void Refresh(HWND page, const void* param) {
 
 // ---- Change handlers --------------------------------------------------------------------------------
 
-// The road of one control: kept bytes and held preview values, the reader, the pass and the marks,
-// restore on refusal, hint and notices. Returns the pass's answer.
-LONG Road(HWND page, const void* param, WORD control, BYTE* at, size_t size, bool held, bool paper,
-          PaperViewHeldSlot paperSlot, PrinterViewHeldSlot printerSlot, LONG newValue, bool* changed) {
-    std::vector<BYTE> kept(at, at + size);
-    const LONG old = ReadValue(at, size);
-    if (held) {
-        if (paper) HoldPaperViewValue(param, paperSlot, old);
-        else HoldPrinterViewValue(param, printerSlot, old);
-    }
-    StoreValue(at, size, newValue);
-    const LONG answer = PageConstraints(page, g_toolTip, control);
-    Mark(page, param);
-    const bool refused = answer == 100 || answer == 101;
-    if (refused) {
-        std::memcpy(at, kept.data(), size);
-        ShowSettings(page, param);
-    }
-    ReleaseHeldValues(param);
-    ShowHintText(page, param, kHook, TRUE);
-    *changed = std::memcmp(at, kept.data(), size) != 0;
-    if (*changed) MarkChanged(page, param, true);
-    return answer;
+ChangeRoad Road(HWND page, const void* param, WORD control) {
+    ChangeRoad road{page, param, g_toolTip, control, kHook};
+    road.afterPass = Mark;
+    road.refresh = Refresh;
+    return road;
+}
+
+// A check box's or list's member on the road, with its preview slot where it has one.
+template <typename Row>
+ChangeOutcome Change(HWND page, const void* param, const Row& c, size_t size, LONG value) {
+    const Member member{At(Settings(param), c.offset), size};
+    const LONG old = ReadMember(member);
+    const HeldValue held = c.paper ? HeldPaper(c.paperHeld, old) : HeldPrinter(c.printerHeld, old);
+    const ChangeRoad road = Road(page, param, static_cast<WORD>(c.id));
+    if (!c.held) return ChangeValue(road, member, value, ShowSettings);
+    return ChangeValue(road, member, value, ShowSettings, {held});
 }
 
 INT_PTR OnCheck(HWND page, const void* param, const CheckMember& c) {
     OEMDEV* o = Settings(param);
     const LONG value = IsChecked(page, c.id) ? 1 : 0;
-    if (c.id == 1182 && value == 0 && CountOutOfRange(page, param)) {
+    if (c.id == IDC_FINISH_DIVIDE_OUTPUT && value == 0 && CountOutOfRange(page, param)) {
         o->bPageLoop = 0;
         ResetCount(page, param);
     }
-    bool changed = false;
-    const LONG answer = Road(page, param, static_cast<WORD>(c.id), At(o, c.offset), 1, c.held, c.paper, c.paperHeld,
-                             c.printerHeld, value, &changed);
-    if (c.id == 1026 && answer != 100 && answer != 101 && !o->bStaple && !o->bPageLoop && CountOutOfRange(page, param))
+    const ChangeOutcome out = Change(page, param, c, 1, value);
+    if (c.id == IDC_FINISH_STAPLE && !out.refused && !o->bStaple && !o->bPageLoop && CountOutOfRange(page, param)) {
         ResetCount(page, param);
-    Refresh(page, param);
+        Refresh(page, param);
+    }
     return 1;
 }
 
 INT_PTR OnCombo(HWND page, const void* param, const ComboMember& c) {
     const OptionItem* row = SelectedRow(page, c.id);
     if (!row) return 1;
-    bool changed = false;
-    Road(page, param, static_cast<WORD>(c.id), At(Settings(param), c.offset), c.size, c.held, c.paper, c.paperHeld,
-         c.printerHeld, row->nValue, &changed);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnCountTyped(HWND page, const void* param) {
-    if (g_spinPending) {
-        g_spinPending = false;
-    } else {
-        LONG n = 0;
-        TypedCount(page, &n);
-        SendDlgItemMessageW(page, 1185, UDM_SETPOS32, 0, n);
-    }
-    OEMDEV* o = Settings(param);
-    const SHORT old = o->nPageLoopNum;
-    BOOL ok = FALSE;
-    const INT typed = static_cast<INT>(GetDlgItemInt(page, 1184, &ok, TRUE));
-    if (ok) o->nPageLoopNum = static_cast<SHORT>(typed);
-    if (o->nPageLoopNum != old) MarkChanged(page, param, true);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnCountLeft(HWND page, const void* param) {
-    const LONG answer = PageConstraints(page, g_toolTip, 1184, 1185);
-    Mark(page, param);
-    if (answer == 100) {
-        FocusDlgItem(page, 1184);
-        SetDlgMsgResultTrue(page, param);
-        return 1;
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    Refresh(page, param);
-    return 1;
-}
-
-INT_PTR OnSpin(HWND page, const NMUPDOWN* step) {
-    if (!step || step->hdr.idFrom != 1185) return 1;
-    LONG low = 0, high = 0;
-    SendDlgItemMessageW(page, 1185, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
-    LONG value = step->iPos + step->iDelta;
-    if (value > high) value = high;
-    if (value < low) value = low;
-    SetDlgItemInt(page, 1184, static_cast<UINT>(value), TRUE);
-    g_spinPending = true;
+    Change(page, param, c, c.size, row->nValue);
     return 1;
 }
 
@@ -379,7 +302,7 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     if (m && m->EntryPaperType == 1) {
         if (Popup(page, param, 3002, EntryNameSelectDlgProc) != 2) {
             SetActive(page, param);
-            InitEntryPaperNameCombo(page, param, 3017);
+            InitEntryPaperNameCombo(page, param, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST);
         }
     } else {
         Popup(page, param, 3002, PaperProfileSelectDlgProc);
@@ -393,7 +316,7 @@ INT_PTR Default(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_PERPAGE_POPUPS_DEFAULT);
     bool changed = false;
     const auto* def = reinterpret_cast<const BYTE*>(d);
     auto take = [&](int control, size_t offset, size_t size) {
@@ -403,30 +326,30 @@ INT_PTR Default(HWND page, const void* param) {
         return true;
     };
 #define TAKE(control, field) take(control, offsetof(OEMDEV, field), sizeof(o->field))
-    TAKE(1026, bStaple);
-    if (TAKE(1047, nStapleMode)) NormalizeStaplePosition(m, o);
-    else if (HasControl(page, 1047) && SelectedRow(page, 1047) && SelectedRow(page, 1047)->nValue != o->nStapleMode)
+    TAKE(IDC_FINISH_STAPLE, bStaple);
+    if (TAKE(IDC_FINISH_STAPLE_LIST, nStapleMode)) NormalizeStaplePosition(m, o);
+    else if (HasControl(page, IDC_FINISH_STAPLE_LIST) && SelectedRow(page, IDC_FINISH_STAPLE_LIST) && SelectedRow(page, IDC_FINISH_STAPLE_LIST)->nValue != o->nStapleMode)
         changed = true;
-    TAKE(1029, bPunch);
-    if (TAKE(1050, nPunchNum)) NormalizePunchPosition(m, o);
-    else if (HasControl(page, 1050) && SelectedRow(page, 1050) && SelectedRow(page, 1050)->nValue != o->nPunchNum)
+    TAKE(IDC_FINISH_HOLE_PUNCH, bPunch);
+    if (TAKE(IDC_FINISH_HOLE_PUNCH_LIST, nPunchNum)) NormalizePunchPosition(m, o);
+    else if (HasControl(page, IDC_FINISH_HOLE_PUNCH_LIST) && SelectedRow(page, IDC_FINISH_HOLE_PUNCH_LIST) && SelectedRow(page, IDC_FINISH_HOLE_PUNCH_LIST)->nValue != o->nPunchNum)
         changed = true;
-    TAKE(1780, bCenterStapleFold);
-    TAKE(1781, bCenterErase);
-    TAKE(1037, bFolding);
-    TAKE(1053, nFoldingMode);
-    TAKE(1044, bTrim);
-    TAKE(1182, bPageLoop);
-    TAKE(1185, nPageLoopNum);
-    TAKE(1179, nOutBin);
-    TAKE(1144, nOutputMode);
-    TAKE(1183, bPileMode);
-    TAKE(1055, bTandem);
-    TAKE(3479, bRingBinding);
-    TAKE(3497, nStapleWidth);
-    TAKE(2304, bPerfectBinding);
-    TAKE(2118, bPaperArrangement);
-    TAKE(3355, nTabPaperEjection);
+    TAKE(IDC_FINISH_CENTER_STAPLE, bCenterStapleFold);
+    TAKE(IDC_FINISH_CENTER_ERASE, bCenterErase);
+    TAKE(IDC_FINISH_FOLDING, bFolding);
+    TAKE(IDC_FINISH_FOLDING_LIST, nFoldingMode);
+    TAKE(IDC_FINISH_TRIM, bTrim);
+    TAKE(IDC_FINISH_DIVIDE_OUTPUT, bPageLoop);
+    TAKE(IDC_FINISH_DIVIDE_FINISH_SPIN, nPageLoopNum);
+    TAKE(IDC_FINISH_OUTPUT_TRAY_LIST, nOutBin);
+    TAKE(IDC_FINISH_OUTPUT_ORDER_LIST, nOutputMode);
+    TAKE(IDC_FINISH_PILE_MODE, bPileMode);
+    TAKE(IDC_FINISH_TANDEM, bTandem);
+    TAKE(IDC_FINISH_RING_BINDING, bRingBinding);
+    TAKE(IDC_FINISH_STAPLE_WIDTH_LIST, nStapleWidth);
+    TAKE(IDC_FINISH_PERFECT_BINDING, bPerfectBinding);
+    TAKE(IDC_FINISH_PAPER_ARRANGEMENT_LIST, bPaperArrangement);
+    TAKE(IDC_FINISH_TAB_PAPER_EJECTION, nTabPaperEjection);
 #undef TAKE
     ShowSettings(page, param);
     if (changed) {
@@ -448,21 +371,27 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
             if (c.id == id) return OnCombo(page, param, c);
         return 0;
     }
-    if (code == CBN_CLOSEUP && (id == 1053 || id == 1144 || id == 1179)) {
+    if (code == CBN_CLOSEUP && (id == IDC_FINISH_FOLDING_LIST || id == IDC_FINISH_OUTPUT_ORDER_LIST || id == IDC_FINISH_OUTPUT_TRAY_LIST)) {
         DestroyComboTip(param);
         return 1;
     }
-    if (id == 1184) return code == EN_CHANGE ? OnCountTyped(page, param) : code == EN_KILLFOCUS ? OnCountLeft(page, param) : 0;
+    if (id == IDC_FINISH_DIVIDE_FINISH_EDIT) {
+        const ChangeRoad road = Road(page, param, id);
+        if (code == EN_CHANGE) CountTyped(road, g_count, OEM_MEMBER(Settings(param), nPageLoopNum));
+        else if (code == EN_KILLFOCUS) CountLeft(road, g_count);
+        else return 0;
+        return 1;
+    }
     if (code != BN_CLICKED) return 0;
     for (const CheckMember& c : kChecks)
         if (c.id == id) return OnCheck(page, param, c);
     switch (id) {
-        case 1032: return Default(page, param);
-        case 1133: case 1134: DocFinishingControlState(page, param); return 1;
-        case 3480: return OnBindingPopup(page, param, 232, RingBindingDlgProc);
-        case 2305: return OnBindingPopup(page, param, 2309, PerfectBindingDlgProc);
-        case 3150: return OnDefaultPaper(page, param);
-        case 3010: return OnEntryNameSelect(page, param);
+        case IDC_PERPAGE_POPUPS_DEFAULT: return Default(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: DocFinishingControlState(page, param); return 1;
+        case IDC_FINISH_SET_RING_BINDING: return OnBindingPopup(page, param, 232, RingBindingDlgProc);
+        case IDC_FINISH_SET_PERFECT_BINDING: return OnBindingPopup(page, param, 2309, PerfectBindingDlgProc);
+        case IDC_FINISH_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
+        case IDC_FINISH_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
         default: return 0;
     }
 }
@@ -501,26 +430,20 @@ BOOL KillActive(HWND page, const void* param) {
     const ModelData* m = Model();
     g_validating = true;
     int bad = 0;
-    for (int id : {1047, 1050, 1179, 1144, 1053, 3497}) {
-        if (id == 3497 && !(m && m->StapleWidth)) continue;
+    for (int id : {IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_FINISH_FOLDING_LIST, IDC_FINISH_STAPLE_WIDTH_LIST}) {
+        if (id == IDC_FINISH_STAPLE_WIDTH_LIST && !(m && m->StapleWidth)) continue;
         for (const ComboMember& c : kComboMembers)
             if (c.id == id && !bad && !ReadCombo(page, param, c)) bad = id;
     }
-    if (!bad && HasControl(page, 1184)) {
-        LONG n = 0;
-        TypedCount(page, &n);
-        if (!CountInRange(n)) {
-            MsgBoxById(page, 1, 2, 50, MB_ICONWARNING | MB_OK, g_divideMin, g_divideMax);
-            bad = 1184;
-        } else {
-            Settings(param)->nPageLoopNum = static_cast<SHORT>(n);
-        }
+    if (!bad && HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT)) {
+        if (!CountAcceptable(page, g_count)) bad = IDC_FINISH_DIVIDE_FINISH_EDIT;
+        else Settings(param)->nPageLoopNum = static_cast<SHORT>(TypedNumber(page, g_count));
     }
     if (!bad) {
         OEMDEV* o = Settings(param);
-        if (HasControl(page, 3479)) o->bRingBinding = IsChecked(page, 3479) ? 1 : 0;
-        if (HasControl(page, 2304)) o->bPerfectBinding = IsChecked(page, 2304) ? 1 : 0;
-        if (HasControl(page, 3355)) o->nTabPaperEjection = IsChecked(page, 3355) ? 1 : 0;
+        if (HasControl(page, IDC_FINISH_RING_BINDING)) o->bRingBinding = IsChecked(page, IDC_FINISH_RING_BINDING) ? 1 : 0;
+        if (HasControl(page, IDC_FINISH_PERFECT_BINDING)) o->bPerfectBinding = IsChecked(page, IDC_FINISH_PERFECT_BINDING) ? 1 : 0;
+        if (HasControl(page, IDC_FINISH_TAB_PAPER_EJECTION)) o->nTabPaperEjection = IsChecked(page, IDC_FINISH_TAB_PAPER_EJECTION) ? 1 : 0;
     }
     if (bad) FocusDlgItem(page, bad);
     ClearControlTips(FrameworkArea(param), page);
@@ -548,8 +471,8 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     switch (item->CtlID) {
-        case 1047: case 1050: case 1144: case 1179: case 2118: case 3497: DrawRowItem(item); return 1;
-        case 1053: {
+        case IDC_FINISH_STAPLE_LIST: case IDC_FINISH_HOLE_PUNCH_LIST: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_TRAY_LIST: case IDC_FINISH_PAPER_ARRANGEMENT_LIST: case IDC_FINISH_STAPLE_WIDTH_LIST: DrawRowItem(item); return 1;
+        case IDC_FINISH_FOLDING_LIST: {
             DrawItemBackground(item);
             const auto* row = reinterpret_cast<const OptionItem*>(item->itemData);
             if (row && item->itemID != static_cast<UINT>(-1) && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
@@ -561,8 +484,8 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
             return 1;
         }
         default:
-            if ((item->CtlID >= 2197 && item->CtlID <= 2208) || item->CtlID == 2303 || item->CtlID == 3354 ||
-                item->CtlID == 3478 || item->CtlID == 3498) {
+            if ((item->CtlID >= IDC_FINISH_STAPLE_ICON && item->CtlID <= IDC_FINISH_TANDEM_ICON) || item->CtlID == IDC_FINISH_PERFECT_BINDING_ICON || item->CtlID == IDC_FINISH_TAB_PAPER_EJECTION_ICON ||
+                item->CtlID == IDC_FINISH_RING_BINDING_ICON || item->CtlID == IDC_FINISH_STAPLE_WIDTH_ICON) {
                 ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
                 return 1;
             }
@@ -572,8 +495,8 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case 1047: case 1050: case 1144: case 1179: case 2118: case 3497: return 16;
-        case 1053: return 32;
+        case IDC_FINISH_STAPLE_LIST: case IDC_FINISH_HOLE_PUNCH_LIST: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_TRAY_LIST: case IDC_FINISH_PAPER_ARRANGEMENT_LIST: case IDC_FINISH_STAPLE_WIDTH_LIST: return 16;
+        case IDC_FINISH_FOLDING_LIST: return 32;
         default: return 0;
     }
 }
@@ -587,16 +510,16 @@ INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_12", kFitButtons, true);
     LoadDivideRange();
     ShowHintText(page, param, kHook, TRUE);
-    SendDlgItemMessageW(page, 1184, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(g_divideMin, g_divideMax)), 0);
-    SendDlgItemMessageW(page, 1185, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, 1184)), 0);
-    if (SendDlgItemMessageW(page, 1185, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, 1185, UDM_SETBASE, 10, 0);
-    SendDlgItemMessageW(page, 1185, UDM_SETRANGE32, static_cast<WPARAM>(g_divideMin), g_divideMax);
-    FormatDlgItemRange(page, 1186, static_cast<DWORD>(g_divideMin), static_cast<DWORD>(g_divideMax));
+    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(GetMaxDigitCount(g_count.low, g_count.high)), 0);
+    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, IDC_FINISH_DIVIDE_FINISH_EDIT)), 0);
+    if (SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETRANGE32, static_cast<WPARAM>(g_count.low), g_count.high);
+    FormatDlgItemRange(page, IDC_FINISH_DIVIDE_FINISH_RANGE, static_cast<DWORD>(g_count.low), static_cast<DWORD>(g_count.high));
     for (const int* id = kModelControls; *id; ++id)
         ShowDlgItem(page, *id, IsMyTabItemAvailable(*id, param) && IsFinishItemAvailable(*id, param));
     const ModelData* m = Model();
-    if (!m || !m->DefMediaType_Finish) ShowDlgItem(page, 3150, FALSE);
-    if (!m || !m->EntryPaperName || !m->PerfectBinding) ShowDlgItem(page, 3010, FALSE);
+    if (!m || !m->DefMediaType_Finish) ShowDlgItem(page, IDC_FINISH_DEFAULT_MEDIA_TYPE, FALSE);
+    if (!m || !m->EntryPaperName || !m->PerfectBinding) ShowDlgItem(page, IDC_FINISH_ENTRY_NAME_SELECT, FALSE);
     DisableWithoutPermission(page, param, kSettingsControls);
     ResetComboTipState(param);
     return 0;
@@ -611,22 +534,22 @@ BOOL IsFinishItemAvailable(int id, const void* param) {
     const ModelData* m = Model();
     if (!m) return TRUE;
     switch (id) {
-        case 1026: case 2197: case 1047: return m->Staple != 0;
-        case 3496: case 3497: case 3498: return m->StapleWidth != 0;
-        case 1780: case 2200: return m->CenterStaple != 0;
-        case 1029: case 2198: case 1050: return m->HolePunch != 0;
-        case 1037: case 2199: case 1053: return m->Folding != 0;
-        case 1781: case 2201: return m->CenterErase != 0;
-        case 1044: case 2202: return m->Trim != 0;
-        case 1182: case 2203: case 1021: case 1184: case 1185: case 1186: return m->DivideOutput != 0;
-        case 1177: case 1179: case 2204: return m->OutputTray != 0;
-        case 1142: case 1144: case 2205: return m->OutputOrder != 0;
-        case 2117: case 2118: case 2206: return m->PaperArrangement != 0;
-        case 3355: case 3354: return m->TabPaperEjection != 0;
-        case 1183: case 2207: return m->PileMode != 0;
-        case 1055: case 2208: return m->Tandem != 0;
-        case 3479: case 3478: case 3480: return m->RingBinding != 0;
-        case 2304: case 2303: case 2305: return m->PerfectBinding != 0;
+        case IDC_FINISH_STAPLE: case IDC_FINISH_STAPLE_ICON: case IDC_FINISH_STAPLE_LIST: return m->Staple != 0;
+        case IDC_FINISH_STAPLE_WIDTH: case IDC_FINISH_STAPLE_WIDTH_LIST: case IDC_FINISH_STAPLE_WIDTH_ICON: return m->StapleWidth != 0;
+        case IDC_FINISH_CENTER_STAPLE: case IDC_FINISH_CENTER_STAPLE_ICON: return m->CenterStaple != 0;
+        case IDC_FINISH_HOLE_PUNCH: case IDC_FINISH_HOLE_PUNCH_ICON: case IDC_FINISH_HOLE_PUNCH_LIST: return m->HolePunch != 0;
+        case IDC_FINISH_FOLDING: case IDC_FINISH_FOLDING_ICON: case IDC_FINISH_FOLDING_LIST: return m->Folding != 0;
+        case IDC_FINISH_CENTER_ERASE: case IDC_FINISH_CENTER_ERASE_ICON: return m->CenterErase != 0;
+        case IDC_FINISH_TRIM: case IDC_FINISH_TRIM_ICON: return m->Trim != 0;
+        case IDC_FINISH_DIVIDE_OUTPUT: case IDC_FINISH_DIVIDE_OUTPUT_ICON: case IDC_FINISH_DIVIDE_FINISH: case IDC_FINISH_DIVIDE_FINISH_EDIT: case IDC_FINISH_DIVIDE_FINISH_SPIN: case IDC_FINISH_DIVIDE_FINISH_RANGE: return m->DivideOutput != 0;
+        case IDC_FINISH_OUTPUT_TRAY: case IDC_FINISH_OUTPUT_TRAY_LIST: case IDC_FINISH_OUTPUT_TRAY_ICON: return m->OutputTray != 0;
+        case IDC_FINISH_OUTPUT_ORDER: case IDC_FINISH_OUTPUT_ORDER_LIST: case IDC_FINISH_OUTPUT_ORDER_ICON: return m->OutputOrder != 0;
+        case IDC_FINISH_PAPER_ARRANGEMENT: case IDC_FINISH_PAPER_ARRANGEMENT_LIST: case IDC_FINISH_PAPER_ARRANGEMENT_ICON: return m->PaperArrangement != 0;
+        case IDC_FINISH_TAB_PAPER_EJECTION: case IDC_FINISH_TAB_PAPER_EJECTION_ICON: return m->TabPaperEjection != 0;
+        case IDC_FINISH_PILE_MODE: case IDC_FINISH_PILE_MODE_ICON: return m->PileMode != 0;
+        case IDC_FINISH_TANDEM: case IDC_FINISH_TANDEM_ICON: return m->Tandem != 0;
+        case IDC_FINISH_RING_BINDING: case IDC_FINISH_RING_BINDING_ICON: case IDC_FINISH_SET_RING_BINDING: return m->RingBinding != 0;
+        case IDC_FINISH_PERFECT_BINDING: case IDC_FINISH_PERFECT_BINDING_ICON: case IDC_FINISH_SET_PERFECT_BINDING: return m->PerfectBinding != 0;
         default: return TRUE;
     }
 }
@@ -635,22 +558,22 @@ void DocFinishingControlState(HWND page, const void* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;
-    EnableIfVisible(page, 1047, o->bStaple != 0);
-    EnableIfVisible(page, 1050, o->bPunch != 0);
-    EnableIfVisible(page, 1053, o->bFolding != 0);
-    for (int id : {1021, 1184, 1185, 1186}) EnableIfVisible(page, id, o->bPageLoop != 0);
-    EnableIfVisible(page, 3480, o->bRingBinding != 0);
-    EnableIfVisible(page, 2305, o->bPerfectBinding != 0);
+    EnableIfVisible(page, IDC_FINISH_STAPLE_LIST, o->bStaple != 0);
+    EnableIfVisible(page, IDC_FINISH_HOLE_PUNCH_LIST, o->bPunch != 0);
+    EnableIfVisible(page, IDC_FINISH_FOLDING_LIST, o->bFolding != 0);
+    for (int id : {IDC_FINISH_DIVIDE_FINISH, IDC_FINISH_DIVIDE_FINISH_EDIT, IDC_FINISH_DIVIDE_FINISH_SPIN, IDC_FINISH_DIVIDE_FINISH_RANGE}) EnableIfVisible(page, id, o->bPageLoop != 0);
+    EnableIfVisible(page, IDC_FINISH_SET_RING_BINDING, o->bRingBinding != 0);
+    EnableIfVisible(page, IDC_FINISH_SET_PERFECT_BINDING, o->bPerfectBinding != 0);
     UpdateDeviceLinkButton(page, param);
     EnablePaperTypeControls(page, param);
-    EnableIfVisible(page, 3010, TRUE);
+    EnableIfVisible(page, IDC_FINISH_ENTRY_NAME_SELECT, TRUE);
     if (m && m->FeedDirection) {
         LONG staple = 0, punch = 0;
         LookupBindingRule(o, &staple, &punch);
         if (staple)
-            if (HWND c = GetDlgItem(page, 1780)) EnableWindow(c, FALSE);
+            if (HWND c = GetDlgItem(page, IDC_FINISH_CENTER_STAPLE)) EnableWindow(c, FALSE);
         if (punch)
-            if (HWND c = GetDlgItem(page, 1029)) EnableWindow(c, FALSE);
+            if (HWND c = GetDlgItem(page, IDC_FINISH_HOLE_PUNCH)) EnableWindow(c, FALSE);
     }
     DisableWithoutPermission(page, param, kSettingsControls);
 }
@@ -659,7 +582,9 @@ DRVEXPORT INT_PTR WINAPI Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM
     // The up-down of the sheet count steps within its range before the edit hears of it.
     if (message == WM_NOTIFY && lp && reinterpret_cast<const NMHDR*>(lp)->code == UDN_DELTAPOS) {
         RunDocPage(kPage, page, message, wp, lp);
-        return OnSpin(page, reinterpret_cast<const NMUPDOWN*>(lp));
+        const auto* step = reinterpret_cast<const NMUPDOWN*>(lp);
+        if (step->hdr.idFrom == IDC_FINISH_DIVIDE_FINISH_SPIN) CountStepped(page, g_count, step->iPos, step->iDelta);
+        return 1;
     }
     const INT_PTR result = RunDocPage(kPage, page, message, wp, lp);
     return message == WM_DESTROY ? TRUE : result;

@@ -28,6 +28,9 @@
 #include "win/codepage.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/mytab_ids.h"
+#include "ids/sheet_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -36,24 +39,24 @@ HWND g_toolTip = nullptr;
 bool g_leaving = false;  // the page-leave check runs
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570},     {1132, 9570},
-    {1133, 9580},      {1134, 9590},      {1866, 13010},     {1867, 13020},     {1229, 13030},
-    {1220, 13040},     {1868, 13050},     {1875, 13050},     {1869, 13050},     {1218, 13060},
-    {1233, 13070},     {1865, 13080},     {1201, 9520},      {1130, 11000},     {1032, 9510},
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_SHEET_PICTURE_1015, DWORD(-1)}, {IDC_SHEET_LABEL_1016, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570},     {IDC_MYTAB_EASY_SET_LIST, 9570},
+    {IDC_MYTAB_SAVE_EASY_SET, 9580},      {IDC_MYTAB_EDIT_EASY_SET, 9590},      {IDC_SHEET_USER_AUTHENTICATION, 13010},     {IDC_SHEET_USER_AUTHENTICATION_SETTING, 13020},     {IDC_SHEET_ACCOUNT_TRACK, 13030},
+    {IDC_SHEET_ACCOUNT_TRACK_SETTING, 13040},     {IDC_SHEET_DEPARTMENT_PASSWORD, 13050},     {IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, 13050},     {IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, 13050},     {IDC_SHEET_EMAIL_NOTIFY, 13060},
+    {IDC_SHEET_EMAIL_NOTIFICATION_SETTING, 13070},     {IDC_SHEET_DRIVER_VERSION, 13080},     {IDC_WEBSVC_POPUPS_PRINTER_INFO_BT, 9520},      {IDC_MYTAB_VIEW_PRINTER, 11000},     {IDC_SHEET_DEFAULT, 9510},
     {0, 0}};
-const int kSettingsControls[] = {1235, 1123, 1130, 1201, 1132, 1133, 1134, 1866,
-                                 1867, 1229, 1220, 1875, 1218, 1233, 1865, 1032, 0};
+const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_WEBSVC_POPUPS_PRINTER_INFO_BT, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_SHEET_USER_AUTHENTICATION,
+                                 IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK, IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING, IDC_SHEET_DRIVER_VERSION, IDC_SHEET_DEFAULT, 0};
 
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
 
 void EnableStep(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
-    EnableIfVisible(page, 1867, o->bUserAuthentication != 0);
-    EnableIfVisible(page, 1220, o->bDeptAccountTrack != 0);
-    EnableIfVisible(page, 1875, o->bDeptAccountTrack != 0);
-    EnableIfVisible(page, 1233, o->bEmailNotify != 0);
+    EnableIfVisible(page, IDC_SHEET_USER_AUTHENTICATION_SETTING, o->bUserAuthentication != 0);
+    EnableIfVisible(page, IDC_SHEET_ACCOUNT_TRACK_SETTING, o->bDeptAccountTrack != 0);
+    EnableIfVisible(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, o->bDeptAccountTrack != 0);
+    EnableIfVisible(page, IDC_SHEET_EMAIL_NOTIFICATION_SETTING, o->bEmailNotify != 0);
     UpdateDeviceLinkButton(page, param);
     DisableWithoutPermission(page, param, kSettingsControls);
 }
@@ -61,13 +64,13 @@ void EnableStep(HWND page, const void* param) {
 void ShowValues(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
-    if (HasControl(page, 1875)) {
+    if (HasControl(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT)) {
         WCHAR code[5] = {};
         for (int i = 0; i < 4 && o->szInitializeCode[i]; ++i) code[i] = static_cast<BYTE>(o->szInitializeCode[i]);
-        SetDlgItemTextW(page, 1875, code);
+        SetDlgItemTextW(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, code);
     }
-    SetCheck(page, 1866, o->bUserAuthentication);
-    SetCheck(page, 1229, o->bDeptAccountTrack);
+    SetCheck(page, IDC_SHEET_USER_AUTHENTICATION, o->bUserAuthentication);
+    SetCheck(page, IDC_SHEET_ACCOUNT_TRACK, o->bDeptAccountTrack);
     ShowEmailNotifyCheck(page, o);
 }
 
@@ -75,9 +78,9 @@ void ShowValues(HWND page, const void* param) {
 // is not four digits from 0002 to 9999.
 bool CheckAccessNumber(HWND page, const void* param, bool leaving) {
     OEMDEV* o = Settings(param);
-    if (!o || !HasControl(page, 1875)) return true;
+    if (!o || !HasControl(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT)) return true;
     WCHAR typed[8] = {};
-    GetDlgItemTextW(page, 1875, typed, 5);
+    GetDlgItemTextW(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, typed, 5);
     CHAR code[8] = {};
     for (int i = 0; i < 4 && typed[i]; ++i) code[i] = typed[i] < 0x80 ? static_cast<CHAR>(typed[i]) : '?';
     std::memcpy(o->szInitializeCode, code, sizeof o->szInitializeCode);
@@ -112,8 +115,8 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
     ChangeRoad road{page, param, g_toolTip, static_cast<WORD>(id), kHook};
     auto read = [](HWND p, const void* s) {
         OEMDEV* x = Settings(s);
-        if (HasControl(p, 1866)) x->bUserAuthentication = IsChecked(p, 1866) ? 1 : 0;
-        if (HasControl(p, 1229)) x->bDeptAccountTrack = IsChecked(p, 1229) ? 1 : 0;
+        if (HasControl(p, IDC_SHEET_USER_AUTHENTICATION)) x->bUserAuthentication = IsChecked(p, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
+        if (HasControl(p, IDC_SHEET_ACCOUNT_TRACK)) x->bDeptAccountTrack = IsChecked(p, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
         GetEmailNotifyCheck(p, x);
         return true;
     };
@@ -136,7 +139,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_SHEET_DEFAULT);
     std::memcpy(o->szInitializeCode, d->szInitializeCode, sizeof o->szInitializeCode);
     o->bUserAuthentication = d->bUserAuthentication;
     o->bDeptAccountTrack = d->bDeptAccountTrack;
@@ -149,10 +152,10 @@ INT_PTR OnDefaults(HWND page, const void* param) {
 
 INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     switch (wp) {
-        case MAKEWPARAM(1866, BN_CLICKED): return OnCheck(page, param, 1866);
-        case MAKEWPARAM(1229, BN_CLICKED): return OnCheck(page, param, 1229);
-        case MAKEWPARAM(1218, BN_CLICKED): return OnCheck(page, param, 1218);
-        case MAKEWPARAM(1875, EN_CHANGE): {
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_USER_AUTHENTICATION);
+        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_ACCOUNT_TRACK);
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFY, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_EMAIL_NOTIFY);
+        case MAKEWPARAM(IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, EN_CHANGE): {
             OEMDEV* o = Settings(param);
             if (!o) return 1;
             CHAR kept[5];
@@ -161,13 +164,13 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
             if (std::memcmp(kept, o->szInitializeCode, sizeof kept) != 0) MarkChanged(page, param, true);
             return 1;
         }
-        case MAKEWPARAM(1867, BN_CLICKED): return Popup(page, param, 158, AttestationDlgProc);
-        case MAKEWPARAM(1220, BN_CLICKED): return Popup(page, param, 160, DepartmentDlgProc);
-        case MAKEWPARAM(1233, BN_CLICKED): return Popup(page, param, 159, EmailSettingDlgProc);
-        case MAKEWPARAM(1133, BN_CLICKED):
-        case MAKEWPARAM(1134, BN_CLICKED): EnableStep(page, param); return 1;
-        case MAKEWPARAM(1865, BN_CLICKED): return 1;
-        case MAKEWPARAM(1032, BN_CLICKED): return OnDefaults(page, param);
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED): return Popup(page, param, 158, AttestationDlgProc);
+        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED): return Popup(page, param, 160, DepartmentDlgProc);
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED): return Popup(page, param, 159, EmailSettingDlgProc);
+        case MAKEWPARAM(IDC_MYTAB_SAVE_EASY_SET, BN_CLICKED):
+        case MAKEWPARAM(IDC_MYTAB_EDIT_EASY_SET, BN_CLICKED): EnableStep(page, param); return 1;
+        case MAKEWPARAM(IDC_SHEET_DRIVER_VERSION, BN_CLICKED): return 1;
+        case MAKEWPARAM(IDC_SHEET_DEFAULT, BN_CLICKED): return OnDefaults(page, param);
         default: return 0;
     }
 }
@@ -188,13 +191,13 @@ BOOL KillActive(HWND page, const void* param) {
     const bool valid = CheckAccessNumber(page, param, true);
     g_leaving = false;
     if (!valid) {
-        FocusDlgItem(page, 1875);
+        FocusDlgItem(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT);
         return TRUE;
     }
     OEMDEV* o = Settings(param);
     if (o) {
-        if (HasControl(page, 1866)) o->bUserAuthentication = IsChecked(page, 1866) ? 1 : 0;
-        if (HasControl(page, 1229)) o->bDeptAccountTrack = IsChecked(page, 1229) ? 1 : 0;
+        if (HasControl(page, IDC_SHEET_USER_AUTHENTICATION)) o->bUserAuthentication = IsChecked(page, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
+        if (HasControl(page, IDC_SHEET_ACCOUNT_TRACK)) o->bDeptAccountTrack = IsChecked(page, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
         GetEmailNotifyCheck(page, o);
     }
     return FALSE;
@@ -203,9 +206,9 @@ BOOL KillActive(HWND page, const void* param) {
 INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case 1015: DrawBitmapItem(page, item); return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1235:
+        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_MYTAB_PICTURE_1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         default: return 0;
@@ -225,9 +228,9 @@ INT_PTR Init(HWND page, const void* param) {
         g_toolTip = CreateToolTipWnd(page);
         StoreStopIconRect(page, StopIconSlots());
     }
-    SendDlgItemMessageW(page, 1875, EM_LIMITTEXT, 4, 0);
+    SendDlgItemMessageW(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, EM_LIMITTEXT, 4, 0);
     ShowHintText(page, param, kHook, TRUE);
-    for (int id : {1866, 1867, 1229, 1220, 1868, 1875, 1869, 1218, 1233})
+    for (int id : {IDC_SHEET_USER_AUTHENTICATION, IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK, IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING})
         if (HWND c = GetDlgItem(page, id)) ShowWindow(c, IsMyTabItemAvailable(id, param) ? SW_SHOW : SW_HIDE);
     DisableWithoutPermission(page, param, kSettingsControls);
     EnableStep(page, param);
@@ -236,10 +239,10 @@ INT_PTR Init(HWND page, const void* param) {
 
 // ---- The popups ------------------------------------------------------------------------------------
 
-const HelpPair kAttestationHelp[] = {{1871, 13100}, {1872, 13110}, {1873, 13120}, {1874, 13120},
-                                     {1340, 13130}, {2028, 13130}, {1032, 9510},  {0, 0}};
-const HelpPair kDepartmentHelp[] = {{1876, 13150}, {1870, 13150}, {1340, 13160}, {2029, 13160}, {1032, 9510}, {0, 0}};
-const HelpPair kEmailHelp[] = {{1881, 1330}, {1879, 1330}, {1880, 1330}, {1032, 9510}, {0, 0}};
+const HelpPair kAttestationHelp[] = {{IDC_SHEET_PUBLIC_USER, 13100}, {IDC_SHEET_RECIPIENT_USER, 13110}, {IDC_SHEET_RECIPIENT_USER_NAME, 13120}, {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 13120},
+                                     {IDC_SHEET_RECIPIENT_PASSWORD, 13130}, {IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 13130}, {IDC_SHEET_DEFAULT, 9510},  {0, 0}};
+const HelpPair kDepartmentHelp[] = {{IDC_SHEET_DEPARTMENT_NAME, 13150}, {IDC_SHEET_DEPARTMENT_NAME_EDIT, 13150}, {IDC_SHEET_RECIPIENT_PASSWORD, 13160}, {IDC_SHEET_RECIPIENT_PASSWORD_EDIT_2029, 13160}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
+const HelpPair kEmailHelp[] = {{1881, 1330}, {IDC_SHEET_EMAIL_ADDRESS, 1330}, {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
 
 struct PopupKind {
     WORD id;
@@ -248,9 +251,9 @@ struct PopupKind {
     const HelpPair* help;
     const int* noPermission;
 };
-const int kAttestationLocked[] = {1871, 1872, 1874, 2028, 1032, 0};
-const int kDepartmentLocked[] = {1876, 1870, 1340, 2029, 1032, 0};
-const int kEmailLocked[] = {1879, 1880, 1032, 0};
+const int kAttestationLocked[] = {IDC_SHEET_PUBLIC_USER, IDC_SHEET_RECIPIENT_USER, IDC_SHEET_RECIPIENT_USER_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD_EDIT, IDC_SHEET_DEFAULT, 0};
+const int kDepartmentLocked[] = {IDC_SHEET_DEPARTMENT_NAME, IDC_SHEET_DEPARTMENT_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD, IDC_SHEET_RECIPIENT_PASSWORD_EDIT_2029, IDC_SHEET_DEFAULT, 0};
+const int kEmailLocked[] = {IDC_SHEET_EMAIL_ADDRESS, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_DEFAULT, 0};
 const PopupKind kAttestation{158, "Dlg_UserAuthenticationSetting", 13090, kAttestationHelp, kAttestationLocked};
 const PopupKind kDepartment{160, "Dlg_AccountTrackSetting", 13140, kDepartmentHelp, kDepartmentLocked};
 const PopupKind kEmail{159, "Dlg_EmailAddressSetting", 13170, kEmailHelp, kEmailLocked};
@@ -271,7 +274,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == 1015) return DrawBitmapItem(dlg, item), *result = 1, true;
+            if (item && item->CtlID == IDC_SHEET_PICTURE_1015) return DrawBitmapItem(dlg, item), *result = 1, true;
             return true;
         }
         case WM_HELP:
@@ -364,14 +367,14 @@ bool SamePassword(HWND dlg, const void* param, int id, const BYTE* field, size_t
 void AttestationEnable(HWND dlg, const void* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
-    EnableIfVisible(dlg, 1874, o->bRecipientUser != 0);
-    EnableIfVisible(dlg, 2028, o->bRecipientUser != 0);
+    EnableIfVisible(dlg, IDC_SHEET_RECIPIENT_USER_NAME_EDIT, o->bRecipientUser != 0);
+    EnableIfVisible(dlg, IDC_SHEET_RECIPIENT_PASSWORD_EDIT, o->bRecipientUser != 0);
     DisableWithoutPermission(dlg, param, kAttestationLocked);
 }
 
 void ShowRecipient(HWND dlg, const OEMDEV* o) {
-    if (o->bRecipientUser == 0) SetCheck(dlg, 1871, TRUE), SetCheck(dlg, 1872, FALSE);
-    else if (o->bRecipientUser == 1) SetCheck(dlg, 1871, FALSE), SetCheck(dlg, 1872, TRUE);
+    if (o->bRecipientUser == 0) SetCheck(dlg, IDC_SHEET_PUBLIC_USER, TRUE), SetCheck(dlg, IDC_SHEET_RECIPIENT_USER, FALSE);
+    else if (o->bRecipientUser == 1) SetCheck(dlg, IDC_SHEET_PUBLIC_USER, FALSE), SetCheck(dlg, IDC_SHEET_RECIPIENT_USER, TRUE);
 }
 
 // A name box and a password box of a popup with the settings fields they edit.
@@ -384,10 +387,10 @@ struct Credentials {
     int passwordBytes;  // stored and compared
     size_t passwordAt, passwordSize, lengthAt;
 };
-constexpr Credentials kRecipient = {1874, 80, offsetof(OEMDEV, szRecipientUserName), 2028, 64, 80,
+constexpr Credentials kRecipient = {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 80, offsetof(OEMDEV, szRecipientUserName), 2028, 64, 80,
                                     offsetof(OEMDEV, byRecipientPassword), sizeof(OEMDEV::byRecipientPassword),
                                     offsetof(OEMDEV, nRecipientPasswordLen)};
-constexpr Credentials kDepartmentCode = {1870, 12, offsetof(OEMDEV, szDepartmentName), 2029, 8, 72,
+constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT, 12, offsetof(OEMDEV, szDepartmentName), 2029, 8, 72,
                                          offsetof(OEMDEV, byDepartmentPassword),
                                          sizeof(OEMDEV::byDepartmentPassword), offsetof(OEMDEV, nDepartmentPasswordLen)};
 
@@ -481,10 +484,10 @@ INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     if (message != WM_COMMAND) return 0;
     if (CheckCredentialText(dlg, param, wp, kRecipient)) return 1;
     switch (wp) {
-        case MAKEWPARAM(1871, BN_CLICKED):
-        case MAKEWPARAM(1872, BN_CLICKED): {
+        case MAKEWPARAM(IDC_SHEET_PUBLIC_USER, BN_CLICKED):
+        case MAKEWPARAM(IDC_SHEET_RECIPIENT_USER, BN_CLICKED): {
             const BYTE old = o->bRecipientUser;
-            o->bRecipientUser = IsChecked(dlg, 1871) ? 0 : 1;
+            o->bRecipientUser = IsChecked(dlg, IDC_SHEET_PUBLIC_USER) ? 0 : 1;
             const LONG answer = DoConstraintsCore(FALSE, dlg, g_popupTip, LOWORD(wp), -1, nullptr, 0);
             if (answer == 100 || answer == 101) {
                 o->bRecipientUser = old;
@@ -496,10 +499,10 @@ INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case MAKEWPARAM(IDOK, BN_CLICKED):
             if (StoreCredentials(dlg, param, o, kRecipient)) EndDialog(dlg, IDOK);
             return 1;
-        case MAKEWPARAM(1032, BN_CLICKED): {
+        case MAKEWPARAM(IDC_SHEET_DEFAULT, BN_CLICKED): {
             const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
             if (!d) return 1;
-            FocusDlgItem(dlg, 1032);
+            FocusDlgItem(dlg, IDC_SHEET_DEFAULT);
             o->bRecipientUser = d->bRecipientUser;
             RestoreDefaultCredentials(dlg, param, o, d, kRecipient);
             ShowRecipient(dlg, o);
@@ -527,10 +530,10 @@ INT_PTR CALLBACK DepartmentDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case MAKEWPARAM(IDOK, BN_CLICKED):
             if (StoreCredentials(dlg, param, o, kDepartmentCode)) EndDialog(dlg, IDOK);
             return 1;
-        case MAKEWPARAM(1032, BN_CLICKED): {
+        case MAKEWPARAM(IDC_SHEET_DEFAULT, BN_CLICKED): {
             const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
             if (!d) return 1;
-            FocusDlgItem(dlg, 1032);
+            FocusDlgItem(dlg, IDC_SHEET_DEFAULT);
             RestoreDefaultCredentials(dlg, param, o, d, kDepartmentCode);
             return 1;
         }
@@ -548,51 +551,51 @@ INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         WCHAR address[129];
         std::memcpy(address, o->szEmailAddress, sizeof address);
         address[128] = 0;
-        SetDlgItemTextW(dlg, 1880, address);
+        SetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address);
     };
     if (message == WM_INITDIALOG) {
-        SendDlgItemMessageW(dlg, 1880, EM_LIMITTEXT, 128, 0);
+        SendDlgItemMessageW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_LIMITTEXT, 128, 0);
         showAddress();
         DisableWithoutPermission(dlg, param, kEmailLocked);
         return 0;
     }
     if (message != WM_COMMAND) return 0;
     switch (wp) {
-        case MAKEWPARAM(1880, EN_UPDATE): {
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFY_EDIT, EN_UPDATE): {
             WCHAR address[129] = {};
-            GetDlgItemTextW(dlg, 1880, address, 129);
+            GetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
             if (FitAddressBytes(address)) {
                 DWORD start = 0, end = 0;
-                SendDlgItemMessageW(dlg, 1880, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-                SetDlgItemTextW(dlg, 1880, address);
-                SendDlgItemMessageW(dlg, 1880, EM_SETSEL, start, end);
+                SendDlgItemMessageW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                SetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address);
+                SendDlgItemMessageW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_SETSEL, start, end);
             }
             return 1;
         }
         case MAKEWPARAM(IDOK, BN_CLICKED): {
             WCHAR address[129] = {};
-            GetDlgItemTextW(dlg, 1880, address, 129);
+            GetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
             std::memcpy(o->szEmailAddress, address, sizeof address);
             if (o->bEmailNotify && !address[0]) {
                 MsgBoxById(dlg, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
-                FocusDlgItem(dlg, 1880);
+                FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }
             if (!IsValidEmailAddress(address)) {
                 MsgBoxById(dlg, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
-                FocusDlgItem(dlg, 1880);
+                FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }
             EndDialog(dlg, IDOK);
             return 1;
         }
-        case MAKEWPARAM(1032, BN_CLICKED): {
+        case MAKEWPARAM(IDC_SHEET_DEFAULT, BN_CLICKED): {
             const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
             if (!d) return 1;
             std::memcpy(o->szEmailAddress, d->szEmailAddress, sizeof o->szEmailAddress);
             showAddress();
             DisableWithoutPermission(dlg, param, kEmailLocked);
-            FocusDlgItem(dlg, 1032);
+            FocusDlgItem(dlg, IDC_SHEET_DEFAULT);
             return 1;
         }
         default: return 0;

@@ -13,6 +13,7 @@
 #include "constraints/finishing_positions.h"
 #include "framework/option_rows.h"
 #include "proc_state.h"
+#include "ids/layout_ids.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void InitNupCombo(HWND page, const void* param) {
     const ModelData* m = Model();
     const bool posters = m && m->Poster;
     FillRowCombo(
-        page, 1025, reinterpret_cast<const OptionItem*>(SelectTextTable(param)),
+        page, IDC_LAYOUT_NUP_LIST, reinterpret_cast<const OptionItem*>(SelectTextTable(param)),
         [](const OptionItem* row, const void* ctx) {
             const bool poster = row->nValue >= 7 && row->nValue <= 9;
             return !poster || *static_cast<const bool*>(ctx);
@@ -79,7 +80,7 @@ void InitNupCombo(HWND page, const void* param) {
 
 void InitDuplexCombo(HWND page, const void*) {
     const ModelData* m = Model();
-    FillRowCombo(page, 1286, m ? m->pDoubleSides : nullptr, nullptr, nullptr, kHeight);
+    FillRowCombo(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, m ? m->pDoubleSides : nullptr, nullptr, nullptr, kHeight);
 }
 
 LONG CombinationSheetKind(const ModelData* m, const OEMDEV* o) {
@@ -103,7 +104,7 @@ void InitCombinationCombo(HWND page, const void* param) {
     if (!o) return;
     const LONG kind = CombinationSheetKind(m, o);
     FillRowCombo(
-        page, 1031, m ? reinterpret_cast<const OptionItem*>(m->pCombination) : nullptr,
+        page, IDC_LAYOUT_COMBINATION_LIST, m ? reinterpret_cast<const OptionItem*>(m->pCombination) : nullptr,
         [](const OptionItem* row, const void* ctx) { return CombinationRowShown(row, *static_cast<const LONG*>(ctx)); },
         &kind, kHeight);
 }
@@ -132,7 +133,7 @@ const OptionItem* BindingEdgeTable(const ModelData* m, const OEMDEV* o) {
 
 void InitBindingEdgeCombo(HWND page, const void* param) {
     const OEMDEV* o = GetDocSettings(param);
-    HWND c = GetDlgItem(page, 1046);
+    HWND c = GetDlgItem(page, IDC_LAYOUT_BINDING_EDGE_LIST);
     if (!o || !c) return;
     const OptionItem* table = BindingEdgeTable(Model(), o);
     if (!table) {
@@ -141,7 +142,7 @@ void InitBindingEdgeCombo(HWND page, const void* param) {
         return;
     }
     EnableVisibleWindow(c, TRUE);
-    FillRowCombo(page, 1046, table, nullptr, nullptr, kHeight);
+    FillRowCombo(page, IDC_LAYOUT_BINDING_EDGE_LIST, table, nullptr, nullptr, kHeight);
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------------

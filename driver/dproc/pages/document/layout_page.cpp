@@ -41,6 +41,10 @@
 #include "win/strings.h"
 #include "win/codepage.h"
 #include "win/memory.h"
+#include "ids/basics_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/mytab_ids.h"
 
 namespace {
 
@@ -53,19 +57,19 @@ HWND g_toolTip = nullptr;
 LONG g_imageShiftBooklet = 0;
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570}, {1132, 9570}, {1133, 9580},
-    {1134, 9590}, {1112, 2010}, {1296, 2010}, {1031, 2010}, {1779, 2025}, {1025, 2020}, {1124, 2030},
-    {1125, 2030}, {1289, 2040}, {1290, 2050}, {2279, 2050}, {2211, 2500}, {1294, 2500}, {1147, 2500},
-    {1035, 2500}, {1065, 2060}, {1113, 2060}, {1286, 2060}, {1230, 2555}, {1128, 2510}, {1049, 2520},
-    {1046, 2520}, {2223, 2520}, {1288, 2530}, {2224, 2530}, {1052, 2532}, {2212, 2540}, {1291, 2540},
-    {1212, 2542}, {1204, 2550}, {2306, 12350}, {2307, 12360}, {1201, 9520}, {3010, 9810}, {1130, 11000},
-    {1032, 9510}, {3150, 9800}, {0, 0}};
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_LAYOUT_POPUPS_BUTTON_1015, DWORD(-1)}, {IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH_EDIT, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570}, {IDC_MYTAB_EASY_SET_LIST, 9570}, {IDC_MYTAB_SAVE_EASY_SET, 9580},
+    {IDC_MYTAB_EDIT_EASY_SET, 9590}, {IDC_LAYOUT_NUP_ICON, 2010}, {IDC_LAYOUT_COMBINATION, 2010}, {IDC_LAYOUT_COMBINATION_LIST, 2010}, {IDC_LAYOUT_NUP, 2025}, {IDC_LAYOUT_NUP_LIST, 2020}, {IDC_LAYOUT_SET_NUP_STYLE, 2030},
+    {IDC_LAYOUT_SET_NUP_STYLE_ICON, 2030}, {IDC_LAYOUT_ROTATE180, 2040}, {IDC_LAYOUT_SAVE_BLANK_PAPER, 2050}, {IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, 2050}, {IDC_LAYOUT_CHAPTER_ICON, 2500}, {IDC_LAYOUT_CHAPTER, 2500}, {IDC_LAYOUT_CHAPTER_TEXT_EDIT, 2500},
+    {IDC_LAYOUT_CHAPTER_TEXT, 2500}, {IDC_LAYOUT_DOUBLE_SIDES, 2060}, {IDC_LAYOUT_DOUBLE_SIDES_ICON, 2060}, {IDC_LAYOUT_DOUBLE_SIDES_LIST, 2060}, {IDC_LAYOUT_ADHESIVE_BIND, 2555}, {IDC_LAYOUT_DRIVER_BOOKLET, 2510}, {IDC_LAYOUT_BINDING_EDGE, 2520},
+    {IDC_LAYOUT_BINDING_EDGE_LIST, 2520}, {IDC_LAYOUT_BINDING_EDGE_ICON, 2520}, {IDC_LAYOUT_BINDING_SHIFT, 2530}, {IDC_LAYOUT_BINDING_SHIFT_ICON, 2530}, {IDC_LAYOUT_SET_BINDING_SHIFT, 2532}, {IDC_LAYOUT_IMAGE_SHIFT_ICON, 2540}, {IDC_LAYOUT_IMAGE_SHIFT, 2540},
+    {IDC_LAYOUT_SET_IMAGE_SHIFT, 2542}, {IDC_LAYOUT_PRINT_POSITION_SETTING, 2550}, {IDC_LAYOUT_TAB_IMAGE_SHIFT, 12350}, {IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, 12360}, {IDC_MYTAB_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_ENTRY_NAME_SELECT, 9810}, {IDC_MYTAB_VIEW_PRINTER, 11000},
+    {IDC_MYTAB_DEFAULT, 9510}, {IDC_LAYOUT_DEFAULT_MEDIA_TYPE, 9800}, {0, 0}};
 
-const int kSettingsControls[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1779, 1025, 1065, 1286, 1230,
-                                 1049, 1046, 1288, 1289, 1290, 1291, 1204, 1294, 1035, 1147, 2306, 1032, 0};
-const int kModelHidden[] = {1290, 2279, 2210, 1296, 1031, 1294, 1147, 1035, 2211, 1230, 2209, 1128, 1288,
-                            1052, 2224, 1291, 1212, 2212, 1204, 2306, 2307, 1289, 0};
+const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_LAYOUT_NUP, IDC_LAYOUT_NUP_LIST, IDC_LAYOUT_DOUBLE_SIDES, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_LAYOUT_ADHESIVE_BIND,
+                                 IDC_LAYOUT_BINDING_EDGE, IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_BINDING_SHIFT, IDC_LAYOUT_ROTATE180, IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_CHAPTER, IDC_LAYOUT_CHAPTER_TEXT, IDC_LAYOUT_CHAPTER_TEXT_EDIT, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_MYTAB_DEFAULT, 0};
+const int kModelHidden[] = {IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, IDC_LAYOUT_COMBINATION_ICON, IDC_LAYOUT_COMBINATION, IDC_LAYOUT_COMBINATION_LIST, IDC_LAYOUT_CHAPTER, IDC_LAYOUT_CHAPTER_TEXT_EDIT, IDC_LAYOUT_CHAPTER_TEXT, IDC_LAYOUT_CHAPTER_ICON, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_ADHESIVE_BIND_ICON, IDC_LAYOUT_DRIVER_BOOKLET, IDC_LAYOUT_BINDING_SHIFT,
+                            IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_SHIFT_ICON, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_SET_IMAGE_SHIFT, IDC_LAYOUT_IMAGE_SHIFT_ICON, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, IDC_LAYOUT_ROTATE180, 0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
@@ -92,41 +96,41 @@ void Refresh(HWND page, const void* param) {
 
 // ---- Setters ----------------------------------------------------------------------------------------
 
-void SetNupCombo(HWND page, const void* param) { SelectRowByValue(page, 1025, Settings(param)->nNup); }
-void SetCombinationCombo(HWND page, const void* param) { SelectRowByValue(page, 1031, Settings(param)->nLayoutMode); }
-void SetDuplexCombo(HWND page, const void* param) { SelectRowByValue(page, 1286, Settings(param)->nDuplex); }
+void SetNupCombo(HWND page, const void* param) { SelectRowByValue(page, IDC_LAYOUT_NUP_LIST, Settings(param)->nNup); }
+void SetCombinationCombo(HWND page, const void* param) { SelectRowByValue(page, IDC_LAYOUT_COMBINATION_LIST, Settings(param)->nLayoutMode); }
+void SetDuplexCombo(HWND page, const void* param) { SelectRowByValue(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, Settings(param)->nDuplex); }
 
 void SetBindingEdgeCombo(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    HWND c = GetDlgItem(page, 1046);
-    if (!c || SelectRowByValue(page, 1046, o->nBinding)) return;
+    HWND c = GetDlgItem(page, IDC_LAYOUT_BINDING_EDGE_LIST);
+    if (!c || SelectRowByValue(page, IDC_LAYOUT_BINDING_EDGE_LIST, o->nBinding)) return;
     // A value the list does not offer gives way to the row selected before, or the first one.
     const LRESULT n = SendMessageW(c, CB_GETCOUNT, 0, 0);
     if (n <= 0) return;
     static LRESULT s_before = 0;
     const LRESULT at = s_before >= 0 && s_before < n ? s_before : 0;
     SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    if (const OptionItem* row = SelectedRow(page, 1046)) o->nBinding = static_cast<BYTE>(row->nValue);
+    if (const OptionItem* row = SelectedRow(page, IDC_LAYOUT_BINDING_EDGE_LIST)) o->nBinding = static_cast<BYTE>(row->nValue);
 }
 
 void SetChecks(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
-    SetCheck(page, 1779, o->bNup);
-    SetCheck(page, 1296, o->bLayout);
-    SetCheck(page, 1230, o->bMusenToji);
-    SetCheck(page, 1288, o->bBinding);
-    SetCheck(page, 1289, o->bRotate180);
-    SetCheck(page, 1290, o->bStopBlankPaper);
-    SetCheck(page, 1291, o->bImgShift);
-    SetCheck(page, 1294, o->bChapterMode);
-    SetCheck(page, 2306, o->bTABImageShift);
+    SetCheck(page, IDC_LAYOUT_NUP, o->bNup);
+    SetCheck(page, IDC_LAYOUT_COMBINATION, o->bLayout);
+    SetCheck(page, IDC_LAYOUT_ADHESIVE_BIND, o->bMusenToji);
+    SetCheck(page, IDC_LAYOUT_BINDING_SHIFT, o->bBinding);
+    SetCheck(page, IDC_LAYOUT_ROTATE180, o->bRotate180);
+    SetCheck(page, IDC_LAYOUT_SAVE_BLANK_PAPER, o->bStopBlankPaper);
+    SetCheck(page, IDC_LAYOUT_IMAGE_SHIFT, o->bImgShift);
+    SetCheck(page, IDC_LAYOUT_CHAPTER, o->bChapterMode);
+    SetCheck(page, IDC_LAYOUT_TAB_IMAGE_SHIFT, o->bTABImageShift);
 }
 
 void SetChapterPagesText(HWND page, const void* param) {
-    if (!HasControl(page, 1147)) return;
+    if (!HasControl(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT)) return;
     WCHAR text[513] = {};
     CopyWide(text, Settings(param)->szChapterPage, 513);
-    SetDlgItemTextW(page, 1147, text);
+    SetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text);
 }
 
 // ---- Getters ----------------------------------------------------------------------------------------
@@ -139,13 +143,13 @@ void AutoZoom(const void* param) {
 }
 
 bool GetNupCheck(HWND page, const void* param) {
-    if (HasControl(page, 1779)) Settings(param)->bNup = IsChecked(page, 1779) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_NUP)) Settings(param)->bNup = IsChecked(page, IDC_LAYOUT_NUP) ? 1 : 0;
     return true;
 }
 
 bool GetNupCombo(HWND page, const void* param) {
-    if (!HasControl(page, 1025)) return true;
-    const OptionItem* row = SelectedRow(page, 1025);
+    if (!HasControl(page, IDC_LAYOUT_NUP_LIST)) return true;
+    const OptionItem* row = SelectedRow(page, IDC_LAYOUT_NUP_LIST);
     if (!row) return false;
     OEMDEV* o = Settings(param);
     o->nNup = static_cast<BYTE>(row->nValue);
@@ -154,14 +158,14 @@ bool GetNupCombo(HWND page, const void* param) {
 }
 
 bool GetCombinationCheck(HWND page, const void* param) {
-    if (HasControl(page, 1296)) Settings(param)->bLayout = IsChecked(page, 1296) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_COMBINATION)) Settings(param)->bLayout = IsChecked(page, IDC_LAYOUT_COMBINATION) ? 1 : 0;
     AutoZoom(param);
     return true;
 }
 
 bool GetCombinationCombo(HWND page, const void* param) {
-    if (!HasControl(page, 1031)) return true;
-    const OptionItem* row = SelectedRow(page, 1031);
+    if (!HasControl(page, IDC_LAYOUT_COMBINATION_LIST)) return true;
+    const OptionItem* row = SelectedRow(page, IDC_LAYOUT_COMBINATION_LIST);
     if (!row) return false;
     Settings(param)->nLayoutMode = static_cast<BYTE>(row->nValue);
     return true;
@@ -192,8 +196,8 @@ std::u16string DuplexHostText(HMODULE images, SHORT kind) {
 namespace {
 
 bool GetDuplexCombo(HWND page, const void* param) {
-    if (!HasControl(page, 1286)) return true;
-    const OptionItem* row = SelectedRow(page, 1286);
+    if (!HasControl(page, IDC_LAYOUT_DOUBLE_SIDES_LIST)) return true;
+    const OptionItem* row = SelectedRow(page, IDC_LAYOUT_DOUBLE_SIDES_LIST);
     if (!row) return false;
     OEMDEV* o = Settings(param);
     o->nDuplex = static_cast<BYTE>(row->nValue);
@@ -211,9 +215,9 @@ bool GetDuplexCombo(HWND page, const void* param) {
 }
 
 bool GetBindingEdgeCombo(HWND page, const void* param) {
-    if (!HasControl(page, 1046)) return true;
+    if (!HasControl(page, IDC_LAYOUT_BINDING_EDGE_LIST)) return true;
     OEMDEV* o = Settings(param);
-    const OptionItem* row = SelectedRow(page, 1046);
+    const OptionItem* row = SelectedRow(page, IDC_LAYOUT_BINDING_EDGE_LIST);
     if (!row) return o->nDuplex == 3 || o->nDuplex == 4;
     o->nBinding = static_cast<BYTE>(row->nValue);
     return true;
@@ -221,37 +225,23 @@ bool GetBindingEdgeCombo(HWND page, const void* param) {
 
 bool GetPlainChecks(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (HasControl(page, 1288)) o->bBinding = IsChecked(page, 1288) ? 1 : 0;
-    if (HasControl(page, 1289)) o->bRotate180 = IsChecked(page, 1289) ? 1 : 0;
-    if (HasControl(page, 1290)) o->bStopBlankPaper = IsChecked(page, 1290) ? 1 : 0;
-    if (HasControl(page, 1294)) o->bChapterMode = IsChecked(page, 1294) ? 1 : 0;
-    if (HasControl(page, 1291)) o->bImgShift = IsChecked(page, 1291) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_BINDING_SHIFT)) o->bBinding = IsChecked(page, IDC_LAYOUT_BINDING_SHIFT) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_ROTATE180)) o->bRotate180 = IsChecked(page, IDC_LAYOUT_ROTATE180) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_SAVE_BLANK_PAPER)) o->bStopBlankPaper = IsChecked(page, IDC_LAYOUT_SAVE_BLANK_PAPER) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_CHAPTER)) o->bChapterMode = IsChecked(page, IDC_LAYOUT_CHAPTER) ? 1 : 0;
+    if (HasControl(page, IDC_LAYOUT_IMAGE_SHIFT)) o->bImgShift = IsChecked(page, IDC_LAYOUT_IMAGE_SHIFT) ? 1 : 0;
     return true;
 }
 
 // ---- The change road --------------------------------------------------------------------------------
 
-struct Held {
-    PaperViewHeldSlot slot;
-    LONG value;
-};
-
-// One control change: the members kept, the held preview values, the reader, the constraint pass
-// (and a second one for the whole page when asked), restore on refusal; true when a member changed.
+// One control change on the framework's road; true when a member changed.
 bool Change(HWND page, const void* param, WORD control, std::initializer_list<Member> members,
-            std::initializer_list<Held> held, bool (*read)(HWND, const void*), void (*show)(HWND, const void*),
+            std::initializer_list<HeldValue> held, bool (*read)(HWND, const void*), void (*show)(HWND, const void*),
             bool secondPass, HWND toolTip = nullptr, WORD hint = kHook) {
-    std::vector<std::vector<BYTE>> kept;
-    for (const Member& m : members) kept.emplace_back(static_cast<BYTE*>(m.at), static_cast<BYTE*>(m.at) + m.size);
-    for (const Held& h : held) HoldPaperViewValue(param, h.slot, h.value);
     ChangeRoad road{page, param, toolTip ? toolTip : g_toolTip, control, hint};
     road.secondPass = secondPass;
-    RunChange(road, members, read, show);
-    ReleaseHeldValues(param);
-    size_t i = 0;
-    bool changed = false;
-    for (const Member& m : members) changed = changed || std::memcmp(m.at, kept[i++].data(), m.size) != 0;
-    return changed;
+    return RunChange(road, members, read, show, held).changed;
 }
 
 void NormalizeBindingList(HWND page, const void* param) {
@@ -268,8 +258,8 @@ void RebuildCombination(HWND page, const void* param) {
 
 INT_PTR OnNupClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1779, {OEM_MEMBER(o, bNup)}, {{HELD_NUP_ON, o->bNup}}, GetNupCheck,
-               [](HWND p, const void* s) { SetCheck(p, 1779, Settings(s)->bNup); }, false)) {
+    if (Change(page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheck,
+               [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
         RebuildCombination(page, param);
@@ -281,8 +271,8 @@ INT_PTR OnNupClick(HWND page, const void* param) {
 INT_PTR OnNupComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const bool changed = Change(
-        page, param, 1025, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
-        {{HELD_NUP, o->nNup}, {HELD_PAGE_LAYOUT, o->nPageLayout}},
+        page, param, IDC_LAYOUT_NUP_LIST, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
+        {HeldPaper(HELD_NUP, o->nNup), HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)},
         [](HWND p, const void* s) {
             if (!GetNupCombo(p, s)) return false;
             NormalizePageLayout(Settings(s));
@@ -301,8 +291,8 @@ INT_PTR OnNupComboChange(HWND page, const void* param) {
 
 INT_PTR OnCombinationClick(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1296, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {{HELD_LAYOUT_ON, o->bLayout}},
-               GetCombinationCheck, [](HWND p, const void* s) { SetCheck(p, 1296, Settings(s)->bLayout); }, true)) {
+    if (Change(page, param, IDC_LAYOUT_COMBINATION, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {HeldPaper(HELD_LAYOUT_ON, o->bLayout)},
+               GetCombinationCheck, [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_COMBINATION, Settings(s)->bLayout); }, true)) {
         RebuildCombination(page, param);
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
@@ -313,7 +303,7 @@ INT_PTR OnCombinationClick(HWND page, const void* param) {
 
 INT_PTR OnCombinationComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    Change(page, param, 1031, {OEM_MEMBER(o, nLayoutMode)}, {{HELD_LAYOUT_MODE, o->nLayoutMode}}, GetCombinationCombo,
+    Change(page, param, IDC_LAYOUT_COMBINATION_LIST, {OEM_MEMBER(o, nLayoutMode)}, {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo,
            SetCombinationCombo, false);
     Refresh(page, param);
     return 1;
@@ -334,10 +324,10 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
     DEVMODEW* dm = WorkingDevMode(param);
     static DEVMODEW s_none;
     DEVMODEW* keep = dm ? dm : &s_none;
-    if (Change(page, param, 1286,
+    if (Change(page, param, IDC_LAYOUT_DOUBLE_SIDES_LIST,
                {OEM_MEMBER(o, nDuplex), OEM_MEMBER(o, nScale),
                 Member{&keep->dmDuplex, sizeof keep->dmDuplex}, Member{&keep->dmFields, sizeof keep->dmFields}},
-               {{HELD_DUPLEX, o->nDuplex}}, GetDuplexCombo, SetDuplexCombo, true)) {
+               {HeldPaper(HELD_DUPLEX, o->nDuplex)}, GetDuplexCombo, SetDuplexCombo, true)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
         NormalizeEdgeByOrientation(o);
@@ -350,7 +340,7 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
 
 INT_PTR OnBindingEdgeComboChange(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (Change(page, param, 1046, {OEM_MEMBER(o, nBinding)}, {{HELD_BINDING, o->nBinding}}, GetBindingEdgeCombo,
+    if (Change(page, param, IDC_LAYOUT_BINDING_EDGE_LIST, {OEM_MEMBER(o, nBinding)}, {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo,
                SetBindingEdgeCombo, false)) {
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
@@ -373,16 +363,16 @@ INT_PTR OnPlainCheck(HWND page, const void* param, WORD id) {
 // Finish page's tool-tip window and its hint group, and the staple and punch marks follow.
 INT_PTR OnFinishingCheck(HWND page, const void* param, WORD id) {
     OEMDEV* o = Settings(param);
-    const bool adhesive = id == 1230;
+    const bool adhesive = id == IDC_LAYOUT_ADHESIVE_BIND;
     ModelData* m = const_cast<ModelData*>(Model());
     std::vector<Member> members;
     const BYTE oldAdhesive = o->bMusenToji, oldShift = o->bTABImageShift;
     const SHORT oldScale = o->nScale;
     if (adhesive) {
-        o->bMusenToji = IsChecked(page, 1230) ? 1 : 0;
+        o->bMusenToji = IsChecked(page, IDC_LAYOUT_ADHESIVE_BIND) ? 1 : 0;
         AutoZoom(param);
     } else {
-        o->bTABImageShift = IsChecked(page, 2306) ? 1 : 0;
+        o->bTABImageShift = IsChecked(page, IDC_LAYOUT_TAB_IMAGE_SHIFT) ? 1 : 0;
     }
     HWND tip = FinishPageToolTip();
     const LONG answer = PageConstraints(page, tip ? tip : g_toolTip, id);
@@ -402,7 +392,7 @@ INT_PTR OnFinishingCheck(HWND page, const void* param, WORD id) {
 
 INT_PTR OnChapterPagesEdit(HWND page, const void* param) {
     WCHAR text[513] = {};
-    GetDlgItemTextW(page, 1147, text, 513);
+    GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, 513);
     // The job header carries the text in the system code page: at most 511 bytes of it.
     CHAR ansi[1100] = {};
     const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
@@ -417,9 +407,9 @@ INT_PTR OnChapterPagesEdit(HWND page, const void* param) {
         MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, 513);
         if (back[0]) {
             DWORD start = 0, end = 0;
-            SendDlgItemMessageW(page, 1147, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-            SetDlgItemTextW(page, 1147, back);
-            SendDlgItemMessageW(page, 1147, EM_SETSEL, start, end);
+            SendDlgItemMessageW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            SetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, back);
+            SendDlgItemMessageW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, EM_SETSEL, start, end);
         }
         CopyWide(text, back, 513);
     }
@@ -452,9 +442,9 @@ void ChapterMessage(HWND page, LONG number, const WCHAR* pages, LONG value) {
 
 BOOL CheckChapterPages(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
-    if (!HasControl(page, 1147) || !o->bChapterMode) return TRUE;
+    if (!HasControl(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT) || !o->bChapterMode) return TRUE;
     WCHAR text[PAGE_RANGE_TEXT_CHARS + 1] = {};
-    GetDlgItemTextW(page, 1147, text, PAGE_RANGE_TEXT_CHARS);
+    GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, PAGE_RANGE_TEXT_CHARS);
     if (!text[0]) {
         MsgBoxById(page, 1, 3, 120, MB_ICONWARNING | MB_OK, 0, 0);
         return FALSE;
@@ -465,7 +455,7 @@ BOOL CheckChapterPages(HWND page, const void* param) {
     SetPageRangeLimits(9999, 9999);
     BOOL ok = TRUE;
     switch (result) {
-        case 0: SetDlgItemTextW(page, 1147, text); break;
+        case 0: SetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text); break;
         case PAGE_RANGE_CONFLICT: ChapterMessage(page, 230, conflict ? conflict : u"", 0), ok = FALSE; break;
         case PAGE_RANGE_ABOVE_MAXIMUM: ChapterMessage(page, 235, nullptr, ChapterMaxPage()), ok = FALSE; break;
         case PAGE_RANGE_ZERO:
@@ -484,28 +474,28 @@ void UpdateLayoutControls(HWND page, const void* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;
-    EnableIfVisible(page, 1124, o->bNup != 0);
-    EnableIfVisible(page, 1025, o->bNup != 0);
+    EnableIfVisible(page, IDC_LAYOUT_SET_NUP_STYLE, o->bNup != 0);
+    EnableIfVisible(page, IDC_LAYOUT_NUP_LIST, o->bNup != 0);
     const bool booklet = DriverBooklet(o);
     if (booklet) {
         if (m->BindingShift && o->bBinding) {
             o->bBinding = 0;
-            SetCheck(page, 1288, FALSE);
+            SetCheck(page, IDC_LAYOUT_BINDING_SHIFT, FALSE);
         }
-        for (int id : {1288, 1046, 1052, 1049})
+        for (int id : {IDC_LAYOUT_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE})
             if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
-        EnableIfVisible(page, 1128, TRUE);
+        EnableIfVisible(page, IDC_LAYOUT_DRIVER_BOOKLET, TRUE);
     } else {
-        EnableIfVisible(page, 1288, TRUE);
-        for (int id : {1046, 1052, 1049}) EnableIfVisible(page, id, TRUE);
-        if (HWND c = GetDlgItem(page, 1128)) EnableWindow(c, FALSE);
+        EnableIfVisible(page, IDC_LAYOUT_BINDING_SHIFT, TRUE);
+        for (int id : {IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_EDGE}) EnableIfVisible(page, id, TRUE);
+        if (HWND c = GetDlgItem(page, IDC_LAYOUT_DRIVER_BOOKLET)) EnableWindow(c, FALSE);
     }
-    EnableIfVisible(page, 1031, o->bLayout != 0);
-    EnableIfVisible(page, 1052, o->bBinding && !booklet);
-    EnableIfVisible(page, 1212, o->bImgShift != 0);
-    EnableIfVisible(page, 1147, o->bChapterMode != 0);
-    EnableIfVisible(page, 1035, o->bChapterMode != 0);
-    EnableIfVisible(page, 2307, o->bTABImageShift != 0);
+    EnableIfVisible(page, IDC_LAYOUT_COMBINATION_LIST, o->bLayout != 0);
+    EnableIfVisible(page, IDC_LAYOUT_SET_BINDING_SHIFT, o->bBinding && !booklet);
+    EnableIfVisible(page, IDC_LAYOUT_SET_IMAGE_SHIFT, o->bImgShift != 0);
+    EnableIfVisible(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, o->bChapterMode != 0);
+    EnableIfVisible(page, IDC_LAYOUT_CHAPTER_TEXT, o->bChapterMode != 0);
+    EnableIfVisible(page, IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, o->bTABImageShift != 0);
     UpdateDeviceLinkButton(page, param);
     EnablePaperTypeControls(page, param);
     DisableWithoutPermission(page, param, kSettingsControls);
@@ -517,17 +507,17 @@ BOOL IsLayoutItemAvailable(int id, const void* param) {
     const ModelData* m = Model();
     if (!m) return TRUE;
     switch (id) {
-        case 1296: case 1031: case 2210: return m->Engine2in1 != 0;
-        case 1289: return m->Rotate180 != 0;
-        case 1290: case 2279: return IsDocumentSheet(param) && m->SaveBlankPaper;
-        case 1294: case 1147: case 1035: case 2211: return m->Chapter != 0;
-        case 1230: case 2209: return m->AdhesiveBind != 0;
-        case 1128: return m->BookletPrint != 0;
-        case 1288: case 1052: case 2224: return m->BindingShift != 0;
-        case 1291: case 1212: case 2212: return m->ImageShift != 0;
-        case 2306: case 2307: case 3454: return m->TABImageShift != 0;
-        case 1204: case 3145: return m->PrintPosition != 0;
-        case 3150: return m->DefMediaType_DocPaper2 != 0;
+        case IDC_LAYOUT_COMBINATION: case IDC_LAYOUT_COMBINATION_LIST: case IDC_LAYOUT_COMBINATION_ICON: return m->Engine2in1 != 0;
+        case IDC_LAYOUT_ROTATE180: return m->Rotate180 != 0;
+        case IDC_LAYOUT_SAVE_BLANK_PAPER: case IDC_LAYOUT_SAVE_BLANK_PAPER_ICON: return IsDocumentSheet(param) && m->SaveBlankPaper;
+        case IDC_LAYOUT_CHAPTER: case IDC_LAYOUT_CHAPTER_TEXT_EDIT: case IDC_LAYOUT_CHAPTER_TEXT: case IDC_LAYOUT_CHAPTER_ICON: return m->Chapter != 0;
+        case IDC_LAYOUT_ADHESIVE_BIND: case IDC_LAYOUT_ADHESIVE_BIND_ICON: return m->AdhesiveBind != 0;
+        case IDC_LAYOUT_DRIVER_BOOKLET: return m->BookletPrint != 0;
+        case IDC_LAYOUT_BINDING_SHIFT: case IDC_LAYOUT_SET_BINDING_SHIFT: case IDC_LAYOUT_BINDING_SHIFT_ICON: return m->BindingShift != 0;
+        case IDC_LAYOUT_IMAGE_SHIFT: case IDC_LAYOUT_SET_IMAGE_SHIFT: case IDC_LAYOUT_IMAGE_SHIFT_ICON: return m->ImageShift != 0;
+        case IDC_LAYOUT_TAB_IMAGE_SHIFT: case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: case IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON: return m->TABImageShift != 0;
+        case IDC_LAYOUT_PRINT_POSITION_SETTING: case IDC_LAYOUT_PRINT_POSITION_SETTING_ICON: return m->PrintPosition != 0;
+        case IDC_LAYOUT_DEFAULT_MEDIA_TYPE: return m->DefMediaType_DocPaper2 != 0;
         default: return TRUE;
     }
 }
@@ -550,7 +540,7 @@ void PrintPositionRule(HWND page, const void* param) {
     const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
     const ConstraintSheet sheet = w ? ConstraintSheet{o, w->InCustom, w->nInCustomCount, w->OutCustom, w->nOutCustomCount}
                                     : ConstraintSheet{o, nullptr, 0, nullptr, 0};
-    EnableIfVisible(page, 1204, !IsOutputPaperLargerRule(&sheet));
+    EnableIfVisible(page, IDC_LAYOUT_PRINT_POSITION_SETTING, !IsOutputPaperLargerRule(&sheet));
 }
 
 void RearmTips(HWND page, const void* param) {
@@ -582,7 +572,7 @@ INT_PTR SetActive(HWND page, const void* param) {
         InitBindingEdgeCombo(page, param);
     }
     InitCombinationCombo(page, param);
-    SendDlgItemMessageW(page, 1147, EM_LIMITTEXT, static_cast<WPARAM>(EditLimit()), 0);
+    SendDlgItemMessageW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, EM_LIMITTEXT, static_cast<WPARAM>(EditLimit()), 0);
     SetChecks(page, param);
     SetNupCombo(page, param);
     SetCombinationCombo(page, param);
@@ -601,20 +591,20 @@ BOOL KillActive(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     int focus = 0;
     GetNupCheck(page, param);
-    if (!GetNupCombo(page, param)) focus = 1025;
+    if (!GetNupCombo(page, param)) focus = IDC_LAYOUT_NUP_LIST;
     if (!focus) GetCombinationCheck(page, param);
-    if (!focus && !GetCombinationCombo(page, param)) focus = 1031;
-    if (!focus && !GetDuplexCombo(page, param)) focus = 1286;
-    if (!focus && !GetBindingEdgeCombo(page, param)) focus = 1046;
+    if (!focus && !GetCombinationCombo(page, param)) focus = IDC_LAYOUT_COMBINATION_LIST;
+    if (!focus && !GetDuplexCombo(page, param)) focus = IDC_LAYOUT_DOUBLE_SIDES_LIST;
+    if (!focus && !GetBindingEdgeCombo(page, param)) focus = IDC_LAYOUT_BINDING_EDGE_LIST;
     if (!focus) GetPlainChecks(page, param);
-    if (!focus && !CheckChapterPages(page, param)) focus = 1147;
+    if (!focus && !CheckChapterPages(page, param)) focus = IDC_LAYOUT_CHAPTER_TEXT_EDIT;
     if (focus) {
         FocusDlgItem(page, focus);
         return TRUE;
     }
-    if (HasControl(page, 1147)) {
+    if (HasControl(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT)) {
         WCHAR text[513] = {};
-        GetDlgItemTextW(page, 1147, text, 513);
+        GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, 513);
         CopyWide(o->szChapterPage, text, 512);
     }
     o->bNupBorder = 0, o->byNupPages = 1, o->byBookletOrder = 1, o->bPosterBorder = 0;
@@ -640,7 +630,7 @@ INT_PTR Default(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_MYTAB_DEFAULT);
     bool changed = false;
     const auto* def = reinterpret_cast<const BYTE*>(d);
     auto take = [&](Member member, size_t offset) {
@@ -651,57 +641,57 @@ INT_PTR Default(HWND page, const void* param) {
     };
 #define TAKE(field) take(OEM_MEMBER(o, field), offsetof(OEMDEV, field))
     if (o->bNup == d->bNup) {
-        if (o->nNup != d->nNup && HasControl(page, 1025)) {
+        if (o->nNup != d->nNup && HasControl(page, IDC_LAYOUT_NUP_LIST)) {
             TAKE(nNup);
             TAKE(byNupPages);
             SetNupCombo(page, param);
         }
-    } else if (HasControl(page, 1779)) {
+    } else if (HasControl(page, IDC_LAYOUT_NUP)) {
         TAKE(bNup);
-        SetCheck(page, 1779, o->bNup);
+        SetCheck(page, IDC_LAYOUT_NUP, o->bNup);
         TAKE(nNup);
         TAKE(byNupPages);
         SetNupCombo(page, param);
     }
-    if (HasControl(page, 1296) && TAKE(bLayout)) SetCheck(page, 1296, o->bLayout);
+    if (HasControl(page, IDC_LAYOUT_COMBINATION) && TAKE(bLayout)) SetCheck(page, IDC_LAYOUT_COMBINATION, o->bLayout);
     if (TAKE(nLayoutMode)) {
         NormalizeSheetKindSetting(m, o);
-        if (HasControl(page, 1031)) {
+        if (HasControl(page, IDC_LAYOUT_COMBINATION_LIST)) {
             InitCombinationCombo(page, param);
             SetCombinationCombo(page, param);
         }
     } else {
         NormalizeSheetKindSetting(m, o);
     }
-    const bool outPaper = HasControl(page, 1040);
-    if (HasControl(page, 1286) && TAKE(nDuplex)) SetDuplexCombo(page, param);
-    if (HasControl(page, 1230) && TAKE(bMusenToji)) SetCheck(page, 1230, o->bMusenToji);
-    if (HasControl(page, 1288)) TAKE(bBinding);
+    const bool outPaper = HasControl(page, IDC_BASICS_OUT_PAPER_SIZE_LIST);
+    if (HasControl(page, IDC_LAYOUT_DOUBLE_SIDES_LIST) && TAKE(nDuplex)) SetDuplexCombo(page, param);
+    if (HasControl(page, IDC_LAYOUT_ADHESIVE_BIND) && TAKE(bMusenToji)) SetCheck(page, IDC_LAYOUT_ADHESIVE_BIND, o->bMusenToji);
+    if (HasControl(page, IDC_LAYOUT_BINDING_SHIFT)) TAKE(bBinding);
     if (outPaper) TAKE(nOutPaperSize);
     const bool edge = TAKE(nBinding);
     NormalizeBinding(m, o);
-    if (edge && HasControl(page, 1046)) {
+    if (edge && HasControl(page, IDC_LAYOUT_BINDING_EDGE_LIST)) {
         InitBindingEdgeCombo(page, param);
         SetBindingEdgeCombo(page, param);
     }
-    if (HasControl(page, 1289)) TAKE(bRotate180);
-    if (HasControl(page, 1290)) TAKE(bStopBlankPaper);
-    if (HasControl(page, 1291)) TAKE(bImgShift);
+    if (HasControl(page, IDC_LAYOUT_ROTATE180)) TAKE(bRotate180);
+    if (HasControl(page, IDC_LAYOUT_SAVE_BLANK_PAPER)) TAKE(bStopBlankPaper);
+    if (HasControl(page, IDC_LAYOUT_IMAGE_SHIFT)) TAKE(bImgShift);
     TAKE(byBindingUnit);
     TAKE(byImageShiftUnit);
-    if (HasControl(page, 1294)) TAKE(bChapterMode);
-    if (HasControl(page, 1147)) {
+    if (HasControl(page, IDC_LAYOUT_CHAPTER)) TAKE(bChapterMode);
+    if (HasControl(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT)) {
         WCHAR shown[513] = {}, wanted[513] = {};
-        GetDlgItemTextW(page, 1147, shown, 513);
+        GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, shown, 513);
         CopyWide(wanted, d->szChapterPage, 513);
         if (lstrcmpW(shown, wanted) != 0) {
             TAKE(szChapterPage);
-            SetDlgItemTextW(page, 1147, wanted);
+            SetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, wanted);
             changed = true;
         }
     }
-    if (HasControl(page, 2306)) TAKE(bTABImageShift);
-    if (GetOSVersionKind() >= 1 && HasControl(page, 1025)) {
+    if (HasControl(page, IDC_LAYOUT_TAB_IMAGE_SHIFT)) TAKE(bTABImageShift);
+    if (GetOSVersionKind() >= 1 && HasControl(page, IDC_LAYOUT_NUP_LIST)) {
         TAKE(byNupPages);
         SetNupCombo(page, param);
         o->byBookletOrder = 1;
@@ -781,33 +771,33 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     if (!Settings(param)) return 0;
     if (code == CBN_SELENDOK) {
         switch (id) {
-            case 1025: return OnNupComboChange(page, param);
-            case 1031: return OnCombinationComboChange(page, param);
-            case 1046: return OnBindingEdgeComboChange(page, param);
-            case 1286: return OnDuplexComboChange(page, param);
+            case IDC_LAYOUT_NUP_LIST: return OnNupComboChange(page, param);
+            case IDC_LAYOUT_COMBINATION_LIST: return OnCombinationComboChange(page, param);
+            case IDC_LAYOUT_BINDING_EDGE_LIST: return OnBindingEdgeComboChange(page, param);
+            case IDC_LAYOUT_DOUBLE_SIDES_LIST: return OnDuplexComboChange(page, param);
             default: return 0;
         }
     }
-    if (code == CBN_CLOSEUP && id == 1286) {
+    if (code == CBN_CLOSEUP && id == IDC_LAYOUT_DOUBLE_SIDES_LIST) {
         DestroyComboTip(param);
         return 1;
     }
-    if (id == 1147) return code == EN_UPDATE ? OnChapterPagesEdit(page, param) : 0;
+    if (id == IDC_LAYOUT_CHAPTER_TEXT_EDIT) return code == EN_UPDATE ? OnChapterPagesEdit(page, param) : 0;
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case 1032: return Default(page, param);
-        case 1133: case 1134: UpdateLayoutControls(page, param); return 1;
-        case 1124: return OnStyleSetting(page, param);
-        case 1128: AfterPopup(page, param, Popup(page, param, 134, BookletSettingDlgProc, true)); return 1;
-        case 1204: AfterPopup(page, param, Popup(page, param, 163, PrintPositionDlgProc, true)); return 1;
-        case 1052: AfterPopup(page, param, Popup(page, param, 117, BindingMarginDlgProc, true)); return 1;
-        case 1212: return OnImageShiftSetting(page, param);
-        case 2307: AfterPopup(page, param, Popup(page, param, 2322, TabImageShiftDlgProc, false)); return 1;
-        case 3150: return OnDefaultPaper(page, param);
-        case 1779: return OnNupClick(page, param);
-        case 1296: return OnCombinationClick(page, param);
-        case 1230: case 2306: return OnFinishingCheck(page, param, id);
-        case 1288: case 1289: case 1290: case 1291: case 1294: return OnPlainCheck(page, param, id);
+        case IDC_MYTAB_DEFAULT: return Default(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: UpdateLayoutControls(page, param); return 1;
+        case IDC_LAYOUT_SET_NUP_STYLE: return OnStyleSetting(page, param);
+        case IDC_LAYOUT_DRIVER_BOOKLET: AfterPopup(page, param, Popup(page, param, 134, BookletSettingDlgProc, true)); return 1;
+        case IDC_LAYOUT_PRINT_POSITION_SETTING: AfterPopup(page, param, Popup(page, param, 163, PrintPositionDlgProc, true)); return 1;
+        case IDC_LAYOUT_SET_BINDING_SHIFT: AfterPopup(page, param, Popup(page, param, 117, BindingMarginDlgProc, true)); return 1;
+        case IDC_LAYOUT_SET_IMAGE_SHIFT: return OnImageShiftSetting(page, param);
+        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: AfterPopup(page, param, Popup(page, param, 2322, TabImageShiftDlgProc, false)); return 1;
+        case IDC_LAYOUT_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
+        case IDC_LAYOUT_NUP: return OnNupClick(page, param);
+        case IDC_LAYOUT_COMBINATION: return OnCombinationClick(page, param);
+        case IDC_LAYOUT_ADHESIVE_BIND: case IDC_LAYOUT_TAB_IMAGE_SHIFT: return OnFinishingCheck(page, param, id);
+        case IDC_LAYOUT_BINDING_SHIFT: case IDC_LAYOUT_ROTATE180: case IDC_LAYOUT_SAVE_BLANK_PAPER: case IDC_LAYOUT_IMAGE_SHIFT: case IDC_LAYOUT_CHAPTER: return OnPlainCheck(page, param, id);
         default: return 0;
     }
 }
@@ -818,12 +808,12 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     const OEMDEV* o = param ? Settings(param) : nullptr;
     const ModelData* m = Model();
     switch (item->CtlID) {
-        case 1025: DrawNupItem(item, o); return 1;
-        case 1031: DrawCombinationItem(item, m, o); return 1;
-        case 1046: DrawBindingEdgeItem(item, m, o); return 1;
-        case 1286: DrawDuplexItem(item, m, o); return 1;
-        case 1112: case 1113: case 1125: case 2209: case 2210: case 2211: case 2212: case 2223: case 2224:
-        case 2279: case 3145: case 3454:
+        case IDC_LAYOUT_NUP_LIST: DrawNupItem(item, o); return 1;
+        case IDC_LAYOUT_COMBINATION_LIST: DrawCombinationItem(item, m, o); return 1;
+        case IDC_LAYOUT_BINDING_EDGE_LIST: DrawBindingEdgeItem(item, m, o); return 1;
+        case IDC_LAYOUT_DOUBLE_SIDES_LIST: DrawDuplexItem(item, m, o); return 1;
+        case IDC_LAYOUT_NUP_ICON: case IDC_LAYOUT_DOUBLE_SIDES_ICON: case IDC_LAYOUT_SET_NUP_STYLE_ICON: case IDC_LAYOUT_ADHESIVE_BIND_ICON: case IDC_LAYOUT_COMBINATION_ICON: case IDC_LAYOUT_CHAPTER_ICON: case IDC_LAYOUT_IMAGE_SHIFT_ICON: case IDC_LAYOUT_BINDING_EDGE_ICON: case IDC_LAYOUT_BINDING_SHIFT_ICON:
+        case IDC_LAYOUT_SAVE_BLANK_PAPER_ICON: case IDC_LAYOUT_PRINT_POSITION_SETTING_ICON: case IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -832,7 +822,7 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case 1025: case 1031: case 1046: case 1286: return 32;
+        case IDC_LAYOUT_NUP_LIST: case IDC_LAYOUT_COMBINATION_LIST: case IDC_LAYOUT_BINDING_EDGE_LIST: case IDC_LAYOUT_DOUBLE_SIDES_LIST: return 32;
         default: return 0;
     }
 }
@@ -848,10 +838,10 @@ INT_PTR Init(HWND page, const void* param) {
     for (const int* id = kModelHidden; *id; ++id) {
         const bool shown = IsMyTabItemAvailable(*id, param) && IsLayoutItemAvailable(*id, param);
         ShowDlgItem(page, *id, shown);
-        if (*id == 1204) ShowDlgItem(page, 3145, shown);
+        if (*id == IDC_LAYOUT_PRINT_POSITION_SETTING) ShowDlgItem(page, IDC_LAYOUT_PRINT_POSITION_SETTING_ICON, shown);
     }
-    if (!IsLayoutItemAvailable(3150, param)) ShowDlgItem(page, 3150, FALSE);
-    for (int id : {3454, 2279})
+    if (!IsLayoutItemAvailable(3150, param)) ShowDlgItem(page, IDC_LAYOUT_DEFAULT_MEDIA_TYPE, FALSE);
+    for (int id : {IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON})
         if (!IsLayoutItemAvailable(id, param)) ShowDlgItem(page, id, FALSE);
     DisableWithoutPermission(page, param, kSettingsControls);
     ResetComboTipState(param);

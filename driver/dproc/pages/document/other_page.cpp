@@ -31,6 +31,8 @@
 #include "win/strings.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "ids/mytab_ids.h"
+#include "ids/sheet_ids.h"
 
 namespace {
 
@@ -40,16 +42,16 @@ HWND g_toolTip = nullptr;
 std::vector<PageItem> g_ratios;
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {2598, DWORD(-1)}, {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570},
-    {1132, 9570},      {1133, 9580},      {1134, 9590},      {1865, 9230},      {2263, 9210},
-    {2264, 9210},      {2261, 9220},      {2262, 9220},      {2501, 13060},     {1218, 13060},
-    {1880, 1330},      {2527, 9240},      {2528, 9240},      {2592, 9250},      {2591, 9250},
-    {2597, 1331},      {2596, 1331},      {1201, 9520},      {1032, 9510},      {1130, 11000},
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_SHEET_CHK_BLANK_RATIO_OP, DWORD(-1)}, {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_SHEET_PICTURE_1015, DWORD(-1)}, {IDC_SHEET_LABEL_1016, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570},
+    {IDC_MYTAB_EASY_SET_LIST, 9570},      {IDC_MYTAB_SAVE_EASY_SET, 9580},      {IDC_MYTAB_EDIT_EASY_SET, 9590},      {IDC_SHEET_DRIVER_VERSION, 9230},      {IDC_SHEET_EXCEL_JOB_CTRL, 9210},
+    {IDC_SHEET_EXCEL_JOB_CTRL_ICON, 9210},      {IDC_SHEET_OVERLAY_FOR_PPT, 9220},      {IDC_SHEET_OVERLAY_FOR_PPT_ICON, 9220},      {IDC_SHEET_EMAIL_NOTIFY_ICON, 13060},     {IDC_SHEET_EMAIL_NOTIFY, 13060},
+    {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330},      {IDC_SHEET_RECT_OUT_MODE, 9240},      {IDC_SHEET_RECT_OUT_MODE_ICON, 9240},      {IDC_SHEET_TWO_COLOUR_GRADATION, 9250},      {IDC_SHEET_TWO_COLOUR_GRADATION_ICON, 9250},
+    {IDC_SHEET_CHK_BLANK_RATIO, 1331},      {IDC_SHEET_CHK_BLANK_RATIO_ICON, 1331},      {IDC_MYTAB_PRINTER_INFO_BT, 9520},      {IDC_SHEET_DEFAULT, 9510},      {IDC_MYTAB_VIEW_PRINTER, 11000},
     {0, 0}};
-const int kSettingsControls[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 2263, 2261,
-                                 1218, 1880, 2527, 2592, 2597, 2598, 1032, 0};
-const int kFitButtons[] = {2263, 2261, 1218, 2527, 2592, 2597, 0};
+const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT,
+                                 IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_OP, IDC_SHEET_DEFAULT, 0};
+const int kFitButtons[] = {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, 0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
@@ -79,36 +81,36 @@ void LoadRatios() {
 void CopyAddress(OEMDEV* o, const WCHAR (&address)[129]) { std::memcpy(o->szEmailAddress, address, sizeof address); }
 
 void ShowAddress(HWND page, const OEMDEV* o) {
-    if (!HasControl(page, 1880)) return;
+    if (!HasControl(page, IDC_SHEET_EMAIL_NOTIFY_EDIT)) return;
     WCHAR address[129];
     std::memcpy(address, o->szEmailAddress, sizeof address);
     address[128] = 0;
-    SetDlgItemTextW(page, 1880, address);
+    SetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, address);
 }
 
 void ReadAddress(HWND page, OEMDEV* o) {
     WCHAR address[129] = {};
-    GetDlgItemTextW(page, 1880, address, 129);
+    GetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
     CopyAddress(o, address);
 }
 
 void ShowChecks(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
-    SetCheck(page, 2261, o->bPPTRmvWhiteBkg != 0);
-    SetCheck(page, 2527, o->bRectOutMode);
-    SetCheck(page, 2592, o->b2ColorGradation);
-    SetCheck(page, 2597, o->bChkBlankRatio);
-    SelectByCode(page, 2598, o->nChkBlankRatio);
+    SetCheck(page, IDC_SHEET_OVERLAY_FOR_PPT, o->bPPTRmvWhiteBkg != 0);
+    SetCheck(page, IDC_SHEET_RECT_OUT_MODE, o->bRectOutMode);
+    SetCheck(page, IDC_SHEET_TWO_COLOUR_GRADATION, o->b2ColorGradation);
+    SetCheck(page, IDC_SHEET_CHK_BLANK_RATIO, o->bChkBlankRatio);
+    SelectByCode(page, IDC_SHEET_CHK_BLANK_RATIO_OP, o->nChkBlankRatio);
 }
 
 bool ReadChecks(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return false;
-    if (HasControl(page, 2261)) o->bPPTRmvWhiteBkg = IsChecked(page, 2261) ? 1 : 0;
-    if (HasControl(page, 2527)) o->bRectOutMode = IsChecked(page, 2527) ? 1 : 0;
-    if (HasControl(page, 2592)) o->b2ColorGradation = IsChecked(page, 2592) ? 1 : 0;
-    if (HasControl(page, 2597)) o->bChkBlankRatio = IsChecked(page, 2597) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_OVERLAY_FOR_PPT)) o->bPPTRmvWhiteBkg = IsChecked(page, IDC_SHEET_OVERLAY_FOR_PPT) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_RECT_OUT_MODE)) o->bRectOutMode = IsChecked(page, IDC_SHEET_RECT_OUT_MODE) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_TWO_COLOUR_GRADATION)) o->b2ColorGradation = IsChecked(page, IDC_SHEET_TWO_COLOUR_GRADATION) ? 1 : 0;
+    if (HasControl(page, IDC_SHEET_CHK_BLANK_RATIO)) o->bChkBlankRatio = IsChecked(page, IDC_SHEET_CHK_BLANK_RATIO) ? 1 : 0;
     return true;
 }
 
@@ -144,13 +146,13 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
 INT_PTR OnRatio(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, 2598), {OEM_MEMBER(o, nChkBlankRatio)},
+    RunChange(Road(page, param, IDC_SHEET_CHK_BLANK_RATIO_OP), {OEM_MEMBER(o, nChkBlankRatio)},
               [](HWND p, const void* s) {
-                  const PageItem* item = SelectedItem(p, 2598);
+                  const PageItem* item = SelectedItem(p, IDC_SHEET_CHK_BLANK_RATIO_OP);
                   if (item) Settings(s)->nChkBlankRatio = static_cast<BYTE>(item->code);
                   return item != nullptr;
               },
-              [](HWND p, const void* s) { SelectByCode(p, 2598, Settings(s)->nChkBlankRatio); });
+              [](HWND p, const void* s) { SelectByCode(p, IDC_SHEET_CHK_BLANK_RATIO_OP, Settings(s)->nChkBlankRatio); });
     SetOtherPageState(page, param);
     return 1;
 }
@@ -158,7 +160,7 @@ INT_PTR OnRatio(HWND page, const void* param) {
 INT_PTR OnEmailNotify(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
-    RunChange(Road(page, param, 1218, false), {OEM_MEMBER(o, bEmailNotify)},
+    RunChange(Road(page, param, IDC_SHEET_EMAIL_NOTIFY, false), {OEM_MEMBER(o, bEmailNotify)},
               [](HWND p, const void* s) {
                   GetEmailNotifyCheck(p, Settings(s));
                   return true;
@@ -173,7 +175,7 @@ INT_PTR OnExcel(HWND page, const void* param) {
     BYTE* area = GetSessionWorkArea(param);
     if (!area) return 1;
     const LONG old = GetSheetExcelJobCtrl(area);
-    SetSheetExcelJobCtrl(area, IsChecked(page, 2263) ? 1 : 0);
+    SetSheetExcelJobCtrl(area, IsChecked(page, IDC_SHEET_EXCEL_JOB_CTRL) ? 1 : 0);
     if (GetSheetExcelJobCtrl(area) != old) NotifySheetChanged(page, param);
     SetOtherPageState(page, param);
     RefreshPreviewPane(page);
@@ -184,12 +186,12 @@ INT_PTR OnAddress(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     WCHAR address[129] = {};
-    GetDlgItemTextW(page, 1880, address, 129);
+    GetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
     if (FitAddressBytes(address)) {
         DWORD start = 0, end = 0;
-        SendDlgItemMessageW(page, 1880, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (address[0]) SetDlgItemTextW(page, 1880, address);
-        SendDlgItemMessageW(page, 1880, EM_SETSEL, start, end);
+        SendDlgItemMessageW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (address[0]) SetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, address);
+        SendDlgItemMessageW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_SETSEL, start, end);
         NotifySheetChanged(page, param);
     }
     CopyAddress(o, address);
@@ -211,7 +213,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_SHEET_DEFAULT);
     bool first = false, any = false;
     const auto* def = reinterpret_cast<const BYTE*>(d);
     auto take = [&](Member m, size_t offset, int id) {
@@ -225,18 +227,18 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     take(OEM_MEMBER(o, bChkBlankRatio), offsetof(OEMDEV, bChkBlankRatio), 2597);
     take(OEM_MEMBER(o, nChkBlankRatio), offsetof(OEMDEV, nChkBlankRatio), 2598);
     any = first;
-    if (IsHostExplorer() && HasControl(page, 2263))
+    if (IsHostExplorer() && HasControl(page, IDC_SHEET_EXCEL_JOB_CTRL))
         if (BYTE* area = GetSessionWorkArea(param)) {
             const LONG value = ExcelDefault(GetSessionPrinter(param));
             if (GetSheetExcelJobCtrl(area) != value) SetSheetExcelJobCtrl(area, value), any = true;
         }
-    if (HasControl(page, 1218) && o->bEmailNotify != d->bEmailNotify) {
+    if (HasControl(page, IDC_SHEET_EMAIL_NOTIFY) && o->bEmailNotify != d->bEmailNotify) {
         o->bEmailNotify = d->bEmailNotify;
         any = true;
     }
-    if (HasControl(page, 1880)) {
+    if (HasControl(page, IDC_SHEET_EMAIL_NOTIFY_EDIT)) {
         WCHAR shown[129] = {}, wanted[129];
-        GetDlgItemTextW(page, 1880, shown, 129);
+        GetDlgItemTextW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, shown, 129);
         std::memcpy(wanted, d->szEmailAddress, sizeof wanted);
         wanted[128] = 0;
         if (lstrcmpiW(shown, wanted) != 0) {
@@ -247,7 +249,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     ShowChecks(page, param);
     ShowEmailNotifyCheck(page, o);
     ShowAddress(page, o);
-    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, 2263, GetSheetExcelJobCtrl(area) == 1);
+    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, IDC_SHEET_EXCEL_JOB_CTRL, GetSheetExcelJobCtrl(area) == 1);
     if (any) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
@@ -262,22 +264,22 @@ INT_PTR OnDefaults(HWND page, const void* param) {
 
 INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
-    if (code == CBN_SELENDOK && id == 2598) return OnRatio(page, param);
-    if (code == EN_UPDATE && id == 1880) return OnAddress(page, param);
+    if (code == CBN_SELENDOK && id == IDC_SHEET_CHK_BLANK_RATIO_OP) return OnRatio(page, param);
+    if (code == EN_UPDATE && id == IDC_SHEET_EMAIL_NOTIFY_EDIT) return OnAddress(page, param);
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case 2261: case 2527: case 2592: case 2597: return OnCheck(page, param, id);
-        case 1218: return OnEmailNotify(page, param);
-        case 2263: return OnExcel(page, param);
-        case 1865:
+        case IDC_SHEET_OVERLAY_FOR_PPT: case IDC_SHEET_RECT_OUT_MODE: case IDC_SHEET_TWO_COLOUR_GRADATION: case IDC_SHEET_CHK_BLANK_RATIO: return OnCheck(page, param, id);
+        case IDC_SHEET_EMAIL_NOTIFY: return OnEmailNotify(page, param);
+        case IDC_SHEET_EXCEL_JOB_CTRL: return OnExcel(page, param);
+        case IDC_SHEET_DRIVER_VERSION:
             SetPopupPreviewMode(param, TRUE);
             MyDialogBox(ProcDialogResourceModule(), page, 186, VersionDlgProc, reinterpret_cast<LPARAM>(param));
             SetPopupPreviewMode(param, FALSE);
             SetOtherPageState(page, param);
             RefreshPreviewPane(page);
             return 1;
-        case 1133: case 1134: SetOtherPageState(page, param); return 1;
-        case 1032: return OnDefaults(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: SetOtherPageState(page, param); return 1;
+        case IDC_SHEET_DEFAULT: return OnDefaults(page, param);
         default: return 0;
     }
 }
@@ -299,10 +301,10 @@ INT_PTR SetActive(HWND page, const void* param) {
         }
     }
     LoadRatios();
-    FillCombo(page, 2598, g_ratios);
+    FillCombo(page, IDC_SHEET_CHK_BLANK_RATIO_OP, g_ratios);
     ShowChecks(page, param);
-    EnableIfVisible(page, 2263, HasChangePermission(param) && IsHostExplorer());
-    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, 2263, GetSheetExcelJobCtrl(area) == 1);
+    EnableIfVisible(page, IDC_SHEET_EXCEL_JOB_CTRL, HasChangePermission(param) && IsHostExplorer());
+    if (BYTE* area = GetSessionWorkArea(param)) SetCheck(page, IDC_SHEET_EXCEL_JOB_CTRL, GetSheetExcelJobCtrl(area) == 1);
     if (const OEMDEV* o = Settings(param)) {
         ShowEmailNotifyCheck(page, o);
         ShowAddress(page, o);
@@ -313,7 +315,7 @@ INT_PTR SetActive(HWND page, const void* param) {
 
 BOOL KillActive(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    if (!o || !HasControl(page, 1218)) return FALSE;
+    if (!o || !HasControl(page, IDC_SHEET_EMAIL_NOTIFY)) return FALSE;
     GetEmailNotifyCheck(page, o);
     ReadAddress(page, o);
     WCHAR address[129];
@@ -327,7 +329,7 @@ BOOL KillActive(HWND page, const void* param) {
         MsgBoxById(page, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
         refused = true;
     }
-    if (refused) FocusDlgItem(page, 1880);
+    if (refused) FocusDlgItem(page, IDC_SHEET_EMAIL_NOTIFY_EDIT);
     return refused ? TRUE : FALSE;
 }
 
@@ -339,20 +341,20 @@ void Apply(HWND, const void* param) {
 INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case 1235:
+        case IDC_MYTAB_PICTURE_1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1015: DrawBitmapItem(page, item); return 1;
-        case 2598: DrawPageItem(item); return 1;
-        case 2262: case 2264: case 2501: case 2528: case 2591: case 2596:
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_SHEET_CHK_BLANK_RATIO_OP: DrawPageItem(item); return 1;
+        case IDC_SHEET_OVERLAY_FOR_PPT_ICON: case IDC_SHEET_EXCEL_JOB_CTRL_ICON: case IDC_SHEET_EMAIL_NOTIFY_ICON: case IDC_SHEET_RECT_OUT_MODE_ICON: case IDC_SHEET_TWO_COLOUR_GRADATION_ICON: case IDC_SHEET_CHK_BLANK_RATIO_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
     }
 }
 
-UINT ItemHeight(UINT id) { return id == 2598 ? 16 : 0; }
+UINT ItemHeight(UINT id) { return id == IDC_SHEET_CHK_BLANK_RATIO_OP ? 16 : 0; }
 
 const DocPage kPage = {206, kHook, 1, 9200, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
                        KillActive, Apply, DrawItem, ItemHeight, nullptr, nullptr};
@@ -386,10 +388,10 @@ void CloseRowGaps(HWND page) {
         int lead;
         std::initializer_list<int> ids;
     };
-    const Row rows[] = {{1218, {1218, 2501, 1880}}, {2527, {2527, 2528}}, {2592, {2592, 2591}},
-                        {2597, {2597, 2596, 2598}}};
-    int slot = TopOf(page, 1218);
-    int step = TopOf(page, 2527) - slot;
+    const Row rows[] = {{IDC_SHEET_EMAIL_NOTIFY, {IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_ICON, IDC_SHEET_EMAIL_NOTIFY_EDIT}}, {IDC_SHEET_RECT_OUT_MODE, {IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_RECT_OUT_MODE_ICON}}, {IDC_SHEET_TWO_COLOUR_GRADATION, {IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_TWO_COLOUR_GRADATION_ICON}},
+                        {IDC_SHEET_CHK_BLANK_RATIO, {IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_ICON, IDC_SHEET_CHK_BLANK_RATIO_OP}}};
+    int slot = TopOf(page, IDC_SHEET_EMAIL_NOTIFY);
+    int step = TopOf(page, IDC_SHEET_RECT_OUT_MODE) - slot;
     int bottom = slot;
     for (const Row& row : rows) {
         if (!HasControl(page, row.lead) || !Shown(page, row.lead)) continue;
@@ -405,7 +407,7 @@ void CloseRowGaps(HWND page) {
         const int height = bottom - r.top + step / 2;
         if (height < r.bottom - r.top) MoveWindow(group, r.left, r.top, r.right - r.left, height, TRUE);
         const int shift = (r.bottom - r.top) - height;
-        if (shift > 0) MoveUp(page, 1865, shift);
+        if (shift > 0) MoveUp(page, IDC_SHEET_DRIVER_VERSION, shift);
     }
 }
 
@@ -417,19 +419,19 @@ INT_PTR Init(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (o && EmfSpooling(param)) o->bChkBlankRatio = 0;
     DisableWithoutPermission(page, param, kSettingsControls);
-    for (int id : {2263, 2264, 2261, 2262, 2527, 2528, 2592, 2591, 2597, 2598, 2596})
+    for (int id : {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_EXCEL_JOB_CTRL_ICON, IDC_SHEET_OVERLAY_FOR_PPT, IDC_SHEET_OVERLAY_FOR_PPT_ICON, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_RECT_OUT_MODE_ICON, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_TWO_COLOUR_GRADATION_ICON, IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_OP, IDC_SHEET_CHK_BLANK_RATIO_ICON})
         if (!IsMyTabItemAvailable(id, param))
             if (HWND c = GetDlgItem(page, id)) ShowWindow(c, SW_HIDE);
     if (HWND c = GetDlgItem(page, 3001)) ShowWindow(c, m && m->EntryPaperName ? SW_SHOW : SW_HIDE);
     const bool email = m && m->EmailNotify;
-    for (int id : {1218, 1880, 2501})
+    for (int id : {IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_EMAIL_NOTIFY_ICON})
         if (HWND c = GetDlgItem(page, id)) ShowWindow(c, email && IsMyTabItemAvailable(id, param) ? SW_SHOW : SW_HIDE);
     // Rows the model lacks leave no gap: each shown row takes the place of the first row above it
     // that is hidden, and the group ends below the last shown row.
     if (!inMyTab) CloseRowGaps(page);
     if (email && o) {
         ShowEmailNotifyCheck(page, o);
-        SendDlgItemMessageW(page, 1880, EM_LIMITTEXT, 128, 0);
+        SendDlgItemMessageW(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, EM_LIMITTEXT, 128, 0);
         ShowAddress(page, o);
     }
     if (!inMyTab) StoreStopIconRect(page, StopIconSlots());
@@ -440,11 +442,11 @@ INT_PTR Init(HWND page, const void* param) {
 }  // namespace
 
 void ShowEmailNotifyCheck(HWND page, const OEMDEV* o) {
-    if (o) SetCheck(page, 1218, o->bEmailNotify != 0);
+    if (o) SetCheck(page, IDC_SHEET_EMAIL_NOTIFY, o->bEmailNotify != 0);
 }
 
 void GetEmailNotifyCheck(HWND page, OEMDEV* o) {
-    if (o && HasControl(page, 1218)) o->bEmailNotify = IsChecked(page, 1218) ? 1 : 0;
+    if (o && HasControl(page, IDC_SHEET_EMAIL_NOTIFY)) o->bEmailNotify = IsChecked(page, IDC_SHEET_EMAIL_NOTIFY) ? 1 : 0;
 }
 
 BOOL FitAddressBytes(WCHAR (&address)[129]) {
@@ -488,20 +490,20 @@ void SetOtherPageState(HWND page, const void* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     UpdateDeviceLinkButton(page, param);
-    if (m && m->EmailNotify) EnableIfVisible(page, 1880, IsChecked(page, 1218));
+    if (m && m->EmailNotify) EnableIfVisible(page, IDC_SHEET_EMAIL_NOTIFY_EDIT, IsChecked(page, IDC_SHEET_EMAIL_NOTIFY));
     if (m && m->ChkBlankRatio && o) {
         const bool possible = BlankCheckPossible(param);
-        if (HWND icon = GetDlgItem(page, 2596)) ShowWindow(icon, possible ? SW_HIDE : SW_SHOW);
+        if (HWND icon = GetDlgItem(page, IDC_SHEET_CHK_BLANK_RATIO_ICON)) ShowWindow(icon, possible ? SW_HIDE : SW_SHOW);
         if (possible) {
-            EnableIfVisible(page, 2597, TRUE);
-            EnableIfVisible(page, 2598, IsChecked(page, 2597));
+            EnableIfVisible(page, IDC_SHEET_CHK_BLANK_RATIO, TRUE);
+            EnableIfVisible(page, IDC_SHEET_CHK_BLANK_RATIO_OP, IsChecked(page, IDC_SHEET_CHK_BLANK_RATIO));
         } else {
-            for (int id : {2597, 2598})
+            for (int id : {IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_OP})
                 if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
         }
     }
     DisableWithoutPermission(page, param, kSettingsControls);
-    for (int id : {2263, 2261})
+    for (int id : {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT})
         if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
 }
 

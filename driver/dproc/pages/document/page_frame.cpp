@@ -23,6 +23,7 @@
 #include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
@@ -191,14 +192,6 @@ void NoteNormalised(HWND page, const void* param, BOOL changed, bool preset) {
     if (preset) MarkEasySetChanged(page, param);
 }
 
-bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults) {
-    const BYTE* from =
-        reinterpret_cast<const BYTE*>(defaults) + (static_cast<BYTE*>(member.at) - reinterpret_cast<BYTE*>(o));
-    if (std::memcmp(member.at, from, member.size) == 0) return false;
-    std::memcpy(member.at, from, member.size);
-    return true;
-}
-
 void DisableWithoutPermission(HWND page, const void* param, const int* ids) {
     if (HasChangePermission(param)) return;
     for (const int* id = ids; *id; ++id)
@@ -219,38 +212,6 @@ void EnableIfVisible(HWND page, int id, BOOL on) {
     if (!c) return;
     const bool shown = (GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE) != 0;
     EnableWindow(c, shown && on);
-}
-
-LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaint) {
-    return DoConstraintsCore(FALSE, page, toolTip, control, -1, nullptr, noRepaint);
-}
-
-void MarkChanged(HWND page, const void* param, bool preset) {
-    NotifySheetChanged(page, param);
-    if (preset) MarkEasySetChanged(page, param);
-}
-
-LONG RunChange(const ChangeRoad& road, std::initializer_list<Member> members, bool (*read)(HWND, const void*),
-               void (*show)(HWND, const void*)) {
-    std::vector<std::vector<BYTE>> kept;
-    for (const Member& m : members) {
-        const BYTE* at = static_cast<const BYTE*>(m.at);
-        kept.emplace_back(at, at + m.size);
-    }
-    if (read && !read(road.page, road.param)) return 0;
-    const LONG answer = PageConstraints(road.page, road.toolTip, road.control, road.noRepaint);
-    if (answer == 100 || answer == 101) {
-        size_t i = 0;
-        for (const Member& m : members) std::memcpy(m.at, kept[i++].data(), m.size);
-        if (show) show(road.page, road.param);
-    }
-    if (road.secondPass) PageConstraints(road.page, road.toolTip, 0);
-    ShowHintText(road.page, road.param, road.hintId, TRUE);
-    size_t i = 0;
-    bool changed = false;
-    for (const Member& m : members) changed = changed || std::memcmp(m.at, kept[i++].data(), m.size) != 0;
-    if (changed) MarkChanged(road.page, road.param, road.preset);
-    return answer;
 }
 
 // ---- My Tab state of the sheet ----------------------------------------------------------------------
@@ -317,7 +278,7 @@ void FitControlTextsToWidth(HWND page, const int* ids) {
         if (!c) continue;
         RECT r;
         GetWindowRect(c, &r);
-        const LONG room = (r.right - r.left) - (*id == 3051 ? 3 : r.bottom - r.top);
+        const LONG room = (r.right - r.left) - (*id == IDC_BASICS_OFFSET_SETTING ? 3 : r.bottom - r.top);
         WCHAR buffer[64] = {};
         GetWindowTextW(c, buffer, 64);
         const std::u16string text(buffer);

@@ -6,16 +6,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "framework/change_road.h"
+#include "framework/framework.h"
 #include "win/user.h"
 
 struct OEMDEV;
 struct DispStringEntry;
 
-// Control id and help topic; -1 marks a control without help, {0, 0} ends the table.
-struct HelpPair {
-    DWORD control;
-    DWORD topic;
-};
 
 // What one page adds to the frame. A null handler skips its case.
 struct DocPage {
@@ -50,8 +47,6 @@ struct DocPage {
 
 INT_PTR RunDocPage(const DocPage& page, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
-// The page parameter stored at the page's initialisation, null before.
-const void* PageParam(HWND page);
 
 // Common initialisation steps 1 to 6: the parameter stored, the display tables applied (the page's
 // own table by name), the tool-tip window made outside My Tab and the stop-icon places kept (or the
@@ -74,42 +69,10 @@ void NoteNormalised(HWND page, const void* param, BOOL changed, bool preset = tr
 // Disables the listed controls (ended by 0) when the user may not change settings.
 void DisableWithoutPermission(HWND page, const void* param, const int* ids);
 
-// One control change on the road every page takes: the kept bytes of the members it edits, the
-// reader, the constraint pass for the control; a refusal (100, 101) puts the kept bytes back and
-// lets `show` set the control again. Then the hint, the notices when the bytes changed (`preset`
-// also marks the preset changed), and the refreshers. Returns the pass's answer.
-struct ChangeRoad {
-    HWND page;
-    const void* param;
-    HWND toolTip;
-    WORD control;
-    WORD hintId;
-    LONG noRepaint = 0;
-    bool preset = true;
-    bool secondPass = false;  // a pass for the whole page follows the control's own
-};
-struct Member {
-    void* at;
-    size_t size;
-};
-LONG RunChange(const ChangeRoad& road, std::initializer_list<Member> members, bool (*read)(HWND, const void*),
-               void (*show)(HWND, const void*));
-// The constraint pass for one control with the page's tool-tip window (control 0: the refresh pass).
-LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaint = 0);
-// The sheet and, when asked, the preset marked changed.
-void MarkChanged(HWND page, const void* param, bool preset);
-
 // Check boxes, radio buttons and numbers of a page; each skips a control absent from the window.
 BOOL IsChecked(HWND page, int id);
 void SetCheck(HWND page, int id, BOOL on);
 bool HasControl(HWND page, int id);
-void EnableIfVisible(HWND page, int id, BOOL on);
-
-// One member of OEMDEV as bytes (the record is packed: no typed pointer into it).
-#define OEM_MEMBER(o, field) \
-    Member { reinterpret_cast<BYTE*>(o) + offsetof(OEMDEV, field), sizeof(static_cast<OEMDEV*>(nullptr)->field) }
-// Copies the member of `o` from the same place of the default record when the bytes differ; true then.
-bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults);
 
 // Owner-drawn pictures of the image library: centred at the top of the item, the mask with AND and
 // the picture with XOR.

@@ -30,6 +30,10 @@
 #include "startup/startup.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "ids/mytab_ids.h"
+#include "ids/overlay_forms_ids.h"
+#include "ids/page_frame_ids.h"
+#include "ids/quality_ids.h"
 
 namespace {
 
@@ -42,24 +46,24 @@ HWND g_toolTip = nullptr;
 std::vector<WORD> g_fittedSizes;  // the watermark size that fits at each resolution row
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1236, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570}, {1132, 9570}, {1133, 9580},
-    {1134, 9590}, {1292, 6010}, {1060, 6010}, {1061, 6010}, {1832, 6500}, {1833, 6500}, {2280, 6500},
-    {1834, 6510}, {1835, 6510}, {1295, 6020}, {3495, 6020}, {1117, 6030}, {1019, 6030}, {1028, 6030},
-    {1119, 6040}, {1007, 6040}, {3341, 6130}, {3342, 6130}, {1165, 6050}, {1297, 6050}, {1013, 6050},
-    {1167, 6082}, {1009, 6082}, {2257, 6061}, {2256, 6061}, {2259, 6062}, {2258, 6062}, {1168, 6070},
-    {1310, 6070}, {1299, 6080}, {1300, 6080}, {2544, 6080}, {1301, 6090}, {1129, 6100}, {1304, 6110},
-    {1307, 6110}, {2213, 6120}, {1298, 6120}, {2343, 6084}, {2344, 6084}, {2345, 6084}, {2354, 6081},
-    {2355, 6081}, {2356, 6081}, {2349, 6083}, {2350, 6083}, {2351, 6085}, {2352, 6085}, {2353, 6085},
-    {3285, 6085}, {3284, 6085}, {1201, 9520}, {1130, 11000}, {1032, 9510}, {3150, 9800}, {0, 0}};
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {1236, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1015, DWORD(-1)}, {IDC_PAGE_FRAME_LABEL_1016, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570}, {IDC_MYTAB_EASY_SET_LIST, 9570}, {IDC_MYTAB_SAVE_EASY_SET, 9580},
+    {IDC_MYTAB_EDIT_EASY_SET, 9590}, {1292, 6010}, {1060, 6010}, {1061, 6010}, {IDC_QUALITY_SELECT_COLOR, 6500}, {IDC_QUALITY_SELECT_COLOR_LIST, 6500}, {IDC_QUALITY_SELECT_COLOR_ICON, 6500},
+    {1834, 6510}, {1835, 6510}, {IDC_QUALITY_COLOR_ADJUSTMENT, 6020}, {IDC_QUALITY_COLOR_ADJUSTMENT_ICON, 6020}, {1117, 6030}, {1019, 6030}, {1028, 6030},
+    {IDC_OVERLAY_FORMS_LABEL_1119, 6040}, {1007, 6040}, {IDC_QUALITY_OUTLINE, 6130}, {IDC_QUALITY_OUTLINE_ICON, 6130}, {IDC_QUALITY_RESOLUTION, 6050}, {IDC_QUALITY_RESOLUTION_ICON, 6050}, {IDC_QUALITY_RESOLUTION_LIST, 6050},
+    {IDC_QUALITY_DNST_TONER_SAVE_ICON, 6082}, {IDC_QUALITY_DNST_TONER_SAVE, 6082}, {2257, 6061}, {2256, 6061}, {2259, 6062}, {2258, 6062}, {IDC_QUALITY_COLOR_SEPARATION_ICON, 6070},
+    {IDC_QUALITY_COLOR_SEPARATION, 6070}, {IDC_QUALITY_IMAGE_COMPRESSION, 6080}, {IDC_QUALITY_IMAGE_COMPRESSION_LIST, 6080}, {IDC_QUALITY_IMAGE_COMPRESSION_ICON, 6080}, {IDC_QUALITY_FONT_SETTING, 6090}, {1129, 6100}, {IDC_QUALITY_PATTERN, 6110},
+    {IDC_QUALITY_PATTERN_LIST, 6110}, {IDC_QUALITY_GLOSSY_MODE_ICON, 6120}, {IDC_QUALITY_GLOSSY_MODE, 6120}, {IDC_QUALITY_SMOOTHING_ICON, 6084}, {IDC_QUALITY_SMOOTHING, 6084}, {IDC_QUALITY_SMOOTHING_LIST, 6084}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 6081},
+    {IDC_QUALITY_PRINT_WITH_BLACK, 6081}, {IDC_QUALITY_PRINT_WITH_BLACK_LIST, 6081}, {IDC_QUALITY_DNST_DRAFT_PRINT_ICON, 6083}, {IDC_QUALITY_DNST_DRAFT_PRINT, 6083}, {IDC_QUALITY_THINNING_ICON, 6085}, {IDC_QUALITY_THINNING, 6085}, {IDC_QUALITY_THINNING_LIST, 6085},
+    {IDC_QUALITY_THINNING_AREA, 6085}, {IDC_QUALITY_THINNING_AREA_LIST, 6085}, {IDC_MYTAB_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_VIEW_PRINTER, 11000}, {IDC_MYTAB_DEFAULT, 9510}, {IDC_QUALITY_DEFAULT_MEDIA_TYPE, 9800}, {0, 0}};
 
-const int kNoPermission[] = {1236, 1123, 1130, 1131, 1132, 1133, 1134, 1832, 1833, 1310, 1298, 2344, 2345, 1009,
-                             2350, 1165, 1013, 1304, 1307, 1299, 1300, 2352, 2353, 2355, 2356, 1032, 3285, 3284, 0};
+const int kNoPermission[] = {1236, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_QUALITY_SELECT_COLOR, IDC_QUALITY_SELECT_COLOR_LIST, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_DNST_TONER_SAVE,
+                             IDC_QUALITY_DNST_DRAFT_PRINT, IDC_QUALITY_RESOLUTION, IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PATTERN, IDC_QUALITY_PATTERN_LIST, IDC_QUALITY_IMAGE_COMPRESSION, IDC_QUALITY_IMAGE_COMPRESSION_LIST, IDC_QUALITY_THINNING, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST, IDC_MYTAB_DEFAULT, IDC_QUALITY_THINNING_AREA, IDC_QUALITY_THINNING_AREA_LIST, 0};
 // Hidden and disabled at initialisation when My Tab's availability rule says no, in this order.
-const int kAvailability[] = {1295, 3495, 1009, 1167, 2350, 2349, 2344, 2343, 2345, 1013, 2352,
-                             2351, 2353, 1304, 1307, 1299, 1300, 2544, 2355, 2356, 1301, 0};
+const int kAvailability[] = {IDC_QUALITY_COLOR_ADJUSTMENT, IDC_QUALITY_COLOR_ADJUSTMENT_ICON, IDC_QUALITY_DNST_TONER_SAVE, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_DNST_DRAFT_PRINT, IDC_QUALITY_DNST_DRAFT_PRINT_ICON, IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_ICON, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_THINNING,
+                             IDC_QUALITY_THINNING_ICON, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_PATTERN, IDC_QUALITY_PATTERN_LIST, IDC_QUALITY_IMAGE_COMPRESSION, IDC_QUALITY_IMAGE_COMPRESSION_LIST, IDC_QUALITY_IMAGE_COMPRESSION_ICON, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST, IDC_QUALITY_FONT_SETTING, 0};
 // The smoothing and thinning controls that the outline popup takes over (with their group box).
-const int kLineControls[] = {2344, 2343, 2345, 2352, 2351, 2353, 3284, 3285, kLineGroup, 0};
+const int kLineControls[] = {IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_ICON, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_THINNING, IDC_QUALITY_THINNING_ICON, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_THINNING_AREA_LIST, IDC_QUALITY_THINNING_AREA, kLineGroup, 0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
@@ -120,22 +124,22 @@ bool ModelOffers(int id, const void* param) {
     if (!m) return false;
     const bool lines = !m->Outline;
     switch (id) {
-        case 1832: case 1833: case 2280: return m->SelectColorUI != 0 && ColorModeShown(param);
-        case 2354: case 2355: case 2356: return m->PrintWithBlack != 0;
-        case 1295: case 3495: return m->Dlg_ColorAdjust != 0;
-        case 2343: case 2344: return m->Smoothing && lines;
-        case 2345: return m->Smoothing && m->Smoothing_op && lines;
-        case 2351: case 2352: return m->Thinning && lines;
-        case 2353: return m->Thinning && m->Thinning_op && lines;
-        case 3284: case 3285: return m->ThinningArea && lines;
-        case 3341: case 3342: return m->Outline != 0;
-        case 1013: case 1165: case 1297: return ResolutionRows().size() > 1;
-        case 1304: case 1307: return CoreSheet(param) && m->Pattern;
-        case 1299: case 1300: case 2544: return CoreSheet(param) && m->ImageCompression;
-        case 1009: case 1167: return m->Dnst_TonerSave != 0;
-        case 2349: case 2350: return m->Dnst_DraftPrint != 0;
-        case 1168: case 1310: return m->ColorSeparation != 0;
-        case 1298: case 2213: return m->GlossyMode != 0;
+        case IDC_QUALITY_SELECT_COLOR: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SELECT_COLOR_ICON: return m->SelectColorUI != 0 && ColorModeShown(param);
+        case IDC_QUALITY_PRINT_WITH_BLACK_ICON: case IDC_QUALITY_PRINT_WITH_BLACK: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: return m->PrintWithBlack != 0;
+        case IDC_QUALITY_COLOR_ADJUSTMENT: case IDC_QUALITY_COLOR_ADJUSTMENT_ICON: return m->Dlg_ColorAdjust != 0;
+        case IDC_QUALITY_SMOOTHING_ICON: case IDC_QUALITY_SMOOTHING: return m->Smoothing && lines;
+        case IDC_QUALITY_SMOOTHING_LIST: return m->Smoothing && m->Smoothing_op && lines;
+        case IDC_QUALITY_THINNING_ICON: case IDC_QUALITY_THINNING: return m->Thinning && lines;
+        case IDC_QUALITY_THINNING_LIST: return m->Thinning && m->Thinning_op && lines;
+        case IDC_QUALITY_THINNING_AREA_LIST: case IDC_QUALITY_THINNING_AREA: return m->ThinningArea && lines;
+        case IDC_QUALITY_OUTLINE: case IDC_QUALITY_OUTLINE_ICON: return m->Outline != 0;
+        case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_RESOLUTION: case IDC_QUALITY_RESOLUTION_ICON: return ResolutionRows().size() > 1;
+        case IDC_QUALITY_PATTERN: case IDC_QUALITY_PATTERN_LIST: return CoreSheet(param) && m->Pattern;
+        case IDC_QUALITY_IMAGE_COMPRESSION: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_ICON: return CoreSheet(param) && m->ImageCompression;
+        case IDC_QUALITY_DNST_TONER_SAVE: case IDC_QUALITY_DNST_TONER_SAVE_ICON: return m->Dnst_TonerSave != 0;
+        case IDC_QUALITY_DNST_DRAFT_PRINT_ICON: case IDC_QUALITY_DNST_DRAFT_PRINT: return m->Dnst_DraftPrint != 0;
+        case IDC_QUALITY_COLOR_SEPARATION_ICON: case IDC_QUALITY_COLOR_SEPARATION: return m->ColorSeparation != 0;
+        case IDC_QUALITY_GLOSSY_MODE: case IDC_QUALITY_GLOSSY_MODE_ICON: return m->GlossyMode != 0;
         default: return true;
     }
 }
@@ -201,20 +205,20 @@ struct Setting {
 BYTE& Byte(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o)[offset]; }
 
 const Setting kLists[] = {
-    {1833, offsetof(OEMDEV, nColorMode), ColorRows},
-    {2345, offsetof(OEMDEV, nSmoothing), SmoothingRows},
-    {2353, offsetof(OEMDEV, nThinning), ThinningRows},
-    {3284, offsetof(OEMDEV, nThinningArea), AreaRows},
-    {1307, offsetof(OEMDEV, nColorPattern), PatternRows},
-    {1300, offsetof(OEMDEV, nCompressMode), CompressionRows},
-    {2356, offsetof(OEMDEV, nPrintBlack), PrintBlackRows},
-    {1013, offsetof(OEMDEV, byResolution), ResolutionRows},
+    {IDC_QUALITY_SELECT_COLOR_LIST, offsetof(OEMDEV, nColorMode), ColorRows},
+    {IDC_QUALITY_SMOOTHING_LIST, offsetof(OEMDEV, nSmoothing), SmoothingRows},
+    {IDC_QUALITY_THINNING_LIST, offsetof(OEMDEV, nThinning), ThinningRows},
+    {IDC_QUALITY_THINNING_AREA_LIST, offsetof(OEMDEV, nThinningArea), AreaRows},
+    {IDC_QUALITY_PATTERN_LIST, offsetof(OEMDEV, nColorPattern), PatternRows},
+    {IDC_QUALITY_IMAGE_COMPRESSION_LIST, offsetof(OEMDEV, nCompressMode), CompressionRows},
+    {IDC_QUALITY_PRINT_WITH_BLACK_LIST, offsetof(OEMDEV, nPrintBlack), PrintBlackRows},
+    {IDC_QUALITY_RESOLUTION_LIST, offsetof(OEMDEV, byResolution), ResolutionRows},
 };
 const Setting kChecks[] = {
-    {1009, offsetof(OEMDEV, bTonerSave), nullptr},      {2350, offsetof(OEMDEV, bDraftPrint), nullptr},
-    {2344, offsetof(OEMDEV, bSmoothing), nullptr},      {2352, offsetof(OEMDEV, bThinning), nullptr},
-    {2355, offsetof(OEMDEV, bPrintBlack), nullptr},     {1310, offsetof(OEMDEV, bColorSeparation), nullptr},
-    {1298, offsetof(OEMDEV, bGlossyMode), nullptr},
+    {IDC_QUALITY_DNST_TONER_SAVE, offsetof(OEMDEV, bTonerSave), nullptr},      {IDC_QUALITY_DNST_DRAFT_PRINT, offsetof(OEMDEV, bDraftPrint), nullptr},
+    {IDC_QUALITY_SMOOTHING, offsetof(OEMDEV, bSmoothing), nullptr},      {IDC_QUALITY_THINNING, offsetof(OEMDEV, bThinning), nullptr},
+    {IDC_QUALITY_PRINT_WITH_BLACK, offsetof(OEMDEV, bPrintBlack), nullptr},     {IDC_QUALITY_COLOR_SEPARATION, offsetof(OEMDEV, bColorSeparation), nullptr},
+    {IDC_QUALITY_GLOSSY_MODE, offsetof(OEMDEV, bGlossyMode), nullptr},
 };
 
 const Setting* FindSetting(WORD control) {
@@ -249,7 +253,7 @@ bool GetControl(HWND page, const void* param, WORD control) {
     const RowHead* row = SelectedRow(page, control);
     if (!row) return false;
     Byte(o, s->offset) = static_cast<BYTE>(row->nValue);
-    if (control == 1013) {
+    if (control == IDC_QUALITY_RESOLUTION_LIST) {
         const auto* r = reinterpret_cast<const ResolutionRecord*>(row);
         o->nResoH = r->nResoH;
         o->nResoV = r->nResoV;
@@ -271,23 +275,23 @@ void UpdateQualityControlsImpl(HWND page, const void* param) {
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;
     if (m->Smoothing && m->Smoothing_op)
-        EnableIfVisible(page, 2345, o->bSmoothing && SmoothingRows().size() != 1);
+        EnableIfVisible(page, IDC_QUALITY_SMOOTHING_LIST, o->bSmoothing && SmoothingRows().size() != 1);
     if (m->Thinning && m->Thinning_op)
-        EnableIfVisible(page, 2353, o->bThinning && ThinningRows().size() != 1);
+        EnableIfVisible(page, IDC_QUALITY_THINNING_LIST, o->bThinning && ThinningRows().size() != 1);
     if (m->ThinningArea) {
-        EnableIfVisible(page, 3284, o->bThinning);
-        EnableIfVisible(page, 3285, o->bThinning);
+        EnableIfVisible(page, IDC_QUALITY_THINNING_AREA_LIST, o->bThinning);
+        EnableIfVisible(page, IDC_QUALITY_THINNING_AREA, o->bThinning);
     }
-    EnableIfVisible(page, 2356, o->bPrintBlack);
+    EnableIfVisible(page, IDC_QUALITY_PRINT_WITH_BLACK_LIST, o->bPrintBlack);
     const bool noCompression = CoreSheet(param) && m->ImageCompression && o->nColorMode == 1;
-    EnableIfVisible(page, 1299, !noCompression);
-    EnableIfVisible(page, 1300, !noCompression);
+    EnableIfVisible(page, IDC_QUALITY_IMAGE_COMPRESSION, !noCompression);
+    EnableIfVisible(page, IDC_QUALITY_IMAGE_COMPRESSION_LIST, !noCompression);
     EnablePaperTypeControls(page, param);
     UpdateDeviceLinkButton(page, param);
     DisableWithoutPermission(page, param, kNoPermission);
 }
 
-WORD HintOf(WORD control) { return control == 1833 || control == 1310 || control == 1298 ? kColorHint : kHook; }
+WORD HintOf(WORD control) { return control == IDC_QUALITY_SELECT_COLOR_LIST || control == IDC_QUALITY_COLOR_SEPARATION || control == IDC_QUALITY_GLOSSY_MODE ? kColorHint : kHook; }
 
 // One change of a check box or list: keep, read, ask the constraint engine, restore on refusal, hint,
 // notices, state and (for the check boxes and the colour mode) the preview.
@@ -295,22 +299,21 @@ INT_PTR OnChange(HWND page, const void* param, WORD control) {
     OEMDEV* o = Settings(param);
     const Setting* s = FindSetting(control);
     if (!o || !s) return 1;
-    BYTE* at = &Byte(o, s->offset);
-    const BYTE old = *at;
-    const SHORT oldH = o->nResoH, oldV = o->nResoV, oldBits = o->nBitsPixel;
-    if (!GetControl(page, param, control)) return 1;
-    // A host-built context notes the watermark sizes that fit at each resolution.
-    if (control == 1013 && !CoreSheet(param)) FitWatermarkSizes(param, &g_fittedSizes);
-    const LONG answer = PageConstraints(page, g_toolTip, control);
-    if (answer == 100 || answer == 101) {
-        *at = old;
-        if (control == 1013) o->nResoH = oldH, o->nResoV = oldV, o->nBitsPixel = oldBits;
-        SetControl(page, param, control);
-    }
-    ShowHintText(page, param, HintOf(control), TRUE);
-    if (*at != old) MarkChanged(page, param, true);
-    UpdateQualityControlsImpl(page, param);
-    if (!s->rows || control == 1833) RefreshPreviewPane(page);
+    ChangeRoad road{page, param, g_toolTip, control, HintOf(control)};
+    road.refresh = UpdateQualityControlsImpl;
+    road.preview = !s->rows || control == IDC_QUALITY_SELECT_COLOR_LIST;
+    const Member member{&Byte(o, s->offset), 1};
+    auto read = [control](HWND p, const void* x) {
+        if (!GetControl(p, x, control)) return false;
+        // A host-built context notes the watermark sizes that fit at each resolution.
+        if (control == IDC_QUALITY_RESOLUTION_LIST && !CoreSheet(x)) FitWatermarkSizes(x, &g_fittedSizes);
+        return true;
+    };
+    auto show = [control](HWND p, const void* x) { SetControl(p, x, control); };
+    if (control == IDC_QUALITY_RESOLUTION_LIST)
+        RunChange(road, {member, OEM_MEMBER(o, nResoH), OEM_MEMBER(o, nResoV), OEM_MEMBER(o, nBitsPixel)}, read, show);
+    else
+        RunChange(road, {member}, read, show);
     return 1;
 }
 
@@ -360,24 +363,24 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 void ShowAll(HWND page, const void* param) {
     const ModelData* m = Model();
     if (!m) return;
-    if (ColorModeShown(param)) SetControl(page, param, 1833);
-    for (WORD id : {1310, 1298}) SetControl(page, param, id);
+    if (ColorModeShown(param)) SetControl(page, param, IDC_QUALITY_SELECT_COLOR_LIST);
+    for (WORD id : {IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE}) SetControl(page, param, id);
     if (m->Smoothing) {
-        SetControl(page, param, 2344);
-        if (m->Smoothing_op) SetControl(page, param, 2345);
+        SetControl(page, param, IDC_QUALITY_SMOOTHING);
+        if (m->Smoothing_op) SetControl(page, param, IDC_QUALITY_SMOOTHING_LIST);
     }
-    if (m->Dnst_DraftPrint) SetControl(page, param, 2350);
-    if (m->Dnst_TonerSave) SetControl(page, param, 1009);
+    if (m->Dnst_DraftPrint) SetControl(page, param, IDC_QUALITY_DNST_DRAFT_PRINT);
+    if (m->Dnst_TonerSave) SetControl(page, param, IDC_QUALITY_DNST_TONER_SAVE);
     if (m->Thinning) {
-        SetControl(page, param, 2352);
-        if (m->Thinning_op) SetControl(page, param, 2353);
-        if (m->ThinningArea) SetControl(page, param, 3284);
+        SetControl(page, param, IDC_QUALITY_THINNING);
+        if (m->Thinning_op) SetControl(page, param, IDC_QUALITY_THINNING_LIST);
+        if (m->ThinningArea) SetControl(page, param, IDC_QUALITY_THINNING_AREA_LIST);
     }
     if (CoreSheet(param)) {
-        if (m->Pattern) SetControl(page, param, 1307);
-        if (m->ImageCompression) SetControl(page, param, 1300);
+        if (m->Pattern) SetControl(page, param, IDC_QUALITY_PATTERN_LIST);
+        if (m->ImageCompression) SetControl(page, param, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
-    for (WORD id : {1013, 2355, 2356}) SetControl(page, param, id);
+    for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) SetControl(page, param, id);
 }
 
 INT_PTR SetActive(HWND page, const void* param) {
@@ -385,16 +388,16 @@ INT_PTR SetActive(HWND page, const void* param) {
     const ModelData* m = Model();
     if (!m) return 0;
     RefreshActivatedPage(page, param, g_toolTip, kHook);
-    if (m->Smoothing && m->Smoothing_op) InitList(page, 2345);
-    if (m->Thinning && m->Thinning_op) InitList(page, 2353);
-    if (m->Thinning && m->ThinningArea) InitList(page, 3284);
+    if (m->Smoothing && m->Smoothing_op) InitList(page, IDC_QUALITY_SMOOTHING_LIST);
+    if (m->Thinning && m->Thinning_op) InitList(page, IDC_QUALITY_THINNING_LIST);
+    if (m->Thinning && m->ThinningArea) InitList(page, IDC_QUALITY_THINNING_AREA_LIST);
     if (CoreSheet(param)) {
-        if (m->Pattern) InitList(page, 1307);
-        if (m->ImageCompression) InitList(page, 1300);
+        if (m->Pattern) InitList(page, IDC_QUALITY_PATTERN_LIST);
+        if (m->ImageCompression) InitList(page, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
-    InitList(page, 1013);
-    InitList(page, 2356);
-    if (ColorModeShown(param)) InitList(page, 1833);
+    InitList(page, IDC_QUALITY_RESOLUTION_LIST);
+    InitList(page, IDC_QUALITY_PRINT_WITH_BLACK_LIST);
+    if (ColorModeShown(param)) InitList(page, IDC_QUALITY_SELECT_COLOR_LIST);
     ShowAll(page, param);
     UpdateQualityControlsImpl(page, param);
     return 0;
@@ -405,24 +408,24 @@ BOOL KillActive(HWND page, const void* param) {
     if (!m) return FALSE;
     const bool lines = !OutlineAvailable(param);
     if (lines && m->Smoothing) {
-        GetControl(page, param, 2344);
-        if (m->Smoothing_op) GetControl(page, param, 2345);
+        GetControl(page, param, IDC_QUALITY_SMOOTHING);
+        if (m->Smoothing_op) GetControl(page, param, IDC_QUALITY_SMOOTHING_LIST);
     }
-    if (m->Dnst_DraftPrint) GetControl(page, param, 2350);
-    if (m->Dnst_TonerSave) GetControl(page, param, 1009);
+    if (m->Dnst_DraftPrint) GetControl(page, param, IDC_QUALITY_DNST_DRAFT_PRINT);
+    if (m->Dnst_TonerSave) GetControl(page, param, IDC_QUALITY_DNST_TONER_SAVE);
     if (lines && m->Thinning) {
-        GetControl(page, param, 2352);
-        if (m->Thinning_op) GetControl(page, param, 2353);
-        if (m->ThinningArea) GetControl(page, param, 3284);
+        GetControl(page, param, IDC_QUALITY_THINNING);
+        if (m->Thinning_op) GetControl(page, param, IDC_QUALITY_THINNING_LIST);
+        if (m->ThinningArea) GetControl(page, param, IDC_QUALITY_THINNING_AREA_LIST);
     }
     if (CoreSheet(param)) {
-        if (m->Pattern) GetControl(page, param, 1307);
-        if (m->ImageCompression) GetControl(page, param, 1300);
+        if (m->Pattern) GetControl(page, param, IDC_QUALITY_PATTERN_LIST);
+        if (m->ImageCompression) GetControl(page, param, IDC_QUALITY_IMAGE_COMPRESSION_LIST);
     }
-    for (WORD id : {1013, 2355, 2356}) GetControl(page, param, id);
-    if (ColorModeShown(param)) GetControl(page, param, 1833);
-    GetControl(page, param, 1310);
-    GetControl(page, param, 1298);
+    for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) GetControl(page, param, id);
+    if (ColorModeShown(param)) GetControl(page, param, IDC_QUALITY_SELECT_COLOR_LIST);
+    GetControl(page, param, IDC_QUALITY_COLOR_SEPARATION);
+    GetControl(page, param, IDC_QUALITY_GLOSSY_MODE);
     return FALSE;
 }
 
@@ -431,36 +434,36 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_MYTAB_DEFAULT);
     bool changed = false;
     auto take = [&](Member member) { changed = TakeDefault(member, o, d) || changed; };
     const bool lines = !OutlineAvailable(param);
-    if (HasControl(page, 1833)) take(OEM_MEMBER(o, nColorMode));
-    if (HasControl(page, 1310)) take(OEM_MEMBER(o, bColorSeparation));
-    if (HasControl(page, 1298)) take(OEM_MEMBER(o, bGlossyMode));
-    if (lines && HasControl(page, 2344)) take(OEM_MEMBER(o, bSmoothing));
-    if (lines && HasControl(page, 2345)) take(OEM_MEMBER(o, nSmoothing));
-    if (HasControl(page, 2350)) take(OEM_MEMBER(o, bDraftPrint));
-    if (HasControl(page, 1013)) {
+    if (HasControl(page, IDC_QUALITY_SELECT_COLOR_LIST)) take(OEM_MEMBER(o, nColorMode));
+    if (HasControl(page, IDC_QUALITY_COLOR_SEPARATION)) take(OEM_MEMBER(o, bColorSeparation));
+    if (HasControl(page, IDC_QUALITY_GLOSSY_MODE)) take(OEM_MEMBER(o, bGlossyMode));
+    if (lines && HasControl(page, IDC_QUALITY_SMOOTHING)) take(OEM_MEMBER(o, bSmoothing));
+    if (lines && HasControl(page, IDC_QUALITY_SMOOTHING_LIST)) take(OEM_MEMBER(o, nSmoothing));
+    if (HasControl(page, IDC_QUALITY_DNST_DRAFT_PRINT)) take(OEM_MEMBER(o, bDraftPrint));
+    if (HasControl(page, IDC_QUALITY_RESOLUTION_LIST)) {
         take(OEM_MEMBER(o, byResolution));
         take(OEM_MEMBER(o, nResoH));
         take(OEM_MEMBER(o, nResoV));
         take(OEM_MEMBER(o, nBitsPixel));
     }
-    if (HasControl(page, 1009)) take(OEM_MEMBER(o, bTonerSave));
-    if (HasControl(page, 1300)) {
+    if (HasControl(page, IDC_QUALITY_DNST_TONER_SAVE)) take(OEM_MEMBER(o, bTonerSave));
+    if (HasControl(page, IDC_QUALITY_IMAGE_COMPRESSION_LIST)) {
         take(OEM_MEMBER(o, nCompressMode));
         take(OEM_MEMBER(o, nJpegCompressRatio));
         take(OEM_MEMBER(o, nJpegSamplingRate));
     }
-    if (HasControl(page, 1307)) take(OEM_MEMBER(o, nColorPattern));
-    if (lines && HasControl(page, 2352)) take(OEM_MEMBER(o, bThinning));
-    if (HasControl(page, 2353)) {
+    if (HasControl(page, IDC_QUALITY_PATTERN_LIST)) take(OEM_MEMBER(o, nColorPattern));
+    if (lines && HasControl(page, IDC_QUALITY_THINNING)) take(OEM_MEMBER(o, bThinning));
+    if (HasControl(page, IDC_QUALITY_THINNING_LIST)) {
         take(OEM_MEMBER(o, nThinning));
         take(OEM_MEMBER(o, nThinningArea));
     }
-    if (HasControl(page, 2355)) take(OEM_MEMBER(o, bPrintBlack));
-    if (HasControl(page, 2356)) take(OEM_MEMBER(o, nPrintBlack));
+    if (HasControl(page, IDC_QUALITY_PRINT_WITH_BLACK)) take(OEM_MEMBER(o, bPrintBlack));
+    if (HasControl(page, IDC_QUALITY_PRINT_WITH_BLACK_LIST)) take(OEM_MEMBER(o, nPrintBlack));
     if (changed) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
@@ -477,20 +480,20 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (code == CBN_SELENDOK) {
         switch (id) {
-            case 1013: case 1300: case 1307: case 1833: case 2345: case 2353: case 2356: case 3284:
+            case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST:
                 return OnChange(page, param, id);
             default: return 0;
         }
     }
     if (code != BN_CLICKED) return 0;
     switch (id) {
-        case 1009: case 1298: case 1310: case 2344: case 2350: case 2352: case 2355: return OnChange(page, param, id);
-        case 1032: return OnDefaults(page, param);
-        case 1133: case 1134: UpdateQualityControlsImpl(page, param); return 1;
-        case 1295: return OnColorAdjustment(page, param);
-        case 1301: return OnPopup(page, param, 121, FontSettingDlgProc, false);
-        case 3341: return OnPopup(page, param, 227, OutLineDlgProc, false);
-        case 3150: return OnDefaultPaper(page, param);
+        case IDC_QUALITY_DNST_TONER_SAVE: case IDC_QUALITY_GLOSSY_MODE: case IDC_QUALITY_COLOR_SEPARATION: case IDC_QUALITY_SMOOTHING: case IDC_QUALITY_DNST_DRAFT_PRINT: case IDC_QUALITY_THINNING: case IDC_QUALITY_PRINT_WITH_BLACK: return OnChange(page, param, id);
+        case IDC_MYTAB_DEFAULT: return OnDefaults(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: UpdateQualityControlsImpl(page, param); return 1;
+        case IDC_QUALITY_COLOR_ADJUSTMENT: return OnColorAdjustment(page, param);
+        case IDC_QUALITY_FONT_SETTING: return OnPopup(page, param, 121, FontSettingDlgProc, false);
+        case IDC_QUALITY_OUTLINE: return OnPopup(page, param, 227, OutLineDlgProc, false);
+        case IDC_QUALITY_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         default: return 0;
     }
 }
@@ -498,16 +501,16 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
 INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case 1013: case 1300: case 1307: case 1833: case 2345: case 2353: case 2356: case 3284:
+        case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST:
             DrawRow(item);
             return 1;
-        case 1015: DrawBitmapItem(page, item); return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_PAGE_FRAME_PICTURE_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case 1236:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case 1167: case 1168: case 1297: case 2213: case 2280: case 2343: case 2349: case 2351: case 2354:
-        case 2544: case 3495:
+        case IDC_QUALITY_DNST_TONER_SAVE_ICON: case IDC_QUALITY_COLOR_SEPARATION_ICON: case IDC_QUALITY_RESOLUTION_ICON: case IDC_QUALITY_GLOSSY_MODE_ICON: case IDC_QUALITY_SELECT_COLOR_ICON: case IDC_QUALITY_SMOOTHING_ICON: case IDC_QUALITY_DNST_DRAFT_PRINT_ICON: case IDC_QUALITY_THINNING_ICON: case IDC_QUALITY_PRINT_WITH_BLACK_ICON:
+        case IDC_QUALITY_IMAGE_COMPRESSION_ICON: case IDC_QUALITY_COLOR_ADJUSTMENT_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         default: return 0;
@@ -516,7 +519,7 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case 1013: case 1300: case 1307: case 1833: case 2345: case 2353: case 2356: case 3284: return 16;
+        case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST: return 16;
         default: return 0;
     }
 }
@@ -533,18 +536,18 @@ INT_PTR Init(HWND page, const void* param) {
     for (const int* id = kAvailability; *id; ++id) {
         if (Available(*id, param)) continue;
         Hide(page, *id);
-        if (*id == 1013) Hide(page, 1297), Hide(page, 1165);
+        if (*id == IDC_QUALITY_RESOLUTION_LIST) Hide(page, IDC_QUALITY_RESOLUTION_ICON), Hide(page, IDC_QUALITY_RESOLUTION);
     }
-    for (int id : {1832, 1833, 2280}) ShowByAvailability(page, param, id);
+    for (int id : {IDC_QUALITY_SELECT_COLOR, IDC_QUALITY_SELECT_COLOR_LIST, IDC_QUALITY_SELECT_COLOR_ICON}) ShowByAvailability(page, param, id);
     if (OutlineAvailable(param)) {
         for (const int* id = kLineControls; *id; ++id) Hide(page, *id);
     } else {
-        Hide(page, 3341), Hide(page, 3342);
+        Hide(page, IDC_QUALITY_OUTLINE), Hide(page, IDC_QUALITY_OUTLINE_ICON);
     }
-    for (int id : {1168, 1310, 2213, 1298})
+    for (int id : {IDC_QUALITY_COLOR_SEPARATION_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_GLOSSY_MODE})
         if (!Available(id, param)) Hide(page, id);
-    if (!m || !m->DefMediaType_Quality) Hide(page, 3150);
-    if (!m || !m->ThinningArea) Hide(page, 3284), Hide(page, 3285);
+    if (!m || !m->DefMediaType_Quality) Hide(page, IDC_QUALITY_DEFAULT_MEDIA_TYPE);
+    if (!m || !m->ThinningArea) Hide(page, IDC_QUALITY_THINNING_AREA_LIST), Hide(page, IDC_QUALITY_THINNING_AREA);
     return 0;
 }
 

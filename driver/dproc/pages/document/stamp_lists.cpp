@@ -33,6 +33,7 @@
 #include "win/memory.h"
 #include "stores/watermark_store.h"
 #include "stores/form_files.h"
+#include "ids/stamp_ids.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ void StoreSheetWatermarks(const void* param) {
 }
 
 void FillWatermarkList(HWND page, const void* param) {
-    HWND list = List(page, 1280);
+    HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     SheetWatermarkLists* lists = SheetWatermarks(param);
     if (!list || !lists) return;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
@@ -367,7 +368,7 @@ BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkReco
 }
 
 BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out) {
-    HWND list = List(page, 1280);
+    HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     SheetWatermarkLists* lists = SheetWatermarks(param);
     // The list's entries stand for the order list's, one for one.
     if (!list || !lists || index >= Count(list) || !ItemOf<WatermarkOrderEntry>(list, index)) return FALSE;
@@ -375,7 +376,7 @@ BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkReco
 }
 
 BOOL StoreWatermarkChoice(HWND page, const void* param) {
-    HWND list = List(page, 1280);
+    HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     OEMDEV* o = Settings(param);
     if (!list) return TRUE;
     if (!o) return FALSE;
@@ -403,7 +404,7 @@ BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o) {
 }
 
 void ReconcileWatermarkChoice(HWND page, const void* param) {
-    HWND list = List(page, 1280);
+    HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     OEMDEV* o = Settings(param);
     SheetWatermarkLists* lists = SheetWatermarks(param);
     if (!list || !o || !lists) return;
@@ -430,7 +431,7 @@ void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord*
 
 void ResetBuiltInWatermarks(HWND page, const void* param) {
     SheetWatermarkLists* lists = SheetWatermarks(param);
-    if (!HasControl(page, 1280) || !lists) return;
+    if (!HasControl(page, IDC_STAMP_WATERMARK_LIST) || !lists) return;
     ResetBuiltInWatermarksIn(*lists, BuiltInWatermarkList());
     lists->changed = true;
 }
@@ -570,7 +571,7 @@ void ReloadSheetOverlayForms(HWND page, const void* param) {
     if (!param) return;
     // The page's list points into the lists that go now: it is emptied until the page fills it again.
     for (HWND p : {page, g_overlayPage})
-        if (HWND list = List(p, 1326)) SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        if (HWND list = List(p, IDC_STAMP_OVERLAY_SWITCH_LIST)) SendMessageW(list, LB_RESETCONTENT, 0, 0);
     SheetLists& l = ListsOf(param);
     l.forms = OverlayFormList{};
     LoadForms(param, l.forms);
@@ -578,7 +579,7 @@ void ReloadSheetOverlayForms(HWND page, const void* param) {
 }
 
 void FillOverlayList(HWND page, const void* param) {
-    HWND list = List(page, 1326);
+    HWND list = List(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     OverlayFormList* forms = SheetOverlayForms(param);
@@ -659,7 +660,7 @@ void FillOverlayList(HWND page, const void* param) {
 }
 
 void SelectOverlayListEntry(HWND page, const void* param) {
-    HWND list = List(page, 1326);
+    HWND list = List(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
     OEMDEV* o = Settings(param);
     if (!list || !o) return;
     if (o->bEnable2p && o->nOverlay_Switch_op == 2) {
@@ -677,7 +678,7 @@ void SelectOverlayListEntry(HWND page, const void* param) {
 }
 
 BOOL StoreOverlaySelection(HWND page, const void* param) {
-    HWND list = List(page, 1326);
+    HWND list = List(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!list || !m || !o) return FALSE;
@@ -699,7 +700,7 @@ BOOL StoreOverlaySelection(HWND page, const void* param) {
 }
 
 void SetOverlayInfoText(HWND page, const void* param) {
-    if (!HasControl(page, 3106)) return;
+    if (!HasControl(page, IDC_STAMP_OVERLAY_SWITCH_EDIT)) return;
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!m || !o) return;
@@ -733,7 +734,7 @@ void SetOverlayInfoText(HWND page, const void* param) {
             if (used + lstrlenW(label) + lstrlenW(line) + 6 < 260) wsprintfW(text + used, u"%s\r\n%s\r\n", label, line);
         }
     }
-    SetDlgItemTextW(page, 3106, text);
+    SetDlgItemTextW(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, text);
 }
 
 void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item) {
@@ -771,8 +772,8 @@ void OpenOverlayInformation(HWND page, const void* param) {
     SetPopupPreviewMode(param, FALSE);
     if (answer != 1) return;
     FillOverlayList(page, param);
-    if (Count(List(page, 1326)) == 0 && HasControl(page, 1205)) {
-        SetCheck(page, 1205, FALSE);
+    if (Count(List(page, IDC_STAMP_OVERLAY_SWITCH_LIST)) == 0 && HasControl(page, IDC_STAMP_OVERLAY)) {
+        SetCheck(page, IDC_STAMP_OVERLAY, FALSE);
         o->bOverlay = 0;
     }
     SelectOverlayListEntry(page, param);

@@ -7,29 +7,9 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "dproc_internal.h"
+#include "stores/sheet_lists.h"
 #include "win/types.h"
 #include "win/user.h"
-
-// The sheet's registered watermarks and the user's order of them.
-struct SheetWatermarkLists {
-    std::vector<WatermarkRecord> shared, own;
-    std::vector<WatermarkOrderEntry> order;
-    bool loaded = false;
-    bool changed = false;  // edited since loading: stored when the sheet's settings are
-};
-// Loaded once per sheet: the printer's shared watermarks (the built-in ones when it has none
-// registered), the user's own and the user's order list.
-SheetWatermarkLists* SheetWatermarks(const void* param);
-
-// The record behind an entry of the order list; whether the choice changed when kept in step with the
-// lists (a position past the end becomes 0; a record that differs in title or text replaces the copy);
-// shared entries naming a built-in watermark get its definition back.
-// Writes the sheet's lists when they were edited: the shared list (refused without the right to
-// administer the printer, and not from the defaults of a connection), the user's own, the order.
-void StoreSheetWatermarks(const void* param);
-BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkRecord* out);
-BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o);
-void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord* builtIns);
 
 void FillWatermarkList(HWND page, const void* param);
 BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out);
@@ -47,29 +27,6 @@ void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted);
 void FitWatermarkSize(const void* param);
 
 // ---- Overlay forms ----
-struct OverlayForm {
-    WCHAR szPath[MAX_PATH];
-    CHAR szNameA[65];
-    WCHAR szNameW[65];
-    BOOL bShared;
-};
-struct DeviceForm {
-    CHAR szName[41];
-    CHAR szComment[64];
-    BOOL bListed;
-    LONG nLocation;
-};
-// The sheet's overlay form list: the forms registered under the user's key, the forms of the printer's
-// shared form folder and the forms stored on the device.
-struct OverlayFormList {
-    std::vector<OverlayForm> own, shared;
-    std::vector<DeviceForm> device;
-};
-OverlayFormList* SheetOverlayForms(const void* param);
-// The form at a list position: with sharing, the shared forms first and then the user's (past both:
-// the first shared form); without, the user's (past them: the last).
-const OverlayForm* OverlayFormAt(bool shared, const OverlayFormList& forms, LONG pos);
-
 void FillOverlayList(HWND page, const void* param);
 void SelectOverlayListEntry(HWND page, const void* param);
 BOOL StoreOverlaySelection(HWND page, const void* param);

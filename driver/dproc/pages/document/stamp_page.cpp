@@ -19,7 +19,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 #include "framework/page_neighbours.h"
 #include "pages/document/stamp_lists.h"
 #include "proc_state.h"
@@ -36,6 +36,10 @@
 #include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/mytab_ids.h"
+#include "ids/overlay_info_ids.h"
+#include "ids/stamp_ids.h"
 
 namespace {
 
@@ -94,17 +98,17 @@ void FillSamplePaper(const void* param) {
 }
 
 const HelpPair kHelp[] = {
-    {1199, DWORD(-1)}, {1235, DWORD(-1)}, {1123, DWORD(-1)}, {1069, DWORD(-1)}, {1135, DWORD(-1)},
-    {1074, DWORD(-1)}, {1015, DWORD(-1)}, {1016, DWORD(-1)}, {1131, 9570}, {1132, 9570}, {1133, 9580},
-    {1134, 9590}, {1208, 5010}, {1280, 5010}, {1255, 5350}, {1202, 5360}, {2116, 5360}, {1162, 5362},
-    {1164, 5370}, {3175, 5370}, {2191, 5370}, {1166, 5372}, {2629, 5520}, {2113, 5390}, {2114, 5392},
-    {2115, 5394}, {1205, 5380}, {1219, 4020}, {1326, 4020}, {1276, 4050}, {3103, 5381}, {3104, 5381},
-    {1279, 4080}, {1210, 4080}, {3107, 5382}, {1271, 4030}, {1272, 4030}, {1274, 4040}, {1275, 4040},
-    {1201, 9520}, {1130, 11000}, {1032, 9510}, {3150, 9800}, {2338, 5410}, {2339, 5411}, {2631, 40000},
-    {2632, 40000}, {2633, 40001}, {0, 0}};
+    {IDC_MYTAB_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_MYTAB_PICTURE_1123, DWORD(-1)}, {IDC_OVERLAY_INFO_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
+    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_OVERLAY_INFO_PICTURE_1015, DWORD(-1)}, {IDC_OVERLAY_INFO_OVL_FORM_LOCATION_EDIT, DWORD(-1)}, {IDC_MYTAB_EASY_SET, 9570}, {IDC_MYTAB_EASY_SET_LIST, 9570}, {IDC_MYTAB_SAVE_EASY_SET, 9580},
+    {IDC_MYTAB_EDIT_EASY_SET, 9590}, {IDC_STAMP_WATERMARK, 5010}, {IDC_STAMP_WATERMARK_LIST, 5010}, {IDC_STAMP_WM_ADD_EDIT, 5350}, {IDC_STAMP_HEADER_FOOTER, 5360}, {IDC_STAMP_HEADER_FOOTER_OP, 5360}, {IDC_STAMP_HEADER_FOOTER_DETAIL, 5362},
+    {IDC_STAMP_COPY_PROTECT, 5370}, {IDC_STAMP_COPY_PROTECT_LIST, 5370}, {IDC_STAMP_COPY_PROTECT_ICON, 5370}, {IDC_STAMP_COPY_PROTECT_DETAIL, 5372}, {IDC_STAMP_NUMBERING_2629, 5520}, {IDC_STAMP_DATE_TIME, 5390}, {IDC_STAMP_PAGE_NUMBER, 5392},
+    {IDC_STAMP_DATE_TIME_PAGE_DETAIL, 5394}, {IDC_STAMP_OVERLAY, 5380}, {IDC_STAMP_OVERLAY_ICON, 4020}, {IDC_STAMP_OVERLAY_SWITCH_LIST, 4020}, {IDC_STAMP_OVL_CREATE, 4050}, {IDC_STAMP_OVERLAY_SWITCH, 5381}, {IDC_STAMP_OVERLAY_SWITCH_LIST_3104, 5381},
+    {IDC_STAMP_OVL_INFO, 4080}, {IDC_STAMP_OVL_DOWNLOAD, 4080}, {IDC_STAMP_OVL_HOST_DEVICE_INFO, 5382}, {IDC_STAMP_OVL_PAGES, 4030}, {IDC_STAMP_OVL_PAGES_LIST, 4030}, {IDC_STAMP_OVL_PLACEMENT, 4040}, {IDC_STAMP_OVL_PLACEMENT_LIST, 4040},
+    {IDC_MYTAB_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_VIEW_PRINTER, 11000}, {IDC_OVERLAY_INFO_OVL_DEFAULT, 9510}, {IDC_STAMP_DEFAULT_MEDIA_TYPE, 9800}, {IDC_STAMP_NUMBERING, 5410}, {IDC_STAMP_NUMBERING_DETAIL, 5411}, {IDC_STAMP_CROP_MARK_ICON, 40000},
+    {IDC_STAMP_CROP_MARK, 40000}, {IDC_STAMP_CROP_MARK_DETAIL, 40001}, {0, 0}};
 
-const int kNoPermission[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1326, 1272, 1275, 1276, 1205, 3103, 3104,
-                             3106, 1032, 1208, 1280, 2629, 2113, 2114, 1202, 2116, 1164, 2338, 3175, 2632, 0};
+const int kNoPermission[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_STAMP_OVERLAY_SWITCH_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVL_PLACEMENT_LIST, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_LIST_3104,
+                             IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_OVERLAY_INFO_OVL_DEFAULT, IDC_STAMP_WATERMARK, IDC_STAMP_WATERMARK_LIST, IDC_STAMP_NUMBERING_2629, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_COPY_PROTECT, IDC_STAMP_NUMBERING, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_CROP_MARK, 0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
@@ -119,22 +123,22 @@ bool ModelOffers(int id) {
     if (!m) return false;
     const bool overlay = m->Overlay != 0, two = m->Overlay_DlgType == 2;
     switch (id) {
-        case 1205: case 1219: return overlay && !two;
-        case 1276: return overlay && m->Overlay_DlgType == 1;
-        case 2533: return !overlay || !two;
-        case 3103: case 3104: case 3105: case 3107: return overlay && two;
-        case 1326: return overlay;
-        case 3106: return overlay && m->Overlay_DlgType != 0;
-        case 1279: return overlay && !two;
-        case 1210: return m->PrinterOverlay_DLMgr != 0;
-        case 1164: case 2191: case 1166: return m->CopyProtect != 0;
-        case 3175: return m->CopyProtect == 256 || m->CopyProtect == 2;
-        case 2113: case 2114: case 2115: case 2192: case 2193: return m->DateTimePage != 0;
-        case 2629: case 2630: return m->DateTimePage && m->DateTimePage_DlgType == 3;
-        case 1202: case 2194: case 2116: case 1162: return m->HeaderFooterNumber_HeaderFooter != 0;
-        case 2338: case 2340: case 2339: return m->HeaderFooterNumber_Number && m->DateTimePage_DlgType != 3;
-        case 2631: case 2632: case 2633: return m->CropMark != 0;
-        case 3150: return m->DefMediaType_WaterMark != 0;
+        case IDC_STAMP_OVERLAY: case IDC_STAMP_OVERLAY_ICON: return overlay && !two;
+        case IDC_STAMP_OVL_CREATE: return overlay && m->Overlay_DlgType == 1;
+        case IDC_STAMP_OVL_CREATE_ICON: return !overlay || !two;
+        case IDC_STAMP_OVERLAY_SWITCH: case IDC_STAMP_OVERLAY_SWITCH_LIST_3104: case IDC_STAMP_OVERLAY_SWITCH_ICON: case IDC_STAMP_OVL_HOST_DEVICE_INFO: return overlay && two;
+        case IDC_STAMP_OVERLAY_SWITCH_LIST: return overlay;
+        case IDC_STAMP_OVERLAY_SWITCH_EDIT: return overlay && m->Overlay_DlgType != 0;
+        case IDC_STAMP_OVL_INFO: return overlay && !two;
+        case IDC_STAMP_OVL_DOWNLOAD: return m->PrinterOverlay_DLMgr != 0;
+        case IDC_STAMP_COPY_PROTECT: case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_COPY_PROTECT_DETAIL: return m->CopyProtect != 0;
+        case IDC_STAMP_COPY_PROTECT_LIST: return m->CopyProtect == 256 || m->CopyProtect == 2;
+        case IDC_STAMP_DATE_TIME: case IDC_STAMP_PAGE_NUMBER: case IDC_STAMP_DATE_TIME_PAGE_DETAIL: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: return m->DateTimePage != 0;
+        case IDC_STAMP_NUMBERING_2629: case IDC_STAMP_NUMBERING_ICON_2630: return m->DateTimePage && m->DateTimePage_DlgType == 3;
+        case IDC_STAMP_HEADER_FOOTER: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_HEADER_FOOTER_DETAIL: return m->HeaderFooterNumber_HeaderFooter != 0;
+        case IDC_STAMP_NUMBERING: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_DETAIL: return m->HeaderFooterNumber_Number && m->DateTimePage_DlgType != 3;
+        case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_CROP_MARK: case IDC_STAMP_CROP_MARK_DETAIL: return m->CropMark != 0;
+        case IDC_STAMP_DEFAULT_MEDIA_TYPE: return m->DefMediaType_WaterMark != 0;
         default: return true;
     }
 }
@@ -178,22 +182,22 @@ LRESULT ListCount(HWND page, int id) {
 }
 
 void ShowInfoTextInListPlace(HWND page, const void* param, BOOL enable) {
-    HWND list = GetDlgItem(page, 1326), info = GetDlgItem(page, 3106);
+    HWND list = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST), info = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT);
     if (!info || !Available(3106, param)) return;
     if (list) {
         RECT r;
         GetWindowRect(list, &r);
         MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
         MoveWindow(info, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
-        ShowDlgItem(page, 1326, FALSE);
+        ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST, FALSE);
     }
-    ShowDlgItem(page, 3106, TRUE);
-    EnableIfVisible(page, 3106, enable);
+    ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, TRUE);
+    EnableIfVisible(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, enable);
 }
 void ShowListInPlace(HWND page, const void* param) {
-    if (!Available(1326, param) || !HasControl(page, 1326)) return;
-    ShowDlgItem(page, 3106, FALSE);
-    ShowDlgItem(page, 1326, TRUE);
+    if (!Available(1326, param) || !HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST)) return;
+    ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, FALSE);
+    ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST, TRUE);
 }
 
 void Enable(HWND page, int id, bool on) { EnableIfVisible(page, id, on); }
@@ -205,61 +209,58 @@ void AfterChange(HWND page, const void* param, bool preview) {
     if (preview) RefreshPreviewPane(page);
 }
 
+ChangeRoad Road(HWND page, const void* param, WORD id, bool preview = true) {
+    ChangeRoad road{page, param, g_toolTip, id, kHook};
+    road.refresh = UpdateOverlayControls;
+    road.preview = preview;
+    return road;
+}
+
 // A check box that only sets its member.
 INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool hint, bool preview = true) {
-    const BYTE old = *member;
-    *member = IsChecked(page, id) ? 1 : 0;
-    const LONG answer = PageConstraints(page, g_toolTip, id);
-    if (answer == 100 || answer == 101) {
-        *member = old;
-        SetCheck(page, id, old);
-    }
-    if (hint) ShowHintText(page, param, kHook, TRUE);
-    if (*member != old) MarkChanged(page, param, true);
-    AfterChange(page, param, preview);
+    ChangeRoad road = Road(page, param, id, preview);
+    road.hint = hint;
+    ChangeValue(road, Member{member, 1}, IsChecked(page, id) ? 1 : 0,
+                [id, member](HWND p, const void*) { SetCheck(p, id, *member); });
     return 1;
 }
 
 INT_PTR OnWatermarkCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const BYTE old = o->bWmk;
-    const WORD oldPos = o->wWmkListPos;
-    const WatermarkRecord oldInfo = o->WmkInfo;
-    o->bWmk = IsChecked(page, 1208) ? 1 : 0;
-    if (o->bWmk) StoreWatermarkChoice(page, param);
-    FitWatermarkSize(param);
-    const LONG answer = PageConstraints(page, g_toolTip, 1208);
-    if (answer == 100 || answer == 101) {
-        o->bWmk = old, o->wWmkListPos = oldPos, o->WmkInfo = oldInfo;
-        SetCheck(page, 1208, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->bWmk != old) {
-        MarkChanged(page, param, true);
-        UpdateSampleFont(param);
-    }
-    AfterChange(page, param, o->bWmk != old);
+    ChangeRoad road = Road(page, param, IDC_STAMP_WATERMARK);
+    road.refresh = nullptr;
+    const ChangeOutcome out = RunChange(
+        road, {OEM_MEMBER(o, bWmk), OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
+        [](HWND p, const void* x) {
+            OEMDEV* s = Settings(x);
+            s->bWmk = IsChecked(p, IDC_STAMP_WATERMARK) ? 1 : 0;
+            if (s->bWmk) StoreWatermarkChoice(p, x);
+            FitWatermarkSize(x);
+            return true;
+        },
+        [](HWND p, const void* x) { SetCheck(p, IDC_STAMP_WATERMARK, Settings(x)->bWmk); });
+    if (out.changed) UpdateSampleFont(param);
+    AfterChange(page, param, out.changed);
     return 1;
 }
 
 INT_PTR OnWatermarkChoice(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const WORD oldPos = o->wWmkListPos;
-    const WatermarkRecord oldInfo = o->WmkInfo;
-    if (!StoreWatermarkChoice(page, param)) {
-        FillWatermarkList(page, param);
-        o->wWmkListPos = 0;
-        ReconcileWatermarkChoice(page, param);
-        StoreWatermarkChoice(page, param);
-    }
-    FitWatermarkSize(param);
-    const LONG answer = PageConstraints(page, g_toolTip, 1280);
-    if (answer == 100 || answer == 101) {
-        o->wWmkListPos = oldPos, o->WmkInfo = oldInfo;
-        ReconcileWatermarkChoice(page, param);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->wWmkListPos != oldPos || std::memcmp(&o->WmkInfo, &oldInfo, sizeof oldInfo) != 0) MarkChanged(page, param, true);
+    ChangeRoad road = Road(page, param, IDC_STAMP_WATERMARK_LIST);
+    road.refresh = nullptr;
+    RunChange(
+        road, {OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
+        [](HWND p, const void* x) {
+            if (!StoreWatermarkChoice(p, x)) {
+                FillWatermarkList(p, x);
+                Settings(x)->wWmkListPos = 0;
+                ReconcileWatermarkChoice(p, x);
+                StoreWatermarkChoice(p, x);
+            }
+            FitWatermarkSize(x);
+            return true;
+        },
+        ReconcileWatermarkChoice);
     UpdateSampleFont(param);
     AfterChange(page, param, o->bWmk != 0);
     return 1;
@@ -267,41 +268,34 @@ INT_PTR OnWatermarkChoice(HWND page, const void* param) {
 
 INT_PTR OnHeaderFooterSetting(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    HWND c = GetDlgItem(page, 2116);
+    HWND c = GetDlgItem(page, IDC_STAMP_HEADER_FOOTER_OP);
     const LRESULT at = c ? SendMessageW(c, CB_GETCURSEL, 0, 0) : CB_ERR;
     if (at < 0) return 1;
     const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
     if (data == CB_ERR || !data) return 1;
-    const SHORT old = o->nHFE_DevSetting;
-    o->nHFE_DevSetting = static_cast<SHORT>(reinterpret_cast<const OptionItem*>(data)->nValue);
-    const LONG answer = PageConstraints(page, g_toolTip, 2116);
-    if (answer == 100 || answer == 101) {
-        o->nHFE_DevSetting = old;
-        SelectOption(page, 2116, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->nHFE_DevSetting != old) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    ChangeValue(Road(page, param, IDC_STAMP_HEADER_FOOTER_OP), OEM_MEMBER(o, nHFE_DevSetting),
+                reinterpret_cast<const OptionItem*>(data)->nValue,
+                [](HWND p, const void* x) { SelectOption(p, IDC_STAMP_HEADER_FOOTER_OP, Settings(x)->nHFE_DevSetting); });
     return 1;
 }
 
 INT_PTR OnOverlayCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const BYTE old = o->bOverlay;
-    const SHORT oldPos = o->nFormListPos;
-    o->bOverlay = IsChecked(page, 1205) ? 1 : 0;
-    if (o->bOverlay && !old && ListCount(page, 1326) > 0) {
-        if (o->nFormListPos == -1) o->nFormListPos = 0;
-        SendDlgItemMessageW(page, 1326, LB_SETCURSEL, static_cast<WPARAM>(o->nFormListPos), 0);
-    }
-    StoreOverlaySelection(page, param);
-    const LONG answer = PageConstraints(page, g_toolTip, 1205);
-    if (answer == 100 || answer == 101) {
-        o->bOverlay = old, o->nFormListPos = oldPos;
-        SetCheck(page, 1205, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->bOverlay != old || o->nFormListPos != oldPos) MarkChanged(page, param, true);
+    ChangeRoad road = Road(page, param, IDC_STAMP_OVERLAY);
+    road.refresh = nullptr;
+    RunChange(
+        road, {OEM_MEMBER(o, bOverlay), OEM_MEMBER(o, nFormListPos)},
+        [old = o->bOverlay](HWND p, const void* x) {
+            OEMDEV* s = Settings(x);
+            s->bOverlay = IsChecked(p, IDC_STAMP_OVERLAY) ? 1 : 0;
+            if (s->bOverlay && !old && ListCount(p, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0) {
+                if (s->nFormListPos == -1) s->nFormListPos = 0;
+                SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(s->nFormListPos), 0);
+            }
+            StoreOverlaySelection(p, x);
+            return true;
+        },
+        [](HWND p, const void* x) { SetCheck(p, IDC_STAMP_OVERLAY, Settings(x)->bOverlay); });
     FillOverlayList(page, param);
     SelectOverlayListEntry(page, param);
     AfterChange(page, param, true);
@@ -311,19 +305,10 @@ INT_PTR OnOverlayCheck(HWND page, const void* param) {
 INT_PTR OnOverlaySelection(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const SHORT old = o->nFormListPos;
-    WCHAR oldName[41];
-    std::memcpy(oldName, o->szOvlFname_PS, sizeof oldName);
-    const LONG oldSource = o->dwOvlSrcType;
-    if (!StoreOverlaySelection(page, param)) return 1;
-    const LONG answer = PageConstraints(page, g_toolTip, 1326);
-    if (answer == 100 || answer == 101) {
-        o->nFormListPos = old, o->dwOvlSrcType = oldSource;
-        std::memcpy(o->szOvlFname_PS, oldName, sizeof oldName);
-        SendDlgItemMessageW(page, 1326, LB_SETCURSEL, static_cast<WPARAM>(old), 0);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->nFormListPos != old || !SameWideNoCase(o->szOvlFname_PS, oldName)) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    RunChange(
+        Road(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST), {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
+        [](HWND p, const void* x) { return StoreOverlaySelection(p, x) != FALSE; },
+        [old](HWND p, const void*) { SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(old), 0); });
     return 1;
 }
 
@@ -332,22 +317,17 @@ INT_PTR OnOptionCombo(HWND page, const void* param, WORD id, BYTE* member) {
     const LRESULT at = c ? SendMessageW(c, CB_GETCURSEL, 0, 0) : CB_ERR;
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
     if (data == CB_ERR || !data) return 1;
-    const BYTE old = *member;
-    *member = static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue);
-    const LONG answer = PageConstraints(page, g_toolTip, id);
-    if (answer == 100 || answer == 101) {
-        *member = old;
-        SelectOption(page, id, old);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (*member != old) MarkChanged(page, param, true);
+    ChangeRoad road = Road(page, param, id, false);
+    road.refresh = nullptr;
+    ChangeValue(road, Member{member, 1}, reinterpret_cast<const OptionItem*>(data)->nValue,
+                [id, member](HWND p, const void*) { SelectOption(p, id, *member); });
     return 1;
 }
 
 INT_PTR OnOverlayMode(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const BYTE old = o->nOverlay_Switch_op;
-    OnOptionCombo(page, param, 3104, &o->nOverlay_Switch_op);
+    OnOptionCombo(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, &o->nOverlay_Switch_op);
     if (o->nOverlay_Switch_op == 3 && old != 3) {
         const DEVOPTION* d = GetDevOption(param);
         void* context = GetSessionWorkArea(param);
@@ -402,11 +382,11 @@ INT_PTR OnDateTimeSetting(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const LONG type = m ? m->DateTimePage_DlgType : 1;
     if (Popup(page, param, type == 1 ? 2055 : type == 3 ? 223 : 191, StampEditDlgProc) == 1) {
-        SetCheck(page, 2113, o->DateTimePageNo.bDateTime);
-        SetCheck(page, 2114, o->DateTimePageNo.bPageNo);
-        if (type == 3) SetCheck(page, 2629, o->DateTimePageNo.bNumbering);
+        SetCheck(page, IDC_STAMP_DATE_TIME, o->DateTimePageNo.bDateTime);
+        SetCheck(page, IDC_STAMP_PAGE_NUMBER, o->DateTimePageNo.bPageNo);
+        if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
         DoConstraintsCore(FALSE, page, nullptr, 0, -1, nullptr, 0);
-        SetCheck(page, 2632, o->bCropMark);
+        SetCheck(page, IDC_STAMP_CROP_MARK, o->bCropMark);
         UpdateOverlayControls(page, param);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
@@ -428,7 +408,7 @@ INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
     const WORD id = kind == 256 ? 3270 : kind == 2 ? 215 : 2124;
     const DLGPROC proc = kind == 256 ? CopyProtectDrvEditDlgProc : kind == 2 ? CopyProtectDlgProc : CopyProtectEditDlgProc;
     if (Popup(page, param, id, proc, kind != 2) == 1) {
-        if (kind == 2 && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
+        if (kind == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
         MarkChanged(page, param, true);
         UpdateOverlayControls(page, param);
     }
@@ -453,48 +433,47 @@ bool CopyPasswordMet(HWND page, const void* param) {
     SetCopyProtectPasswordRequest(param, 1);
     const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
     SetCopyProtectPasswordRequest(param, 0);
-    if (ok && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
+    if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     return ok;
 }
 
 INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
-    const BYTE was = o->bCopyProtect;
-    o->bCopyProtect = IsChecked(page, 1164) ? 1 : 0;
-    const LONG answer = PageConstraints(page, g_toolTip, 1164);
-    if (answer == 100 || answer == 101) {
-        o->bCopyProtect = was;
-        SetCheck(page, 1164, was);
-    }
-    if (o->bCopyProtect && o->nCSE_CopyProtectOp == 2 && !CopyPasswordMet(page, param)) {
-        o->bCopyProtect = 0;
-        SetCheck(page, 1164, FALSE);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->bCopyProtect != was) {
-        MarkChanged(page, param, true);
-        UpdateSampleFont(param);
-    }
+    ChangeRoad road = Road(page, param, IDC_STAMP_COPY_PROTECT);
+    road.refresh = nullptr;
+    // Copy guard by password needs one.
+    road.settle = [](HWND p, const void* x) {
+        OEMDEV* s = Settings(x);
+        if (s->bCopyProtect && s->nCSE_CopyProtectOp == 2 && !CopyPasswordMet(p, x)) {
+            s->bCopyProtect = 0;
+            SetCheck(p, IDC_STAMP_COPY_PROTECT, FALSE);
+        }
+    };
+    const ChangeOutcome out = ChangeValue(road, OEM_MEMBER(o, bCopyProtect), IsChecked(page, IDC_STAMP_COPY_PROTECT) ? 1 : 0,
+                                          [](HWND p, const void* x) { SetCheck(p, IDC_STAMP_COPY_PROTECT, Settings(x)->bCopyProtect); });
+    if (out.changed) UpdateSampleFont(param);
     AfterChange(page, param, true);
     return 1;
 }
 
 INT_PTR OnCopyGuardKind(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
+    ChangeRoad road = Road(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     const BYTE was = o->nCSE_CopyProtectOp;
-    GetCopyGuardCombo(page, param, 3175);
-    const LONG answer = PageConstraints(page, g_toolTip, 3175);
-    if (answer == 100 || answer == 101) {
-        o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(page, param, 3175);
-    }
-    if (o->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(page, param)) {
-        o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(page, param, 3175);
-    }
-    ShowHintText(page, param, kHook, TRUE);
-    if (o->nCSE_CopyProtectOp != was) MarkChanged(page, param, true);
-    AfterChange(page, param, true);
+    road.settle = [was](HWND p, const void* x) {
+        OEMDEV* s = Settings(x);
+        if (s->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(p, x)) {
+            s->nCSE_CopyProtectOp = was;
+            SetCopyGuardCombo(p, x, 3175);
+        }
+    };
+    RunChange(
+        road, {OEM_MEMBER(o, nCSE_CopyProtectOp)},
+        [](HWND p, const void* x) {
+            GetCopyGuardCombo(p, x, 3175);
+            return true;
+        },
+        [](HWND p, const void* x) { SetCopyGuardCombo(p, x, 3175); });
     return 1;
 }
 
@@ -526,7 +505,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!m || !o || !d) return 1;
-    FocusDlgItem(page, 1032);
+    FocusDlgItem(page, IDC_OVERLAY_INFO_OVL_DEFAULT);
     bool changed = false;
     auto take = [&](Member member) {
         const bool took = TakeDefault(member, o, d);
@@ -534,58 +513,58 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         return took;
     };
     const LONG type = m->DateTimePage_DlgType;
-    if (HasControl(page, 1208)) take(OEM_MEMBER(o, bWmk));
-    if (HasControl(page, 1280) && take(OEM_MEMBER(o, wWmkListPos))) take(OEM_MEMBER(o, WmkInfo));
-    if (HasControl(page, 1202)) take(OEM_MEMBER(o, bHeadFooter));
-    if (HasControl(page, 2338)) take(OEM_MEMBER(o, bNumbering));
-    if (type == 3 && HasControl(page, 2629)) take(OEM_MEMBER(o, DateTimePageNo.bNumbering));
-    if (HasControl(page, 2116)) take(OEM_MEMBER(o, nHFE_DevSetting));
-    if (HasControl(page, 1164)) take(OEM_MEMBER(o, bCopyProtect));
-    if (HasControl(page, 3175)) take(OEM_MEMBER(o, nCSE_CopyProtectOp));
-    if (HasControl(page, 1208)) ResetBuiltInWatermarks(page, param);
+    if (HasControl(page, IDC_STAMP_WATERMARK)) take(OEM_MEMBER(o, bWmk));
+    if (HasControl(page, IDC_STAMP_WATERMARK_LIST) && take(OEM_MEMBER(o, wWmkListPos))) take(OEM_MEMBER(o, WmkInfo));
+    if (HasControl(page, IDC_STAMP_HEADER_FOOTER)) take(OEM_MEMBER(o, bHeadFooter));
+    if (HasControl(page, IDC_STAMP_NUMBERING)) take(OEM_MEMBER(o, bNumbering));
+    if (type == 3 && HasControl(page, IDC_STAMP_NUMBERING_2629)) take(OEM_MEMBER(o, DateTimePageNo.bNumbering));
+    if (HasControl(page, IDC_STAMP_HEADER_FOOTER_OP)) take(OEM_MEMBER(o, nHFE_DevSetting));
+    if (HasControl(page, IDC_STAMP_COPY_PROTECT)) take(OEM_MEMBER(o, bCopyProtect));
+    if (HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) take(OEM_MEMBER(o, nCSE_CopyProtectOp));
+    if (HasControl(page, IDC_STAMP_WATERMARK)) ResetBuiltInWatermarks(page, param);
     FillWatermarkList(page, param);
-    SetCheck(page, 1208, o->bWmk);
+    SetCheck(page, IDC_STAMP_WATERMARK, o->bWmk);
     ReconcileWatermarkChoice(page, param);
-    SetCheck(page, 1202, o->bHeadFooter);
-    SetCheck(page, 1164, o->bCopyProtect);
-    if (m->CopyProtect == 2 && HasControl(page, 3175)) SetCopyGuardCombo(page, param, 3175);
-    SetCheck(page, 2338, o->bNumbering);
-    if (type == 3) SetCheck(page, 2629, o->DateTimePageNo.bNumbering);
-    SelectOption(page, 2116, o->nHFE_DevSetting);
-    if (HasControl(page, 3104) && take(OEM_MEMBER(o, nOverlay_Switch_op))) SetOverlayInfoText(page, param);
-    if (HasControl(page, 1205)) take(OEM_MEMBER(o, bOverlay));
-    if (m->Overlay_DlgType == 2 && HasControl(page, 3104)) take(OEM_MEMBER(o, nOverlay_Switch_op));
-    if (HasControl(page, 1326) && ((m->Overlay_DlgType == 1 && o->bOverlay) ||
+    SetCheck(page, IDC_STAMP_HEADER_FOOTER, o->bHeadFooter);
+    SetCheck(page, IDC_STAMP_COPY_PROTECT, o->bCopyProtect);
+    if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
+    SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
+    if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
+    SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
+    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104) && take(OEM_MEMBER(o, nOverlay_Switch_op))) SetOverlayInfoText(page, param);
+    if (HasControl(page, IDC_STAMP_OVERLAY)) take(OEM_MEMBER(o, bOverlay));
+    if (m->Overlay_DlgType == 2 && HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104)) take(OEM_MEMBER(o, nOverlay_Switch_op));
+    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST) && ((m->Overlay_DlgType == 1 && o->bOverlay) ||
                                    (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2)))
         take(OEM_MEMBER(o, nFormListPos));
     if (m->Overlay_DlgType == 1) {
-        if (HasControl(page, 1272)) take(OEM_MEMBER(o, nOverlay));
-        if (HasControl(page, 1275)) take(OEM_MEMBER(o, nFormLaying));
-        if (HasControl(page, 1276)) take(OEM_MEMBER(o, bCreateForm));
-        SetCheck(page, 1205, o->bOverlay);
+        if (HasControl(page, IDC_STAMP_OVL_PAGES_LIST)) take(OEM_MEMBER(o, nOverlay));
+        if (HasControl(page, IDC_STAMP_OVL_PLACEMENT_LIST)) take(OEM_MEMBER(o, nFormLaying));
+        if (HasControl(page, IDC_STAMP_OVL_CREATE)) take(OEM_MEMBER(o, bCreateForm));
+        SetCheck(page, IDC_STAMP_OVERLAY, o->bOverlay);
         SelectOverlayListEntry(page, param);
-        SelectOption(page, 1272, o->nOverlay);
-        SelectOption(page, 1275, o->nFormLaying);
-        SetCheck(page, 1276, o->bCreateForm);
+        SelectOption(page, IDC_STAMP_OVL_PAGES_LIST, o->nOverlay);
+        SelectOption(page, IDC_STAMP_OVL_PLACEMENT_LIST, o->nFormLaying);
+        SetCheck(page, IDC_STAMP_OVL_CREATE, o->bCreateForm);
     } else if (m->Overlay_DlgType == 0) {
-        if (HasControl(page, 1326) && !SameWideNoCase(o->szOvlFname_PS, d->szOvlFname_PS)) {
+        if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST) && !SameWideNoCase(o->szOvlFname_PS, d->szOvlFname_PS)) {
             std::memcpy(o->szOvlFname_PS, d->szOvlFname_PS, sizeof o->szOvlFname_PS);
             changed = true;
         }
-        if (HasControl(page, 1272)) take(OEM_MEMBER(o, nOverlay));
-        SetCheck(page, 1205, o->bOverlay);
+        if (HasControl(page, IDC_STAMP_OVL_PAGES_LIST)) take(OEM_MEMBER(o, nOverlay));
+        SetCheck(page, IDC_STAMP_OVERLAY, o->bOverlay);
         SelectOverlayListEntry(page, param);
-        SelectOption(page, 1272, o->nOverlay);
+        SelectOption(page, IDC_STAMP_OVL_PAGES_LIST, o->nOverlay);
     } else {
-        SelectOption(page, 3104, o->nOverlay_Switch_op);
+        SelectOption(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, o->nOverlay_Switch_op);
         SelectOverlayListEntry(page, param);
     }
-    if (HasControl(page, 2113)) take(OEM_MEMBER(o, DateTimePageNo.bDateTime));
-    if (HasControl(page, 2114)) take(OEM_MEMBER(o, DateTimePageNo.bPageNo));
-    SetCheck(page, 2113, o->DateTimePageNo.bDateTime);
-    SetCheck(page, 2114, o->DateTimePageNo.bPageNo);
-    if (HasControl(page, 2632)) take(OEM_MEMBER(o, bCropMark));
-    SetCheck(page, 2632, o->bCropMark);
+    if (HasControl(page, IDC_STAMP_DATE_TIME)) take(OEM_MEMBER(o, DateTimePageNo.bDateTime));
+    if (HasControl(page, IDC_STAMP_PAGE_NUMBER)) take(OEM_MEMBER(o, DateTimePageNo.bPageNo));
+    SetCheck(page, IDC_STAMP_DATE_TIME, o->DateTimePageNo.bDateTime);
+    SetCheck(page, IDC_STAMP_PAGE_NUMBER, o->DateTimePageNo.bPageNo);
+    if (HasControl(page, IDC_STAMP_CROP_MARK)) take(OEM_MEMBER(o, bCropMark));
+    SetCheck(page, IDC_STAMP_CROP_MARK, o->bCropMark);
     if (changed) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
@@ -602,56 +581,56 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     switch (wp) {
-        case 1032: return OnDefaults(page, param);
-        case 1208: return OnWatermarkCheck(page, param);
-        case 1202: {
+        case IDC_OVERLAY_INFO_OVL_DEFAULT: return OnDefaults(page, param);
+        case IDC_STAMP_WATERMARK: return OnWatermarkCheck(page, param);
+        case IDC_STAMP_HEADER_FOOTER: {
             const BYTE was = o->bHeadFooter;
-            OnPlainCheck(page, param, 1202, &o->bHeadFooter, true, false);
+            OnPlainCheck(page, param, IDC_STAMP_HEADER_FOOTER, &o->bHeadFooter, true, false);
             if (o->bHeadFooter && !was) FetchDeviceHeaderFooter(page, param);
             if (o->bHeadFooter != was) UpdateSampleFont(param);
             return 1;
         }
-        case 2338: return OnPlainCheck(page, param, 2338, &o->bNumbering, false);
-        case 2629: return OnPlainCheck(page, param, 2629, &o->DateTimePageNo.bNumbering, false);
-        case 2113: return OnPlainCheck(page, param, 2113, &o->DateTimePageNo.bDateTime, false);
-        case 2114: return OnPlainCheck(page, param, 2114, &o->DateTimePageNo.bPageNo, false);
-        case 2632: return OnPlainCheck(page, param, 2632, &o->bCropMark, false);
-        case 1164: return OnCopyProtectCheck(page, param);
-        case 1276: {
-            OnPlainCheck(page, param, 1276, &o->bCreateForm, true);
+        case IDC_STAMP_NUMBERING: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING, &o->bNumbering, false);
+        case IDC_STAMP_NUMBERING_2629: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING_2629, &o->DateTimePageNo.bNumbering, false);
+        case IDC_STAMP_DATE_TIME: return OnPlainCheck(page, param, IDC_STAMP_DATE_TIME, &o->DateTimePageNo.bDateTime, false);
+        case IDC_STAMP_PAGE_NUMBER: return OnPlainCheck(page, param, IDC_STAMP_PAGE_NUMBER, &o->DateTimePageNo.bPageNo, false);
+        case IDC_STAMP_CROP_MARK: return OnPlainCheck(page, param, IDC_STAMP_CROP_MARK, &o->bCropMark, false);
+        case IDC_STAMP_COPY_PROTECT: return OnCopyProtectCheck(page, param);
+        case IDC_STAMP_OVL_CREATE: {
+            OnPlainCheck(page, param, IDC_STAMP_OVL_CREATE, &o->bCreateForm, true);
             FillOverlayList(page, param);
             SelectOverlayListEntry(page, param);
             return 1;
         }
-        case 1205: return OnOverlayCheck(page, param);
-        case 1255: return OnWatermarkSetting(page, param);
-        case 2115: return OnDateTimeSetting(page, param);
-        case 1162: {
+        case IDC_STAMP_OVERLAY: return OnOverlayCheck(page, param);
+        case IDC_STAMP_WM_ADD_EDIT: return OnWatermarkSetting(page, param);
+        case IDC_STAMP_DATE_TIME_PAGE_DETAIL: return OnDateTimeSetting(page, param);
+        case IDC_STAMP_HEADER_FOOTER_DETAIL: {
             if (Popup(page, param, 143, HeaderFooterDlgProc) == 1) {
-                SelectOption(page, 2116, o->nHFE_DevSetting);
+                SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
                 MarkChanged(page, param, true);
                 UpdateOverlayControls(page, param);
             }
             RefreshPreviewPane(page);
             return 1;
         }
-        case 2339: {
+        case IDC_STAMP_NUMBERING_DETAIL: {
             const ModelData* m = Model();
             return OnSimplePopup(page, param, m && m->DateTimePage_DlgType == 3 ? 224 : 193, NumberingDlgProc);
         }
-        case 2633: return OnSimplePopup(page, param, 225, CropmarkDlgProc);
-        case 1166: return OnCopyProtectSetting(page, param);
-        case 1279: case 3107: OpenOverlayInformation(page, param); return 1;
-        case 3150: return OnDefaultPaper(page, param);
-        case 1210: return OnDownloadManager(page, param);
-        case 1133: case 1134: UpdateOverlayControls(page, param); return 1;
-        case MAKEWPARAM(1280, LBN_SELCHANGE): return OnWatermarkChoice(page, param);
-        case MAKEWPARAM(1326, LBN_SELCHANGE): return OnOverlaySelection(page, param);
-        case MAKEWPARAM(2116, CBN_SELENDOK): return OnHeaderFooterSetting(page, param);
-        case MAKEWPARAM(3104, CBN_SELENDOK): return OnOverlayMode(page, param);
-        case MAKEWPARAM(3175, CBN_SELENDOK): return OnCopyGuardKind(page, param);
-        case MAKEWPARAM(1272, CBN_SELENDOK): return OnOptionCombo(page, param, 1272, &o->nOverlay);
-        case MAKEWPARAM(1275, CBN_SELENDOK): return OnOptionCombo(page, param, 1275, &o->nFormLaying);
+        case IDC_STAMP_CROP_MARK_DETAIL: return OnSimplePopup(page, param, 225, CropmarkDlgProc);
+        case IDC_STAMP_COPY_PROTECT_DETAIL: return OnCopyProtectSetting(page, param);
+        case IDC_STAMP_OVL_INFO: case IDC_STAMP_OVL_HOST_DEVICE_INFO: OpenOverlayInformation(page, param); return 1;
+        case IDC_STAMP_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
+        case IDC_STAMP_OVL_DOWNLOAD: return OnDownloadManager(page, param);
+        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: UpdateOverlayControls(page, param); return 1;
+        case MAKEWPARAM(IDC_STAMP_WATERMARK_LIST, LBN_SELCHANGE): return OnWatermarkChoice(page, param);
+        case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_LIST, LBN_SELCHANGE): return OnOverlaySelection(page, param);
+        case MAKEWPARAM(IDC_STAMP_HEADER_FOOTER_OP, CBN_SELENDOK): return OnHeaderFooterSetting(page, param);
+        case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_LIST_3104, CBN_SELENDOK): return OnOverlayMode(page, param);
+        case MAKEWPARAM(IDC_STAMP_COPY_PROTECT_LIST, CBN_SELENDOK): return OnCopyGuardKind(page, param);
+        case MAKEWPARAM(IDC_STAMP_OVL_PAGES_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PAGES_LIST, &o->nOverlay);
+        case MAKEWPARAM(IDC_STAMP_OVL_PLACEMENT_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PLACEMENT_LIST, &o->nFormLaying);
         default: return 0;
     }
 }
@@ -678,7 +657,7 @@ void ResetCopyGuardForSpooledConnection(HWND page, const void* param) {
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o || !d || IsVistaOrLater() || !EmfSpoolConnection(param) || o->bCopyProtect || o->nCSE_CopyProtectOp != 2)
         return;
-    HWND c = GetDlgItem(page, 3175);
+    HWND c = GetDlgItem(page, IDC_STAMP_COPY_PROTECT_LIST);
     const LRESULT n = c ? SendMessageW(c, CB_GETCOUNT, 0, 0) : 0;
     for (LRESULT i = 0; i < n; ++i) {
         const LRESULT data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
@@ -728,23 +707,23 @@ INT_PTR SetActive(HWND page, const void* param) {
     FillSamplePaper(param);
     UpdateSampleFont(param);
     FillWatermarkList(page, param);
-    SetCheck(page, 1208, o->bWmk);
+    SetCheck(page, IDC_STAMP_WATERMARK, o->bWmk);
     ReconcileWatermarkChoice(page, param);
-    SetCheck(page, 1202, o->bHeadFooter);
-    SetCheck(page, 1164, o->bCopyProtect);
-    SetCheck(page, 2338, o->bNumbering);
-    if (m->DateTimePage_DlgType == 3) SetCheck(page, 2629, o->DateTimePageNo.bNumbering);
-    if (m->CopyProtect == 2 && HasControl(page, 3175)) {
-        InitCopyGuardCombo(page, param, 3175);
+    SetCheck(page, IDC_STAMP_HEADER_FOOTER, o->bHeadFooter);
+    SetCheck(page, IDC_STAMP_COPY_PROTECT, o->bCopyProtect);
+    SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
+    if (m->DateTimePage_DlgType == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
+    if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) {
+        InitCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
         ResetCopyGuardForSpooledConnection(page, param);
-        SetCopyGuardCombo(page, param, 3175);
+        SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     }
     const MyTabState* state = FindMyTabState(param);
     if (!state || !(state->dwFlags & 2)) FillOverlayList(page, param);
-    if (m->Overlay_DlgType == 2) FillOptions(page, 3104, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
-    FillOptions(page, 1272, OptionRows("Ovl_Pages"));
-    FillOptions(page, 1275, OptionRows("Ovl_Placement"));
-    if (HWND c = GetDlgItem(page, 2116)) {
+    if (m->Overlay_DlgType == 2) FillOptions(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
+    FillOptions(page, IDC_STAMP_OVL_PAGES_LIST, OptionRows("Ovl_Pages"));
+    FillOptions(page, IDC_STAMP_OVL_PLACEMENT_LIST, OptionRows("Ovl_Placement"));
+    if (HWND c = GetDlgItem(page, IDC_STAMP_HEADER_FOOTER_OP)) {
         SendMessageW(c, CB_RESETCONTENT, 0, 0);
         const std::vector<HeaderFooterItem>& items = SheetHeaderFooterItems(param);
         for (size_t i = 0; i < items.size(); ++i) {
@@ -755,19 +734,19 @@ INT_PTR SetActive(HWND page, const void* param) {
         }
     }
     if (m->Overlay_DlgType == 2) {
-        SelectOption(page, 3104, o->nOverlay_Switch_op);
+        SelectOption(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, o->nOverlay_Switch_op);
     } else {
-        SetCheck(page, 1276, o->bCreateForm);
-        SetCheck(page, 1205, o->bOverlay);
+        SetCheck(page, IDC_STAMP_OVL_CREATE, o->bCreateForm);
+        SetCheck(page, IDC_STAMP_OVERLAY, o->bOverlay);
     }
     SelectOverlayListEntry(page, param);
     SetOverlayInfoText(page, param);
-    SelectOption(page, 1272, o->nOverlay);
-    SelectOption(page, 1275, o->nFormLaying);
-    SetCheck(page, 2113, o->DateTimePageNo.bDateTime);
-    SetCheck(page, 2114, o->DateTimePageNo.bPageNo);
-    SelectOption(page, 2116, o->nHFE_DevSetting);
-    SetCheck(page, 2632, o->bCropMark);
+    SelectOption(page, IDC_STAMP_OVL_PAGES_LIST, o->nOverlay);
+    SelectOption(page, IDC_STAMP_OVL_PLACEMENT_LIST, o->nFormLaying);
+    SetCheck(page, IDC_STAMP_DATE_TIME, o->DateTimePageNo.bDateTime);
+    SetCheck(page, IDC_STAMP_PAGE_NUMBER, o->DateTimePageNo.bPageNo);
+    SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
+    SetCheck(page, IDC_STAMP_CROP_MARK, o->bCropMark);
     UpdateOverlayControls(page, param);
     return 0;
 }
@@ -800,37 +779,37 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     const ModelData* m = Model();
     switch (item->CtlID) {
-        case 1015: DrawBitmapItem(page, item); return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1235:
+        case IDC_OVERLAY_INFO_PICTURE_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_MYTAB_PICTURE_1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case 1272: case 1275: case 3104: Draw(item); return 1;
-        case 2116: DrawHeaderFooterItem(page, item); return 1;
-        case 1280: DrawWatermarkItem(page, item); return 1;
-        case 3175: DrawCopyGuardItem(page, item); return 1;
-        case 1326: DrawOverlayFormItem(page, item); return 1;
-        case 2191: case 2192: case 2194: case 2340: case 2630: {
-            const bool shown = m && ((item->CtlID == 2191 && m->CopyProtect) || (item->CtlID == 2192 && m->DateTimePage) ||
-                                     (item->CtlID == 2194 && m->HeaderFooterNumber_HeaderFooter) ||
-                                     (item->CtlID == 2340 && m->HeaderFooterNumber_Number) ||
-                                     (item->CtlID == 2630 && m->DateTimePage && m->DateTimePage_DlgType == 3));
+        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_OVERLAY_SWITCH_LIST_3104: Draw(item); return 1;
+        case IDC_STAMP_HEADER_FOOTER_OP: DrawHeaderFooterItem(page, item); return 1;
+        case IDC_STAMP_WATERMARK_LIST: DrawWatermarkItem(page, item); return 1;
+        case IDC_STAMP_COPY_PROTECT_LIST: DrawCopyGuardItem(page, item); return 1;
+        case IDC_STAMP_OVERLAY_SWITCH_LIST: DrawOverlayFormItem(page, item); return 1;
+        case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_ICON_2630: {
+            const bool shown = m && ((item->CtlID == IDC_STAMP_COPY_PROTECT_ICON && m->CopyProtect) || (item->CtlID == IDC_STAMP_DATE_TIME_ICON && m->DateTimePage) ||
+                                     (item->CtlID == IDC_STAMP_HEADER_FOOTER_ICON && m->HeaderFooterNumber_HeaderFooter) ||
+                                     (item->CtlID == IDC_STAMP_NUMBERING_ICON && m->HeaderFooterNumber_Number) ||
+                                     (item->CtlID == IDC_STAMP_NUMBERING_ICON_2630 && m->DateTimePage && m->DateTimePage_DlgType == 3));
             if (!shown) return 0;
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         }
-        case 1219: case 2193: case 2215: case 2216: case 2523: case 2533: case 2631: case 3105:
+        case IDC_STAMP_OVERLAY_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: case IDC_STAMP_WATERMARK_ICON: case IDC_STAMP_WATERMARK_ICON_2216: case IDC_STAMP_WM_ADD_EDIT_ICON: case IDC_STAMP_OVL_CREATE_ICON: case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_OVERLAY_SWITCH_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
-        case 3176: ReqDrawStopInfoIcon(page, 3176, item, StopIconSlots()); return 0;
+        case IDC_COPY_PROTECT_DIALOGS_BUTTON_3176: ReqDrawStopInfoIcon(page, IDC_COPY_PROTECT_DIALOGS_BUTTON_3176, item, StopIconSlots()); return 0;
         default: return 0;
     }
 }
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case 1272: case 1275: case 2116: case 3104: return 16;
-        case 3175: return 32;
+        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_OVERLAY_SWITCH_LIST_3104: return 16;
+        case IDC_STAMP_COPY_PROTECT_LIST: return 32;
         default: return 0;
     }
 }
@@ -843,13 +822,13 @@ BOOL ClipTest(HWND page, const void* param) {
     if (!mode) return FALSE;
     const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
     ClipTest_Trace(u"Stamp/Composition Tab", TRUE);
-    ClipTest_CheckItem(page, 1131, 2, 0, mode);
-    for (int id : {1133, 1134, 1255, 1279, 1166, 2115, 1162, 1032, 1130, 1201}) ClipTest_CheckItem(page, id, 1, 0, mode);
-    for (int id : {1208, 1276, 1205, 1164, 2113, 2114, 1202}) ClipTest_CheckItem(page, id, 3, 0, mode);
-    ClipTest_CheckComboItems(page, 1132, u"EasySet Combo", half * 2 + 34, mode);
-    ClipTest_CheckComboItems(page, 2116, u"HeaderFooter Combo", 20, mode);
-    ClipTest_CheckListItems(page, 1280, u"Watermark List", half * 2 + 16, mode);
-    ClipTest_CheckListItems(page, 1326, u"Overlay List", 0, mode);
+    ClipTest_CheckItem(page, IDC_MYTAB_EASY_SET, 2, 0, mode);
+    for (int id : {IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_OVERLAY_INFO_OVL_DEFAULT, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, 0, mode);
+    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, 0, mode);
+    ClipTest_CheckComboItems(page, IDC_MYTAB_EASY_SET_LIST, u"EasySet Combo", half * 2 + 34, mode);
+    ClipTest_CheckComboItems(page, IDC_STAMP_HEADER_FOOTER_OP, u"HeaderFooter Combo", 20, mode);
+    ClipTest_CheckListItems(page, IDC_STAMP_WATERMARK_LIST, u"Watermark List", half * 2 + 16, mode);
+    ClipTest_CheckListItems(page, IDC_STAMP_OVERLAY_SWITCH_LIST, u"Overlay List", 0, mode);
     ClipTest_Trace(u"Stamp/Composition Tab", FALSE);
     return TRUE;
 }
@@ -873,12 +852,12 @@ INT_PTR Init(HWND page, const void* param) {
     InitDocPage(kPage, page, param, "Property_4", nullptr, true);
     const ModelData* m = Model();
     if (IsPageInMyTab(param)) {
-        const int fit[] = {2338, 0};
+        const int fit[] = {IDC_STAMP_NUMBERING, 0};
         FitControlTextsToWidth(page, fit);
     } else {
         ShowHintText(page, param, kHook, TRUE);
     }
-    HideUnavailable(page, param, {2191, 2194});
+    HideUnavailable(page, param, {IDC_STAMP_COPY_PROTECT_ICON, IDC_STAMP_HEADER_FOOTER_ICON});
     RecordPopupValues(param);
     if (!g_fonts) {
         g_fonts = new std::vector<std::u16string>;
@@ -893,21 +872,21 @@ INT_PTR Init(HWND page, const void* param) {
     if (g_sampleUsers == 0) g_sampleBlock = static_cast<BYTE*>(std::calloc(1, kSampleBlock));
     ++g_sampleUsers;
     if (m && (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2)) CheckChosenOverlayForms(page, param);
-    HideUnavailable(page, param, {1164, 2191, 3175, 1166, 2113, 2192, 2114, 2193, 2115, 1202, 2194, 2116, 1162, 2338,
-                                  2340, 2339, 2629, 2630});
+    HideUnavailable(page, param, {IDC_STAMP_COPY_PROTECT, IDC_STAMP_COPY_PROTECT_ICON, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME, IDC_STAMP_DATE_TIME_ICON, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_PAGE_NUMBER_ICON, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_ICON, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_STAMP_NUMBERING,
+                                  IDC_STAMP_NUMBERING_ICON, IDC_STAMP_NUMBERING_DETAIL, IDC_STAMP_NUMBERING_2629, IDC_STAMP_NUMBERING_ICON_2630});
     if (m && m->Overlay && m->Overlay_DlgType == 2) {
-        HideUnavailable(page, param, {3106, 2533, 1276, 1219, 1205, 3107});
-        ShowDlgItem(page, 3107, Available(3107, param));
-        HideUnavailable(page, param, {1279});
+        HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE_ICON, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO});
+        ShowDlgItem(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, Available(3107, param));
+        HideUnavailable(page, param, {IDC_STAMP_OVL_INFO});
     } else {
-        HideUnavailable(page, param, {3105, 3103, 3104, 3106, 1276, 1219, 1205, 3107, 1279, 1326});
+        HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO, IDC_STAMP_OVL_INFO, IDC_STAMP_OVERLAY_SWITCH_LIST});
     }
-    HideUnavailable(page, param, {3150, 1210});
+    HideUnavailable(page, param, {IDC_STAMP_DEFAULT_MEDIA_TYPE, IDC_STAMP_OVL_DOWNLOAD});
     ResetDevOverlayTable(page, param);
     if (DevcomArea* a = DevcomAreaOf(GetSessionWorkArea(param)); a && a->bOverlayValid) FormatDevOverlayInfo(page, param);
     if (m && m->CopyProtect != 256 && m->CopyProtect != 2) {
-        ShowDlgItem(page, 3175, FALSE);
-        HWND protect = GetDlgItem(page, 1164), button = GetDlgItem(page, 1166);
+        ShowDlgItem(page, IDC_STAMP_COPY_PROTECT_LIST, FALSE);
+        HWND protect = GetDlgItem(page, IDC_STAMP_COPY_PROTECT), button = GetDlgItem(page, IDC_STAMP_COPY_PROTECT_DETAIL);
         if (protect && button) {
             RECT p, b;
             GetWindowRect(protect, &p);
@@ -917,7 +896,7 @@ INT_PTR Init(HWND page, const void* param) {
             MoveWindow(button, p.left, p.bottom + 5, b.right - b.left, b.bottom - b.top, FALSE);
         }
     }
-    HideUnavailable(page, param, {2631, 2632, 2633});
+    HideUnavailable(page, param, {IDC_STAMP_CROP_MARK_ICON, IDC_STAMP_CROP_MARK, IDC_STAMP_CROP_MARK_DETAIL});
     CheckSharedOverlayCreateMode(param);
     return 0;
 }
@@ -935,63 +914,63 @@ void UpdateOverlayControls(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     if (!m || !o || !page) return;
     if (Locked(1202)) {
-        for (int id : {1202, 2116, 1162}) Enable(page, id, false);
+        for (int id : {IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL}) Enable(page, id, false);
     } else {
-        Enable(page, 2116, o->bHeadFooter);
-        Enable(page, 1162, o->bHeadFooter);
+        Enable(page, IDC_STAMP_HEADER_FOOTER_OP, o->bHeadFooter);
+        Enable(page, IDC_STAMP_HEADER_FOOTER_DETAIL, o->bHeadFooter);
     }
-    Enable(page, 1166, o->bCopyProtect);
+    Enable(page, IDC_STAMP_COPY_PROTECT_DETAIL, o->bCopyProtect);
     UpdateDeviceLinkButton(page, param);
-    if (HWND list = GetDlgItem(page, 1280)) EnableWindow(list, o->bWmk);
-    Enable(page, 1255, o->bWmk);
+    if (HWND list = GetDlgItem(page, IDC_STAMP_WATERMARK_LIST)) EnableWindow(list, o->bWmk);
+    Enable(page, IDC_STAMP_WM_ADD_EDIT, o->bWmk);
     const BYTE mode = o->nOverlay_Switch_op;
     if (m->Overlay_DlgType == 2) {
-        Enable(page, 3104, !Locked(3104));
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, !Locked(3104));
         if (mode == 0 || mode == 3 || (mode == 2 && o->bEnable2p)) ShowInfoTextInListPlace(page, param, TRUE);
         else ShowListInPlace(page, param);
         if (mode == 1 || mode == 3 || mode == 4) {
-            Enable(page, 1326, false);
+            Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, false);
         } else {
             const bool locked = Locked(1326);
-            Enable(page, 1326, !locked);
-            HWND list = GetDlgItem(page, 1326);
+            Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, !locked);
+            HWND list = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
             // The entry shown chosen is the one the job prints with.
-            if (!locked && list && ListCount(page, 1326) > 0 && SendMessageW(list, LB_GETCURSEL, 0, 0) < 0) {
+            if (!locked && list && ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0 && SendMessageW(list, LB_GETCURSEL, 0, 0) < 0) {
                 SendMessageW(list, LB_SETCURSEL, 0, 0);
                 const SHORT before = o->nFormListPos;
                 StoreOverlaySelection(page, param);
                 if (o->nFormListPos != before) MarkChanged(page, param, true);
             }
         }
-        Enable(page, 3106, mode == 3 ? !Locked(3106) : (o->bEnable2p && mode == 2));
-        Enable(page, 3107, !(mode == 0 || mode == 1 || mode == 4) && !Locked(3107));
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, mode == 3 ? !Locked(3106) : (o->bEnable2p && mode == 2));
+        Enable(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, !(mode == 0 || mode == 1 || mode == 4) && !Locked(3107));
     } else {
-        Enable(page, 1326, o->bOverlay);
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, o->bOverlay);
         if (!o->bOverlay || !o->bEnable2p) ShowListInPlace(page, param);
         else ShowInfoTextInListPlace(page, param, o->bOverlay);
     }
     const bool legacy = !IsVistaOrLater();
     const bool createAllowed = !(legacy && EmfSpoolConnection(param));
-    Enable(page, 1276, createAllowed);
+    Enable(page, IDC_STAMP_OVL_CREATE, createAllowed);
     const bool overlayAllowed = !(EmfSpoolConnection(param) ||
                                   (IsVistaOrLater() && IsPrinterConnection(GetSessionPrinter(param)) && Core(param) &&
                                    m->EMFSpool && (o->bWmk || (o->bCopyProtect && m->CopyProtect == 256))));
-    Enable(page, 1205, overlayAllowed);
-    if (createAllowed) Enable(page, 1276, !o->bOverlay);
-    if (overlayAllowed) Enable(page, 1205, !o->bCreateForm && ListCount(page, 1326) > 0);
+    Enable(page, IDC_STAMP_OVERLAY, overlayAllowed);
+    if (createAllowed) Enable(page, IDC_STAMP_OVL_CREATE, !o->bOverlay);
+    if (overlayAllowed) Enable(page, IDC_STAMP_OVERLAY, !o->bCreateForm && ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0);
     if (m->Overlay_DlgType != 2) {
-        Enable(page, 1326, o->bOverlay || ListCount(page, 1326) == 0);
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, o->bOverlay || ListCount(page, IDC_STAMP_OVERLAY_SWITCH_LIST) == 0);
         const bool off = m->SoftOverlay_DlgType == 2 ? (!o->bOverlay && o->bEnable2p) : o->bCreateForm != 0;
-        Enable(page, 1279, !off);
+        Enable(page, IDC_STAMP_OVL_INFO, !off);
     }
-    Enable(page, 1162, o->bHeadFooter);
-    Enable(page, 3175, o->bCopyProtect && m->CopyProtect == 2);
-    Enable(page, 1166, o->bCopyProtect);
-    Enable(page, 2115, o->DateTimePageNo.bDateTime || o->DateTimePageNo.bPageNo ||
+    Enable(page, IDC_STAMP_HEADER_FOOTER_DETAIL, o->bHeadFooter);
+    Enable(page, IDC_STAMP_COPY_PROTECT_LIST, o->bCopyProtect && m->CopyProtect == 2);
+    Enable(page, IDC_STAMP_COPY_PROTECT_DETAIL, o->bCopyProtect);
+    Enable(page, IDC_STAMP_DATE_TIME_PAGE_DETAIL, o->DateTimePageNo.bDateTime || o->DateTimePageNo.bPageNo ||
                            (m->DateTimePage_DlgType == 3 && o->DateTimePageNo.bNumbering));
-    if (m->HeaderFooterNumber_Number) Enable(page, 2339, o->bNumbering);
+    if (m->HeaderFooterNumber_Number) Enable(page, IDC_STAMP_NUMBERING_DETAIL, o->bNumbering);
     EnablePaperTypeControls(page, param);
-    Enable(page, 2633, o->bCropMark);
+    Enable(page, IDC_STAMP_CROP_MARK_DETAIL, o->bCropMark);
     DisableWithoutPermission(page, param, kNoPermission);
 }
 

@@ -15,6 +15,7 @@
 #include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/sheet_ids.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ typedef void(WINAPI* PFN_DrawLogoVersionTab)(HDC dc, HWND window, LONG x, LONG y
 constexpr WCHAR kCoreVersion[] = u"2.05.87-0.09";
 constexpr WCHAR kSubVersion[] = u"1.0.0";
 
-const HelpPair kPageHelp[] = {{1224, DWORD(-1)}, {1225, DWORD(-1)}, {1226, DWORD(-1)}, {1170, DWORD(-1)},
-                              {2227, DWORD(-1)}, {1171, DWORD(-1)}, {1172, DWORD(-1)}, {1174, DWORD(-1)},
-                              {1176, DWORD(-1)}, {0, 0}};
-const HelpPair kPopupHelp[] = {{1224, DWORD(-1)}, {1225, DWORD(-1)}, {1226, DWORD(-1)}, {1170, DWORD(-1)},
-                               {2227, DWORD(-1)}, {1171, DWORD(-1)}, {1172, DWORD(-1)}, {1174, DWORD(-1)},
-                               {1176, DWORD(-1)}, {2265, 9110},      {0, 0}};
+const HelpPair kPageHelp[] = {{IDC_SHEET_ICON_1224, DWORD(-1)}, {IDC_SHEET_LABEL_1225, DWORD(-1)}, {IDC_SHEET_LABEL_1226, DWORD(-1)}, {IDC_SHEET_LABEL_1170, DWORD(-1)},
+                              {IDC_SHEET_EDIT_2227, DWORD(-1)}, {IDC_SHEET_LABEL_1171, DWORD(-1)}, {IDC_SHEET_LABEL_1172, DWORD(-1)}, {IDC_SHEET_LABEL_1174, DWORD(-1)},
+                              {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {0, 0}};
+const HelpPair kPopupHelp[] = {{IDC_SHEET_ICON_1224, DWORD(-1)}, {IDC_SHEET_LABEL_1225, DWORD(-1)}, {IDC_SHEET_LABEL_1226, DWORD(-1)}, {IDC_SHEET_LABEL_1170, DWORD(-1)},
+                               {IDC_SHEET_EDIT_2227, DWORD(-1)}, {IDC_SHEET_LABEL_1171, DWORD(-1)}, {IDC_SHEET_LABEL_1172, DWORD(-1)}, {IDC_SHEET_LABEL_1174, DWORD(-1)},
+                               {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {IDC_SHEET_VERSION_INFO_CLOSE, 9110},      {0, 0}};
 
 bool Hooked(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
     auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc));
@@ -62,19 +63,19 @@ const WCHAR* EntryText(const DispStringEntry* table, const char* key) {
 
 void FillTexts(HWND dlg, const void* param, const DispStringEntry* table) {
     WCHAR name[MAX_PATH] = {};
-    if (GetDriverName(GetSessionPrinter(param), name)) SetDlgItemTextW(dlg, 1225, name);
+    if (GetDriverName(GetSessionPrinter(param), name)) SetDlgItemTextW(dlg, IDC_SHEET_LABEL_1225, name);
     WCHAR line[260] = {};
     const WCHAR* label = LoaderText("DriverVersionLabel");
     Append(line, 260, label && label[0] ? label : u"Version");
     if (lstrlenW(line) + 1 <= 259) Append(line, 260, u" ");
     Append(line, 260, Part("Driver", u"1.2.6"));
-    SetDlgItemTextW(dlg, 1170, line);
+    SetDlgItemTextW(dlg, IDC_SHEET_LABEL_1170, line);
     WCHAR text[290] = {};
     const int longest = BuildVersionTable(table, text, 290);
     const int stop = 4 * longest + 4;
-    SendDlgItemMessageW(dlg, 2227, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
-    SetDlgItemTextW(dlg, 2227, text);
-    const int notices[] = {1171, 1172, 1174};
+    SendDlgItemMessageW(dlg, IDC_SHEET_EDIT_2227, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+    SetDlgItemTextW(dlg, IDC_SHEET_EDIT_2227, text);
+    const int notices[] = {IDC_SHEET_LABEL_1171, IDC_SHEET_LABEL_1172, IDC_SHEET_LABEL_1174};
     const char* keys[] = {"Copyright1", "Copyright2", "Copyright3"};
     for (int i = 0; i < 3; ++i)
         if (const WCHAR* notice = LoaderText(keys[i])) SetDlgItemTextW(dlg, notices[i], notice);
@@ -97,16 +98,16 @@ RECT ChildRect(HWND dlg, int id) {
 }
 
 void Paint(HWND dlg) {
-    if (HWND icon = GetDlgItem(dlg, 1224)) ShowWindow(icon, SW_HIDE);
+    if (HWND icon = GetDlgItem(dlg, IDC_SHEET_ICON_1224)) ShowWindow(icon, SW_HIDE);
     RECT client;
     GetClientRect(dlg, &client);
-    const LONG nameTop = ChildRect(dlg, 1225).top;
+    const LONG nameTop = ChildRect(dlg, IDC_SHEET_LABEL_1225).top;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dlg, &ps);
     if (auto logo = reinterpret_cast<PFN_DrawLogoVersionTab>(DDProcEntryPoint(DD_DrawLogoVersionTab)))
         logo(dc, dlg, (client.left + client.right) / 2, nameTop / 2);
     EndPaint(dlg, &ps);
-    for (int id : {1225, 1170, 2227, 1171, 1172, 1174}) {
+    for (int id : {IDC_SHEET_LABEL_1225, IDC_SHEET_LABEL_1170, IDC_SHEET_EDIT_2227, IDC_SHEET_LABEL_1171, IDC_SHEET_LABEL_1172, IDC_SHEET_LABEL_1174}) {
         HWND c = GetDlgItem(dlg, id);
         if (!c) continue;
         const RECT r = ChildRect(dlg, id);
@@ -183,7 +184,7 @@ INT_PTR CALLBACK VersionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDOK:
-                case 2265: EndDialog(dlg, IDOK); return 1;
+                case IDC_SHEET_VERSION_INFO_CLOSE: EndDialog(dlg, IDOK); return 1;
                 case IDCANCEL: EndDialog(dlg, IDCANCEL); return 1;
                 default: return 0;
             }

@@ -8,7 +8,9 @@
 
 #include "constraints/constraint_engine.h"
 #include "device/qrvx_client.h"
+#include "device/control_info.h"
 #include "device/devconfig.h"
+#include "device/user_store.h"
 #include "device_options.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -33,6 +35,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/device_configure_ids.h"
 
 namespace {
 
@@ -57,7 +60,7 @@ enum : int {
   kRefresh = 1062, kConsumables = 1101, kWebPage = 1103, kAcquisitionSetting = 1858, kKeyCheck = 2187,
   kKeyEdit = 2188, kWebCombo = 1841, kStartUp = 1842,
 };
-constexpr int kStopIcons[] = {1120, 1121, 1122, 2222, 2502};
+constexpr int kStopIcons[] = {IDC_DEVICE_CONFIGURE_BUTTON_1120, IDC_DEVICE_CONFIGURE_BUTTON_1121, IDC_DEVICE_CONFIGURE_BUTTON_1122, IDC_DEVICE_CONFIGURE_BUTTON_2222, IDC_DEVICE_CONFIGURE_BUTTON_2502};
 
 // Process-wide, as the page keeps them: the one Configure page open in the process owns them.
 HWND g_stopTip = nullptr;
@@ -206,7 +209,7 @@ void FillWebCombo(HWND hDlg, const void* session) {
     if (list[i].nValue == d->bVistaloom) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
   if (!list || !list[0].szName[0])
-    for (int id : {1840, int(kWebCombo), int(kStartUp), 2502}) ShowDlgItem(hDlg, id, FALSE);
+    for (int id : {IDC_DEVICE_CONFIGURE_VISTALOOM, int(kWebCombo), int(kStartUp), IDC_DEVICE_CONFIGURE_BUTTON_2502}) ShowDlgItem(hDlg, id, FALSE);
 }
 
 void ShowKey(HWND hDlg, const void* session) {
@@ -249,8 +252,15 @@ void UpdateControls(HWND hDlg, const void* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const CHAR* address = SessionDeviceAddress(session);
   if (!d || !c) return;
-  EnableShown(GetDlgItem(hDlg, kTraySetting), TRUE);
-  EnableShown(GetDlgItem(hDlg, kValueCombo), TRUE);
+  if (d->nAutoAcquisition && c->bDeviceAnswered) {
+    // A machine that speaks the web service gives the options itself.
+    HWND values = GetDlgItem(hDlg, kValueCombo);
+    if (GetDeviceApiVersion(d) != 0) EnableWindow(values, FALSE);
+    else EnableShown(values, TRUE);
+  } else {
+    EnableShown(GetDlgItem(hDlg, kTraySetting), TRUE);
+    EnableShown(GetDlgItem(hDlg, kValueCombo), TRUE);
+  }
   if (c->bKeyFromDevice && d->nAutoAcquisition) {
     EnableWindow(GetDlgItem(hDlg, kKeyCheck), FALSE);
     EnableWindow(GetDlgItem(hDlg, kKeyEdit), FALSE);
@@ -421,6 +431,7 @@ void Initialise(HWND hDlg, const void* session) {
   LimitTextBox(hDlg, session, kKeyEdit, 20);
   FillOptionList(hDlg, session);
   SendMessageW(list, LB_SETCURSEL, 0, 0);
+  LoadDevicePapersOnce(session);
   if (DeviceConfig(session)) DeviceConfig(session)->bDevicePapersPending = 0;
   InitMediaTypeListColumns(hDlg);
   const ModelData* m = ProcModel();
@@ -488,11 +499,17 @@ void Apply(HWND hDlg, const void* session) {
   const DEVOPTION* d = GetDevOption(session);
   if (m && d && m->InterimAuthenticSetting) {
     // The authentication kind the user's print-time dialogs follow.
-    HKEY key = nullptr;
-    if (OpenPrinterUserKey(session, u"Authentication", &key)) {
-      const DWORD type = static_cast<DWORD>(AuthTypeCode(d));
-      RegSetValueExW(key, u"AuthType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof type);
-      RegCloseKey(key);
+    const HANDLE printer = GetSessionPrinter(session);
+    const LONG type = AuthTypeCode(d);
+    WriteAuthTypeValue(printer, static_cast<BYTE>(type));
+    // Into or out of the interim server: what the user's logins kept belongs to the other mode.
+    if ((type == 4) != (g_wasInterSV != 0)) {
+      for (const WCHAR* value : {u"ControlInfo", u"RenewalFlag", u"InterimUI", u"InterimUITmp"})
+        DeleteMiddleServerValue(printer, value);
+      WriteUpdateFlag(printer, 1);
+      WriteResetFlag(printer, 0);
+      WriteUserTypeValue(printer, 0);
+      g_wasInterSV = type == 4;
     }
   }
   StorePassword(session);

@@ -68,3 +68,13 @@ void ForgetDevicePapers(const void* session) {
   const ModelData* m = ProcModel();
   if (c && m && m->SetCustomPaper_Device) c->bPapersLoaded = 0;
 }
+
+void LoadDevicePapersOnce(const void* session) {
+  DeviceConfigArea* c = DeviceConfig(session);
+  const ModelData* m = ProcModel();
+  if (!c || !m || !m->SetCustomPaper_Device || c->bPapersLoaded) return;
+  // The table the tray list names and Apply stores again: what the printer keeps, not an empty one.
+  CustomPaperData table;
+  if (ReadCustomPaperData(GetSessionPrinter(session), reinterpret_cast<BYTE*>(&table)) == 0) SetCustomPaperTable(&table);
+  c->bPapersLoaded = 1;
+}

@@ -7,6 +7,7 @@
 
 #include "device_options.h"
 #include "constraints/constraint_engine.h"
+#include "dialogs/device/popup_layout.h"
 #include "dialogs/device/security_settings_dialogs.h"
 #include "device/devconfig.h"
 #include "dproc_exports.h"
@@ -25,9 +26,11 @@
 #include "win/prsht.h"
 #include "win/registry.h"
 #include "pages/document/mytab/mytab.h"
+#include "pages/document/page_frame.h"
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/device_settings_ids.h"
 
 namespace {
 
@@ -37,7 +40,12 @@ enum : int {
   kOverlayFolder = 3288, kPreserve = 3465, kMyTab = 860, kCustomPaper = 1232, kAuthSetting = 3466,
   kSecurePrint = 3489,
 };
-constexpr int kStopIcons[] = {2503, 3286, 3464, 3494};
+constexpr int kStopIcons[] = {IDC_DEVICE_SETTINGS_BUTTON_2503, IDC_DEVICE_SETTINGS_BUTTON_3286, IDC_DEVICE_SETTINGS_BUTTON_3464, IDC_DEVICE_SETTINGS_BUTTON_3494};
+constexpr HelpPair kHelpTable[] = {
+    {kEmf, 8040},          {kConstMsg, 8050},    {kServerForm, 8060},   {kFirstSheet, 8075},
+    {kHardSecurity, 8080}, {kOverlayShared, 8089}, {kOverlayFolder, 8091}, {kPreserve, 8215},
+    {kMyTab, 8200},        {kCustomPaper, 8070}, {kAuthSetting, 8096},  {kSecurePrint, 8214},
+    {IDC_DEVICE_SETTINGS_BUTTON_1104, DWORD(-1)},     {IDC_DEVICE_SETTINGS_BUTTON_1015, DWORD(-1)},    {IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_EDIT, DWORD(-1)},     {0, 0}};
 
 // Process-wide, as the page keeps them: the last Settings page made wins.
 SHORT g_preserveAtStart = 0;
@@ -69,7 +77,7 @@ void UpdateControls(HWND hDlg, const void* session) {
   const bool core = FrameworkArea(session) != nullptr;
   if (core) {
     ShowDlgItem(hDlg, kEmf, m->EMFSpool != 0);
-    ShowDlgItem(hDlg, 2503, m->EMFSpool != 0);
+    ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_BUTTON_2503, m->EMFSpool != 0);
     WCHAR name[MAX_PATH] = {};
     if (m->EMFSpool && GetPrinterName(GetSessionPrinter(session), name, MAX_PATH))
       EnableShown(GetDlgItem(hDlg, kEmf), IsPrinterAdmin(name));
@@ -107,7 +115,7 @@ bool OpensForAdministration(HANDLE printer) {
 // The switches stand one under the other: those the model does not offer leave no gap.
 void StackShownSwitches(HWND hDlg) {
   const int column[] = {kEmf, kConstMsg, kServerForm, kFirstSheet, kHardSecurity, kPreserve};
-  const int icons[] = {2503, 0, 0, 0, 0, 3464};
+  const int icons[] = {IDC_DEVICE_SETTINGS_BUTTON_2503, 0, 0, 0, 0, IDC_DEVICE_SETTINGS_BUTTON_3464};
   RECT first{}, second{};
   if (!GetWindowRect(GetDlgItem(hDlg, kEmf), &first) || !GetWindowRect(GetDlgItem(hDlg, kConstMsg), &second)) return;
   POINT at{first.left, first.top};
@@ -139,8 +147,8 @@ void StackShownSwitches(HWND hDlg) {
   for (int id : column)
     if (!(GetWindowLongW(GetDlgItem(hDlg, id), GWL_STYLE) & WS_VISIBLE)) ++hidden;
   if (!hidden) return;
-  for (int id : {int(kOverlayShared), 3286, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
-                 int(kSecurePrint), 3494}) {
+  for (int id : {int(kOverlayShared), IDC_DEVICE_SETTINGS_BUTTON_3286, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
+                 int(kSecurePrint), IDC_DEVICE_SETTINGS_BUTTON_3494}) {
     HWND w = GetDlgItem(hDlg, id);
     RECT r{};
     if (!w || !GetWindowRect(w, &r)) continue;
@@ -160,12 +168,9 @@ void Initialise(HWND hDlg, const void* session) {
   ShowDlgItem(hDlg, kFirstSheet, m->FirstSheetAll != 0);
   ShowDlgItem(hDlg, kHardSecurity, m->HardSecurityMode != 0);
   ShowDlgItem(hDlg, kSecurePrint, m->FixSecurePrint || m->PopupUserSettingDlg || m->SecurePrintModeChoice);
-  ShowDlgItem(hDlg, 3494, FALSE);
-  if (m->SetCustomPaper_Device) {
-    DeviceConfigArea* c = DeviceConfig(session);
-    if (c && !c->bPapersLoaded) c->bPapersLoaded = 1;
-  }
-  for (int id : {3286, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
+  ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_BUTTON_3494, FALSE);
+  LoadDevicePapersOnce(session);
+  for (int id : {IDC_DEVICE_SETTINGS_BUTTON_3286, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
   LONG access = m->MyTab_Open_User;
   const HANDLE printer = GetSessionPrinter(session);
   if (IsPrinterConnection(printer)) access = m->MyTab_Open_Client;
@@ -173,7 +178,7 @@ void Initialise(HWND hDlg, const void* session) {
   ShowDlgItem(hDlg, kMyTab, m->MyTab_Management != 0 && access == 1);
   g_preserveAtStart = d->nOutputMethodPreserve;
   LoadSessionMyTab(session, TRUE);
-  for (int id : {3464, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
+  for (int id : {IDC_DEVICE_SETTINGS_BUTTON_3464, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
   UpdateControls(hDlg, session);
   StackShownSwitches(hDlg);
 }
@@ -320,7 +325,8 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
       return DrawDevicePageItem(hDlg, kPage, session, reinterpret_cast<const DRAWITEMSTRUCT*>(lp), kStopIcons,
                                 std::size(kStopIcons));
     }
-    case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 8000); return 1;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerHelpMessage(msg, wp, lp, kHelpTable) ? 1 : 0;
     case WM_DESTROY: ForgetDevicePapers(session); return 0;
     default: return 0;
   }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../../../ddproc/lists/device_lists.h"
+#include "device_list_records.h"
 #include "constraints/constraint_internal.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"
@@ -22,6 +22,9 @@
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
 #include "win/registry.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 namespace {
 
@@ -497,9 +500,9 @@ BOOL ReadSelection(HWND dlg, const void* session, int id, int which) {
 }  // namespace
 
 BOOL GetEntryNameForPaper1(HWND dlg, const void* session, int id) { return ReadSelection(dlg, session, id, 0); }
-BOOL GetEntryNameForPBCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, 3017, 1); }
-BOOL GetEntryNameForFrontCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, 3020, 2); }
-BOOL GetEntryNameForBackCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, 3023, 3); }
+BOOL GetEntryNameForPBCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 1); }
+BOOL GetEntryNameForFrontCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 2); }
+BOOL GetEntryNameForBackCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3); }
 
 // ---- stop marks ----
 
@@ -534,7 +537,7 @@ void CheckStopEntryPapers(HWND, const void* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     const ModelData* m = ProcModel();
     if (!a || !o || !m || !m->EntryPaperName || m->EntryPaperType != 1) return;
-    const LONG tray = id == 3014 ? o->nDefaultSource : id == 3017 ? (o->nCoverTray & 0xFF) : id == 3020 ? o->nFrontCoverTray
+    const LONG tray = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? o->nDefaultSource : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? (o->nCoverTray & 0xFF) : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? o->nFrontCoverTray
                                                                                                     : o->nBackCoverTray;
     MarkEntryPaperStops(&a->EntryPapers, tray, id, o->bPerfectBinding, o->nOutputMethod, GetDevOption(session));
 }
@@ -587,7 +590,7 @@ void FormatEntryTrayText(const EntryPaperList* list, const EntryPaperName* entry
 void SetPaperTypeCombo(HWND dlg, const void* session) {
     const ModelData* m = ProcModel();
     OEMDEV* o = GetDocSettings(session);
-    HWND combo = GetDlgItem(dlg, 1003);
+    HWND combo = GetDlgItem(dlg, IDC_BASICS_MEDIA_TYPE_LIST);
     if (!o || !combo) return;
     LONG wanted = o->nMediaType;
     if (m && m->PaperSourceTraySetting && o->nDefaultSource != IN_TRAY_AUTO) {
@@ -612,11 +615,11 @@ void EnablePaperTypeControls(HWND dlg, const void* session) {
     if (!m || !o || !m->PaperSourceTraySetting) return;
     HWND type = GetDlgItem(dlg, m->MediaTypeDetail ? 1898 : 1003);
     if (o->nDefaultSource == IN_TRAY_AUTO) {
-        ShowDlgItem(dlg, 1108, FALSE);
+        ShowDlgItem(dlg, IDC_BASICS_MEDIA_TYPE_ICON, FALSE);
         // The page may not be shown yet: the button's own style says whether it is offered.
         if (type) EnableWindow(type, (GetWindowLongW(type, GWL_STYLE) & WS_VISIBLE) != 0);
     } else {
-        ShowDlgItem(dlg, 1108, TRUE);
+        ShowDlgItem(dlg, IDC_BASICS_MEDIA_TYPE_ICON, TRUE);
         if (type) EnableWindow(type, FALSE);
     }
 }

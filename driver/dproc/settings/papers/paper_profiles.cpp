@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../../../ddproc/lists/device_lists.h"
+#include "device_list_records.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"
 #include "device/devconfig.h"
@@ -23,6 +23,10 @@
 #include "win/strings.h"
 #include "win/gdi.h"
 #include "win/registry.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/perfect_binding_ids.h"
+#include "ids/per_page_compact_ids.h"
 
 namespace {
 
@@ -383,15 +387,15 @@ void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LP
 }
 }  // namespace
 
-void InitPaperProfileCombo(HWND dlg, const void* session, int) { FillProfileCombo(dlg, session, 3339, nullptr, nullptr, true); }
+void InitPaperProfileCombo(HWND dlg, const void* session, int) { FillProfileCombo(dlg, session, IDC_BASICS_PAPER_PROFILE_LIST, nullptr, nullptr, true); }
 void InitProfileComboFrontCover(HWND dlg, const void* session) {
-    FillProfileCombo(dlg, session, 3307, "FCover_PaperProfile", "FCover_PaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, "FCover_PaperProfile", "FCover_PaperProfileNoSet", false);
 }
 void InitProfileComboBackCover(HWND dlg, const void* session) {
-    FillProfileCombo(dlg, session, 3310, "BCover_PaperProfile", "BCover_PaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, "BCover_PaperProfile", "BCover_PaperProfileNoSet", false);
 }
 void InitProfileComboPerPage(HWND dlg, const void* session) {
-    FillProfileCombo(dlg, session, 1610, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
+    FillProfileCombo(dlg, session, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
 }
 
 namespace {
@@ -401,7 +405,7 @@ PaperProfileEntry g_coverSizes[kCoverSizeRows] = {};
 }  // namespace
 
 void FillPBCoverSizeCombo(HWND dlg, const void* session) {
-    HWND combo = GetDlgItem(dlg, 3324);
+    HWND combo = GetDlgItem(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST);
     const ModelData* m = ProcModel();
     if (!combo) return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -421,7 +425,7 @@ void FillPBCoverSizeCombo(HWND dlg, const void* session) {
 
 void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
-    HWND combo = GetDlgItem(dlg, 3324);
+    HWND combo = GetDlgItem(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST);
     if (!o || !combo) return;
     const OemPaperProfile ref = o->PBCoverPPFValue;
     const OemSize16 mm = o->sizPB_UserPaperMM;
@@ -439,12 +443,12 @@ void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
         return;
     }
-    SetProfileRefCombo(dlg, 3324, &ref);
+    SetProfileRefCombo(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, &ref);
 }
 
 void SetPaperProfileCombo(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
-    HWND combo = GetDlgItem(dlg, 3339);
+    HWND combo = GetDlgItem(dlg, IDC_BASICS_PAPER_PROFILE_LIST);
     if (!o || !combo) return;
     const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
@@ -494,7 +498,7 @@ BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref) {
 void DrawPaperProfileItem(const void*, const DRAWITEMSTRUCT* item) {
     if (!item) return;
     const int id = static_cast<int>(item->CtlID);
-    const DWORD bit = id == 3014 ? 1 : id == 3020 ? 2 : id == 3023 ? 4 : id == 3017 ? 8 : 0;
+    const DWORD bit = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? 1 : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? 2 : id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST ? 4 : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8 : 0;
     if (static_cast<LONG>(item->itemID) >= 0 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         const auto* e = reinterpret_cast<const PaperProfileEntry*>(item->itemData);
         DrawItemBackground(item);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 
+#include "device/devconfig.h"
+#include "texts/ui_texts.h"
 #include "oemdev.h"
 #include "win/types.h"
 #include "win/user.h"
@@ -133,8 +135,6 @@ PaperSourceArea* PaperSources(const void* session);
 CustomPaperBlock* SessionCustomPaperBlock(const void* session);
 
 // ---- shared text helpers ----
-// The display text of the item of a built-in list (by its key name); empty when none.
-void BuiltInItemText(LPCSTR list, LPCSTR item, WCHAR* buffer, DWORD chars);
 // The value of the first item of a model option list whose key equals the name, ignoring case.
 LONG MediaValueByName(const BYTE* list, DWORD entrySize, LPCSTR name);
 // The display text of the item with the value; empty when none bears it.
@@ -172,11 +172,6 @@ void PublishEntryPapers(const void* session);
 void ConvertPaperProfileItems(const PaperProfileItem* items, PaperProfileList* list, LONG count);
 BOOL LoadPaperProfiles(const void* session);
 BOOL SavePaperProfiles(const void* session);
-// The printer's network address for a device query; false for USB printers and unresolved ports.
-bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&address)[64]);
-// The device's MIB probe before one of its lists is read (with the model's resend wait, shown in
-// `wait`): 0 when it answered, else the message to show (153 no answer, 154 failure).
-LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait);
 BOOL FetchPaperProfiles(HWND window, const void* session, BOOL show);
 void FormatPaperProfileFields(const void* session, const PaperProfileEntry* entry, WCHAR (*texts)[48]);
 void FormatCustomSizeText(const PaperProfileEntry* entry, WCHAR* buffer, DWORD chars);
@@ -204,13 +199,6 @@ LONG AppendDeviceCustomPapers(LONG* count, SessionPaperItem* list, LPCSTR key, c
 void MakeFormPaperItem(SessionPaperItem* item, const FORM_INFO_1W* form, LONG position, LPCSTR key, LONG standard);
 
 // ---- the device's own custom papers ----
-// Reads the device's papers into the device custom-paper table; 0 when the device did not answer
-// (the table then stays as it was).
-BOOL FetchDeviceCustomPapers(LPCSTR address, LPCSTR community);
-// Links each tray (form number from 1) to the device paper its status names.
-void LinkTrayCustomPapers(const InputTrayStatus* trays, DWORD count);
-// Stores the device table and the printer's custom-paper block with the device papers merged in.
-BOOL StoreDeviceCustomPapers(const void* session);
 // The custom paper dialog's Refresh: asks the device (with the wait dialog) for its papers and the
 // trays that hold them into the device table; a failure is told to the person.
 BOOL RefreshDeviceCustomPaperTable(HWND window, const void* session);

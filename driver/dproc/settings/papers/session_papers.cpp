@@ -9,7 +9,7 @@
 #include "dproc_internal.h"
 #include "framework/work_area.h"
 #include "model_data.h"
-#include "pages/document/page_frame.h"
+#include "framework/framework.h"
 #include "framework/page_neighbours.h"
 #include "settings/papers/papers.h"
 #include "proc_state.h"

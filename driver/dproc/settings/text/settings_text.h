@@ -98,3 +98,11 @@ BOOL SerializeOEMDevSectionFor(const OemDevTextModel& model, DWORD direction, In
                                OEMDEV* settings, const BYTE* groupFlags, const FixSettingList* fixed);
 // Whether key names a key of the [OEMDEV] section under any condition.
 BOOL IsOEMDevKey(const WCHAR* key);
+
+// The settings file's [MyTab_Management] and [MyTab_Arrangement] sections: the export writes the device
+// options' four bytes and the printer's (shared) or the user's arrangement into the document; the import
+// takes the bytes the file has into the options and stores its arrangement where the options say.
+// FALSE on a missing argument; TRUE (and nothing done) when the model does not manage My Tab.
+struct DEVOPTION;
+BOOL ExportMyTabSettings(HANDLE printer, LPCWSTR name, IniDocument* doc, const DEVOPTION* options);
+BOOL ImportMyTabSettings(HANDLE printer, LPCWSTR name, const IniDocument* doc, DEVOPTION* options);

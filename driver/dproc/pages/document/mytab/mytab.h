@@ -2,6 +2,7 @@
 // (template 800) holds a child window (802) with clones of the chosen controls in two columns; the
 // owning pages' procedures run against that child. The arrangement is kept per user or per printer.
 #pragma once
+#include "settings/text/settings_text.h"
 #include "win/types.h"
 #include "win/user.h"
 #include "win/commctrl.h"
@@ -137,13 +138,6 @@ void SaveMyTabSettings(const void* session, BOOL apply);
 // -1 kept at most once; the buffer always ends with 0. The number of ids copied.
 LONG CopyStoredLayout(LONG* to, LONG capacity, const BYTE* from, DWORD size);
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
-// The settings file's [MyTab_Management] and [MyTab_Arrangement] sections: the export writes the device
-// options' four bytes and the printer's (shared) or the user's arrangement into the document; the import
-// takes the bytes the file has into the options and stores its arrangement where the options say.
-// FALSE on a missing argument; TRUE (and nothing done) when the model does not manage My Tab.
-struct IniDocument;
-BOOL ExportMyTabSettings(HANDLE printer, LPCWSTR name, IniDocument* doc, const DEVOPTION* options);
-BOOL ImportMyTabSettings(HANDLE printer, LPCWSTR name, const IniDocument* doc, DEVOPTION* options);
 
 // ---- the hooks of the pages ----
 BOOL ShowMyTabContextMenu(HWND window, HWND control, LPARAM lp);

@@ -29,6 +29,11 @@
 #include "win/memory.h"
 #include "win/prsht.h"
 #include "win/resources.h"
+#include "ids/basics_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/mytab_ids.h"
+#include "ids/page_variants_ids.h"
+#include "ids/quality_ids.h"
 
 LONG MarkFinishingPositions(HWND page, const void* param);
 
@@ -43,11 +48,11 @@ struct Offset {
     LONG id, dx, dy;
 };
 // Moved with their whole group; dx below 0 asks for right alignment, worked out once.
-Offset g_groupOffsets[] = {{1036, 12, 0}, {1014, 46, 5}, {1018, 46, 5}, {1298, 0, 5}, {2213, 0, 5}, {1310, 0, 5},
-                           {1168, 0, 5},  {2256, 0, 5}, {2257, 0, 5}, {2258, 0, 5}, {2259, 0, 5}, {1834, -1, 0},
-                           {2355, -1, 0}, {0, 0, 0}};
-const Offset kControlOffsets[] = {{2264, 5, 1}, {2262, 5, 1}, {2501, 5, 1}, {2528, 5, 1}, {2596, 5, 1}, {2354, 0, 5}, {0, 0, 0}};
-const LONG kFirstOnly[] = {1298, 2213, 1310, 1167, 1168, 2256, 2257, 2258, 2259, 0};
+Offset g_groupOffsets[] = {{1036, 12, 0}, {1014, 46, 5}, {1018, 46, 5}, {IDC_QUALITY_GLOSSY_MODE, 0, 5}, {IDC_QUALITY_GLOSSY_MODE_ICON, 0, 5}, {IDC_QUALITY_COLOR_SEPARATION, 0, 5},
+                           {IDC_QUALITY_COLOR_SEPARATION_ICON, 0, 5},  {2256, 0, 5}, {2257, 0, 5}, {2258, 0, 5}, {2259, 0, 5}, {1834, -1, 0},
+                           {IDC_QUALITY_PRINT_WITH_BLACK, -1, 0}, {0, 0, 0}};
+const Offset kControlOffsets[] = {{2264, 5, 1}, {2262, 5, 1}, {2501, 5, 1}, {2528, 5, 1}, {2596, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
+const LONG kFirstOnly[] = {IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_COLOR_SEPARATION_ICON, 2256, 2257, 2258, 2259, 0};
 
 const void* SessionOfChild(HWND child) { return PageParam(child); }
 
@@ -169,7 +174,7 @@ void ScrollGroupIntoView(HWND child, MyTabState* s, LONG index) {
     if (to < 0) to = 0;
     if (to > s->nScrollMax) to = s->nScrollMax;
     HWND page = GetParent(child);
-    ScrollMyTabChild(page, GetDlgItem(page, 836), s, to);
+    ScrollMyTabChild(page, GetDlgItem(page, IDC_MYTAB_SCROLL_836), s, to);
 }
 
 LRESULT CALLBACK ClonedControlProc(HWND control, UINT message, WPARAM wp, LPARAM lp) {
@@ -186,7 +191,7 @@ void FillHelpPairs(FrameworkWorkArea* w, LONG count) {
     if (w->pMyTabChildHelp) LocalFree(w->pMyTabChildHelp);
     w->pMyTabChildHelp = static_cast<DWORD*>(LocalAlloc(LPTR, static_cast<SIZE_T>(count + 7) * 2 * sizeof(DWORD)));
     if (!w->pMyTabChildHelp) return;
-    const DWORD fixed[] = {1135, static_cast<DWORD>(-1), 812, static_cast<DWORD>(-1), 815, 202, 816, 202, 813, 202, 814, 203};
+    const DWORD fixed[] = {IDC_MYTAB_PICTURE_1135, static_cast<DWORD>(-1), 812, static_cast<DWORD>(-1), 815, 202, 816, 202, 813, 202, 814, 203};
     std::memcpy(w->pMyTabChildHelp, fixed, sizeof fixed);
 }
 
@@ -401,9 +406,9 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
                 shown += *p;
             }
         }
-        SetDlgItemTextW(child, 816, shown.c_str());
+        SetDlgItemTextW(child, IDC_MYTAB_EDIT_816, shown.c_str());
         if (w) {
-            if (HWND frame = GetDlgItem(child, 812)) {
+            if (HWND frame = GetDlgItem(child, IDC_MYTAB_GROUP_812)) {
                 // The work area is packed: the rectangle is made here and copied in.
                 RECT guideRect{};
                 GetWindowRect(frame, &guideRect);
@@ -411,16 +416,16 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
                 w->rcMyTabGuide = guideRect;
             }
         }
-        ShowDlgItem(child, 812, FALSE);
+        ShowDlgItem(child, IDC_MYTAB_GROUP_812, FALSE);
     } else {
-        for (int id : {812, 815, 816, 813, 814}) ShowDlgItem(child, id, FALSE);
+        for (int id : {IDC_MYTAB_GROUP_812, IDC_MYTAB_BUTTON_815, IDC_MYTAB_EDIT_816, IDC_MYTAB_MT_MORE_INFO, IDC_MYTAB_MT_NO_MORE_INFO}) ShowDlgItem(child, id, FALSE);
         if (w) w->rcMyTabGuide = RECT{};
     }
     FillHelpPairs(w, n);
     HMODULE templates = ProcDialogResourceModule();
     HWND page = GetParent(child);
     HFONT font = nullptr;
-    if (HWND label = page ? GetDlgItem(page, 1131) : nullptr) font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    if (HWND label = page ? GetDlgItem(page, IDC_MYTAB_EASY_SET) : nullptr) font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     OEMDEV* settings = GetDocSettings(session);
     LONG bottom[2] = {start, start};
@@ -453,10 +458,10 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
         r.right = r.left + it.cx;
         r.bottom = r.top + it.cy;
         const bool combo = it.classOrdinal == 0x85;
-        const LONG occupied = combo ? r.top + ((it.style & CBS_OWNERDRAWVARIABLE) == CBS_OWNERDRAWVARIABLE || e.id == 1053 ? 27 : 16)
+        const LONG occupied = combo ? r.top + ((it.style & CBS_OWNERDRAWVARIABLE) == CBS_OWNERDRAWVARIABLE || e.id == IDC_FINISH_FOLDING_LIST ? 27 : 16)
                                     : r.bottom;
         if (!IsMyTabItemAvailable(e.id, session) && occupied > bottom[column]) collapse += occupied - bottom[column];
-        if (e.id == 3107) collapse = 0;
+        if (e.id == IDC_PAGE_VARIANTS_OVL_HOST_DEVICE_INFO) collapse = 0;
         if (occupied > bottom[column]) bottom[column] = occupied;
         r.top -= collapse;
         r.bottom -= collapse;
@@ -488,10 +493,10 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
     const LONG guideHeight = guide ? kGuideHeight : 0;
     RECT line = {139, guideHeight + 4, 140, s->nContentHeight};
     MapDialogRect(child, &line);
-    if (HWND sep = GetDlgItem(child, 1135))
+    if (HWND sep = GetDlgItem(child, IDC_MYTAB_PICTURE_1135))
         SetWindowPos(sep, nullptr, line.left, line.top, line.right - line.left, line.bottom - line.top, SWP_NOZORDER);
     s->nContentHeight += 4;
-    if (page) SetWindowPos(child, GetDlgItem(page, 1069), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (page) SetWindowPos(child, GetDlgItem(page, IDC_MYTAB_PICTURE_1069), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, const void* session) {
@@ -506,7 +511,7 @@ LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, const
         s->dwChangeBits = 0;
         const INT_PTR r = row->proc(child, message, wp, lp);
         if (r) result = r;
-        if (message == WM_COMMAND && r && LOWORD(wp) != 1032) break;
+        if (message == WM_COMMAND && r && LOWORD(wp) != IDC_MYTAB_DEFAULT) break;
         if (message == WM_NOTIFY && r && lp &&
             reinterpret_cast<const NMHDR*>(lp)->code == static_cast<UINT>(PSN_KILLACTIVE))
             break;
@@ -553,8 +558,8 @@ INT_PTR ChildNotify(HWND child, const void* session, NMHDR* hdr) {
 INT_PTR ChildCommand(HWND child, const void* session, WPARAM wp, LPARAM lp) {
     MyTabState* s = FindMyTabState(session);
     switch (LOWORD(wp)) {
-        case 813: ShowDriverHelp(child, HELP_CONTEXT, 200); return 1;
-        case 814: NotifySheetChanged(child, session); return 1;
+        case IDC_MYTAB_MT_MORE_INFO: ShowDriverHelp(child, HELP_CONTEXT, 200); return 1;
+        case IDC_MYTAB_MT_NO_MORE_INFO: NotifySheetChanged(child, session); return 1;
         default: break;
     }
     if (!s || IsUnchecking(child, wp)) return 0;
@@ -564,14 +569,14 @@ INT_PTR ChildCommand(HWND child, const void* session, WPARAM wp, LPARAM lp) {
     if (code == CBN_CLOSEUP) return 1;
     if (code == EN_KILLFOCUS || code == EN_CHANGE || code == EN_UPDATE) {
         RunRefreshers(child, session);
-        for (int id : {1012, 1206})
+        for (int id : {IDC_BASICS_COPIES_SPIN, IDC_BASICS_ZOOM_MANUAL_SPIN})
             if (GetDlgItem(child, id)) {
                 ValidateCtrlRect(session, child, id);
                 InvalidateRect(GetDlgItem(child, id), nullptr, FALSE);
             }
         return 1;
     }
-    if (LOWORD(wp) == 1032 && !s->dwChangeBits) return 1;
+    if (LOWORD(wp) == IDC_MYTAB_DEFAULT && !s->dwChangeBits) return 1;
     RefreshPageSettingsState(child, session, 0, 1, 1, 0xFF);
     s->dwFlags |= MYTAB_FLAG_RESYNC;
     NMHDR hdr = {nullptr, 0, static_cast<UINT>(PSN_SETACTIVE)};
@@ -611,7 +616,7 @@ void ChildContextMenu(HWND child, const void* session, HWND window, LPARAM lp) {
             }
             return;
         }
-        if (id == 813 || id == 814) return;
+        if (id == IDC_MYTAB_MT_MORE_INFO || id == IDC_MYTAB_MT_NO_MORE_INFO) return;
     }
     FrameworkWorkArea* w = FrameworkArea(session);
     if (w && w->pMyTabChildHelp)
@@ -712,7 +717,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
             const DWORD tag = s ? s->dwTag : 0;
             if (s) s->dwTag = MYTAB_TAG;
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == 815) DrawBitmapItem(child, item);
+            if (item && item->CtlID == IDC_MYTAB_BUTTON_815) DrawBitmapItem(child, item);
             const LRESULT r = MyTabChildDispatch(child, message, wp, lp, session);
             if (s) s->dwTag = tag;
             return r;

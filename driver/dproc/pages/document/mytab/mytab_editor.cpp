@@ -16,6 +16,9 @@
 #include "win/memory.h"
 #include "win/resources.h"
 #include "win/strings.h"
+#include "ids/basics_ids.h"
+#include "ids/mytab_ids.h"
+#include "ids/stamp_ids.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ std::u16string EntryText(LONG id) {
 std::u16string ItemText(LONG id) {
     std::u16string text = EntryText(id);
     if (text.empty()) return text;
-    if (id == 1178) {
+    if (id == IDC_BASICS_ZOOM) {
         const ModelData* m = ProcModel();
         WCHAR shown[128] = {};
         if (m && wnsprintfW(shown, 128, text.c_str(), m->Zoom_Min, m->Zoom_Max) > 0) text = shown;
@@ -52,8 +55,8 @@ std::u16string ItemText(LONG id) {
         const std::u16string more = EntryText(other);
         if (!more.empty()) text += u", " + more;
     };
-    if (id == 2113) join(2114);
-    if (id == 2629) join(2113), join(2114);
+    if (id == IDC_STAMP_DATE_TIME) join(2114);
+    if (id == IDC_STAMP_NUMBERING_2629) join(2113), join(2114);
     return text;
 }
 
@@ -106,7 +109,7 @@ void FillLists(HWND dlg, const MyTabState* s, const void* session, bool first) {
         if (!text.empty()) Append(dlg, list, text, *p);
     }
     if (!first) return;
-    if (HWND tab = GetDlgItem(dlg, 844)) {
+    if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_CONTROL_844)) {
         HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 0);
         if (images) {
             if (HICON icon = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(920), IMAGE_ICON, 16, 16, 0)))
@@ -288,9 +291,9 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!d) return FALSE;
             if (d->CtlID == static_cast<UINT>(kItems)) DrawItemRow(dlg, d);
-            else if (d->CtlID == 830) DrawIconButton(dlg, 830, d, 921);
-            else if (d->CtlID == 838) DrawIconButton(dlg, 838, d, 923);
-            else if (d->CtlID == 827 || d->CtlID == 828 || d->CtlID == 831) DrawIconButton(dlg, static_cast<int>(d->CtlID), d, 922);
+            else if (d->CtlID == IDC_MYTAB_MT_UP) DrawIconButton(dlg, IDC_MYTAB_MT_UP, d, 921);
+            else if (d->CtlID == IDC_MYTAB_MT_MOVE) DrawIconButton(dlg, IDC_MYTAB_MT_MOVE, d, 923);
+            else if (d->CtlID == IDC_MYTAB_MT_ADD_LEFT || d->CtlID == IDC_MYTAB_MT_ADD_RIGHT || d->CtlID == IDC_MYTAB_MT_DOWN) DrawIconButton(dlg, static_cast<int>(d->CtlID), d, 922);
             else return FALSE;
             return TRUE;
         }
@@ -304,21 +307,21 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             // Buttons act on their clicks only (an owner-drawn button also reports its focus).
             if (LOWORD(wp) != kLeft && LOWORD(wp) != kRight && HIWORD(wp) != BN_CLICKED) return FALSE;
             switch (LOWORD(wp)) {
-                case 827: MoveEditorItem(dlg, kItems, kLeft, 0); return TRUE;
-                case 828: MoveEditorItem(dlg, kItems, kRight, 0); return TRUE;
-                case 829:
+                case IDC_MYTAB_MT_ADD_LEFT: MoveEditorItem(dlg, kItems, kLeft, 0); return TRUE;
+                case IDC_MYTAB_MT_ADD_RIGHT: MoveEditorItem(dlg, kItems, kRight, 0); return TRUE;
+                case IDC_MYTAB_MT_DELETE:
                     MoveEditorItem(dlg, kLeft, kItems, 0);
                     MoveEditorItem(dlg, kRight, kItems, 0);
                     return TRUE;
-                case 830:
+                case IDC_MYTAB_MT_UP:
                     MoveEditorItem(dlg, kLeft, kLeft, -1);
                     MoveEditorItem(dlg, kRight, kRight, -1);
                     return TRUE;
-                case 831:
+                case IDC_MYTAB_MT_DOWN:
                     MoveEditorItem(dlg, kLeft, kLeft, 1);
                     MoveEditorItem(dlg, kRight, kRight, 1);
                     return TRUE;
-                case 838: {
+                case IDC_MYTAB_MT_MOVE: {
                     const LRESULT before = Send(dlg, kRight, LB_GETCOUNT);
                     MoveEditorItem(dlg, kLeft, kRight, 0);
                     int target = kRight;
@@ -338,7 +341,7 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                         Send(dlg, other, LB_SETCURSEL, static_cast<WPARAM>(-1));
                     return TRUE;
                 }
-                case 1032: {
+                case IDC_MYTAB_DEFAULT: {
                     // The data file's arrangement in a state of its own; nothing is stored until OK.
                     MyTabState scratch = {};
                     InitMyTabState(session, &scratch);
@@ -359,7 +362,7 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
         case WM_DESTROY:
-            if (HWND tab = GetDlgItem(dlg, 844))
+            if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_CONTROL_844))
                 if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tab, TCM_GETIMAGELIST, 0, 0))) ImageList_Destroy(images);
             return FALSE;
         default: return FALSE;

@@ -23,6 +23,10 @@
 #include "win/memory.h"
 #include "win/prsht.h"
 #include "win/resources.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
 
 // The staple and punch positions that do not suit the binding, marked for the combo boxes; until the
 // finishing rules are part of the library nothing is marked.
@@ -313,7 +317,7 @@ void RefreshPageSettingsState(HWND page, const void* param, WORD hintPage, BOOL 
 }
 
 void SetMyTabComboListTips(HWND window, const void* param) {
-    static const int kCombos[] = {1138, 3339, 3014, 1286, 1053, 1179, 1144, 1305, 1314};
+    static const int kCombos[] = {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_BACK_COVER_LIST};
     LONG n = 0;
     for (int id : kCombos)
         if (GetDlgItem(window, id)) ++n;

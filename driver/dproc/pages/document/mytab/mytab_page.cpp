@@ -23,6 +23,7 @@
 #include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/resources.h"
+#include "ids/mytab_ids.h"
 
 namespace {
 
@@ -31,14 +32,14 @@ constexpr int kScroll = 836, kPlaceholder = 1878, kEdit = 811, kDefault = 1032;
 constexpr LONG kVisibleUnits = 256;
 HWND g_toolTip = nullptr;
 
-const HelpPair kHelp[] = {{1199, static_cast<DWORD>(-1)}, {1235, static_cast<DWORD>(-1)}, {1123, static_cast<DWORD>(-1)},
-                          {1131, 9570}, {1132, 9570}, {1133, 9580}, {1134, 9590}, {1069, static_cast<DWORD>(-1)},
-                          {811, 201}, {821, 211}, {822, 211}, {843, static_cast<DWORD>(-1)}, {827, 212}, {828, 213},
-                          {844, static_cast<DWORD>(-1)}, {823, 214}, {824, 214}, {845, 214}, {825, 215},
-                          {826, 215}, {846, 215}, {830, 216}, {831, 217}, {838, 218}, {829, 219},
-                          {1074, static_cast<DWORD>(-1)}, {1032, 9510}, {1130, 11000}, {3150, 9800},
-                          {1201, 9520}, {3010, 9810}, {0, 0}};
-const int kWithoutPermission[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kEdit, kDefault, 0};
+const HelpPair kHelp[] = {{IDC_MYTAB_GROUP_1199, static_cast<DWORD>(-1)}, {IDC_MYTAB_PICTURE_1235, static_cast<DWORD>(-1)}, {IDC_MYTAB_PICTURE_1123, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_EASY_SET, 9570}, {IDC_MYTAB_EASY_SET_LIST, 9570}, {IDC_MYTAB_SAVE_EASY_SET, 9580}, {IDC_MYTAB_EDIT_EASY_SET, 9590}, {IDC_MYTAB_PICTURE_1069, static_cast<DWORD>(-1)},
+                          {IDC_MYTAB_MT_SETTING, 201}, {IDC_MYTAB_MT_CONTROL_LIST, 211}, {IDC_MYTAB_MT_CONTROL_LIST_LIST, 211}, {IDC_MYTAB_CONTROL_843, static_cast<DWORD>(-1)}, {IDC_MYTAB_MT_ADD_LEFT, 212}, {IDC_MYTAB_MT_ADD_RIGHT, 213},
+                          {IDC_MYTAB_CONTROL_844, static_cast<DWORD>(-1)}, {IDC_MYTAB_MT_LEFT_LIST, 214}, {IDC_MYTAB_MT_LEFT_LIST_LIST, 214}, {IDC_MYTAB_MT_ADD_RIGHT_ICON, 214}, {IDC_MYTAB_MT_RIGHT_LIST, 215},
+                          {IDC_MYTAB_MT_RIGHT_LIST_LIST, 215}, {IDC_MYTAB_MT_LEFT_LIST_ICON, 215}, {IDC_MYTAB_MT_UP, 216}, {IDC_MYTAB_MT_DOWN, 217}, {IDC_MYTAB_MT_MOVE, 218}, {IDC_MYTAB_MT_DELETE, 219},
+                          {IDC_MYTAB_PICTURE_1074, static_cast<DWORD>(-1)}, {IDC_MYTAB_DEFAULT, 9510}, {IDC_MYTAB_VIEW_PRINTER, 11000}, {IDC_MYTAB_DEFAULT_MEDIA_TYPE, 9800},
+                          {IDC_MYTAB_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_ENTRY_NAME_SELECT, 9810}, {0, 0}};
+const int kWithoutPermission[] = {IDC_MYTAB_PICTURE_1235, IDC_MYTAB_PICTURE_1123, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, kEdit, kDefault, 0};
 
 MyTabState* State(HWND page) { return FindMyTabState(PageParam(page)); }
 
@@ -95,9 +96,9 @@ void Apply(HWND page, const void* param) {
         WriteExcelJobCtrl(GetSessionPrinter(param), excel);
     }
     HWND child = ChildOf(page);
-    HWND optOut = child ? GetDlgItem(child, 814) : nullptr;
+    HWND optOut = child ? GetDlgItem(child, IDC_MYTAB_MT_NO_MORE_INFO) : nullptr;
     if (optOut && IsWindowEnabled(optOut) && (GetWindowLongPtrW(optOut, GWL_STYLE) & WS_VISIBLE)) {
-        const DWORD checked = IsDlgButtonChecked(child, 814) == BST_CHECKED ? 1 : 0;
+        const DWORD checked = IsDlgButtonChecked(child, IDC_MYTAB_MT_NO_MORE_INFO) == BST_CHECKED ? 1 : 0;
         WriteMyTabRegValue(GetSessionPrinter(param), &checked, 4, 1);
     }
 }
@@ -139,7 +140,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
                 RebuildMyTabControls(page, param, TRUE, FALSE);
             return 1;
         case kDefault: return ToChild(page, WM_COMMAND, wp, 0);
-        case 3150: {
+        case IDC_MYTAB_DEFAULT_MEDIA_TYPE: {
             if (HIWORD(wp) != BN_CLICKED) return 0;
             FrameworkWorkArea* w = FrameworkArea(param);
             const OEMDEV* o = GetDocSettings(param);
@@ -160,8 +161,8 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
         case kEdit: DrawIconButton(page, kEdit, item, 920); return 1;
-        case 1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case 1235:
+        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_MYTAB_PICTURE_1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         default: return 0;

@@ -1,11 +1,11 @@
-// What the stamp popups share, without a window: the option lists in list order (not value order),
+// What the popup kit gives the stamp popups, without a window: the option lists in list order (not value order),
 // the colour swatch of each list's values and the bounds of the copy-protect password hand-over.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "texts/ui_texts.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::vector<LONG> Values(const char* list) {
   return out;
 }
 
-TEST(StampDialogKit, ListsKeepTheirOrderAndTheirOwnValues) {
+TEST(PopupKit, ListsKeepTheirOrderAndTheirOwnValues) {
   ASSERT_TRUE(ResetBuiltInOptionLists());
   const struct {
     const char* list;
@@ -41,7 +41,7 @@ TEST(StampDialogKit, ListsKeepTheirOrderAndTheirOwnValues) {
   FreeBuiltInOptionLists();
 }
 
-TEST(StampDialogKit, TheNumberingListCountsItsColoursDifferently) {
+TEST(PopupKit, TheNumberingListCountsItsColoursDifferently) {
   // Black 1068, red 1072, green 1070, blue 1067, yellow 1073, magenta 1071, cyan 1069.
   const WORD date[] = {1068, 1072, 1070, 1067, 1073, 1071, 1069};
   const WORD numbering[] = {1068, 1072, 1067, 1070, 1073, 1071, 1069};
@@ -52,7 +52,7 @@ TEST(StampDialogKit, TheNumberingListCountsItsColoursDifferently) {
   for (LONG v : {-1L, 7L, 300L}) EXPECT_EQ(stampkit::ColourSwatch(v, true), 1068) << v;
 }
 
-TEST(StampDialogKit, APasswordOfNoOrOfAnImpossibleLengthDecodesToNothing) {
+TEST(PopupKit, APasswordOfNoOrOfAnImpossibleLengthDecodesToNothing) {
   BYTE stored[80];
   for (BYTE& b : stored) b = 'x';
   for (LONG length : {0L, -5L, 74L, 1000L}) {

@@ -1,9 +1,9 @@
 // The settings import and export exports, the printer-wide settings block in its printer-data values,
 // the header check of an imported file, and the result messages.
-#include "settings_exports.h"
+#include "stores/settings_exports.h"
 #include "settings/papers/papers.h"
 #include "settings/text/serializer_support.h"
-#include "settings/text/settings_lists.h"
+#include "stores/settings_lists.h"
 #include "stores/per_page_entry.h"
 #include "stores/preset_lists.h"
 #include "stores/preset_store.h"
@@ -17,14 +17,13 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/text_rules.h"
-#include "ini_document.h"
+#include "settings/text/ini_document.h"
 #include "model_data.h"
-#include "pages/document/mytab/mytab.h"
 #include "password_codec.h"
 #include "private_devmode.h"
 #include "proc_state.h"
 #include "settings_records.h"
-#include "settings_sections.h"
+#include "settings/text/settings_sections.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
 #include "win/errors.h"
@@ -83,22 +82,6 @@ struct OpenedPrinter {
             return SETTINGS_NO_DEVMODE;
         oemDev = FindOEMDevPtr(devMode);
         return oemDev ? SETTINGS_OK : SETTINGS_NO_DEVMODE;
-    }
-    // The DEVMODE through the driver's own merge and normalisation, as an application's DEVMODE goes:
-    // values the model does not offer are brought to its values before they are stored.
-    bool Normalize() {
-        OEMDevStoreChecksum(oemDev);
-        auto* out = static_cast<DEVMODEW*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(cbDevMode)));
-        if (!out) return false;
-        if (DocumentPropertiesW(nullptr, handle, name, out, devMode, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK ||
-            !FindOEMDevPtr(out)) {
-            HeapFree(GetProcessHeap(), 0, out);
-            return false;
-        }
-        HeapFree(GetProcessHeap(), 0, devMode);
-        devMode = out;
-        oemDev = FindOEMDevPtr(devMode);
-        return true;
     }
     // Level 9 (the user's default), and level 8 (the printer's) when the caller administers it.
     bool StoreDevMode(bool printerDefault) {
@@ -423,8 +406,9 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
     const DWORD forms = StoreSettingsLists(work, p.name, driver, p.admin);
     // The file's choices of a form and a watermark within what the stores now hold.
     ClampPresetSelection(forms, work->nShared, work->nPrivate, p.oemDev);
+    // Values the model does not offer go back to its own, by the normaliser every DEVMODE goes through.
+    Prc_NormalizeDMode(p.devMode, p.oemDev, 0, 0);
     Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
-    if (!p.Normalize()) return SETTINGS_STORE_DEVMODE;
     if (block) {
         if (const LONG rc = WritePrivateDevMode(p.handle, block)) return rc;
         if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, work->customPapers,

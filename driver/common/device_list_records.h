@@ -1,4 +1,5 @@
-// The device's paper and colour lists read through the device-communication library.
+// The device's paper and colour lists read through the device-communication library: the records that
+// ZELTOR_D fills and ZELTOR_U reads.
 #pragma once
 #include "win/types.h"
 

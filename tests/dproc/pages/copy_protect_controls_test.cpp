@@ -8,7 +8,7 @@
 
 #include "model_data.h"
 #include "oemdev.h"
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 #include "framework/page_neighbours.h"
 #include "texts/ui_texts.h"
 

@@ -1,6 +1,6 @@
 // The settings file's list sections come from, and go to, the same stores the sheets and the print
 // path use.
-#include "settings/text/settings_lists.h"
+#include "stores/settings_lists.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 // The copy-protect combo boxes, their pictures and change road, the device's string names and the
 // password's hand-over to the cipher.
-#include "framework/copy_protect_kit.h"
+#include "dialogs/stamps/copy_protect_controls.h"
 
 #include <cstddef>
 #include <cstring>
@@ -15,13 +15,14 @@
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "framework/stamp_dialog_kit.h"
+#include "framework/popup_kit.h"
 #include "password_codec.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
 #include "win/strings.h"
+#include "ids/copy_protect_dialogs_ids.h"
 
 namespace cpkit {
 namespace {
@@ -50,22 +51,22 @@ struct ComboRow {
 
 #define CP_FIELD(f) offsetof(OEMDEV, f), sizeof(static_cast<OEMDEV*>(nullptr)->f)
 const ComboRow kCombos[] = {
-    {2129, "CPE_String", CP_FIELD(nFixedStamp), Rule::Kind, Picture::None, 0, 0, nullptr, 0},
-    {2155, "CPE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
-    {2142, "CPE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
-    {2144, "CPE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
-    {2151, "CPE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
-    {2153, "CPE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
-    {2157, "CPE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
-    {2161, "CPE_SS_Placement", CP_FIELD(nCPE_SS_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
-    {2105, "CPE_SS_Color", CP_FIELD(nCPE_SS_Color), Rule::Plain, Picture::SwatchText, 0, 0, nullptr, 16},
-    {3181, "CSE_String", CP_FIELD(nFixedStamp), Rule::Plain, Picture::WarnText, 0, 0, nullptr, 0},
-    {3195, "CSE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
-    {3197, "CSE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
-    {3200, "CSE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
-    {3204, "CSE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
-    {3207, "CSE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
-    {3210, "CSE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, "CPE_String", CP_FIELD(nFixedStamp), Rule::Kind, Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, "CPE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, "CPE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, "CPE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, "CPE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, "CPE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, "CPE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, "CPE_SS_Placement", CP_FIELD(nCPE_SS_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST, "CPE_SS_Color", CP_FIELD(nCPE_SS_Color), Rule::Plain, Picture::SwatchText, 0, 0, nullptr, 16},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, "CSE_String", CP_FIELD(nFixedStamp), Rule::Plain, Picture::WarnText, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, "CSE_TextAngle", CP_FIELD(nAngle), Rule::Plain, Picture::Strip, 11100, 11101, AngleCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, "CSE_TextSize", CP_FIELD(nPatternSize), Rule::Plain, Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, "CSE_CP_Color", CP_FIELD(nCPE_CP_Color), Rule::Plain, Picture::Swatch, 0, 0, nullptr, 16},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, "CSE_CP_Placement", CP_FIELD(nCPE_CP_Placement), Rule::Plain, Picture::Strip, 11104, 11105, TwoCell, 32},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, "CSE_CP_Pattern", CP_FIELD(nBackPattern), Rule::Pattern, Picture::None, 0, 0, nullptr, 0},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, "CSE_CP_Effect", CP_FIELD(nPattern), Rule::Plain, Picture::Strip, 11106, 11107, TwoCell, 32},
 };
 
 // Check boxes and radio buttons of the pages, and the settings they write.
@@ -74,12 +75,12 @@ struct CheckRow {
     size_t at;
 };
 const CheckRow kChecks[] = {
-    {2128, offsetof(OEMDEV, bStamp)},     {2130, offsetof(OEMDEV, bTimeDate)},
-    {2134, offsetof(OEMDEV, bSerialNo)},  {2135, offsetof(OEMDEV, bDistributionNumber)},
-    {2139, offsetof(OEMDEV, bJobNumber)}, {3180, offsetof(OEMDEV, bStamp)},
-    {3182, offsetof(OEMDEV, bTimeDate)},  {3186, offsetof(OEMDEV, bSerialNo)},
-    {3188, offsetof(OEMDEV, bDistributionNumber)}, {3192, offsetof(OEMDEV, bJobNumber)},
-    {2147, offsetof(OEMDEV, bCompositeMethod)},    {2148, offsetof(OEMDEV, bCompositeMethod)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, offsetof(OEMDEV, bStamp)},     {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, offsetof(OEMDEV, bTimeDate)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, offsetof(OEMDEV, bSerialNo)},  {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, offsetof(OEMDEV, bDistributionNumber)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, offsetof(OEMDEV, bJobNumber)}, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, offsetof(OEMDEV, bStamp)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, offsetof(OEMDEV, bTimeDate)},  {IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, offsetof(OEMDEV, bSerialNo)},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, offsetof(OEMDEV, bDistributionNumber)}, {IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, offsetof(OEMDEV, bJobNumber)},
+    {IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, offsetof(OEMDEV, bCompositeMethod)},    {IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, offsetof(OEMDEV, bCompositeMethod)},
 };
 
 const ComboRow* RowOf(int id) {
@@ -109,7 +110,7 @@ void WriteField(OEMDEV* o, size_t at, size_t size, LONG value) {
 BYTE ByteAt(const OptionItem* item, size_t at) { return reinterpret_cast<const BYTE*>(item)[at]; }
 
 // The string and pattern lists hold 146-byte items; only those carry the device bytes.
-bool HasDeviceBytes(const ComboRow& r) { return r.rule != Rule::Plain || r.id == 3181; }
+bool HasDeviceBytes(const ComboRow& r) { return r.rule != Rule::Plain || r.id == IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST; }
 
 }  // namespace
 
@@ -214,11 +215,11 @@ void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
         if (c.id != id) continue;
         BYTE* field = reinterpret_cast<BYTE*>(o) + c.at;
         const BYTE was = *field;
-        const bool radio = id == 2147 || id == 2148;
+        const bool radio = id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT || id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP;
         if (radio) {
-            SetCheck(dlg, 2147, id == 2147);
-            SetCheck(dlg, 2148, id == 2148);
-            *field = IsChecked(dlg, 2147) ? 1 : 0;
+            SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT);
+            SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP);
+            *field = IsChecked(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT) ? 1 : 0;
         } else {
             *field = IsChecked(dlg, id) ? 1 : 0;
         }
@@ -226,8 +227,8 @@ void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
         if (answer == 100 || answer == 101) {
             *field = was;
             if (radio) {
-                SetCheck(dlg, 2147, was != 0);
-                SetCheck(dlg, 2148, was == 0);
+                SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, was != 0);
+                SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, was == 0);
             } else {
                 SetCheck(dlg, id, was != 0);
             }

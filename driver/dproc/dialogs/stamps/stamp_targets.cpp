@@ -1,0 +1,25 @@
+// The date/time record the date and time dialog edits, kept in the sheet's page work area.
+#include "dialogs/stamps/stamp_dialogs.h"
+
+#include "dproc_internal.h"
+#include "framework/work_area.h"
+
+namespace {
+BYTE g_targetWithoutArea = 2;  // sessions of another host keep the byte here
+}
+
+void SetDateTimeTarget(const void* session, BYTE target) {
+    if (FrameworkWorkArea* w = FrameworkArea(session)) w->bCPDateTimeEdit = target;
+    else g_targetWithoutArea = target;
+}
+
+BYTE DateTimeTarget(const void* session) {
+    const FrameworkWorkArea* w = FrameworkArea(session);
+    return w ? w->bCPDateTimeEdit : g_targetWithoutArea;
+}
+
+OemDateTimeFormat* DateTimeTargetRecord(const void* session) {
+    OEMDEV* o = GetDocSettings(session);
+    if (!o) return nullptr;
+    return DateTimeTarget(session) == 1 ? &o->CP_DateTime : &o->DPE_DateTime;
+}
