@@ -116,6 +116,15 @@ struct WatermarkRecord {
     BYTE bMultiStamp;
 };
 
+// A record read from a store or a DEVMODE may lack its terminators: each text is made to end within
+// its field before anything measures or copies it.
+inline void SealWatermarkTexts(WatermarkRecord& r) {
+    r.szKey[31] = 0;
+    r.szWmkTitle[31] = 0;
+    r.szWmkStr[128] = 0;
+    r.szFontName[31] = 0;
+}
+
 struct OemDateTimePageNo {
     BYTE bDateTime;
     SHORT nDT_PagetoPrint;

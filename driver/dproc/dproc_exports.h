@@ -18,6 +18,8 @@ DRVEXPORT void WINAPI Prc_UpdateCmnDModeArea(DEVMODEW* pDevMode, OEMDEV* pOemDev
 DRVEXPORT void WINAPI Prc_MergeDMode(DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL formNameFlag, const DEVMODEW* pIn,
                                      LPCWSTR printerName, DEVOPTION* pDevOption);
 DRVEXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* pDevMode);
+// Values of the private settings the model does not offer go back to the model's own.
+DRVEXPORT BOOL WINAPI Prc_NormalizeDMode(DEVMODEW* pDevMode, OEMDEV* pOemDev, DWORD dwReserved, DWORD dwCaller);
 DRVEXPORT HMODULE WINAPI GetImgResInst();
 DRVEXPORT LONG WINAPI Prc_DeviceCapabilities(DEVMODEW* pDevMode, OEMDEV* pOemDev, DEVMODEEXT* pExt, BOOL formNameFlag,
                                              WORD capability, void* pOutput, HANDLE hPrinter);

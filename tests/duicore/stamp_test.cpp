@@ -3,6 +3,7 @@
 // one tab page to the next, a fixed position, and a two-line tab text centred on its wider line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +73,31 @@ TEST_F(Watermark, TheTextIsCentredOnItsPositionAndTurnedByItsAngle) {
   EXPECT_EQ(UduSinFactor(270), -10000);
   EXPECT_EQ(UduCosFactor(60), 5000);
   EXPECT_EQ(UduSinFactor(30), 5000);
+}
+
+// Positions from a damaged DEVMODE, record or settings file: no overflow (the sanitizer build stops on
+// one), a single stamp held far off the page, a repeated one still tiling the page.
+TEST_F(Watermark, PositionsAtTheEndsOfTheirRangeStayInRange) {
+  const LONG ends[] = {0x7FFFFFFF, static_cast<LONG>(0x80000000u), 0x7FFFFFFF / 50, -1000000};
+  for (LONG x : ends)
+    for (LONG y : ends) {
+      for (BYTE repeat : {BYTE(0), BYTE(1)}) {
+        rec_.Clear();
+        oem_.WmkInfo.ptWmkPos = {x, y};
+        oem_.WmkInfo.bMultiStamp = repeat;
+        ASSERT_TRUE(UduDrawCaptionText(kDc, nullptr, &oem_, 1000, 2000));
+        const std::vector<zt::RecordedCall> texts = rec_.Named("text");
+        ASSERT_FALSE(texts.empty());
+        for (const zt::RecordedCall& t : texts) {
+          EXPECT_LE(std::labs(t.x), 1L << 29) << x << "," << y;
+          EXPECT_LE(std::labs(t.y), 1L << 29) << x << "," << y;
+        }
+        if (repeat) {
+          EXPECT_GT(texts.size(), 2u) << "the page is tiled whatever the shift";
+        }
+      }
+    }
+  oem_.WmkInfo.bMultiStamp = 0;
 }
 
 TEST_F(Watermark, GreyOutputTurnsTheColourIntoItsGrey) {

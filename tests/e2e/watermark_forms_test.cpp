@@ -123,5 +123,46 @@ TEST_F(DocumentPages, TheSettingsFileCarriesTheWatermarksAndTheFormList) {
   EXPECT_EQ(std::u16string(stored), path);
 }
 
+// A damaged shared list as a new user's machine may hold it: a title and a text without terminators are
+// shown and printed ended within their fields, and a count of 0x7FFFFFFF leaves a sheet that opens and
+// closes with OK.
+TEST_F(DocumentPages, ADamagedSharedWatermarkListKeepsTheSheetWorking) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZELTOR TL8810"), &printer, &all));
+  WatermarkRecord mark{};
+  const std::u16string title(32, u'T'), text(129, u'S');
+  std::memcpy(reinterpret_cast<BYTE*>(&mark) + offsetof(WatermarkRecord, szWmkTitle), title.data(), 64);
+  std::memcpy(reinterpret_cast<BYTE*>(&mark) + offsetof(WatermarkRecord, szWmkStr), text.data(), 258);
+  std::memcpy(reinterpret_cast<BYTE*>(&mark) + offsetof(WatermarkRecord, szFontName), u"Arial", 12);
+  mark.nStyle = 1;
+  mark.wSize = 72;
+  mark.wFrame = 1;
+  const DWORD one = 1;
+  SetPrinterDataW(printer, const_cast<LPWSTR>(u"WaterMark1"), REG_BINARY, reinterpret_cast<BYTE*>(&mark), sizeof mark);
+  SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, const_cast<BYTE*>(reinterpret_cast<const BYTE*>(&one)), 4);
+  const std::string shown(31, 'T');
+  const fs::path devmode = scratch_ / "marked.dm";
+  const auto run = Sheet({"--tab", "Watermarks and Forms", "--check", "1208=1", "--choose", "1280=" + shown, "--press",
+                          "ok", "--save", devmode.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("result ok"), std::string::npos) << run.output;
+  const OEMDEV saved = SavedOemDev(devmode);
+  WCHAR chosen[32];
+  std::memcpy(chosen, reinterpret_cast<const BYTE*>(&saved.WmkInfo) + offsetof(WatermarkRecord, szWmkTitle), 64);
+  EXPECT_EQ(std::u16string(chosen, 31), std::u16string(31, u'T'));
+  EXPECT_EQ(chosen[31], 0);
+  const fs::path job = scratch_ / "marked.prn";
+  const auto printed = Tool("zprint", {"--devmode", devmode.string(), "--output", job.string()});
+  EXPECT_EQ(printed.exitCode, 0) << printed.output;
+
+  const DWORD damaged = 0x7FFFFFFF;
+  SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, const_cast<BYTE*>(reinterpret_cast<const BYTE*>(&damaged)), 4);
+  ClosePrinter(printer);
+  const auto again = Sheet({"--tab", "Watermarks and Forms", "--press", "ok"});
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_NE(again.output.find("result ok"), std::string::npos) << again.output;
+}
+
 }  // namespace
 }  // namespace zt_pages

@@ -38,3 +38,17 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE;
 // Nor the colour adjust dialog: its option rows keep their own texts.
 #include "dialogs/colour/color_dialogs.h"
 void LoadColorAdjustOptionTexts(ZpdFile*) {}
+
+// Nor the device-dependent library's entries, the preview pane or the sheet's frame: the change road
+// runs without a sheet.
+#include "framework/page_neighbours.h"
+#include "framework/preview/preview_pane.h"
+#include "framework/preview/preview_pane_state.h"
+FARPROC DDProcEntryPoint(int) { return nullptr; }
+void HoldPaperViewValue(const void*, PaperViewHeldSlot, LONGLONG) {}
+void HoldPrinterViewValue(const void*, PrinterViewHeldSlot, LONG) {}
+void ReleaseHeldValues(const void*) {}
+void MarkEasySetChanged(HWND, const void*) {}
+LRESULT NotifySheetChanged(HWND, const void*) { return 0; }
+void SetDlgMsgResultTrue(HWND, const void*) {}
+void RefreshPreviewPane(HWND) {}

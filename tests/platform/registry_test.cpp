@@ -484,4 +484,127 @@ TEST_F(Registry, ADamagedHiveIsReportedAndNeverOverwritten) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vendor\\Driver", 0, KEY_READ, &k), ERROR_SUCCESS);
 }
 
+// One change over the machine hive and the user's: seen whole by others, or not at all.
+class RegistryChange : public Registry {
+ protected:
+  static LONG SetBoth(const std::string& value) {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      HKEY h = nullptr;
+      LONG rc = RegCreateKeyExW(root, u"Software\\Both", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+      if (rc != ERROR_SUCCESS) return rc;
+      rc = RegSetValueExW(h, u"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()), static_cast<DWORD>(value.size()));
+      RegCloseKey(h);
+      if (rc != ERROR_SUCCESS) return rc;
+    }
+    return ERROR_SUCCESS;
+  }
+  // "machine/user" as stored; "-" for a missing value.
+  static std::string Both() {
+    std::string out;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      Key k;
+      std::string v = "-";
+      if (RegOpenKeyExW(root, u"Software\\Both", 0, KEY_READ, &k) == ERROR_SUCCESS && Get(k, u"v", v) != ERROR_SUCCESS)
+        v = "-";
+      out += (out.empty() ? "" : "/") + v;
+    }
+    return out;
+  }
+  static int SeenByAnotherProcess(const std::string& expected) {
+    return InChild([&] {
+      // A forked child starts with this thread's change: as another program it has none.
+      while (PlatEndRegistryChange(FALSE)) {
+      }
+      return Both() == expected ? 0 : 1;
+    });
+  }
+};
+
+TEST_F(RegistryChange, OthersSeeItOnlyWhenItIsStoredAndADroppedOneChangesNothing) {
+  ASSERT_EQ(SetBoth("old"), ERROR_SUCCESS);
+  ASSERT_TRUE(PlatBeginRegistryChange());
+  ASSERT_EQ(SetBoth("new"), ERROR_SUCCESS);
+  EXPECT_EQ(Both(), "new/new");  // the changing thread reads its own writes
+  EXPECT_EQ(SeenByAnotherProcess("old/old"), 0);
+  // A nested part ends inside it; only the outermost end stores.
+  ASSERT_TRUE(PlatBeginRegistryChange());
+  EXPECT_TRUE(PlatEndRegistryChange(TRUE));
+  EXPECT_EQ(SeenByAnotherProcess("old/old"), 0);
+  ASSERT_TRUE(PlatEndRegistryChange(TRUE));
+  EXPECT_EQ(SeenByAnotherProcess("new/new"), 0);
+  PlatDropMachineCaches();
+  EXPECT_EQ(Both(), "new/new");
+
+  ASSERT_TRUE(PlatBeginRegistryChange());
+  ASSERT_EQ(SetBoth("dropped"), ERROR_SUCCESS);
+  EXPECT_TRUE(PlatEndRegistryChange(FALSE));
+  EXPECT_EQ(Both(), "new/new");
+  // An inner part dropped drops the whole change.
+  ASSERT_TRUE(PlatBeginRegistryChange());
+  ASSERT_EQ(SetBoth("spoilt"), ERROR_SUCCESS);
+  ASSERT_TRUE(PlatBeginRegistryChange());
+  PlatEndRegistryChange(FALSE);
+  EXPECT_FALSE(PlatEndRegistryChange(TRUE));
+  EXPECT_EQ(Both(), "new/new");
+  EXPECT_FALSE(PlatEndRegistryChange(TRUE));  // none is open
+}
+
+TEST_F(RegistryChange, AWriterKilledWhileStoringLeavesAChangeTheNextLookFinishes) {
+  ASSERT_EQ(SetBoth("old"), ERROR_SUCCESS);
+  const std::string machine = HiveFile(), user = root_.path() + "/registry/users/" +
+                                                       std::string(std::begin(kDefaultSid), std::end(kDefaultSid) - 1) + ".hive";
+  const std::string oldMachine = ReadFile(machine), oldUser = ReadFile(user);
+  ASSERT_FALSE(oldUser.empty());
+  // The new hives as a change stores them, put back to the moment after the machine hive's rename.
+  ASSERT_TRUE(PlatBeginRegistryChange());
+  ASSERT_EQ(SetBoth("new"), ERROR_SUCCESS);
+  ASSERT_TRUE(PlatEndRegistryChange(TRUE));
+  const std::string newUser = ReadFile(user);
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string tmp = user + ".new-" + std::to_string(gone) + "-7";
+  WriteFile(user, oldUser);
+  WriteFile(tmp, newUser);
+  WriteFile(root_.path() + "/registry/change.journal",
+            machine + ".new-" + std::to_string(gone) + "-6\n" + machine + "\n" + tmp + "\n" + user + "\n");
+  PlatDropMachineCaches();
+  EXPECT_EQ(SeenByAnotherProcess("new/new"), 0);
+  EXPECT_EQ(Both(), "new/new");
+  // Before its journal, a killed change's new hives are leftovers: the old content stays.
+  WriteFile(machine, oldMachine);
+  WriteFile(user, oldUser);
+  WriteFile(tmp, newUser);
+  PlatDropMachineCaches();
+  EXPECT_EQ(SeenByAnotherProcess("old/old"), 0);
+}
+
+TEST_F(RegistryChange, TwoProcessesChangingAtOnceLeaveOneWholeChange) {
+  ASSERT_EQ(SetBoth("old"), ERROR_SUCCESS);
+  auto change = [](const char* value) {
+    if (!PlatBeginRegistryChange()) return 1;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      HKEY h = nullptr;
+      if (RegCreateKeyExW(root, u"Software\\Both", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
+        return 2;
+      RegSetValueExW(h, u"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value)));
+      RegCloseKey(h);
+      usleep(20000);
+    }
+    return PlatEndRegistryChange(TRUE) ? 0 : 3;
+  };
+  for (int round = 0; round < 3; ++round) {
+    pid_t a = fork();
+    if (a == 0) _exit(change("a"));
+    pid_t b = fork();
+    if (b == 0) _exit(change("b"));
+    int sa = 0, sb = 0;
+    waitpid(a, &sa, 0);
+    waitpid(b, &sb, 0);
+    ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0 && WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+    const std::string both = Both();
+    EXPECT_TRUE(both == "a/a" || both == "b/b") << both;
+  }
+}
+
 }  // namespace

@@ -103,11 +103,24 @@ int main(int argc, char** argv) {
   WCHAR wide[300] = {};
   MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, wide, 299);
   const std::string shown = ztool::Narrow(wide);
-  if (rc == 0)
+  if (rc == 0) {
     std::cout << "zsettings: " << command->done << " \"" << argv[2] << "\" (" << path.string() << ")\n";
-  else
+    // Values of the file that did not fit their settings were cut to fit: say which.
+    auto cuts = reinterpret_cast<PFN_GetSettingsImportCuts>(GetProcAddress(lib, "GetSettingsImportCuts"));
+    const LPCSTR lines = cuts && (command->exportName == std::string("DUVUROZ_SettingImport") ||
+                                  command->exportName == std::string("DUVUROZ_DefaultSetting"))
+                             ? cuts()
+                             : nullptr;
+    for (const char* line = lines; line && *line;) {
+      const char* end = std::strchr(line, '\n');
+      const std::string one(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+      std::cout << "zsettings: a value outside its setting's range was cut to the setting's size: " << one << "\n";
+      line = end ? end + 1 : line + one.size();
+    }
+  } else {
     std::cerr << "zsettings: " << command->name << " failed with code " << rc << ": "
               << (shown.empty() ? std::string("no message for this code") : shown) << "\n";
+  }
   FreeLibrary(lib);
   return rc == 0 ? 0 : 1;
 }

@@ -180,6 +180,9 @@ void MakeWatermarkOrderEntry(WatermarkOrderEntry* pEntry, const WatermarkRecord*
     pEntry->bPublic = shared;
     std::memcpy(pEntry->szKey, pRecord->szKey, sizeof pEntry->szKey);
     std::memcpy(pEntry->szName, pRecord->szWmkTitle, sizeof pEntry->szName);
+    // The record's texts may come unterminated from a store: the entry's end within their fields.
+    pEntry->szKey[sizeof pEntry->szKey - 1] = 0;
+    pEntry->szName[31] = 0;
 }
 
 const WCHAR* GetLanguageTag() {

@@ -20,7 +20,11 @@ struct OfferedPaper {
     std::u16string name;
 };
 
-LONG MicronsToTenths(LONG um) { return static_cast<SHORT>((um + 50) / 100); }
+// The lists hold 16-bit tenths; a stored size past them (damage) is held at their ends, not wrapped.
+LONG MicronsToTenths(LONG um) {
+    const long long tenths = (static_cast<long long>(um) + 50) / 100;
+    return tenths > 32767 ? 32767 : tenths < -32768 ? -32768 : static_cast<LONG>(tenths);
+}
 
 DWORD Word32(const BYTE* p, size_t at) {
     DWORD v;
@@ -189,6 +193,15 @@ BOOL ReadCustomPaperBlock(HANDLE hPrinter, BYTE* pBlock) {
         std::memset(pBlock, 0, CUSTOM_PAPER_BLOCK_SIZE);
         return FALSE;
     }
+    // A damaged block is taken as far as it holds: counts within its 29 slots, names ending in theirs.
+    SHORT local, device;
+    std::memcpy(&local, pBlock, 2);
+    std::memcpy(&device, pBlock + 2, 2);
+    if (local < 0 || local > CUSTOM_PAPER_ENTRIES) local = local < 0 ? 0 : CUSTOM_PAPER_ENTRIES;
+    if (device < 0 || device > CUSTOM_PAPER_ENTRIES - local) device = device < 0 ? 0 : static_cast<SHORT>(CUSTOM_PAPER_ENTRIES - local);
+    std::memcpy(pBlock, &local, 2);
+    std::memcpy(pBlock + 2, &device, 2);
+    for (DWORD i = 0; i < CUSTOM_PAPER_ENTRIES; ++i) std::memset(pBlock + 4 + i * CUSTOM_PAPER_ENTRY_SIZE + 70, 0, 2);
     return TRUE;
 }
 

@@ -1,11 +1,14 @@
 // The settings import and export exports, the printer-wide settings block in its printer-data values,
 // the header check of an imported file, and the result messages.
 #include "stores/settings_exports.h"
+#include "settings/papers/papers.h"
+#include "settings/text/serializer_support.h"
 #include "stores/settings_lists.h"
 #include "stores/per_page_entry.h"
 #include "stores/preset_lists.h"
 #include "stores/preset_store.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -100,6 +103,24 @@ struct WorkHolder {
     }
 };
 
+// One registry change for a whole import: what it stores is seen all at once, or (refused, failed or
+// killed) not at all, and a second import waits for the first.
+struct RegistryChange {
+    bool on = PlatBeginRegistryChange() != FALSE;
+    bool ended = false;
+    ~RegistryChange() {
+        if (on && !ended) PlatEndRegistryChange(FALSE);
+    }
+    bool Keep() {
+        ended = true;
+        return on && PlatEndRegistryChange(TRUE);
+    }
+};
+
+// What the latest import or default of this thread cut to its fields, as text lines.
+thread_local CutValueList t_cuts;
+thread_local CHAR t_cutText[kCutValuesMax * 120 + 80];
+
 struct DocHolder {
     IniDocument* doc = nullptr;
     ~DocHolder() { FreeIniDocument(doc); }
@@ -127,15 +148,78 @@ void FillExportHeader(HANDLE hPrinter, SettingsFileHeader* h) {
 
 void PrivateChunkName(DWORD n, WCHAR (&name)[20]) { PrivateDevModeChunkName(n, name); }
 
-// Every key of every [OEMDEV] section names a field of the record: a file that names others was not
-// written by this driver's format.
-bool OemDevKeysKnown(const IniDocument* doc) {
-    for (DWORD s = 0; s < IniSectionCount(doc); ++s) {
-        const WCHAR* name = IniSectionName(doc, s);
+// The first [OEMDEV] section holds at least one key: a file without it carries no document settings.
+bool HasOemDevSection(const IniDocument* doc) {
+    for (DWORD sec = 0; sec < IniSectionCount(doc); ++sec) {
+        const WCHAR* name = IniSectionName(doc, sec);
         if (!name || std::u16string_view(name) != u"OEMDEV") continue;
-        for (DWORD l = 0; l < IniLineCount(doc, s); ++l)
-            if (const WCHAR* key = IniLineKey(doc, s, l))
-                if (!IsOEMDevKey(key)) return false;
+        for (DWORD l = 0; l < IniLineCount(doc, sec); ++l)
+            if (IniLineKey(doc, sec, l)) return true;
+        return false;
+    }
+    return false;
+}
+
+// A count's text is a whole number: an optional sign and digits, nothing else.
+bool CountIsNumber(const IniDocument* doc, const WCHAR* section, const WCHAR* key) {
+    if (!IniKeyExists(doc, section, key)) return true;
+    WCHAR raw[64] = {};
+    if (!GetIniValue(doc, section, key, u"", raw, 64)) return false;
+    const WCHAR* c = raw;
+    if (*c == u'-' || *c == u'+') ++c;
+    if (!*c) return false;
+    for (; *c; ++c)
+        if (*c < u'0' || *c > u'9') return false;
+    return true;
+}
+
+bool CountsAreNumbers(const IniDocument* doc) {
+    for (DWORD n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) {
+        WCHAR section[16];
+        NumberedKey(section, 16, "InterSheet", n, "");
+        if (!CountIsNumber(doc, section, u"ISPerPageNum")) return false;
+    }
+    const struct {
+        const WCHAR* section;
+        const WCHAR* key;
+    } counts[] = {
+        {u"Overlay", u"FormListNum"},       {u"Watermark_Private", u"WMInfoCnt"}, {u"Watermark_Public", u"WMInfoCnt"},
+        {u"Watermark_Order", u"WMOrderCnt"}, {u"DeviceOption", u"OptionCount"},    {u"CustomPaper", u"PaperCount"},
+    };
+    for (const auto& c : counts)
+        if (!CountIsNumber(doc, c.section, c.key)) return false;
+    return true;
+}
+
+// Every custom paper and device option the file counts is in it.
+bool CountedEntriesPresent(const IniDocument* doc) {
+    LONG papers = 0, options = 0;
+    GetIniInt(doc, u"CustomPaper", u"PaperCount", &papers);
+    GetIniInt(doc, u"DeviceOption", u"OptionCount", &options);
+    for (LONG i = 1; i <= papers && i <= SETTINGS_CUSTOM_PAPER_ENTRIES; ++i)
+        for (const char* side : {"width", "length"}) {
+            WCHAR key[32];
+            NumberedKey(key, 32, side, static_cast<DWORD>(i), "");
+            if (!IniKeyExists(doc, u"CustomPaper", key)) return false;
+        }
+    for (LONG i = 1; i <= options && i <= SETTINGS_DEVICE_OPTIONS; ++i) {
+        WCHAR key[32];
+        NumberedKey(key, 32, "Option", static_cast<DWORD>(i), "");
+        if (!IniKeyExists(doc, u"DeviceOption", key)) return false;
+    }
+    return true;
+}
+
+// Each custom paper read lies within the sizes the Custom Paper dialog accepts.
+bool CustomPapersAllowed(const SettingsWork* work) {
+    SHORT count;
+    std::memcpy(&count, work->customPapers, 2);
+    for (SHORT i = 0; i < count && i < SETTINGS_CUSTOM_PAPER_ENTRIES; ++i) {
+        const BYTE* entry = work->customPapers + 4 + i * 100;
+        LONG width, length;
+        std::memcpy(&width, entry + 72, 4);
+        std::memcpy(&length, entry + 76, 4);
+        if (!CustomPaperSidesAllowed(width, length)) return false;
     }
     return true;
 }
@@ -147,26 +231,23 @@ bool IsWholeSettingsFile(const IniDocument* doc) {
            IniKeyExists(doc, u"DriverInfo", u"language") && IniKeyExists(doc, u"CustomPaper", u"PaperCount");
 }
 
-// The two printer-data values of the acquisition settings, held back until the file is accepted.
-void StoreAcquisitionValues(HANDLE hPrinter, const SettingsWork* work) {
-    if (work->hasUserPass)
-        SetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), REG_BINARY,
-                        const_cast<BYTE*>(work->userPass), USER_PASS_BLOCK_BYTES);
-    if (work->hasCommunity)
-        SetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"SNMPReadCommunityName"), REG_BINARY,
-                        const_cast<BYTE*>(work->community), work->cbCommunity);
-}
-
 // Reads and checks a settings file into work (over the settings work already holds): 0 or the code.
 LONG ReadSettingsFile(HANDLE hPrinter, LPCSTR path, SettingsWork* work, DocHolder* doc) {
     WCHAR widePath[kArgChars];
     if (!ToWide(path, widePath)) return SETTINGS_BAD_FILE;
     doc->doc = ReadIniFile(widePath);
     if (!doc->doc) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? SETTINGS_NO_MEMORY : SETTINGS_BAD_FILE;
-    if (!IsWholeSettingsFile(doc->doc) || !OemDevKeysKnown(doc->doc) || !ListSectionsComplete(doc->doc))
+    // Keys the settings do not have are passed over; counts that are no numbers, entries a count names
+    // and the file lacks, a file without document settings and papers the driver cannot take are not.
+    if (!IsWholeSettingsFile(doc->doc) || !HasOemDevSection(doc->doc) || !CountsAreNumbers(doc->doc) ||
+        !ListSectionsComplete(doc->doc) || !CountedEntriesPresent(doc->doc))
         return SETTINGS_BAD_FILE;
     // Read without the printer: nothing is stored before the header is checked.
-    if (!SerializeSettingsFile(0, doc->doc, nullptr, work)) return SETTINGS_BAD_FILE;
+    t_cuts = CutValueList{};
+    NoteCutValues(&t_cuts);
+    const BOOL read = SerializeSettingsFile(0, doc->doc, nullptr, work);
+    NoteCutValues(nullptr);
+    if (!read || !CustomPapersAllowed(work)) return SETTINGS_BAD_FILE;
     return CheckSettingsFileHeader(hPrinter, &work->header);
 }
 
@@ -279,66 +360,93 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
 }
 
 LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
+    t_cuts = CutValueList{};
     OpenedPrinter p;
     if (!ToWide(printerName, p.name)) return SETTINGS_NO_PRINTER;
     p.admin = p.Open(PRINTER_ALL_ACCESS);
     if (!p.admin && !p.Open(0)) return SETTINGS_NO_PRINTER;
+    // Everything from here to the last store is one change.
+    RegistryChange change;
+    if (!change.on) return SETTINGS_STORE_DEVMODE;
     WorkHolder w;
     if (!w.work) return SETTINGS_NO_MEMORY;
     SettingsWork* work = w.work;
     if (const LONG rc = p.ReadDevMode()) return rc;
-    // The file's settings go over a copy: keys the file lacks keep the user's current values, and a
-    // refused file leaves the printer's DEVMODE as it was.
+    // The file's settings go over the user's current ones: keys the file lacks keep their values.
     work->pOemDev = p.oemDev;
     if (ReadDeviceOptions(p.handle, reinterpret_cast<BYTE*>(&work->devOption))) return SETTINGS_READ_BLOCK;
     ReadCustomPaperBlock(p.handle, work->customPapers);
     work->excelJobCtrl = static_cast<DWORD>(ReadExcelJobCtrl(ProcModel(), p.handle));
     DocHolder doc;
     if (const LONG rc = ReadSettingsFile(p.handle, path, work, &doc)) return rc;
-    // Every read that can refuse the import comes before the first store.
     BYTE* block = nullptr;
+    struct Release {
+        BYTE*& p;
+        ~Release() {
+            if (p) HeapFree(GetProcessHeap(), 0, p);
+        }
+    } release{block};
     if (p.admin) {
         block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, PRIVATE_DEVMODE_BYTES));
         if (!block) return SETTINGS_NO_MEMORY;
         DWORD error = 0;
         if (ReadPrivateDevMode(p.handle, block, &error)) {
             // A printer whose device settings were never stored gets a fresh block, as its device
-            // options were read; any other failure refuses the import before anything is stored.
-            if (error != ERROR_FILE_NOT_FOUND) {
-                HeapFree(GetProcessHeap(), 0, block);
-                return SETTINGS_IMPORT_BLOCK;
-            }
+            // options were read; any other failure refuses the import.
+            if (error != ERROR_FILE_NOT_FOUND) return SETTINGS_IMPORT_BLOCK;
             Prc_ResetDevDMode(reinterpret_cast<DEVMODEEXT*>(block));
         }
     }
     // The file's My Tab sections: their bytes go into the device options, the arrangement to its store.
     ImportMyTabSettings(p.handle, p.name, doc.doc, &work->devOption);
     if (block) std::memcpy(block + offsetof(DEVMODEEXT, DevOption), &work->devOption, sizeof(DEVOPTION));
-    StoreAcquisitionValues(p.handle, work);
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) WriteInterSheetList(p.name, driver, n, work->pLists[n - 1]);
     const DWORD forms = StoreSettingsLists(work, p.name, driver, p.admin);
     // The file's choices of a form and a watermark within what the stores now hold.
     ClampPresetSelection(forms, work->nShared, work->nPrivate, p.oemDev);
+    // Values the model does not offer go back to its own, by the normaliser every DEVMODE goes through.
+    Prc_NormalizeDMode(p.devMode, p.oemDev, 0, 0);
     Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
-    LONG rc = SETTINGS_OK;
     if (block) {
-        rc = WritePrivateDevMode(p.handle, block);
-        HeapFree(GetProcessHeap(), 0, block);
-        if (rc) return rc;
-        SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, work->customPapers,
-                        SETTINGS_CUSTOM_PAPER_BYTES);
+        if (const LONG rc = WritePrivateDevMode(p.handle, block)) return rc;
+        if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, work->customPapers,
+                            SETTINGS_CUSTOM_PAPER_BYTES) != ERROR_SUCCESS)
+            return SETTINGS_IMPORT_BLOCK;
     }
     BYTE method;
     std::memcpy(&method, reinterpret_cast<BYTE*>(p.oemDev) + 831, 1);
     WriteOutputMethodValue(p.handle, method);
-    return p.StoreDevMode(p.admin) ? SETTINGS_OK : SETTINGS_STORE_DEVMODE;
+    if (!p.StoreDevMode(p.admin) || !change.Keep()) return SETTINGS_STORE_DEVMODE;
+    return SETTINGS_OK;
+}
+
+LPCSTR WINAPI GetSettingsImportCuts(void) {
+    size_t at = 0;
+    t_cutText[0] = 0;
+    for (DWORD i = 0; i < t_cuts.count; ++i) {
+        const CutValue& c = t_cuts.values[i];
+        CHAR section[64], key[160];
+        WideCharToMultiByte(CP_ACP, 0, c.section, -1, section, sizeof section, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, c.key, -1, key, sizeof key, nullptr, nullptr);
+        const int n = std::snprintf(t_cutText + at, sizeof t_cutText - at, "[%s] %s=%ld was stored as %ld\n", section, key,
+                                    static_cast<long>(c.given), static_cast<long>(c.stored));
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof t_cutText - at) break;
+        at += static_cast<size_t>(n);
+    }
+    if (t_cuts.dropped)
+        std::snprintf(t_cutText + at, sizeof t_cutText - at, "and %lu more values\n", static_cast<unsigned long>(t_cuts.dropped));
+    return t_cutText;
 }
 
 LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
+    t_cuts = CutValueList{};
     OpenedPrinter p;
     if (!ToWide(printerName, p.name) || !p.Open(PRINTER_ALL_ACCESS)) return SETTINGS_NO_PRINTER;
+    // The three default values are stored together or not at all.
+    RegistryChange change;
+    if (!change.on) return SETTINGS_STORE_DEFAULT;
     WorkHolder w;
     if (!w.work) return SETTINGS_NO_MEMORY;
     if (const LONG rc = p.ReadDevMode()) return rc;
@@ -353,7 +461,6 @@ LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
     std::memcpy(&w.work->devOption, ProcBuiltInDevOption(), sizeof(DEVOPTION));
     DocHolder doc;
     if (const LONG rc = ReadSettingsFile(p.handle, path, w.work, &doc)) return rc;
-    StoreAcquisitionValues(p.handle, w.work);
     BYTE* raw = reinterpret_cast<BYTE*>(copy);
     raw[9572] = 0;                                 // nEasySetKind: the "Default" preset
     std::memset(raw + 9574, 0, 32 * sizeof(WCHAR));  // szEasySetName
@@ -368,7 +475,7 @@ LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
     const DWORD stored = SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultEasySet"), REG_BINARY,
                                          reinterpret_cast<BYTE*>(text), cb);
     FreeIniText(text);
-    return stored == ERROR_SUCCESS ? SETTINGS_OK : SETTINGS_STORE_DEFAULT;
+    return stored == ERROR_SUCCESS && change.Keep() ? SETTINGS_OK : SETTINGS_STORE_DEFAULT;
 }
 
 LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {

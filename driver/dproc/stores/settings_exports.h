@@ -32,7 +32,12 @@ DRVEXPORT LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path);
 DRVEXPORT LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path);
 DRVEXPORT LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path);
 DRVEXPORT LPCSTR WINAPI DUVUROZ_GetErrorMsg(LONG code);
+// The values the latest import (or default) of the calling thread read from its file and had to cut to
+// their fields' bits, one line each ("[OEMDEV] nOrientation=300 was stored as 44"); empty when none.
+// The text belongs to the library.
+DRVEXPORT LPCSTR WINAPI GetSettingsImportCuts(void);
 }
+typedef LPCSTR(WINAPI* PFN_GetSettingsImportCuts)(void);
 typedef LONG(WINAPI* PFN_DUVUROZ_Settings)(LPCSTR printerName, LPCSTR path);
 typedef LPCSTR(WINAPI* PFN_DUVUROZ_GetErrorMsg)(LONG code);
 

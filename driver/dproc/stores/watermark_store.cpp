@@ -78,13 +78,40 @@ DWORD BuiltInCount(const WatermarkRecord* table) {
     return n;
 }
 
-// Far more than any list the dialogs make; a stored count above it is damage, read as an empty list.
-constexpr DWORD kStoredCountMax = 1000;
+// How far a writer looks for values an older, longer list left beyond the new count (a damaged count
+// can name billions): the values past the count are never read, so a bound loses nothing.
+constexpr DWORD kLeftoverValuesMax = 1000;
 
-// Room for count + 1 zero records; null when the count is damage or memory is short.
+// Room for count + 1 zero records (the caller has cut the count to its list's limit).
 WatermarkRecord* AllocRecords(DWORD count) {
-    if (count > kStoredCountMax) return nullptr;
     return static_cast<WatermarkRecord*>(LocalAlloc(LPTR, (static_cast<SIZE_T>(count) + 1) * kRecordBytes));
+}
+
+void SealEntry(WatermarkOrderEntry& e) {
+    e.szKey[sizeof e.szKey - 1] = 0;
+    e.szName[31] = 0;
+}
+
+bool PrinterValuePresent(HANDLE printer, WCHAR* name) {
+    DWORD type = 0, got = 0;
+    BYTE probe = 0;
+    const DWORD rc = GetPrinterDataW(printer, name, &type, &probe, 0, &got);
+    return rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA;
+}
+
+// The stored shared list reads whole: its count and every record up to the readers' limit.
+bool SharedListWhole(HANDLE printer, DWORD count) {
+    if (count > kSharedWatermarksMax) count = kSharedWatermarksMax;
+    for (DWORD i = 0; i < count; ++i) {
+        WCHAR name[32];
+        RecordName(name, i + 1);
+        WatermarkRecord record;
+        DWORD type = 0, got = 0;
+        if (GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(&record), kRecordBytes, &got) != ERROR_SUCCESS ||
+            got != kRecordBytes)
+            return false;
+    }
+    return true;
 }
 
 bool Names(const WatermarkOrderEntry& entry, const WatermarkRecord* list, DWORD count) {
@@ -100,17 +127,20 @@ void WriteDefaultWatermarks(HANDLE printer) {
     const WatermarkRecord* table = BuiltInWatermarkList();
     const DWORD builtIns = BuiltInCount(table);
     DWORD stored = 0;
-    if (ReadPrinterCount(printer, &stored) && stored >= builtIns) return;
-    DWORD count = builtIns;
-    if (SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&count), 4) !=
-        ERROR_SUCCESS)
-        return;
-    for (DWORD i = 0; i < builtIns; ++i) {
+    // A list that no longer reads whole (a write cut short, a damaged count) gets the built-ins again.
+    if (ReadPrinterCount(printer, &stored) && stored >= builtIns && SharedListWhole(printer, stored)) return;
+    const bool changing = PlatBeginRegistryChange() != FALSE;
+    bool ok = true;
+    for (DWORD i = 0; i < builtIns && ok; ++i) {
         WatermarkRecord record = table[i];
         WCHAR name[32];
         RecordName(name, i + 1);
-        SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&record), kRecordBytes);
+        ok = SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&record), kRecordBytes) == ERROR_SUCCESS;
     }
+    DWORD count = builtIns;
+    ok = ok && SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&count),
+                               4) == ERROR_SUCCESS;
+    if (changing) PlatEndRegistryChange(ok ? TRUE : FALSE);
 }
 
 LONG WINAPI Prc_RegDefWMarkW(LPCWSTR printerName) {
@@ -133,6 +163,7 @@ LONG WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 DWORD ReadPrinterWatermarks(HANDLE printer, WatermarkRecord** list) {
     DWORD count = 0;
     if (!printer || !list || !ReadPrinterCount(printer, &count)) return 0;
+    if (count > kSharedWatermarksMax) count = kSharedWatermarksMax;
     WatermarkRecord* records = AllocRecords(count);
     if (!records) return 0;
     for (DWORD i = 0; i < count; ++i) {
@@ -146,39 +177,44 @@ DWORD ReadPrinterWatermarks(HANDLE printer, WatermarkRecord** list) {
             LocalFree(records);
             return 0;
         }
+        SealWatermarkTexts(records[i]);
     }
     *list = records;
     return count;
 }
 
+// The new records go first and the count last, as one registry change, and values an older, longer
+// list left behind are emptied afterwards: a write cut short leaves the old list whole.
 DWORD WritePrinterWatermarks(LPCWSTR printerName, const WatermarkRecord* records, DWORD count) {
     if (!printerName || (count && !records)) return 0;
     PRINTER_DEFAULTSW defaults{};
     defaults.DesiredAccess = PRINTER_ACCESS_ADMINISTER;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults) || !printer) return 0;
-    DWORD result = 0;
+    const bool changing = PlatBeginRegistryChange() != FALSE;
     DWORD old = 0;
-    if (ReadPrinterCount(printer, &old))
-        for (DWORD i = 0; i < old; ++i) {
-            WCHAR name[32];
-            RecordName(name, i + 1);
-            BYTE none = 0;
-            SetPrinterDataW(printer, name, REG_BINARY, &none, 0);
-        }
-    DWORD value = count;
-    if (SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) ==
-        ERROR_SUCCESS) {
-        result = 1;
-        for (DWORD i = 0; i < count && result; ++i) {
-            WatermarkRecord record = records[i];
-            WCHAR name[32];
-            RecordName(name, i + 1);
-            if (SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&record), kRecordBytes) !=
-                ERROR_SUCCESS)
-                result = 0;
-        }
+    const bool hadOld = ReadPrinterCount(printer, &old);
+    DWORD result = 1;
+    for (DWORD i = 0; i < count && result; ++i) {
+        WatermarkRecord record = records[i];
+        WCHAR name[32];
+        RecordName(name, i + 1);
+        if (SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE*>(&record), kRecordBytes) != ERROR_SUCCESS)
+            result = 0;
     }
+    DWORD value = count;
+    if (result &&
+        SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) !=
+            ERROR_SUCCESS)
+        result = 0;
+    for (DWORD n = count + 1; result && hadOld && n <= old && n <= kLeftoverValuesMax; ++n) {
+        WCHAR name[32];
+        RecordName(name, n);
+        if (!PrinterValuePresent(printer, name)) break;
+        BYTE none = 0;
+        SetPrinterDataW(printer, name, REG_BINARY, &none, 0);
+    }
+    if (changing && !PlatEndRegistryChange(result ? TRUE : FALSE)) result = 0;
     ClosePrinter(printer);
     return result;
 }
@@ -188,7 +224,9 @@ DWORD ReadUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, WatermarkRecor
     HKEY key = OpenUserKey(printerName, driverName, nullptr, false);
     if (!key) return 0;
     DWORD count = 0;
-    WatermarkRecord* records = ReadKeyCount(key, u"WMInfoCnt", &count) ? AllocRecords(count) : nullptr;
+    const bool counted = ReadKeyCount(key, u"WMInfoCnt", &count);
+    if (count > kPrivateWatermarksMax) count = kPrivateWatermarksMax;
+    WatermarkRecord* records = counted ? AllocRecords(count) : nullptr;
     for (DWORD i = 0; records && i < count; ++i) {
         WCHAR name[32];
         RecordName(name, i + 1);
@@ -197,6 +235,8 @@ DWORD ReadUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, WatermarkRecor
         if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&records[i]), &size) != ERROR_SUCCESS) {
             LocalFree(records);
             records = nullptr;
+        } else {
+            SealWatermarkTexts(records[i]);
         }
     }
     RegCloseKey(key);
@@ -205,19 +245,14 @@ DWORD ReadUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, WatermarkRecor
     return count;
 }
 
+// As the shared list: the new records, then the count, then the old list's leftovers, as one change.
 DWORD WriteUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, const WatermarkRecord* records, DWORD count) {
     if (count && !records) return 0;
     HKEY key = OpenUserKey(printerName, driverName, nullptr, true);
     if (!key) return 0;
+    const bool changing = PlatBeginRegistryChange() != FALSE;
     DWORD old = 0;
-    if (ReadKeyCount(key, u"WMInfoCnt", &old)) {
-        for (DWORD i = 0; i < old; ++i) {
-            WCHAR name[32];
-            RecordName(name, i + 1);
-            RegDeleteValueW(key, name);
-        }
-        RegDeleteValueW(key, u"WMInfoCnt");
-    }
+    const bool hadOld = ReadKeyCount(key, u"WMInfoCnt", &old);
     DWORD result = 1;
     for (DWORD i = 0; i < count && result; ++i) {
         WatermarkRecord record = records[i];
@@ -227,11 +262,16 @@ DWORD WriteUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, const Waterma
             ERROR_SUCCESS)
             result = 0;
     }
-    // The count goes last: a list cut short by a failed write reads as empty.
     DWORD value = count;
     if (result &&
         RegSetValueExW(key, u"WMInfoCnt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) != ERROR_SUCCESS)
         result = 0;
+    for (DWORD n = count + 1; result && hadOld && n <= old && n <= kLeftoverValuesMax; ++n) {
+        WCHAR name[32];
+        RecordName(name, n);
+        if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
+    }
+    if (changing && !PlatEndRegistryChange(result ? TRUE : FALSE)) result = 0;
     RegCloseKey(key);
     return result;
 }
@@ -241,8 +281,9 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
     if (!order) return 0;
     if (!shared) sharedCount = 0;
     if (!privateList) privateCount = 0;
-    if (sharedCount > kStoredCountMax || privateCount > kStoredCountMax) return 0;
-    const DWORD n = sharedCount + privateCount;
+    if (sharedCount > kSharedWatermarksMax) sharedCount = kSharedWatermarksMax;
+    if (privateCount > kPrivateWatermarksMax) privateCount = kPrivateWatermarksMax;
+    const DWORD n = sharedCount + privateCount < kWatermarkOrderMax ? sharedCount + privateCount : kWatermarkOrderMax;
     auto* entries = static_cast<WatermarkOrderEntry*>(LocalAlloc(LPTR, (static_cast<SIZE_T>(n) + 1) * kEntryBytes));
     if (!entries) return 0;
     DWORD taken = 0;
@@ -254,6 +295,7 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
             DWORD type = 0, size = kEntryBytes;
             if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&entry), &size) != ERROR_SUCCESS)
                 break;
+            SealEntry(entry);
             const bool named = entry.bPublic ? Names(entry, shared, sharedCount) : Names(entry, privateList, privateCount);
             if (named) entries[taken++] = entry;
         }
@@ -279,15 +321,12 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
     return taken;
 }
 
+// The entries first, then the values of a longer old order removed, as one change.
 DWORD WriteWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, const WatermarkOrderEntry* entries, DWORD count) {
     if (count && !entries) return 0;
     HKEY key = OpenUserKey(printerName, driverName, u"WMOrder", true);
     if (!key) return 0;
-    for (DWORD k = 0;; ++k) {
-        WCHAR name[32];
-        OrderName(name, k);
-        if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
-    }
+    const bool changing = PlatBeginRegistryChange() != FALSE;
     DWORD result = 1;
     for (DWORD k = 0; k < count && result; ++k) {
         WatermarkOrderEntry entry = entries[k];
@@ -296,6 +335,13 @@ DWORD WriteWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, const Waterma
         if (RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), kEntryBytes) != ERROR_SUCCESS)
             result = 0;
     }
+    // The first missing value ends the old order.
+    for (DWORD k = count; result; ++k) {
+        WCHAR name[32];
+        OrderName(name, k);
+        if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
+    }
+    if (changing && !PlatEndRegistryChange(result ? TRUE : FALSE)) result = 0;
     RegCloseKey(key);
     return result;
 }

@@ -9,6 +9,7 @@
 #include "model_lookups.h"
 #include "pclxl_writer.h"
 #include "rdr_helpers.h"
+#include "form_body_check.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "rdr_services.h"
@@ -430,6 +431,8 @@ BOOL Rdr_ReplayHeldJob(RDR_PDEV* pdev) {
   if (ok && Rdr_IsOverlayPrinted(dm) && pdev->pPageStore) {
     auto define = [&](SHORT form) -> int {
       if (!Rdr_LoadOverlayFile(pdev, pdev->pPageStore, form)) return 0;
+      // A damaged body would make the interpreter refuse the whole job: it stays out, the job fails.
+      if (!Rdr_CheckOverlayBody(pdev->pPageStore)) return -1;
       char name[16];
       if (Rdr_FormatAnsi(name, sizeof name, "O%d", static_cast<int>(form)) <= 0) return -1;
       HeldPageRecord record;

@@ -154,6 +154,13 @@ BOOL UduFindFont(HDC hdc, HMODULE, LPCWSTR face, BOOL italic, LOGFONTW* out) {
   return TRUE;
 }
 
+// A centre from a stored percent far past the page (-100 to 100 is the page) is held far outside it,
+// where the stamp's own sizes still add up without overflow.
+static LONG StampCentre(long long v) {
+  constexpr long long kFar = 1LL << 28;
+  return static_cast<LONG>(v > kFar ? kFar : v < -kFar ? -kFar : v);
+}
+
 static BOOL UduDrawStampAt(const Stamp& s, POINT centre, LONG style) {
   const UduJobServices& gdi = UduJob();
   const POINT start{centre.x - s.width / 2, centre.y + s.tm.tmHeight / 2 - s.tm.tmDescent};
@@ -210,12 +217,13 @@ static BOOL UduDrawStampTiled(const Stamp& s, LONG dpiX, LONG dpiY, LONG xPercen
   LONG ly = larger(std::labs(c3.y - c1.y), std::labs(c4.y - c2.y));
   ly += 2 * Trunc(dpiY * 0.167 + 0.5);
   if (ly <= 0) return FALSE;
-  LONG y0 = (b / 2 + ly - yPercent * ly / 100) % ly;
+  // In 64 bits: a stored percent may be anything; the remainder is within one pitch again.
+  LONG y0 = static_cast<LONG>((static_cast<long long>(b / 2) + ly - static_cast<long long>(yPercent) * ly / 100) % ly);
   if (y0 > 0) y0 -= ly;
   if (y0 - ly / 2 >= b) return TRUE;
   lx += 2 * Trunc(dpiX * 0.167 + 0.5);
   if (lx <= 0) return FALSE;
-  LONG x0 = (lx + xPercent * lx / 100 + a / 2) % lx;
+  LONG x0 = static_cast<LONG>((static_cast<long long>(lx) + static_cast<long long>(xPercent) * lx / 100 + a / 2) % lx);
   if (x0 > 0) x0 -= lx;
   for (LONG y = y0; y - ly / 2 < b; y += ly)
     for (LONG x = x0; x - lx / 2 < a; x += lx)
@@ -317,8 +325,8 @@ BOOL UduDrawCaptionText(HDC hdc, HMODULE module, const OEMDEV* oem, LONG a, LONG
     if (wm.bMultiStamp) {
       ok = UduDrawStampTiled(s, oem->nResoH, oem->nResoV, wm.ptWmkPos.x, wm.ptWmkPos.y, a, b, style);
     } else {
-      const LONG x = a / 2 + wm.ptWmkPos.x * (a / 2) / 100;
-      const LONG y = b / 2 - wm.ptWmkPos.y * (b / 2) / 100;
+      const LONG x = StampCentre(a / 2 + static_cast<long long>(wm.ptWmkPos.x) * (a / 2) / 100);
+      const LONG y = StampCentre(b / 2 - static_cast<long long>(wm.ptWmkPos.y) * (b / 2) / 100);
       ok = UduDrawStampAt(s, {x, y}, style);
     }
     if (ok) {

@@ -36,6 +36,7 @@ std::vector<WatermarkRecord> ReadRecords(DWORD count, DWORD limit, Read read) {
   for (DWORD i = 0; i < count; ++i) {
     std::memset(&out[i], 0, sizeof out[i]);
     if (!read(i + 1, &out[i])) return {};
+    SealWatermarkTexts(out[i]);
   }
   return out;
 }
@@ -109,6 +110,8 @@ std::vector<WatermarkOrderEntry> UduReadWatermarkOrder(LPCWSTR vendor, LPCWSTR p
       DWORD type = 0, size = sizeof entry;
       if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&entry), &size) != ERROR_SUCCESS)
         break;
+      entry.szKey[sizeof entry.szKey - 1] = 0;
+      entry.szName[sizeof entry.szName / sizeof entry.szName[0] - 1] = 0;
       if (matchesAny(entry, entry.bPublic ? shared : own)) order.push_back(entry);
     }
     RegCloseKey(key);

@@ -95,3 +95,12 @@ WINPLAT_API LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcc
 
 // Forgets every hive held in memory, so the next call reads the files again as a new process would.
 WINPLAT_API void WINAPI PlatDropMachineCaches(void);
+
+// One change over many registry calls of the calling thread, printer data and the spooler's stored
+// DEVMODEs included: until it ends, other threads and processes see none of its writes (and their
+// writes wait), and when it ends with keep, every hive it changed is stored together, so that a process
+// killed at any point leaves all of it or none. The calling thread reads its own writes. Changes nest:
+// only the outermost end stores, and an inner end without keep drops the whole change. Begin is FALSE
+// when the registry cannot be locked; end with keep is FALSE when nothing could be stored (nothing was).
+WINPLAT_API BOOL WINAPI PlatBeginRegistryChange(void);
+WINPLAT_API BOOL WINAPI PlatEndRegistryChange(BOOL keep);

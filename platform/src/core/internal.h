@@ -42,6 +42,9 @@ bool MakeDirs(const std::string& dir);
 // Writes a whole file through a new file in the same folder and a rename, so that a reader
 // sees the old or the new content, never a half-written one.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// The first half of it: the content written and flushed to a new file beside path (named in tmp,
+// "<path>.new-<pid>-<n>"), which the caller renames or removes.
+bool WriteFileBeside(const std::string& path, const void* data, size_t size, std::string& tmp);
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // What tells one version of a file from another: the file itself (device and inode), its size and its

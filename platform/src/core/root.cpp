@@ -147,11 +147,11 @@ bool MakeDirs(const std::string& dir) {
   return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+bool WriteFileBeside(const std::string& path, const void* data, size_t size, std::string& tmp) {
   size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::string tmp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(rng() & 0xffffff);
+  tmp = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(rng() & 0xffffff);
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(data);
@@ -164,6 +164,12 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     left -= static_cast<size_t>(n);
   }
   if (fsync(fd) != 0 || close(fd) != 0) { unlink(tmp.c_str()); return false; }
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  std::string tmp;
+  if (!WriteFileBeside(path, data, size, tmp)) return false;
   if (rename(tmp.c_str(), path.c_str()) != 0) { unlink(tmp.c_str()); return false; }
   return true;
 }

@@ -81,6 +81,9 @@ LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const
 LONG WriteHive(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn);
 // The user hives present: files in the folder plus the hives of the process and thread users.
 std::vector<std::u16string> ListUserHives();
+// One change over many writes of the calling thread (see PlatBeginRegistryChange).
+bool BeginChange();
+bool EndChange(bool keep);
 void DropCaches();
 
 }  // namespace plat::reg

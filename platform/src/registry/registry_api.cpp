@@ -528,3 +528,7 @@ WINPLAT_API LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcc
 }
 
 WINPLAT_API void WINAPI PlatDropMachineCaches(void) { plat::reg::DropCaches(); }
+
+WINPLAT_API BOOL WINAPI PlatBeginRegistryChange(void) { return plat::reg::BeginChange() ? TRUE : FALSE; }
+
+WINPLAT_API BOOL WINAPI PlatEndRegistryChange(BOOL keep) { return plat::reg::EndChange(keep != FALSE) ? TRUE : FALSE; }

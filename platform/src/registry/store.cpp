@@ -37,6 +37,32 @@ std::map<std::string, Cached>& Cache() {
 
 std::string RegistryDir() { return MachineRoot() + "/registry"; }
 
+// Holds the cross-process write lock of the current root for its lifetime.
+class FileLock {
+ public:
+  // wait false: only when nobody holds it now (ok() tells).
+  explicit FileLock(bool wait = true) {
+    std::string dir = RegistryDir();
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
+    fd_ = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return;
+    int rc;
+    while ((rc = flock(fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Removes the hive writes a killed process left in dir ("<hive>.new-<pid>-<n>"), once its process is gone.
 void SweepWrites(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
@@ -56,13 +82,61 @@ void SweepWrites(const std::string& dir) {
   closedir(d);
 }
 
+// A change over several hives is stored by writing each new hive beside its file, then this journal
+// naming them (written whole or not at all), then renaming them over their files. A process killed
+// after the journal leaves it behind, and the next look at the root finishes the renames.
+std::string JournalPath() { return RegistryDir() + "/change.journal"; }
+
+bool JournalPresent() {
+  struct stat st;
+  return lstat(JournalPath().c_str(), &st) == 0;
+}
+
+// Finishes a change its writer left half done. Called with the file lock held.
+void FinishLeftChange() {
+  std::string text;
+  if (!ReadWholeFile(JournalPath(), text)) return;
+  const std::string dir = RegistryDir() + "/";
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t a = text.find('\n', at);
+    const size_t b = a == std::string::npos ? a : text.find('\n', a + 1);
+    if (b == std::string::npos) break;
+    const std::string tmp = text.substr(at, a - at), final = text.substr(a + 1, b - a - 1);
+    at = b + 1;
+    // Only hive files of this root, and their own new copies.
+    if (final.compare(0, dir.size(), dir) != 0 || final.size() < 5 || final.compare(final.size() - 5, 5, ".hive") != 0 ||
+        tmp.compare(0, final.size() + 5, final + ".new-") != 0 || tmp.find("/..") != std::string::npos)
+      continue;
+    struct stat st;
+    if (lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) rename(tmp.c_str(), final.c_str());
+  }
+  unlink(JournalPath().c_str());
+}
+
+// Finishes a left change when nobody holds the lock (a live writer of one holds it to its end).
+// Called with g_lock held; true when no left change stays.
+bool FinishLeftChangeIfIdle(bool lockHeld) {
+  if (!JournalPresent()) return true;
+  if (lockHeld) {
+    FinishLeftChange();
+    return true;
+  }
+  FileLock lock(false);
+  if (!lock.ok()) return false;
+  FinishLeftChange();
+  return true;
+}
+
 // Checks the machine root before any hive of it is touched, and at a process's first look at a root
-// clears what killed writers left there. Called with g_lock held.
-bool RootReady() {
+// clears what killed writers left there. Called with g_lock held (and the file lock, when lockHeld).
+bool RootReady(bool lockHeld = false) {
   const std::string root = MachineRoot();
   if (!MachineRootUsable(root)) return false;
   static auto* swept = new std::set<std::string>();
-  if (swept->insert(root).second) {
+  // A left change's new hives must be renamed before leftovers are swept.
+  if (!swept->count(root) && FinishLeftChangeIfIdle(lockHeld)) {
+    swept->insert(root);
     SweepWrites(root + "/registry");
     SweepWrites(root + "/registry/users");
   }
@@ -77,26 +151,6 @@ std::string HivePath(const HiveRef& ref) {
 bool IsLoadedUser(std::u16string_view name) {
   return SameName(name, sec::ProcessUser().sid) || SameName(name, sec::EffectiveUser().sid);
 }
-
-// Holds the cross-process write lock of the current root for its lifetime.
-class FileLock {
- public:
-  FileLock() {
-    std::string dir = RegistryDir();
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
-    fd_ = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 // Loads the hive into the cache (called with g_lock held). Returns ERROR_SUCCESS and the hive, or
 // ERROR_FILE_NOT_FOUND for an absent user hive when mustExist, ERROR_BADDB for a malformed file.
@@ -151,10 +205,30 @@ LONG Load(const HiveRef& ref, bool mustExist, Hive*& out) {
 
 }  // namespace
 
+namespace {
+
+// One change over many writes of this thread (PlatBeginRegistryChange): the changed hives are copies
+// held here, under the file lock, until the change is stored or dropped.
+struct Change {
+  std::unique_ptr<FileLock> lock;
+  std::map<std::string, std::unique_ptr<Hive>> staged;  // hive file -> its changed copy
+  int depth = 0;
+  bool doomed = false;  // an inner part was dropped: the whole change is
+};
+thread_local Change* t_change = nullptr;
+
+}  // namespace
+
 LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const Hive&)>& fn) {
   std::lock_guard<std::mutex> lock(g_lock);
-  if (!RootReady()) return ERROR_ACCESS_DENIED;
+  if (!RootReady(t_change != nullptr)) return ERROR_ACCESS_DENIED;
   try {
+    if (t_change) {
+      auto it = t_change->staged.find(HivePath(ref));
+      if (it != t_change->staged.end()) return fn(*it->second);
+    } else {
+      FinishLeftChangeIfIdle(false);
+    }
     Hive* hive = nullptr;
     LONG rc = Load(ref, mustExist, hive);
     return rc == ERROR_SUCCESS ? fn(*hive) : rc;
@@ -166,9 +240,25 @@ LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const
 
 namespace {
 
+// A write inside a change: to the hive's copy, made from the file at the first write.
+LONG WriteStaged(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
+  const std::string path = HivePath(ref);
+  auto it = t_change->staged.find(path);
+  if (it == t_change->staged.end()) {
+    Hive* hive = nullptr;
+    LONG rc = Load(ref, mustExist, hive);
+    if (rc != ERROR_SUCCESS) return rc;
+    auto copy = std::make_unique<Hive>();
+    if (!Parse(Serialize(*hive), *copy)) return ERROR_BADDB;
+    it = t_change->staged.emplace(path, std::move(copy)).first;
+  }
+  const LONG rc = fn(*it->second);
+  // A failed write function changes nothing before it fails (each checks first).
+  return rc == kUnchanged ? ERROR_SUCCESS : rc;
+}
+
+// Called with g_lock and the file lock held.
 LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
-  FileLock fileLock;
-  if (!fileLock.ok()) return ERROR_CANTWRITE;
   Hive* hive = nullptr;
   LONG rc = Load(ref, mustExist, hive);
   if (rc != ERROR_SUCCESS) return rc;
@@ -198,13 +288,113 @@ LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hi
 
 LONG WriteHive(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
   if (!ref.machine && !ValidUserHiveName(ref.user)) return ERROR_ACCESS_DENIED;
+  if (t_change) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (!RootReady(true)) return ERROR_ACCESS_DENIED;
+    try {
+      return WriteStaged(ref, mustExist, fn);
+    } catch (const std::bad_alloc&) {
+      t_change->staged.erase(HivePath(ref));
+      t_change->doomed = true;
+      return ERROR_OUTOFMEMORY;
+    }
+  }
+  // The file lock before the registry lock: a change of another thread holds the file lock and
+  // still needs the registry lock for its own writes.
+  FileLock fileLock;
   std::lock_guard<std::mutex> lock(g_lock);
-  if (!RootReady()) return ERROR_ACCESS_DENIED;
+  if (!RootReady(fileLock.ok())) return ERROR_ACCESS_DENIED;
+  if (!fileLock.ok()) return ERROR_CANTWRITE;
   try {
+    FinishLeftChangeIfIdle(true);
     return WriteLocked(ref, mustExist, fn);
   } catch (const std::bad_alloc&) {
     Cache().erase(HivePath(ref));
     return ERROR_OUTOFMEMORY;
+  }
+}
+
+bool BeginChange() {
+  if (t_change) {
+    ++t_change->depth;
+    return true;
+  }
+  auto change = std::make_unique<Change>();
+  change->lock = std::make_unique<FileLock>();
+  if (!change->lock->ok()) return false;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (!RootReady(true)) return false;
+    FinishLeftChangeIfIdle(true);
+  }
+  change->depth = 1;
+  t_change = change.release();
+  return true;
+}
+
+namespace {
+
+// Stores every staged hive as one change (see JournalPath). Called with g_lock and the file lock held.
+bool StoreChange(Change& change) {
+  struct Written {
+    std::string path, tmp, bytes;
+  };
+  std::vector<Written> written;
+  auto dropTemps = [&written] {
+    for (const Written& w : written) unlink(w.tmp.c_str());
+  };
+  std::string journal;
+  for (auto& [path, hive] : change.staged) {
+    Written w{path, {}, Serialize(*hive)};
+    if (!WriteFileBeside(path, w.bytes.data(), w.bytes.size(), w.tmp)) {
+      dropTemps();
+      return false;
+    }
+    journal += w.tmp + "\n" + path + "\n";
+    written.push_back(std::move(w));
+  }
+  if (written.empty()) return true;
+  // One hive needs no journal: its rename is the change.
+  if (written.size() > 1 && !WriteFileAtomic(JournalPath(), journal.data(), journal.size())) {
+    dropTemps();
+    return false;
+  }
+  for (Written& w : written) {
+    if (rename(w.tmp.c_str(), w.path.c_str()) != 0) {
+      // Left to the next look at the root, which finishes the renames.
+      if (written.size() == 1) unlink(w.tmp.c_str());
+      for (const Written& x : written) Cache().erase(x.path);
+      return false;
+    }
+    Cached& c = Cache()[w.path];
+    c.hive = std::move(change.staged[w.path]);
+    c.raw = std::move(w.bytes);
+    struct stat st;
+    c.stamped = stat(w.path.c_str(), &st) == 0;
+    if (c.stamped) c.stamp = StampOf(st);
+  }
+  if (written.size() > 1) unlink(JournalPath().c_str());
+  return true;
+}
+
+}  // namespace
+
+bool EndChange(bool keep) {
+  Change* change = t_change;
+  if (!change) return false;
+  if (--change->depth > 0) {
+    if (!keep) change->doomed = true;
+    return true;
+  }
+  t_change = nullptr;
+  std::unique_ptr<Change> owned(change);
+  if (!keep || change->doomed) return !keep;
+  std::lock_guard<std::mutex> lock(g_lock);
+  try {
+    return StoreChange(*change);
+  } catch (const std::bad_alloc&) {
+    for (const auto& staged : change->staged) Cache().erase(staged.first);
+    return false;
   }
 }
 

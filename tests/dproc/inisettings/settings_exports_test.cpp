@@ -2,6 +2,8 @@
 // back on another printer of the model, the header checks, refused files leaving the printer as it was,
 // the fixed features, the default settings, the messages, and the zsettings program over them.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -171,21 +173,29 @@ TEST_F(SettingsExports, AnotherPrinterOfTheModelGetsEveryCarriedField) {
 
 TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
     ASSERT_EQ(exportTo_("Office A", File("a.zsf").c_str()), SETTINGS_OK);
-    const std::string good = Replace(Read(File("a.zsf")), "\r\nnCopies=1\r\n", "\r\nnCopies=9\r\n");
+    const std::string exported = Read(File("a.zsf"));
+    // The printer's secrets are not in the file.
+    EXPECT_EQ(exported.find("QuorvixDrvUserPass"), std::string::npos);
+    EXPECT_EQ(exported.find("ReadCommunityName"), std::string::npos);
+    const std::string good = Replace(exported, "\r\nnCopies=1\r\n", "\r\nnCopies=9\r\n");
     const std::string body = good.substr(3);
     struct Case {
         const char* name;
         std::string bytes;
         LONG code;
     } cases[] = {
-        {"other version",
-         Replace(Replace(good, "versionnum=1", "versionnum=2"), "QuorvixDrvUserPass=\"\"", "QuorvixDrvUserPass=\"0A0B\""),
-         SETTINGS_OTHER_VERSION},
+        {"other version", Replace(good, "versionnum=1", "versionnum=2"), SETTINGS_OTHER_VERSION},
         {"other driver", Replace(good, "model=\"ZELTOR TL8810", "model=\"ZELTOR TL6600"), SETTINGS_OTHER_DRIVER},
         {"other language", Replace(good, "language=\"EN-US\"", "language=\"DE-DE\""), SETTINGS_OTHER_LANGUAGE},
         {"cut short", good.substr(0, good.size() / 2), SETTINGS_BAD_FILE},
-        {"unknown key", Replace(good, "\r\nnCopies=9\r\n", "\r\nnCopies=9\r\nPTInfoEach[11].nValue=1\r\n"), SETTINGS_BAD_FILE},
+        {"no document settings", Replace(good, "[OEMDEV]\r\n", "[OEMDEV2]\r\n"), SETTINGS_BAD_FILE},
         {"too many per-page entries", Replace(good, "[InterSheet1]\r\n", "[InterSheet1]\r\nISPerPageNum=100000\r\n"),
+         SETTINGS_BAD_FILE},
+        {"a count that is no number", Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=two"), SETTINGS_BAD_FILE},
+        {"an option count that is no number", Replace(good, "\r\nOptionCount=", "\r\nOptionCount=x"), SETTINGS_BAD_FILE},
+        {"counted papers missing", Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=5"), SETTINGS_BAD_FILE},
+        {"a custom paper wider than the dialog takes",
+         Replace(good, "\r\nPaperCount=0", "\r\nPaperCount=1\r\nname1=\"Wide\"\r\nwidth1=2147483647\r\nlength1=297000"),
          SETTINGS_BAD_FILE},
         {"not UTF-8", Replace(good, "name=\"DD-SETTING\"", "name=\"DD-\xFF\xFE\""), SETTINGS_BAD_FILE},
         {"UTF-16", std::string("\xFF\xFE[\0D\0", 6), SETTINGS_BAD_FILE},
@@ -197,20 +207,23 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
         Write(File("bad.zsf"), c.bytes);
         EXPECT_EQ(importFrom_("Office B", File("bad.zsf").c_str()), c.code);
         EXPECT_EQ(DevMode(b_, u"Office B"), before);
-        // Nor are the printer's acquisition values stored from a refused file.
-        BYTE pass[76];
-        DWORD type = 0, got = 0;
-        EXPECT_NE(GetPrinterDataW(b_, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass, &got),
-                  static_cast<DWORD>(ERROR_SUCCESS));
     }
     EXPECT_EQ(importFrom_("Office B", File("missing.zsf").c_str()), SETTINGS_BAD_FILE);
-    // A language code in other case is the same language; a file without mark reads as well.
-    Write(File("lower.zsf"), Replace(body, "language=\"EN-US\"", "language=\"en-us\""));
+    // A language code in other case is the same language; a file without mark reads as well; a key the
+    // settings do not have is passed over; secrets a file names are not taken.
+    Write(File("lower.zsf"),
+          Replace(Replace(Replace(body, "language=\"EN-US\"", "language=\"en-us\""), "\r\nnCopies=9\r\n",
+                          "\r\nnCopies=9\r\nPTInfoEach[11].nValue=1\r\nnLaterSetting=5\r\n"),
+                  "[AcquistionSetting]\r\n", "[AcquistionSetting]\r\nQuorvixDrvUserPass=\"0A0B\"\r\n"));
     ASSERT_EQ(importFrom_("Office B", File("lower.zsf").c_str()), SETTINGS_OK);
     std::vector<BYTE> after = DevMode(b_, u"Office B");
     WORD copies;
     std::memcpy(&copies, OemDev(after) + 826, 2);
     EXPECT_EQ(copies, 9);
+    BYTE pass[76];
+    DWORD type = 0, got = 0;
+    EXPECT_NE(GetPrinterDataW(b_, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass, &got),
+              static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 TEST_F(SettingsExports, BadArgumentsGetTheirCodes) {
@@ -400,6 +413,122 @@ TEST_F(Zsettings, ExportsImportsAndSaysWhyItFailed) {
     ASSERT_EQ(sheet.exitCode, 0) << sheet.output;
     EXPECT_NE(sheet.output.find("1023 Button \"Landscape\" enabled visible checked"), std::string::npos) << sheet.output;
     EXPECT_NE(sheet.output.find("result ok\norientation 2 "), std::string::npos) << sheet.output;
+}
+
+// Two settings files that differ in a store of each kind an import writes: the user's DEVMODE and own
+// watermarks (the user's hive), the shared watermarks and the custom papers (the printer's data).
+class ZsettingsWhole : public Zsettings {
+protected:
+    void SetUp() override {
+        Zsettings::SetUp();
+        dir_ = zt::ScratchDir("whole");
+        ASSERT_EQ(Run({"export", "Desk", dir_ + "/base.zsf"}).exitCode, 0);
+        const std::string base = Read(dir_ + "/base.zsf");
+        for (const auto& [name, copies] : {std::pair<std::string, int>{"Alpha", 2}, {"Bravo", 3}}) {
+            std::string t = Replace(base, "\r\nnCopies=1\r\n", "\r\nnCopies=" + std::to_string(copies) + "\r\n");
+            t = Replace(t, "WMInfo1.szWmkTitle=\"Confidential\"", "WMInfo1.szWmkTitle=\"" + name + "\"");
+            t = Replace(t, "[Watermark_Private]\r\nWMInfoCnt=0",
+                        "[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szKey=\"\"\r\nWMInfo1.szWmkTitle=\"" + name +
+                            "\"\r\nWMInfo1.wSize=72");
+            t = Replace(t, "\r\nPaperCount=0", "\r\nPaperCount=1\r\nname1=\"" + name +
+                                                   "\"\r\nwidth1=150000\r\nlength1=200000");
+            Write(dir_ + "/" + name + ".zsf", t);
+        }
+    }
+    std::string File(const std::string& name) const { return dir_ + "/" + name + ".zsf"; }
+    // Which file each store holds now: "Alpha", "Bravo" or "?" for something else.
+    std::vector<std::string> Stores() {
+        PlatDropMachineCaches();
+        std::vector<std::string> out;
+        auto name = [](int copies) { return copies == 2 ? "Alpha" : copies == 3 ? "Bravo" : "?"; };
+        DWORD need = 0;
+        GetPrinterW(printer_, 9, nullptr, 0, &need);
+        std::vector<BYTE> info(need ? need : 1);
+        WORD copies = 0;
+        if (GetPrinterW(printer_, 9, info.data(), need, &need) && reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode)
+            std::memcpy(&copies, reinterpret_cast<BYTE*>(reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode) + 224 + 826, 2);
+        out.push_back(name(copies));
+        auto title = [](const BYTE* record) {
+            std::u16string t(32, u'\0');
+            std::memcpy(t.data(), record + 32, 62);
+            t.resize(t.find(u'\0'));
+            return t == u"Alpha" ? "Alpha" : t == u"Bravo" ? "Bravo" : "?";
+        };
+        BYTE record[449] = {};
+        DWORD type = 0, got = 0;
+        GetPrinterDataW(printer_, const_cast<LPWSTR>(u"WaterMark1"), &type, record, sizeof record, &got);
+        out.push_back(title(record));
+        std::memset(record, 0, sizeof record);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810\\Desk", 0, KEY_READ, &key) ==
+            ERROR_SUCCESS) {
+            DWORD size = sizeof record;
+            RegQueryValueExW(key, u"WaterMark1", nullptr, &type, record, &size);
+            RegCloseKey(key);
+        }
+        out.push_back(title(record));
+        std::vector<BYTE> papers(2904);
+        GetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), &type, papers.data(), 2904, &got);
+        std::u16string paper(36, u'\0');
+        std::memcpy(paper.data(), papers.data() + 4, 72);
+        paper.resize(paper.find(u'\0'));
+        out.push_back(paper == u"Alpha" ? "Alpha" : paper == u"Bravo" ? "Bravo" : "?");
+        return out;
+    }
+    static bool Whole(const std::vector<std::string>& stores) {
+        return stores == std::vector<std::string>(4, "Alpha") || stores == std::vector<std::string>(4, "Bravo");
+    }
+    std::string dir_;
+};
+
+std::string Joined(const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v) out += s + " ";
+    return out;
+}
+
+TEST_F(ZsettingsWhole, AKilledImportLeavesTheSettingsAllOldOrAllNew) {
+    ASSERT_EQ(Run({"import", "Desk", File("Alpha")}).exitCode, 0);
+    ASSERT_EQ(Stores(), std::vector<std::string>(4, "Alpha"));
+    // Killed at points spread over an import's run (some before it stores, some while, some after).
+    for (int round = 0; round < 12; ++round) {
+        const char* next = round % 2 ? "Alpha" : "Bravo";
+        const pid_t pid = zt::StartProgram({zt::BinDir() + "/zsettings", "import", "Desk", File(next)});
+        ASSERT_GT(pid, 0);
+        usleep(static_cast<useconds_t>(round * 9000));
+        kill(pid, SIGKILL);
+        zt::WaitProgram(pid);
+        const std::vector<std::string> stores = Stores();
+        EXPECT_TRUE(Whole(stores)) << "round " << round << ": " << Joined(stores);
+    }
+    // And the printer still takes an import whole.
+    ASSERT_EQ(Run({"import", "Desk", File("Bravo")}).exitCode, 0);
+    EXPECT_EQ(Stores(), std::vector<std::string>(4, "Bravo"));
+}
+
+TEST_F(ZsettingsWhole, TwoImportsAtOnceLeaveOneFileWhole) {
+    for (int round = 0; round < 4; ++round) {
+        const pid_t a = zt::StartProgram({zt::BinDir() + "/zsettings", "import", "Desk", File("Alpha")});
+        const pid_t b = zt::StartProgram({zt::BinDir() + "/zsettings", "import", "Desk", File("Bravo")});
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        EXPECT_EQ(zt::WaitProgram(a), 0);
+        EXPECT_EQ(zt::WaitProgram(b), 0);
+        const std::vector<std::string> stores = Stores();
+        EXPECT_TRUE(Whole(stores)) << "round " << round << ": " << Joined(stores);
+    }
+}
+
+TEST_F(Zsettings, AnImportSaysWhichValuesItCut) {
+    const std::string dir = zt::ScratchDir("values");
+    ASSERT_EQ(Run({"export", "Desk", dir + "/desk.zsf"}).exitCode, 0);
+    Write(dir + "/minus.zsf", Replace(Read(dir + "/desk.zsf"), "\r\nnCopies=1\r\n", "\r\nnCopies=-1\r\n"));
+    const zt::ProgramRun run = Run({"import", "Desk", dir + "/minus.zsf"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("was cut to the setting's size: [OEMDEV] nCopies=-1 was stored as 65535"), std::string::npos)
+        << run.output;
+    const zt::ProgramRun clean = Run({"import", "Desk", dir + "/desk.zsf"});
+    EXPECT_EQ(clean.output.find("was cut"), std::string::npos) << clean.output;
 }
 
 }  // namespace

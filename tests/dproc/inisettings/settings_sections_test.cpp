@@ -182,24 +182,20 @@ TEST(SettingsSections, CountsBeyondTheRecordsAreRefused) {
     }
 }
 
-TEST(SettingsSections, AcquisitionValuesTravelAsCipherBytes) {
+// The device user password and the read community are secrets: a settings file neither carries them
+// nor gives them.
+TEST(SettingsSections, AcquisitionSecretsStayOutOfTheText) {
     Work work(AllocSettingsWork());
-    const Doc doc = Parse(u"[AcquistionSetting]\r\nQuorvixDrvUserPass=\"0A0B0C\"\r\nReadCommunityName=\"zz\"\r\nIPAddress=\"10.0.0.9\"");
+    const Doc doc = Parse(u"[AcquistionSetting]\r\nQuorvixDrvUserPass=\"0A0B0C\"\r\nReadCommunityName=\"7A7A\"\r\nIPAddress=\"10.0.0.9\"");
     ASSERT_TRUE(SerializeAcquisitionSection(0, doc.get(), nullptr, work.get()));
-    EXPECT_TRUE(work->hasUserPass);
-    EXPECT_EQ(work->userPass[0], 0x0A);
-    EXPECT_EQ(work->userPass[2], 0x0C);
-    WORD length;
-    std::memcpy(&length, work->userPass + 74, 2);
-    EXPECT_EQ(length, 3);
-    EXPECT_TRUE(work->hasCommunity);  // malformed: an empty value
-    EXPECT_EQ(work->cbCommunity, 0u);
-    // Without a printer the written values are empty.
+    EXPECT_FALSE(work->hasUserPass);
+    EXPECT_FALSE(work->hasCommunity);
+    EXPECT_EQ(work->userPass[0], 0);
     Doc out(CreateIniDocument());
     ASSERT_TRUE(SerializeAcquisitionSection(1, out.get(), nullptr, work.get()));
+    EXPECT_FALSE(IniKeyExists(out.get(), u"AcquistionSetting", u"QuorvixDrvUserPass"));
+    EXPECT_FALSE(IniKeyExists(out.get(), u"AcquistionSetting", u"ReadCommunityName"));
     WCHAR v[16];
-    ASSERT_TRUE(GetIniValue(out.get(), u"AcquistionSetting", u"QuorvixDrvUserPass", u"x", v, 16));
-    EXPECT_EQ(std::u16string(v), u"\"\"");
     ASSERT_TRUE(GetIniValue(out.get(), u"AcquistionSetting", u"IPAddress", u"x", v, 16));
     EXPECT_EQ(std::u16string(v), u"\"10.0.0.9\"");
 }

@@ -224,4 +224,71 @@ TEST_F(WatermarkStore, TheOrderKeepsStoredPlacesAndAppendsTheRest) {
   EXPECT_EQ(Name(order[3]), u"Mine");
 }
 
+// A damaged store as a new user's machine may hold it: counts far past any list, records cut short,
+// texts without their terminators. Each gives a bounded write, a list within the readers' limits and
+// texts that end within their fields.
+TEST_F(WatermarkStore, DamagedCountsAndTextsAreBounded) {
+  // A count of 0x7FFFFFFF over four records: a new list is written at once and takes its place.
+  SetCount(0x7FFFFFFF);
+  for (DWORD n = 1; n <= 4; ++n) SetRecord(n, Mark("", u"Old"));
+  const std::vector<WatermarkRecord> two = {Mark("", u"New 1"), Mark("", u"New 2")};
+  ASSERT_EQ(WritePrinterWatermarks(kPrinter, two.data(), 2), 1u);
+  EXPECT_EQ(StoredCount(), 2u);
+  ASSERT_EQ(Shared().size(), 2u);
+  EXPECT_EQ(Title(Shared()[1]), u"New 2");
+
+  // A list that no longer reads whole gets the built-ins again at printer initialisation.
+  SetCount(8);
+  HMODULE lib = LoadLibraryW((printer_.folder() + u"/ZELTOR_U.DLL").c_str());
+  ASSERT_NE(lib, nullptr);
+  auto initialise = reinterpret_cast<LONG(WINAPI*)(LPCWSTR)>(GetProcAddress(lib, "Prc_RegDefWMarkW"));
+  ASSERT_NE(initialise, nullptr);
+  EXPECT_NE(initialise(kPrinter), 0);
+  FreeLibrary(lib);
+  EXPECT_EQ(StoredCount(), 4u);
+  ASSERT_EQ(Shared().size(), 4u);
+  EXPECT_EQ(Title(Shared()[0]), u"Confidential");
+
+  // The readers keep the first 30 shared and 20 private watermarks, and at most 50 order entries.
+  std::vector<WatermarkRecord> many;
+  for (int i = 0; i < 40; ++i) {
+    std::u16string t = u"W" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                       std::u16string(1, static_cast<char16_t>(u'a' + i / 26));
+    many.push_back(Mark("", t.c_str()));
+  }
+  ASSERT_EQ(WritePrinterWatermarks(kPrinter, many.data(), 40), 1u);
+  EXPECT_EQ(Shared().size(), 30u);
+  ASSERT_EQ(WriteUserWatermarks(kPrinter, kDriver, many.data(), 40), 1u);
+  WatermarkRecord* own = nullptr;
+  ASSERT_EQ(ReadUserWatermarks(kPrinter, kDriver, &own), 20u);
+  EXPECT_EQ(Order(Shared(), std::vector<WatermarkRecord>(own, own + 20)).size(), 50u);
+  LocalFree(own);
+
+  // A title and a text that fill their fields: read back ending within them, and so the order entry.
+  WatermarkRecord full = Mark("", u"");
+  std::memset(full.szKey, 'K', sizeof full.szKey);
+  const std::u16string title(32, u'T'), text(129, u'S');
+  std::memcpy(full.szWmkTitle, title.data(), sizeof full.szWmkTitle);
+  std::memcpy(full.szWmkStr, text.data(), sizeof full.szWmkStr);
+  SetCount(1);
+  SetRecord(1, full);
+  const std::vector<WatermarkRecord> read = Shared();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(Title(read[0]), std::u16string(31, u'T'));
+  EXPECT_EQ(TextAt(read[0].szWmkStr, sizeof read[0].szWmkStr), std::u16string(128, u'S'));
+  EXPECT_EQ(std::string(read[0].szKey), std::string(31, 'K'));
+  HKEY key = OrderKey();
+  ASSERT_NE(key, nullptr);
+  WatermarkOrderEntry raw{};
+  std::memset(&raw, 'K', sizeof raw.szKey);
+  raw.bPublic = 1;
+  std::memcpy(raw.szName, title.data(), sizeof raw.szName);
+  RegSetValueExW(key, u"WMOrder00", 0, REG_BINARY, reinterpret_cast<BYTE*>(&raw), sizeof raw);
+  RegCloseKey(key);
+  const std::vector<WatermarkOrderEntry> order = Order(read, {});
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(Name(order[0]), std::u16string(31, u'T'));
+  EXPECT_EQ(std::string(order[0].szKey), std::string(31, 'K'));
+}
+
 }  // namespace

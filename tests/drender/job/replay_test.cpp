@@ -243,38 +243,83 @@ TEST_F(Replay, FrontCoverPagesOfAJobThatIsNoBookletAreStillPrinted) {
   EXPECT_EQ(s.Count(kEndPage), 4u);
 }
 
-TEST_F(Replay, OverlayFormsAreDefinedOnceAndPlacedOnEverySheet) {
-  // Form 1 of the printer: a form file (header "ZFO1", version 1, 96 bytes) whose body is one operator.
-  const std::filesystem::path forms = std::filesystem::path(root_.path()) / "drive_c" / "forms";
-  std::filesystem::create_directories(forms);
-  {
+// A form body as a capture holds it: a grey rectangle, drawn as a page's content (the interpreter
+// draws it inside a page of a real job).
+const std::string kFormBody = std::string("\xC0\x01\xF8\x03\x6A", 5) +                          // SetColorSpace grey
+                              std::string("\xC0\x80\xF8\x09\x63", 5) +                          // SetBrushSource grey
+                              std::string("\x85", 1) +                                          // NewPath
+                              std::string("\xE1\x64\x00\x64\x00\xC8\x00\xC8\x00\xF8\x42\xA1", 12) +  // RectanglePath
+                              std::string("\x86", 1);                                           // PaintPath
+
+class ReplayForms : public Replay {
+ protected:
+  // Form 1 of the printer: a form file (header "ZFO1", version 1, 96 bytes) with the given body.
+  void RegisterForm(const std::string& body) {
+    const std::filesystem::path forms = std::filesystem::path(root_.path()) / "drive_c" / "forms";
+    std::filesystem::create_directories(forms);
     std::string header(96, '\0');
     std::memcpy(header.data(), "ZFO1", 4);
     header[4] = 1;
     header[6] = 96;
-    std::ofstream out(forms / "replay.zfo", std::ios::binary);
-    out << header << std::string("\x6B", 1);
+    std::ofstream(forms / "replay.zfo", std::ios::binary) << header << body;
+    WCHAR base[520];
+    ASSERT_TRUE(Rdr_UserKeyPath(kPrinter, base));
+    HKEY key = nullptr;
+    ASSERT_EQ(Rdr_OpenUserRegistryKey(0, TRUE, base, &key), ERROR_SUCCESS);
+    const std::u16string path = u"C:\\forms\\replay.zfo";
+    ASSERT_EQ(RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                             static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
   }
-  WCHAR base[520];
-  ASSERT_TRUE(Rdr_UserKeyPath(kPrinter, base));
-  HKEY key = nullptr;
-  ASSERT_EQ(Rdr_OpenUserRegistryKey(0, TRUE, base, &key), ERROR_SUCCESS);
-  const std::u16string path = u"C:\\forms\\replay.zfo";
-  ASSERT_EQ(RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                           static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
+  RDR_PDEV* OverlayJob() {
+    RDR_PDEV* pdev = NewJob();
+    if (!pdev) return nullptr;
+    OEMDEV& dm = *Rdr_OemDev(pdev);
+    dm.bOverlay = 1;
+    dm.bCreateForm = 0;
+    dm.nFormListPos = 0;
+    dm.nOverlay = 2;  // every side
+    dm.nFormLaying = 0;
+    dm.bEnable2p = 0;
+    dm.nDuplex = 2;
+    return pdev;
+  }
+};
 
-  RDR_PDEV* pdev = NewJob();
+// A damaged body (its header whole) would make the interpreter refuse the job: it stays out of the
+// job, and the job fails instead of being reported printed.
+TEST_F(ReplayForms, ADamagedFormBodyFailsTheJob) {
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"one byte", std::string("\xC1", 1)},
+      {"half an operator", kFormBody.substr(0, 9)},
+      {"garbage", std::string("\x01\x02\x03\xFF\xFE", 5)},
+      {"a point operator without its point", std::string("\x6B", 1)},
+      {"a value no attribute takes", std::string("\xC0\x01\x85", 3)},
+      {"page framing inside a form", std::string("\x43", 1) + kFormBody},
+      {"embedded data longer than the body", std::string("\x85\xFA\xFF\x00\x00\x00\x01", 7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(RegisterForm(c.body));
+    RDR_PDEV* pdev = OverlayJob();
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_TRUE(StartDoc());
+    ASSERT_TRUE(Pages(pdev, 2));
+    EXPECT_FALSE(EndDoc());
+    const zt::XlStream s = zt::DecodeXl(Spooled());
+    EXPECT_EQ(s.Count(kBeginStream), 0u);
+    EXPECT_EQ(Spooled().find(c.body), std::string::npos);
+  }
+}
+
+TEST_F(ReplayForms, OverlayFormsAreDefinedOnceAndPlacedOnEverySheet) {
+  ASSERT_NO_FATAL_FAILURE(RegisterForm(kFormBody));
+  RDR_PDEV* pdev = OverlayJob();
   ASSERT_NE(pdev, nullptr);
-  OEMDEV& dm = *Rdr_OemDev(pdev);
-  dm.bOverlay = 1;
-  dm.bCreateForm = 0;
-  dm.nFormListPos = 0;
-  dm.nOverlay = 2;  // every side
-  dm.nFormLaying = 0;
-  dm.bEnable2p = 0;
-  dm.nDuplex = 2;
   ASSERT_TRUE(StartDoc());
   ASSERT_TRUE(Pages(pdev, 3));
   ASSERT_TRUE(pdev->bHoldJob);
@@ -298,6 +343,7 @@ TEST_F(Replay, OverlayFormsAreDefinedOnceAndPlacedOnEverySheet) {
     }
   }
   EXPECT_EQ(sheets, 3u);
+  EXPECT_NE(Spooled().find(kFormBody), std::string::npos);
 }
 
 TEST_F(Replay, AStoreThatCannotBeReadFailsTheDocument) {

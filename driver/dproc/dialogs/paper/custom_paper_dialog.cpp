@@ -855,3 +855,13 @@ INT_PTR CALLBACK CustomPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
 INT_PTR CALLBACK CustomPaperDlgProc2(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     return Proc(dlg, message, wp, lp, true);
 }
+
+BOOL CustomPaperSidesAllowed(LONG widthUm, LONG lengthUm) {
+    for (bool width : {true, false}) {
+        LONG lo, hi;
+        Limits(width, &lo, &hi);
+        const long long um = width ? widthUm : lengthUm;
+        if (um < static_cast<long long>(lo) * 100 || um > static_cast<long long>(hi) * 100) return FALSE;
+    }
+    return TRUE;
+}

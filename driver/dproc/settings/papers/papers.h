@@ -189,6 +189,8 @@ void FillPBCoverSizeCombo(HWND dlg, const void* session);
 void SelectPBCoverSizeCombo(HWND dlg, const void* session);
 
 // ---- custom papers and the session paper lists ----
+// True when both sides (micrometres) lie within what the Custom Paper dialog accepts for them.
+BOOL CustomPaperSidesAllowed(LONG widthUm, LONG lengthUm);
 void MergeDeviceCustomPapers(CustomPaperBlock* block, const CustomPaperData* table);
 LONG BuildSessionPaperList(LPCWSTR printerName, const CustomPaperBlock* block, BOOL useForms, SessionPaperItem** out);
 LONG BuildSessionOutPaperList(const CustomPaperBlock* block, const SessionPaperItem* paperList, LONG paperItems,

@@ -47,7 +47,33 @@ void StoreLowBits(void* field, BYTE kind, LONG value) {
 
 constexpr DWORD kMaxTextUnits = 1024;
 
+thread_local CutValueList* t_cuts = nullptr;
+
+void CopyName(WCHAR* out, DWORD cch, const WCHAR* text) {
+    DWORD i = 0;
+    for (; text && text[i] && i + 1 < cch; ++i) out[i] = text[i];
+    out[i] = 0;
+}
+
+// The value as the field holds it, widened by the field's own signedness.
+void NoteIfCut(const WCHAR* section, const WCHAR* key, const void* field, BYTE kind, LONG given) {
+    if (!t_cuts) return;
+    const LONG stored = WidenedValue(field, kind);
+    if (stored == given) return;
+    if (t_cuts->count == kCutValuesMax) {
+        ++t_cuts->dropped;
+        return;
+    }
+    CutValue& c = t_cuts->values[t_cuts->count++];
+    CopyName(c.section, 64, section);
+    CopyName(c.key, 160, key);
+    c.given = given;
+    c.stored = stored;
+}
+
 }  // namespace
+
+void NoteCutValues(CutValueList* list) { t_cuts = list; }
 
 void TransferKey(SerializerFailures& f, DWORD direction, IniDocument* doc, const WCHAR* section, const WCHAR* key,
                  void* field, BYTE kind, DWORD capacity) {
@@ -89,7 +115,10 @@ void TransferKey(SerializerFailures& f, DWORD direction, IniDocument* doc, const
     } else {
         LONG v = 0;
         const BOOL ok = GetIniInt(doc, section, key, &v);
-        if (ok) StoreLowBits(field, kind, v);
+        if (ok) {
+            StoreLowBits(field, kind, v);
+            NoteIfCut(section, key, field, kind, v);
+        }
         f.Check(ok);
     }
 }

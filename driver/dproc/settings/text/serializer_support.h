@@ -26,5 +26,20 @@ void TransferKey(SerializerFailures& f, DWORD direction, IniDocument* doc, const
 // leaves *value unchanged when the key is absent.
 void TransferLong(SerializerFailures& f, DWORD direction, IniDocument* doc, const WCHAR* section, const WCHAR* key,
                   LONG* value);
+// A number read that did not fit its field and was cut to the field's bits.
+struct CutValue {
+    WCHAR section[64];
+    WCHAR key[160];
+    LONG given, stored;
+};
+// While a list is given, the reads of this thread note every value they cut into it (at most
+// kCutValuesMax, the rest counted in *dropped); null stops the noting.
+constexpr DWORD kCutValuesMax = 64;
+struct CutValueList {
+    CutValue values[kCutValuesMax];
+    DWORD count = 0, dropped = 0;
+};
+void NoteCutValues(CutValueList* list);
+
 // A key text "prefix<n>suffix" in UTF-16 (ASCII parts).
 void NumberedKey(WCHAR* out, DWORD cch, const char* prefix, DWORD n, const char* suffix);

@@ -345,7 +345,9 @@ BOOL SerializeSourceTraySection(DWORD direction, IniDocument* doc, SettingsWork*
     return f.Result();
 }
 
-BOOL SerializeAcquisitionSection(DWORD direction, IniDocument* doc, HANDLE hPrinter, SettingsWork* work) {
+// The printer's device user password and its SNMP read community are secrets: a settings file carries
+// neither (the export leaves them out and a read passes over them), so none sits in a file a user keeps.
+BOOL SerializeAcquisitionSection(DWORD direction, IniDocument* doc, HANDLE, SettingsWork* work) {
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
     const WCHAR* section = u"AcquistionSetting";
     SerializerFailures f;
@@ -353,53 +355,6 @@ BOOL SerializeAcquisitionSection(DWORD direction, IniDocument* doc, HANDLE hPrin
     TransferKey(f, direction, doc, section, u"AutoAcquisition", dev + 6848, FIELD_I16);
     TransferKey(f, direction, doc, section, u"CustomAcquisition", dev + 6850, FIELD_U8);
     TransferKey(f, direction, doc, section, u"IPAddress", dev + 6852, FIELD_WTEXT, 64);
-    if (direction) {
-        // Both values are carried as the cipher bytes the printer holds, never decoded.
-        BYTE pass[USER_PASS_BLOCK_BYTES] = {};
-        DWORD type = 0, got = 0;
-        if (!hPrinter || GetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass,
-                                         &got) != ERROR_SUCCESS)
-            std::memset(pass, 0, sizeof pass);
-        WORD length;
-        std::memcpy(&length, pass + 74, 2);
-        if (length > USER_PASS_MAX_CIPHER) length = 0;
-        WCHAR hex[2 * COMMUNITY_MAX_BYTES + 1];
-        HexEncodeBytes(pass, length, hex, 2 * COMMUNITY_MAX_BYTES + 1);
-        f.Check(SetIniString(doc, section, u"QuorvixDrvUserPass", hex));
-        BYTE community[COMMUNITY_MAX_BYTES] = {};
-        DWORD cb = 0;
-        if (!hPrinter || !ReadSNMPCommunityName(hPrinter, community, &cb) || cb > COMMUNITY_MAX_BYTES) cb = 0;
-        HexEncodeBytes(community, cb, hex, 2 * COMMUNITY_MAX_BYTES + 1);
-        f.Check(SetIniString(doc, section, u"ReadCommunityName", hex));
-        Wipe(pass, sizeof pass);
-        Wipe(community, sizeof community);
-        return f.Result();
-    }
-    if (IniKeyExists(doc, section, u"QuorvixDrvUserPass")) {
-        WCHAR hex[147] = {};
-        f.Check(GetIniString(doc, section, u"QuorvixDrvUserPass", hex, 147));
-        std::memset(work->userPass, 0, sizeof work->userPass);
-        const WORD n = static_cast<WORD>(HexDecodeBytes(hex, work->userPass, USER_PASS_MAX_CIPHER));
-        if (n)
-            std::memcpy(work->userPass + 74, &n, 2);
-        else
-            std::memset(work->userPass, 0, sizeof work->userPass);
-        work->hasUserPass = TRUE;
-        if (hPrinter)
-            SetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), REG_BINARY, work->userPass,
-                            USER_PASS_BLOCK_BYTES);
-    }
-    if (IniKeyExists(doc, section, u"ReadCommunityName")) {
-        WCHAR hex[163] = {};
-        f.Check(GetIniString(doc, section, u"ReadCommunityName", hex, 163));
-        std::memset(work->community, 0, sizeof work->community);
-        work->cbCommunity = HexDecodeBytes(hex, work->community, COMMUNITY_MAX_BYTES);
-        if (!work->cbCommunity) std::memset(work->community, 0, sizeof work->community);
-        work->hasCommunity = TRUE;
-        if (hPrinter)
-            SetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"SNMPReadCommunityName"), REG_BINARY, work->community,
-                            work->cbCommunity);
-    }
     return f.Result();
 }
 
