@@ -1,0 +1,65 @@
+// What the Basics page's files share: its hook and codes, the page state, its lists, the readers
+// and shown values that the handlers and the page glue both use, and the handlers' dispatch.
+#pragma once
+#include <vector>
+
+#include "framework/work_area.h"
+#include "model_data.h"
+#include "oemdev.h"
+#include "pages/document/page_frame.h"
+#include "win/types.h"
+
+namespace basics {
+
+constexpr WORD kHook = 100;
+constexpr LONG kUserSize = 256;
+constexpr LONG kAutoSource = 7;
+constexpr DWORD kUserSettingBits = FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 | FRAMEWORK_FLAG_USER_SETTING_OTHER;
+
+extern HWND g_toolTip;
+extern bool g_refreshing;
+extern bool g_enterPaper, g_enterOutPaper, g_enterMethod;
+extern bool g_validating;
+extern std::vector<PageItem> g_papers, g_outPapers, g_types, g_sources, g_methods, g_feeds;
+extern const int kSettingsControls[];
+
+void SetPopupBits(const void* param, DWORD mask, DWORD bits);
+const ModelData* Model();
+OEMDEV* Settings(const void* param);
+DEVMODEW* PublicDevMode(const void* param);
+void ZoomLimits(LONG* min, LONG* max);
+void CopiesLimits(LONG* min, LONG* max);
+
+void LoadPaperLists(const void* param);
+void LoadOptionLists();
+void SelectPaper(HWND page, int id, LONG code, LONG fallback);
+
+void UpdatePaperDimensions(const void* param);
+bool ReadPaperSize(HWND page, const void* param);
+bool ReadOutPaperSize(HWND page, const void* param);
+bool ReadZoomMode(HWND page, const void* param);
+bool ReadZoomValue(HWND page, const void* param, bool validating);
+bool ReadOrientation(HWND page, const void* param);
+bool NormalizeForOrientation(const void* param);
+LONG SourceEntry(const OEMDEV* o);
+void StoreSourceType(OEMDEV* o);
+void LoadSourceType(HWND page, OEMDEV* o);
+bool ReadMediaType(HWND page, const void* param);
+bool ReadSource(HWND page, const void* param);
+bool ReadCopies(HWND page, const void* param);
+bool CheckTypedCopies(HWND page);
+bool ReadChecks(HWND page, const void* param);
+bool ReadOutputMethod(HWND page, const void* param);
+bool ReadFeed(HWND page, const void* param);
+
+void ShowZoom(HWND page, const void* param);
+void ShowValues(HWND page, const void* param);
+void FullBleedAvailability(HWND page, const void* param, bool clear);
+void ZoomFullBleedCoupling(HWND page, const void* param);
+bool FixedSecurePrint(const void* param);
+
+// The page's WM_COMMAND: each notice to its handler.
+INT_PTR Command(HWND page, const void* param, WPARAM wp);
+INT_PTR SetActive(HWND page, const void* param);
+
+}  // namespace basics
