@@ -52,3 +52,5 @@ void MarkEasySetChanged(HWND, const void*) {}
 LRESULT NotifySheetChanged(HWND, const void*) { return 0; }
 void SetDlgMsgResultTrue(HWND, const void*) {}
 void RefreshPreviewPane(HWND) {}
+// Nor the presets: no Easy Set names a paper.
+void ApplyEasySetPaper(HWND, const void*) {}
