@@ -230,7 +230,7 @@ TEST_F(PostcardUnitTest, TheAcquisitionResendsAfterALostReply) {
     model->SNMP_MIBResend = resend;
     model->SNMP_MIBResendTime = seconds;
     EXPECT_TRUE(answered);
-    EXPECT_EQ(DeviceConfig(page_)->bDeviceAnswered, 1);
+    EXPECT_EQ(static_cast<int>(DeviceConfig(page_)->bDeviceAnswered), 1);  // a packed field: read by value
     bool named = false;
     for (DWORD i = 0; i < q.nOptionCount; ++i) named = named || q.pOptions[i].szValueName[0] != 0;
     EXPECT_TRUE(named) << "the full query after the wait fills the options";
