@@ -25,6 +25,7 @@
 #include "test_root.h"
 #include "win/gdi.h"
 #include "win/registry.h"
+#include "win/spooler.h"
 
 namespace {
 
@@ -526,6 +527,56 @@ TEST_F(DocumentPages, ASharedArrangementIsThePrintersAndTheUsersOwnReturnsWhenSh
   ASSERT_EQ(own.exitCode, 0) << own.output;
   EXPECT_NE(own.output.find(Cloned(1178, "Static", "Zoom:", "enabled visible")), std::string::npos) << own.output;
   EXPECT_EQ(own.output.find("    1001 Static"), std::string::npos) << own.output;
+}
+
+// A damaged shared arrangement (printer data) is passed over for the user's own; neither is changed.
+TEST_F(DocumentPages, ADamagedSharedArrangementShowsTheUsersOwnAndLosesNothing) {
+  const auto share = ManageMyTab(true, true, false, true);
+  ASSERT_EQ(share.exitCode, 0) << share.output;
+  const std::vector<LONG> own = {1178, -1, 1008, 0};
+  StoreUserLayout(own);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZELTOR TL8810"), &printer, &admin));
+  auto bytes = [](const std::vector<LONG>& words) {
+    std::vector<BYTE> out(words.size() * 4);
+    std::memcpy(out.data(), words.data(), out.size());
+    return out;
+  };
+  std::vector<LONG> huge(20000, 0x7FFFFFFF);
+  huge.push_back(0);
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"no closing 0", bytes({1001, -1, 0x7FFFFFFF})},
+      {"a short word", {1, 0}},
+      {"far beyond any arrangement", bytes(huge)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"MyTabData"), REG_BINARY, const_cast<BYTE*>(c.bytes.data()),
+                              static_cast<DWORD>(c.bytes.size())),
+              ERROR_SUCCESS);
+    const auto run = Sheet({"--tab", "0", "--dump", "--press", "ok"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(Cloned(1178, "Static", "Zoom:", "enabled visible")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Cloned(1008, "Static", "Paper Source:", "enabled visible")), std::string::npos)
+        << run.output;
+    // The user's own arrangement is still stored as it was.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\ZELTOR TL8810", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    std::vector<LONG> stored(8, 5);
+    DWORD cb = static_cast<DWORD>(stored.size() * 4);
+    EXPECT_EQ(RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, reinterpret_cast<BYTE*>(stored.data()), &cb),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    stored.resize(cb / 4);
+    EXPECT_EQ(stored, own);
+  }
+  ClosePrinter(printer);
 }
 
 // A user who never chose has one spreadsheet job control: the settings file, the Other page and the

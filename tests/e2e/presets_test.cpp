@@ -245,15 +245,21 @@ TEST_F(Presets, CutOrOversizedStoredPresetsAreRefused) {
   // Each case stores a stream as chunks of at most `size` bytes under the count of its chunks.
   // The whole records before a cut stay: the factory presets stand first in the store.
   const std::vector<std::string> factory = {"* Default", "2 Pages/Sheet", "Black and White"};
+  const auto before = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
+  const std::vector<std::string> wholeListed = PresetItems(before.output);
+  ASSERT_EQ(wholeListed.size(), factory.size() + 1) << before.output;
   const struct {
     const char* what;
     std::string stream;
     size_t size;
     std::vector<std::string> listed;
+    DWORD count = 0;  // else the count of the chunks written
   } cases[] = {
       {"cut inside its text", whole.substr(0, whole.size() - 10), 16384, factory},
       {"cut inside its header", whole.substr(0, 400), 16384, {"* Default"}},
       {"in a chunk larger than a chunk may be", whole, 16385, {"* Default"}},
+      // A damaged count: the chunks there are read, nothing of them lost.
+      {"under a count of 0x7FFFFFFF", whole, 16384, wholeListed, 0x7FFFFFFF},
   };
   for (const auto& c : cases) {
     DWORD count = 0;
@@ -266,6 +272,7 @@ TEST_F(Presets, CutOrOversizedStoredPresetsAreRefused) {
                 ERROR_SUCCESS)
           << c.what;
     }
+    if (c.count) count = c.count;
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"EasySetDataCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&count),
                               sizeof count),
               ERROR_SUCCESS);

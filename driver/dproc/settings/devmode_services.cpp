@@ -11,6 +11,7 @@
 #include "proc_state.h"
 #include "startup/first_use.h"
 #include "win/kernel.h"
+#include "win/registry.h"
 #include "win/spooler.h"
 #include "win/strings.h"
 
@@ -400,8 +401,10 @@ void ResetDocDMode(const ModelData* model, DEVMODEW* dm, OEMDEV* o, BOOL flag, L
             WCHAR value[] = u"EasySetFirstOEMDev";
             if (GetPrinterDataW(h, value, &type, reinterpret_cast<LPBYTE>(&stored), sizeof stored, &needed) ==
                     ERROR_SUCCESS &&
-                needed == sizeof stored)
+                type == REG_BINARY && needed == sizeof stored) {
                 std::memcpy(o, &stored, sizeof stored);
+                o->szPresetName[31] = 0;  // the stored name ends inside its field
+            }
             ClosePrinter(h);
         }
         o->hPrinter = hPrinter;

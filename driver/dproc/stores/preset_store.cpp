@@ -1,6 +1,7 @@
 // The preset store. Stored bytes are outside input: every record is checked against the bytes that
 // were actually read before anything is copied out of it.
 #include "preset_store.h"
+#include "registry_change.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -64,7 +65,25 @@ LONG DeleteValue(const PresetValueStore& s, const WCHAR* name) {
     return RegDeleteValueW(s.hKey, name);
 }
 
+// Stored texts end inside their fields, whatever the store held.
+void TerminateTexts(SettingsFileHeader& h) {
+    h.name[31] = h.comment[255] = h.model[36] = h.version[15] = h.system[31] = h.language[7] = 0;
+}
+
 void ChunkName(DWORD n, WCHAR (&name)[24]) { wnsprintfW(name, 24, u"EasySetData%04u", n); }
+
+DWORD PresentChunks(const PresetValueStore& store) {
+    DWORD n = 0;
+    for (; n < PRESET_MAX_CHUNKS; ++n) {
+        WCHAR name[24];
+        ChunkName(n + 1, name);
+        DWORD type = 0, needed = 0;
+        BYTE probe = 0;
+        const LONG rc = ReadValue(store, name, &type, &probe, 0, &needed);
+        if ((rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) || needed == 0) break;
+    }
+    return n;
+}
 
 bool Selected(const PresetRecord* r, DWORD isPrivate) {
     return isPrivate ? r->dwPrivate != 0 : (!r->dwPrivate && !r->dwDefaultEntry);
@@ -160,6 +179,7 @@ DWORD ParsePresetStream(PresetList* list, const BYTE* bytes, size_t filled, DWOR
     while (filled - at >= sizeof(SettingsFileHeader)) {
         SettingsFileHeader header;
         std::memcpy(&header, bytes + at, sizeof header);
+        TerminateTexts(header);
         // A record whose text runs past the bytes read is cut: refuse it and what follows.
         if (!HeaderAccepted(header) || header.cbText % sizeof(WCHAR) ||
             header.cbText > filled - at - sizeof header)
@@ -182,8 +202,12 @@ DWORD LoadPresetStore(PresetList* list, const PresetValueStore& store, DWORD isP
     DWORD count = 0, type = 0, needed = 0;
     if (ReadValue(store, u"EasySetDataCnt", &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) !=
             ERROR_SUCCESS ||
-        type != REG_DWORD || needed != sizeof count || count == 0 || count > PRESET_MAX_CHUNKS)
+        type != REG_DWORD || needed != sizeof count || count == 0)
         return 0;
+    // A count beyond what the store can hold is damage: the chunks actually there are read instead,
+    // and the records they hold whole are kept.
+    if (count > PRESET_MAX_CHUNKS) count = PresentChunks(store);
+    if (count == 0) return 0;
     const size_t capacity = static_cast<size_t>(count) * PRESET_CHUNK_BYTES;
     auto* bytes = static_cast<BYTE*>(Zero(capacity));
     if (!bytes) return 0;
@@ -216,6 +240,9 @@ BOOL WritePresetStore(const PresetList* list, const PresetValueStore& store, DWO
     }
     auto* bytes = static_cast<BYTE*>(Zero(total ? total : 1));
     if (!bytes) return FALSE;
+    // The chunks, the count and the removal of the old tail are one change: a kill leaves the old
+    // list or the new one, never chunks of both under one count.
+    RegistryChange change;
     size_t at = 0;
     for (const PresetRecord* r = list->pHead; r; r = r->pNext) {
         if (!Selected(r, isPrivate)) continue;
@@ -245,6 +272,10 @@ BOOL WritePresetStore(const PresetList* list, const PresetValueStore& store, DWO
         WCHAR name[24];
         ChunkName(n, name);
         if (DeleteValue(store, name) != ERROR_SUCCESS) break;
+    }
+    if (change.on && !change.Keep()) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -306,6 +337,8 @@ void BuildPresetOrder(const PresetList* list, PresetOrderTable* table) {
 
 BOOL WritePresetOrder(HKEY key, const PresetOrderTable* table) {
     const DWORD count = table->dwCount < PRESET_ORDER_ENTRIES ? table->dwCount : PRESET_ORDER_ENTRIES;
+    // Entries first, the count last, all in one change.
+    RegistryChange change;
     for (DWORD i = 0; i < count; ++i) {
         WCHAR name[24], value[48];
         wnsprintfW(name, 24, u"EasySetOrder%02u", i + 1);
@@ -321,8 +354,10 @@ BOOL WritePresetOrder(HKEY key, const PresetOrderTable* table) {
         wnsprintfW(name, 24, u"EasySetOrder%02u", n);
         if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
     }
-    return RegSetValueExW(key, u"EasySetOrderCnt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
-           ERROR_SUCCESS;
+    if (RegSetValueExW(key, u"EasySetOrderCnt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) !=
+        ERROR_SUCCESS)
+        return FALSE;
+    return !change.on || change.Keep();
 }
 
 BOOL LoadPresetOrder(HKEY key, PresetOrderTable* table) {

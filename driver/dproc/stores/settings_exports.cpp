@@ -7,6 +7,7 @@
 #include "stores/per_page_entry.h"
 #include "stores/preset_lists.h"
 #include "stores/preset_store.h"
+#include "stores/registry_change.h"
 
 #include <cstdio>
 #include <cstring>
@@ -100,20 +101,6 @@ struct WorkHolder {
         if (!work) return;
         FreeSettingsWork(work);
         HeapFree(GetProcessHeap(), 0, work);
-    }
-};
-
-// One registry change for a whole import: what it stores is seen all at once, or (refused, failed or
-// killed) not at all, and a second import waits for the first.
-struct RegistryChange {
-    bool on = PlatBeginRegistryChange() != FALSE;
-    bool ended = false;
-    ~RegistryChange() {
-        if (on && !ended) PlatEndRegistryChange(FALSE);
-    }
-    bool Keep() {
-        ended = true;
-        return on && PlatEndRegistryChange(TRUE);
     }
 };
 
@@ -482,6 +469,9 @@ LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {
     OpenedPrinter p;
     WCHAR profile[kArgChars];
     if (!ToWide(printerName, p.name) || !p.Open(PRINTER_ALL_ACCESS)) return SETTINGS_NO_PRINTER;
+    // The DEVMODE and the fixed list are stored together or not at all.
+    RegistryChange change;
+    if (!change.on) return SETTINGS_STORE_DEVMODE;
     if (const LONG rc = p.ReadDevMode()) return rc;
     FixSettingList list{};
     if (!ToWide(path, profile)) return SETTINGS_OK;  // no profile: nothing to fix
@@ -541,7 +531,7 @@ LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {
     if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY, reinterpret_cast<BYTE*>(&list),
                         sizeof list) != ERROR_SUCCESS)
         return SETTINGS_STORE_FIX;
-    return SETTINGS_OK;
+    return change.Keep() ? SETTINGS_OK : SETTINGS_STORE_FIX;
 }
 
 namespace {
@@ -607,6 +597,9 @@ LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
     } release{names};
     OpenedPrinter p;
     if (!ToWide(printerName, p.name) || !p.Open(0)) return SETTINGS_NO_PRINTER;
+    // The user's stored settings and the DEVMODE change together or not at all.
+    RegistryChange change;
+    if (!change.on) return SETTINGS_STORE_DEVMODE;
     if (const LONG rc = p.ReadDevMode()) return rc;
     const ModelData* model = ProcModel();
     BYTE* oem = reinterpret_cast<BYTE*>(p.oemDev);
@@ -682,7 +675,8 @@ LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
     if (ReadDeviceOptions(p.handle, devOption)) return SETTINGS_READ_BLOCK;
     if (!SaveUserSettingsToReg(p.handle, p.oemDev)) return SETTINGS_STORE_DEVMODE;
     PRINTER_INFO_9W user = {p.devMode};
-    return SetPrinterW(p.handle, 9, reinterpret_cast<BYTE*>(&user), 0) ? SETTINGS_OK : SETTINGS_STORE_DEVMODE;
+    return SetPrinterW(p.handle, 9, reinterpret_cast<BYTE*>(&user), 0) && change.Keep() ? SETTINGS_OK
+                                                                                        : SETTINGS_STORE_DEVMODE;
 }
 
 LPCSTR WINAPI DUVUROZ_GetErrorMsg(LONG code) {

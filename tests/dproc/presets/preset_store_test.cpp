@@ -134,6 +134,9 @@ TEST_F(PresetStore, CutOversizedOrForeignStoresAreRefusedWithoutReadingPastTheCh
     std::vector<BYTE> oddLength = good();
     const DWORD odd = 41;
     std::memcpy(oddLength.data() + offsetof(SettingsFileHeader, cbText), &odd, sizeof odd);
+    std::vector<BYTE> unterminated = good();
+    for (size_t i = 0; i < 32; ++i) std::memcpy(unterminated.data() + offsetof(SettingsFileHeader, name) + 2 * i, u"G", 2);
+    std::memcpy(unterminated.data() + offsetof(SettingsFileHeader, name), u"Good", 8);
     std::vector<BYTE> shortHeader = good();
     shortHeader.resize(100);
     const Case cases[] = {
@@ -144,7 +147,10 @@ TEST_F(PresetStore, CutOversizedOrForeignStoresAreRefusedWithoutReadingPastTheCh
         {"a header cut short", {shortHeader}, 1, 0},
         {"a chunk larger than a chunk stops the reading", {good(), std::vector<BYTE>(PRESET_CHUNK_BYTES + 1)}, 2, 1},
         {"a missing chunk stops the reading", {good()}, 3, 1},
-        {"a count far above any store", {good()}, PRESET_MAX_CHUNKS + 1, 0},
+        // A damaged count: the chunks that are there are read, their whole records kept.
+        {"a count far above any store", {good()}, PRESET_MAX_CHUNKS + 1, 1},
+        {"a count of 0x7FFFFFFF", {cut}, 0x7FFFFFFF, 1},
+        {"a name without its terminator", {unterminated}, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +164,8 @@ TEST_F(PresetStore, CutOversizedOrForeignStoresAreRefusedWithoutReadingPastTheCh
         ListPtr list(CreatePresetList());
         EXPECT_EQ(LoadSharedPresets(list.get(), printer_), c.loaded);
         if (c.loaded) {
-            EXPECT_EQ(Names(list.get()).front(), u"Good");
+            EXPECT_EQ(Names(list.get()).front().substr(0, 4), u"Good");
+            EXPECT_LT(Names(list.get()).front().size(), 32u);
         }
     }
 }

@@ -132,7 +132,7 @@ bool TakeStored(MyTabState* state, BYTE* block, DWORD size) {
 }  // namespace
 
 LONG CopyStoredLayout(LONG* to, LONG capacity, const BYTE* from, DWORD size) {
-    if (!to || capacity < 1) return -1;
+    if (!to || capacity < 1 || !from) return -1;
     const DWORD words = size / 4;
     // A value without its closing 0 was cut: refused whole.
     bool closed = false;
@@ -141,7 +141,7 @@ LONG CopyStoredLayout(LONG* to, LONG capacity, const BYTE* from, DWORD size) {
         std::memcpy(&w, from + 4 * i, 4);
         closed = w == 0;
     }
-    if (!from || !closed) return -1;
+    if (!closed) return -1;
     LONG n = 0;
     bool split = false;
     for (DWORD i = 0; i < words && n < capacity - 1; ++i) {
