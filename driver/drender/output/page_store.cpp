@@ -1,6 +1,7 @@
 // The page store of a held job: 64 KB memory chunks or a temporary file, and the segments that name
 // pieces of a store. Memory stores never move stored bytes: growing adds chunks and reallocates only
 // the table of chunk pointers.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -254,20 +255,38 @@ PageSegment* Rdr_SegmentClone(const PageSegment* segment, PageStore* target, LON
   return copy;
 }
 
+namespace {
+
+// The room an array of `count` segments has: at least 8, then the next power of two. The room is
+// known from the count alone, so the array grows by doubling without a field of its own.
+size_t SegmentRoom(DWORD count) {
+  size_t room = 8;
+  while (room < count) room *= 2;
+  return room;
+}
+
+}  // namespace
+
 PageSegment* Rdr_SegmentAppend(PageSegment* segments, DWORD count, const PageSegment* segment, PageStore* target,
                                LONG number) {
   if ((!segments && count != 0) || (segments && count == 0) || count >= 0x7FFFFFFF) return nullptr;
   PageSegment* added = Rdr_SegmentClone(segment, target, number);
   if (!added) return nullptr;
-  PageSegment* grown = static_cast<PageSegment*>(std::calloc(count + 1, sizeof(PageSegment)));
-  if (!grown) {
-    std::free(added);
-    return nullptr;
+  PageSegment* grown = segments;
+  const size_t room = SegmentRoom(count + 1);
+  if (count == 0 || room != SegmentRoom(count)) {
+    // Growing one record at a time would copy the whole array for every page of a long held job.
+    grown = room <= SIZE_MAX / sizeof(PageSegment)
+                ? static_cast<PageSegment*>(std::realloc(segments, room * sizeof(PageSegment)))
+                : nullptr;
+    if (!grown) {
+      std::free(added);
+      return nullptr;
+    }
+    std::memset(grown + count, 0, (room - count) * sizeof(PageSegment));
   }
-  if (count) std::memcpy(grown, segments, count * sizeof(PageSegment));
   std::memcpy(grown + count, added, sizeof(PageSegment));
   std::free(added);
-  std::free(segments);
   return grown;
 }
 

@@ -31,6 +31,8 @@ BOOL Rdr_StoreCopy(PageStore* source, DWORD sourceOffset, PageStore* target, DWO
 // Segments.
 void Rdr_SegmentInit(PageSegment* segment, DWORD type, PageStore* store, const PageSettings* settings);
 PageSegment* Rdr_SegmentClone(const PageSegment* segment, PageStore* target, LONG number);
+// Appends a copy of a segment to an array this function made (or to none, with a count of 0); the
+// array keeps room beyond its count, so it may be returned unmoved. On failure the array is left as it was.
 PageSegment* Rdr_SegmentAppend(PageSegment* segments, DWORD count, const PageSegment* segment, PageStore* target,
                                LONG number);
 void Rdr_SegmentFree(PageSegment* segments);

@@ -110,6 +110,32 @@ TEST_F(Replay, BlankPagesAreLeftOutAndTheTemporaryFileIsRemoved) {
   EXPECT_EQ(s.ops.back().code, kEndSession) << "the stored trailer closes the stream";
 }
 
+// A long held job: every page kept as its own record through the array's growth, and all of them
+// sent whole and in order when the document ends.
+TEST_F(Replay, AHeldJobOfHundredsOfPagesIsSentWholeAndInOrder) {
+  constexpr int kCount = 300;
+  RDR_PDEV* pdev = NewJob();
+  ASSERT_NE(pdev, nullptr);
+  Rdr_OemDev(pdev)->bStopBlankPaper = 1;  // a held job
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Pages(pdev, kCount));
+  ASSERT_NE(pdev->pJobStore, nullptr) << "the job is held";
+  ASSERT_EQ(pdev->nPageSegments, static_cast<DWORD>(kCount));
+  for (int i = 1; i < kCount; ++i)
+    ASSERT_EQ(pdev->pPageSegments[i].dwOffset,
+              pdev->pPageSegments[i - 1].dwOffset + pdev->pPageSegments[i - 1].dwLength)
+        << "page " << i << " follows the one before it in the store";
+  ASSERT_TRUE(EndDoc());
+
+  const zt::XlStream s = SpooledOps();
+  std::vector<int> expected(kCount);
+  for (int i = 0; i < kCount; ++i) expected[i] = i;
+  EXPECT_EQ(PageMarks(s), expected);
+  EXPECT_EQ(s.Count(kBeginPage), static_cast<size_t>(kCount));
+  EXPECT_EQ(s.Count(kEndPage), static_cast<size_t>(kCount));
+  EXPECT_EQ(s.ops.back().code, kEndSession);
+}
+
 // The replay notes the sheets printed before it: here the six sides (three sheets) counted before the
 // document ended.
 TEST_F(Replay, TheSheetsPrintedBeforeTheReplayAreKept) {
