@@ -111,3 +111,45 @@ TEST_F(DocumentPages, TheUserPaperDialogDefaultShowsTheModelsSizeAndCancelForget
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zt_pages;
+
+// The per-page entry's own User Defined Paper dialog (Cover Page > Per Page Setting, Output Size >
+// Custom Size): its limits and messages, OK keeping the custom size and Cancel the old choice.
+TEST_F(DocumentPages, ThePerPageUserPaperDialogKeepsItsLimitsAndCancelKeepsTheOldChoice) {
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;
+    const char* message;  // null: no message
+    const char* chosen;   // the entry's output size after the dialog
+  } cases[] = {
+      {"inch inside the limits", {"--click", "3323", "--type", "3314=4.000", "--type", "3318=6.000", "--press", "ok"},
+       nullptr, "Output Size\tCustom Size"},
+      {"too narrow in mm, then cancelled", {"--click", "3322", "--type", "3314=88.8", "--press", "ok", "--press",
+       "cancel"}, "Enter a width from 88.9 mm to 320.0 mm.", "Output Size\tSame as Document"},
+      {"too long in inch, then cancelled", {"--click", "3323", "--type", "3318=19.3", "--press", "ok", "--press",
+       "cancel"}, "Enter a length from 5.000 inch to 19.212 inch.", "Output Size\tSame as Document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = {"--tab", "Cover Page", "--check", "1159=1", "--click", "1215", "--click", "1102",
+                                      "--type", "1614=3", "--choose", "1609=Output Size", "--choose",
+                                      "1610=Custom Size", "--dump"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--items", "1609", "--press", "cancel", "--press", "cancel"});
+    const auto run = Sheet(steps);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("3316 Static \"mm [88.9...320.0]\""), std::string::npos) << run.output;
+    if (c.message) {
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("stayed open"), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
+    }
+    EXPECT_NE(run.output.find(std::string("* 3 \"") + c.chosen + "\""), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
