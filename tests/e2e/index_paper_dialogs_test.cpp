@@ -85,3 +85,47 @@ TEST_F(DocumentPages, TheTabPaperPopupRefusesOutOfRangeAndKeepsOrRestoresItsValu
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zt_pages;
+
+// Tab Text Details of a tab-paper entry: its choices kept by OK, put back by Cancel, and Default giving
+// the caption's own defaults back while the caption text stays.
+TEST_F(DocumentPages, TheCaptionDetailPopupKeepsRestoresAndDefaultsItsChoices) {
+  const std::vector<std::string> edits = {"--choose", "1664=Upside down", "--choose", "1665=Top",  "--choose",
+                                          "3295=Red",         "--type",   "1672=20"};
+  const struct {
+    const char* what;
+    std::vector<std::string> close;
+    bool kept;
+  } cases[] = {
+      {"OK", {"--press", "ok"}, true},
+      {"Cancel", {"--press", "cancel"}, false},
+      {"Default, then OK", {"--click", "1032", "--press", "ok"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = kPerPage;
+    steps.insert(steps.end(), {"--click", "1102", "--type", "1614=5", "--choose", "1609=Tab Paper\tNo Tab Paper",
+                               "--choose", "1610=Tab Paper Set 1", "--type", "1146=Results", "--click", "1620"});
+    steps.insert(steps.end(), edits.begin(), edits.end());
+    steps.insert(steps.end(), c.close.begin(), c.close.end());
+    steps.insert(steps.end(), {"--click", "1620", "--dump", "--press", "cancel", "--dump", "--press", "cancel",
+                               "--press", "cancel"});
+    const auto run = Sheet(steps);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(Shows(run.output, "message ")) << run.output;
+    const size_t again = run.output.rfind("dump dialog 0 \"Tab Text Details\"");
+    ASSERT_NE(again, std::string::npos) << run.output;
+    const std::string last = run.output.substr(again);
+    EXPECT_TRUE(Shows(last, c.kept ? "1664 ComboBox \"Upside down\"" : "1664 ComboBox \"Normal\"")) << run.output;
+    EXPECT_TRUE(Shows(last, c.kept ? "1665 ComboBox \"Top\"" : "1665 ComboBox \"Middle\"")) << run.output;
+    EXPECT_TRUE(Shows(last, c.kept ? "3295 ComboBox \"Red\"" : "3295 ComboBox \"Black\"")) << run.output;
+    EXPECT_TRUE(Shows(last, c.kept ? "1672 Edit \"20\"" : "1672 Edit \"12\"")) << run.output;
+    // The caption text belongs to the Per Page Setting dialog and stays.
+    EXPECT_TRUE(Shows(last, "1146 Edit \"Results\"")) << run.output;
+  }
+}
+
+}  // namespace
