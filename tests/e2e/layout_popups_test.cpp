@@ -256,16 +256,23 @@ namespace {
 TEST_F(DocumentPages, ThePrintPositionPopupStoresItsChoiceAndCancelKeepsTheOldOne) {
   const struct {
     const char* what;
+    const char* then;  // a click after the top edge (null: none)
     const char* button;
     BYTE position;
-  } cases[] = {{"top edge, cancelled", "cancel", 1}, {"top edge, OK", "ok", 0}};  // the centre is the default
+    const char* checked;  // the radio checked before the button
+  } cases[] = {{"top edge, cancelled", nullptr, "cancel", 1, "1892 Button \"Top Edge\""},
+               {"top edge, OK", nullptr, "ok", 0, "1892 Button \"Top Edge\""},
+               {"back edge, OK", "1894", "ok", 2, "1894 Button \"Back Edge\""},
+               {"Default after the top edge, OK", "1032", "ok", 1, "1893 Button \"Center\""}};  // the centre is the default
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path devmode = scratch_ / "position.dm";
-    const auto run = Sheet({"--tab", "Layout", "--click", "1204", "--click", "1892", "--dump", "--press", c.button,
-                            "--press", "ok", "--save", devmode.string()});
+    std::vector<std::string> steps = {"--tab", "Layout", "--click", "1204", "--click", "1892"};
+    if (c.then) steps.insert(steps.end(), {"--click", c.then});
+    steps.insert(steps.end(), {"--dump", "--press", c.button, "--press", "ok", "--save", devmode.string()});
+    const auto run = Sheet(steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("1892 Button \"Top Edge\" enabled visible checked"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string(c.checked) + " enabled visible checked"), std::string::npos) << run.output;
     const std::string saved = zt::ReadWholeFile(devmode);
     ASSERT_GE(saved.size(), sizeof(DriverDevMode));
     EXPECT_EQ(SavedSettings(saved).nPrintPosition, c.position);
