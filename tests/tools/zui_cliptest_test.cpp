@@ -41,6 +41,29 @@ std::vector<std::string> Models() {
   return names;
 }
 
+// Each popup a printer page opened whose check did not run or reported a text, with its check line;
+// Media Type Setting is the device library's own dialog, whose help knows no check.
+std::vector<std::string> PrinterPopupsNotChecked(const std::string& output) {
+  std::vector<std::string> found;
+  std::vector<std::string> lines;
+  for (size_t from = 0; from < output.size();) {
+    size_t end = output.find('\n', from);
+    if (end == std::string::npos) end = output.size();
+    lines.push_back(output.substr(from, end - from));
+    from = end + 1;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.rfind("popup \"", 0) != 0 || line.find("(printer page ") == std::string::npos) continue;
+    if (line.rfind("popup \"Media Type Setting\"", 0) == 0) continue;
+    const std::string head = "cliptest " + line.substr(0, line.find(" (printer page ")) + ": 0 clipped";
+    size_t next = i + 1;
+    while (next < lines.size() && lines[next].rfind("cliptest ", 0) != 0) ++next;
+    if (next == lines.size() || lines[next] != head) found.push_back(line + " -> " + (next < lines.size() ? lines[next] : ""));
+  }
+  return found;
+}
+
 class ClipTest : public zt::MachineTest, public ::testing::WithParamInterface<std::string> {};
 class ClipTestUsage : public zt::MachineTest {};
 
@@ -55,6 +78,12 @@ TEST_P(ClipTest, NoPageOrPopupOfTheModelCutsAText) {
   // The check ran on the document pages and on popups, not only on what has no Help button.
   EXPECT_NE(run.output.find("cliptest document page \"Basics\" 200: 0 clipped"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("cliptest popup \"Date, Time and Page Number\""), std::string::npos) << run.output;
+  // ... and on My Tab, the printer pages and the popups of the printer pages.
+  for (const char* page : {"document page \"My Tab\" 800", "printer page \"Configure\" 207",
+                           "printer page \"Settings\" 208"})
+    EXPECT_NE(run.output.find("cliptest " + std::string(page) + ": 0 clipped"), std::string::npos) << page << "\n" << run.output;
+  const std::vector<std::string> unchecked = PrinterPopupsNotChecked(run.output);
+  EXPECT_TRUE(unchecked.empty()) << ::testing::PrintToString(unchecked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ClipTest, ::testing::ValuesIn(Models()),

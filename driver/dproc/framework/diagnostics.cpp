@@ -179,10 +179,18 @@ LONG ClipKind(HWND h) {
 
 }  // namespace
 
-void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode) {
-    ClipTest_Trace(dialogName, TRUE);
+namespace {
+
+void CheckControls(HWND hDlg, LONG mode) {
     for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
         if (!IsWindowVisible(h)) continue;
+        // A dialog inside the page (My Tab's child window) holds controls of its own.
+        WCHAR cls[16] = {};
+        GetClassNameW(h, cls, 16);
+        if (!lstrcmpW(cls, u"#32770")) {
+            CheckControls(h, mode);
+            continue;
+        }
         const int id = GetDlgCtrlID(h);
         const LONG kind = ClipKind(h);
         if (kind == 6 || kind == 7) {
@@ -198,7 +206,23 @@ void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode) {
             ClipTest_CheckItem(hDlg, id, kind, 0, mode);
         }
     }
+}
+
+}  // namespace
+
+void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode) {
+    ClipTest_Trace(dialogName, TRUE);
+    CheckControls(hDlg, mode);
     ClipTest_Trace(dialogName, FALSE);
+}
+
+BOOL ClipTestOnHelp(HWND hDlg, HANDLE hPrinter) {
+    const LONG mode = hPrinter && hPrinter != INVALID_HANDLE_VALUE && hDlg ? IsClipTestMode(hDlg, hPrinter) : 0;
+    if (!mode) return FALSE;
+    WCHAR name[128] = {};
+    GetWindowTextW(hDlg, name, 128);
+    ClipTest_CheckDialog(hDlg, name, mode);
+    return TRUE;
 }
 
 BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text) {

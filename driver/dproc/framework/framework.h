@@ -97,6 +97,8 @@ void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textW
 // button, group box, one-line label; every item of a combo or list box), traced under the name: the
 // check of a page or popup that keeps no list of its own.
 void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode);
+// Help asked in the diagnostic mode: the whole window checked in place of help. False outside the mode.
+BOOL ClipTestOnHelp(HWND hDlg, HANDLE hPrinter);
 // Whether the item text fits the dropped list of the combo (the list tips show only cut texts).
 BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text);
 

@@ -69,15 +69,7 @@ void Wipe(void* p, size_t n) {
 
 BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
     // A popup without a list of its own has every text checked instead, in the diagnostic mode.
-    if (command == HELP_CONTEXT && window && OpenPopupPage()) {
-        if (const LONG mode = IsClipTestMode(window, GetSessionPrinter(OpenPopupPage()))) {
-            HWND dialog = GetAncestor(window, GA_ROOT);
-            WCHAR name[128] = {};
-            GetWindowTextW(dialog, name, 128);
-            ClipTest_CheckDialog(dialog, name, mode);
-            return TRUE;
-        }
-    }
+    if (command == HELP_CONTEXT && window && ClipTestOnHelp(GetAncestor(window, GA_ROOT), GetSessionPrinter(OpenPopupPage()))) return TRUE;
     OSVERSIONINFOW v;
     std::memset(&v, 0, sizeof v);
     v.dwOSVersionInfoSize = sizeof v;

@@ -317,7 +317,7 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
             return 1;
         }
         case MAKEWPARAM(9, BN_CLICKED):
-            if (!IsClipTestMode(dlg, t.printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 13002);
+            if (!ClipTestOnHelp(dlg, t.printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 13002);
             return 1;
         default: return 0;
     }
@@ -454,7 +454,7 @@ INT_PTR Command2178(HWND dlg, WPARAM wp) {
             EndDialog(dlg, IDCANCEL);
             return 1;
         case MAKEWPARAM(9, BN_CLICKED):
-            if (!IsClipTestMode(dlg, t.printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 13200);
+            if (!ClipTestOnHelp(dlg, t.printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 13200);
             return 1;
         default: return 0;
     }

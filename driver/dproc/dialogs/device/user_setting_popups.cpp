@@ -319,7 +319,7 @@ INT_PTR CommonCommand(HWND dlg, Run& r, WPARAM wp, const HelpPair*, DWORD topic)
             EndDialog(dlg, IDCANCEL);
             return 1;
         case 9:
-            if (!IsClipTestMode(dlg, r.printer)) ShowDriverHelp(dlg, HELP_CONTEXT, topic);
+            if (!ClipTestOnHelp(dlg, r.printer)) ShowDriverHelp(dlg, HELP_CONTEXT, topic);
             return 1;
         default: return 0;
     }
@@ -648,7 +648,7 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             return 1;
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEFAULT, BN_CLICKED): ShowDocName(dlg, r->o); return 1;
         case MAKEWPARAM(9, BN_CLICKED):
-            if (!IsClipTestMode(dlg, r->printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 30000);
+            if (!ClipTestOnHelp(dlg, r->printer)) ShowDriverHelp(dlg, HELP_CONTEXT, 30000);
             return 1;
         default: return 0;
     }

@@ -51,14 +51,7 @@ INT_PTR Notify(const DocPage& p, HWND hwnd, const void* param, const NMHDR* hdr)
         case PSN_HELP: {
             if (p.helpDiagnostic && param && p.helpDiagnostic(hwnd, param)) return 0;
             // A page without a list of its own has every text checked.
-            const LONG mode = param ? IsClipTestMode(hwnd, GetSessionPrinter(param)) : 0;
-            if (mode) {
-                WCHAR name[128] = {};
-                GetWindowTextW(hwnd, name, 128);
-                ClipTest_CheckDialog(hwnd, name, mode);
-            } else {
-                ShowDriverHelp(hwnd, HELP_CONTEXT, p.helpContext);
-            }
+            if (!ClipTestOnHelp(hwnd, GetSessionPrinter(param))) ShowDriverHelp(hwnd, HELP_CONTEXT, p.helpContext);
             return 0;
         }
         default: return 0;

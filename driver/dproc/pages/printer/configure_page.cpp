@@ -640,7 +640,9 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
         case PSN_SETACTIVE: Activate(hDlg, session); return 0;
         case PSN_KILLACTIVE: return Leave(hDlg, session);
         case PSN_APPLY: Apply(hDlg, session); return 0;
-        case PSN_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 7000); return 0;
+        case PSN_HELP:
+          if (!ClipTestOnHelp(hDlg, GetSessionPrinter(session))) ShowDriverHelp(hDlg, HELP_CONTEXT, 7000);
+          return 0;
         default: return 0;
       }
     }

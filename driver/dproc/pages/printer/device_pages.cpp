@@ -6,6 +6,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/mytab_state.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "proc_state.h"
@@ -57,8 +58,11 @@ HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTab
 }
 
 BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*)) {
+  // Noted while open, so that the popups it opens know their printer (the diagnostic asks it).
+  if (msg == WM_DESTROY) ForgetSheetPage(reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)));
   if (msg != WM_INITDIALOG) return FALSE;
   SetWindowLongPtrW(hDlg, DWLP_USER, lp);
+  NoteSheetPage(reinterpret_cast<const void*>(lp));
   init(hDlg, reinterpret_cast<const void*>(lp));
   return TRUE;
 }

@@ -281,7 +281,7 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
       if (n->code == PSN_SETACTIVE) Activate(hDlg, session);
       else if (n->code == PSN_KILLACTIVE) Leave(hDlg, session);
       else if (n->code == PSN_APPLY) Apply(session);
-      else if (n->code == PSN_HELP) ShowDriverHelp(hDlg, HELP_CONTEXT, 8000);
+      else if (n->code == PSN_HELP && !ClipTestOnHelp(hDlg, GetSessionPrinter(session))) ShowDriverHelp(hDlg, HELP_CONTEXT, 8000);
       return 0;
     }
     case WM_COMMAND: {

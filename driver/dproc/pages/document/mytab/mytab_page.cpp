@@ -106,7 +106,9 @@ void Apply(HWND page, const void* param) {
 INT_PTR Notify(HWND page, const void* param, NMHDR* hdr) {
     if (!hdr || !param) return 0;
     switch (hdr->code) {
-        case PSN_HELP: ShowDriverHelp(page, HELP_CONTEXT, 200); return 0;
+        case PSN_HELP:
+            if (!ClipTestOnHelp(page, GetSessionPrinter(param))) ShowDriverHelp(page, HELP_CONTEXT, 200);
+            return 0;
         case PSN_APPLY: Apply(page, param); return 0;
         case PSN_SETACTIVE: Activate(page, param); break;
         default: break;
