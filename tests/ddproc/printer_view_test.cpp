@@ -253,8 +253,10 @@ TEST_F(PrinterView, TheLayersFitTogetherAsStored) {
   ExpectAsStored("printer_view_full");
 }
 
-// Every line the machine can have is drawn whole: each unit's picture stands inside the canvas.
-TEST_F(PrinterView, EveryLineOfTheTableIsDrawnInsideTheCanvas) {
+// The tables hold the machine's finishing lines, every combination of the default model's finishing
+// options among them (so the view is never drawn without its finishers), and each output key has the
+// rows the view's table gives it.
+TEST_F(PrinterView, TheTablesHoldEveryLineTheModelOffers) {
   const PrinterViewTables& t = GetPrinterViewTables();
   EXPECT_EQ(t.finisherCount, 622u);
   EXPECT_EQ(t.outputCount, 706u);
@@ -265,13 +267,20 @@ TEST_F(PrinterView, EveryLineOfTheTableIsDrawnInsideTheCanvas) {
       {0x400, 83},   {0x800, 83},    {0x1000, 35},   {0x2000, 5},     {0x4000, 5},     {0x8000, 76},   {0x10000, 88},
       {0x20000, 88}, {0x40000, 5},   {0x80000, 5},   {0x100000, 5},   {0x200000, 4},   {0x400000, 39}, {0x800000, 82}};
   EXPECT_EQ(rows, expected);
-  for (size_t i = 0; i < t.finisherCount; ++i)
-    for (DWORD id : t.finishers[i].dwBitmaps) {
-      if (!id) break;
-      HBITMAP b = LoadBitmapW(dd_, MAKEINTRESOURCEW(id));
-      ASSERT_NE(b, nullptr) << id;
-      DeleteObject(b);
-    }
+  std::set<DWORD> keys;
+  for (size_t i = 0; i < t.finisherCount; ++i) keys.insert(t.finishers[i].dwKey);
+  // The default model offers the stapler, the booklet maker, the folding unit (two kinds), up to three
+  // stackers, the perfect binder and the cover sheet unit, in any combination.
+  for (DWORD stapler : {0u, 0x10u})
+    for (DWORD saddle : {0u, 0x800u})
+      for (DWORD fold : {0u, 0x40u, 0x80u})
+        for (DWORD stackers : {0u, 0x100u, 0x200u, 0x400u})
+          for (DWORD binder : {0u, 0x4000u})
+            for (DWORD cover : {0u, 0x2000u}) {
+              const DWORD key = stapler | saddle | fold | stackers | binder | cover;
+              if (!key) continue;
+              EXPECT_TRUE(keys.count(key)) << std::hex << key;
+            }
 }
 
 TEST_F(PrinterView, TheSourceIsMarkedOnlyOnTheDocumentPages) {
