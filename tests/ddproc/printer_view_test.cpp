@@ -283,6 +283,24 @@ TEST_F(PrinterView, TheTablesHoldEveryLineTheModelOffers) {
             }
 }
 
+TEST_F(PrinterView, OnlyTheFirstOutputTheRecordNamesIsMarked) {
+  Options o = Machine({{"OpStaplerUnit", 0}, {"OpStacker", 0}});
+  // The stapler stands in the second slot: its top tray is at x 338..357, its stacker tray below.
+  struct Case {
+    void (*flags)(PrinterViewInfo&);
+    bool top, stacker;
+  };
+  for (const Case& c : {Case{[](PrinterViewInfo& i) { i.bOutput[7] = 1; }, true, false},
+                        Case{[](PrinterViewInfo& i) { i.bOutput[12] = 1; }, false, true},
+                        Case{[](PrinterViewInfo& i) { i.bOutput[7] = i.bOutput[12] = 1; }, true, false},
+                        Case{[](PrinterViewInfo& i) { i.bOutput[2] = 1; }, false, false},  // byte 57: not read
+                        Case{nullptr, false, false}}) {
+    Draw(o, 1, "", {0, 0, kWidth, kHeight}, c.flags);
+    EXPECT_EQ(Marked(345, 36), c.top);
+    EXPECT_EQ(Marked(345, 66), c.stacker);
+  }
+}
+
 TEST_F(PrinterView, TheSourceIsMarkedOnlyOnTheDocumentPages) {
   Options o = Machine({{"OpInTrayUnit", 4}});
   Draw(o, 0, "InTray1");
