@@ -36,6 +36,7 @@
 #include "win/compstui.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/page_frame_ids.h"
 #include "ids/basics_ids.h"
 #include "ids/layout_popups3_ids.h"
 #include "ids/mytab_ids.h"
@@ -491,7 +492,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!o || !d) return 1;
-    FocusDlgItem(page, IDC_LAYOUT_POPUPS3_DEFAULT);
+    FocusDlgItem(page, IDC_PAGE_FRAME_DEFAULT);
     bool changed = false;
     auto take = [&](Member member, const void* from) {
         if (std::memcmp(member.at, from, member.size) == 0) return;
@@ -589,8 +590,8 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case IDC_BASICS_COLLATE: case IDC_BASICS_JOB_OFFSET: case IDC_BASICS_PAPER_OPTION1: case IDC_BASICS_PAPER_OPTION2: case IDC_BASICS_FULL_BLEED: case IDC_BASICS_FULL_BLEED_POST_CARD: return OnCheck(page, param, id);
         case IDC_BASICS_PORTRAIT: case IDC_BASICS_LANDSCAPE: return OnOrientation(page, param, id);
         case IDC_BASICS_ZOOM_AUTO: case IDC_BASICS_ZOOM_MANUAL: return OnZoomMode(page, param, id);
-        case IDC_LAYOUT_POPUPS3_DEFAULT: return OnDefaults(page, param);
-        case IDC_MYTAB_SAVE_EASY_SET: case IDC_MYTAB_EDIT_EASY_SET: UpdateBasicsControls(page, param); return 1;
+        case IDC_PAGE_FRAME_DEFAULT: return OnDefaults(page, param);
+        case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateBasicsControls(page, param); return 1;
         case IDC_BASICS_USER_SETTING: return OnUserSetting(page, param);
         case IDC_BASICS_AUTHENTICATION_SETTING: return OnAuthentication(page, param);
         case IDC_BASICS_OFFSET_SETTING: return OnPopupAndRefresh(page, param, 217, OffsetSettingDlgProc, false);

@@ -12,6 +12,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "proc_state.h"
+#include "ids/page_frame_ids.h"
 #include "ids/layout_popups_ids.h"
 #include "ids/mytab_ids.h"
 
@@ -20,7 +21,7 @@ bool DrawFrameItem(int hook, HWND page, const void* param, HWND toolTip, const D
         case IDC_LAYOUT_POPUPS_PICTURE_1235:
             DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
             return true;
-        case IDC_MYTAB_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
+        case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
         case IDC_LAYOUT_POPUPS_BUTTON_1015: DrawBitmapItem(page, item); return true;
         default: return false;
     }
