@@ -19,6 +19,15 @@ namespace e2e {
 inline constexpr char16_t kPrinter[] = u"ZELTOR TL8810";
 inline constexpr char16_t kDriver[] = u"ZELTOR TL8810 PCL XL";
 
+// The printer installed from the build's driver folder on LPT1:, with the system's fonts for its text.
+inline bool InstallBuildPrinter() {
+  const std::string bin = zt::BinDir();
+  const std::u16string folder(bin.begin(), bin.end());
+  if (!PlatInstallPrinter(kPrinter, kDriver, folder.c_str(), u"LPT1:", nullptr)) return false;
+  PlatInstallSystemFonts(u"/usr/share/fonts");
+  return true;
+}
+
 // The printer's DEVMODE as an application gets it (the public part and the driver's); empty on failure.
 inline std::vector<BYTE> PrinterDevMode() {
   std::u16string name(kPrinter);

@@ -116,11 +116,8 @@ class SettingsPrint : public ::testing::Test {
   zt::ScopedRoot root_{"/dev/shm"};
 
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(e2e::kPrinter, e2e::kDriver, folder.c_str(), u"LPT1:", nullptr));
-    PlatInstallSystemFonts(u"/usr/share/fonts");
-    const std::string library = bin + "/ZELTOR_U.DLL";
+    ASSERT_TRUE(e2e::InstallBuildPrinter());
+    const std::string library = zt::BinDir() + "/ZELTOR_U.DLL";
     lib_ = LoadLibraryW(std::u16string(library.begin(), library.end()).c_str());
     ASSERT_NE(lib_, nullptr);
     export_ = reinterpret_cast<PFN_Settings>(GetProcAddress(lib_, "DUVUROZ_SettingExport"));

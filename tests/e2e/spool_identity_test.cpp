@@ -74,10 +74,7 @@ struct Picture {
 class SpoolIdentity : public zt::MachineTest {
  protected:
   void SetUp() override {
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(e2e::kPrinter, e2e::kDriver, folder.c_str(), u"LPT1:", nullptr));
-    PlatInstallSystemFonts(u"/usr/share/fonts");
+    ASSERT_TRUE(e2e::InstallBuildPrinter());
   }
 
   // The printer's DEVMODE with the compression and the font download chosen (0: the driver's own).

@@ -29,10 +29,7 @@ class TextPrintSettings : public zt::MachineTest {
  protected:
   void SetUp() override {
     if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP() << "no PCL XL interpreter";
-    const std::string bin = zt::BinDir();
-    const std::u16string folder(bin.begin(), bin.end());
-    ASSERT_TRUE(PlatInstallPrinter(e2e::kPrinter, e2e::kDriver, folder.c_str(), u"LPT1:", nullptr));
-    PlatInstallSystemFonts(u"/usr/share/fonts");
+    ASSERT_TRUE(e2e::InstallBuildPrinter());
   }
 
   // The printer's DEVMODE with its private settings changed by `change`.
