@@ -2,7 +2,6 @@
 // files of the machine root, each rendered by the independent interpreter.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -130,38 +129,24 @@ TEST_F(Zprint, MetafileFramesAtTheEndsOfTheRangePrint) {
   }
 }
 
-// What a user chooses in the document properties opened through zui comes back from OK as a DEVMODE,
-// and zprint prints with it: a driver folder whose procedure library has a My Tab page that sets three
-// copies (standins/pages), the printer installed from it as zprint installs it.
-// A driver folder with the stand-in procedure library in place of ZELTOR_U (and, when asked, the
-// stand-in templates of the printer sheet's pages in place of ZELTOR_S), with zprint and zui beside
-// them; the printer installed from it as zprint installs it.
-fs::path InstallPrinterWithPages(bool printerPageTemplates) {
-  const fs::path folder = zt::ScratchDir("driver");
-  std::vector<std::string> replaced = {"ZELTOR_U.DLL"};
-  if (printerPageTemplates) replaced.push_back("ZELTOR_S.DLL");
-  for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
-    const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
-    const bool stood = std::find(replaced.begin(), replaced.end(), name) != replaced.end();
-    if (((ext == ".DLL" || ext == ".ZPD") && !stood) || name == "zprint" || name == "zui")
-      fs::copy_file(entry.path(), folder / name);
-  }
-  fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", folder / "ZELTOR_U.DLL");
-  if (printerPageTemplates) fs::copy_file(fs::path(PAGE_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL", folder / "ZELTOR_S.DLL");
-  const std::string wide = folder.string();
+// The build's driver folder installed as zprint installs it; zui and zprint run from it.
+void InstallBuildPrinter() {
+  const std::string wide = zt::BinDir();
   EXPECT_TRUE(PlatInstallPrinter(kPrinter, u"ZELTOR TL8810 PCL XL", std::u16string(wide.begin(), wide.end()).c_str(),
                                  u"LPT1:", nullptr));
-  return folder;
 }
 
+// What a user chooses in the document properties opened through zui comes back from OK as a DEVMODE,
+// and zprint prints with it: three copies typed on the Basics page land in the job's PJL.
 TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
-  const fs::path folder = InstallPrinterWithPages(false);
-  const fs::path scratch = zt::ScratchDir("job");
-  const zt::ProgramRun ui = zt::RunProgram({(folder / "zui").string(), "docprops", "ZELTOR TL8810", "--press", "ok",
-                                            "--save", (scratch / "chosen.dm").string()});
+  InstallBuildPrinter();
+  const fs::path bin = zt::BinDir(), scratch = zt::ScratchDir("job");
+  const zt::ProgramRun ui = zt::RunProgram({(bin / "zui").string(), "docprops", "ZELTOR TL8810", "--tab", "Basics",
+                                            "--type", "1011=3", "--press", "ok", "--save",
+                                            (scratch / "chosen.dm").string()});
   ASSERT_EQ(ui.exitCode, 0) << ui.output;
   EXPECT_NE(ui.output.find("copies 3"), std::string::npos) << ui.output;
-  const zt::ProgramRun job = zt::RunProgram({(folder / "zprint").string(), "--devmode", (scratch / "chosen.dm").string(),
+  const zt::ProgramRun job = zt::RunProgram({(bin / "zprint").string(), "--devmode", (scratch / "chosen.dm").string(),
                                              "--output", (scratch / "job.prn").string()});
   ASSERT_EQ(job.exitCode, 0) << job.output;
   const std::string bytes = zt::ReadWholeFile(scratch / "job.prn");
@@ -175,38 +160,56 @@ TEST_F(Zprint, SettingsChosenInTheDocumentPropertiesReachThePrintedJob) {
 
   // A file that does not hold the DEVMODE its sizes claim is refused before anything prints.
   WriteAll(scratch / "short.dm", bytes.substr(0, 300));
-  const zt::ProgramRun refused = zt::RunProgram({(folder / "zprint").string(), "--devmode", (scratch / "short.dm").string()});
+  const zt::ProgramRun refused = zt::RunProgram({(bin / "zprint").string(), "--devmode", (scratch / "short.dm").string()});
   EXPECT_EQ(refused.exitCode, 2) << refused.output;
 }
 
-// The printer properties opened through zui as a user opens them: the Configure page of the stand-in
-// marks the printer-wide settings when it is shown; Cancel keeps nothing, OK keeps the mark for the
-// printer, and the next job prints with the printer's settings.
+// The printer properties opened through zui as a user opens them: the hard disk set "Not Installed" on
+// the Configure page is kept for the printer by OK only (Cancel keeps nothing), the next opening shows
+// it, and the next job prints with the printer's settings.
 TEST_F(Zprint, PrinterPropertiesKeepTheirPagesChangeOnlyOnOk) {
-  const fs::path folder = InstallPrinterWithPages(true);
-  const fs::path scratch = zt::ScratchDir("job");
-  auto storedMark = [] {
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)) return -1;
+  InstallBuildPrinter();
+  const fs::path bin = zt::BinDir(), scratch = zt::ScratchDir("job");
+  const std::string zui = (bin / "zui").string();
+  // The stored printer-wide settings, and the hard disk's line as the Configure page shows it.
+  auto stored = [] {
     auto ext = std::make_unique<DEVMODEEXT>();
-    const int mark = ReadPrivateDevModeChunks(printer, ext.get()) ? ext->byTail[1] : -1;
-    ClosePrinter(printer);
-    return mark;
+    HANDLE printer = nullptr;
+    if (OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr)) {
+      if (!ReadPrivateDevModeChunks(printer, ext.get())) *ext = DEVMODEEXT{};
+      ClosePrinter(printer);
+    }
+    return std::vector<LONG>(ext->DevOption.nOptionValue, ext->DevOption.nOptionValue + DEVOPTION_OPTION_MAX);
   };
-  const std::string zui = (folder / "zui").string();
-  const zt::ProgramRun cancelled = zt::RunProgram({zui, "printerprops", "ZELTOR TL8810", "--press", "cancel"});
+  auto diskLine = [&] {
+    const zt::ProgramRun shown = zt::RunProgram({zui, "printerprops", "ZELTOR TL8810", "--items", "1078", "--press",
+                                                 "cancel"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    const size_t at = shown.output.find("\"Hard Disk\t");
+    return at == std::string::npos ? std::string() : shown.output.substr(at, shown.output.find('\n', at) - at);
+  };
+  const std::vector<std::string> notInstalled = {"--choose", "1078=Hard Disk", "--choose", "1081=Not Installed"};
+  const std::vector<LONG> before = stored();
+  std::vector<std::string> args = {zui, "printerprops", "ZELTOR TL8810"};
+  args.insert(args.end(), notInstalled.begin(), notInstalled.end());
+  args.insert(args.end(), {"--press", "cancel"});
+  const zt::ProgramRun cancelled = zt::RunProgram(args);
   ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
-  EXPECT_NE(storedMark(), 0x5D) << "Cancel keeps nothing of the page";
+  EXPECT_EQ(stored(), before) << "Cancel keeps nothing of the page";
+  EXPECT_EQ(diskLine(), "\"Hard Disk\tInstalled\"");
 
   const std::string picture = (scratch / "printer-sheet.png").string();
-  const zt::ProgramRun ok = zt::RunProgram({zui, "printerprops", "ZELTOR TL8810", "--tab", "Settings", "--tab",
-                                            "0", "--png", picture, "--press", "ok"});
+  args = {zui, "printerprops", "ZELTOR TL8810"};
+  args.insert(args.end(), notInstalled.begin(), notInstalled.end());
+  args.insert(args.end(), {"--tab", "Settings", "--tab", "0", "--png", picture, "--press", "ok"});
+  const zt::ProgramRun ok = zt::RunProgram(args);
   ASSERT_EQ(ok.exitCode, 0) << ok.output;
   EXPECT_TRUE(fs::exists(picture));
-  EXPECT_EQ(storedMark(), 0x5D) << "OK keeps the page's change for the printer";
+  EXPECT_NE(stored(), before) << "OK keeps the page's change for the printer";
+  EXPECT_EQ(diskLine(), "\"Hard Disk\tNot Installed\"");
 
   WriteAll(scratch / "box.txt", "name Printer settings\npage\nbrush #000000\nrectangle 600 600 1800 1200\n");
-  const zt::ProgramRun job = zt::RunProgram({(folder / "zprint").string(), "--script", (scratch / "box.txt").string(),
+  const zt::ProgramRun job = zt::RunProgram({(bin / "zprint").string(), "--script", (scratch / "box.txt").string(),
                                              "--output", (scratch / "job.prn").string()});
   ASSERT_EQ(job.exitCode, 0) << job.output;
   const zt::Rendered r = zt::RenderSpoolFile((scratch / "job.prn").string(), zt::ScratchDir("render"), 72, "bbox");
