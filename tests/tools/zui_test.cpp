@@ -38,18 +38,13 @@ class Zui : public zt::MachineTest {
     args.insert(args.begin(), (fs::path(zt::BinDir()) / program).string());
     return zt::RunProgram(args);
   }
-  // The printer of a driver folder whose user-interface libraries are the stand-ins: the procedure
-  // library with page procedures (standins/pages) and the templates of the Paper page, My Tab and the
-  // printer sheet's pages (standins/pages/ui_templates), the rest the build's own.
-  fs::path InstallStandInPrinter() {
+  // The printer of a copy of the build's driver folder, for a test that takes a library away.
+  fs::path InstallCopiedPrinter() {
     const fs::path folder = zt::ScratchDir("driver");
     for (const auto& entry : fs::directory_iterator(zt::BinDir())) {
-      const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
-      if ((ext == ".DLL" || ext == ".ZPD") && name != "ZELTOR_U.DLL" && name != "ZELTOR_S.DLL")
-        fs::copy_file(entry.path(), folder / name);
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".DLL" || ext == ".ZPD") fs::copy_file(entry.path(), folder / entry.path().filename());
     }
-    fs::copy_file(fs::path(PAGES_STANDIN_DIR) / "ZELTOR_U.DLL", folder / "ZELTOR_U.DLL");
-    fs::copy_file(fs::path(UI_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL", folder / "ZELTOR_S.DLL");
     Install(folder);
     return folder;
   }
@@ -90,17 +85,17 @@ TEST_F(Zui, ShowsATemplateOfTheDialogLibrary) {
 
 // A root nobody installed fonts into still draws the texts: the platform finds the host's fonts.
 TEST_F(Zui, PicturesFromAFreshRootCarryText) {
-  const fs::path png = fs::path(zt::ScratchDir("zui")) / "details.png";
-  const std::string templates = (fs::path(UI_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL").string();
-  const auto run = Run({"show", "--module", templates, "--dialog", "3000", "--png", png.string()});
+  const fs::path png = fs::path(zt::ScratchDir("zui")) / "login.png";
+  const auto run = Run({"show", "--module", "ZELTOR_S.DLL", "--dialog", "3467", "--png", png.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   plat::raster::Surface shown;
   std::string error;
   ASSERT_TRUE(plat::raster::ReadPng(png.string(), shown, &error)) << error;
-  // The label "Margin in millimetres:" at 7,9 (80 x 8 dialog units, 6 x 13 pixels per 4 x 8 units).
+  // The box "Check the login information before printing" at 21,31 of the client area (below a
+  // caption of 22 pixels, inside a frame of 3), its text after the tick box.
   int dark = 0;
-  for (int y = 14; y < 28; ++y)
-    for (int x = 10; x < 130; ++x) {
+  for (int y = 55; y < 68; ++y)
+    for (int x = 45; x < 240; ++x) {
       const uint32_t p = shown.Get(x, y);
       dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
     }
@@ -142,11 +137,15 @@ TEST_F(Zui, OpensASheetOfTheLibrarysPagesAndDrivesIt) {
   }
 }
 
-// The Paper page of the stand-in library driven through the printer's document properties: its
-// controls' states, a message box answered (or left to close), a popup opened by its button, typed into
-// and closed with OK or Cancel, and items chosen by text or by a unique beginning.
+// The Basics page of the build's driver driven through the printer's document properties: its
+// controls' states, a question of the rules answered (or left to close), the User Settings popup that
+// Secure Print opens, typed into and closed with OK or Cancel, and items chosen by text or by a unique
+// beginning.
 TEST_F(Zui, DrivesAPageItsPopupAndItsMessageBoxes) {
-  InstallStandInPrinter();
+  InstallBuildPrinter();
+  const std::string question =
+      "message \"Confirm Change\" \"Changing this setting also changes related settings. \\nDo you want to "
+      "continue?\\nFull bleed prints the page at its own size: the zoom changes to Fit to Paper.\" -> ";
   const struct {
     const char* name;
     std::vector<std::string> steps;
@@ -156,37 +155,41 @@ TEST_F(Zui, DrivesAPageItsPopupAndItsMessageBoxes) {
       {"every control's state",
        {"--tab", "Basics", "--dump"},
        0,
-       {"dump page 200 \"Basics\"", "  1000 ComboBox \"A4\" enabled visible selected \"A4\" items 5",
-        "  1041 Button \"Full bleed\" enabled visible checked",
-        "  1042 Button \"Save toner (colour models only)\" disabled visible unchecked",
-        "  1044 Static \"Custom size in millimetres\" enabled hidden", "  1020 Button \"Portrait\" enabled visible checked",
-        "  1023 Button \"Landscape\" enabled visible unchecked", "  1010 Button \"Details...\" enabled visible\n"}},
+       {"dump page 200 \"Basics\"", "  1000 ComboBox \"Letter\" enabled visible selected \"Letter\" items 18",
+        "  1014 Button \"Collate\" enabled visible checked",
+        "  3299 Button \"Borderless Postcards\" disabled visible unchecked",
+        "  3014 ComboBox \"\" enabled hidden selected none items 1",
+        "  1020 Button \"Portrait\" enabled visible checked", "  1023 Button \"Landscape\" enabled visible unchecked",
+        "  1285 Button \"Settings...\" enabled visible\n"}},
       {"a message box answered",
-       {"--tab", "Basics", "--answer", "yes", "--press", "1050", "--dump"},
+       {"--tab", "Basics", "--answer", "yes", "--click", "2500", "--dump"},
        0,
-       {"message \"Paper\" \"Keep these settings for the next documents?\" -> yes", "1051 Static \"Settings kept\""}},
+       {question + "yes", "  2500 Button \"Edge-to-Edge Printing\" enabled visible checked",
+        "  1227 Button \"Auto\" disabled visible checked"}},
       {"a message box nobody answers is closed",
-       {"--tab", "Basics", "--press", "1050", "--dump"},
+       {"--tab", "Basics", "--click", "2500", "--dump"},
        0,
-       {"message \"Paper\" \"Keep these settings for the next documents?\" -> no", "1051 Static \"Settings not kept\""}},
-      {"a popup's OK, then the page again",
-       {"--tab", "Basics", "--click", "1010", "--dump", "--type", "3001=12", "--check", "3002=1", "--press", "ok",
-        "--dump"},
+       {question + "no", "  2500 Button \"Edge-to-Edge Printing\" enabled visible unchecked",
+        "  1228 Button \"Manual\" enabled visible checked"}},
+      {"a popup's OK, then the page and the popup again",
+       {"--tab", "Basics", "--choose", "1138=Secure Print", "--dump", "--type", "1424=1234", "--type", "2027=5678",
+        "--press", "ok", "--dump", "--click", "1285", "--dump"},
        0,
-       {"dump dialog 3000 \"Paper Details\"", "  3001 Edit \"5\" enabled visible",
-        "1052 Static \"Margins: 12 mm, mirrored\" enabled visible"}},
+       {"dump dialog 0 \"User Settings\"", "  1424 Edit \"\" enabled visible",
+        "  1138 ComboBox \"Secure Print\" enabled visible selected \"Secure Print\" items 5",
+        "  1424 Edit \"1234\" enabled visible"}},
       {"a popup's Cancel keeps the page",
-       {"--tab", "Basics", "--click", "1010", "--type", "3001=9", "--press", "cancel", "--dump"},
+       {"--tab", "Basics", "--choose", "1138=Secure Print", "--type", "1424=9", "--press", "cancel", "--dump"},
        0,
-       {"1052 Static \"Margins: as the printer sets them\""}},
+       {"  1138 ComboBox \"Print\" enabled visible selected \"Print\" items 5"}},
       {"a popup the steps leave open is cancelled",
-       {"--tab", "Basics", "--click", "1010", "--type", "3001=7"},
+       {"--tab", "Basics", "--choose", "1138=Secure Print", "--type", "1424=7"},
        0,
        {"result cancelled"}},
       {"an item by a unique beginning, and the items",
-       {"--tab", "Basics", "--choose", "1000=let", "--items", "1000"},
+       {"--tab", "Basics", "--choose", "1000=exe", "--items", "1000"},
        0,
-       {"items 1000 5", "  0 \"A4\"", "* 3 \"Letter\"", "  4 \"Legal\""}},
+       {"items 1000 18", "  0 \"Letter\"", "* 2 \"Executive\"", "  17 \"Custom Size\""}},
       {"an item by its exact text, OK",
        {"--tab", "Basics", "--choose", "1000=A5", "--press", "ok"},
        0,
@@ -196,23 +199,23 @@ TEST_F(Zui, DrivesAPageItsPopupAndItsMessageBoxes) {
        1,
        {"--choose 1000=Le: \"Le\" begins 2 items of control 1000: \"Letter\", \"Legal\""}},
       {"no such item",
-       {"--tab", "Basics", "--choose", "1000=B5"},
+       {"--tab", "Basics", "--choose", "1000=B6"},
        1,
-       {"control 1000 has no item \"B5\" (its items: \"A4\", \"A3\", \"A5\", \"Letter\", \"Legal\")"}},
+       {"control 1000 has no item \"B6\" (its items: \"Letter\", \"Legal\", \"Executive\","}},
       {"a disabled control",
-       {"--tab", "Basics", "--check", "1042=1"},
+       {"--tab", "Basics", "--check", "3299=1"},
        1,
-       {"--check 1042=1: control 1042 is disabled"}},
-      {"a hidden control", {"--tab", "Basics", "--click", "1044"}, 1, {"control 1044 is hidden"}},
+       {"--check 3299=1: control 3299 is disabled"}},
+      {"a hidden control", {"--tab", "Basics", "--click", "3014"}, 1, {"control 3014 is hidden"}},
       {"an answer no box takes",
        {"--tab", "Basics", "--answer", "yes"},
        1,
        {"--answer yes: no message box was shown to answer"}},
       {"a sheet without Apply", {"--press", "apply"}, 1, {"--press apply: the sheet has no apply button"}},
       {"a popup has no Apply",
-       {"--tab", "Basics", "--click", "1010", "--press", "apply"},
+       {"--tab", "Basics", "--click", "1285", "--press", "apply"},
        1,
-       {"dialog 3000 \"Paper Details\" has no Apply button"}},
+       {"dialog 0 \"User Settings\" has no Apply button"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"docprops", kPrinter};
@@ -225,25 +228,26 @@ TEST_F(Zui, DrivesAPageItsPopupAndItsMessageBoxes) {
 
 // A session written down and replayed gives what the same steps on the command line give.
 TEST_F(Zui, ReplaysAScript) {
-  InstallStandInPrinter();
+  InstallBuildPrinter();
   const fs::path script = fs::path(zt::ScratchDir("zui")) / "session.txt";
-  std::ofstream(script) << "# the paper page's margin\n"
+  std::ofstream(script) << "# secure print with its user\n"
                            "tab Basics\n"
                            "\n"
-                           "click 1010\n"
-                           "type 3001=15\n"
+                           "choose 1138=Secure Print\n"
+                           "type 1424=15\n"
                            "press ok\n"
                            "answer no\n"
-                           "press 1050\n"
+                           "click 2500\n"
                            "dump\n"
                            "press ok\n";
   const auto replayed = Run({"docprops", kPrinter, "--script", script.string()});
   ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
-  const auto typed = Run({"docprops", kPrinter, "--tab", "Basics", "--click", "1010", "--type", "3001=15", "--press",
-                          "ok", "--answer", "no", "--press", "1050", "--dump", "--press", "ok"});
+  const auto typed = Run({"docprops", kPrinter, "--tab", "Basics", "--choose", "1138=Secure Print", "--type", "1424=15",
+                          "--press", "ok", "--answer", "no", "--click", "2500", "--dump", "--press", "ok"});
   ASSERT_EQ(typed.exitCode, 0) << typed.output;
   EXPECT_EQ(replayed.output, typed.output);
-  ExpectLines(replayed, {"1052 Static \"Margins: 15 mm\"", "-> no", "result ok"}, "replayed");
+  ExpectLines(replayed, {"1138 ComboBox \"Secure Print\"", "-> no", "2500 Button \"Edge-to-Edge Printing\" enabled visible unchecked",
+                         "result ok"}, "replayed");
 
   std::ofstream(script) << "tab Basics\nfrobnicate 3\n";
   const auto bad = Run({"docprops", kPrinter, "--script", script.string()});
@@ -252,26 +256,31 @@ TEST_F(Zui, ReplaysAScript) {
       << bad.output;
 }
 
-// The gallery finds every page of both sheets and the popup behind the Paper page's button, pictures
-// them and lists them with their titles, templates and openers; the page's question is listed too;
-// the dialog library's other templates follow, each opened on its own.
+// The gallery of the build's driver finds every page of both sheets and the popups behind their
+// buttons, pictures them and lists them with their titles, templates and openers; the pages' questions
+// are listed too; the dialog library's other templates follow, each opened on its own, and a template a
+// page or popup showed is not pictured again.
 TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
-  InstallStandInPrinter();
+  InstallBuildPrinter();
   const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "all";
   const auto run = Run({"gallery", dir.string(), kPrinter});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ExpectLines(run,
               {"document page \"My Tab\" 800 -> 01-document-page-800.png", "document page \"Basics\" 200 -> 02-document-page-200.png",
-               "printer page \"Configure\" 207 -> ", "printer page \"Settings\" 208 -> ",
-               "popup \"Paper Details\" 3000 (document page \"Basics\" button 1010 \"Details...\") -> ",
-               "message \"Paper\" \"Keep these settings for the next documents?\" (document page \"Basics\" button 1050",
+               "document page \"Other\" 206 -> 08-document-page-206.png", "printer page \"Configure\" 207 -> ",
+               "printer page \"Settings\" 208 -> ",
+               "popup \"User Settings\" 0 (document page \"Basics\" button 1285 \"Settings...\") -> ",
+               "popup \"Secure Print Setting\" 0 (printer page \"Settings\" button 3489 \"Secure Print Setting...\") -> ",
+               "message \"Confirm Change\" \"Changing this setting also changes related settings. \\nDo you want to "
+               "continue?\\nFull bleed prints the page at its own size: the zoom changes to Fit to Paper.\" (document "
+               "page \"Basics\" with 2500 \"Edge-to-Edge Printing\" ticked)",
                "pictures"},
               "gallery");
   const std::string index = ReadAll(dir / "index.html");
   for (const char* row : {"<td>Basics</td><td>document page</td><td>200</td><td>tab 1</td>",
-                          "<td>Paper Details</td><td>popup</td><td>3000</td><td>document page &quot;Basics&quot; button 1010",
+                          "<td>User Settings</td><td>popup</td><td>-</td><td>document page &quot;Basics&quot; button 1285",
                           "<td>Configure</td><td>printer page</td><td>207</td>",
-                          "Keep these settings for the next documents?</td><td>Paper</td><td>message</td>"})
+                          "Fit to Paper.</td><td>Confirm Change</td><td>message</td>"})
     EXPECT_NE(index.find(row), std::string::npos) << row << "\n" << index;
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -280,14 +289,18 @@ TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
     EXPECT_TRUE(IsPng(entry.path())) << entry.path();
     EXPECT_NE(index.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos) << entry.path();
   }
-  // My Tab, Basics, Configure, Settings and the popup: all the templates of the stand-in library.
-  EXPECT_EQ(pictures, 5);
-  EXPECT_EQ(IndexedTemplates(index, fs::path(UI_TEMPLATES_STANDIN_DIR) / "ZELTOR_S.DLL"), 5);
-  EXPECT_EQ(index.find("<td>template</td>"), std::string::npos) << index;
+  EXPECT_NE(run.output.find(": " + std::to_string(pictures) + " pictures"), std::string::npos) << run.output;
+  // Every template of the dialog library has its row; those no page or popup opened are pictured on
+  // their own, the pages' are not pictured again.
+  EXPECT_GT(IndexedTemplates(index, fs::path(zt::BinDir()) / "ZELTOR_S.DLL"), 100);
+  EXPECT_NE(index.find("<td>template</td><td>211</td><td>the dialog library</td>"), std::string::npos) << index;
+  EXPECT_NE(run.output.find("-template-211.png"), std::string::npos) << run.output;
+  for (const char* page : {"200", "206", "207", "208", "800"})
+    EXPECT_EQ(index.find(std::string("<td>template</td><td>") + page + "</td>"), std::string::npos) << page;
 }
 
 TEST_F(Zui, SavesThePreviewOfGivenSettings) {
-  InstallStandInPrinter();
+  InstallBuildPrinter();
   const fs::path png = fs::path(zt::ScratchDir("zui")) / "preview.png";
   const fs::path file = fs::path(zt::ScratchDir("zui")) / "booklet.txt";
   std::ofstream(file) << "# a booklet of portrait pages\nnDuplex=3\nbStaple=1  # stapled\n";
@@ -295,7 +308,7 @@ TEST_F(Zui, SavesThePreviewOfGivenSettings) {
     fs::remove(png);
     const auto run = Run({"preview", "--png", png.string(), "--settings", settings});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("preview paper of page 200 180x197 and its function view 180x65"), std::string::npos)
+    EXPECT_NE(run.output.find("preview paper of page 800 211x228 and its function view 211x46"), std::string::npos)
         << run.output;
     EXPECT_TRUE(IsPng(png)) << settings;
   }
@@ -310,8 +323,8 @@ TEST_F(Zui, SavesThePreviewOfGivenSettings) {
       {{"preview", "--png", png.string(), "--settings", "WmkInfo.szWmkStr=x"}, 2, "is not a number"},
       {{"preview", "--png", png.string(), "--settings", "no-such-file"}, 2, "cannot read"},
       {{"preview", "--png", png.string(), "--view", "side"}, 2, "bad argument"},
-      {{"preview", "--png", png.string(), "--page", "800"}, 1, "page 800 has no preview pane"},
-      {{"preview", "--png", png.string(), "--page", "Quality"}, 1, "has no page Quality"},
+      {{"preview", "--png", png.string(), "--page", "207"}, 1, "the printer's document sheet has no page 207"},
+      {{"preview", "--png", png.string(), "--page", "Frobnicate"}, 1, "has no page Frobnicate"},
       {{"preview", "--png", png.string(), "--printer", "No Such Printer"}, 1, "no printer No Such Printer"},
   };
   for (const auto& c : bad) {
@@ -325,7 +338,7 @@ TEST_F(Zui, SavesThePreviewOfGivenSettings) {
 // a person looked at them: the sheet, its content, page numbers and finishing marks, the labels and the
 // function view below.
 TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
-  InstallStandInPrinter();
+  InstallBuildPrinter();
   const struct {
     const char* name;
     const char* settings;
@@ -343,7 +356,7 @@ TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
   }
   for (const auto& c : cases) {
     const fs::path png = fs::path(zt::ScratchDir("zui")) / (std::string(c.name) + ".png");
-    const auto run = Run({"preview", "--png", png.string(), "--settings", c.settings});
+    const auto run = Run({"preview", "--png", png.string(), "--page", "Basics", "--settings", c.settings});
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
     const std::string stored = std::string(ZUI_PICTURES_DIR) + "/preview_" + c.name + ".png";
     if (zt::UpdatingPictures()) {
@@ -357,7 +370,7 @@ TEST_F(Zui, PreviewsOfTypicalJobsLookAsStored) {
   }
 }
 
-// The build's own driver: its document sheet shown and read, and the gallery of what it has.
+// The build's own driver: its document sheet shown and read (its gallery: see above).
 TEST_F(Zui, DrivesTheBuildsDriver) {
   InstallBuildPrinter();
   const auto dump = Run({"docprops", kPrinter, "--dump", "--press", "ok"});
@@ -368,14 +381,6 @@ TEST_F(Zui, DrivesTheBuildsDriver) {
   if (props.exitCode != 0) {
     EXPECT_EQ(props.output.find("port is unknown"), std::string::npos) << props.output;
   }
-  const fs::path dir = fs::path(zt::ScratchDir("gallery")) / "build";
-  const auto gallery = Run({"gallery", dir.string(), kPrinter});
-  EXPECT_NE(gallery.output.find("document page \"My Tab\" 800 -> "), std::string::npos) << gallery.output;
-  // Every template of the dialog library is pictured: those no page or popup opened on their own.
-  const std::string index = ReadAll(dir / "index.html");
-  EXPECT_GT(IndexedTemplates(index, fs::path(zt::BinDir()) / "ZELTOR_S.DLL"), 100);
-  EXPECT_NE(index.find("<td>template</td><td>211</td><td>the dialog library</td>"), std::string::npos) << index;
-  EXPECT_NE(gallery.output.find("-template-211.png"), std::string::npos) << gallery.output;
 }
 
 // The preview pane of both device pages shows the printer, and the document page's once its view
@@ -426,7 +431,7 @@ TEST_F(Zui, AWidePrinterPreviewIsPicturedWhole) {
 
 // Every usage error names what was wrong and exits 2; what cannot be done says why and exits 1.
 TEST_F(Zui, UsageErrorsAndFailuresNameTheirCause) {
-  const fs::path folder = InstallStandInPrinter();
+  const fs::path folder = InstallCopiedPrinter();
   const std::string saved = (fs::path(zt::ScratchDir("zui")) / "chosen.dm").string();
   const struct {
     const char* program;
