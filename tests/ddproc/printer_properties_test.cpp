@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "list_rows.h"
 #include "run_program.h"
 #include "snmpd_peer.h"
 #include "test_root.h"
@@ -118,20 +119,7 @@ class PrinterSheet : public zt::MachineTest {
     HWND list = automation::FindControl(page, 1844);
     v.trays.clear();
     const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    for (LRESULT r = 0; r < rows; ++r) {
-      std::string row;
-      for (int column = 0; column < 8; ++column) {
-        WCHAR text[128] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 128;
-        if (SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item)) <= 0 && column)
-          break;
-        row += (column ? "|" : "") + Narrow(text);
-      }
-      v.trays.push_back(row);
-    }
+    for (LRESULT r = 0; r < rows; ++r) v.trays.push_back(zt::ListViewRow(list, static_cast<int>(r)));
   }
 
   std::string folder_;
