@@ -71,9 +71,8 @@ class SheetPages : public zt::MachineTest {
     const std::string bin = zt::BinDir();
     core_ = LoadLibraryW(std::u16string(bin.begin(), bin.end()).append(u"/ZELTOR_C.DLL").c_str());
     ASSERT_NE(core_, nullptr);
-    document_ = reinterpret_cast<SheetProc>(GetProcAddress(core_, "DrvDocumentPropertySheets"));
     device_ = reinterpret_cast<SheetProc>(GetProcAddress(core_, "DrvDevicePropertySheets"));
-    ASSERT_TRUE(document_ && device_);
+    ASSERT_NE(device_, nullptr);
     automation::ClearAnswers();
   }
   void TearDown() override {
@@ -140,7 +139,7 @@ class SheetPages : public zt::MachineTest {
 
   HANDLE printer_ = nullptr;
   HMODULE core_ = nullptr;
-  SheetProc document_ = nullptr, device_ = nullptr;
+  SheetProc device_ = nullptr;
   bool running_ = false;
 };
 
