@@ -62,17 +62,18 @@ std::string Html(const std::string& s) {
   return out;
 }
 
-// A dialog made from a copy of a resource template holds the resource's bytes at its start (what
-// follows is room of the copy); a copy of a classic template may have lost the caption's help button
-// (MyDialogBox drops it on newer systems).
+// A dialog made from a copy of a resource template was made from the resource's bytes (the resource
+// may end in a few bytes of padding after its last item); a copy of a classic template may have lost
+// the caption's help button (MyDialogBox drops it on newer systems).
 bool IsCopyOf(const std::vector<BYTE>& made, const BYTE* resource, DWORD size) {
-  if (size < 18 || made.size() < size) return false;
+  const size_t n = std::min<size_t>(made.size(), size);
+  if (n < 18 || size - n >= 4) return false;
   DWORD style = 0, original = 0;
   std::memcpy(&style, made.data(), 4);
   std::memcpy(&original, resource, 4);
   const bool classic = !(made[2] == 0xFF && made[3] == 0xFF);
   if (classic ? (style | DS_CONTEXTHELP) != (original | DS_CONTEXTHELP) : style != original) return false;
-  return std::memcmp(made.data() + 4, resource + 4, size - 4) == 0;
+  return std::memcmp(made.data() + 4, resource + 4, n - 4) == 0;
 }
 
 // The template a popup was made from: its resource id, or, for a popup made from a copy of a template
