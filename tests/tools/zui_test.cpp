@@ -375,6 +375,12 @@ TEST_F(Zui, DrivesTheBuildsDriver) {
   const std::string index = ReadAll(dir / "index.html");
   EXPECT_GT(IndexedTemplates(index, fs::path(zt::BinDir()) / "ZELTOR_S.DLL"), 100);
   EXPECT_NE(index.find("<td>template</td><td>211</td><td>the dialog library</td>"), std::string::npos) << index;
+  // A popup that MyDialogBox runs from a copy of its template is named by that template; a file dialog
+  // by the driver's part inside it.
+  for (const char* row : {"<td>Header and Footer</td><td>popup</td><td>143</td>",
+                          "<td>Version Information</td><td>popup</td><td>186</td>",
+                          "<td>Import Easy Set</td><td>popup</td><td>169</td>"})
+    EXPECT_NE(index.find(row), std::string::npos) << row;
   EXPECT_NE(gallery.output.find("-template-211.png"), std::string::npos) << gallery.output;
 }
 
