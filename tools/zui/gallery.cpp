@@ -556,8 +556,9 @@ void GalleryUsage(std::ostream& out) {
          "  --variants pictures the default model and every variant the build compiled, each in DIR/NAME,\n"
          "  with DIR/index.html naming each variant and what it shows.\n"
          "  --cliptest runs the driver's clipped-text check on every page and popup and prints each text\n"
-         "  it finds clipped (its \"ClipTest\" value set, left Shift, Ctrl and Alt held, help asked); any\n"
-         "  clipped text makes the exit code 1.\n";
+         "  it finds clipped (its \"ClipTest\" value set, left Shift, Ctrl and Alt held, help asked; on a\n"
+         "  popup whose help asks for no check zui runs the driver's check itself); any clipped text makes\n"
+         "  the exit code 1.\n";
 }
 
 }  // namespace zui
