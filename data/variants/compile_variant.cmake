@@ -2,7 +2,8 @@
 # changed. Run as cmake -DVARIANT=FILE -DDATA=DIR -DOUT=DIR -DZPDC=PROGRAM -P compile_variant.cmake.
 # A variant file: '#' lines say what the variant shows (kept as OUT/about.txt); every other line is
 # "Name = Value", a setting of model/features.zpds, or "model/FILE.zpds: Name = Value" for another
-# file. A name the file does not set once is an error: a variant never adds what the model lacks.
+# file; "model/FILE.zpds: key LIST default = ITEM" makes ITEM, one of the list's items, the list's
+# default. A name the file does not set once is an error: a variant never adds what the model lacks.
 file(REMOVE_RECURSE ${OUT}/src)
 file(MAKE_DIRECTORY ${OUT}/src)
 file(COPY ${DATA}/ DESTINATION ${OUT}/src PATTERN "variants" EXCLUDE)
@@ -21,6 +22,27 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([A-Za-z0-9_/.-]+\\.zpds):[ ]*(.*)$")
     set(target ${CMAKE_MATCH_1})
     set(line "${CMAKE_MATCH_2}")
+  endif()
+  if(line MATCHES "^key[ ]+([A-Za-z0-9_-]+)[ ]+default[ ]*=[ ]*([A-Za-z0-9_-]+)$")
+    set(list ${CMAKE_MATCH_1})
+    set(item ${CMAKE_MATCH_2})
+    file(READ ${OUT}/src/${target} text)
+    string(REGEX MATCHALL "\nkey ${list} [^\n]*\n[ ]+default [^\n]*" found "${text}")
+    list(LENGTH found count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "${VARIANT}: ${target} has ${count} lists ${list} with a default (one is needed)")
+    endif()
+    string(FIND "${text}" "${found}" at)
+    string(SUBSTRING "${text}" ${at} -1 block)
+    string(FIND "${block}" "\nend" end)
+    string(SUBSTRING "${block}" 0 ${end} block)
+    if(NOT block MATCHES "\n[ ]+item name=${item}[ \n]")
+      message(FATAL_ERROR "${VARIANT}: the list ${list} of ${target} has no item ${item}")
+    endif()
+    string(REGEX REPLACE "(\n[ ]+default )[^\n]*" "\\1${item}" changed "${found}")
+    string(REPLACE "${found}" "${changed}" text "${text}")
+    file(WRITE ${OUT}/src/${target} "${text}")
+    continue()
   endif()
   if(NOT line MATCHES "^([A-Za-z0-9_-]+)[ ]*=[ ]*(.+)$")
     message(FATAL_ERROR "${VARIANT}: not a setting: ${line}")

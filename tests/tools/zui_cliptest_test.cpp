@@ -41,8 +41,8 @@ std::vector<std::string> Models() {
   return names;
 }
 
-// Each popup a printer page opened whose check did not run or reported a text, with its check line;
-// Media Type Setting is the device library's own dialog, whose help knows no check.
+// Each popup a printer page opened whose check did not run or reported a text, with its check line
+// (zui runs the driver's check itself on a popup whose help asks for none, such as Media Type Setting).
 std::vector<std::string> PrinterPopupsNotChecked(const std::string& output) {
   std::vector<std::string> found;
   std::vector<std::string> lines;
@@ -55,11 +55,10 @@ std::vector<std::string> PrinterPopupsNotChecked(const std::string& output) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.rfind("popup \"", 0) != 0 || line.find("(printer page ") == std::string::npos) continue;
-    if (line.rfind("popup \"Media Type Setting\"", 0) == 0) continue;
     const std::string head = "cliptest " + line.substr(0, line.find(" (printer page ")) + ": 0 clipped";
     size_t next = i + 1;
     while (next < lines.size() && lines[next].rfind("cliptest ", 0) != 0) ++next;
-    if (next == lines.size() || lines[next] != head) found.push_back(line + " -> " + (next < lines.size() ? lines[next] : ""));
+    if (next == lines.size() || (lines[next] != head && lines[next] != head + " (checked by zui)")) found.push_back(line + " -> " + (next < lines.size() ? lines[next] : ""));
   }
   return found;
 }
@@ -84,6 +83,25 @@ TEST_P(ClipTest, NoPageOrPopupOfTheModelCutsAText) {
     EXPECT_NE(run.output.find("cliptest " + std::string(page) + ": 0 clipped"), std::string::npos) << page << "\n" << run.output;
   const std::vector<std::string> unchecked = PrinterPopupsNotChecked(run.output);
   EXPECT_TRUE(unchecked.empty()) << ::testing::PrintToString(unchecked);
+  // The popups whose help asks for no check are checked by zui, each named by its own template.
+  for (const char* popup : {"popup \"Version Information\" 186", "popup \"Import Easy Set\" 169",
+                            "popup \"Media Type Setting\" "})
+    EXPECT_NE(run.output.find("cliptest " + std::string(popup)), std::string::npos) << popup << "\n" << run.output;
+  EXPECT_NE(run.output.find("cliptest popup \"Version Information\" 186: 0 clipped (checked by zui)"), std::string::npos)
+      << run.output;
+  // What a variant is made for is opened and checked.
+  const struct {
+    const char* model;
+    const char* line;
+  } reached[] = {
+      {"default", "cliptest popup \"Header and Footer\" 143: 0 clipped"},
+      {"colour-228", "cliptest popup \"Color Adjustment\" 228: 0 clipped"},
+      {"colour-229", "cliptest popup \"Color Management Details\" 229: 0 clipped"},
+  };
+  for (const auto& r : reached) {
+    if (GetParam() != r.model) continue;
+    EXPECT_NE(run.output.find(r.line), std::string::npos) << r.line << "\n" << run.output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ClipTest, ::testing::ValuesIn(Models()),

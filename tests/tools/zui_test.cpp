@@ -269,8 +269,8 @@ TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
               {"document page \"My Tab\" 800 -> 01-document-page-800.png", "document page \"Basics\" 200 -> 02-document-page-200.png",
                "document page \"Other\" 206 -> 08-document-page-206.png", "printer page \"Configure\" 207 -> ",
                "printer page \"Settings\" 208 -> ",
-               "popup \"User Settings\" 0 (document page \"Basics\" button 1285 \"Settings...\") -> ",
-               "popup \"Secure Print Setting\" 0 (printer page \"Settings\" button 3489 \"Secure Print Setting...\") -> ",
+               "popup \"User Settings\" 3356 (document page \"Basics\" button 1285 \"Settings...\") -> ",
+               "popup \"Secure Print Setting\" 3490 (printer page \"Settings\" button 3489 \"Secure Print Setting...\") -> ",
                "message \"Confirm Change\" \"Changing this setting also changes related settings. \\nDo you want to "
                "continue?\\nFull bleed prints the page at its own size: the zoom changes to Fit to Paper.\" (document "
                "page \"Basics\" with 2500 \"Edge-to-Edge Printing\" ticked)",
@@ -278,10 +278,16 @@ TEST_F(Zui, GalleryPicturesEveryPageAndPopupWithAnIndex) {
               "gallery");
   const std::string index = ReadAll(dir / "index.html");
   for (const char* row : {"<td>Basics</td><td>document page</td><td>200</td><td>tab 1</td>",
-                          "<td>User Settings</td><td>popup</td><td>-</td><td>document page &quot;Basics&quot; button 1285",
+                          "<td>User Settings</td><td>popup</td><td>3356</td><td>document page &quot;Basics&quot; button 1285",
                           "<td>Configure</td><td>printer page</td><td>207</td>",
                           "Fit to Paper.</td><td>Confirm Change</td><td>message</td>"})
     EXPECT_NE(index.find(row), std::string::npos) << row << "\n" << index;
+  // A popup that MyDialogBox runs from a copy of its template is named by that template; a file dialog
+  // by the driver's part inside it.
+  for (const char* row : {"<td>Header and Footer</td><td>popup</td><td>143</td>",
+                          "<td>Version Information</td><td>popup</td><td>186</td>",
+                          "<td>Import Easy Set</td><td>popup</td><td>169</td>"})
+    EXPECT_NE(index.find(row), std::string::npos) << row;
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".png") continue;

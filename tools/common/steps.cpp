@@ -613,7 +613,8 @@ void PrintClipTest(const std::string& what, const ClipTestResult& r) {
     std::cout << "cliptest " << what << ": no check" << (r.why.empty() ? "" : " (" + r.why + ")") << "\n";
     return;
   }
-  std::cout << "cliptest " << what << ": " << r.clipped.size() << " clipped\n";
+  std::cout << "cliptest " << what << ": " << r.clipped.size() << " clipped" << (r.byHost ? " (checked by zui)" : "")
+            << "\n";
   for (const std::string& line : r.clipped) std::cout << "  " << line << "\n";
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -59,6 +60,49 @@ std::string Html(const std::string& s) {
     else out.push_back(c);
   }
   return out;
+}
+
+// A dialog made from a copy of a resource template was made from the resource's bytes (the resource
+// may end in a few bytes of padding after its last item); a copy of a classic template may have lost
+// the caption's help button (MyDialogBox drops it on newer systems).
+bool IsCopyOf(const std::vector<BYTE>& made, const BYTE* resource, DWORD size) {
+  const size_t n = std::min<size_t>(made.size(), size);
+  if (n < 18 || size - n >= 4) return false;
+  DWORD style = 0, original = 0;
+  std::memcpy(&style, made.data(), 4);
+  std::memcpy(&original, resource, 4);
+  const bool classic = !(made[2] == 0xFF && made[3] == 0xFF);
+  if (classic ? (style | DS_CONTEXTHELP) != (original | DS_CONTEXTHELP) : style != original) return false;
+  return std::memcmp(made.data() + 4, resource + 4, n - 4) == 0;
+}
+
+// The template a popup was made from: its resource id, or, for a popup made from a copy of a template
+// in memory, the id of the dialog resource of the popup's module that it copies; 0 when none is.
+UINT PopupTemplateId(HWND popup) {
+  if (const UINT id = automation::TemplateIdOf(popup)) return id;
+  struct Search {
+    std::vector<BYTE> made;
+    UINT found = 0;
+  } search{automation::TemplateBytesOf(popup), 0};
+  auto module = reinterpret_cast<HMODULE>(GetWindowLongPtrW(popup, GWLP_HINSTANCE));
+  if (search.made.size() >= 18 && module) {
+    EnumResourceNamesW(module, RT_DIALOG, [](HMODULE m, LPCWSTR type, LPWSTR name, LONG_PTR lp) -> BOOL {
+      auto* s = reinterpret_cast<Search*>(lp);
+      if (!IS_INTRESOURCE(name)) return TRUE;
+      HRSRC info = FindResourceW(m, name, type);
+      HGLOBAL data = info ? LoadResource(m, info) : nullptr;
+      const auto* bytes = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+      if (!bytes || !IsCopyOf(s->made, bytes, SizeofResource(m, info))) return TRUE;
+      s->found = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+      return FALSE;
+    }, reinterpret_cast<LONG_PTR>(&search));
+    if (search.found) return search.found;
+  }
+  // A dialog of the system (a file dialog) with the driver's own part inside: that part's template.
+  for (HWND h = GetWindow(popup, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (automation::ClassOf(h) == u"#32770")
+      if (const UINT id = PopupTemplateId(h)) return id;
+  return 0;
 }
 
 class Gallery {
@@ -186,7 +230,7 @@ class Gallery {
     }
     ++checked_;
     clipped_ += r.clipped.size();
-    row = std::to_string(r.clipped.size()) + " clipped";
+    row = std::to_string(r.clipped.size()) + " clipped" + (r.byHost ? " (checked by zui)" : "");
     for (const std::string& line : r.clipped) row += "\n" + line;
   }
 
@@ -251,7 +295,7 @@ class Gallery {
 
   void Popup(HWND popup, const std::string& opener, int depth) {
     const std::string title = Narrow(automation::TextOf(popup));
-    const UINT id = automation::TemplateIdOf(popup);
+    const UINT id = PopupTemplateId(popup);
     const std::string file = Save(popup, "popup-" + std::to_string(id));
     entries_.push_back({file, "popup", title, id, opener, "", ""});
     std::cout << "popup \"" << title << "\" " << id << " (" << opener << ") -> " << file << "\n";
@@ -512,8 +556,9 @@ void GalleryUsage(std::ostream& out) {
          "  --variants pictures the default model and every variant the build compiled, each in DIR/NAME,\n"
          "  with DIR/index.html naming each variant and what it shows.\n"
          "  --cliptest runs the driver's clipped-text check on every page and popup and prints each text\n"
-         "  it finds clipped (its \"ClipTest\" value set, left Shift, Ctrl and Alt held, help asked); any\n"
-         "  clipped text makes the exit code 1.\n";
+         "  it finds clipped (its \"ClipTest\" value set, left Shift, Ctrl and Alt held, help asked; on a\n"
+         "  popup whose help asks for no check zui runs the driver's check itself); any clipped text makes\n"
+         "  the exit code 1.\n";
 }
 
 }  // namespace zui

@@ -210,7 +210,7 @@ void CheckControls(HWND hDlg, LONG mode) {
 
 }  // namespace
 
-void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode) {
+DRVEXPORT void WINAPI ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode) {
     ClipTest_Trace(dialogName, TRUE);
     CheckControls(hDlg, mode);
     ClipTest_Trace(dialogName, FALSE);

@@ -95,8 +95,9 @@ void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textW
                      const WCHAR* text, LONG mode);
 // Every visible text of the dialog's own controls measured by its kind (push button, check box, radio
 // button, group box, one-line label; every item of a combo or list box), traced under the name: the
-// check of a page or popup that keeps no list of its own.
-void ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode);
+// check of a page or popup that keeps no list of its own. Exported for the hosts that run it on a
+// popup whose help asks for no check.
+DRVEXPORT void WINAPI ClipTest_CheckDialog(HWND hDlg, const WCHAR* dialogName, LONG mode);
 // Help asked in the diagnostic mode: the whole window checked in place of help. False outside the mode.
 BOOL ClipTestOnHelp(HWND hDlg, HANDLE hPrinter);
 // Whether the item text fits the dropped list of the combo (the list tips show only cut texts).

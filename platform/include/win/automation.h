@@ -47,6 +47,9 @@ struct ControlInfo {
 std::vector<ControlInfo> ListControls(HWND root);
 // The resource id of the template a dialog or a sheet's page was made from; 0 when not known.
 UINT TemplateIdOf(HWND dialog);
+// The template a dialog was made from, byte for byte as its maker handed it over (a copy of a
+// resource for a dialog made from memory); empty for a window that is no dialog.
+std::vector<BYTE> TemplateBytesOf(HWND dialog);
 // A modal dialog or property sheet still open: not ended, not destroyed.
 bool IsOpen(HWND window);
 

@@ -224,6 +224,11 @@ UINT TemplateIdOf(HWND dialog) {
   return d ? d->templateId : 0;
 }
 
+std::vector<BYTE> TemplateBytesOf(HWND dialog) {
+  const DialogState* d = DialogOf(dialog);
+  return d ? d->templateBytes : std::vector<BYTE>();
+}
+
 bool Click(HWND h) {
   if (!Usable(h)) return false;
   const LPARAM at = Middle(h);

@@ -168,6 +168,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* bytes, size_t size, HWND
     w.dialog->baseX = baseX;
     w.dialog->baseY = baseY;
     w.dialog->templateId = templateId;
+    w.dialog->templateBytes.assign(bytes, bytes + std::min(size, t.bytes));
     if (w.extra.size() < DLGWINDOWEXTRA) w.extra.resize(DLGWINDOWEXTRA, 0);
     const LONG_PTR p = reinterpret_cast<LONG_PTR>(proc);
     std::memcpy(w.extra.data() + DWLP_DLGPROC, &p, sizeof p);

@@ -57,6 +57,7 @@ struct DialogState {
   HWND savedFocus = nullptr;
   int defId = IDOK;
   UINT templateId = 0;  // the resource id it came from, 0 when unknown
+  std::vector<BYTE> templateBytes;  // the template it was made from, as its maker handed it over
 };
 
 struct Window {

@@ -118,7 +118,7 @@ TEST_F(PagesSheet, VersionAndInitializePagesOpenInATestSheet) {
   EXPECT_NE(Text(version, 2227).find(u"\t: 2.05.87-0.09\r\n"), std::u16string::npos);
   // The data versions of the shipped files: model (basic, UI set-up, localisation), commands, constraints.
   const std::u16string table = Text(version, 2227);
-  EXPECT_NE(table.find(u"Data Version\t: 1.0.0.0.1.0.0.0.1.0.0.0.1.0.0.0.1.0.0.0"), std::u16string::npos)
+  EXPECT_NE(table.find(u"Data Version\t: 1.1.1.1.1"), std::u16string::npos)
       << std::string(table.begin(), table.end());
   EXPECT_NE(Text(version, 1171).find(u"Copyright"), std::u16string::npos);
 

@@ -110,7 +110,13 @@ void FillPageList(HWND page, int which) {
 void PageRule(HWND page, int which) {
     const void* session = Session(page);
     const OEMDEV* o = GetDocSettings(session);
-    if (!which) EnableVisibleWindow(GetDlgItem(page, kDetail), o && o->ColAdj_ColConfInfo.nIndex == 103);
+    if (!which) {
+        // The button's own visibility: the page (and the dialog) are still hidden while they open, which
+        // would keep Detail... disabled for a document that opens on the manual configuration.
+        HWND detail = GetDlgItem(page, kDetail);
+        const bool shown = detail && (GetWindowLongW(detail, GWL_STYLE) & WS_VISIBLE);
+        if (detail) EnableWindow(detail, shown && o && o->ColAdj_ColConfInfo.nIndex == 103);
+    }
     if (HasChangePermission(session)) return;
     if (which) EnableIds(page, {kToneLabel, kToneList, kRestore}, FALSE);
     else EnableIds(page, {kConfLabel, kConfList, kDetail}, FALSE);
