@@ -173,12 +173,12 @@ BOOL Rdr_ReadFormPath(HANDLE hPrinter, DWORD jobId, LPCWSTR printerName, DWORD n
   }
   WCHAR valueName[32];
   Rdr_FormatWide(valueName, 32, u"Form%d", static_cast<int>(n));
-  // A path and its zero fit the caller's MAX_PATH.
-  WCHAR value[MAX_PATH] = {};
-  const BOOL read = FormStoreReadText(&store, valueName, value, MAX_PATH, (MAX_PATH - 1) * sizeof(WCHAR));
+  WCHAR value[MAX_PATH + 1] = {};
+  const BOOL read = FormStoreReadText(&store, valueName, value, MAX_PATH + 1, MAX_PATH * sizeof(WCHAR));
   FormStoreClose(&store);
+  // A plain path is shorter than MAX_PATH: it fits the caller's buffer with its zero.
   if (!read || !IsPlainFilePath(value)) return FALSE;
-  std::memcpy(path, value, sizeof value);
+  std::memcpy(path, value, (WideLen(value, MAX_PATH) + 1) * sizeof(WCHAR));
   return TRUE;
 }
 
