@@ -83,6 +83,32 @@ TEST_F(TabNumbering, PagesOfTheEntriesAreTheNumbersTheirTextsStartWith) {
     EXPECT_EQ(PerPageEdit()->TabPages[1], -1);
 }
 
+// The index paper summary names at most four tabs: all of a small set, else the first two and the
+// last two (the picture breaks its tab column between them).
+TEST_F(TabNumbering, TheIndexPaperSummaryNamesTheFirstAndLastTabsOfALargeSet) {
+    const struct {
+        LONG tabs;
+        std::vector<std::u16string> slots;
+    } cases[] = {
+        {1, {u"1/1", u"", u"", u"", u""}},
+        {5, {u"1/5", u"2/5", u"3/5", u"4/5", u"5/5"}},
+        {6, {u"1/6", u"2/6", u"5/6", u"6/6", u""}},
+        {12, {u"1/12", u"2/12", u"11/12", u"12/12", u""}},
+        {0, {u"", u"", u"", u"", u""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tabs);
+        Use({}, c.tabs);
+        IndexPaperSummaryTexts texts;
+        std::memset(&texts, 0x55, sizeof texts);
+        BuildIndexPaperSummaryTexts(&texts, nullptr);
+        EXPECT_EQ(texts.nTabs, c.tabs);
+        std::vector<std::u16string> slots;
+        for (const auto& slot : texts.szTabs) slots.emplace_back(slot);
+        EXPECT_EQ(slots, c.slots);
+    }
+}
+
 TEST(StaplePositionMark, ByBindingPositionForTheSixStapleKeys) {
     const struct {
         LONG binding;

@@ -27,6 +27,7 @@
 #include "udc_user_store.h"
 #include "win/automation.h"
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/user.h"
@@ -657,6 +658,46 @@ TEST_F(FormCapture, AnExistingFormIsReplacedOnlyByACompleteCapture) {
   EXPECT_EQ(std::memcmp(header, "ZFO1\x02\x00\xE0\x00", 8), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + 16)), "Letterhead");
   EXPECT_EQ(std::memcmp(header + 224, "BODY", 4), 0);
+}
+
+// On Windows NT 4.0 the form list is the printer's section of QZFORM.INI: the capture registers its
+// form there (counts and last number as decimal text), the first page's hand-over finds the form last
+// registered there, and the user's key is never written.
+TEST_F(FormCapture, OnWindowsNT4TheCaptureKeepsTheListInTheIniFile) {
+  zt::ActingAsNT4 nt4;
+  CreateDirectoryW(u"C:\\Windows", nullptr);
+  const WCHAR* ini = u"C:\\Windows\\QZFORM.INI";
+  auto value = [&](const WCHAR* key) {
+    WCHAR text[300] = {};
+    GetPrivateProfileStringW(kPrinter, key, u"<none>", text, 300, ini);
+    return std::u16string(text);
+  };
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"FormCount", u"2", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"SharedFormCount", u"0", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form1", u"a\\1.zfo", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form2", u"a\\2.zfo", ini));
+  g_chosenForm = shared_ + u"\\new.zfo";
+  ASSERT_EQ(Event(DOCUMENTEVENT_STARTDOCPOST, kDc, 42), 1);
+  EXPECT_EQ(value(u"FormCount"), u"3");
+  EXPECT_EQ(value(u"SharedFormCount"), u"1");
+  EXPECT_EQ(value(u"FormLastAccessed"), u"1");
+  EXPECT_EQ(value(u"Form1"), g_chosenForm);
+  EXPECT_EQ(value(u"Form3"), u"a\\2.zfo");
+  EXPECT_EQ(ReadFormValue(u"FormCount"), 0xFFFFFFFFu) << "nothing in the user's key";
+  EXPECT_EQ(Event(DOCUMENTEVENT_ENDDOCPOST), 1);
+
+  // A later job's first page without a capture of its own: the form last registered is handed over.
+  const std::u16string later = base_ + u"\\later.zfo";
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form2", later.c_str(), ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"FormLastAccessed", u"2", ini));
+  rec_.Clear();
+  ASSERT_EQ(Event(DOCUMENTEVENT_STARTPAGE), 1);
+  const std::vector<BYTE> input = LastInput(0x40001);
+  ASSERT_EQ(input.size(), sizeof(HANDLE));
+  HANDLE handed;
+  std::memcpy(&handed, input.data(), sizeof handed);
+  CloseHandle(handed);
+  EXPECT_EQ(GetFileAttributesW(later.c_str()) != INVALID_FILE_ATTRIBUTES, true) << "the form file was opened";
 }
 
 TEST_F(FormCapture, CancellingTheFormNameDiscardsAndCancelsTheJob) {

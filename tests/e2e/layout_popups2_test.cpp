@@ -340,4 +340,30 @@ TEST_F(ImageShiftKindOne, FrontAndBackShiftsInMmAndInchMoveThePrintedPages) {
   }
 }
 
+// A value out of its range keeps the popup open at OK with the range message: the head, a blank
+// line, then the field's limits in the unit shown.
+TEST_F(ImageShiftKindOne, OutOfRangeValuesKeepThePopupOpenWithTheirRange) {
+  const struct {
+    const char* what;
+    std::vector<std::string> steps;
+    const char* entry;
+  } cases[] = {
+      {"distance in inch", {"--click", "1241", "--type", "1258=12"}, "Enter an image shift from 0.000 inch to 9.842 inch."},
+      {"pages interval in inch", {"--click", "1241", "--type", "1366=0.8"},
+       "Enter a shift between pages from 0.000 inch to 0.787 inch."},
+      {"outside offset in mm", {"--click", "1240", "--type", "1368=60"}, "Enter an outside offset from 0 mm to 20 mm."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810", "--tab", "Layout", "--check", "1291=1", "--click", "1212"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--answer", "ok", "--press", "ok", "--dump", "--press", "cancel", "--press", "cancel"});
+    const auto run = Run("zui", steps);
+    const std::string message =
+        std::string("message \"Setting Error\" \"The value is outside the allowed range. \\n\\n\\n") + c.entry + "\"";
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dump dialog 0 \"Image Shift\""), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace

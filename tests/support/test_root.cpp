@@ -1,6 +1,7 @@
 #include "test_root.h"
 
 #include "run_program.h"
+#include "win/kernel.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,5 +99,8 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+ActingAsNT4::ActingAsNT4() { PlatSetVersion(4, 0, 1381); }
+ActingAsNT4::~ActingAsNT4() { PlatSetVersion(6, 1, 7601); }
 
 }  // namespace zt

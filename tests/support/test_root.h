@@ -35,6 +35,15 @@ class MachineTest : public ::testing::Test {
   ScopedRoot root_;
 };
 
+// While it lives the platform reports Windows NT 4.0; afterwards the default system again.
+class ActingAsNT4 {
+ public:
+  ActingAsNT4();
+  ~ActingAsNT4();
+  ActingAsNT4(const ActingAsNT4&) = delete;
+  ActingAsNT4& operator=(const ActingAsNT4&) = delete;
+};
+
 // The driver folder (build/bin) and the source tree, as set by the build for every test.
 std::string BinDir();
 std::string SourceDir();

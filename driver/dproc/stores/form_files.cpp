@@ -79,54 +79,19 @@ bool WriteText(HKEY key, const WCHAR* name, const WCHAR* text) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
 }
 
-// The form list's store: the user's key, or on Windows NT 4.0 the printer's section of "QZFORM.INI"
-// in the Windows folder (numbers kept as decimal text there).
-bool OpenFormStore(FormList* list, LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName) {
-    if (GetOSVersionKind() != 0) return (list->hKey = CreateUserKey(vendor, printerName, driverName)) != nullptr;
-    WCHAR folder[kPathUnits] = {};
-    const UINT n = GetWindowsDirectoryW(folder, kPathUnits);
-    if (!n || n >= kPathUnits || !printerName) return false;
-    const bool slash = folder[n - 1] == u'\\';
-    if (wnsprintfW(list->szIniPath, kPathUnits, slash ? u"%sQZFORM.INI" : u"%s\\QZFORM.INI", folder) <= 0) return false;
-    if (WideLength(printerName, kPathUnits) >= kPathUnits) return false;
-    lstrcpynW(list->szSection, printerName, kPathUnits);
-    list->bIni = 1;
-    return true;
+// The form list's store: the user's key, or on Windows NT 4.0 the INI file.
+bool OpenFormStore(FormStore* store, LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName) {
+    if (FormStoreUsesIni()) return FormStoreOpenIni(store, printerName) != FALSE;
+    return (store->hKey = CreateUserKey(vendor, printerName, driverName)) != nullptr;
 }
 
-bool StoreReadNumber(const FormList* list, const WCHAR* name, DWORD* value) {
-    if (!list->bIni) return ReadDword(list->hKey, name, value);
-    WCHAR text[32] = {};
-    if (!GetPrivateProfileStringW(list->szSection, name, u"", text, 32, list->szIniPath) || !text[0]) return false;
-    *value = GetPrivateProfileIntW(list->szSection, name, 0, list->szIniPath);
-    return true;
+bool StoreReadNumber(const FormStore* store, const WCHAR* name, DWORD* value) {
+    return FormStoreReadNumber(store, name, value) != FALSE;
 }
 
 template <size_t N>
-bool StoreReadText(const FormList* list, const WCHAR* name, WCHAR (&out)[N], DWORD bytes) {
-    if (!list->bIni) return ReadText(list->hKey, name, out, bytes);
-    std::memset(out, 0, sizeof out);
-    const DWORD units = bytes / sizeof(WCHAR) < N ? bytes / sizeof(WCHAR) : static_cast<DWORD>(N);
-    GetPrivateProfileStringW(list->szSection, name, u"", out, units < kPathUnits ? units : kPathUnits, list->szIniPath);
-    return out[0] != 0;
-}
-
-bool StoreWriteText(FormList* list, const WCHAR* name, const WCHAR* text) {
-    if (!list->bIni) return WriteText(list->hKey, name, text);
-    return WritePrivateProfileStringW(list->szSection, name, text, list->szIniPath) != FALSE;
-}
-
-bool StoreWriteNumber(FormList* list, const WCHAR* name, DWORD value) {
-    if (!list->bIni) return WriteDword(list->hKey, name, value);
-    WCHAR text[16];
-    wsprintfW(text, u"%u", value);
-    WritePrivateProfileStringW(list->szSection, name, nullptr, list->szIniPath);
-    return WritePrivateProfileStringW(list->szSection, name, text, list->szIniPath) != FALSE;
-}
-
-void StoreDelete(FormList* list, const WCHAR* name) {
-    if (list->bIni) WritePrivateProfileStringW(list->szSection, name, nullptr, list->szIniPath);
-    else RegDeleteValueW(list->hKey, name);
+bool StoreReadText(const FormStore* store, const WCHAR* name, WCHAR (&out)[N], DWORD bytes) {
+    return FormStoreReadText(store, name, out, static_cast<DWORD>(N), bytes) != FALSE;
 }
 
 bool IsUncPath(const WCHAR* p) { return p[0] == u'\\' && p[1] == u'\\'; }
@@ -270,21 +235,21 @@ BOOL SaveFormList(FormList* list) {
     for (const FormListEntry* e = list->pSharedFirst; e && sharedOk; e = e->pNext) {
         WCHAR name[32];
         FormValueName(name, n + 1);
-        if (StoreWriteText(list, name, e->pszPath)) ++n;
+        if (FormStoreWriteText(list, name, e->pszPath)) ++n;
         else sharedOk = false;
     }
     // The count of shared entries actually written keeps the registered entries' positions right.
-    if (!StoreWriteNumber(list, u"SharedFormCount", n)) return FALSE;
+    if (!FormStoreWriteNumber(list, u"SharedFormCount", n)) return FALSE;
     for (const FormListEntry* e = list->pFirst; e; e = e->pNext) {
         WCHAR name[32];
         FormValueName(name, ++n);
-        if (!StoreWriteText(list, name, e->pszPath)) return FALSE;
+        if (!FormStoreWriteText(list, name, e->pszPath)) return FALSE;
     }
-    if (!StoreWriteNumber(list, u"FormCount", n)) return FALSE;
+    if (!FormStoreWriteNumber(list, u"FormCount", n)) return FALSE;
     for (DWORD k = n + 1; k <= old; ++k) {
         WCHAR name[32];
         FormValueName(name, k);
-        StoreDelete(list, name);
+        FormStoreDelete(list, name);
     }
     return sharedOk ? TRUE : FALSE;
 }
@@ -293,7 +258,7 @@ void CloseFormList(FormList* list) {
     if (!list) return;
     FreeChain(list->pFirst, list->pLast);
     FreeChain(list->pSharedFirst, list->pSharedLast);
-    if (list->hKey) RegCloseKey(list->hKey);
+    FormStoreClose(list);
     LocalFree(list);
 }
 
@@ -476,14 +441,14 @@ void CloseDevOverlayList(DevOverlayList* list) {
 namespace {
 
 // The path of "Form<pos + 1>" of the user's list; false when it cannot be read.
-bool StoredFormPath(const FormList* store, LONG pos, WCHAR (&path)[kPathUnits + 1]) {
+bool StoredFormPath(const FormStore* store, LONG pos, WCHAR (&path)[kPathUnits + 1]) {
     if (pos < 0) return false;
     WCHAR name[32];
     FormValueName(name, static_cast<DWORD>(pos) + 1);
     return StoreReadText(store, name, path, kPathUnits * sizeof(WCHAR));
 }
 
-bool FormPasses(const FormList* store, LONG pos, const DEVOPTION* dev) {
+bool FormPasses(const FormStore* store, LONG pos, const DEVOPTION* dev) {
     WCHAR path[kPathUnits + 1];
     if (!StoredFormPath(store, pos, path)) return false;
     if (!dev->nOverlayShared) return true;
@@ -515,7 +480,7 @@ LONG WINAPI CheckFormFile(HANDLE printer, OEMDEV* o, DEVOPTION* dev) {
     if (!prints) return 1;
     WCHAR printerName[MAX_PATH], driver[MAX_PATH];
     if (!printer || !GetPrinterName(printer, printerName, MAX_PATH) || !GetDriverName(printer, driver)) return Refuse();
-    FormList store = {};
+    FormStore store = {};
     if (!OpenFormStore(&store, ProcVendorKeyName(), printerName, driver)) return Refuse();
     const LONG first = o->nFormListPos, second = o->nFormListPos2p;
     const bool two = o->bEnable2p && second != first;
@@ -529,6 +494,6 @@ LONG WINAPI CheckFormFile(HANDLE printer, OEMDEV* o, DEVOPTION* dev) {
     }
     ok = ok && FormPasses(&store, first, dev);
     if (ok && two) ok = FormPasses(&store, second, dev);
-    if (store.hKey) RegCloseKey(store.hKey);
+    FormStoreClose(&store);
     return ok ? 1 : Refuse();
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "devoption.h"
+#include "form_store.h"
 #include "oemdev.h"
 #include "win/registry.h"
 #include "win/types.h"
@@ -38,11 +39,8 @@ struct FormListEntry {
     DWORD bShared;
 };
 
-struct FormList {
-    DWORD bIni;  // the list lives in "QZFORM.INI" (Windows NT 4.0)
-    HKEY hKey;
-    WCHAR szIniPath[260];
-    WCHAR szSection[260];
+// The INI flag, key, INI path and section come first (FormStore), then the two chains.
+struct FormList : FormStore {
     FormListEntry* pFirst;
     FormListEntry* pLast;
     FormListEntry* pSharedFirst;

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "form_store.h"
 #include "model_lookups.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
@@ -158,21 +159,25 @@ BOOL Rdr_UserKeyPath(LPCWSTR printerName, WCHAR (&path)[520]) { return UserKeyPa
 
 BOOL Rdr_ReadFormPath(HANDLE hPrinter, DWORD jobId, LPCWSTR printerName, DWORD n, WCHAR (&path)[MAX_PATH]) {
   std::memset(path, 0, sizeof path);
-  WCHAR machine[MAX_PATH];
-  Rdr_JobMachineName(hPrinter, jobId, machine);
-  WCHAR keyPath[520];
-  if (n == 0 || !UserKeyPathFor(printerName, machine, keyPath)) return FALSE;
-  HKEY key = nullptr;
-  if (Rdr_OpenUserRegistryKey(0, FALSE, keyPath, &key) != ERROR_SUCCESS || !key) return FALSE;
+  if (n == 0 || !printerName) return FALSE;
+  // On Windows NT 4.0 the list is the printer's section of the INI file, not the user's key.
+  FormStore store = {};
+  if (FormStoreUsesIni()) {
+    if (!FormStoreOpenIni(&store, printerName)) return FALSE;
+  } else {
+    WCHAR machine[MAX_PATH];
+    Rdr_JobMachineName(hPrinter, jobId, machine);
+    WCHAR keyPath[520];
+    if (!UserKeyPathFor(printerName, machine, keyPath)) return FALSE;
+    if (Rdr_OpenUserRegistryKey(0, FALSE, keyPath, &store.hKey) != ERROR_SUCCESS || !store.hKey) return FALSE;
+  }
   WCHAR valueName[32];
   Rdr_FormatWide(valueName, 32, u"Form%d", static_cast<int>(n));
   WCHAR value[MAX_PATH + 1] = {};
-  DWORD type = 0, size = MAX_PATH * sizeof(WCHAR);
-  const LONG rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS || type != REG_SZ) return FALSE;
-  value[size / sizeof(WCHAR) < MAX_PATH ? size / sizeof(WCHAR) : MAX_PATH] = 0;
-  if (!IsPlainFilePath(value)) return FALSE;
+  const BOOL read = FormStoreReadText(&store, valueName, value, MAX_PATH + 1, MAX_PATH * sizeof(WCHAR));
+  FormStoreClose(&store);
+  // A plain path is shorter than MAX_PATH: it fits the caller's buffer with its zero.
+  if (!read || !IsPlainFilePath(value)) return FALSE;
   std::memcpy(path, value, (WideLen(value, MAX_PATH) + 1) * sizeof(WCHAR));
   return TRUE;
 }

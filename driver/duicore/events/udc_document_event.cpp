@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 
+#include "form_store.h"
 #include "model_data.h"
 #include "settings_records.h"
 #include "udc_events.h"
@@ -84,36 +85,26 @@ LONG OpenJobKey(HANDLE printer, LPCWSTR name, BOOL create, HKEY* key) {
   return UduOpenUserKey(create, path, key);
 }
 
-BOOL ReadDword(HKEY key, LPCWSTR name, DWORD* value) {
-  DWORD type = 0, size = 4, v = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
-      size != 4)
-    return FALSE;
-  *value = v;
-  return TRUE;
-}
-
-BOOL WriteDword(HKEY key, LPCWSTR name, DWORD value) {
-  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+// The user's form list for the job's printer: its key, or on Windows NT 4.0 the INI file.
+BOOL OpenJobFormStore(HANDLE printer, FormStore* store) {
+  if (FormStoreUsesIni()) {
+    WCHAR maker[MAX_PATH], name[MAX_PATH], driver[MAX_PATH];
+    return UduJobNames(printer, maker, name, driver) && FormStoreOpenIni(store, name);
+  }
+  return OpenJobKey(printer, UdcVendorName(), TRUE, &store->hKey) == ERROR_SUCCESS;
 }
 
 // A "Form%d" path (at most 520 bytes); FALSE when missing or empty.
-BOOL ReadFormPath(HKEY key, DWORD number, WCHAR (&path)[MAX_PATH]) {
+BOOL ReadFormPath(const FormStore* store, DWORD number, WCHAR (&path)[MAX_PATH]) {
   WCHAR name[32];
   wsprintfW(name, u"Form%d", static_cast<int>(number));
-  std::memset(path, 0, sizeof path);
-  DWORD type = 0, size = sizeof path - sizeof(WCHAR);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) != ERROR_SUCCESS)
-    return FALSE;
-  path[MAX_PATH - 1] = 0;
-  return path[0] != 0;
+  return FormStoreReadText(store, name, path, MAX_PATH, sizeof path - sizeof(WCHAR)) && path[0] != 0;
 }
 
-BOOL WriteFormPath(HKEY key, DWORD number, LPCWSTR path) {
+BOOL WriteFormPath(FormStore* store, DWORD number, LPCWSTR path) {
   WCHAR name[32];
   wsprintfW(name, u"Form%d", static_cast<int>(number));
-  const DWORD bytes = static_cast<DWORD>(lstrlenW(path)) * sizeof(WCHAR);
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), bytes) == ERROR_SUCCESS;
+  return FormStoreWriteText(store, name, path, TRUE);
 }
 
 // ---- STARTDOC ----
@@ -337,12 +328,12 @@ void HandOverFormFile(HANDLE printer, HDC hdc) {
   if (TakeCapture(hdc, capture)) {
     lstrcpynW(path, capture.capturePath, MAX_PATH + 16);
   } else {
-    HKEY key = nullptr;
-    if (OpenJobKey(printer, UdcVendorName(), TRUE, &key) != ERROR_SUCCESS) return;
+    FormStore store = {};
+    if (!OpenJobFormStore(printer, &store)) return;
     DWORD last = 0;
     WCHAR form[MAX_PATH];
-    const BOOL found = ReadDword(key, u"FormLastAccessed", &last) && ReadFormPath(key, last, form);
-    RegCloseKey(key);
+    const BOOL found = FormStoreReadNumber(&store, u"FormLastAccessed", &last) && ReadFormPath(&store, last, form);
+    FormStoreClose(&store);
     if (!found) return;
     lstrcpynW(path, form, MAX_PATH);
   }
@@ -450,17 +441,17 @@ void BuildFormHeader(BYTE (&header)[kFormHeaderSize], const OEMDEV* oem, LPCWSTR
 
 
 // Registers the chosen form: its number k, FormCount and SharedFormCount. FALSE when a write failed.
-BOOL RegisterForm(HKEY key, LPCWSTR path, BOOL shared, LPCWSTR sharedFolder, DWORD* number) {
+BOOL RegisterForm(FormStore* key, LPCWSTR path, BOOL shared, LPCWSTR sharedFolder, DWORD* number) {
   DWORD sharedCount = 0, count = 0;
-  ReadDword(key, u"SharedFormCount", &sharedCount);
+  FormStoreReadNumber(key, u"SharedFormCount", &sharedCount);
   // A fresh profile has no count yet: its first form is Form1.
-  ReadDword(key, u"FormCount", &count);
+  FormStoreReadNumber(key, u"FormCount", &count);
   if (count > 1000 || sharedCount > count) return FALSE;
   for (DWORD k = 1; k <= count; ++k) {
     WCHAR known[MAX_PATH];
     if (ReadFormPath(key, k, known) && lstrcmpiW(known, path) == 0) {
       *number = k;
-      return WriteDword(key, u"FormLastAccessed", k);
+      return FormStoreWriteNumber(key, u"FormLastAccessed", k);
     }
   }
   const DWORD last = count;
@@ -480,18 +471,18 @@ BOOL RegisterForm(HKEY key, LPCWSTR path, BOOL shared, LPCWSTR sharedFolder, DWO
   ok = ok && WriteFormPath(key, k, path);
   if (!ok) return FALSE;
   *number = k;
-  ok = WriteDword(key, u"FormLastAccessed", k) && WriteDword(key, u"FormCount", count);
-  if (ok && shared) ok = WriteDword(key, u"SharedFormCount", sharedCount);
+  ok = FormStoreWriteNumber(key, u"FormLastAccessed", k) && FormStoreWriteNumber(key, u"FormCount", count);
+  if (ok && shared) ok = FormStoreWriteNumber(key, u"SharedFormCount", sharedCount);
   return ok;
 }
 
 void RegisterOverlayCapture(HANDLE printer, HDC hdc, DWORD jobId, const UduPdevCopy& copy) {
   WCHAR maker[MAX_PATH], name[MAX_PATH], driver[MAX_PATH];
   if (!UduJobNames(printer, maker, name, driver)) return;
-  HKEY key = nullptr;
-  if (OpenJobKey(printer, UdcVendorName(), TRUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, u"FormLastAccessed");
-  RegCloseKey(key);
+  FormStore store = {};
+  if (!OpenJobFormStore(printer, &store)) return;
+  FormStoreDelete(&store, u"FormLastAccessed");
+  FormStoreClose(&store);
 
   std::unique_ptr<FormNameRequest> request(new (std::nothrow) FormNameRequest());
   if (!request) return;
@@ -530,10 +521,11 @@ void RegisterOverlayCapture(HANDLE printer, HDC hdc, DWORD jobId, const UduPdevC
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD number = 0;
-  BOOL ok = OpenJobKey(printer, UdcVendorName(), TRUE, &key) == ERROR_SUCCESS;
+  store = FormStore{};
+  BOOL ok = OpenJobFormStore(printer, &store);
   if (ok) {
-    ok = RegisterForm(key, request->szPath, request->bShared, request->szSharedPath, &number);
-    RegCloseKey(key);
+    ok = RegisterForm(&store, request->szPath, request->bShared, request->szSharedPath, &number);
+    FormStoreClose(&store);
   }
   if (ok) {
     BYTE header[kFormHeaderSize];

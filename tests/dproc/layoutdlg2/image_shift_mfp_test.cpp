@@ -122,6 +122,45 @@ TEST_F(ImageShiftMfp, AValueOutOfRangeIsClampedWhenTheUnitChanges) {
     EXPECT_EQ(warnings_, 0);
 }
 
+// The shared store of a distance: while a unit switch is handled only a value out of range in the
+// unit being left is clamped and stored (result 1); everything else stores nothing (result 0).
+TEST_F(ImageShiftMfp, TheStoreOfADistanceFollowsTheUnitSwitchRules) {
+    ASSERT_NE(Open(), nullptr);
+    const struct {
+        BYTE unit;
+        const char16_t* typed;
+        BOOL clamp, toMm, toInch;
+        BOOL result;
+        LONG mm, inch;  // stored; the start values 11 and 44 when nothing is
+    } cases[] = {
+        {0, u"100.0", FALSE, FALSE, FALSE, TRUE, 1000, 3937},
+        {0, u"300.0", FALSE, FALSE, FALSE, FALSE, 11, 44},  // out of range, not clamped
+        {0, u"300.0", TRUE, FALSE, FALSE, TRUE, 2500, 9842},
+        {0, u"100.0", TRUE, FALSE, TRUE, FALSE, 11, 44},    // in range: stored already
+        {0, u"300.0", TRUE, FALSE, TRUE, TRUE, 2500, 9842}, // leaving mm
+        {0, u"300.0", TRUE, TRUE, FALSE, FALSE, 11, 44},    // the click keeps mm
+        {1, u"12.000", TRUE, TRUE, FALSE, TRUE, 2500, 9842},
+        {1, u"12.000", TRUE, FALSE, TRUE, FALSE, 11, 44},
+        {1, u"0.484", FALSE, FALSE, FALSE, TRUE, 123, 484},
+        {0, u"", TRUE, FALSE, FALSE, FALSE, 11, 44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << +c.unit << " text "
+                                        << std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed))
+                                        << " clamp " << c.clamp << " flags " << c.toMm << c.toInch);
+        doc().byImageShiftUnit = c.unit;
+        doc().ImgShiftFronSide.nX = 11;
+        doc().ImgShiftFronSide.nX_Inch = 44;
+        // Typed while no switch is handled: the edit's own store may run; the values are set again.
+        Type(1258, c.typed);
+        doc().ImgShiftFronSide.nX = 11;
+        doc().ImgShiftFronSide.nX_Inch = 44;
+        EXPECT_EQ(StoreImageShiftValue(dlg_, page_, c.clamp, c.toMm, c.toInch), c.result);
+        EXPECT_EQ(FrontX(), c.mm);
+        EXPECT_EQ(FrontXInch(), c.inch);
+    }
+}
+
 TEST_F(ImageShiftMfp, OKNamesTheFirstFieldOutOfRange) {
     ASSERT_NE(Open(), nullptr);
     const struct {

@@ -12,6 +12,7 @@
 #include "win/automation.h"
 #include "win/commdlg.h"
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/modules.h"
 #include "win/registry.h"
 
@@ -105,6 +106,25 @@ TEST_F(FormFileDialog, ANewFormGetsItsFileAndName) {
   automation::AnswerNextDialog([](HWND dialog) { automation::Click(automation::FindControl(dialog, IDCANCEL)); });
   EXPECT_EQ(get_(&cancelled), 0);
   EXPECT_EQ(get_(nullptr), 0);
+}
+
+// On Windows NT 4.0 the folder last used is kept with the form list in the printer's section of
+// QZFORM.INI, and the next dialog starts there; the user's key is not written.
+TEST_F(FormFileDialog, OnWindowsNT4TheFolderLastUsedIsKeptInTheIniFile) {
+  zt::ActingAsNT4 nt4;
+  CreateDirectoryW(u"C:\\Windows", nullptr);
+  FormFileRequest r = Request(0);
+  Answer(u"C:\\forms\\letter", u"Letterhead");
+  ASSERT_EQ(get_(&r), 1);
+  WCHAR text[MAX_PATH] = {};
+  GetPrivateProfileStringW(kPrinter, u"FormInitialDir", u"<none>", text, MAX_PATH, u"C:\\Windows\\QZFORM.INI");
+  EXPECT_EQ(std::u16string(text), u"C:\\forms\\");
+  EXPECT_EQ(InitialDir(), u"<none>");
+  // A bare file name lands in the folder the dialog started in.
+  FormFileRequest next = Request(0);
+  Answer(u"memo", u"Memo");
+  ASSERT_EQ(get_(&next), 1);
+  EXPECT_EQ(Text(next.szPath, MAX_PATH), u"C:\\forms\\memo.ZFO");
 }
 
 TEST_F(FormFileDialog, ASharedFormOutsideTheFolderIsKeptOnlyWhenTheUserSaysSo) {

@@ -16,6 +16,7 @@
 #include "test_root.h"
 #include "win/errors.h"
 #include "win/files.h"
+#include "win/kernel.h"
 #include "win/registry.h"
 #include "win/security.h"
 #include "win/spooler.h"
@@ -149,6 +150,23 @@ TEST_F(OverlayForms, BodiesLoadWhole) {
   ASSERT_TRUE(Rdr_ReadFormHeader(u"C:\\forms\\a.zfo", header));
   EXPECT_EQ(header[16], 'F');
   EXPECT_EQ(header[100], 0) << "a version-1 header ends at 96";
+}
+
+// On Windows NT 4.0 the form list is the printer's section of QZFORM.INI: the job reads its form
+// from there, not from the user's key.
+TEST_F(OverlayForms, OnWindowsNT4TheFormComesFromTheIniFile) {
+  zt::ActingAsNT4 nt4;
+  const Bytes fromKey = Pattern(40, 1), fromIni = Pattern(60, 2);
+  WriteHost(forms / "key.zfo", Concat(Header("ZFO1", 2, 224), fromKey));
+  WriteHost(forms / "ini.zfo", Concat(Header("ZFO1", 2, 224), fromIni));
+  Register(1, u"C:\\forms\\key.zfo");
+  CreateDirectoryW(u"C:\\Windows", nullptr);
+  ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"Form1", u"C:\\forms\\ini.zfo", u"C:\\Windows\\QZFORM.INI"));
+  ASSERT_TRUE(Rdr_LoadOverlayFile(pdev, store, 0));
+  EXPECT_EQ(StoreBytes(store), fromIni);
+  // A position the section does not hold loads nothing.
+  Prefill();
+  EXPECT_FALSE(Rdr_LoadOverlayFile(pdev, store, 1));
 }
 
 TEST_F(OverlayForms, BadHeadersAreRefusedAndTheStoreKept) {

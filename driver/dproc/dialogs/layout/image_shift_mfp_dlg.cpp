@@ -268,7 +268,7 @@ void OnOK(HWND dlg) {
     for (int row = 0; row < kRowCount; ++row) {
         if (!Present(kRows[row])) continue;
         if (StoreRow(dlg, nullptr, row, FALSE) && ReadDecimalEdit(SessionOf(dlg), dlg, kRows[row].edit)) continue;
-        ShowRangeMessage(dlg, kRows[row].message, RangeOf(r, kRows[row].field), ShownInch(o), false);
+        ShowRangeMessage(dlg, kRows[row].message, RangeOf(r, kRows[row].field), ShownInch(o), false, true);
         FocusDlgItem(dlg, kRows[row].edit);
         return;
     }

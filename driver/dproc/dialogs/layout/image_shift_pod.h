@@ -51,8 +51,9 @@ bool StorePrecise(HWND window, OEMDEV* o, const Ranges& r, Field f, int edit, bo
 void ShowLength(HWND window, int edit, int spin, LONG value, bool inch);
 void SetEditRange(HWND window, int edit, int spin, int label, Limits l, bool inch);
 LONG TextLength(LONG v, int decimals);
-// Caption 1, entry 2 and the entry (mm) or the one after it (inch) with the range.
-void ShowRangeMessage(HWND window, LONG mmEntry, Limits mm, bool inch, bool preciseInch);
+// Caption 1, entry 2 and the entry (mm) or the one after it (inch) with the range; the single
+// image shift popup puts a blank line between the two.
+void ShowRangeMessage(HWND window, LONG mmEntry, Limits mm, bool inch, bool preciseInch, bool blankLine = false);
 
 }  // namespace imgshift
 

@@ -124,16 +124,18 @@ bool StoreLength(HWND window, OEMDEV* o, const Ranges& r, Field f, int edit, boo
     const bool inch = o->byImageShiftUnit != 0;
     const Limits mm = RangeOf(r, f), in = InchOf(mm);
     LONG v = inch ? ParseThousandths(text) : ParseHundredths(text) / 10;
-    const bool inside = Inside(v, inch ? in : mm);
+    const Limits shown = inch ? in : mm;
+    const bool inside = Inside(v, shown);
     if (Switching()) {
-        // Only an out-of-range value of the unit being left is repaired.
-        if (inch != LeavingInch() || inside) return true;
+        // Only an out-of-range value of the unit being left is repaired; the others are stored already.
+        if (inch != LeavingInch() || inside || (shown.lo == 0 && shown.hi == 0)) return false;
         clamp = true;
     }
     if (!inside && !clamp) return false;
-    v = Clamp(v, inch ? in : mm);
+    v = Clamp(v, shown);
+    const bool noInchRange = in.lo == 0 && in.hi == 0;
     if (inch) Set(o, f, InchToMm10(v), v);
-    else Set(o, f, v, Clamp(MmToInch1000(v), in));
+    else Set(o, f, v, noInchRange ? MmToInch1000(v) : Clamp(MmToInch1000(v), in));
     return true;
 }
 
@@ -188,16 +190,16 @@ void SetEditRange(HWND window, int edit, int spin, int label, Limits l, bool inc
 }
 
 // Range message: entry 2 followed by the entry, with the limits in the unit shown.
-void ShowRangeMessage(HWND window, LONG mmEntry, Limits mm, bool inch, bool preciseInch) {
+void ShowRangeMessage(HWND window, LONG mmEntry, Limits mm, bool inch, bool preciseInch, bool blankLine) {
     if (!inch) {
         const LONG n[2] = {mm.lo / 10, mm.hi / 10};
-        RangeMessage(window, mmEntry, n, 2);
+        RangeMessage(window, mmEntry, n, 2, blankLine);
         return;
     }
     const Limits in = InchOf(mm);
     const LONG scale = preciseInch ? 10000 : 1000;
     const LONG n[4] = {in.lo / scale, in.lo < 0 ? -(in.lo % scale) : in.lo % scale, in.hi / scale, in.hi % scale};
-    RangeMessage(window, mmEntry + 1, n, 4);
+    RangeMessage(window, mmEntry + 1, n, 4, blankLine);
 }
 
 }  // namespace imgshift

@@ -6,6 +6,7 @@
 
 #include "dproc_exports.h"
 #include "dproc_internal.h"
+#include "form_store.h"
 #include "framework/framework.h"
 #include "pages/document/page_frame.h"
 #include "startup/startup.h"
@@ -36,6 +37,18 @@ bool KeyPath(const FormFileRequest& r, WCHAR (&path)[1024]) {
     return wnsprintfW(path, 1024, u"Software\\%s\\%s\\%s", r.pVendor, r.pDriverName, printer) > 0;
 }
 
+// The store of the form list (registry, or the INI file on Windows NT 4.0) that keeps the folder.
+bool OpenInitialDirStore(const FormFileRequest& r, BOOL create, FormStore* store) {
+    if (FormStoreUsesIni()) return r.pPrinterName && FormStoreOpenIni(store, r.pPrinterName);
+    WCHAR keyPath[1024];
+    if (!KeyPath(r, keyPath)) return false;
+    const LONG rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr,
+                                             &store->hKey, nullptr)
+                           : RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &store->hKey);
+    if (rc != ERROR_SUCCESS) store->hKey = nullptr;
+    return store->hKey != nullptr;
+}
+
 // The drive and folder of a path, with its trailing backslash; empty without one.
 void DriveAndFolder(const WCHAR* path, WCHAR (&out)[MAX_PATH]) {
     std::memset(out, 0, sizeof out);
@@ -58,15 +71,10 @@ void StartFolder(const FormFileRequest& r, WCHAR (&out)[MAX_PATH]) {
         out[MAX_PATH - 1] = 0;
         return;
     }
-    WCHAR keyPath[1024];
-    HKEY key = nullptr;
-    if (KeyPath(r, keyPath) && RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        DWORD type = 0, size = (MAX_PATH - 1) * sizeof(WCHAR);
-        if (RegQueryValueExW(key, u"FormInitialDir", nullptr, &type, reinterpret_cast<BYTE*>(out), &size) != ERROR_SUCCESS ||
-            type != REG_SZ)
-            std::memset(out, 0, sizeof out);
-        out[MAX_PATH - 1] = 0;
-        RegCloseKey(key);
+    FormStore store = {};
+    if (OpenInitialDirStore(r, FALSE, &store)) {
+        FormStoreReadText(&store, u"FormInitialDir", out, MAX_PATH, (MAX_PATH - 1) * sizeof(WCHAR));
+        FormStoreClose(&store);
     }
     if (out[0]) return;
     // The root of the Windows folder's drive.
@@ -75,15 +83,12 @@ void StartFolder(const FormFileRequest& r, WCHAR (&out)[MAX_PATH]) {
 }
 
 void StoreInitialDir(const FormFileRequest& r, const WCHAR* file) {
-    WCHAR folder[MAX_PATH], keyPath[1024];
+    WCHAR folder[MAX_PATH];
     DriveAndFolder(file, folder);
-    HKEY key = nullptr;
-    if (!KeyPath(r, keyPath) ||
-        RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExW(key, u"FormInitialDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                   static_cast<DWORD>((Length(folder, MAX_PATH) + 1) * sizeof(WCHAR)));
-    RegCloseKey(key);
+    FormStore store = {};
+    if (!OpenInitialDirStore(r, TRUE, &store)) return;
+    FormStoreWriteText(&store, u"FormInitialDir", folder);
+    FormStoreClose(&store);
 }
 
 // A folder without its drive and with a trailing backslash.

@@ -20,7 +20,6 @@
 #include "texts/ui_texts.h"
 #include "win/strings.h"
 #include "win/user.h"
-#include "ids/color_adjust_ids.h"
 #include "ids/perpage_popups_ids.h"
 
 using namespace layout2;
@@ -56,6 +55,8 @@ namespace {
 
 constexpr int kNameEdit = 1626;
 constexpr LONG kNameChars = 16;
+// Help of the List Name Edit popup: the popup's context and the topic of its name.
+constexpr DWORD kNameHelpContext = 3410, kNameTopic = 3400;
 
 // ---- List Name Edit (138) ----
 
@@ -144,10 +145,10 @@ void NameHelp(HWND dlg) {
         ClipTest_Trace(u"Per Page List Name Dialog", FALSE);
         return;
     }
-    ShowHelpTopic(dlg, IDC_COLOR_ADJUST_CCD_SELECT_DEST_PROF);
+    ShowHelpTopic(dlg, kNameHelpContext);
 }
 
-const HelpPair kNameHelp[] = {{IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDC_COLOR_ADJUST_CONTROL_3400}, {kNameEdit, 3400}, {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {0, 0}};
+const HelpPair kNameHelp[] = {{IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, kNameTopic}, {kNameEdit, kNameTopic}, {IDC_PERPAGE_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 // ---- Punch (139) and Staple (153) Setting ----
 
