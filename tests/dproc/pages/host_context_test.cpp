@@ -29,9 +29,9 @@ LPWSTR Id(WORD id) { return ztool::TextId(id); }
 // The host with the shipped model's forms, sources and paper types it offers.
 class Host : public ztool::OptionItemHost {
  public:
-  Host(BYTE kind, HANDLE printer, const DevModeWork& work)
+  Host(BYTE kind, HANDLE printer, const DevModeWork& work, BYTE spoolPlace = CPSUI_HOST_SPOOL_OWN)
       : OptionItemHost(kind, printer, work, {u"Letter", u"A4", u"A3", u"Custom Size"},
-                       {u"Auto Select", u"Tray 1", u"Tray 2"}, {u"Plain", u"Transparency"}) {}
+                       {u"Auto Select", u"Tray 1", u"Tray 2"}, {u"Plain", u"Transparency"}, spoolPlace) {}
 };
 using Heard = ztool::OptionItemHost::Heard;
 
@@ -303,6 +303,67 @@ TEST_F(HostContext, TheHostsItemsFollowTheSettingsWhenThePagesOpen) {
   }
 }
 
+// The driver lays out and prints both sides itself: a host whose spooler would put several pages on a
+// sheet or print both sides has those items put back by the page's refresh, wherever the context says
+// they are (its own record or the record it links to); the sheet and the preset combo see a change.
+// A sheet of the driver's own kind leaves them alone.
+TEST_F(HostContext, TheHostsSpoolLayoutAndDuplexAreResetWhenAPageOpens) {
+  const struct {
+    BYTE kind;
+    BYTE place;
+    bool layoutSet, duplexSet;
+  } cases[] = {
+      {0, CPSUI_HOST_SPOOL_OWN, true, true},          {CPSUI_HOST_CONTEXT_KIND_1, CPSUI_HOST_SPOOL_OWN, true, false},
+      {CPSUI_HOST_CONTEXT_KIND_1, CPSUI_HOST_SPOOL_OWN, false, true},
+      {CPSUI_HOST_CONTEXT_KIND_2, CPSUI_HOST_SPOOL_LINKED, true, true},
+      {CPSUI_HOST_CONTEXT_KIND_2, CPSUI_HOST_SPOOL_LINKED, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", place " << int(c.place) << ", layout "
+                                    << c.layoutSet << ", duplex " << c.duplexSet);
+    work_.DevMode.OEMDev.byPresetKind = 0;
+    Host host(c.kind, printer_, work_, c.place);
+    host.spoolLayout().Sel = c.layoutSet ? 2 : 0;
+    host.spoolDuplex().Sel = c.duplexSet ? 1 : 0;
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    const bool resets = c.kind != 0;
+    const bool changed = resets && (c.layoutSet || c.duplexSet);
+    EXPECT_EQ(host.spoolLayout().Sel, c.layoutSet && !resets ? 2 : 0);
+    EXPECT_EQ(host.spoolDuplex().Sel, c.duplexSet && !resets ? 1 : 0);
+    EXPECT_EQ((host.spoolLayout().Flags & OPTIF_CHANGED) != 0, resets && c.layoutSet);
+    EXPECT_EQ((host.spoolDuplex().Flags & OPTIF_CHANGED) != 0, resets && c.duplexSet);
+    EXPECT_EQ((host.spoolRecord().dwFlags & CPSUI_HOST_CHANGED) != 0, resets && changed);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(sheet_, IDC_PROPSHEET_APPLY)) != FALSE, changed);
+    EXPECT_EQ(host.settings().byPresetKind, changed ? 3 : 0);  // "Untitled"
+    DestroyWindow(sheet_);
+    sheet_ = nullptr;
+  }
+}
+
+// The standard duplex field of the page data follows the two-sided setting after every constraint
+// pass, but only when the page data carries that field.
+TEST_F(HostContext, ThePageDatasDuplexFollowsTheSettingsWhenItCarriesTheField) {
+  const struct {
+    BYTE nDuplex;
+    bool carries;
+    short dmDuplex;  // afterwards; it starts at 1
+  } cases[] = {{2, true, DMDUP_HORIZONTAL},  // a portrait sheet bound on its long edge flips on the short one
+               {3, true, DMDUP_VERTICAL}, {2, false, DMDUP_SIMPLEX}, {1, true, DMDUP_SIMPLEX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "nDuplex " << int(c.nDuplex) << (c.carries ? ", with" : ", without")
+                                    << " the duplex field");
+    work_.DevMode.OEMDev.nDuplex = c.nDuplex;
+    work_.DevMode.dmPublic.dmDuplex = DMDUP_SIMPLEX;
+    if (c.carries) work_.DevMode.dmPublic.dmFields |= DM_DUPLEX;
+    else work_.DevMode.dmPublic.dmFields &= ~static_cast<DWORD>(DM_DUPLEX);
+    Host host(CPSUI_HOST_CONTEXT_KIND_1, printer_, work_);
+    ASSERT_NO_FATAL_FAILURE(Open(host));
+    EXPECT_EQ(host.devmode().dmDuplex, c.dmDuplex);
+    DestroyWindow(sheet_);
+    sheet_ = nullptr;
+  }
+}
+
 TEST(HostContextHead, OnlyKindsOneAndTwoWithWholeItems) {
   std::vector<BYTE> context(64, 0xAB);
   OPTITEM item{};
@@ -329,6 +390,23 @@ TEST(HostContextHead, OnlyKindsOneAndTwoWithWholeItems) {
     EXPECT_EQ(PlatHostContextItems(context.data()), c.made ? h : nullptr) << int(c.kind);
     EXPECT_EQ(PlatHostContextKind(context.data()), c.made ? c.kind : 0);
   }
+  // The spool items' place: the host's own record or the whole record it links to; none by default.
+  PlatInitHostSheetContext(context.data(), context.size(), 1, &host);
+  EXPECT_EQ(PlatHostSpoolItems(context.data()), nullptr);
+  EXPECT_FALSE(PlatSetHostSpoolPlace(context.data(), 3));
+  EXPECT_TRUE(PlatSetHostSpoolPlace(context.data(), CPSUI_HOST_SPOOL_OWN));
+  EXPECT_EQ(PlatHostSpoolItems(context.data()), &host);
+  EXPECT_TRUE(PlatSetHostSpoolPlace(context.data(), CPSUI_HOST_SPOOL_LINKED));
+  EXPECT_EQ(PlatHostSpoolItems(context.data()), nullptr);
+  CPSUIHOSTITEMS linked{};
+  linked.cbSize = sizeof linked;
+  host.pLinked = &linked;
+  EXPECT_EQ(PlatHostSpoolItems(context.data()), &linked);
+  host.pLinked = nullptr;
+  std::fill(context.begin(), context.end(), 0);
+  EXPECT_FALSE(PlatSetHostSpoolPlace(context.data(), CPSUI_HOST_SPOOL_OWN));
+  EXPECT_EQ(context[1], 0);
+
   EXPECT_EQ(PlatFindHostItem(&host, DMPUB_NUP, FALSE), &item);
   EXPECT_EQ(PlatFindHostItem(&host, DMPUB_DUPLEX, FALSE), nullptr);
   EXPECT_EQ(PlatFindHostItem(&host, 464, TRUE), nullptr);
