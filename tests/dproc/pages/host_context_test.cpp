@@ -1,6 +1,7 @@
 // The document pages of the installed driver in a context a host built from its option items (kinds
 // 1 and 2), beside a sheet of the driver's own kind (0): what the pages choose lands in the host's
-// standard items, the apply is reported, and the controls a host context lacks are hidden.
+// standard items, the apply is reported, and the controls a host context lacks are hidden; and the
+// preset settings viewer, whose rows depend on the kind.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,20 +39,28 @@ using Heard = ztool::OptionItemHost::Heard;
 class HostContext : public zt::MachineTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(printer_.Install(u"Host Printer"));
+    ASSERT_NO_FATAL_FAILURE(InstallPrinter(u"Host Printer"));
+    work_.DevModeExt.DevOption.nDisplayConstMsg = 1;
+  }
+  // The printer of the driver folder (the build's when empty) with its libraries loaded, and the
+  // settings a host application gets from the driver.
+  void InstallPrinter(std::u16string name, const std::string& folder = {}) {
+    if (sheet_) DestroyWindow(sheet_);
+    sheet_ = nullptr;
+    if (templates_) FreeLibrary(templates_);
+    if (procs_) FreeLibrary(procs_);
+    templates_ = procs_ = nullptr;
+    ASSERT_NO_FATAL_FAILURE(printer_.Install(name.c_str(), u"ZELTOR TL8810", PRINTER_ALL_ACCESS, u"LPT1:", folder));
     procs_ = LoadLibraryW((printer_.folder() + u"/ZELTOR_U.DLL").c_str());
     templates_ = LoadLibraryW((printer_.folder() + u"/ZELTOR_S.DLL").c_str());
     ASSERT_NE(procs_, nullptr);
     ASSERT_NE(templates_, nullptr);
-    // The settings a host application gets from the driver.
-    std::u16string name = u"Host Printer";
     const LONG size = DocumentPropertiesW(nullptr, printer_, name.data(), nullptr, nullptr, 0);
     ASSERT_EQ(size, static_cast<LONG>(sizeof(DriverDevMode)));
     std::memset(&work_, 0, sizeof work_);
     ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(&work_.DevMode), nullptr,
                                   DM_OUT_BUFFER),
               IDOK);
-    work_.DevModeExt.DevOption.nDisplayConstMsg = 1;
   }
   void TearDown() override {
     automation::ClearAnswers();
@@ -427,6 +436,156 @@ TEST(HostContextHead, OnlyKindsOneAndTwoWithWholeItems) {
   EXPECT_EQ(PlatFindHostItemParam(&item, Id(IDS_CPSUI_NUP_NORMAL)), 1);
   EXPECT_EQ(PlatFindHostItemParam(&item, Id(IDS_CPSUI_NUP_NORMAL + 1)), -1);
   EXPECT_EQ(PlatFindHostItemParam(&item, nullptr), -1);
+}
+
+using Features = std::vector<std::pair<std::string, std::string>>;
+
+// The viewer's tabs by their item parameter less one.
+enum Tab { kBasic, kLayout, kFinisher, kCover, kWatermarks, kQuality, kOther };
+
+struct Row {
+  std::u16string label, value1, value2;
+  int image = 0, indent = 0;
+};
+
+std::vector<Row> ReadRows(HWND list) {
+  std::vector<Row> rows;
+  const LRESULT n = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    Row r;
+    std::u16string* cells[] = {&r.label, &r.value1, &r.value2};
+    for (int col = 0; col < 3; ++col) {
+      WCHAR text[260] = {};
+      LVITEMW get = {};
+      get.iSubItem = col;
+      get.pszText = text;
+      get.cchTextMax = 260;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&get));
+      *cells[col] = text;
+    }
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE | LVIF_INDENT;
+    item.iItem = static_cast<int>(i);
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    r.image = item.iImage;
+    r.indent = item.iIndent;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+std::string Listing(const std::vector<Row>& rows) {
+  std::string s;
+  for (const Row& r : rows)
+    s += "\"" + Narrow(r.label) + "\" | \"" + Narrow(r.value1) + "\" | \"" + Narrow(r.value2) + "\" image " +
+         std::to_string(r.image) + " indent " + std::to_string(r.indent) + "\n";
+  return s;
+}
+
+const Row* Find(const std::vector<Row>& rows, const std::u16string& label) {
+  for (const Row& r : rows)
+    if (r.label == label) return &r;
+  return nullptr;
+}
+
+// The settings viewer of the Edit Easy Set popup, opened from the Basics page as a person opens it: a
+// preset is saved with the settings of the case, chosen in the popup and the viewer's tab read row by
+// row. The cases are the rows that depend on the model, the system and on whether the sheet is the
+// driver's own or a host's.
+class PresetViewerRows : public HostContext {
+ protected:
+  void SetUp() override {}
+  // A printer of its own of the model with the features changed (its driver folder made once).
+  void Install(const Features& features) {
+    if (features.empty()) {
+      folder_.clear();
+    } else if (features != folderFeatures_) {
+      std::string error;
+      folder_ = zt::DriverFolderWithFeatures(features, &error);
+      ASSERT_FALSE(folder_.empty()) << error;
+      folderFeatures_ = features;
+    }
+    ASSERT_NO_FATAL_FAILURE(InstallPrinter(u"Viewer Printer " + std::u16string(1, static_cast<char16_t>(u'A' + printers_++)), folder_));
+  }
+
+  // The Basics page on the context, a preset "Case" saved from its settings, and the rows the viewer
+  // shows for it on the tab.
+  std::vector<Row> ViewerRows(BYTE kind, Tab tab) {
+    Host host(kind, printer_, work_);
+    Open(host);
+    HWND basics = sheet_ ? Page(0) : nullptr;
+    EXPECT_NE(basics, nullptr);
+    if (!basics) return {};
+
+    bool saved = false;
+    automation::AnswerNextDialog([&](HWND d) {
+      saved = automation::Type(GetDlgItem(d, 1901), u"Case") &&
+              automation::Check(GetDlgItem(d, 1904), BST_UNCHECKED) && automation::Click(GetDlgItem(d, IDOK));
+    });
+    EXPECT_TRUE(automation::Click(GetDlgItem(basics, 1133)));
+    EXPECT_TRUE(saved);
+    std::vector<Row> rows;
+    bool viewed = false;
+    automation::AnswerNextDialog([&](HWND d) {
+      viewed = automation::ChooseItemText(GetDlgItem(d, 1907), u"Case") && automation::Click(GetDlgItem(d, 1914)) &&
+               automation::ChooseTab(GetDlgItem(d, 1915), tab);
+      rows = ReadRows(GetDlgItem(d, 1916));
+    });
+    EXPECT_TRUE(automation::Click(GetDlgItem(basics, 1134)));
+    EXPECT_TRUE(viewed);
+    DestroyWindow(sheet_);
+    sheet_ = nullptr;
+    return rows;
+  }
+
+  std::string folder_;
+  Features folderFeatures_;
+  int printers_ = 0;
+};
+
+TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
+  const Features radio = {{"SelectColorUI          = ComboBox", "SelectColorUI          = RadioButton"}};
+  // A model whose colour settings stand apart from a colour adjustment it lacks.
+  const Features settingsOnly = {{"Dlg_ColorAdjust        = TYPE2", "Dlg_ColorAdjust        = Disable"},
+                                 {"Dlg_ColorSetting       = TYPE2", "Dlg_ColorSetting       = TYPE7"}};
+  const struct {
+    const char* what;
+    Features features;
+    BYTE kind;
+    bool nt4;
+    BYTE nDuplex;
+    Tab tab;
+    const char16_t* label;
+    bool shown;
+    const char16_t* value;  // its first value when shown (null: not checked)
+  } cases[] = {
+      {"a booklet", {}, 0, false, 3, kLayout, u"Booklet binding", true, u"Booklet Left"},
+      {"a booklet on Windows NT 4.0", {}, 0, true, 3, kLayout, u"Booklet binding", false, nullptr},
+      {"a host's booklet on Windows NT 4.0", {}, 1, true, 4, kLayout, u"Booklet border", true, nullptr},
+      {"1-sided", {}, 0, false, 1, kLayout, u"Booklet binding", false, nullptr},
+      {"a colour list on a host's sheet", {}, 1, false, 1, kQuality, u"Colour mode", true, nullptr},
+      {"colour buttons", radio, 0, false, 1, kQuality, u"Colour mode", true, nullptr},
+      {"colour buttons on a host's sheet", radio, 1, false, 1, kQuality, u"Colour mode", false, nullptr},
+      {"colour settings without a colour adjustment", settingsOnly, 0, false, 1, kQuality, u"RGB source", true, nullptr},
+      {"no colour adjustment", settingsOnly, 0, false, 1, kQuality, u"Colour adjustment", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Install(c.features));
+    PlatSetVersion(c.nt4 ? 4 : 6, c.nt4 ? 0 : 1, c.nt4 ? 1381 : 7601);
+    work_.DevMode.OEMDev.nDuplex = c.nDuplex;
+    work_.DevMode.OEMDev.nBookletOrder = 1;
+    work_.DevMode.OEMDev.bJobOffset = 1;  // not the Default entry's settings: the sheet can save them
+    const std::vector<Row> rows = ViewerRows(c.kind, c.tab);
+    ASSERT_FALSE(rows.empty());
+    const Row* row = Find(rows, c.label);
+    EXPECT_EQ(row != nullptr, c.shown) << Listing(rows);
+    if (row && c.value) {
+      EXPECT_EQ(Narrow(row->value1), Narrow(c.value)) << Listing(rows);
+    }
+  }
 }
 
 }  // namespace

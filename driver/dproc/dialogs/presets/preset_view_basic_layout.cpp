@@ -178,9 +178,11 @@ void Interval2(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
 #define FRONT "Fron"
 #define BACK "Back"
 
+// The booklet rows, except on Windows NT 4.0 in a sheet of the driver's own core, which prints no booklet.
 bool BookletRows(const ViewCtx& c) {
     const LONG d = F(c, "nDuplex");
-    return c.m && c.m->BookletPrint == 1 && (d == 3 || d == 4);
+    const bool nt4CoreSheet = GetOSVersionKind() == 0 && !IsHostBuiltContext(c.param);
+    return c.m && c.m->BookletPrint == 1 && (d == 3 || d == 4) && !nt4CoreSheet;
 }
 
 void BindingShift(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
