@@ -545,6 +545,23 @@ class PresetViewerRows : public HostContext {
   int printers_ = 0;
 };
 
+void Booklet(OEMDEV& o) {
+  o.nDuplex = 3;
+  o.nBookletOrder = 1;
+}
+// A user-defined paper in inches on a model whose sizes have three decimals, printed on a user-defined
+// output size in millimetres.
+void CustomOutput(OEMDEV& o) {
+  o.nPaperSize = 256;
+  o.byUnitInUserDefPaper = 1;
+  o.sizInUserDefPaperIN = {8250, 10125};
+  o.sizInUserDefPaperMM = {2096, 2572};
+  o.nOutPaperSize = 256;
+  o.byUnitOutUserDefPaper = 0;
+  o.sizOutUserDefPaperMM = {2105, 2970};
+  o.sizOutUserDefPaperIN = {8287, 11693};
+}
+
 TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
   const Features radio = {{"SelectColorUI          = ComboBox", "SelectColorUI          = RadioButton"}};
   // A model whose colour settings stand apart from a colour adjustment it lacks.
@@ -555,28 +572,32 @@ TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
     Features features;
     BYTE kind;
     bool nt4;
-    BYTE nDuplex;
+    void (*settings)(OEMDEV&);
     Tab tab;
     const char16_t* label;
     bool shown;
     const char16_t* value;  // its first value when shown (null: not checked)
   } cases[] = {
-      {"a booklet", {}, 0, false, 3, kLayout, u"Booklet binding", true, u"Booklet Left"},
-      {"a booklet on Windows NT 4.0", {}, 0, true, 3, kLayout, u"Booklet binding", false, nullptr},
-      {"a host's booklet on Windows NT 4.0", {}, 1, true, 4, kLayout, u"Booklet border", true, nullptr},
-      {"1-sided", {}, 0, false, 1, kLayout, u"Booklet binding", false, nullptr},
-      {"a colour list on a host's sheet", {}, 1, false, 1, kQuality, u"Colour mode", true, nullptr},
-      {"colour buttons", radio, 0, false, 1, kQuality, u"Colour mode", true, nullptr},
-      {"colour buttons on a host's sheet", radio, 1, false, 1, kQuality, u"Colour mode", false, nullptr},
-      {"colour settings without a colour adjustment", settingsOnly, 0, false, 1, kQuality, u"RGB source", true, nullptr},
-      {"no colour adjustment", settingsOnly, 0, false, 1, kQuality, u"Colour adjustment", false, nullptr},
+      {"a booklet", {}, 0, false, Booklet, kLayout, u"Booklet binding", true, u"Booklet Left"},
+      {"a booklet on Windows NT 4.0", {}, 0, true, Booklet, kLayout, u"Booklet binding", false, nullptr},
+      {"a host's booklet on Windows NT 4.0", {}, 1, true, Booklet, kLayout, u"Booklet border", true, nullptr},
+      {"1-sided", {}, 0, false, nullptr, kLayout, u"Booklet binding", false, nullptr},
+      {"a colour list on a host's sheet", {}, 1, false, nullptr, kQuality, u"Colour mode", true, nullptr},
+      {"colour buttons", radio, 0, false, nullptr, kQuality, u"Colour mode", true, nullptr},
+      {"colour buttons on a host's sheet", radio, 1, false, nullptr, kQuality, u"Colour mode", false, nullptr},
+      {"colour settings without a colour adjustment", settingsOnly, 0, false, nullptr, kQuality, u"RGB source", true,
+       nullptr},
+      {"no colour adjustment", settingsOnly, 0, false, nullptr, kQuality, u"Colour adjustment", false, nullptr},
+      {"a custom output size in millimetres", {}, 0, false, CustomOutput, kBasic, u"Output size", true,
+       u"Custom Size (210.5x297mm)"},
+      {"a custom paper size in inches", {}, 0, false, CustomOutput, kBasic, u"Paper size", true,
+       u"Custom Size (8.25x10.125\")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Install(c.features));
     PlatSetVersion(c.nt4 ? 4 : 6, c.nt4 ? 0 : 1, c.nt4 ? 1381 : 7601);
-    work_.DevMode.OEMDev.nDuplex = c.nDuplex;
-    work_.DevMode.OEMDev.nBookletOrder = 1;
+    if (c.settings) c.settings(work_.DevMode.OEMDev);
     work_.DevMode.OEMDev.bJobOffset = 1;  // not the Default entry's settings: the sheet can save them
     const std::vector<Row> rows = ViewerRows(c.kind, c.tab);
     ASSERT_FALSE(rows.empty());

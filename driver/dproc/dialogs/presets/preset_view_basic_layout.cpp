@@ -283,38 +283,45 @@ const ViewRow kLayoutTail[] = {
 }  // namespace preset_view
 
 void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WCHAR* output) {
-    (void)param;
     paper[0] = output[0] = 0;
     const ModelData* m = ProcModel();
     if (!m || !o) return;
     const bool mfp = m->FigureType == 1;
+    // The sheet's own custom papers give theirs.
+    const PaperSourceArea* sources = param ? PaperSources(param) : nullptr;
+    const SessionCustomPapers sides[2] = {
+        {sources ? reinterpret_cast<const BYTE*>(sources->pPaperList) : nullptr,
+         sources && sources->nPaperItems > 0 ? static_cast<DWORD>(sources->nPaperItems) : 0},
+        {sources ? reinterpret_cast<const BYTE*>(sources->pOutPaperList) : nullptr,
+         sources && sources->nOutPaperItems > 0 ? static_cast<DWORD>(sources->nOutPaperItems) : 0}};
     auto sized = [](LONG code) { return code == 256 || (code & 0x1000) || (code >= 512 && code <= 541); };
     auto text = [&](bool outputSide, LONG code, WCHAR* out) {
         WCHAR name[kCell] = {};
         BYTE unit = 0;
-        GetPaperDisplayName(m, o, nullptr, code, name, static_cast<int>(kCell), outputSide ? 2 : 1, &unit);
-        if (!sized(code)) {
+        GetPaperDisplayName(m, o, nullptr, code, name, static_cast<int>(kCell), outputSide ? 3 : 1, &unit);
+        // Micrometres; a size that cannot be had is not shown.
+        LONG w = 0, l = 0;
+        if (!sized(code) || !GetSessionPaperArea(m, sides, o, code, outputSide, &w, &l) || w <= 0 || l <= 0) {
             CopyCell(out, name);
             return;
         }
-        LONG size[2] = {}, image[4] = {}, second[2] = {};
-        GetPaperSizeByCode(m, o, nullptr, code, outputSide, size, image, second);
-        WCHAR w[kCell], l[kCell];
+        WCHAR width[kCell], length[kCell];
         if (code == 256) unit = outputSide ? o->byUnitOutUserDefPaper : o->byUnitInUserDefPaper;
         if (unit && code == 256) {
             const OemSize32 in = outputSide ? o->sizOutUserDefPaperIN : o->sizInUserDefPaperIN;
-            Trimmed(in.cx, mfp ? 1000 : 100, w);
-            Trimmed(in.cy, mfp ? 1000 : 100, l);
+            Trimmed(in.cx, mfp ? 1000 : 100, width);
+            Trimmed(in.cy, mfp ? 1000 : 100, length);
         } else if (unit) {
-            // 0.1 mm to thousandths or hundredths of an inch.
-            const LONG scale = mfp ? 1000 : 100;
-            Trimmed(static_cast<LONG>((static_cast<long long>(size[0]) * scale + 127) / 254), scale, w);
-            Trimmed(static_cast<LONG>((static_cast<long long>(size[1]) * scale + 127) / 254), scale, l);
+            auto inch = [mfp](LONG um) {
+                return static_cast<LONG>(mfp ? (static_cast<long long>(um) * 10 + 127) / 254 : (static_cast<long long>(um) + 127) / 254);
+            };
+            Trimmed(inch(w), mfp ? 1000 : 100, width);
+            Trimmed(inch(l), mfp ? 1000 : 100, length);
         } else {
-            Trimmed(size[0], 10, w);
-            Trimmed(size[1], 10, l);
+            Trimmed((w + 50) / 100, 10, width);
+            Trimmed((l + 50) / 100, 10, length);
         }
-        AppendSize(out, name, w, l, unit != 0);
+        AppendSize(out, name, width, length, unit != 0);
     };
     text(false, o->nPaperSize, paper);
     const LONG out = o->nOutPaperSize;
