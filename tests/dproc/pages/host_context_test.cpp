@@ -549,6 +549,17 @@ void Booklet(OEMDEV& o) {
   o.nDuplex = 3;
   o.nBookletOrder = 1;
 }
+// Portrait sheets bound on an edge of a four-edge model.
+void BoundRight(OEMDEV& o) { o.nBinding = 1; }
+void TwoUpBoundTop(OEMDEV& o) {
+  o.bNup = 1;
+  o.nNup = 1;
+  o.nBinding = 2;
+}
+void SixteenUp(OEMDEV& o) {
+  o.bNup = 1;
+  o.nNup = 6;
+}
 // A user-defined paper in inches on a model whose sizes have three decimals, printed on a user-defined
 // output size in millimetres.
 void CustomOutput(OEMDEV& o) {
@@ -563,6 +574,7 @@ void CustomOutput(OEMDEV& o) {
 }
 
 TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
+  const Features fourEdges = {{"BindingEdge            = Standard", "BindingEdge            = 4Bind"}};
   const Features radio = {{"SelectColorUI          = ComboBox", "SelectColorUI          = RadioButton"}};
   // A model whose colour settings stand apart from a colour adjustment it lacks.
   const Features settingsOnly = {{"Dlg_ColorAdjust        = TYPE2", "Dlg_ColorAdjust        = Disable"},
@@ -588,6 +600,12 @@ TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
       {"colour settings without a colour adjustment", settingsOnly, 0, false, nullptr, kQuality, u"RGB source", true,
        nullptr},
       {"no colour adjustment", settingsOnly, 0, false, nullptr, kQuality, u"Colour adjustment", false, nullptr},
+      {"a four-edge binding along the sheet", fourEdges, 0, false, BoundRight, kLayout, u"Binding edge", true,
+       u"Long Edge Right"},
+      {"a four-edge binding across a sheet of two pages", fourEdges, 0, false, TwoUpBoundTop, kLayout, u"Binding edge",
+       true, u"Long Edge Top"},
+      {"a four-edge binding of sixteen pages a sheet", fourEdges, 0, false, SixteenUp, kLayout, u"Binding edge", false,
+       nullptr},
       {"a custom output size in millimetres", {}, 0, false, CustomOutput, kBasic, u"Output size", true,
        u"Custom Size (210.5x297mm)"},
       {"a custom paper size in inches", {}, 0, false, CustomOutput, kBasic, u"Paper size", true,

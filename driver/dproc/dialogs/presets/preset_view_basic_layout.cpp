@@ -134,32 +134,14 @@ LONG LayoutDirection(const ViewCtx& c) {
 
 bool FourEdges(const ViewCtx& c) { return c.m && c.m->BindingEdge == 1; }
 
+// A four-edge model names the edge by the layout's direction: along (0) or across (1) the sheet.
 void BindingEdgeText(const ViewCtx& c, WCHAR* out) {
     const LONG v = F(c, "nBinding");
     if (!FourEdges(c)) {
         if (c.m) ModelText(out, c.m->pBindingEdge_MFP, v);
         return;
     }
-    static const char* const kAlong[] = {"LongEdgeLeft", "LongEdgeRight", nullptr, nullptr, nullptr, nullptr, "ShortEdgeTop", "ShortEdgeBottom"};
-    static const char* const kAcross[] = {nullptr, nullptr, "LongEdgeTop", "LongEdgeBottom", "ShortEdgeLeft", "ShortEdgeRight", nullptr, nullptr};
-    const char* const* names = LayoutDirection(c) == 1 ? kAcross : kAlong;
-    if (v < 0 || v > 7 || !names[v]) return;
-    DWORD size = 0, capacity = 0;
-    const BYTE* rows = FindBuiltInList(F(c, "nOrientation") == 1 ? "BindingEdge_PRN_Portrait" : "BindingEdge_PRN_Landscape", 1, &size, &capacity);
-    for (DWORD i = 0; rows && i < capacity; ++i) {
-        const BYTE* r = rows + static_cast<size_t>(i) * size;
-        if (!r[4]) break;
-        char name[33] = {};
-        std::memcpy(name, r + 4, 32);
-        if (std::strcmp(name, names[v]) != 0) continue;
-        RowText(r, size, 48, 1, v, out);
-        if (!out[0]) {
-            WCHAR text[49] = {};
-            std::memcpy(text, r + 48, 48 * sizeof(WCHAR));
-            CopyCell(out, text);
-        }
-        return;
-    }
+    TableText(out, LayoutDirection(c) == 1 ? "BindingEdge_PRN_Landscape" : "BindingEdge_PRN_Portrait", v);
 }
 
 bool Inch(const ViewCtx& c) { return F(c, "byImageShiftUnit") != 0; }
