@@ -353,19 +353,23 @@ TEST_F(HostContext, TheHostsSpoolLayoutAndDuplexAreResetWhenAPageOpens) {
 // pass, but only when the page data carries that field.
 TEST_F(HostContext, ThePageDatasDuplexFollowsTheSettingsWhenItCarriesTheField) {
   const struct {
+    BYTE kind;
     BYTE nDuplex;
     bool carries;
     short dmDuplex;  // afterwards; it starts at 1
-  } cases[] = {{2, true, DMDUP_HORIZONTAL},  // a portrait sheet bound on its long edge flips on the short one
-               {3, true, DMDUP_VERTICAL}, {2, false, DMDUP_SIMPLEX}, {1, true, DMDUP_SIMPLEX}};
+  } cases[] = {{1, 2, true, DMDUP_HORIZONTAL},  // a portrait sheet bound on its long edge flips on the short one
+               {2, 3, true, DMDUP_VERTICAL},
+               {1, 2, false, DMDUP_SIMPLEX},
+               {2, 1, true, DMDUP_SIMPLEX},
+               {0, 2, true, DMDUP_SIMPLEX}};  // the driver's own sheet sets it when the settings are stored
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "nDuplex " << int(c.nDuplex) << (c.carries ? ", with" : ", without")
-                                    << " the duplex field");
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << ", nDuplex " << int(c.nDuplex)
+                                    << (c.carries ? ", with" : ", without") << " the duplex field");
     work_.DevMode.OEMDev.nDuplex = c.nDuplex;
     work_.DevMode.dmPublic.dmDuplex = DMDUP_SIMPLEX;
     if (c.carries) work_.DevMode.dmPublic.dmFields |= DM_DUPLEX;
     else work_.DevMode.dmPublic.dmFields &= ~static_cast<DWORD>(DM_DUPLEX);
-    Host host(CPSUI_HOST_CONTEXT_KIND_1, printer_, work_);
+    Host host(c.kind, printer_, work_);
     ASSERT_NO_FATAL_FAILURE(Open(host));
     EXPECT_EQ(host.devmode().dmDuplex, c.dmDuplex);
     DestroyWindow(sheet_);
