@@ -11,6 +11,7 @@
 
 #include "installed_printer.h"
 #include "option_item_host.h"
+#include "settings/papers/papers.h"
 #include "settings_records.h"
 #include "sheet_session.h"
 #include "test_root.h"
@@ -20,6 +21,7 @@
 #include "win/kernel.h"
 #include "win/modules.h"
 #include "win/prsht.h"
+#include "win/registry.h"
 #include "win/spooler.h"
 #include "win/user.h"
 
@@ -577,6 +579,15 @@ void CustomOutput(OEMDEV& o) {
   o.sizOutUserDefPaperIN = {8287, 11693};
 }
 
+void PrintersPaper(OEMDEV& o) {
+  o.nPaperSize = 512;
+  o.byUnitInUserDefPaper = 0;
+}
+void PrintersPaperInInches(OEMDEV& o) {
+  o.nPaperSize = 512;
+  o.byUnitInUserDefPaper = 1;
+}
+
 TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
   const Features fourEdges = {{"BindingEdge            = Standard", "BindingEdge            = 4Bind"}};
   const Features radio = {{"SelectColorUI          = ComboBox", "SelectColorUI          = RadioButton"}};
@@ -614,12 +625,32 @@ TEST_F(PresetViewerRows, RowsFollowTheModelTheSystemAndTheSheetsKind) {
        u"Custom Size (210.5x297mm)"},
       {"a custom paper size in inches", {}, 0, false, CustomOutput, kBasic, u"Paper size", true,
        u"Custom Size (8.25x10.125\")"},
+      {"a custom paper of the printer in millimetres", {}, 0, false, PrintersPaper, kBasic, u"Paper size", true,
+       u"Leaflet (148.5x200mm)"},
+      {"a custom paper of the printer in inches", {}, 0, false, PrintersPaperInInches, kBasic, u"Paper size", true,
+       u"Leaflet (5.846x7.874\")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Install(c.features));
     PlatSetVersion(c.nt4 ? 4 : 6, c.nt4 ? 0 : 1, c.nt4 ? 1381 : 7601);
     if (c.settings) c.settings(work_.DevMode.OEMDev);
+    // The printer's own custom paper 512, in the unit the case's settings name.
+    if (work_.DevMode.OEMDev.nPaperSize == 512) {
+      CustomPaperBlock block = {};
+      block.nLocal = 1;
+      CustomPaperEntry& e = block.Entries[0];
+      std::memcpy(e.szName, u"Leaflet", sizeof u"Leaflet");
+      e.nWidth = 148500;
+      e.nLength = 200000;
+      e.nImageRight = e.nWidth;
+      e.nImageBottom = e.nLength;
+      e.wPaper = 512;
+      e.wUnit = work_.DevMode.OEMDev.byUnitInUserDefPaper;
+      ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY,
+                                reinterpret_cast<BYTE*>(&block), sizeof block),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
     work_.DevMode.OEMDev.bJobOffset = 1;  // not the Default entry's settings: the sheet can save them
     const std::vector<Row> rows = ViewerRows(c.kind, c.tab);
     ASSERT_FALSE(rows.empty());

@@ -277,10 +277,25 @@ void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WC
         {sources ? reinterpret_cast<const BYTE*>(sources->pOutPaperList) : nullptr,
          sources && sources->nOutPaperItems > 0 ? static_cast<DWORD>(sources->nOutPaperItems) : 0}};
     auto sized = [](LONG code) { return code == 256 || (code & 0x1000) || (code >= 512 && code <= 541); };
+    // A custom paper of the printer is named, and its unit kept, in the sheet's lists.
+    auto customName = [&](bool outputSide, LONG code, WCHAR* name, BYTE* unit) {
+        const SessionCustomPapers& side = sides[outputSide ? 1 : 0];
+        for (DWORD i = 0; IsCustomOrFormCode(code) && side.pEntries && i < side.nCount; ++i) {
+            SessionPaperItem e;
+            std::memcpy(&e, side.pEntries + static_cast<size_t>(i) * SESSION_CUSTOM_PAPER_SIZE, sizeof e);
+            if (static_cast<WORD>(e.nCode) != static_cast<WORD>(code)) continue;
+            WCHAR text[37] = {};
+            std::memcpy(text, e.szName, sizeof e.szName);
+            CopyCell(name, text);
+            *unit = e.wUnit != 0;
+            return;
+        }
+    };
     auto text = [&](bool outputSide, LONG code, WCHAR* out) {
         WCHAR name[kCell] = {};
         BYTE unit = 0;
         GetPaperDisplayName(m, o, nullptr, code, name, static_cast<int>(kCell), outputSide ? 3 : 1, &unit);
+        if (!name[0]) customName(outputSide, code, name, &unit);
         // Micrometres; a size that cannot be had is not shown.
         LONG w = 0, l = 0;
         if (!sized(code) || !GetSessionPaperArea(m, sides, o, code, outputSide, &w, &l) || w <= 0 || l <= 0) {
