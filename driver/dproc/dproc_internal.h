@@ -110,11 +110,15 @@ BOOL NormalizePunchPosition(const ModelData* model, OEMDEV* pOemDev);
 BOOL NormalizeEdgeByOrientation(OEMDEV* pOemDev);
 BOOL NormalizeSheetKindSetting(const ModelData* model, OEMDEV* pOemDev);
 BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam);
-BOOL ResetSessionLayout(const void* pageParam);
-BOOL ResetSessionDuplex(const void* pageParam);
 // The host's option items of a context a host built (kinds 1 and 2, win/compstui.h). On a sheet of the
 // user-interface core (kind 0) there are none, and the reports below do nothing and answer FALSE.
 struct CPSUIHOSTITEMS;
+// The host's own pages-per-sheet and two-sided spool items put back to one page and one-sided (the
+// driver does both), in the record the context's second byte names; TRUE when one changed.
+BOOL ResetSessionLayout(const void* pageParam);
+BOOL ResetSessionDuplex(const void* pageParam);
+BOOL ResetSpoolLayoutSetting(CPSUIHOSTITEMS* host);
+BOOL ResetSpoolDuplexSetting(CPSUIHOSTITEMS* host);
 CPSUIHOSTITEMS* HostItemsOf(const void* pageParam);
 BOOL IsHostBuiltContext(const void* pageParam);
 // Chooses the parameter of the host's standard item (DMPUB_*) whose text equals the value (a text, or

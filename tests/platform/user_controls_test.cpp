@@ -228,6 +228,15 @@ TEST_F(Controls, ListBoxesKeepItemsAndSelections) {
   EXPECT_EQ(g_notes[0].extra, 0x99u);
   EXPECT_EQ(SendMessageW(lb, LB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(SendMessageW(lb, LB_GETTEXTLEN, 9, 0), LB_ERR);
+  // The top index goes only as far as the scroll range: the three items fit, so nothing scrolls.
+  EXPECT_EQ(SendMessageW(lb, LB_SETTOPINDEX, 2, 0), 0);
+  EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), 0);
+  for (int i = 0; i < 10; ++i) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"zz"));
+  SendMessageW(lb, LB_SETTOPINDEX, 12, 0);
+  const LRESULT top = SendMessageW(lb, LB_GETTOPINDEX, 0, 0);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(top, 12);  // the last item at the bottom of the box, not alone at its top
+  for (int i = 0; i < 10; ++i) SendMessageW(lb, LB_DELETESTRING, 3, 0);
   // Extended selection: a click selects one, shift extends from the anchor.
   HWND multi = GetDlgItem(dlg, 41);
   for (int i = 0; i < 5; ++i) SendMessageW(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));

@@ -6,9 +6,10 @@
 
 namespace zt {
 
-void InstalledPrinter::Install(const char16_t* name, const char16_t* driver, ACCESS_MASK access, const char16_t* port) {
+void InstalledPrinter::Install(const char16_t* name, const char16_t* driver, ACCESS_MASK access, const char16_t* port,
+                               const std::string& folder) {
   Close();
-  const std::string bin = BinDir();
+  const std::string bin = folder.empty() ? BinDir() : folder;
   folder_.assign(bin.begin(), bin.end());
   ASSERT_TRUE(PlatInstallPrinter(name, driver, folder_.c_str(), port, nullptr));
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, access};

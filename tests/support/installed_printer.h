@@ -14,10 +14,10 @@ class InstalledPrinter {
   InstalledPrinter(const InstalledPrinter&) = delete;
   InstalledPrinter& operator=(const InstalledPrinter&) = delete;
 
-  // Installs `name` of `driver` on `port` with the driver folder BinDir() and opens it with `access`
-  // (0: without defaults, as a caller with no wishes opens it). Either step failing fails the test.
+  // Installs `name` of `driver` on `port` with the driver folder (BinDir() when empty) and opens it with
+  // `access` (0: without defaults, as a caller with no wishes opens it). Either step failing fails the test.
   void Install(const char16_t* name, const char16_t* driver = u"ZELTOR TL8810", ACCESS_MASK access = PRINTER_ALL_ACCESS,
-               const char16_t* port = u"LPT1:");
+               const char16_t* port = u"LPT1:", const std::string& folder = {});
   void Close();
 
   HANDLE handle() const { return handle_; }

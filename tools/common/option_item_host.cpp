@@ -6,8 +6,8 @@ namespace ztool {
 
 OptionItemHost::OptionItemHost(BYTE kind, HANDLE printer, const DevModeWork& work,
                                const std::vector<std::u16string>& forms, const std::vector<std::u16string>& sources,
-                               const std::vector<std::u16string>& types)
-    : work_(work) {
+                               const std::vector<std::u16string>& types, BYTE spoolPlace)
+    : work_(work), spoolPlace_(spoolPlace) {
   struct Item {
     BYTE dmPubId;
     BYTE type;
@@ -58,13 +58,39 @@ OptionItemHost::OptionItemHost(BYTE kind, HANDLE printer, const DevModeWork& wor
   host_.pOptItem = items_.data();
   host_.pfnCallBack = Listen;
   host_.UserData = reinterpret_cast<ULONG_PTR>(&heard_);
+  const std::u16string spoolTexts[2][3] = {{u"1", u"2", u"4"}, {u"Off", u"Long Edge", u"Short Edge"}};
+  for (int i = 0; i < 2; ++i) {
+    for (int p = 0; p < 3; ++p) {
+      spoolParams_[i][p].cbSize = sizeof(OPTPARAM);
+      spoolParams_[i][p].pData = Text(spoolTexts[i][p]);
+    }
+    spoolTypes_[i].cbSize = sizeof(OPTTYPE);
+    spoolTypes_[i].Type = TVOT_COMBOBOX;
+    spoolTypes_[i].Count = 3;
+    spoolTypes_[i].pOptParam = spoolParams_[i];
+    spool_[i].cbSize = sizeof(OPTITEM);
+    spool_[i].pName = Text(i == 0 ? u"Spooler Pages Per Sheet" : u"Spooler Two-Sided");
+    spool_[i].pOptType = &spoolTypes_[i];
+  }
+  CPSUIHOSTITEMS& spool = spoolPlace == CPSUI_HOST_SPOOL_LINKED ? linked_ : host_;
+  if (spoolPlace == CPSUI_HOST_SPOOL_LINKED) {
+    linked_ = host_;
+    linked_.cOptItem = 2;
+    linked_.pOptItem = spool_;
+    host_.pLinked = &linked_;
+  }
+  if (spoolPlace) {
+    spool.pSpoolLayout = &spool_[0];
+    spool.pSpoolDuplex = &spool_[1];
+  }
   context_ = std::make_unique<SheetSession>();
   std::memset(context_.get(), 0, sizeof(SheetSession));
   context_->hPrinter = printer;
   context_->nPermission = 1;
   context_->nSheetMode = SHEET_MODE_DOCUMENT;
   context_->pDevMode = &work_.DevMode;
-  if (kind) PlatInitHostSheetContext(context_.get(), sizeof(SheetSession), kind, &host_);
+  if (kind && PlatInitHostSheetContext(context_.get(), sizeof(SheetSession), kind, &host_) && spoolPlace)
+    PlatSetHostSpoolPlace(context_.get(), spoolPlace);
 }
 
 const OPTITEM& OptionItemHost::item(BYTE dmPubId) const {

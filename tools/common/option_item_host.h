@@ -1,7 +1,9 @@
 // A host of the common property sheet as an application plays one: its standard option items (the
 // form, orientation, source, copies and collate, print quality, duplex, paper type, pages per sheet
 // and the item named by string id 464) and the context it builds from them for a driver's document
-// pages (kind 1 or 2), on the settings the driver gave the host. What the pages report is kept.
+// pages (kind 1 or 2), on the settings the driver gave the host. What the pages report is kept. Beside
+// them the host's spooler has its own pages per sheet and two-sided items, kept in the host's record
+// or in a record it links to.
 #pragma once
 #include <memory>
 #include <string>
@@ -21,7 +23,8 @@ class OptionItemHost {
   };
   // The items' parameters: the form, source and paper type texts; the rest are stock texts or numbers.
   OptionItemHost(BYTE kind, HANDLE printer, const DevModeWork& work, const std::vector<std::u16string>& forms,
-                 const std::vector<std::u16string>& sources, const std::vector<std::u16string>& types);
+                 const std::vector<std::u16string>& sources, const std::vector<std::u16string>& types,
+                 BYTE spoolPlace = CPSUI_HOST_SPOOL_OWN);
   OptionItemHost(const OptionItemHost&) = delete;
   OptionItemHost& operator=(const OptionItemHost&) = delete;
 
@@ -36,6 +39,11 @@ class OptionItemHost {
   // The item's chosen parameter as text ("64753" for a string id; the number of a count).
   std::u16string SelText(const OPTITEM& item) const;
   const CPSUIHOSTITEMS& host() const { return host_; }
+  // The spooler's pages per sheet (0 one page, 1 two, 2 four) and two-sided (0 off, 1 long edge, 2
+  // short edge) items; the record that holds them.
+  OPTITEM& spoolLayout() { return spool_[0]; }
+  OPTITEM& spoolDuplex() { return spool_[1]; }
+  const CPSUIHOSTITEMS& spoolRecord() const { return spoolPlace_ == CPSUI_HOST_SPOOL_LINKED ? linked_ : host_; }
   std::vector<Heard>& heard() { return heard_; }
 
  private:
@@ -48,6 +56,11 @@ class OptionItemHost {
   std::vector<OPTTYPE> types_;
   std::vector<OPTITEM> items_;
   CPSUIHOSTITEMS host_{};
+  OPTITEM spool_[2]{};
+  OPTTYPE spoolTypes_[2]{};
+  OPTPARAM spoolParams_[2][3]{};
+  CPSUIHOSTITEMS linked_{};
+  BYTE spoolPlace_;
   std::vector<Heard> heard_;
   std::unique_ptr<SheetSession> context_;
 };

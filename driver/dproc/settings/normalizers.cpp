@@ -109,12 +109,32 @@ BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
     return model && model->BindingEdge && o ? NormalizeBinding(model, o) : FALSE;
 }
 
-// A host's own spool layout and duplex (beside its option items) would be reset here; the hosts'
-// records (win/compstui.h) carry none, so nothing changes.
-BOOL ResetSessionLayout(const void*) { return FALSE; }
-BOOL ResetSessionDuplex(const void*) { return FALSE; }
-
 // ---- the host's option items (contexts a host built, kinds 1 and 2) ----
+
+namespace {
+
+// The driver lays out and prints both sides itself: a spool item of the host that would do it again
+// goes back to its first choice (one page per sheet, one-sided), and the host hears of it.
+BOOL ResetSpoolItem(PCPSUIHOSTITEMS host, POPTITEM item) {
+    if (!host || !item || item->Sel == 0) return FALSE;
+    const LONG old = item->Sel;
+    item->Sel = 0;
+    PlatReportHostItem(host, item, old, CPSUICB_REASON_SEL_CHANGED);
+    return TRUE;
+}
+
+PCPSUIHOSTITEMS SpoolItemsOf(const void* pageParam) {
+    const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
+    return s ? PlatHostSpoolItems(s) : nullptr;
+}
+
+}  // namespace
+
+BOOL ResetSpoolLayoutSetting(PCPSUIHOSTITEMS host) { return host ? ResetSpoolItem(host, host->pSpoolLayout) : FALSE; }
+BOOL ResetSpoolDuplexSetting(PCPSUIHOSTITEMS host) { return host ? ResetSpoolItem(host, host->pSpoolDuplex) : FALSE; }
+
+BOOL ResetSessionLayout(const void* pageParam) { return ResetSpoolLayoutSetting(SpoolItemsOf(pageParam)); }
+BOOL ResetSessionDuplex(const void* pageParam) { return ResetSpoolDuplexSetting(SpoolItemsOf(pageParam)); }
 
 PCPSUIHOSTITEMS HostItemsOf(const void* pageParam) {
     const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
@@ -185,8 +205,8 @@ BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV*
     std::memcpy(&saved, own, sizeof saved);
     if (other) std::memcpy(own, buffer, sizeof(OEMDEV));
     BOOL changed = BringToModelValues(model, own);
-    changed |= ResetSessionLayout(pageParam);
-    changed |= ResetSessionDuplex(pageParam);
+    // The host's spool items are not reset here: a preset compared or applied would change the host
+    // unseen; the pages reset them when they open or are shown, and tell the sheet.
     changed |= NormalizeSessionBinding(model, pageParam);
     changed |= NormalizePageLayout(own);
     changed |= NormalizeStaplePosition(model, own);

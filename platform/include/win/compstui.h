@@ -231,8 +231,19 @@ struct CPSUIHOSTITEMS {
   _CPSUICALLBACK pfnCallBack;  // may be null
   ULONG_PTR UserData;
   HWND hDlg;  // handed to the callback
+  // What the host's spooler itself does to the pages beside the driver: its pages per sheet (selection
+  // 0: one page) and its two-sided printing (selection 0: one-sided); null when the host has none.
+  // A driver that lays out and prints both sides itself puts them back to 0.
+  POPTITEM pSpoolLayout;
+  POPTITEM pSpoolDuplex;
+  CPSUIHOSTITEMS* pLinked;  // the record holding the spool items of a context that links to them
 };
 typedef CPSUIHOSTITEMS* PCPSUIHOSTITEMS;
+
+// Where a host-built context's spool items are (the context's second byte): in the host's record the
+// context names, or in the record that one links to (pLinked). 0: the host has no spool items.
+#define CPSUI_HOST_SPOOL_OWN 1
+#define CPSUI_HOST_SPOOL_LINKED 2
 
 // The head of a host-built context.
 struct CPSUIHOSTCONTEXTHEAD {
@@ -249,6 +260,12 @@ static_assert(offsetof(CPSUIHOSTCONTEXTHEAD, pHostItems) == CPSUI_HOST_ITEMS_OFF
 // or 2) in its first byte and the host's items. FALSE (nothing written) for another kind, a context too
 // small, or items that are not whole (cbSize, a count without items).
 WINPLAT_API BOOL WINAPI PlatInitHostSheetContext(void* pContext, SIZE_T cbContext, BYTE kind, PCPSUIHOSTITEMS pHost);
+// Sets where the spool items of a host-built context are (CPSUI_HOST_SPOOL_*); FALSE for another
+// context or place.
+WINPLAT_API BOOL WINAPI PlatSetHostSpoolPlace(void* pContext, BYTE place);
+// The record that holds a host-built context's spool items, by its second byte; null for a context of
+// another kind, without a place, or whose linked record is missing or not whole.
+WINPLAT_API PCPSUIHOSTITEMS WINAPI PlatHostSpoolItems(const void* pContext);
 // The kind of a context (its first byte); 0 without one.
 WINPLAT_API BYTE WINAPI PlatHostContextKind(const void* pContext);
 // The host's items of a host-built context (kind 1 or 2); null for any other context.

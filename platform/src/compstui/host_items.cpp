@@ -52,6 +52,23 @@ WINPLAT_API PCPSUIHOSTITEMS WINAPI PlatHostContextItems(const void* pContext) {
   return ItemsWhole(h) ? h : nullptr;
 }
 
+WINPLAT_API BOOL WINAPI PlatSetHostSpoolPlace(void* pContext, BYTE place) {
+  if (!PlatHostContextItems(pContext) || (place != CPSUI_HOST_SPOOL_OWN && place != CPSUI_HOST_SPOOL_LINKED))
+    return FALSE;
+  static_cast<BYTE*>(pContext)[1] = place;
+  return TRUE;
+}
+
+WINPLAT_API PCPSUIHOSTITEMS WINAPI PlatHostSpoolItems(const void* pContext) {
+  PCPSUIHOSTITEMS h = PlatHostContextItems(pContext);
+  if (!h) return nullptr;
+  switch (static_cast<const BYTE*>(pContext)[1]) {
+    case CPSUI_HOST_SPOOL_OWN: return h;
+    case CPSUI_HOST_SPOOL_LINKED: return ItemsWhole(h->pLinked) ? h->pLinked : nullptr;
+    default: return nullptr;
+  }
+}
+
 WINPLAT_API POPTITEM WINAPI PlatFindHostItem(PCPSUIHOSTITEMS pHost, WORD id, BOOL byNameId) {
   if (!ItemsWhole(pHost)) return nullptr;
   for (WORD i = 0; i < pHost->cOptItem; ++i) {

@@ -90,6 +90,18 @@ int Visible(HWND h, const ListBox& lb) {
   return std::max(n, client.bottom / std::max<int>(1, static_cast<int>(lb.itemHeight)));
 }
 
+// The last top index the scroll range allows: the one from which the last items fill the box.
+int LastTop(HWND h, const ListBox& lb) {
+  const RECT client = ClientRectOf(h);
+  int top = static_cast<int>(lb.items.size()), y = 0;
+  while (top > 0) {
+    y += static_cast<int>(HeightOf(h, lb, top - 1));
+    if (y > client.bottom) break;
+    --top;
+  }
+  return top;
+}
+
 void UpdateScroll(HWND h, ListBox& lb) {
   if (!(LStyle(h) & WS_VSCROLL) && !lb.combo) return;
   const int count = static_cast<int>(lb.items.size());
@@ -476,7 +488,8 @@ LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool comboList) {
     case LB_SETTOPINDEX:
       if (count == 0 && wp == 0) return 0;
       if (!valid(wp)) return LB_ERR;
-      lb.top = static_cast<int>(wp);
+      // As far as the scroll range goes: a box that holds every item does not scroll.
+      lb.top = std::min(static_cast<int>(wp), LastTop(h, lb));
       UpdateScroll(h, lb);
       InvalidateRect(h, nullptr, TRUE);
       return 0;

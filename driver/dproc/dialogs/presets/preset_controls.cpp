@@ -514,8 +514,11 @@ void ApplyEasySetPaper(HWND page, const void* param) {
     const WORD nup = o->bNup ? NupHostId(o->nNup) : 0;
     SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(nup ? nup : IDS_CPSUI_NUP_NORMAL));
     if (GetOSVersionKind() == 0) SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
-    if (!(IsExcelProcess() && GetSheetExcelJobCtrl(GetSessionWorkArea(param))))
+    const BOOL excelJobs = IsExcelProcess() && GetSheetExcelJobCtrl(GetSessionWorkArea(param));
+    if (!excelJobs)
         SelectHostItemParam(param, DMPUB_DUPLEX, DuplexHostText(GetImgResInst(), DuplexKindOf(m, o)).c_str());
+    // Only a page data that carries the duplex field follows the settings' two-sided printing.
+    if (dm && (dm->dmFields & DM_DUPLEX)) UpdateStandardDuplex(m, dm, o, excelJobs);
     SetHostItemSel(param, DMPUB_ICMMETHOD, 0);
     SetHostItemSel(param, DMPUB_ICMINTENT, static_cast<LONG>(o->ColorICM.nIntent) - 1);
     SetHostItemSel(param, DMPUB_TTOPTION, o->nTTFont ? 1 : 0);

@@ -134,32 +134,14 @@ LONG LayoutDirection(const ViewCtx& c) {
 
 bool FourEdges(const ViewCtx& c) { return c.m && c.m->BindingEdge == 1; }
 
+// A four-edge model names the edge by the layout's direction: along (0) or across (1) the sheet.
 void BindingEdgeText(const ViewCtx& c, WCHAR* out) {
     const LONG v = F(c, "nBinding");
     if (!FourEdges(c)) {
         if (c.m) ModelText(out, c.m->pBindingEdge_MFP, v);
         return;
     }
-    static const char* const kAlong[] = {"LongEdgeLeft", "LongEdgeRight", nullptr, nullptr, nullptr, nullptr, "ShortEdgeTop", "ShortEdgeBottom"};
-    static const char* const kAcross[] = {nullptr, nullptr, "LongEdgeTop", "LongEdgeBottom", "ShortEdgeLeft", "ShortEdgeRight", nullptr, nullptr};
-    const char* const* names = LayoutDirection(c) == 1 ? kAcross : kAlong;
-    if (v < 0 || v > 7 || !names[v]) return;
-    DWORD size = 0, capacity = 0;
-    const BYTE* rows = FindBuiltInList(F(c, "nOrientation") == 1 ? "BindingEdge_PRN_Portrait" : "BindingEdge_PRN_Landscape", 1, &size, &capacity);
-    for (DWORD i = 0; rows && i < capacity; ++i) {
-        const BYTE* r = rows + static_cast<size_t>(i) * size;
-        if (!r[4]) break;
-        char name[33] = {};
-        std::memcpy(name, r + 4, 32);
-        if (std::strcmp(name, names[v]) != 0) continue;
-        RowText(r, size, 48, 1, v, out);
-        if (!out[0]) {
-            WCHAR text[49] = {};
-            std::memcpy(text, r + 48, 48 * sizeof(WCHAR));
-            CopyCell(out, text);
-        }
-        return;
-    }
+    TableText(out, LayoutDirection(c) == 1 ? "BindingEdge_PRN_Landscape" : "BindingEdge_PRN_Portrait", v);
 }
 
 bool Inch(const ViewCtx& c) { return F(c, "byImageShiftUnit") != 0; }
@@ -178,9 +160,11 @@ void Interval2(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
 #define FRONT "Fron"
 #define BACK "Back"
 
+// The booklet rows, except on Windows NT 4.0 in a sheet of the driver's own core, which prints no booklet.
 bool BookletRows(const ViewCtx& c) {
     const LONG d = F(c, "nDuplex");
-    return c.m && c.m->BookletPrint == 1 && (d == 3 || d == 4);
+    const bool nt4CoreSheet = GetOSVersionKind() == 0 && !IsHostBuiltContext(c.param);
+    return c.m && c.m->BookletPrint == 1 && (d == 3 || d == 4) && !nt4CoreSheet;
 }
 
 void BindingShift(const ViewCtx& c, const char* mm, const char* inch, WCHAR* out) {
@@ -281,38 +265,60 @@ const ViewRow kLayoutTail[] = {
 }  // namespace preset_view
 
 void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WCHAR* output) {
-    (void)param;
     paper[0] = output[0] = 0;
     const ModelData* m = ProcModel();
     if (!m || !o) return;
     const bool mfp = m->FigureType == 1;
+    // The sheet's own custom papers give theirs.
+    const PaperSourceArea* sources = param ? PaperSources(param) : nullptr;
+    const SessionCustomPapers sides[2] = {
+        {sources ? reinterpret_cast<const BYTE*>(sources->pPaperList) : nullptr,
+         sources && sources->nPaperItems > 0 ? static_cast<DWORD>(sources->nPaperItems) : 0},
+        {sources ? reinterpret_cast<const BYTE*>(sources->pOutPaperList) : nullptr,
+         sources && sources->nOutPaperItems > 0 ? static_cast<DWORD>(sources->nOutPaperItems) : 0}};
     auto sized = [](LONG code) { return code == 256 || (code & 0x1000) || (code >= 512 && code <= 541); };
+    // A custom paper of the printer is named, and its unit kept, in the sheet's lists.
+    auto customName = [&](bool outputSide, LONG code, WCHAR* name, BYTE* unit) {
+        const SessionCustomPapers& side = sides[outputSide ? 1 : 0];
+        for (DWORD i = 0; IsCustomOrFormCode(code) && side.pEntries && i < side.nCount; ++i) {
+            SessionPaperItem e;
+            std::memcpy(&e, side.pEntries + static_cast<size_t>(i) * SESSION_CUSTOM_PAPER_SIZE, sizeof e);
+            if (static_cast<WORD>(e.nCode) != static_cast<WORD>(code)) continue;
+            WCHAR text[37] = {};
+            std::memcpy(text, e.szName, sizeof e.szName);
+            CopyCell(name, text);
+            *unit = e.wUnit != 0;
+            return;
+        }
+    };
     auto text = [&](bool outputSide, LONG code, WCHAR* out) {
         WCHAR name[kCell] = {};
         BYTE unit = 0;
-        GetPaperDisplayName(m, o, nullptr, code, name, static_cast<int>(kCell), outputSide ? 2 : 1, &unit);
-        if (!sized(code)) {
+        GetPaperDisplayName(m, o, nullptr, code, name, static_cast<int>(kCell), outputSide ? 3 : 1, &unit);
+        if (!name[0]) customName(outputSide, code, name, &unit);
+        // Micrometres; a size that cannot be had is not shown.
+        LONG w = 0, l = 0;
+        if (!sized(code) || !GetSessionPaperArea(m, sides, o, code, outputSide, &w, &l) || w <= 0 || l <= 0) {
             CopyCell(out, name);
             return;
         }
-        LONG size[2] = {}, image[4] = {}, second[2] = {};
-        GetPaperSizeByCode(m, o, nullptr, code, outputSide, size, image, second);
-        WCHAR w[kCell], l[kCell];
+        WCHAR width[kCell], length[kCell];
         if (code == 256) unit = outputSide ? o->byUnitOutUserDefPaper : o->byUnitInUserDefPaper;
         if (unit && code == 256) {
             const OemSize32 in = outputSide ? o->sizOutUserDefPaperIN : o->sizInUserDefPaperIN;
-            Trimmed(in.cx, mfp ? 1000 : 100, w);
-            Trimmed(in.cy, mfp ? 1000 : 100, l);
+            Trimmed(in.cx, mfp ? 1000 : 100, width);
+            Trimmed(in.cy, mfp ? 1000 : 100, length);
         } else if (unit) {
-            // 0.1 mm to thousandths or hundredths of an inch.
-            const LONG scale = mfp ? 1000 : 100;
-            Trimmed(static_cast<LONG>((static_cast<long long>(size[0]) * scale + 127) / 254), scale, w);
-            Trimmed(static_cast<LONG>((static_cast<long long>(size[1]) * scale + 127) / 254), scale, l);
+            auto inch = [mfp](LONG um) {
+                return static_cast<LONG>(mfp ? (static_cast<long long>(um) * 10 + 127) / 254 : (static_cast<long long>(um) + 127) / 254);
+            };
+            Trimmed(inch(w), mfp ? 1000 : 100, width);
+            Trimmed(inch(l), mfp ? 1000 : 100, length);
         } else {
-            Trimmed(size[0], 10, w);
-            Trimmed(size[1], 10, l);
+            Trimmed((w + 50) / 100, 10, width);
+            Trimmed((l + 50) / 100, 10, length);
         }
-        AppendSize(out, name, w, l, unit != 0);
+        AppendSize(out, name, width, length, unit != 0);
     };
     text(false, o->nPaperSize, paper);
     const LONG out = o->nOutPaperSize;
