@@ -10,6 +10,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "model_data.h"
@@ -45,6 +46,33 @@ void ApplyTexts(HWND dlg, const char* table) {
 void SaveCopy(HWND dlg) { TakeSessionCopy(SessionOf(dlg)); }
 
 void RestoreCopy(HWND dlg) { RestoreSessionCopy(SessionOf(dlg)); }
+
+void CancelToCopy(HWND dlg) {
+    RestoreCopy(dlg);
+    EndDialog(dlg, IDCANCEL);
+}
+
+bool OnButtonRow(HWND dlg, int id, const ButtonRow& row) {
+    switch (id) {
+        case IDOK: row.ok(dlg); return true;
+        case IDCANCEL: CancelToCopy(dlg); return true;
+        case 9:
+            if (row.help) row.help(dlg);
+            else ShowHelpTopic(dlg, row.helpTopic);
+            return true;
+        default: break;
+    }
+    if (!row.defaults || id != row.defaultId) return false;
+    row.defaults(dlg);
+    return true;
+}
+
+HWND StartTips(HWND dlg) {
+    CreateStopIconToolTips(dlg);
+    HWND tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    return tip;
+}
 
 LONG Constrain(HWND dlg, HWND tip, int id) { return Constraints(dlg, tip, static_cast<WORD>(id)); }
 

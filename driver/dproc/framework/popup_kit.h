@@ -25,9 +25,23 @@ const ModelData* Model();
 
 // The common button texts, then the dialog's own table.
 void ApplyTexts(HWND dlg, const char* table);
+// The stop icons' tool tips and places; the popup's own tool-tip window back.
+HWND StartTips(HWND dlg);
 // The whole settings record into the session's saved copy, and back.
 void SaveCopy(HWND dlg);
 void RestoreCopy(HWND dlg);
+// Cancel: the saved copy put back and the popup closed.
+void CancelToCopy(HWND dlg);
+// The button row of a popup on the saved copy: OK, Cancel (CancelToCopy), Help (9: its own step,
+// else the topic) and Default when it has one; false for any other control.
+struct ButtonRow {
+    void (*ok)(HWND dlg);
+    DWORD helpTopic;
+    void (*help)(HWND dlg);
+    int defaultId;
+    void (*defaults)(HWND dlg);
+};
+bool OnButtonRow(HWND dlg, int id, const ButtonRow& row);
 // The engine refuses a change with 100 or 101.
 inline bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 // One control's constraint pass, or the whole dialog's (control 0).

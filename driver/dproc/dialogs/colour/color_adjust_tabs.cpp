@@ -17,6 +17,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
+#include "framework/popup_kit.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -326,9 +327,7 @@ void Open(HWND dlg, LPARAM lp) {
     if (!fetched) LoadPrinterResidentProfiles(session);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, Table());
-    CreateStopIconToolTips(dlg);
-    g_tabs.tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tabs.tip = popupkit::StartTips(dlg);
     DoConstraintsCore(FALSE, dlg, g_tabs.tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kDialog, TRUE);
     if (OEMDEV* saved = GetSavedDocSettings(session))

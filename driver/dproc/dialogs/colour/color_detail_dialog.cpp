@@ -16,6 +16,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -347,9 +348,7 @@ void Open(HWND dlg, LPARAM lp) {
     BuildMethods();
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_ColorConfDetail"));
-    CreateStopIconToolTips(dlg);
-    g_detail->tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_detail->tip = popupkit::StartTips(dlg);
     DoConstraintsCore(FALSE, dlg, g_detail->tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kDialog, TRUE);
     SetUpInfoList(dlg);

@@ -196,9 +196,7 @@ void OnDuplex(HWND dlg) {
 void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     ApplyTexts(dlg, "Dlg_CropMark");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, nullptr, 0);
     ShowHintText(dlg, s, kDialog, TRUE);
     SaveCopy(dlg);
@@ -394,6 +392,10 @@ BOOL DrawCropMarkPreview(HDC dc, const RECT* item, const void* session) {
     return TRUE;
 }
 
+namespace {
+const ButtonRow kButtons = {OnOK, 40002, nullptr, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+}  // namespace
+
 INT_PTR CALLBACK CropMarkDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
@@ -434,18 +436,10 @@ INT_PTR CALLBACK CropMarkDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
-            switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, 40002); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
-                case kDuplex:
-                    if (HIWORD(wp) == BN_CLICKED) OnDuplex(dlg);
-                    return TRUE;
-                default: break;
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
+            if (id == kDuplex) {
+                if (HIWORD(wp) == BN_CLICKED) OnDuplex(dlg);
+                return TRUE;
             }
             if (const Length* l = LengthOfEdit(id)) {
                 if (HIWORD(wp) == EN_CHANGE) OnLengthEdit(dlg, *l);

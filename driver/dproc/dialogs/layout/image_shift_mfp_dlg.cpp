@@ -327,9 +327,7 @@ void Open(HWND dlg, LPARAM lp) {
         for (int id : h.ids)
             if (h.hide && id) ShowDlgItem(dlg, id, FALSE);
     ApplyTexts(dlg, "Dlg_SetImgShiftMFP");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     for (const Row& row : kRows)
         if (Present(row)) SetSpinBase10(dlg, row.spin);
@@ -433,6 +431,16 @@ LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
     return 1;
 }
 
+namespace {
+
+void OnHelp(HWND dlg) {
+    if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
+}
+
+const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_IMAGE_SHIFT_MFP_DEFAULT, OnDefault};
+
+}  // namespace
+
 INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
@@ -456,16 +464,8 @@ INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp), code = HIWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9:
-                    if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
-                    return TRUE;
-                case IDC_IMAGE_SHIFT_MFP_DEFAULT: OnDefault(dlg); return TRUE;
                 case kMm:
                 case kInch:
                     if (code == BN_CLICKED) OnUnit(dlg, id);

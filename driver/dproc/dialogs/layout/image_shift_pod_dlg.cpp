@@ -501,9 +501,7 @@ void Open(HWND dlg) {
     g_page1Shown = g_page2Shown = 0;
     g_toMm = g_toInch = false;
     ApplyTexts(dlg, "Dlg_SetImgShiftPOD");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     SetRanges(dlg);
     ShowUnitRadios(dlg);
@@ -595,6 +593,10 @@ LRESULT LeaveSelectedTabPage(HWND dlg, const NMHDR* notify) {
     return 0;
 }
 
+namespace {
+const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+}  // namespace
+
 INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
@@ -633,14 +635,8 @@ INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: OnHelp(dlg); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kMm: case kInch:
                     if (HIWORD(wp) == BN_CLICKED) OnUnit(dlg, id);
                     return TRUE;

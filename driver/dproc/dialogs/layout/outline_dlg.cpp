@@ -79,9 +79,7 @@ void ShowSettings(HWND dlg) {
 
 void Open(HWND dlg) {
     ApplyTexts(dlg, "Dlg_Outline");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     SaveCopy(dlg);
     for (const Switch& s : kSwitches)
@@ -150,6 +148,10 @@ void UpdateOutlineAreaControl(HWND dlg, const void* session) {
     EnableId(dlg, kAreaLabel, any);
 }
 
+namespace {
+const ButtonRow kButtons = {OnOK, 6340, nullptr, 0, nullptr};
+}  // namespace
+
 INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
@@ -171,13 +173,8 @@ INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, 6340); return TRUE;
                 case IDC_LAYOUT_POPUPS2_DEFAULT:
                     OnDefault(dlg);
                     break;

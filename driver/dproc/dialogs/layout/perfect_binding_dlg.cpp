@@ -273,9 +273,7 @@ void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     const ModelData* m = Model();
     ApplyTexts(dlg, "Dlg_PerfectBinding");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     g_enterToggle = false;
 
     if (!m || !m->EntryPaperName) {
@@ -589,16 +587,12 @@ INT_PTR DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     return TRUE;
 }
 
+const ButtonRow kButtons = {OnOK, 12370, nullptr, kDefault, OnDefault};
+
 INT_PTR Command(HWND dlg, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
+    if (OnButtonRow(dlg, id, kButtons)) return TRUE;
     switch (id) {
-        case IDOK: OnOK(dlg); return TRUE;
-        case IDCANCEL:
-            RestoreCopy(dlg);
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        case 9: ShowHelpTopic(dlg, 12370); return TRUE;
-        case kDefault: OnDefault(dlg); return TRUE;
         case kMode: case kTray:
             if (code == CBN_SELENDOK) OnCoverCombo(dlg, id);
             return TRUE;

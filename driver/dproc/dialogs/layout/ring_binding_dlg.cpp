@@ -52,9 +52,7 @@ void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     OEMDEV* o = Settings(dlg);
     ApplyTexts(dlg, "Dlg_RingBinding");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     ShowHintText(dlg, s, kDialog, TRUE);
     SaveCopy(dlg);
@@ -99,6 +97,14 @@ void OnHelp(HWND dlg) {
     ShowHelpTopic(dlg, 12520);
 }
 
+void OnOK(HWND dlg) {
+    ReadFront(dlg, Settings(dlg));
+    ReadBack(dlg, Settings(dlg));
+    EndDialog(dlg, IDOK);
+}
+
+const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+
 }  // namespace
 
 INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
@@ -120,18 +126,8 @@ INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_COMMAND: {
             if (!SessionOf(dlg) || !Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK:
-                    ReadFront(dlg, Settings(dlg));
-                    ReadBack(dlg, Settings(dlg));
-                    EndDialog(dlg, IDOK);
-                    return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: OnHelp(dlg); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kFrontOut: case kFrontIn: case kBackIn: case kBackOut:
                     if (HIWORD(wp) == BN_CLICKED) OnFace(dlg, id);
                     return TRUE;

@@ -67,9 +67,7 @@ void OnSpin(HWND dlg, const NMUPDOWN* ud) {
 void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     ApplyTexts(dlg, "Dlg_TABImageShift");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     ShowRange(dlg);
     ShowValue(dlg);
@@ -101,6 +99,7 @@ void OnDefault(HWND dlg) {
     if (!HasChangePermission(s)) EnableIds(dlg, kLocked, FALSE);
 }
 
+const ButtonRow kButtons = {OnOK, 12430, nullptr, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
 }  // namespace
 
 INT_PTR CALLBACK TabImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
@@ -121,19 +120,10 @@ INT_PTR CALLBACK TabImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         }
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
-            switch (LOWORD(wp)) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, 12430); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
-                case kEdit:
-                    if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg);
-                    return TRUE;
-                default: return FALSE;
-            }
+            if (OnButtonRow(dlg, LOWORD(wp), kButtons)) return TRUE;
+            if (LOWORD(wp) != kEdit) return FALSE;
+            if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg);
+            return TRUE;
         }
         case WM_DESTROY: g_tip = nullptr; return FALSE;
         default: return FALSE;

@@ -153,9 +153,7 @@ void Open(HWND dlg, LPARAM lp) {
         }
     }
     w->dwFlags = w->dwFlags & ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     // A tab beyond the set's number of tabs continues after the previous tab entry instead.
     PerPageTabText t = ReadCaption(e);
     const LONG set = e->fgUseTabPaper == 2 ? 1 : 0;

@@ -212,9 +212,7 @@ void Open(HWND dlg, LPARAM lp) {
         EndDialog(dlg, IDCANCEL);
         return;
     }
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     FillRowCombo(dlg, kPaper, PaperRows(), nullptr, nullptr, 16);
     FillRowCombo(dlg, kTabs, reinterpret_cast<const OptionItem*>(FindBuiltInList("TabPaperNumofTab")), nullptr,
                  nullptr, 16);

@@ -299,9 +299,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             ApplyTexts(dlg, Model() && Model()->CopyProtect == 256 ? "Dlg_CopyProtectDrvEdit" : "Dlg_CopyProtectEdit");
             if (OEMDEV* o = GetDocSettings(s)) DefaultPrintItem(o, true);
             SetLastUnchecked(s, -1);
-            CreateStopIconToolTips(dlg);
-            g_tip2126 = CreateToolTipWnd(dlg);
-            StoreStopIconRect(dlg, StopIconSlots());
+            g_tip2126 = popupkit::StartTips(dlg);
             WholePass(dlg, g_tip2126);
             Show2126(dlg, s);
             if (NoReflect(s)) ShowDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, FALSE);
