@@ -488,19 +488,7 @@ void DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     for (const ValueList& v : kValueLists) list = list || v.control == static_cast<int>(item->CtlID);
     for (const ChoiceList& l : kChoiceLists)
         if (l.control == static_cast<int>(item->CtlID)) list = entry = true;
-    if (!list || !item->hDC) return;
-    const bool has = item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
-    if (has && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        const auto* b = reinterpret_cast<const BYTE*>(item->itemData);
-        DWORD mark = 0;
-        WORD icon = 0;
-        std::memcpy(&mark, b + 40, sizeof mark);
-        std::memcpy(&icon, b + 44, sizeof icon);
-        DrawItemBackground(item);
-        DrawIconTextItem(item, mark ? icon : static_cast<WORD>(0), reinterpret_cast<const WCHAR*>(b + (entry ? 50 : 48)));
-    }
-    const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
-    if (!has || item->itemAction == ODA_FOCUS || focused) DrawItemFocus(item);
+    if (list) DrawColorListItem(item, entry);
 }
 
 }  // namespace
