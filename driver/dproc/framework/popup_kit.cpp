@@ -154,6 +154,25 @@ void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity) {
     }
 }
 
+void SpinIntoEdit(HWND dlg, const NMUPDOWN* ud, int spin, int edit, int decimals) {
+    LONG lo = 0, hi = 0;
+    GetSpinRange(dlg, spin, &lo, &hi);
+    LONG v = ud->iPos + ud->iDelta;
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    SetSpinMarker(dlg);
+    WCHAR text[24] = {};
+    FormatScaled(v, decimals, text, 24);
+    SetDlgItemTextW(dlg, edit, text);
+}
+
+void EditIntoSpin(HWND dlg, int edit, int spin, bool sign, bool inch) {
+    WCHAR text[64] = {};
+    FilterEdit(dlg, edit, text, 64, sign, true);
+    const LONG pos = inch ? ParseThousandths(text) : ParseHundredths(text) / 10;
+    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, spin, pos);
+}
+
 namespace {
 
 // Entry 2 followed by the entry, with the "\n" escapes turned into line breaks.

@@ -13,6 +13,7 @@
 #include "win/user.h"
 
 struct HelpPair;
+struct NMUPDOWN;
 struct DispStringEntry;
 
 namespace popupkit {
@@ -64,6 +65,12 @@ void SetSpinBase10(HWND dlg, int id);
 void SetSpinRange(HWND dlg, int id, LONG lower, LONG upper);
 void GetSpinRange(HWND dlg, int id, LONG* lower, LONG* upper);
 void SetSpinPos(HWND dlg, int id, LONG pos);
+// An up-down's click: the position it moves to, kept within its range, written into the edit with
+// that many decimals (FormatScaled), the spin marker set first.
+void SpinIntoEdit(HWND dlg, const NMUPDOWN* ud, int spin, int edit, int decimals);
+// A typed length: the text kept to a decimal number (signed where allowed) and the up-down moved to
+// it, in 0.1 mm or with inch in 0.001 inch, unless the up-down wrote the text itself.
+void EditIntoSpin(HWND dlg, int edit, int spin, bool sign, bool inch);
 void LimitEdit(HWND dlg, int id, LONG chars);
 // Signed scaled integers as texts with n decimals ("-" for negatives).
 void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity);

@@ -139,10 +139,7 @@ bool ReadLength(HWND dlg, const Length& l, LONG* value) {
 }
 
 void OnLengthEdit(HWND dlg, const Length& l) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, l.edit, text, 64, l.edit != 2640, true);
-    const LONG parsed = ParseHundredths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, l.spin, parsed / 10);
+    EditIntoSpin(dlg, l.edit, l.spin, l.edit != 2640, false);
     LONG v = 0;
     if (ReadLength(dlg, l, &v)) {
         SetLength(Settings(dlg), l.field, v);
@@ -154,16 +151,7 @@ void OnLengthEdit(HWND dlg, const Length& l) {
 
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (const Length& l : kLengths) {
-        if (static_cast<int>(ud->hdr.idFrom) != l.spin) continue;
-        LONG lo = 0, hi = 0;
-        GetSpinRange(dlg, l.spin, &lo, &hi);
-        LONG v = ud->iPos + ud->iDelta;
-        if (v < lo) v = lo;
-        if (v > hi) v = hi;
-        SetSpinMarker(dlg);
-        WCHAR text[24] = {};
-        FormatFixed1(v, text, 24);
-        SetDlgItemTextW(dlg, l.edit, text);
+        if (static_cast<int>(ud->hdr.idFrom) == l.spin) SpinIntoEdit(dlg, ud, l.spin, l.edit, 1);
     }
 }
 

@@ -252,10 +252,7 @@ void OnUnit(HWND dlg, int id) {
 
 void OnEdit(HWND dlg, int row) {
     const Row& r = kRows[row];
-    WCHAR text[64] = {};
-    FilterEdit(dlg, r.edit, text, 64, true, true);
-    const LONG number = Checked(dlg, kMm) ? ParseHundredths(text) / 10 : ParseThousandths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, r.spin, number);
+    EditIntoSpin(dlg, r.edit, r.spin, true, !Checked(dlg, kMm));
     StoreRow(dlg, nullptr, row, FALSE);
     if (row <= kRowFO) ApplyImageShiftBackAuto(dlg, r.edit);
     if (row == kRowBX) UpdateImageShiftControls(dlg);
@@ -404,14 +401,7 @@ void ShowBackOutsideOffset(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBO); }
 LONG OnImageShiftSpin(HWND dlg, const void*, const NMUPDOWN* ud) {
     const Row* row = ud ? RowOfControl(static_cast<int>(ud->hdr.idFrom), true, nullptr) : nullptr;
     if (!row) return 1;
-    LONG lo = 0, hi = 0;
-    GetSpinRange(dlg, row->spin, &lo, &hi);
-    LONG v = ud->iPos + ud->iDelta;
-    v = v < lo ? lo : (v > hi ? hi : v);
-    WCHAR text[24] = {};
-    FormatScaled(v, Checked(dlg, kMm) ? 1 : 3, text, 24);
-    SetSpinMarker(dlg);
-    SetDlgItemTextW(dlg, row->edit, text);
+    SpinIntoEdit(dlg, ud, row->spin, row->edit, Checked(dlg, kMm) ? 1 : 3);
     return 1;
 }
 

@@ -328,10 +328,7 @@ void FrontToBack(HWND dlg, CopyWhat what) {
 }
 
 void OnEdit(HWND dlg, const ShiftRow& row) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, row.edit, text, 64, true, true);
-    const LONG pos = Checked(dlg, kMm) ? ParseHundredths(text) / 10 : ParseThousandths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, row.spin, pos);
+    EditIntoSpin(dlg, row.edit, row.spin, true, !Checked(dlg, kMm));
     StoreLength(dlg, Settings(dlg), LoadRanges(), row.field, row.edit, false);
     if (row.field == kFrontX) FrontToBack(dlg, kCopyH);
     if (row.field == kFrontY) FrontToBack(dlg, kCopyV);
@@ -533,16 +530,7 @@ void DrawArrow(HWND dlg, const DRAWITEMSTRUCT* item) {
 
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (const ShiftRow& row : kRows) {
-        if (static_cast<int>(ud->hdr.idFrom) != row.spin) continue;
-        LONG lo = 0, hi = 0;
-        GetSpinRange(dlg, row.spin, &lo, &hi);
-        LONG v = ud->iPos + ud->iDelta;
-        if (v < lo) v = lo;
-        if (v > hi) v = hi;
-        SetSpinMarker(dlg);
-        WCHAR text[24] = {};
-        FormatScaled(v, RadiosInch(dlg) ? 3 : 1, text, 24);
-        SetDlgItemTextW(dlg, row.edit, text);
+        if (static_cast<int>(ud->hdr.idFrom) == row.spin) SpinIntoEdit(dlg, ud, row.spin, row.edit, RadiosInch(dlg) ? 3 : 1);
     }
 }
 

@@ -221,17 +221,8 @@ void OnEdit(HWND dlg, int side) {
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (int side = 0; side < 2; ++side) {
         if (static_cast<int>(ud->hdr.idFrom) != kSides[side].spin) continue;
-        LONG lo = 0, hi = 0;
-        GetSpinRange(dlg, kSides[side].spin, &lo, &hi);
-        LONG v = ud->iPos + ud->iDelta;
-        v = v < lo ? lo : (v > hi ? hi : v);
-        SetSpinMarker(dlg);
-        WCHAR text[24] = {};
-        const bool inch = StoredInch(dlg);
-        if (inch) FormatScaled(v, PreciseFigure() ? 3 : 2, text, 24);
-        else if (PreciseFigure()) FormatFixed1(v, text, 24);
-        else wnsprintfW(text, 24, u"%d", static_cast<int>(v));
-        SetDlgItemTextW(dlg, kSides[side].edit, text);
+        const int decimals = StoredInch(dlg) ? (PreciseFigure() ? 3 : 2) : (PreciseFigure() ? 1 : 0);
+        SpinIntoEdit(dlg, ud, kSides[side].spin, kSides[side].edit, decimals);
     }
 }
 

@@ -439,24 +439,11 @@ void OnCoverSize(HWND dlg) {
 }
 
 void OnSpineTyped(HWND dlg) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, kSpine, text, 64, true, true);
-    const LONG v = ParseHundredths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, kSpin, v / 10);
+    EditIntoSpin(dlg, kSpine, kSpin, true, false);
     StoreSpinWidth(dlg, SessionOf(dlg));
 }
 
-void OnSpin(HWND dlg, const NMUPDOWN* ud) {
-    LONG lo = 0, hi = 0;
-    GetSpinRange(dlg, kSpin, &lo, &hi);
-    LONG v = ud->iPos + ud->iDelta;
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-    SetSpinMarker(dlg);
-    WCHAR text[24] = {};
-    FormatFixed1(v, text, 24);
-    SetDlgItemTextW(dlg, kSpine, text);
-}
+void OnSpin(HWND dlg, const NMUPDOWN* ud) { SpinIntoEdit(dlg, ud, kSpin, kSpine, 1); }
 
 void OnOK(HWND dlg) {
     if (StoreSpinWidth(dlg, SessionOf(dlg))) {

@@ -45,24 +45,11 @@ bool Store(HWND dlg) {
 }
 
 void OnEdit(HWND dlg) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, kEdit, text, 64, true, true);
-    const LONG v = ParseHundredths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, kSpin, v / 10);
+    EditIntoSpin(dlg, kEdit, kSpin, true, false);
     Store(dlg);
 }
 
-void OnSpin(HWND dlg, const NMUPDOWN* ud) {
-    LONG lo = 0, hi = 0;
-    GetSpinRange(dlg, kSpin, &lo, &hi);
-    LONG v = ud->iPos + ud->iDelta;
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-    SetSpinMarker(dlg);
-    WCHAR text[24] = {};
-    FormatFixed1(v, text, 24);
-    SetDlgItemTextW(dlg, kEdit, text);
-}
+void OnSpin(HWND dlg, const NMUPDOWN* ud) { SpinIntoEdit(dlg, ud, kSpin, kEdit, 1); }
 
 void Open(HWND dlg) {
     const void* s = SessionOf(dlg);

@@ -17,6 +17,7 @@
 #include "framework/hints.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
+#include "framework/popup_kit.h"
 #include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
@@ -202,7 +203,7 @@ void ResetDisabledSelections(const void* session) {
 }  // namespace
 
 INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    auto* s = reinterpret_cast<EntrySelectState*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    auto* s = popupkit::StateOf<EntrySelectState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<EntrySelectState>();
@@ -268,8 +269,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
         case WM_HELP:
         case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 9825); return TRUE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<EntrySelectState>(dlg);
             return FALSE;
     }
     return FALSE;
@@ -321,7 +321,7 @@ ListRows ProfileRows(const ProfileListState& s) {
 }  // namespace
 
 INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    auto* s = reinterpret_cast<ProfileListState*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    auto* s = popupkit::StateOf<ProfileListState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<ProfileListState>();
@@ -356,8 +356,7 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         case WM_HELP:
         case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 9840); return TRUE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<ProfileListState>(dlg);
             return FALSE;
     }
     return FALSE;
@@ -526,7 +525,7 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
 }  // namespace
 
 INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    auto* s = reinterpret_cast<ProfileImportState*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    auto* s = popupkit::StateOf<ProfileImportState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<ProfileImportState>();
@@ -588,8 +587,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
         case WM_HELP:
         case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 8350); return TRUE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<ProfileImportState>(dlg);
             return FALSE;
     }
     return FALSE;
