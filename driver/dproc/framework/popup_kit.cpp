@@ -154,6 +154,14 @@ void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity) {
     }
 }
 
+void BringOwnerlessFileDialogForward(HWND hook, WPARAM shown, HWND owner) {
+    if (!shown || owner) return;
+    HWND dialog = GetParent(hook);
+    SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+}
+
 void SpinIntoEdit(HWND dlg, const NMUPDOWN* ud, int spin, int edit, int decimals) {
     LONG lo = 0, hi = 0;
     GetSpinRange(dlg, spin, &lo, &hi);

@@ -96,6 +96,9 @@ void ShowHelpTopic(HWND dlg, DWORD topic);
 // The device-dependent library's hook first: true when it took the message.
 bool OfferToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
 
+// A file dialog's hook, WM_SHOWWINDOW: a dialog opened without an owner comes to the front once shown.
+void BringOwnerlessFileDialogForward(HWND hook, WPARAM shown, HWND owner);
+
 // ---- Option lists, number boxes and owner-drawn items ----
 
 using Rows = std::vector<const OptionItem*>;
