@@ -67,6 +67,21 @@ bool OnButtonRow(HWND dlg, int id, const ButtonRow& row) {
     return true;
 }
 
+bool OfferShell(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const PopupShell& shell, INT_PTR* result) {
+    if (OfferToHook(shell.dialog, dlg, message, wp, lp, result)) return true;
+    if (shell.combos) ComboBehaviourProc(dlg, message, wp, lp);
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            shell.open(dlg);
+            *result = shell.openAnswer;
+            return true;
+        case WM_HELP:
+        case WM_CONTEXTMENU: *result = AnswerHelp(message, wp, lp, shell.help); return true;
+        default: return false;
+    }
+}
+
 HWND StartTips(HWND dlg) {
     CreateStopIconToolTips(dlg);
     HWND tip = CreateToolTipWnd(dlg);

@@ -43,6 +43,18 @@ struct ButtonRow {
     void (*defaults)(HWND dlg);
 };
 bool OnButtonRow(HWND dlg, int id, const ButtonRow& row);
+// What a popup answers before its own messages: the device-dependent hook (then the shared combo
+// behaviour with combos), WM_INITDIALOG (the session kept, then open; openAnswer FALSE where open
+// sets the focus itself) and WM_HELP / WM_CONTEXTMENU from the help table. True when answered, with
+// the answer in *result.
+struct PopupShell {
+    WORD dialog;
+    bool combos;
+    void (*open)(HWND dlg);
+    BOOL openAnswer;
+    const HelpPair* help;
+};
+bool OfferShell(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const PopupShell& shell, INT_PTR* result);
 // The engine refuses a change with 100 or 101.
 inline bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 // One control's constraint pass, or the whole dialog's (control 0).

@@ -309,8 +309,7 @@ void OnDefault(HWND dlg) {
     UpdateImageShiftControls(dlg);
 }
 
-void Open(HWND dlg, LPARAM lp) {
-    KeepSession(dlg, lp);
+void Open(HWND dlg) {
     g_toMm = g_toInch = false;
     const ModelData* m = Model();
     const struct {
@@ -428,16 +427,14 @@ void OnHelp(HWND dlg) {
 }
 
 const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_IMAGE_SHIFT_MFP_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
 
 }  // namespace
 
 INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG: Open(dlg, lp); return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Settings(dlg)) return FALSE;

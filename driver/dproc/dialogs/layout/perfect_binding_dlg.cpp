@@ -575,6 +575,7 @@ INT_PTR DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
 }
 
 const ButtonRow kButtons = {OnOK, 12370, nullptr, kDefault, OnDefault};
+const PopupShell kShell = {kDialog, true, Open, TRUE, kHelp};
 
 INT_PTR Command(HWND dlg, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
@@ -602,14 +603,9 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 }  // namespace
 
 INT_PTR CALLBACK PerfectBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (!m || (m->CtlID != kMode && m->CtlID != kTray && m->CtlID != kEntry && m->CtlID != kSize)) return FALSE;
@@ -617,8 +613,6 @@ INT_PTR CALLBACK PerfectBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return TRUE;
         }
         case WM_DRAWITEM: return DrawItem(dlg, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || h->idFrom != kSpin || !Settings(dlg)) return FALSE;

@@ -104,25 +104,20 @@ void OnOK(HWND dlg) {
 }
 
 const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
 
 }  // namespace
 
 INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || (item->CtlID != IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON && item->CtlID != IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON)) return FALSE;
             ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_COMMAND: {
             if (!SessionOf(dlg) || !Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
