@@ -147,6 +147,13 @@ void StartList(HWND dlg, LPARAM lp, const char* table) {
     ReplaceDlgDispString(dlg, FindDispTable(table));
 }
 
+// Help of a list dialog, from its Help button, F1 or the context menu: the dialog's one topic.
+bool OnListHelp(HWND dlg, UINT message, WPARAM wp, DWORD topic) {
+    const bool asked = message == WM_HELP || message == WM_CONTEXTMENU || (message == WM_COMMAND && LOWORD(wp) == kHelp);
+    if (asked) ShowDriverHelp(dlg, HELP_CONTEXT, topic);
+    return asked;
+}
+
 // ---- entry paper names ----
 
 struct EntrySelectState {
@@ -203,6 +210,7 @@ void ResetDisabledSelections(const void* session) {
 }  // namespace
 
 INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    if (OnListHelp(dlg, message, wp, 9825)) return TRUE;
     auto* s = popupkit::StateOf<EntrySelectState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
@@ -262,12 +270,9 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     }
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 9825); return TRUE;
             }
             return FALSE;
         }
-        case WM_HELP:
-        case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 9825); return TRUE;
         case WM_DESTROY:
             popupkit::Release<EntrySelectState>(dlg);
             return FALSE;
@@ -321,6 +326,7 @@ ListRows ProfileRows(const ProfileListState& s) {
 }  // namespace
 
 INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    if (OnListHelp(dlg, message, wp, 9840)) return TRUE;
     auto* s = popupkit::StateOf<ProfileListState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
@@ -350,11 +356,8 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     LoadPaperProfiles(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 9840); return TRUE;
             }
             return FALSE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 9840); return TRUE;
         case WM_DESTROY:
             popupkit::Release<ProfileListState>(dlg);
             return FALSE;
@@ -525,6 +528,7 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
 }  // namespace
 
 INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    if (OnListHelp(dlg, message, wp, 8350)) return TRUE;
     auto* s = popupkit::StateOf<ProfileImportState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
@@ -576,7 +580,6 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     LoadPaperProfiles(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 8350); return TRUE;
             }
             return FALSE;
         case WM_DRAWITEM: {
@@ -584,8 +587,6 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(dlg, item);
             return TRUE;
         }
-        case WM_HELP:
-        case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 8350); return TRUE;
         case WM_DESTROY:
             popupkit::Release<ProfileImportState>(dlg);
             return FALSE;
