@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/popup_kit.h"
 #include "framework/hints.h"
 #include "media_lists.h"
 #include "model_data.h"
@@ -144,8 +145,7 @@ LONG StartingRow(OEMDEV* o) {
 void InitTrayPage(HWND page, const void* session) {
     OEMDEV* o = GetDocSettings(session);
     SubclassMediaList(page, kMediaTrayList);
-    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
-    ReplaceDlgDispString(page, FindDispTable("Dlg_DefaultMediaType"));
+    popupkit::ApplyTexts(page, "Dlg_DefaultMediaType");
     SetTrayMediaMode(session, 2);
     g_dlg.row = -1;
     g_dlg.refused = false;
@@ -219,8 +219,7 @@ void OnTraySelected(HWND page, LONG row) {
 
 void InitAutoPage(HWND page, const void* session) {
     OEMDEV* o = GetDocSettings(session);
-    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
-    ReplaceDlgDispString(page, FindDispTable("Dlg_DefaultMediaType"));
+    popupkit::ApplyTexts(page, "Dlg_DefaultMediaType");
     if (!o) return;
     const bool automatic = o->nDefaultSource == AutoTrayCode();
     if (automatic) {
@@ -479,13 +478,10 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             session = reinterpret_cast<const void*>(lp);
             g_dlg = DialogState{};
             const OEMDEV* o = GetDocSettings(session);
-            if (OEMDEV* saved = GetSavedDocSettings(session); saved && o) *saved = *o;
-            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_DefaultMediaType"));
-            CopyAcquiredTrayRows(session);
+            popupkit::TakeSessionCopy(session);
+            popupkit::ApplyTexts(dlg, "Dlg_DefaultMediaType");
             SubclassMediaList(dlg, kMediaDeviceList);
-            InitMediaTypeListColumns(dlg);
-            g_dlg.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+            g_dlg.deviceColumns = ShowDeviceMediaList(dlg, session);
             const ModelData* m = Model();
             if (m && !m->Dlg_MediaType_DevStatus) {
                 ShowDlgItem(dlg, kMediaInfoGroup, FALSE);

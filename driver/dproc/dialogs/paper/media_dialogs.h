@@ -107,6 +107,9 @@ void ShowMediaControls(HWND dlg, std::span<const MediaControl> controls, bool lo
 // WM_DRAWITEM of a media dialog: the device list (with its columns), the tray list and the combo
 // boxes (weights in the unit).
 BOOL DrawMediaDialogItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG deviceColumns, LONG unit);
+// The device's media list 1844 of a dialog: the acquired tray rows taken, its columns and its rows (in
+// the document's weight unit); the number of its columns back.
+LONG ShowDeviceMediaList(HWND dlg, const void* session);
 // Cancel: the settings back to the copy taken at the opening, the dialog closed with that result.
 void CancelMediaDialog(HWND dlg, const void* session, INT_PTR result);
 

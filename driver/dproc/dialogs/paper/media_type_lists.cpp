@@ -777,3 +777,9 @@ void CancelMediaDialog(HWND dlg, const void* session, INT_PTR result) {
         if (const OEMDEV* saved = GetSavedDocSettings(session)) *o = *saved;
     EndDialog(dlg, result);
 }
+
+LONG ShowDeviceMediaList(HWND dlg, const void* session) {
+    CopyAcquiredTrayRows(session);
+    InitMediaTypeListColumns(dlg);
+    return FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentWeightUnit(session));
+}

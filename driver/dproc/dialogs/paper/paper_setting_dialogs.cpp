@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/popup_kit.h"
 #include "framework/hints.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
@@ -162,9 +163,8 @@ void InitTrays(HWND dlg, const void* session) {
     g_popup = PopupState{};
     SubclassMediaList(dlg, kMediaTrayList);
     SubclassMediaList(dlg, kMediaDeviceList);
-    if (OEMDEV* saved = GetSavedDocSettings(session)) *saved = *o;
-    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-    ReplaceDlgDispString(dlg, FindDispTable("Dlg_MediaType"));
+    popupkit::TakeSessionCopy(session);
+    popupkit::ApplyTexts(dlg, "Dlg_MediaType");
     SetTrayMediaMode(session, 2);
     FillMediaCombos(dlg, DocumentUnit(session));
     InitTrayMediaList(dlg, session, RowUnit, false);
@@ -180,9 +180,7 @@ void InitTrays(HWND dlg, const void* session) {
     DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kTrays, FALSE);
     SelectTrayMediaRow(dlg, start);
-    CopyAcquiredTrayRows(session);
-    InitMediaTypeListColumns(dlg);
-    g_popup.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+    g_popup.deviceColumns = ShowDeviceMediaList(dlg, session);
     static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_SETTINGS, IDC_PAPER_SETTING_CONTROL_1848, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_PICTURE_1069, IDC_PAPER_SETTING_DEFAULT, 1, 2, 9, 0};
     CloseDeviceGap(dlg, kMoving);
     ShowTrayControls(dlg);
@@ -285,17 +283,14 @@ INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             if (!o) return TRUE;
             g_popup = PopupState{};
             SubclassMediaList(dlg, kMediaDeviceList);
-            if (OEMDEV* saved = GetSavedDocSettings(session)) *saved = *o;
-            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_MediaTypeAuto"));
+            popupkit::TakeSessionCopy(session);
+            popupkit::ApplyTexts(dlg, "Dlg_MediaTypeAuto");
             SetTrayMediaMode(session, 1);
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, session, kAuto, FALSE);
             FillMediaCombos(dlg, DocumentUnit(session));
             SelectMediaCombos(dlg, o->PTInfoAuto);
-            CopyAcquiredTrayRows(session);
-            InitMediaTypeListColumns(dlg);
-            g_popup.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+            g_popup.deviceColumns = ShowDeviceMediaList(dlg, session);
             static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_PICTURE_1069, IDC_PAPER_SETTING_DEFAULT, 1, 2, 9, 0};
             CloseDeviceGap(dlg, kMoving);
             ShowMediaControls(dlg, kPairs, false, {IDC_PAPER_SETTING_MEDIA_INFO, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEFAULT});
