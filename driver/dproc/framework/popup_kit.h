@@ -1,7 +1,8 @@
 // The one kit every popup stands on: the session (and the popup's own state) kept in the dialog, the
-// texts, the copies for Cancel (the sheet's saved copy or the popup's own), the constraint answer that
-// refuses a change, option lists in combo boxes, number boxes and range messages, owner-drawn items,
-// help and the device-dependent library's hook.
+// texts and stop-icon tips of its start, the copies for Cancel (the sheet's saved copy or the popup's
+// own), the button row (OK, Cancel, Help, Default), the constraint answer that refuses a change,
+// option lists in combo boxes, number boxes with their up-downs and range messages, owner-drawn
+// items, help and the device-dependent library's hook (the shell a popup's procedure starts with).
 #pragma once
 #include <initializer_list>
 #include <memory>
