@@ -10,6 +10,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "model_data.h"
@@ -45,6 +46,48 @@ void ApplyTexts(HWND dlg, const char* table) {
 void SaveCopy(HWND dlg) { TakeSessionCopy(SessionOf(dlg)); }
 
 void RestoreCopy(HWND dlg) { RestoreSessionCopy(SessionOf(dlg)); }
+
+void CancelToCopy(HWND dlg) {
+    RestoreCopy(dlg);
+    EndDialog(dlg, IDCANCEL);
+}
+
+bool OnButtonRow(HWND dlg, int id, const ButtonRow& row) {
+    switch (id) {
+        case IDOK: row.ok(dlg); return true;
+        case IDCANCEL: CancelToCopy(dlg); return true;
+        case 9:
+            if (row.help) row.help(dlg);
+            else ShowHelpTopic(dlg, row.helpTopic);
+            return true;
+        default: break;
+    }
+    if (!row.defaults || id != row.defaultId) return false;
+    row.defaults(dlg);
+    return true;
+}
+
+bool OfferShell(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const PopupShell& shell, INT_PTR* result) {
+    if (OfferToHook(shell.dialog, dlg, message, wp, lp, result)) return true;
+    if (shell.combos) ComboBehaviourProc(dlg, message, wp, lp);
+    switch (message) {
+        case WM_INITDIALOG:
+            KeepSession(dlg, lp);
+            shell.open(dlg);
+            *result = shell.openAnswer;
+            return true;
+        case WM_HELP:
+        case WM_CONTEXTMENU: *result = AnswerHelp(message, wp, lp, shell.help); return true;
+        default: return false;
+    }
+}
+
+HWND StartTips(HWND dlg) {
+    CreateStopIconToolTips(dlg);
+    HWND tip = CreateToolTipWnd(dlg);
+    StoreStopIconRect(dlg, StopIconSlots());
+    return tip;
+}
 
 LONG Constrain(HWND dlg, HWND tip, int id) { return Constraints(dlg, tip, static_cast<WORD>(id)); }
 
@@ -124,6 +167,33 @@ void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity) {
         case 3: FormatFixed3(value, out, capacity); break;
         default: FormatFixed4(value, out, capacity); break;
     }
+}
+
+void BringOwnerlessFileDialogForward(HWND hook, WPARAM shown, HWND owner) {
+    if (!shown || owner) return;
+    HWND dialog = GetParent(hook);
+    SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+}
+
+void SpinIntoEdit(HWND dlg, const NMUPDOWN* ud, int spin, int edit, int decimals) {
+    LONG lo = 0, hi = 0;
+    GetSpinRange(dlg, spin, &lo, &hi);
+    LONG v = ud->iPos + ud->iDelta;
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    SetSpinMarker(dlg);
+    WCHAR text[24] = {};
+    FormatScaled(v, decimals, text, 24);
+    SetDlgItemTextW(dlg, edit, text);
+}
+
+void EditIntoSpin(HWND dlg, int edit, int spin, bool sign, bool inch) {
+    WCHAR text[64] = {};
+    FilterEdit(dlg, edit, text, 64, sign, true);
+    const LONG pos = inch ? ParseThousandths(text) : ParseHundredths(text) / 10;
+    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, spin, pos);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The one kit every popup stands on: the session (and the popup's own state) kept in the dialog, the
-// texts, the copies for Cancel (the sheet's saved copy or the popup's own), the constraint answer that
-// refuses a change, option lists in combo boxes, number boxes and range messages, owner-drawn items,
-// help and the device-dependent library's hook.
+// texts and stop-icon tips of its start, the copies for Cancel (the sheet's saved copy or the popup's
+// own), the button row (OK, Cancel, Help, Default), the constraint answer that refuses a change,
+// option lists in combo boxes, number boxes with their up-downs and range messages, owner-drawn
+// items, help and the device-dependent library's hook (the shell a popup's procedure starts with).
 #pragma once
 #include <initializer_list>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "win/user.h"
 
 struct HelpPair;
+struct NMUPDOWN;
 struct DispStringEntry;
 
 namespace popupkit {
@@ -25,9 +27,35 @@ const ModelData* Model();
 
 // The common button texts, then the dialog's own table.
 void ApplyTexts(HWND dlg, const char* table);
+// The stop icons' tool tips and places; the popup's own tool-tip window back.
+HWND StartTips(HWND dlg);
 // The whole settings record into the session's saved copy, and back.
 void SaveCopy(HWND dlg);
 void RestoreCopy(HWND dlg);
+// Cancel: the saved copy put back and the popup closed.
+void CancelToCopy(HWND dlg);
+// The button row of a popup on the saved copy: OK, Cancel (CancelToCopy), Help (9: its own step,
+// else the topic) and Default when it has one; false for any other control.
+struct ButtonRow {
+    void (*ok)(HWND dlg);
+    DWORD helpTopic;
+    void (*help)(HWND dlg);
+    int defaultId;
+    void (*defaults)(HWND dlg);
+};
+bool OnButtonRow(HWND dlg, int id, const ButtonRow& row);
+// What a popup answers before its own messages: the device-dependent hook (then the shared combo
+// behaviour with combos), WM_INITDIALOG (the session kept, then open; openAnswer FALSE where open
+// sets the focus itself) and WM_HELP / WM_CONTEXTMENU from the help table. True when answered, with
+// the answer in *result.
+struct PopupShell {
+    WORD dialog;
+    bool combos;
+    void (*open)(HWND dlg);
+    BOOL openAnswer;
+    const HelpPair* help;
+};
+bool OfferShell(HWND dlg, UINT message, WPARAM wp, LPARAM lp, const PopupShell& shell, INT_PTR* result);
 // The engine refuses a change with 100 or 101.
 inline bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 // One control's constraint pass, or the whole dialog's (control 0).
@@ -50,6 +78,12 @@ void SetSpinBase10(HWND dlg, int id);
 void SetSpinRange(HWND dlg, int id, LONG lower, LONG upper);
 void GetSpinRange(HWND dlg, int id, LONG* lower, LONG* upper);
 void SetSpinPos(HWND dlg, int id, LONG pos);
+// An up-down's click: the position it moves to, kept within its range, written into the edit with
+// that many decimals (FormatScaled), the spin marker set first.
+void SpinIntoEdit(HWND dlg, const NMUPDOWN* ud, int spin, int edit, int decimals);
+// A typed length: the text kept to a decimal number (signed where allowed) and the up-down moved to
+// it, in 0.1 mm or with inch in 0.001 inch, unless the up-down wrote the text itself.
+void EditIntoSpin(HWND dlg, int edit, int spin, bool sign, bool inch);
 void LimitEdit(HWND dlg, int id, LONG chars);
 // Signed scaled integers as texts with n decimals ("-" for negatives).
 void FormatScaled(LONG value, int decimals, WCHAR* out, int capacity);
@@ -74,6 +108,9 @@ bool AnswerHelp(UINT message, WPARAM wp, LPARAM lp, const HelpPair* table);
 void ShowHelpTopic(HWND dlg, DWORD topic);
 // The device-dependent library's hook first: true when it took the message.
 bool OfferToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
+
+// A file dialog's hook, WM_SHOWWINDOW: a dialog opened without an owner comes to the front once shown.
+void BringOwnerlessFileDialogForward(HWND hook, WPARAM shown, HWND owner);
 
 // ---- Option lists, number boxes and owner-drawn items ----
 

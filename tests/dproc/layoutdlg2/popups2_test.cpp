@@ -11,6 +11,7 @@
 #include "dialogs/layout/shift_and_binding_popups.h"
 #include "model_data.h"
 #include "sheet_session.h"
+#include "win/commctrl.h"
 #include "win/modules.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -47,6 +48,17 @@ protected:
         return text;
     }
     void Type(int id, const char16_t* text) { SetDlgItemTextW(dlg_, id, text); }
+    // A click on an up-down's arrow: iDelta steps from where it stands.
+    void Spin(int id, int delta) {
+        NMUPDOWN ud = {};
+        ud.hdr.hwndFrom = GetDlgItem(dlg_, id);
+        ud.hdr.idFrom = static_cast<UINT_PTR>(id);
+        ud.hdr.code = static_cast<UINT>(UDN_DELTAPOS);
+        ud.iPos = Pos(id);
+        ud.iDelta = delta;
+        SendMessageW(dlg_, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&ud));
+    }
+    int Pos(int id) { return static_cast<int>(SendDlgItemMessageW(dlg_, id, UDM_GETPOS32, 0, 0)); }
     OEMDEV& doc() { return *GetDocSettings(page_); }
 
     HMODULE templates_ = nullptr;
@@ -138,6 +150,48 @@ TEST_F(LayoutPopups2, TabImageShiftRunsBothItsTemplates) {
         EXPECT_EQ(+doc().nTABWidth_mm, 140);
         Command(IDCANCEL);
         EXPECT_EQ(+doc().nTABWidth_mm, 125);
+    }
+}
+
+// The up-downs write the position they step to into their edit in the popup's figures, kept within
+// their range, and the edit's handler stores it without moving the up-down back.
+TEST_F(LayoutPopups2, UpDownsWriteTheirStepIntoTheEditInThePopupsFigures) {
+    doc().nTABWidth_mm = 110;
+    ASSERT_NE(Open(2322, TabImageShiftDlgProc), nullptr);
+    Spin(2326, 1);
+    EXPECT_EQ(Text(2325), u"11.1");
+    EXPECT_EQ(+doc().nTABWidth_mm, 111);
+    EXPECT_EQ(Pos(2326), 110);  // the arrow itself moves it on after the notice
+    Spin(2326, 100);
+    EXPECT_EQ(Text(2325), u"15.0");
+    EXPECT_EQ(+doc().nTABWidth_mm, 150);
+    // A typed width moves the up-down along.
+    Type(2325, u"12.3");
+    EXPECT_EQ(Pos(2326), 123);
+
+    model()->PB_UserPaper_Width_Min = 1004, model()->PB_UserPaper_Width_Max = 4875;
+    model()->PB_UserPaper_Length_Min = 1000, model()->PB_UserPaper_Length_Max = 6000;
+    const struct {
+        const char* what;
+        LONG figure;
+        BYTE unit;
+        const char16_t* stepped;
+    } cases[] = {
+        {"whole mm", 0, 0, u"201"},
+        {"precise mm", 1, 0, u"200.1"},
+        {"inch, two decimals", 0, 1, u"7.88"},
+        {"precise inch", 1, 1, u"7.875"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model()->FigureType = c.figure;
+        doc().byPB_UserPaperUnit = c.unit;
+        doc().sizPB_UserPaperMM.cx = 2000, doc().sizPB_UserPaperMM.cy = 3000;
+        // The inch sides are held in hundredths, or in thousandths in precise figures.
+        doc().sizPB_UserPaperIN.cx = c.figure ? 7874 : 787, doc().sizPB_UserPaperIN.cy = c.figure ? 11811 : 1181;
+        ASSERT_NE(Open(226, UserDefinedPaperDlgProc), nullptr);
+        Spin(3329, 1);
+        EXPECT_EQ(Text(3328), c.stepped);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
+#include "framework/popup_kit.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -194,7 +195,9 @@ void OnRestoreToneCurve(HWND page) {
     PageRule(page, 1);
 }
 
-void DrawListItem(const DRAWITEMSTRUCT* item, bool entry) {
+}  // namespace
+
+void DrawColorListItem(const DRAWITEMSTRUCT* item, bool entry) {
     if (!item || !item->hDC) return;
     const bool has = item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
     if (has && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
@@ -210,6 +213,8 @@ void DrawListItem(const DRAWITEMSTRUCT* item, bool entry) {
     const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
     if (!has || item->itemAction == ODA_FOCUS || focused) DrawItemFocus(item);
 }
+
+namespace {
 
 INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair* help, bool* handled) {
     *handled = true;
@@ -227,8 +232,8 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
                 case IDC_COLOR_ADJUST_BUTTON_3407: case IDC_COLOR_ADJUST_BUTTON_3409: case IDC_COLOR_ADJUST_BUTTON_3394: case IDC_COLOR_ADJUST_BUTTON_3446:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
-                case kImageList: case kTextList: DrawListItem(item, false); break;
-                case kConfList: case kToneList: DrawListItem(item, true); break;
+                case kImageList: case kTextList: DrawColorListItem(item, false); break;
+                case kConfList: case kToneList: DrawColorListItem(item, true); break;
                 default: break;
             }
             return TRUE;
@@ -332,9 +337,7 @@ void Open(HWND dlg, LPARAM lp) {
     if (!fetched) LoadPrinterResidentProfiles(session);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, Table());
-    CreateStopIconToolTips(dlg);
-    g_tabs.tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tabs.tip = popupkit::StartTips(dlg);
     DoConstraintsCore(FALSE, dlg, g_tabs.tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kDialog, TRUE);
     if (OEMDEV* saved = GetSavedDocSettings(session))

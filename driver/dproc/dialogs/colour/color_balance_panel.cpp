@@ -50,15 +50,6 @@ void InitColorBalancePanel(HWND panel, const void* session) {
     }
 }
 
-void OnBalanceDefault(HWND panel) {
-    const void* session = Session(panel);
-    FocusDlgItem(panel, kDefault);
-    Edited now, def;
-    bool changed = false;
-    if (DefaultGroups(panel, &now, &def)) changed = CopyFrom(now.balance, def.balance);
-    AfterDefault(panel, session, changed, 148, true);
-}
-
 }  // namespace
 }  // namespace colpanel
 
@@ -96,7 +87,7 @@ INT_PTR CALLBACK ColorBalancePanelProc(HWND panel, UINT message, WPARAM wp, LPAR
                 return TRUE;
             }
             if (id == kDefault && HIWORD(wp) == BN_CLICKED) {
-                OnBalanceDefault(panel);
+                DefaultGroup(panel, &Edited::balance, 148);
                 return TRUE;
             }
             return FALSE;

@@ -16,6 +16,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -347,9 +348,7 @@ void Open(HWND dlg, LPARAM lp) {
     BuildMethods();
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_ColorConfDetail"));
-    CreateStopIconToolTips(dlg);
-    g_detail->tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_detail->tip = popupkit::StartTips(dlg);
     DoConstraintsCore(FALSE, dlg, g_detail->tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kDialog, TRUE);
     SetUpInfoList(dlg);
@@ -489,19 +488,7 @@ void DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     for (const ValueList& v : kValueLists) list = list || v.control == static_cast<int>(item->CtlID);
     for (const ChoiceList& l : kChoiceLists)
         if (l.control == static_cast<int>(item->CtlID)) list = entry = true;
-    if (!list || !item->hDC) return;
-    const bool has = item->itemID != static_cast<UINT>(-1) && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
-    if (has && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        const auto* b = reinterpret_cast<const BYTE*>(item->itemData);
-        DWORD mark = 0;
-        WORD icon = 0;
-        std::memcpy(&mark, b + 40, sizeof mark);
-        std::memcpy(&icon, b + 44, sizeof icon);
-        DrawItemBackground(item);
-        DrawIconTextItem(item, mark ? icon : static_cast<WORD>(0), reinterpret_cast<const WCHAR*>(b + (entry ? 50 : 48)));
-    }
-    const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
-    if (!has || item->itemAction == ODA_FOCUS || focused) DrawItemFocus(item);
+    if (list) DrawColorListItem(item, entry);
 }
 
 }  // namespace

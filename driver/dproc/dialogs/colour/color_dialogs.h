@@ -12,6 +12,11 @@ INT_PTR CALLBACK ColorConfDetailDlgProc(HWND, UINT, WPARAM, LPARAM);
 struct SheetSession;
 void ColorConfDetailFill(const void* session, HWND list);
 
+// An item of the colour lists over the resident records: its icon when the record is marked, its text
+// (two bytes further in a choice list's record: entry), the focus.
+struct DRAWITEMSTRUCT;
+void DrawColorListItem(const DRAWITEMSTRUCT* item, bool entry);
+
 // The colour adjust dialog (146) and its panels.
 INT_PTR CALLBACK ColorAdjustObjectsDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK ColorAdjustPanelProc(HWND, UINT, WPARAM, LPARAM);

@@ -78,15 +78,6 @@ void OnTypeChange(HWND panel) {
     UpdateColorPanels(GetParent(panel), session);
 }
 
-void OnMatchDefault(HWND panel) {
-    const void* session = Session(panel);
-    FocusDlgItem(panel, kDefault);
-    Edited now, def;
-    bool changed = false;
-    if (DefaultGroups(panel, &now, &def)) changed = CopyFrom(now.match, def.match);
-    AfterDefault(panel, session, changed, 147, true);
-}
-
 }  // namespace
 }  // namespace colpanel
 
@@ -141,7 +132,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
                 return TRUE;
             }
             if (HIWORD(wp) == CBN_SELENDOK && id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST) OnTypeChange(panel);
-            else if (id == kDefault && HIWORD(wp) == BN_CLICKED) OnMatchDefault(panel);
+            else if (id == kDefault && HIWORD(wp) == BN_CLICKED) DefaultGroup(panel, &Edited::match, 147);
             else return FALSE;
             return TRUE;
         }

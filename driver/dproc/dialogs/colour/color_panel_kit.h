@@ -117,6 +117,17 @@ bool CopyFrom(T* to, const T* from) {
     return true;
 }
 
+// A panel's Default for the group it edits: the defaults of the object chosen in the dialog (or of
+// all objects) copied into it, then the steps after it with the panel's hint.
+template <typename T>
+void DefaultGroup(HWND panel, T* Edited::*group, WORD hint) {
+    FocusDlgItem(panel, kDefault);
+    Edited now, def;
+    bool changed = false;
+    if (DefaultGroups(panel, &now, &def)) changed = CopyFrom(now.*group, def.*group);
+    AfterDefault(panel, Session(panel), changed, hint, true);
+}
+
 // Panel 148's enabling (color_balance_panel.cpp).
 void EnableBalancePanel(HWND panel, const void* session, LONG state);
 

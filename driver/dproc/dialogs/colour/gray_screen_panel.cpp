@@ -61,15 +61,6 @@ bool SmoothingRestricted() {
     return ConstraintFeatureTable && i > 0 && i < ConstraintFeatureCount && ConstraintFeatureTable[i].bMarked;
 }
 
-void OnGrayDefault(HWND panel) {
-    const void* session = Session(panel);
-    FocusDlgItem(panel, kDefault);
-    Edited now, def;
-    bool changed = false;
-    if (DefaultGroups(panel, &now, &def)) changed = CopyFrom(now.others, def.others);
-    AfterDefault(panel, session, changed, 149, true);
-}
-
 }  // namespace
 }  // namespace colpanel
 
@@ -128,7 +119,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
                 return TRUE;
             }
             if (id == kDefault && HIWORD(wp) == BN_CLICKED) {
-                OnGrayDefault(panel);
+                DefaultGroup(panel, &Edited::others, 149);
                 return TRUE;
             }
             return FALSE;

@@ -21,6 +21,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -218,9 +219,7 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
             SetWindowTextW(dlg, text);
         }
     }
-    CreateStopIconToolTips(dlg);
-    g_tip2171 = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip2171 = popupkit::StartTips(dlg);
     if (!t.standalone) {
         DoConstraintsCore(FALSE, dlg, g_tip2171, 0, -1, nullptr, 0);
         ShowHintText(dlg, t.session, 2171, TRUE);

@@ -14,6 +14,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "proc_state.h"
@@ -61,9 +62,7 @@ void Open(HWND dlg, LPARAM lp, const char* table) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable(table));
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = popupkit::StartTips(dlg);
 }
 
 // A check box clicked: the switch takes it unless the constraint engine refuses; the sheet learns of

@@ -11,6 +11,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -143,9 +144,7 @@ INT_PTR Init(HWND dlg, LPARAM lp) {
     if (o && saved && o != saved) std::memcpy(saved, o, sizeof(OEMDEV));
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_Overlay_SharedFolder"));
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = popupkit::StartTips(dlg);
     DoConstraintsCore(FALSE, dlg, g_tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kDialog, TRUE);
     LimitTextBox(dlg, session, kEdit, kPathChars);

@@ -19,6 +19,7 @@
 #include "framework/hints.h"
 #include "framework/popups.h"
 #include "framework/text_rules.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -219,9 +220,7 @@ void OpenUserSetting(HWND dlg, Run& r, WORD id) {
         if (OEMDEV* saved = GetSavedDocSettings(r.session)) std::memcpy(saved, r.o, sizeof(OEMDEV));
     }
     ApplyTexts(dlg, "Dlg_UserSetting");
-    CreateStopIconToolTips(dlg);
-    r.tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    r.tip = popupkit::StartTips(dlg);
     if (r.session) {
         DoConstraintsCore(FALSE, dlg, r.tip, 0, -1, nullptr, 0);
         ShowHintText(dlg, r.session, id, TRUE);

@@ -9,6 +9,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
@@ -425,15 +426,12 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     INT_PTR hooked = 0;
     if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
     ComboBehaviourProc(dlg, message, wp, lp);
-    auto* s = reinterpret_cast<State*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    auto* s = popupkit::StateOf<State>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
-            auto state = std::make_unique<State>();
-            state->session = reinterpret_cast<const void*>(lp);
+            State* state = popupkit::Adopt<State>(dlg, lp);
             state->dialog = dlg;
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
-            Init(*state.release());
+            Init(*state);
             return TRUE;
         }
         case WM_MEASUREITEM: {
@@ -500,8 +498,7 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpTable) ? TRUE : FALSE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<State>(dlg);
             return FALSE;
     }
     return FALSE;

@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/work_area.h"
 #include "dialogs/layout/layout_dialogs.h"
@@ -391,8 +392,7 @@ const HelpPair kHelpMap[] = {
 
 void OnInit(HWND dlg, LPARAM lp) {
     SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
-    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-    ReplaceDlgDispString(dlg, FindDispTable("Dlg_SetBindShift"));
+    popupkit::ApplyTexts(dlg, "Dlg_SetBindShift");
     CreateStopIconToolTips(dlg);
     g_toolTip = CreateToolTipWnd(dlg);
     StoreStopIconRectExp(dlg);
@@ -400,7 +400,7 @@ void OnInit(HWND dlg, LPARAM lp) {
     if (!o) return;
     Rules(dlg, 0);
     ShowHintText(dlg, Session(dlg), kDialog, FALSE);
-    if (OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(saved, o, sizeof(OEMDEV));
+    popupkit::TakeSessionCopy(Session(dlg));
     if (o->nDuplex == 1) {
         o->bBindingSame = 1;
         CopyFrontToBack(o);
@@ -437,7 +437,7 @@ INT_PTR CALLBACK BindingMarginDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             switch (id) {
                 case IDOK: OnOk(dlg); return TRUE;
                 case IDCANCEL:
-                    if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(Settings(dlg), saved, sizeof(OEMDEV));
+                    popupkit::RestoreSessionCopy(Session(dlg));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: OnHelpButton(dlg); return TRUE;

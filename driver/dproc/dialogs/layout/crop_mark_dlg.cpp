@@ -139,10 +139,7 @@ bool ReadLength(HWND dlg, const Length& l, LONG* value) {
 }
 
 void OnLengthEdit(HWND dlg, const Length& l) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, l.edit, text, 64, l.edit != 2640, true);
-    const LONG parsed = ParseHundredths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, l.spin, parsed / 10);
+    EditIntoSpin(dlg, l.edit, l.spin, l.edit != 2640, false);
     LONG v = 0;
     if (ReadLength(dlg, l, &v)) {
         SetLength(Settings(dlg), l.field, v);
@@ -154,16 +151,7 @@ void OnLengthEdit(HWND dlg, const Length& l) {
 
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (const Length& l : kLengths) {
-        if (static_cast<int>(ud->hdr.idFrom) != l.spin) continue;
-        LONG lo = 0, hi = 0;
-        GetSpinRange(dlg, l.spin, &lo, &hi);
-        LONG v = ud->iPos + ud->iDelta;
-        if (v < lo) v = lo;
-        if (v > hi) v = hi;
-        SetSpinMarker(dlg);
-        WCHAR text[24] = {};
-        FormatFixed1(v, text, 24);
-        SetDlgItemTextW(dlg, l.edit, text);
+        if (static_cast<int>(ud->hdr.idFrom) == l.spin) SpinIntoEdit(dlg, ud, l.spin, l.edit, 1);
     }
 }
 
@@ -196,9 +184,7 @@ void OnDuplex(HWND dlg) {
 void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     ApplyTexts(dlg, "Dlg_CropMark");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, nullptr, 0);
     ShowHintText(dlg, s, kDialog, TRUE);
     SaveCopy(dlg);
@@ -394,17 +380,15 @@ BOOL DrawCropMarkPreview(HDC dc, const RECT* item, const void* session) {
     return TRUE;
 }
 
+namespace {
+const ButtonRow kButtons = {OnOK, 40002, nullptr, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, true, Open, TRUE, kHelp};
+}  // namespace
+
 INT_PTR CALLBACK CropMarkDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !SessionOf(dlg)) return FALSE;
@@ -434,18 +418,10 @@ INT_PTR CALLBACK CropMarkDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
-            switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, 40002); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
-                case kDuplex:
-                    if (HIWORD(wp) == BN_CLICKED) OnDuplex(dlg);
-                    return TRUE;
-                default: break;
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
+            if (id == kDuplex) {
+                if (HIWORD(wp) == BN_CLICKED) OnDuplex(dlg);
+                return TRUE;
             }
             if (const Length* l = LengthOfEdit(id)) {
                 if (HIWORD(wp) == EN_CHANGE) OnLengthEdit(dlg, *l);

@@ -252,10 +252,7 @@ void OnUnit(HWND dlg, int id) {
 
 void OnEdit(HWND dlg, int row) {
     const Row& r = kRows[row];
-    WCHAR text[64] = {};
-    FilterEdit(dlg, r.edit, text, 64, true, true);
-    const LONG number = Checked(dlg, kMm) ? ParseHundredths(text) / 10 : ParseThousandths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, r.spin, number);
+    EditIntoSpin(dlg, r.edit, r.spin, true, !Checked(dlg, kMm));
     StoreRow(dlg, nullptr, row, FALSE);
     if (row <= kRowFO) ApplyImageShiftBackAuto(dlg, r.edit);
     if (row == kRowBX) UpdateImageShiftControls(dlg);
@@ -312,8 +309,7 @@ void OnDefault(HWND dlg) {
     UpdateImageShiftControls(dlg);
 }
 
-void Open(HWND dlg, LPARAM lp) {
-    KeepSession(dlg, lp);
+void Open(HWND dlg) {
     g_toMm = g_toInch = false;
     const ModelData* m = Model();
     const struct {
@@ -327,9 +323,7 @@ void Open(HWND dlg, LPARAM lp) {
         for (int id : h.ids)
             if (h.hide && id) ShowDlgItem(dlg, id, FALSE);
     ApplyTexts(dlg, "Dlg_SetImgShiftMFP");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     for (const Row& row : kRows)
         if (Present(row)) SetSpinBase10(dlg, row.spin);
@@ -406,14 +400,7 @@ void ShowBackOutsideOffset(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBO); }
 LONG OnImageShiftSpin(HWND dlg, const void*, const NMUPDOWN* ud) {
     const Row* row = ud ? RowOfControl(static_cast<int>(ud->hdr.idFrom), true, nullptr) : nullptr;
     if (!row) return 1;
-    LONG lo = 0, hi = 0;
-    GetSpinRange(dlg, row->spin, &lo, &hi);
-    LONG v = ud->iPos + ud->iDelta;
-    v = v < lo ? lo : (v > hi ? hi : v);
-    WCHAR text[24] = {};
-    FormatScaled(v, Checked(dlg, kMm) ? 1 : 3, text, 24);
-    SetSpinMarker(dlg);
-    SetDlgItemTextW(dlg, row->edit, text);
+    SpinIntoEdit(dlg, ud, row->spin, row->edit, Checked(dlg, kMm) ? 1 : 3);
     return 1;
 }
 
@@ -433,13 +420,21 @@ LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
     return 1;
 }
 
+namespace {
+
+void OnHelp(HWND dlg) {
+    if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
+}
+
+const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_IMAGE_SHIFT_MFP_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
+
+}  // namespace
+
 INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG: Open(dlg, lp); return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Settings(dlg)) return FALSE;
@@ -456,16 +451,8 @@ INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp), code = HIWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9:
-                    if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
-                    return TRUE;
-                case IDC_IMAGE_SHIFT_MFP_DEFAULT: OnDefault(dlg); return TRUE;
                 case kMm:
                 case kInch:
                     if (code == BN_CLICKED) OnUnit(dlg, id);

@@ -330,10 +330,7 @@ void FrontToBack(HWND dlg, CopyWhat what) {
 }
 
 void OnEdit(HWND dlg, const ShiftRow& row) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, row.edit, text, 64, true, true);
-    const LONG pos = Checked(dlg, kMm) ? ParseHundredths(text) / 10 : ParseThousandths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, row.spin, pos);
+    EditIntoSpin(dlg, row.edit, row.spin, true, !Checked(dlg, kMm));
     StoreLength(dlg, Settings(dlg), LoadRanges(), row.field, row.edit, false);
     if (row.field == kFrontX) FrontToBack(dlg, kCopyH);
     if (row.field == kFrontY) FrontToBack(dlg, kCopyV);
@@ -503,9 +500,7 @@ void Open(HWND dlg) {
     g_page1Shown = g_page2Shown = 0;
     g_toMm = g_toInch = false;
     ApplyTexts(dlg, "Dlg_SetImgShiftPOD");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     SetRanges(dlg);
     ShowUnitRadios(dlg);
@@ -537,16 +532,7 @@ void DrawArrow(HWND dlg, const DRAWITEMSTRUCT* item) {
 
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (const ShiftRow& row : kRows) {
-        if (static_cast<int>(ud->hdr.idFrom) != row.spin) continue;
-        LONG lo = 0, hi = 0;
-        GetSpinRange(dlg, row.spin, &lo, &hi);
-        LONG v = ud->iPos + ud->iDelta;
-        if (v < lo) v = lo;
-        if (v > hi) v = hi;
-        SetSpinMarker(dlg);
-        WCHAR text[24] = {};
-        FormatScaled(v, RadiosInch(dlg) ? 3 : 1, text, 24);
-        SetDlgItemTextW(dlg, row.edit, text);
+        if (static_cast<int>(ud->hdr.idFrom) == row.spin) SpinIntoEdit(dlg, ud, row.spin, row.edit, RadiosInch(dlg) ? 3 : 1);
     }
 }
 
@@ -597,16 +583,15 @@ LRESULT LeaveSelectedTabPage(HWND dlg, const NMHDR* notify) {
     return 0;
 }
 
+namespace {
+const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, FALSE, kHelp};
+}  // namespace
+
 INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return FALSE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Settings(dlg)) return FALSE;
@@ -635,14 +620,8 @@ INT_PTR CALLBACK ImageShiftPodDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: OnHelp(dlg); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kMm: case kInch:
                     if (HIWORD(wp) == BN_CLICKED) OnUnit(dlg, id);
                     return TRUE;

@@ -136,9 +136,7 @@ void OnBox(HWND dlg, int id) {
 void Open(HWND dlg) {
     SaveCopy(dlg);
     ApplyTexts(dlg, "Dlg_OffsetSetting");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, nullptr, 0);
     LimitEdit(dlg, kCopiesEdit, 4);
     SetSpinBase10(dlg, kCopiesSpin);
@@ -185,29 +183,19 @@ void OnDefault(HWND dlg) {
     UpdateOffsetControls(dlg, s);
 }
 
+const ButtonRow kButtons = {OnOK, IDC_WATERMARK_SETTING_N100_1700, nullptr, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
 }  // namespace
 
 INT_PTR CALLBACK OffsetSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, IDC_WATERMARK_SETTING_N100_1700); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kByCopies: case kBySheets:
                     if (HIWORD(wp) != BN_CLICKED) return FALSE;
                     OnRadio(dlg, id);

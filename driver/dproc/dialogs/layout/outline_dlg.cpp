@@ -79,9 +79,7 @@ void ShowSettings(HWND dlg) {
 
 void Open(HWND dlg) {
     ApplyTexts(dlg, "Dlg_Outline");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     SaveCopy(dlg);
     for (const Switch& s : kSwitches)
@@ -150,17 +148,15 @@ void UpdateOutlineAreaControl(HWND dlg, const void* session) {
     EnableId(dlg, kAreaLabel, any);
 }
 
+namespace {
+const ButtonRow kButtons = {OnOK, 6340, nullptr, 0, nullptr};
+const PopupShell kShell = {kDialog, true, Open, TRUE, kHelp};
+}  // namespace
+
 INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
@@ -171,13 +167,8 @@ INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, 6340); return TRUE;
                 case IDC_LAYOUT_POPUPS2_DEFAULT:
                     OnDefault(dlg);
                     break;

@@ -221,17 +221,8 @@ void OnEdit(HWND dlg, int side) {
 void OnSpin(HWND dlg, const NMUPDOWN* ud) {
     for (int side = 0; side < 2; ++side) {
         if (static_cast<int>(ud->hdr.idFrom) != kSides[side].spin) continue;
-        LONG lo = 0, hi = 0;
-        GetSpinRange(dlg, kSides[side].spin, &lo, &hi);
-        LONG v = ud->iPos + ud->iDelta;
-        v = v < lo ? lo : (v > hi ? hi : v);
-        SetSpinMarker(dlg);
-        WCHAR text[24] = {};
-        const bool inch = StoredInch(dlg);
-        if (inch) FormatScaled(v, PreciseFigure() ? 3 : 2, text, 24);
-        else if (PreciseFigure()) FormatFixed1(v, text, 24);
-        else wnsprintfW(text, 24, u"%d", static_cast<int>(v));
-        SetDlgItemTextW(dlg, kSides[side].edit, text);
+        const int decimals = StoredInch(dlg) ? (PreciseFigure() ? 3 : 2) : (PreciseFigure() ? 1 : 0);
+        SpinIntoEdit(dlg, ud, kSides[side].spin, kSides[side].edit, decimals);
     }
 }
 
@@ -354,6 +345,7 @@ void OnHelp(HWND dlg) {
 }
 
 void Open(HWND dlg) {
+    if (!Settings(dlg)) return;
     g_toMm = g_toInch = false;
     g_editedSinceInch[0] = g_editedSinceInch[1] = false;
     ApplyTexts(dlg, "Dlg_PB_UserPaper");
@@ -369,18 +361,14 @@ void Open(HWND dlg) {
     ShowSide(dlg, 1);
 }
 
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
+
 }  // namespace
 
 INT_PTR CALLBACK UserDefinedPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            if (Settings(dlg)) Open(dlg);
-            return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !Settings(dlg)) return FALSE;

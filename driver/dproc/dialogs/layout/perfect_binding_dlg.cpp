@@ -273,9 +273,7 @@ void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     const ModelData* m = Model();
     ApplyTexts(dlg, "Dlg_PerfectBinding");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     g_enterToggle = false;
 
     if (!m || !m->EntryPaperName) {
@@ -441,24 +439,11 @@ void OnCoverSize(HWND dlg) {
 }
 
 void OnSpineTyped(HWND dlg) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, kSpine, text, 64, true, true);
-    const LONG v = ParseHundredths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, kSpin, v / 10);
+    EditIntoSpin(dlg, kSpine, kSpin, true, false);
     StoreSpinWidth(dlg, SessionOf(dlg));
 }
 
-void OnSpin(HWND dlg, const NMUPDOWN* ud) {
-    LONG lo = 0, hi = 0;
-    GetSpinRange(dlg, kSpin, &lo, &hi);
-    LONG v = ud->iPos + ud->iDelta;
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-    SetSpinMarker(dlg);
-    WCHAR text[24] = {};
-    FormatFixed1(v, text, 24);
-    SetDlgItemTextW(dlg, kSpine, text);
-}
+void OnSpin(HWND dlg, const NMUPDOWN* ud) { SpinIntoEdit(dlg, ud, kSpin, kSpine, 1); }
 
 void OnOK(HWND dlg) {
     if (StoreSpinWidth(dlg, SessionOf(dlg))) {
@@ -589,16 +574,13 @@ INT_PTR DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     return TRUE;
 }
 
+const ButtonRow kButtons = {OnOK, 12370, nullptr, kDefault, OnDefault};
+const PopupShell kShell = {kDialog, true, Open, TRUE, kHelp};
+
 INT_PTR Command(HWND dlg, WPARAM wp) {
     const int id = LOWORD(wp), code = HIWORD(wp);
+    if (OnButtonRow(dlg, id, kButtons)) return TRUE;
     switch (id) {
-        case IDOK: OnOK(dlg); return TRUE;
-        case IDCANCEL:
-            RestoreCopy(dlg);
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        case 9: ShowHelpTopic(dlg, 12370); return TRUE;
-        case kDefault: OnDefault(dlg); return TRUE;
         case kMode: case kTray:
             if (code == CBN_SELENDOK) OnCoverCombo(dlg, id);
             return TRUE;
@@ -621,14 +603,9 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 }  // namespace
 
 INT_PTR CALLBACK PerfectBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (!m || (m->CtlID != kMode && m->CtlID != kTray && m->CtlID != kEntry && m->CtlID != kSize)) return FALSE;
@@ -636,8 +613,6 @@ INT_PTR CALLBACK PerfectBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return TRUE;
         }
         case WM_DRAWITEM: return DrawItem(dlg, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || h->idFrom != kSpin || !Settings(dlg)) return FALSE;

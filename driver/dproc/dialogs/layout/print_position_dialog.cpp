@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "framework/preview/preview_pane.h"
 #include "dialogs/layout/layout_dialogs.h"
 #include "model_data.h"
@@ -101,8 +102,7 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
-        ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-        ReplaceDlgDispString(dlg, FindDispTable("Dlg_PrintPosition"));
+        popupkit::ApplyTexts(dlg, "Dlg_PrintPosition");
         CreateStopIconToolTips(dlg);
         g_toolTip = CreateToolTipWnd(dlg);
         StoreStopIconRectExp(dlg);
@@ -110,7 +110,7 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         if (!o) return TRUE;
         DoConstraintsCore(FALSE, dlg, g_toolTip, 0, -1, nullptr, 0);
         ShowHintText(dlg, Session(dlg), kDialog, FALSE);
-        if (OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(saved, o, sizeof(OEMDEV));
+        popupkit::TakeSessionCopy(Session(dlg));
         ShowPrintPosition(dlg);
         if (!HasChangePermission(Session(dlg)))
             for (int id : {kTop, kCentre, kBack, kLabel, kDefault}) EnableWindow(GetDlgItem(dlg, id), FALSE);
@@ -132,7 +132,7 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     EndDialog(dlg, IDOK);
                     return TRUE;
                 case IDCANCEL:
-                    if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(Settings(dlg), saved, sizeof(OEMDEV));
+                    popupkit::RestoreSessionCopy(Session(dlg));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kDefault:

@@ -52,9 +52,7 @@ void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     OEMDEV* o = Settings(dlg);
     ApplyTexts(dlg, "Dlg_RingBinding");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     ShowHintText(dlg, s, kDialog, TRUE);
     SaveCopy(dlg);
@@ -99,39 +97,32 @@ void OnHelp(HWND dlg) {
     ShowHelpTopic(dlg, 12520);
 }
 
+void OnOK(HWND dlg) {
+    ReadFront(dlg, Settings(dlg));
+    ReadBack(dlg, Settings(dlg));
+    EndDialog(dlg, IDOK);
+}
+
+const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
+
 }  // namespace
 
 INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || (item->CtlID != IDC_LAYOUT_POPUPS2_RB_FRONT_FACE_ICON && item->CtlID != IDC_LAYOUT_POPUPS2_RB_BACK_FACE_ICON)) return FALSE;
             ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_COMMAND: {
             if (!SessionOf(dlg) || !Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
+            if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {
-                case IDOK:
-                    ReadFront(dlg, Settings(dlg));
-                    ReadBack(dlg, Settings(dlg));
-                    EndDialog(dlg, IDOK);
-                    return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: OnHelp(dlg); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
                 case kFrontOut: case kFrontIn: case kBackIn: case kBackOut:
                     if (HIWORD(wp) == BN_CLICKED) OnFace(dlg, id);
                     return TRUE;

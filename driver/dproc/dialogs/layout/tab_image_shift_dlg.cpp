@@ -45,31 +45,16 @@ bool Store(HWND dlg) {
 }
 
 void OnEdit(HWND dlg) {
-    WCHAR text[64] = {};
-    FilterEdit(dlg, kEdit, text, 64, true, true);
-    const LONG v = ParseHundredths(text);
-    if (!TakeSpinMarker(dlg)) SetSpinPos(dlg, kSpin, v / 10);
+    EditIntoSpin(dlg, kEdit, kSpin, true, false);
     Store(dlg);
 }
 
-void OnSpin(HWND dlg, const NMUPDOWN* ud) {
-    LONG lo = 0, hi = 0;
-    GetSpinRange(dlg, kSpin, &lo, &hi);
-    LONG v = ud->iPos + ud->iDelta;
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-    SetSpinMarker(dlg);
-    WCHAR text[24] = {};
-    FormatFixed1(v, text, 24);
-    SetDlgItemTextW(dlg, kEdit, text);
-}
+void OnSpin(HWND dlg, const NMUPDOWN* ud) { SpinIntoEdit(dlg, ud, kSpin, kEdit, 1); }
 
 void Open(HWND dlg) {
     const void* s = SessionOf(dlg);
     ApplyTexts(dlg, "Dlg_TABImageShift");
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
     ShowRange(dlg);
     ShowValue(dlg);
@@ -101,18 +86,14 @@ void OnDefault(HWND dlg) {
     if (!HasChangePermission(s)) EnableIds(dlg, kLocked, FALSE);
 }
 
+const ButtonRow kButtons = {OnOK, 12430, nullptr, IDC_LAYOUT_POPUPS2_DEFAULT, OnDefault};
+const PopupShell kShell = {kDialog, false, Open, TRUE, kHelp};
 }  // namespace
 
 INT_PTR CALLBACK TabImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG:
-            KeepSession(dlg, lp);
-            Open(dlg);
-            return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || h->idFrom != kSpin || !Settings(dlg)) return FALSE;
@@ -121,19 +102,10 @@ INT_PTR CALLBACK TabImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         }
         case WM_COMMAND: {
             if (!Settings(dlg)) return FALSE;
-            switch (LOWORD(wp)) {
-                case IDOK: OnOK(dlg); return TRUE;
-                case IDCANCEL:
-                    RestoreCopy(dlg);
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case 9: ShowHelpTopic(dlg, 12430); return TRUE;
-                case IDC_LAYOUT_POPUPS2_DEFAULT: OnDefault(dlg); return TRUE;
-                case kEdit:
-                    if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg);
-                    return TRUE;
-                default: return FALSE;
-            }
+            if (OnButtonRow(dlg, LOWORD(wp), kButtons)) return TRUE;
+            if (LOWORD(wp) != kEdit) return FALSE;
+            if (HIWORD(wp) == EN_UPDATE) OnEdit(dlg);
+            return TRUE;
         }
         case WM_DESTROY: g_tip = nullptr; return FALSE;
         default: return FALSE;

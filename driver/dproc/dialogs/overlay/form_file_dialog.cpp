@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "form_store.h"
 #include "framework/framework.h"
+#include "framework/popup_kit.h"
 #include "pages/document/page_frame.h"
 #include "startup/startup.h"
 #include "stores/form_files.h"
@@ -167,16 +168,9 @@ UINT_PTR CALLBACK FormFileDlgHookProc(HWND hook, UINT message, WPARAM wp, LPARAM
             }
             return TRUE;
         }
-        case WM_SHOWWINDOW: {
-            const FormFileRequest* r = RequestOf(hook);
-            if (wp && r && !r->hwndOwner) {
-                HWND dialog = GetParent(hook);
-                SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-                ShowWindow(dialog, SW_SHOW);
-                SetForegroundWindow(dialog);
-            }
+        case WM_SHOWWINDOW:
+            if (const FormFileRequest* r = RequestOf(hook)) popupkit::BringOwnerlessFileDialogForward(hook, wp, r->hwndOwner);
             return FALSE;
-        }
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFYW*>(lp);
             FormFileRequest* r = RequestOf(hook);

@@ -13,6 +13,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "settings/papers/papers.h"
@@ -602,16 +603,13 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     INT_PTR hooked = 0;
     if (OfferPopupToHook(m && m->PrinterOverlay_MgrType == 2 ? 194 : 127, dlg, message, wp, lp, &hooked)) return hooked;
     ComboBehaviourProc(dlg, message, wp, lp);
-    auto* s = reinterpret_cast<State*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    auto* s = popupkit::StateOf<State>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
-            auto state = std::make_unique<State>();
-            state->session = reinterpret_cast<const void*>(lp);
+            State* state = popupkit::Adopt<State>(dlg, lp);
             state->dialog = dlg;
             state->list = g_managed;
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
-            Init(*state.release());
+            Init(*state);
             return TRUE;
         }
         case WM_MEASUREITEM: {
@@ -689,8 +687,7 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     if (HWND view = GetDlgItem(dlg, id)) SendMessageW(view, LVM_DELETEALLITEMS, 0, 0);
                 DropDeviceOnly(s->list);
             }
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<State>(dlg);
             return FALSE;
     }
     return FALSE;

@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/popup_kit.h"
 #include "framework/hints.h"
 #include "media_lists.h"
 #include "model_data.h"
@@ -54,10 +55,7 @@ bool VariantOne() { return Model() && Model()->Dlg_DefaultMediaType == 1; }
 WORD TrayHint() { return VariantOne() ? 3154 : 3303; }
 WORD AutoHint() { return VariantOne() ? 3155 : 3304; }
 
-LONG DocumentUnit(const void* session) {
-    const OEMDEV* o = GetDocSettings(session);
-    return o ? o->byMediaWeightUnit : 0;
-}
+LONG DocumentUnit(const void* session) { return DocumentWeightUnit(session); }
 // The weight unit of a per-tray row (the selected one for -1).
 LONG TrayUnit(const void* session, LONG row) {
     if (VariantOne()) return DocumentUnit(session);
@@ -72,12 +70,6 @@ LONG AutoUnit(const void* session) {
     return o ? o->PTInfoAuto.nPaperWeightUnit : 0;
 }
 
-bool Offer(WORD hook, HWND w, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    if (OfferPopupToHook(hook, w, message, wp, lp, result)) return true;
-    ComboBehaviourProc(w, message, wp, lp);
-    return false;
-}
-
 void SelectFromRow(HWND page, const OemPaperTypeInfo* row) {
     if (!row) return;
     const OemPaperTypeInfo r = *row;
@@ -88,28 +80,14 @@ void SelectFromRow(HWND page, const OemPaperTypeInfo* row) {
 // Shows the media controls the model has, disabled while the tray is refused or the session may
 // not change settings.
 void ShowAndLock(HWND page, bool trays) {
-    struct Pair {
-        int label, combo;
-        const char* column;
-    };
-    static const Pair kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
-                                  {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
-                                  {kMediaWeightGroup, kMediaWeightCombo, "MediaTypeList_Weight"},
-                                  {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
-                                  {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
-                                  {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
-    for (const Pair& p : kPairs) {
-        const bool shown = IsMediaTypeListColumnShown(p.column) != 0;
-        for (int id : {p.label, p.combo}) {
-            ShowDlgItem(page, id, shown);
-            if (shown && trays && g_dlg.refused) EnableWindow(GetDlgItem(page, id), FALSE);
-        }
-    }
-    if (!HasChangePermission(Session(page))) {
-        for (int id : {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST})
-            EnableWindow(GetDlgItem(page, id), FALSE);
-        if (trays) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
-    }
+    static const MediaControl kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
+                                          {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
+                                          {kMediaWeightGroup, kMediaWeightCombo, "MediaTypeList_Weight"},
+                                          {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
+                                          {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
+                                          {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
+    ShowMediaControls(page, kPairs, trays && g_dlg.refused, {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
+    if (trays && !HasChangePermission(Session(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
 }
 
 void RefreshRows(HWND page) {
@@ -167,8 +145,7 @@ LONG StartingRow(OEMDEV* o) {
 void InitTrayPage(HWND page, const void* session) {
     OEMDEV* o = GetDocSettings(session);
     SubclassMediaList(page, kMediaTrayList);
-    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
-    ReplaceDlgDispString(page, FindDispTable("Dlg_DefaultMediaType"));
+    popupkit::ApplyTexts(page, "Dlg_DefaultMediaType");
     SetTrayMediaMode(session, 2);
     g_dlg.row = -1;
     g_dlg.refused = false;
@@ -242,8 +219,7 @@ void OnTraySelected(HWND page, LONG row) {
 
 void InitAutoPage(HWND page, const void* session) {
     OEMDEV* o = GetDocSettings(session);
-    ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
-    ReplaceDlgDispString(page, FindDispTable("Dlg_DefaultMediaType"));
+    popupkit::ApplyTexts(page, "Dlg_DefaultMediaType");
     if (!o) return;
     const bool automatic = o->nDefaultSource == AutoTrayCode();
     if (automatic) {
@@ -292,7 +268,7 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
 
 INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
-    if (Offer(kTrayHook, page, message, wp, lp, &result)) return result;
+    if (OfferMediaPopup(kTrayHook, page, message, wp, lp, &result)) return result;
     const void* session = Session(page);
     switch (message) {
         case WM_INITDIALOG:
@@ -361,7 +337,7 @@ INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
 
 INT_PTR CALLBACK MediaTypeAutoTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
-    if (Offer(VariantOne() ? 3155 : 3304, page, message, wp, lp, &result)) return result;
+    if (OfferMediaPopup(VariantOne() ? 3155 : 3304, page, message, wp, lp, &result)) return result;
     const void* session = Session(page);
     OEMDEV* o = GetDocSettings(session);
     switch (message) {
@@ -494,7 +470,7 @@ void OnDocumentUnit(HWND dlg, const void* session) {
 
 INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
-    if (Offer(kDialogHook, dlg, message, wp, lp, &result)) return result;
+    if (OfferMediaPopup(kDialogHook, dlg, message, wp, lp, &result)) return result;
     const void* session = Session(dlg);
     switch (message) {
         case WM_INITDIALOG: {
@@ -502,13 +478,10 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             session = reinterpret_cast<const void*>(lp);
             g_dlg = DialogState{};
             const OEMDEV* o = GetDocSettings(session);
-            if (OEMDEV* saved = GetSavedDocSettings(session); saved && o) *saved = *o;
-            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_DefaultMediaType"));
-            CopyAcquiredTrayRows(session);
+            popupkit::TakeSessionCopy(session);
+            popupkit::ApplyTexts(dlg, "Dlg_DefaultMediaType");
             SubclassMediaList(dlg, kMediaDeviceList);
-            InitMediaTypeListColumns(dlg);
-            g_dlg.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+            g_dlg.deviceColumns = ShowDeviceMediaList(dlg, session);
             const ModelData* m = Model();
             if (m && !m->Dlg_MediaType_DevStatus) {
                 ShowDlgItem(dlg, kMediaInfoGroup, FALSE);
@@ -549,26 +522,16 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case IDOK: EndDialog(dlg, 1); return TRUE;
-                case IDCANCEL:
-                    if (OEMDEV* o = GetDocSettings(session))
-                        if (const OEMDEV* saved = GetSavedDocSettings(session)) *o = *saved;
-                    EndDialog(dlg, 2);
-                    return TRUE;
+                case IDCANCEL: CancelMediaDialog(dlg, session, 2); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 9820); return TRUE;
                 case kMediaUnitCombo:
                     if (HIWORD(wp) == CBN_SELENDOK) OnDocumentUnit(dlg, session);
                     return TRUE;
             }
             return FALSE;
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item) return FALSE;
-            if (item->CtlID == kMediaDeviceList) {
-                DrawMediaTypeListItem(dlg, item, g_dlg.deviceColumns);
-                return TRUE;
-            }
-            return DrawMediaCombo(item, DocumentUnit(session));
-        }
+        case WM_DRAWITEM:
+            return DrawMediaDialogItem(dlg, reinterpret_cast<const DRAWITEMSTRUCT*>(lp), g_dlg.deviceColumns,
+                                       DocumentUnit(session));
         case WM_MEASUREITEM: return MeasureMediaCombo(lp);
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelpDialog);

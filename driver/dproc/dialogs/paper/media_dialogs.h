@@ -2,6 +2,8 @@
 // Setting 3151 and 3302): the device's media type list 1844, the per-tray list 1848, the media combo
 // boxes and the state the constraint engine reads while one of them is open.
 #pragma once
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "oemdev.h"
@@ -86,6 +88,30 @@ MediaSelectionState& MediaSelection();
 LRESULT CALLBACK MediaListSubclassProc(HWND list, UINT message, WPARAM wp, LPARAM lp);
 void SubclassMediaList(HWND dlg, int id);
 void UnsubclassMediaList(HWND dlg, int id);
+
+// ---- The steps the media dialogs and their pages share ----
+
+// The device-dependent hook first (true when it took the message), then the combo behaviour.
+bool OfferMediaPopup(WORD hook, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
+// The document's weight unit.
+LONG DocumentWeightUnit(const void* session);
+// A media combo box with its label and the list column whose presence shows them.
+struct MediaControl {
+    int label, combo;
+    const char* column;
+};
+// Shows the media controls the model has, disabled while locked; lockedIds are disabled when the
+// session may not change settings.
+void ShowMediaControls(HWND dlg, std::span<const MediaControl> controls, bool locked,
+                       std::initializer_list<int> lockedIds);
+// WM_DRAWITEM of a media dialog: the device list (with its columns), the tray list and the combo
+// boxes (weights in the unit).
+BOOL DrawMediaDialogItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG deviceColumns, LONG unit);
+// The device's media list 1844 of a dialog: the acquired tray rows taken, its columns and its rows (in
+// the document's weight unit); the number of its columns back.
+LONG ShowDeviceMediaList(HWND dlg, const void* session);
+// Cancel: the settings back to the copy taken at the opening, the dialog closed with that result.
+void CancelMediaDialog(HWND dlg, const void* session, INT_PTR result);
 
 // Paper Setting (130) and Paper Settings - auto tray (164) of the Basics page; Default Paper
 // Setting (3151, 3302) with its two pages.

@@ -11,6 +11,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/popups.h"
 #include "framework/work_area.h"
 #include "media_lists.h"
 #include "model_data.h"
@@ -735,4 +736,50 @@ void UnsubclassMediaList(HWND dlg, int id) {
         ImageList_Destroy(images);
         images = nullptr;
     }
+}
+
+// ---- The steps the media dialogs and their pages share ----
+
+bool OfferMediaPopup(WORD hook, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
+    if (OfferPopupToHook(hook, dlg, message, wp, lp, result)) return true;
+    ComboBehaviourProc(dlg, message, wp, lp);
+    return false;
+}
+
+LONG DocumentWeightUnit(const void* session) {
+    const OEMDEV* o = GetDocSettings(session);
+    return o ? o->byMediaWeightUnit : 0;
+}
+
+void ShowMediaControls(HWND dlg, std::span<const MediaControl> controls, bool locked,
+                       std::initializer_list<int> lockedIds) {
+    for (const MediaControl& c : controls) {
+        const bool shown = IsMediaTypeListColumnShown(c.column) != 0;
+        for (int id : {c.label, c.combo}) {
+            ShowDlgItem(dlg, id, shown);
+            if (shown && locked) EnableWindow(GetDlgItem(dlg, id), FALSE);
+        }
+    }
+    if (!HasChangePermission(reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER))))
+        for (int id : lockedIds) EnableWindow(GetDlgItem(dlg, id), FALSE);
+}
+
+BOOL DrawMediaDialogItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG deviceColumns, LONG unit) {
+    if (!item) return FALSE;
+    if (item->CtlID == kMediaDeviceList) DrawMediaTypeListItem(dlg, item, deviceColumns);
+    else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(dlg, item);
+    else return DrawMediaCombo(item, unit);
+    return TRUE;
+}
+
+void CancelMediaDialog(HWND dlg, const void* session, INT_PTR result) {
+    if (OEMDEV* o = GetDocSettings(session))
+        if (const OEMDEV* saved = GetSavedDocSettings(session)) *o = *saved;
+    EndDialog(dlg, result);
+}
+
+LONG ShowDeviceMediaList(HWND dlg, const void* session) {
+    CopyAcquiredTrayRows(session);
+    InitMediaTypeListColumns(dlg);
+    return FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentWeightUnit(session));
 }

@@ -17,6 +17,7 @@
 #include "framework/hints.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
+#include "framework/popup_kit.h"
 #include "settings/papers/papers.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
@@ -60,6 +61,12 @@ std::vector<Column> Columns(LPCSTR listName, const std::vector<std::pair<const c
     return out;
 }
 
+// A list's rows: the cells of each and the item it stands for.
+struct ListRows {
+    std::vector<std::vector<std::u16string>> cells;
+    std::vector<LPARAM> data;
+};
+
 int Measure(HWND list, const std::u16string& text, int pad) {
     const LRESULT w = SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str()));
     return static_cast<int>(std::lround(static_cast<double>(w) * 1.2)) + pad;
@@ -67,14 +74,14 @@ int Measure(HWND list, const std::u16string& text, int pad) {
 
 // The columns in, each as wide as its heading or its widest cell; a dialog too narrow for them
 // grows (at most to maxWidth pixels when given), moving its buttons along.
-void LayOut(HWND dlg, const std::vector<Column>& columns, const std::vector<std::vector<std::u16string>>& rows,
-            int maxWidth, std::initializer_list<int> moved) {
+void LayOut(HWND dlg, const std::vector<Column>& columns, const ListRows& rows, int maxWidth,
+            std::initializer_list<int> moved) {
     HWND list = GetDlgItem(dlg, kList);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     int total = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
         int width = Measure(list, columns[c].heading, 12);
-        for (const auto& row : rows)
+        for (const auto& row : rows.cells)
             if (c < row.size()) width = std::max(width, Measure(list, row[c], 6));
         if (width <= 0) width = columns[c].fallback;
         LVCOLUMNW col = {};
@@ -113,23 +120,38 @@ void LayOut(HWND dlg, const std::vector<Column>& columns, const std::vector<std:
     }
 }
 
-void FillRows(HWND dlg, const std::vector<std::vector<std::u16string>>& rows, const std::vector<LPARAM>& data) {
+void FillRows(HWND dlg, const ListRows& rows) {
     HWND list = GetDlgItem(dlg, kList);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    for (size_t r = 0; r < rows.size(); ++r) {
+    const auto& cells = rows.cells;
+    for (size_t r = 0; r < cells.size(); ++r) {
         LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = static_cast<int>(r);
-        item.pszText = const_cast<LPWSTR>(rows[r].empty() ? u"" : rows[r][0].c_str());
-        item.lParam = data[r];
+        item.pszText = const_cast<LPWSTR>(cells[r].empty() ? u"" : cells[r][0].c_str());
+        item.lParam = rows.data[r];
         const LRESULT at = SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        for (size_t c = 1; at >= 0 && c < rows[r].size(); ++c) {
+        for (size_t c = 1; at >= 0 && c < cells[r].size(); ++c) {
             LVITEMW sub = {};
             sub.iSubItem = static_cast<int>(c);
-            sub.pszText = const_cast<LPWSTR>(rows[r][c].c_str());
+            sub.pszText = const_cast<LPWSTR>(cells[r][c].c_str());
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
         }
     }
+}
+
+// The start of each list dialog: the session kept, the common texts and the dialog's own.
+void StartList(HWND dlg, LPARAM lp, const char* table) {
+    SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    ReplaceDlgDispString(dlg, FindDispTable("Property_0"));
+    ReplaceDlgDispString(dlg, FindDispTable(table));
+}
+
+// Help of a list dialog, from its Help button, F1 or the context menu: the dialog's one topic.
+bool OnListHelp(HWND dlg, UINT message, WPARAM wp, DWORD topic) {
+    const bool asked = message == WM_HELP || message == WM_CONTEXTMENU || (message == WM_COMMAND && LOWORD(wp) == kHelp);
+    if (asked) ShowDriverHelp(dlg, HELP_CONTEXT, topic);
+    return asked;
 }
 
 // ---- entry paper names ----
@@ -141,10 +163,11 @@ struct EntrySelectState {
     BYTE savedSelections[kSelectionsBytes] = {};
 };
 
-void EntryRows(const EntrySelectState& s, std::vector<std::vector<std::u16string>>& rows, std::vector<LPARAM>& data) {
+ListRows EntryRows(const EntrySelectState& s) {
+    ListRows rows;
     PaperSourceArea* a = PaperSources(s.session);
     const OEMDEV* o = GetDocSettings(s.session);
-    if (!a || !o) return;
+    if (!a || !o) return rows;
     const LONG stored = a->EntryPapers.nCount;  // read by value: the area is packed
     const LONG count = stored < 0 ? 0 : std::min<LONG>(stored, ENTRY_PAPER_DEVICE_MAX);
     for (LONG k = 1; k <= count; ++k) {
@@ -165,9 +188,10 @@ void EntryRows(const EntrySelectState& s, std::vector<std::vector<std::u16string
                           : key == "SelectList_Tray"   ? std::u16string(trays)
                                                        : std::u16string());
         }
-        rows.push_back(row);
-        data.push_back(reinterpret_cast<LPARAM>(e));
+        rows.cells.push_back(row);
+        rows.data.push_back(reinterpret_cast<LPARAM>(e));
     }
+    return rows;
 }
 
 void ResetDisabledSelections(const void* session) {
@@ -186,23 +210,20 @@ void ResetDisabledSelections(const void* session) {
 }  // namespace
 
 INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    auto* s = reinterpret_cast<EntrySelectState*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    if (OnListHelp(dlg, message, wp, 9825)) return TRUE;
+    auto* s = popupkit::StateOf<EntrySelectState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<EntrySelectState>();
             state->session = reinterpret_cast<const void*>(lp);
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            ReplaceDlgDispString(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_EntryNameSelect"));
+            StartList(dlg, lp, "Dlg_EntryNameSelect");
             state->columns = Columns("SelectViewName", {{"SelectList_No", 42}, {"SelectList_Name", 120},
                                                         {"SelectList_Type", 120}, {"SelectList_Weight", 110},
                                                         {"SelectList_Color", 48}, {"SelectList_Hole", 60},
                                                         {"SelectList_Tray", 40}});
-            std::vector<std::vector<std::u16string>> rows;
-            std::vector<LPARAM> data;
-            EntryRows(*state, rows, data);
+            const ListRows rows = EntryRows(*state);
             LayOut(dlg, state->columns, rows, 0, {IDOK, IDCANCEL, kHelp});
-            FillRows(dlg, rows, data);
+            FillRows(dlg, rows);
             PaperSourceArea* a = PaperSources(state->session);
             OEMDEV* o = GetDocSettings(state->session);
             if (a && o) {
@@ -219,12 +240,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             OEMDEV* o = GetDocSettings(s->session);
             switch (LOWORD(wp)) {
                 case kRefresh:
-                    if (FetchEntryPaperNamesWithWait(dlg, s->session)) {
-                        std::vector<std::vector<std::u16string>> rows;
-                        std::vector<LPARAM> data;
-                        EntryRows(*s, rows, data);
-                        FillRows(dlg, rows, data);
-                    }
+                    if (FetchEntryPaperNamesWithWait(dlg, s->session)) FillRows(dlg, EntryRows(*s));
                     return TRUE;
                 case IDOK:
                     if (a && o) {
@@ -254,15 +270,11 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     }
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 9825); return TRUE;
             }
             return FALSE;
         }
-        case WM_HELP:
-        case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 9825); return TRUE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<EntrySelectState>(dlg);
             return FALSE;
     }
     return FALSE;
@@ -285,9 +297,10 @@ struct ProfileListState {
     std::vector<Column> columns;
 };
 
-void ProfileRows(const ProfileListState& s, std::vector<std::vector<std::u16string>>& rows, std::vector<LPARAM>& data) {
+ListRows ProfileRows(const ProfileListState& s) {
+    ListRows rows;
     PaperSourceArea* a = PaperSources(s.session);
-    if (!a) return;
+    if (!a) return rows;
     const LONG stored = a->Profiles.nCount;  // read by value: the area is packed
     const LONG count = stored < 0 ? 0 : std::min<LONG>(stored, PAPER_PROFILE_DEVICE_MAX);
     for (LONG k = 1; k <= count; ++k) {
@@ -304,29 +317,27 @@ void ProfileRows(const ProfileListState& s, std::vector<std::vector<std::u16stri
                 if (c.key == key) cell = f[field];
             row.push_back(cell);
         }
-        rows.push_back(row);
-        data.push_back(reinterpret_cast<LPARAM>(e));
+        rows.cells.push_back(row);
+        rows.data.push_back(reinterpret_cast<LPARAM>(e));
     }
+    return rows;
 }
 
 }  // namespace
 
 INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    auto* s = reinterpret_cast<ProfileListState*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    if (OnListHelp(dlg, message, wp, 9840)) return TRUE;
+    auto* s = popupkit::StateOf<ProfileListState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<ProfileListState>();
             state->session = reinterpret_cast<const void*>(lp);
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            ReplaceDlgDispString(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_UpdatePaperProFile"));
+            StartList(dlg, lp, "Dlg_UpdatePaperProFile");
             ShowWindow(GetDlgItem(dlg, kHint), SW_HIDE);
             state->columns = ProfileColumns();
-            std::vector<std::vector<std::u16string>> rows;
-            std::vector<LPARAM> data;
-            ProfileRows(*state, rows, data);
+            const ListRows rows = ProfileRows(*state);
             LayOut(dlg, state->columns, rows, 800, {IDOK, IDCANCEL, kHelp, kRefresh});
-            FillRows(dlg, rows, data);
+            FillRows(dlg, rows);
             SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
             return TRUE;
         }
@@ -335,12 +346,7 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             switch (LOWORD(wp)) {
                 case kRefresh:
                     // A failed refresh leaves the list empty and the rows as they were.
-                    if (FetchPaperProfiles(dlg, s->session, TRUE)) {
-                        std::vector<std::vector<std::u16string>> rows;
-                        std::vector<LPARAM> data;
-                        ProfileRows(*s, rows, data);
-                        FillRows(dlg, rows, data);
-                    }
+                    if (FetchPaperProfiles(dlg, s->session, TRUE)) FillRows(dlg, ProfileRows(*s));
                     return TRUE;
                 case IDOK:
                     SavePaperProfiles(s->session);
@@ -350,14 +356,10 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     LoadPaperProfiles(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 9840); return TRUE;
             }
             return FALSE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 9840); return TRUE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<ProfileListState>(dlg);
             return FALSE;
     }
     return FALSE;
@@ -526,31 +528,28 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
 }  // namespace
 
 INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    auto* s = reinterpret_cast<ProfileImportState*>(GetWindowLongPtrW(dlg, GWLP_USERDATA));
+    if (OnListHelp(dlg, message, wp, 8350)) return TRUE;
+    auto* s = popupkit::StateOf<ProfileImportState>(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<ProfileImportState>();
             state->session = reinterpret_cast<const void*>(lp);
-            SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            ReplaceDlgDispString(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_DeviceCustomPaper"));
+            StartList(dlg, lp, "Dlg_DeviceCustomPaper");
             ShowHintText(dlg, state->session, 3002, FALSE);
             ShowWindow(GetDlgItem(dlg, kRefresh), SW_HIDE);
             state->columns = ProfileColumns();
-            std::vector<std::vector<std::u16string>> all, rows;
-            std::vector<LPARAM> allData, data;
-            ProfileListState list{state->session, state->columns};
-            ProfileRows(list, all, allData);
-            for (size_t i = 0; i < all.size(); ++i) {
-                const auto* e = reinterpret_cast<const PaperProfileEntry*>(allData[i]);
+            const ListRows all = ProfileRows(ProfileListState{state->session, state->columns});
+            ListRows rows;
+            for (size_t i = 0; i < all.cells.size(); ++i) {
+                const auto* e = reinterpret_cast<const PaperProfileEntry*>(all.data[i]);
                 const OemPaperProfile v = e->Value;
                 if (v.nPPFPaper != kCustomSizePaper) continue;
-                rows.push_back(all[i]);
-                data.push_back(allData[i]);
+                rows.cells.push_back(all.cells[i]);
+                rows.data.push_back(all.data[i]);
                 state->rows.push_back(e);
             }
             LayOut(dlg, state->columns, rows, 800, {IDOK, IDCANCEL, kHelp, kHint});
-            FillRows(dlg, rows, data);
+            FillRows(dlg, rows);
             const CustomPaperBlock* b = SessionCustomPaperBlock(state->session);
             const BlockLists held = b ? Split(*b) : BlockLists{};
             for (size_t r = 0; r < state->rows.size(); ++r) {
@@ -581,7 +580,6 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
                     LoadPaperProfiles(s->session);
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
-                case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 8350); return TRUE;
             }
             return FALSE;
         case WM_DRAWITEM: {
@@ -589,11 +587,8 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(dlg, item);
             return TRUE;
         }
-        case WM_HELP:
-        case WM_CONTEXTMENU: ShowDriverHelp(dlg, HELP_CONTEXT, 8350); return TRUE;
         case WM_DESTROY:
-            delete s;
-            SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);
+            popupkit::Release<ProfileImportState>(dlg);
             return FALSE;
     }
     return FALSE;

@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/popup_kit.h"
 #include "framework/hints.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
@@ -45,35 +46,16 @@ PopupState g_popup;
 const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 const ModelData* Model() { return ProcModel(); }
 
-LONG DocumentUnit(const void* session) {
-    const OEMDEV* o = GetDocSettings(session);
-    return o ? o->byMediaWeightUnit : 0;
-}
+LONG DocumentUnit(const void* session) { return DocumentWeightUnit(session); }
 LONG RowUnit(const void* session, LONG) { return DocumentUnit(session); }
 
-struct Pair {
-    int label, combo;
-    const char* column;
-};
-const Pair kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
-                       {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
-                       {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
-                       {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"}};
-
-void ShowPaperControls(HWND dlg, bool locked, std::initializer_list<int> lockedIds) {
-    for (const Pair& p : kPairs) {
-        const bool shown = IsMediaTypeListColumnShown(p.column) != 0;
-        for (int id : {p.label, p.combo}) {
-            ShowDlgItem(dlg, id, shown);
-            if (shown && locked) EnableWindow(GetDlgItem(dlg, id), FALSE);
-        }
-    }
-    if (!HasChangePermission(Session(dlg)))
-        for (int id : lockedIds) EnableWindow(GetDlgItem(dlg, id), FALSE);
-}
+const MediaControl kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
+                               {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
+                               {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
+                               {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"}};
 
 void ShowTrayControls(HWND dlg) {
-    ShowPaperControls(dlg, g_popup.locked,
+    ShowMediaControls(dlg, kPairs, g_popup.locked,
                       {IDC_PAPER_SETTING_MEDIA_SETTINGS, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEV_STATUS_COPY, IDC_PAPER_SETTING_MEDIA_INFO});
 }
 
@@ -132,12 +114,6 @@ void CloseDeviceGap(HWND dlg, const int* moving) {
     CloseGap(dlg, moving, ControlTop(dlg, moving[0]) - ControlTop(dlg, kMediaInfoGroup));
 }
 
-bool Common(WORD id, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    if (OfferPopupToHook(id, dlg, message, wp, lp, result)) return true;
-    ComboBehaviourProc(dlg, message, wp, lp);
-    return false;
-}
-
 void Destroy(HWND dlg) {
     UnsubclassMediaList(dlg, kMediaTrayList);
     UnsubclassMediaList(dlg, kMediaDeviceList);
@@ -187,9 +163,8 @@ void InitTrays(HWND dlg, const void* session) {
     g_popup = PopupState{};
     SubclassMediaList(dlg, kMediaTrayList);
     SubclassMediaList(dlg, kMediaDeviceList);
-    if (OEMDEV* saved = GetSavedDocSettings(session)) *saved = *o;
-    ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-    ReplaceDlgDispString(dlg, FindDispTable("Dlg_MediaType"));
+    popupkit::TakeSessionCopy(session);
+    popupkit::ApplyTexts(dlg, "Dlg_MediaType");
     SetTrayMediaMode(session, 2);
     FillMediaCombos(dlg, DocumentUnit(session));
     InitTrayMediaList(dlg, session, RowUnit, false);
@@ -205,9 +180,7 @@ void InitTrays(HWND dlg, const void* session) {
     DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
     ShowHintText(dlg, session, kTrays, FALSE);
     SelectTrayMediaRow(dlg, start);
-    CopyAcquiredTrayRows(session);
-    InitMediaTypeListColumns(dlg);
-    g_popup.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+    g_popup.deviceColumns = ShowDeviceMediaList(dlg, session);
     static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_SETTINGS, IDC_PAPER_SETTING_CONTROL_1848, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_PICTURE_1069, IDC_PAPER_SETTING_DEFAULT, 1, 2, 9, 0};
     CloseDeviceGap(dlg, kMoving);
     ShowTrayControls(dlg);
@@ -218,7 +191,7 @@ void InitTrays(HWND dlg, const void* session) {
 
 INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
-    if (Common(kTrays, dlg, message, wp, lp, &result)) return result;
+    if (OfferMediaPopup(kTrays, dlg, message, wp, lp, &result)) return result;
     const void* session = Session(dlg);
     switch (message) {
         case WM_INITDIALOG:
@@ -227,16 +200,14 @@ INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
-            OEMDEV* o = GetDocSettings(session);
             switch (id) {
                 case IDOK:
                     g_popup.locked = false;
                     EndDialog(dlg, IDOK);
                     return TRUE;
                 case IDCANCEL:
-                    if (const OEMDEV* saved = GetSavedDocSettings(session); saved && o) *o = *saved;
                     g_popup.locked = false;
-                    EndDialog(dlg, IDCANCEL);
+                    CancelMediaDialog(dlg, session, IDCANCEL);
                     return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 1500); return TRUE;
                 case kMediaTypeCombo:
@@ -280,14 +251,9 @@ INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             }
             return FALSE;
         }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item) return FALSE;
-            if (item->CtlID == kMediaDeviceList) DrawMediaTypeListItem(dlg, item, g_popup.deviceColumns);
-            else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(dlg, item);
-            else return DrawMediaCombo(item, DocumentUnit(session));
-            return TRUE;
-        }
+        case WM_DRAWITEM:
+            return DrawMediaDialogItem(dlg, reinterpret_cast<const DRAWITEMSTRUCT*>(lp), g_popup.deviceColumns,
+                                       DocumentUnit(session));
         case WM_MEASUREITEM: return MeasureMediaCombo(lp);
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp130);
@@ -306,7 +272,7 @@ INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
 
 INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
-    if (Common(kAuto, dlg, message, wp, lp, &result)) return result;
+    if (OfferMediaPopup(kAuto, dlg, message, wp, lp, &result)) return result;
     const void* session = Session(dlg);
     OEMDEV* o = GetDocSettings(session);
     switch (message) {
@@ -317,30 +283,24 @@ INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             if (!o) return TRUE;
             g_popup = PopupState{};
             SubclassMediaList(dlg, kMediaDeviceList);
-            if (OEMDEV* saved = GetSavedDocSettings(session)) *saved = *o;
-            ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
-            ReplaceDlgDispString(dlg, FindDispTable("Dlg_MediaTypeAuto"));
+            popupkit::TakeSessionCopy(session);
+            popupkit::ApplyTexts(dlg, "Dlg_MediaTypeAuto");
             SetTrayMediaMode(session, 1);
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, session, kAuto, FALSE);
             FillMediaCombos(dlg, DocumentUnit(session));
             SelectMediaCombos(dlg, o->PTInfoAuto);
-            CopyAcquiredTrayRows(session);
-            InitMediaTypeListColumns(dlg);
-            g_popup.deviceColumns = FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentUnit(session));
+            g_popup.deviceColumns = ShowDeviceMediaList(dlg, session);
             static const int kMoving[] = {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_PICTURE_1069, IDC_PAPER_SETTING_DEFAULT, 1, 2, 9, 0};
             CloseDeviceGap(dlg, kMoving);
-            ShowPaperControls(dlg, false, {IDC_PAPER_SETTING_MEDIA_INFO, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEFAULT});
+            ShowMediaControls(dlg, kPairs, false, {IDC_PAPER_SETTING_MEDIA_INFO, IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_DEFAULT});
             return TRUE;
         }
         case WM_COMMAND: {
             const int id = LOWORD(wp);
             switch (id) {
                 case IDOK: EndDialog(dlg, IDOK); return TRUE;
-                case IDCANCEL:
-                    if (const OEMDEV* saved = GetSavedDocSettings(session); saved && o) *o = *saved;
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
+                case IDCANCEL: CancelMediaDialog(dlg, session, IDCANCEL); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 1560); return TRUE;
                 case kMediaTypeCombo:
                 case kMediaWeightCombo:
@@ -357,15 +317,9 @@ INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             }
             return FALSE;
         }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item) return FALSE;
-            if (item->CtlID == kMediaDeviceList) {
-                DrawMediaTypeListItem(dlg, item, g_popup.deviceColumns);
-                return TRUE;
-            }
-            return DrawMediaCombo(item, DocumentUnit(session));
-        }
+        case WM_DRAWITEM:
+            return DrawMediaDialogItem(dlg, reinterpret_cast<const DRAWITEMSTRUCT*>(lp), g_popup.deviceColumns,
+                                       DocumentUnit(session));
         case WM_MEASUREITEM: return MeasureMediaCombo(lp);
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp164);

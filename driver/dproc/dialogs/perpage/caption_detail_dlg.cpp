@@ -134,8 +134,7 @@ void DestroyFonts(HWND dlg) {
     }
 }
 
-void Open(HWND dlg, LPARAM lp) {
-    KeepSession(dlg, lp);
+void Open(HWND dlg) {
     ApplyTexts(dlg, "Dlg_TabTextDetails");
     FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
     ISPerPage* e = Entry(dlg);
@@ -153,9 +152,7 @@ void Open(HWND dlg, LPARAM lp) {
         }
     }
     w->dwFlags = w->dwFlags & ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     // A tab beyond the set's number of tabs continues after the previous tab entry instead.
     PerPageTabText t = ReadCaption(e);
     const LONG set = e->fgUseTabPaper == 2 ? 1 : 0;
@@ -342,14 +339,14 @@ int CALLBACK EnumTrueTypeFontsProc(const LOGFONTW* font, const TEXTMETRICW* metr
     return 1;
 }
 
+namespace {
+const PopupShell kShell = {kDialog, true, Open, TRUE, kHelp};
+}  // namespace
+
 INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG: Open(dlg, lp); return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_MEASUREITEM:
             if (auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp); m && IsOptionCombo(m->CtlID)) {
                 m->itemHeight = m->CtlID == kColour ? 20 : 16;

@@ -203,18 +203,15 @@ void ShowAll(HWND dlg) {
     ShowNumbers(dlg);
 }
 
-void Open(HWND dlg, LPARAM lp) {
+void Open(HWND dlg) {
     g_set = 0;
-    KeepSession(dlg, lp);
     ApplyTexts(dlg, "Dlg_TabPaperSettings");
     FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
     if (!w || !List(dlg)) {
         EndDialog(dlg, IDCANCEL);
         return;
     }
-    CreateStopIconToolTips(dlg);
-    g_tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_tip = StartTips(dlg);
     FillRowCombo(dlg, kPaper, PaperRows(), nullptr, nullptr, 16);
     FillRowCombo(dlg, kTabs, reinterpret_cast<const OptionItem*>(FindBuiltInList("TabPaperNumofTab")), nullptr,
                  nullptr, 16);
@@ -453,14 +450,14 @@ LONG OnTabPopupSpin(HWND dlg, const void* session, const NMUPDOWN* ud) {
     return 1;
 }
 
+namespace {
+const PopupShell kShell = {kDialog, true, Open, TRUE, kHelp};
+}  // namespace
+
 INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    INT_PTR hooked = 0;
-    if (OfferToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    ComboBehaviourProc(dlg, message, wp, lp);
+    INT_PTR answer = 0;
+    if (OfferShell(dlg, message, wp, lp, kShell, &answer)) return answer;
     switch (message) {
-        case WM_INITDIALOG: Open(dlg, lp); return TRUE;
-        case WM_HELP:
-        case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kHelp);
         case WM_MEASUREITEM:
             if (auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp); m && (m->CtlID == kPaper || m->CtlID == kTabs)) {
                 m->itemHeight = 16;

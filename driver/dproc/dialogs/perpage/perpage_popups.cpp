@@ -195,9 +195,7 @@ bool SelectCurrent(HWND dlg, const FinishingPopup& p) {
 void OpenFinishing(HWND dlg, LPARAM lp, const FinishingPopup& p) {
     KeepSession(dlg, lp);
     ApplyTexts(dlg, p.table);
-    CreateStopIconToolTips(dlg);
-    g_finishingTip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    g_finishingTip = StartTips(dlg);
     for (const OptionItem* row = RowsOf(p); row; row = NextRow(row)) RowMark(const_cast<OptionItem*>(row)) = 0;
     Constrain(dlg, g_finishingTip, 0);
     ShowHintText(dlg, SessionOf(dlg), p.dialog, TRUE);

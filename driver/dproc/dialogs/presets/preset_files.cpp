@@ -13,6 +13,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/popup_kit.h"
 #include "framework/text_rules.h"
 #include "settings/text/ini_document.h"
 #include "settings/text/settings_sections.h"
@@ -293,16 +294,9 @@ UINT_PTR CALLBACK EasySetFileDlgHook(HWND hook, UINT message, WPARAM wp, LPARAM 
             SendDlgItemMessageW(hook, kComment, EM_LIMITTEXT, kCommentChars, 0);
             return TRUE;
         }
-        case WM_SHOWWINDOW: {
-            const EasySetFileRequest* r = RequestOf(hook);
-            if (wp && r && !r->hwndOwner) {
-                HWND dialog = GetParent(hook);
-                SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-                ShowWindow(dialog, SW_SHOW);
-                SetForegroundWindow(dialog);
-            }
+        case WM_SHOWWINDOW:
+            if (const EasySetFileRequest* r = RequestOf(hook)) popupkit::BringOwnerlessFileDialogForward(hook, wp, r->hwndOwner);
             return FALSE;
-        }
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFYW*>(lp);
             EasySetFileRequest* r = RequestOf(hook);

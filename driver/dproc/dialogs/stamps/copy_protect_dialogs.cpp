@@ -37,8 +37,9 @@ namespace {
 // ==== Copy protect 2124 ====================================================================
 
 constexpr int kTab2124 = 2125;
-const PrintItems kItems2126 = {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER};
-const ItemButtons kButtons2126 = {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT};
+const PrintItemPage kPage2126 = {{IDC_COPY_PROTECT_DIALOGS_CPE_STRING, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER},
+                                 {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT},
+                                 IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER};
 const HelpPair kHelp2126[] = {{IDC_COPY_PROTECT_DIALOGS_CPE_TYPE, 4720}, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING, 4730}, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, 4730}, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, 4740}, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, 4750}, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, 4750},
                               {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, 4760}, {IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, 4770}, {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, 4780}, {IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, 4790}, {IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, 4790}, {IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, 4800},
                               {IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, 4810}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SETTING, 4820}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE, 4830}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, 4830}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, 4840}, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, 4840},
@@ -99,12 +100,7 @@ bool CreatePages2124(HWND dlg, const void* s) {
 void Init2124(HWND dlg, LPARAM lp) {
     Keep(dlg, lp);
     const void* s = SessionOf(dlg);
-    const DEVOPTION* d = GetDevOption(s);
-    if (d && d->nAutoAcquisition) {
-        HCURSOR was = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        RefreshDeviceFileLists(dlg, s, 0);
-        SetCursor(was);
-    }
+    FetchIfAutoAcquiring(dlg, s);
     SwitchReducedPage(DlgType() == 2);
     ApplyTexts(dlg, "Dlg_CopyProtectEdit");
     StoreStopIconRect(dlg, StopIconSlots());
@@ -123,9 +119,7 @@ void Init2124(HWND dlg, LPARAM lp) {
 void Enable2126(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, o->bStamp != 0);
-    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT}, o->bTimeDate != 0);
-    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT}, o->bDistributionNumber != 0);
+    FollowPrintItems(dlg, o, kPage2126);
     if (DlgType() == 2) Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_BUTTON_2230, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER});
     if (!HasChangePermission(s))
         Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_TYPE, IDC_COPY_PROTECT_DIALOGS_CPE_STRING, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
@@ -147,20 +141,13 @@ void Show2126(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STRING, o->bStamp != 0);
-    cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, o->bTimeDate != 0);
-    SetFormatText(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, o);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, o->bSerialNo != 0);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, o->bDistributionNumber != 0);
-    SetStartNumberText(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT, o);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, o->bJobNumber != 0);
+    ShowPrintItems(dlg, s, kPage2126);
     SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
     Enable2126(dlg, s);
 }
 
 bool Leave2126(HWND dlg, const void* s) {
-    if (!PrintItemCheck(dlg, s, kItems2126, Enable2126)) return false;
+    if (!PrintItemCheck(dlg, s, kPage2126.items, Enable2126)) return false;
     if (OEMDEV* o = GetDocSettings(s)) {
         // A template without the box (the driver's single page) keeps the setting.
         auto box = [&](int id, BYTE was) -> BYTE { return HasControl(dlg, id) ? (IsChecked(dlg, id) ? 1 : 0) : was; };
@@ -179,17 +166,9 @@ void Default2126(HWND dlg, const void* s) {
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
     if (o && d) {
-        o->bStamp = d->bStamp;
+        DefaultPrintItems(o, d);
         o->nStampType = d->nStampType;
-        o->nFixedStamp = d->nFixedStamp;
         o->nRecordStamp = d->nRecordStamp;
-        o->bTimeDate = d->bTimeDate;
-        o->CP_DateTime = d->CP_DateTime;
-        o->bSerialNo = d->bSerialNo;
-        o->bDistributionNumber = d->bDistributionNumber;
-        o->dwStartNumber = d->dwStartNumber;
-        o->bDigit = d->bDigit;
-        o->bJobNumber = d->bJobNumber;
         o->nPatternSize = d->nPatternSize;
         o->nAngle = d->nAngle;
     }
@@ -291,11 +270,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                 case IDOK:
                     if (!PageStays(CurrentPage(dlg, kTab2124), TAB_PAGE_LEAVE_STORE)) EndDialog(dlg, IDOK);
                     return TRUE;
-                case IDCANCEL:
-                    if (OEMDEV* o = GetDocSettings(s))
-                        if (const OEMDEV* saved = GetSavedDocSettings(s)) *o = *saved;
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
+                case IDCANCEL: CancelFrame(dlg, s); return TRUE;
                 case 9: ShowDriverHelp(dlg, HELP_CONTEXT, 4700); return TRUE;
                 case IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT: case IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT: case IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT: case IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING: case IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING:
                     if (HWND page = CurrentPage(dlg, kTab2124))
@@ -306,10 +281,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
         }
         case WM_DESTROY:
             if (g_2124.second == 192) SwitchReducedPage(false);
-            for (HWND& p : g_2124.pages) {
-                if (p && IsWindow(p)) DestroyWindow(p);
-                p = nullptr;
-            }
+            DestroyPages(g_2124.pages);
             return FALSE;
     }
     return FALSE;
@@ -327,9 +299,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
             ApplyTexts(dlg, Model() && Model()->CopyProtect == 256 ? "Dlg_CopyProtectDrvEdit" : "Dlg_CopyProtectEdit");
             if (OEMDEV* o = GetDocSettings(s)) DefaultPrintItem(o, true);
             SetLastUnchecked(s, -1);
-            CreateStopIconToolTips(dlg);
-            g_tip2126 = CreateToolTipWnd(dlg);
-            StoreStopIconRect(dlg, StopIconSlots());
+            g_tip2126 = popupkit::StartTips(dlg);
             WholePass(dlg, g_tip2126);
             Show2126(dlg, s);
             if (NoReflect(s)) ShowDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, FALSE);
@@ -362,7 +332,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     Enable2126(dlg, s);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, BN_CLICKED):
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons2126);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kPage2126.buttons);
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) {
                         WholePass(dlg, g_tip2126);

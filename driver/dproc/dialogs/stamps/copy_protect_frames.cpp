@@ -274,4 +274,56 @@ HWND StartPage(HWND dlg, LPARAM lp, const char* table) {
     return CreateToolTipWnd(dlg);
 }
 
+void ShowPrintItems(HWND dlg, const void* s, const PrintItemPage& p) {
+    const OEMDEV* o = GetDocSettings(s);
+    if (!o) return;
+    SetCheck(dlg, p.items.stamp, o->bStamp != 0);
+    cpkit::SelectCombo(dlg, s, p.stringList);
+    SetCheck(dlg, p.items.time, o->bTimeDate != 0);
+    SetFormatText(dlg, p.buttons.formatText, o);
+    SetCheck(dlg, p.items.serial, o->bSerialNo != 0);
+    SetCheck(dlg, p.items.distribution, o->bDistributionNumber != 0);
+    SetStartNumberText(dlg, p.buttons.numberText, o);
+    SetCheck(dlg, p.items.job, o->bJobNumber != 0);
+}
+
+void FollowPrintItems(HWND dlg, const OEMDEV* o, const PrintItemPage& p) {
+    EnableIfVisible(dlg, p.stringList, o->bStamp != 0);
+    Follow(dlg, {p.buttons.formatText, p.formatLabel, p.buttons.dateButton}, o->bTimeDate != 0);
+    Follow(dlg, {p.buttons.numberText, p.numberLabel, p.buttons.numberButton}, o->bDistributionNumber != 0);
+}
+
+void DefaultPrintItems(OEMDEV* o, const OEMDEV* d) {
+    o->bStamp = d->bStamp;
+    o->nFixedStamp = d->nFixedStamp;
+    o->bTimeDate = d->bTimeDate;
+    o->CP_DateTime = d->CP_DateTime;
+    o->bSerialNo = d->bSerialNo;
+    o->bDistributionNumber = d->bDistributionNumber;
+    o->dwStartNumber = d->dwStartNumber;
+    o->bDigit = d->bDigit;
+    o->bJobNumber = d->bJobNumber;
+}
+
+void FetchIfAutoAcquiring(HWND dlg, const void* s) {
+    const DEVOPTION* d = GetDevOption(s);
+    if (!d || !d->nAutoAcquisition) return;
+    HCURSOR was = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    RefreshDeviceFileLists(dlg, s, 0);
+    SetCursor(was);
+}
+
+void CancelFrame(HWND dlg, const void* s) {
+    if (OEMDEV* o = GetDocSettings(s))
+        if (const OEMDEV* saved = GetSavedDocSettings(s)) *o = *saved;
+    EndDialog(dlg, IDCANCEL);
+}
+
+void DestroyPages(HWND (&pages)[2]) {
+    for (HWND& p : pages) {
+        if (p && IsWindow(p)) DestroyWindow(p);
+        p = nullptr;
+    }
+}
+
 }  // namespace cpdlg

@@ -29,6 +29,14 @@ struct ItemButtons {
     int dateButton, formatText, numberButton, numberText;
 };
 
+// A print-item page (213 or 2126): its boxes and buttons, the string list and the labels that
+// follow the date/time and distribution-number boxes.
+struct PrintItemPage {
+    PrintItems items;
+    ItemButtons buttons;
+    int stringList, formatLabel, numberLabel;
+};
+
 LONG DlgType();
 const void* SessionOf(HWND dlg);
 OEMDEV* Oem(HWND dlg);
@@ -64,5 +72,16 @@ bool OnTabNotify(HWND dlg, int tab, const NMHDR* h, UINT leave, bool focusTab);
 void TableText(const char* table, const char* key, LONG firstId, WCHAR (&out)[DISP_STRING_CHARS + 1]);
 void InsertTab(HWND tab, int at, WCHAR* title, HWND page);
 HWND StartPage(HWND dlg, LPARAM lp, const char* table);
+// The print items from the settings: boxes, the chosen string, the format and start-number texts.
+void ShowPrintItems(HWND dlg, const void* s, const PrintItemPage& p);
+// The string list, the date/time row and the number row enabled with their boxes.
+void FollowPrintItems(HWND dlg, const OEMDEV* o, const PrintItemPage& p);
+// The print items, their date/time format and distribution number back to the defaults.
+void DefaultPrintItems(OEMDEV* o, const OEMDEV* d);
+// With automatic acquisition a frame fetches the device's strings silently as it opens.
+void FetchIfAutoAcquiring(HWND dlg, const void* s);
+// Cancel of a frame: the settings back to the copy taken at its opening, its sub-dialogs' changes too.
+void CancelFrame(HWND dlg, const void* s);
+void DestroyPages(HWND (&pages)[2]);
 
 }  // namespace cpdlg

@@ -39,8 +39,9 @@ namespace {
 typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 
 constexpr int kTab215 = 3177;
-const PrintItems kItems213 = {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER};
-const ItemButtons kButtons213 = {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT};
+const PrintItemPage kPage213 = {{IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER},
+                                {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT},
+                                IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER};
 const HelpPair kHelp215[] = {{IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP, 4702}, {IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 4702}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 4705}, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE, 4705}, {IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, 4705},
                              {IDC_COPY_PROTECT_DIALOGS_CONTROL_3177, static_cast<DWORD>(-1)}, {IDC_COPY_PROTECT_DIALOGS_LABEL_3178, static_cast<DWORD>(-1)},
                              {IDC_COPY_PROTECT_DIALOGS_PICTURE_1069, static_cast<DWORD>(-1)}, {0, 0}};
@@ -128,12 +129,7 @@ void Init215(HWND dlg, LPARAM lp) {
     Keep(dlg, lp);
     const void* s = SessionOf(dlg);
     OEMDEV* o = Oem(dlg);
-    const DEVOPTION* d = GetDevOption(s);
-    if (d && d->nAutoAcquisition) {
-        HCURSOR was = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        RefreshDeviceFileLists(dlg, s, 0);
-        SetCursor(was);
-    }
+    FetchIfAutoAcquiring(dlg, s);
     if (OEMDEV* saved = GetSavedDocSettings(s); saved && o) *saved = *o;
     StoreStopIconRect(dlg, StopIconSlots());
     CreateStopIconToolTips(dlg);
@@ -196,9 +192,7 @@ void Ok215(HWND dlg, const void* s) {
 void Enable213(HWND dlg, const void* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, o->bStamp != 0);
-    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT}, o->bTimeDate != 0);
-    Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT}, o->bDistributionNumber != 0);
+    FollowPrintItems(dlg, o, kPage213);
     if (!HasChangePermission(s))
         Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
 }
@@ -208,14 +202,7 @@ void Show213(HWND dlg, const void* s, bool refill) {
     if (!o) return;
     WholePass(dlg, g_tip213);
     if (refill) cpkit::FillCombo(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_STRING, o->bStamp != 0);
-    cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, o->bTimeDate != 0);
-    SetFormatText(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, o);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, o->bSerialNo != 0);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, o->bDistributionNumber != 0);
-    SetStartNumberText(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, o);
-    SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, o->bJobNumber != 0);
+    ShowPrintItems(dlg, s, kPage213);
     Enable213(dlg, s);
 }
 
@@ -223,17 +210,7 @@ void Default213(HWND dlg, const void* s) {
     FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
-    if (o && d) {
-        o->bStamp = d->bStamp;
-        o->nFixedStamp = d->nFixedStamp;
-        o->bTimeDate = d->bTimeDate;
-        o->CP_DateTime = d->CP_DateTime;
-        o->bSerialNo = d->bSerialNo;
-        o->bDistributionNumber = d->bDistributionNumber;
-        o->dwStartNumber = d->dwStartNumber;
-        o->bDigit = d->bDigit;
-        o->bJobNumber = d->bJobNumber;
-    }
+    if (o && d) DefaultPrintItems(o, d);
     Show213(dlg, s, false);
 }
 
@@ -309,19 +286,12 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, CBN_SELENDOK): OnKind215(dlg, s); return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, 8); return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED): Ok215(dlg, s); return TRUE;
-                case MAKEWPARAM(IDCANCEL, BN_CLICKED):
-                    if (OEMDEV* o = GetDocSettings(s))
-                        if (const OEMDEV* saved = GetSavedDocSettings(s)) *o = *saved;
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
+                case MAKEWPARAM(IDCANCEL, BN_CLICKED): CancelFrame(dlg, s); return TRUE;
                 case MAKEWPARAM(9, BN_CLICKED): ShowDriverHelp(dlg, HELP_CONTEXT, 4701); return TRUE;
             }
             return FALSE;
         case WM_DESTROY:
-            for (HWND& p : g_215.pages) {
-                if (p && IsWindow(p)) DestroyWindow(p);
-                p = nullptr;
-            }
+            DestroyPages(g_215.pages);
             DropTip(g_215.tip);
             return FALSE;
     }
@@ -347,7 +317,7 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kHelp213) ? TRUE : FALSE;
         case TAB_PAGE_SHOW: Show213(dlg, s, lp != 1); return TRUE;
-        case TAB_PAGE_MAY_LEAVE: Answer(dlg, PrintItemCheck(dlg, s, kItems213, Enable213) ? 0 : 1); return TRUE;
+        case TAB_PAGE_MAY_LEAVE: Answer(dlg, PrintItemCheck(dlg, s, kPage213.items, Enable213) ? 0 : 1); return TRUE;
         case WM_COMMAND:
             if (!s) return FALSE;
             switch (wp) {
@@ -361,7 +331,7 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, CBN_SELENDOK): cpkit::ChangeControl(dlg, s, g_tip213, 3181); return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_EDIT, BN_CLICKED):
-                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kButtons213);
+                case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUM_EDIT, BN_CLICKED): return OnItemButton(dlg, s, LOWORD(wp), kPage213.buttons);
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) Show213(dlg, s, true);
                     return TRUE;

@@ -314,9 +314,7 @@ void StampInit(HWND dlg, StampState* s) {
     if (m && m->DPE_PageNumStartNum_Max >= m->DPE_PageNumStartNum_Min && m->DPE_PageNumStartNum_Max > 0)
         s->numberLow = m->DPE_PageNumStartNum_Min, s->numberHigh = m->DPE_PageNumStartNum_Max;
     ApplyTexts(dlg, FindDispTable("Dlg_DateTimePageEdit", s->type == 1 ? 1 : s->type == 3 ? 2 : 3));
-    CreateStopIconToolTips(dlg);
-    s->tip = CreateToolTipWnd(dlg);
-    StoreStopIconRect(dlg, StopIconSlots());
+    s->tip = StartTips(dlg);
     DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, s->session, s->layout, FALSE);
     TakeSessionCopy(s->session);

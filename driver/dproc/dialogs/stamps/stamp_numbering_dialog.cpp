@@ -169,9 +169,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             s->second = second;
             const DispStringEntry* table = FindDispTable(second ? "Dlg_NumberingEdit2" : "Dlg_NumberingEdit");
             ApplyTexts(dlg, table);
-            CreateStopIconToolTips(dlg);
-            s->tip = CreateToolTipWnd(dlg);
-            StoreStopIconRect(dlg, StopIconSlots());
+            s->tip = StartTips(dlg);
             s->copy.Take(s->session);
             NumberingLimits(s);
             SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 1715, s->low, s->high);

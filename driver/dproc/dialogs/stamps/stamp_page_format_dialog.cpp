@@ -189,9 +189,7 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
                 }
                 ReplaceDlgDispString(dlg, s->table);
             }
-            CreateStopIconToolTips(dlg);
-            s->tip = CreateToolTipWnd(dlg);
-            StoreStopIconRect(dlg, StopIconSlots());
+            s->tip = StartTips(dlg);
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, s->session, 2551, FALSE);
             s->copy.Take(s->session);
