@@ -976,22 +976,31 @@ def strip_comments_mask(text):
     return mask
 
 
-def family_order(text, named, found):
-    """The families a procedure serves, most used first; the page frame's shared controls before a page's."""
+def family_order(path, text, index, found):
+    """The families a procedure serves, most used first.
+
+    A family counts for the names of it the file uses and for the numbers only its templates have; a tie
+    goes to the family its library uses most. The page frame's shared controls are named by the page
+    frame's header in the pages that sit in it."""
+    named = index.named
+    owner = {}
+    for fam, names in named.items():
+        for name in names.values():
+            owner[name] = fam
     score = {}
     for name in re.findall(r'\bIDC_\w+', text):
-        for fam, names in named.items():
-            if name in names.values():
-                score[fam] = score.get(fam, 0) + 1
+        if name in owner:
+            score[owner[name]] = score.get(owner[name], 0) + 1
     for _, _, number in found:
-        for fam, names in named.items():
-            if number in names:
-                score[fam] = score.get(fam, 0) + 1
-    ranked = [f for f in sorted(score, key=lambda f: (-score[f], f)) if score[f] > 0]
-    if "page_frame" in ranked:
-        ranked.remove("page_frame")
-        ranked.insert(0, "page_frame")
-    return ranked + sorted(f for f in named if f not in ranked)
+        fams = [f for f, names in named.items() if number in names]
+        if len(fams) == 1:
+            score[fams[0]] = score.get(fams[0], 0) + 1
+    weight = index.library_weight(path)
+    order = sorted(named, key=lambda f: (-score.get(f, 0), -weight.get(f, 0), f))
+    if os.sep + "pages" + os.sep in os.path.relpath(path, ROOT):
+        order.remove("page_frame")
+        order.insert(0, "page_frame")
+    return order
 
 
 class Index:
@@ -1006,12 +1015,30 @@ class Index:
         for names in named.values():
             self.ids |= set(names)
             self.icons |= {n for n, name in names.items() if name.endswith("_ICON") or "_ICON_" in name}
+        self.weights = {}
+
+    def library_weight(self, path):
+        """How often each family's names are used in the library (driver/<library>) of path."""
+        top = os.path.relpath(path, ROOT).split(os.sep)[:2]
+        key = os.path.join(ROOT, *top)
+        if key not in self.weights:
+            owner = {name: fam for fam, names in self.named.items() for name in names.values()}
+            weight = {}
+            for base, dirs, files in os.walk(key):
+                for name in files:
+                    if name.endswith((".cpp", ".h")):
+                        with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
+                            for used in re.findall(r'\bIDC_\w+', f.read()):
+                                if used in owner:
+                                    weight[owner[used]] = weight.get(owner[used], 0) + 1
+            self.weights[key] = weight
+        return self.weights[key]
 
 
 def bare_numbers(path, text, index):
     """[(start, end, number, name)] of the bare control numbers of a procedure, with the name each gets."""
     found = control_numbers(path, text, index.ids, index.sigs, index.structs, index.icons)
-    order = family_order(text, index.named, found)
+    order = family_order(path, text, index, found)
     out = []
     for start, end, number in found:
         fam = next(f for f in order if number in index.named[f])
