@@ -460,11 +460,51 @@ def read_signatures():
         for m in LAMBDA.finditer(text):
             ps = parse_params(m.group(2))
             if ps is not None:
-                sigs.setdefault(m.group(1), []).append((ps, path))
+                # A lambda helps the procedure around it: its controls are named as a dialog's are.
+                sigs.setdefault(m.group(1), []).append((ps + [("HWND", "")], path))
     return sigs
 
 
 STRUCT = re.compile(r'\b(?:struct|class)\s+(\w+)\s*(?::[^{;]*)?\{')
+
+
+def parse_fields(text, start):
+    """[(type, name, is_array)] of the fields of the record body that opens at text[start] (after its brace)."""
+    depth, i = 1, start
+    body = []
+    while i < len(text) and depth:
+        c = text[i]
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        if depth == 1 and c not in "{}":
+            body.append(c)
+        elif depth == 1 and c == "}":
+            body.append(";")
+        i += 1
+    fields = []
+    for stmt in "".join(body).split(";"):
+        stmt = re.sub(r'\s+', ' ', stmt).strip()
+        stmt = re.sub(r'^(?:public|private|protected)\s*:\s*', '', stmt)
+        if not stmt or "(" in stmt and "(*" not in stmt:
+            continue
+        if stmt.startswith(("static ", "using ", "typedef ", "friend ", "enum ", "struct ", "template")):
+            continue
+        fm = re.match(r'.*\(\s*\*\s*(\w+)\s*\)\s*\(.*\)$', stmt)
+        if fm:
+            fields.append(("fn", fm.group(1), False))
+            continue
+        dm = re.match(r'((?:const\s+)?[A-Za-z_][\w:]*(?:<[^;]*?>)?(?:\s+(?:long|int|short|char))*)\s*(.*)$', stmt)
+        if not dm:
+            continue
+        base = dm.group(1)
+        for part in dm.group(2).split(","):
+            part = part.split("=")[0].strip()
+            pm = re.match(r'([*&\s]*)(?:\w+::\*\s*)?([A-Za-z_]\w*)\s*(\[[^\]]*\])?', part)
+            if pm:
+                fields.append(((base + pm.group(1)).strip(), pm.group(2), bool(pm.group(3))))
+    return fields
 
 
 def read_structs():
@@ -476,41 +516,7 @@ def read_structs():
         text = open(path, encoding="utf-8", errors="replace").read()
         text = re.sub(r'//[^\n]*|/\*.*?\*/', '', text, flags=re.S)
         for m in STRUCT.finditer(text):
-            depth, i = 1, m.end()
-            body = []
-            while i < len(text) and depth:
-                c = text[i]
-                if c == "{":
-                    depth += 1
-                elif c == "}":
-                    depth -= 1
-                if depth == 1 and c not in "{}":
-                    body.append(c)
-                elif depth == 1 and c == "}":
-                    body.append(";")
-                i += 1
-            fields = []
-            for stmt in "".join(body).split(";"):
-                stmt = re.sub(r'\s+', ' ', stmt).strip()
-                if not stmt or "(" in stmt and "(*" not in stmt or re.match(r'(?:public|private|protected)\s*:', stmt):
-                    stmt = re.sub(r'^(?:public|private|protected)\s*:\s*', '', stmt)
-                    if not stmt or "(" in stmt and "(*" not in stmt:
-                        continue
-                if stmt.startswith(("static ", "using ", "typedef ", "friend ", "enum ", "struct ", "template")):
-                    continue
-                fm = re.match(r'.*\(\s*\*\s*(\w+)\s*\)\s*\(.*\)$', stmt)
-                if fm:
-                    fields.append(("fn", fm.group(1), False))
-                    continue
-                dm = re.match(r'((?:const\s+)?[A-Za-z_][\w:]*(?:<[^;]*?>)?(?:\s+(?:long|int|short|char))*)\s*(.*)$', stmt)
-                if not dm:
-                    continue
-                base = dm.group(1)
-                for part in dm.group(2).split(","):
-                    part = part.split("=")[0].strip()
-                    pm = re.match(r'([*&\s]*)(?:\w+::\*\s*)?([A-Za-z_]\w*)\s*(\[[^\]]*\])?', part)
-                    if pm:
-                        fields.append(((base + pm.group(1)).strip(), pm.group(2), bool(pm.group(3))))
+            fields = parse_fields(text, m.end())
             if fields:
                 structs.setdefault(m.group(1), []).append((fields, path))
     return structs
@@ -527,6 +533,7 @@ class Procedure:
         self.own = {name for name, entries in sigs.items() for _, p in entries if p == path}
         self.constants = {}
         self.busy = set()
+        self.anonymous = {}
 
     # The code around a place.
     def prev_token(self, pos):
@@ -648,6 +655,17 @@ class Procedure:
             if t == "auto" or t.startswith("std::"):
                 return None
             return ("record", t)
+        # A record declared where its table is: struct { ... } rows[] = {...}.
+        am = re.search(r'\}\s*(\w+)\s*(\[[^\]]*\])?\s*=?\s*$', before)
+        if am:
+            close = before.rfind("}", 0, am.start() + 1)
+            opening = self.match.get(close, -1)
+            if opening >= 0 and re.search(r'\bstruct\s*$', self.text[:opening]):
+                body = re.sub(r'//[^\n]*', '', self.text[opening + 1:close + 1])
+                fields = parse_fields(body, 0)
+                key = "<record at %d>" % opening
+                self.anonymous[key] = fields
+                return ("array", key) if am.group(2) else ("record", key)
         tm = re.search(r'(?<![\w.>])([A-Z]\w*)\s*$', before)
         if tm and self.record(tm.group(1)):
             return ("record", tm.group(1))
@@ -673,6 +691,8 @@ class Procedure:
         return False
 
     def record(self, name):
+        if name in self.anonymous:
+            return self.anonymous[name]
         entries = self.structs.get(name.split("::")[-1], [])
         local = [f for f, p in entries if p == self.path]
         if local:
@@ -698,11 +718,12 @@ class Procedure:
             return ("record", outer[1])
         if isinstance(outer, tuple) and outer[0] == "record":
             fields = self.record(outer[1])
-            if re.search(r'(?i)lang|locale|font|colou?r|picture|image|message|text', outer[1]):
-                return None
             if not fields or index is None or index >= len(fields):
                 return None
             t, n, array = fields[index]
+            # A bare "id" of a record of languages, fonts, pictures or texts is theirs, not a control's.
+            if n in ("id", "ids") and re.search(r'(?i)lang|locale|font|colou?r|picture|image|message|text', outer[1]):
+                return None
             if (array or ID_LIST_TYPE.fullmatch(t)) and control_name(n, True):
                 return "ids"
             if array:
@@ -813,7 +834,7 @@ class Procedure:
         if o >= 0 and self.text[o] == "{" and re.search(r'\benum\b[^;{}()]*$', self.text[:o]):
             return True
         return bool(re.search(r'\b(?:const|constexpr)\s+(?:static\s+)?(?:int|WORD|UINT|LONG|DWORD)\b[^;{}()]*\b' +
-                              re.escape(name) + r'\s*$', self.text[max(0, pos - 300):pos]))
+                              re.escape(name) + r'\s*$', self.text[max(0, pos - 2000):pos]))
 
     def operand_is_id(self, at, forward=False):
         """Whether the operand that ends at at (or starts after at) names a control."""
