@@ -10,7 +10,8 @@ from its kind and number. Every number stays what it is; a name once given is ke
     tools/ids/name_ids.py headers   write the headers from the templates (and the names already given)
     tools/ids/name_ids.py rewrite   the headers, then every bare id in the templates and procedures
                                     replaced by its name, with the headers included where used
-    tools/ids/name_ids.py bare      every bare control number left in a procedure (file:line); exit 1 if any
+    tools/ids/name_ids.py bare      every bare control number left in a procedure (file:line), and every
+                                    control name that stands for a help topic or a picture; exit 1 if any
     tools/ids/name_ids.py check     `bare`, then exit 1 when a run of `rewrite` would change a file
 
 Runs again on a tree that has new bare numbers: new ids get new names, named ones stay.
@@ -347,6 +348,8 @@ ID_WINDOWISH = re.compile(r'(?:[nw]|m_)?(?:edit|spin|label|list|combo|button|box
 ID_ASIDE = {"jobId", "userId", "formId", "modelId", "printerId", "deviceId", "langId", "sessionId", "processId",
             "threadId", "featureId", "entryId", "tableId", "groupId", "secureId", "SecurePrintId", "dwProcessId",
             "boxId", "presetId", "mediaId", "paperId", "trayId", "documentId", "itemID"}
+# Where a control's name must not stand: a help topic, a message, a picture.
+OTHER_THAN_CONTROL = re.compile(r'(?i)topic|help|message|msg|image|mask|bitmap|picture|tip$')
 # The Windows calls that take a control: the platform layer's parameter names say which.
 WINDOW_TYPE = re.compile(r'\bHWND\b')
 
@@ -829,6 +832,38 @@ class Procedure:
                 return True
         return False
 
+    def stands_for_other(self, start, end):
+        """The name of the field or parameter at text[start:end] when it holds a help topic, a message or a
+        picture (something a control's name must not stand for), else None."""
+        text = self.text
+        o = self.enclosing(start)
+        if o < 0:
+            return None
+        if text[o] == "{":
+            kind = self.brace_kind(o)
+            elements = split_top(text, self.mask, self.match, o + 1, self.match[o])
+            index = next((i for i, (a, b) in enumerate(elements) if a <= start < b), None)
+            if not (isinstance(kind, tuple) and kind[0] == "record") or index is None:
+                return None
+            if not self.alone(start, end, *elements[index]):
+                return None
+            fields = self.record(kind[1])
+            if fields and index < len(fields) and OTHER_THAN_CONTROL.search(fields[index][1]) \
+                    and not control_name(fields[index][1], True):
+                return fields[index][1]
+            return None
+        if text[o] == "(":
+            name, args = self.call_role(o)
+            if not name:
+                return None
+            for i, (a, b) in enumerate(args):
+                if a <= start < b and self.alone(start, end, a, b):
+                    entries = [ps for ps, _ in self.sigs.get(name.split("::")[-1], []) if len(ps) >= len(args)]
+                    names = {ps[i][1] for ps in entries if i < len(ps)}
+                    if names and all(OTHER_THAN_CONTROL.search(n) and not control_name(n, True) for n in names):
+                        return names.pop()
+        return None
+
     def declared_constant(self, name, pos):
         o = self.enclosing(pos)
         if o >= 0 and self.text[o] == "{" and re.search(r'\benum\b[^;{}()]*$', self.text[:o]):
@@ -1057,7 +1092,8 @@ class Index:
 
 
 def bare_numbers(path, text, index):
-    """[(start, end, number, name)] of the bare control numbers of a procedure, with the name each gets."""
+    """[(start, end, number, family)] of the bare control numbers of a procedure, with the family whose
+    name each gets."""
     found = control_numbers(path, text, index.ids, index.sigs, index.structs, index.icons)
     order = family_order(path, text, index, found)
     out = []
@@ -1067,20 +1103,45 @@ def bare_numbers(path, text, index):
     return out
 
 
+def misplaced_names(path, text, index):
+    """[(start, end, number, what)] of the control names that stand where a help topic, a message or a
+    picture goes (a number that only shares its value with a control): they go back to their numbers."""
+    value = {name: number for names in index.named.values() for number, name in names.items()}
+    proc = Procedure(path, text, index.sigs, index.structs, index.icons)
+    out = []
+    for m in re.finditer(r'\bIDC_\w+', text):
+        if proc.mask[m.start()] or m.group(0) not in value:
+            continue
+        what = proc.stands_for_other(m.start(), m.end())
+        if what:
+            out.append((m.start(), m.end(), value[m.group(0)], what))
+    return out
+
+
 def rewrite_procedure(path, index):
     """The procedure's text with every bare control number named, the families' headers included."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    found = bare_numbers(path, text, index)
+    back = misplaced_names(path, text, index)
+    if back:
+        out, last = [], 0
+        for start, end, number, what in back:
+            out += [text[last:start], str(number)]
+            last = end
+        out.append(text[last:])
+        named_text = "".join(out)
+    else:
+        named_text = text
+    found = bare_numbers(path, named_text, index)
     if not found:
-        return text, text
+        return text, named_text
     out, last, used = [], 0, set()
     for start, end, number, fam in found:
-        out.append(text[last:start])
+        out.append(named_text[last:start])
         out.append(index.named[fam][number])
         last = end
         used.add(fam)
-    out.append(text[last:])
+    out.append(named_text[last:])
     return text, add_includes("".join(out), used, False)
 
 
@@ -1125,6 +1186,11 @@ def report_bare(index):
             print("%s:%d: bare control number %d (%s)" % (os.path.relpath(path, ROOT), line, number,
                                                          index.named[fam][number]))
             count += 1
+        for start, end, number, what in misplaced_names(path, text, index):
+            line = text.count("\n", 0, start) + 1
+            print("%s:%d: %s stands for the %s %d, not a control" % (os.path.relpath(path, ROOT), line,
+                                                                   text[start:end], what, number))
+            count += 1
     return count
 
 
@@ -1143,7 +1209,8 @@ def main(argv):
         import subprocess
         left = report_bare(Index(named))
         if left:
-            print("%d bare control numbers left in procedures: run tools/ids/name_ids.py rewrite" % left)
+            print("%d control numbers left bare or names misplaced in procedures: run tools/ids/name_ids.py rewrite"
+                  % left)
             return 1
         before = subprocess.run(["git", "-C", ROOT, "status", "--porcelain"], capture_output=True, text=True).stdout
         main([argv[0], "rewrite"])
