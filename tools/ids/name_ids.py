@@ -439,6 +439,11 @@ LAMBDA = re.compile(r'\bauto\s+([A-Za-z_]\w*)\s*=\s*\[[^\]]*\]\s*\(([^()]*)\)')
 NOT_TYPE = {"return", "else", "case", "new", "delete", "throw", "goto", "sizeof", "co_return"}
 
 
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
 def source_files():
     for top in SOURCE_DIRS:
         for base, dirs, files in os.walk(top):
@@ -452,7 +457,7 @@ def read_signatures():
     """name -> [(params, file)] of every function and lambda declared in the driver and the platform layer."""
     sigs = {}
     for path in source_files():
-        text = open(path, encoding="utf-8", errors="replace").read()
+        text = read_text(path)
         text = re.sub(r'//[^\n]*', '', text)
         for m in DECL.finditer(text):
             if m.group(1).strip() in NOT_TYPE:
@@ -516,7 +521,7 @@ def read_structs():
     for path in source_files():
         if not path.startswith(os.path.join(ROOT, "driver")):
             continue
-        text = open(path, encoding="utf-8", errors="replace").read()
+        text = read_text(path)
         text = re.sub(r'//[^\n]*|/\*.*?\*/', '', text, flags=re.S)
         for m in STRUCT.finditer(text):
             fields = parse_fields(text, m.end())
@@ -1075,8 +1080,9 @@ class Index:
 
     def library_weight(self, path):
         """How often each family's names are used in the library (driver/<library>) of path."""
-        top = os.path.relpath(path, ROOT).split(os.sep)[:2]
-        key = os.path.join(ROOT, *top)
+        parts = os.path.abspath(path).split(os.sep)
+        at = len(parts) - 1 - parts[::-1].index("driver") if "driver" in parts else len(parts) - 2
+        key = os.sep.join(parts[:at + 2])
         if key not in self.weights:
             owner = {name: fam for fam, names in self.named.items() for name in names.values()}
             weight = {}
