@@ -601,13 +601,22 @@ class Procedure:
         verdicts = {self.param_kind(t, n, w) for t, n, w in seen}
         return verdicts.pop() if len(verdicts) == 1 else None
 
-    @staticmethod
-    def param_kind(t, n, windowish):
-        if ID_LIST_TYPE.fullmatch(t) and control_name(n, windowish):
+    def param_kind(self, t, n, windowish):
+        # A list of numbers a window's function takes is a list of its controls, unless its name says otherwise.
+        if ID_LIST_TYPE.fullmatch(t) and (control_name(n, windowish) or windowish and not NOT_ID.search(n)):
             return "list"
         if INTEGRAL.fullmatch(t) and control_name(n, windowish):
             return "id"
+        rm = re.fullmatch(r'(?:const\s+)?(?:std::initializer_list<\s*(?:const\s+)?(\w+)\s*>|(?:const\s+)?(\w+)\s*\*)\s*&?', t)
+        if rm and self.record(rm.group(1) or rm.group(2)):
+            return ("records", rm.group(1) or rm.group(2))
         return None
+
+    def list_param(self, name, index, arity):
+        """Whether every declaration of name that fits takes a list of numbers at index."""
+        entries = self.sigs.get(name.split("::")[-1], [])
+        types = {ps[index][0] for ps, _ in entries if len(ps) >= arity and index < len(ps)}
+        return bool(types) and all(ID_LIST_TYPE.fullmatch(t) for t in types)
 
     def call_role(self, o):
         """For a '(' at o that opens a call: (name, [(a, b)] of its arguments)."""
@@ -636,7 +645,16 @@ class Procedure:
         # An argument of a call.
         if p >= 0 and self.text[p] == "(":
             kind, span = self.arg_kind(p, o)
-            if kind == "list" and span and self.text[span[0]:span[1]].strip().startswith("{"):
+            braced = span and self.text[span[0]:span[1]].strip().startswith("{")
+            if kind == "list" and braced:
+                return "ids"
+            if isinstance(kind, tuple) and braced:
+                return ("array", kind[1])
+            # A control looked up in a list: OneOf(control, {...}).
+            name, args = self.call_role(p)
+            if braced and name and self.list_param(name, args.index(span), len(args)) and any(
+                    self.operand_is_id(b) for a, b in args if (a, b) != span and
+                    re.fullmatch(r'\s*[\w.\->]+\s*', self.text[a:b])):
                 return "ids"
             if p >= 0:
                 fm = re.search(r'\bfor\s*\(\s*(?:const\s+)?(?:auto|int|WORD|UINT|LONG|DWORD)\s*&?\s*(\w+)\s*:\s*$', before)
@@ -740,6 +758,10 @@ class Procedure:
                 return ("record", t.replace("const ", "").strip())
             if INTEGRAL.fullmatch(t) and control_name(n, True):
                 return "id"
+            # A record named for the controls it holds: every number of it but its template's and topics'.
+            if INTEGRAL.fullmatch(t) and re.search(r'(?:^|[a-z_])(?:Ids|Controls)$', outer[1]) and \
+                    not OTHER_THAN_CONTROL.search(n) and n not in ("dialog", "templateId", "kind", "count"):
+                return "id"
             if INTEGRAL.fullmatch(t) and n == "icon":
                 return "icon"
             return None
@@ -784,7 +806,11 @@ class Procedure:
         if nop in ("==", "!=", "<=", ">="):
             return not listed and self.operand_is_id(n + 2, forward=True)
         if text[p] == "=" and text[p - 1] not in "=!<>":
-            lhs = self.word_before(p)
+            at = p
+            q = self.prev_token(p)
+            if text[q] == "]" and q in self.match:
+                at = self.match[q]
+            lhs = self.word_before(at)
             lhs = re.split(r'->|\.', lhs)[-1] if lhs else lhs
             if lhs and (control_name(lhs, False) or self.declared_constant(lhs, p)):
                 if control_name(lhs, False):
@@ -1058,9 +1084,12 @@ def family_order(path, text, index, found):
             score[fams[0]] = score.get(fams[0], 0) + 1
     weight = index.library_weight(path)
     order = sorted(named, key=lambda f: (-score.get(f, 0), -weight.get(f, 0), f))
-    if os.sep + "pages" + os.sep in os.path.relpath(path, ROOT):
+    # The page frame's controls (Default, the preset row, the preview) are its own, unless the file's
+    # own template has a control of that number: a popup's Default is the popup's.
+    if "page_frame" in order:
         order.remove("page_frame")
-        order.insert(0, "page_frame")
+        pages = os.sep + "pages" + os.sep in os.path.abspath(path)
+        order.insert(0 if pages else 1, "page_frame")
     return order
 
 
