@@ -361,6 +361,9 @@ def control_name(name, windowish):
     low = name.lower()
     if re.search(r'idfrom|ctlid|controlid|^n?idc?$|^id\w|^nid', low):
         return not re.search(r'help|msg|message|text|string|job|lang|process|thread|session', low)
+    if windowish and re.search(r'[a-z](?:Label|Combo|Edit|Spin|List|Button|Check|Radio|Group|Box|Control|Ctl|Ctrl)$',
+                               name):
+        return True
     if NOT_ID.search(name) and not re.search(r'control|ctl$|ctrl$', low):
         return False
     if ID_ALONE.fullmatch(name):
@@ -427,6 +430,10 @@ def parse_params(s):
             m2 = re.fullmatch(r'.*\(\s*\*\s*(\w+)\s*\)\s*\(.*\)', p)
             if m2:
                 res.append(("fn", m2.group(1)))
+                continue
+            m3 = re.fullmatch(r'((?:const\s+)?\w+)\s*\(\s*&\s*(\w+)\s*\)\s*\[[^\]]*\]', p)
+            if m3:
+                res.append((m3.group(1) + " (&)[]", m3.group(2)))
                 continue
             return None
         res.append((m.group(1).strip(), m.group(2)))
@@ -858,7 +865,7 @@ class Procedure:
             if inner == "id":
                 return not listed
             if inner == "icon":
-                return not listed and self.number_at(start, end) in self.icons
+                return not listed
             if inner == "ids" and listed:
                 return True
         return False
@@ -899,8 +906,13 @@ class Procedure:
         o = self.enclosing(pos)
         if o >= 0 and self.text[o] == "{" and re.search(r'\benum\b[^;{}()]*$', self.text[:o]):
             return True
-        return bool(re.search(r'\b(?:const|constexpr)\s+(?:static\s+)?(?:int|WORD|UINT|LONG|DWORD)\b[^;{}()]*\b' +
-                              re.escape(name) + r'\s*$', self.text[max(0, pos - 2000):pos]))
+        before = self.text[max(0, pos - 2000):pos]
+        if re.search(r'\b(?:const|constexpr)\s+(?:static\s+)?(?:int|WORD|UINT|LONG|DWORD)\b[^;{}()]*\b' +
+                     re.escape(name) + r'\s*$', before):
+            return True
+        # A local variable that is given a control later: LONG asked = 0; ... asked = 1086;
+        return bool(re.search(r'(?:^|[;{}]\s*)(?:int|WORD|UINT|LONG|DWORD)\s+' + re.escape(name) + r'\s*=\s*0\s*;',
+                              self.text[max(0, pos - 3000):pos], re.M))
 
     def operand_is_id(self, at, forward=False):
         """Whether the operand that ends at at (or starts after at) names a control."""
@@ -929,8 +941,7 @@ class Procedure:
             return True
         last = re.split(r'->|\.', word)[-1]
         last = re.sub(r'\[.*$', '', last)
-        return control_name(last, False) or last in ("edit", "spin", "idFrom") or \
-            last == "icon" and self.compared in self.icons
+        return control_name(last, False) or last in ("edit", "spin", "idFrom", "icon")
 
     def switch_on_control(self, pos):
         """Whether the case at pos belongs to a switch on a control id."""
