@@ -865,7 +865,7 @@ class Procedure:
             if inner == "id":
                 return not listed
             if inner == "icon":
-                return not listed
+                return not listed and self.number_at(start, end) in self.icons
             if inner == "ids" and listed:
                 return True
         return False
@@ -941,7 +941,8 @@ class Procedure:
             return True
         last = re.split(r'->|\.', word)[-1]
         last = re.sub(r'\[.*$', '', last)
-        return control_name(last, False) or last in ("edit", "spin", "idFrom", "icon")
+        return control_name(last, False) or last in ("edit", "spin", "idFrom") or \
+            last == "icon" and self.compared in self.icons
 
     def switch_on_control(self, pos):
         """Whether the case at pos belongs to a switch on a control id."""
@@ -1107,15 +1108,18 @@ def family_order(path, text, index, found):
 class Index:
     """What every procedure is read against: the functions' parameters, the records' fields, the ids."""
 
-    def __init__(self, named):
+    def __init__(self, named, families=None):
         self.named = named
         self.sigs = read_signatures()
         self.structs = read_structs()
         self.ids = set()
-        self.icons = set()
         for names in named.values():
             self.ids |= set(names)
-            self.icons |= {n for n, name in names.items() if name.endswith("_ICON") or "_ICON_" in name}
+        # A stop icon is a picture, an icon or a button of a template, never a text, a box or a list.
+        self.icons = set(self.ids) if families is None else {
+            number for controls in families.values() for number, (keyword, text, cls, near) in controls.items()
+            if keyword in ("ICON", "PUSHBUTTON", "DEFPUSHBUTTON") or
+            keyword == "CONTROL" and cls in ("Static", "Button", "Icon")}
         self.weights = {}
 
     def library_weight(self, path):
@@ -1250,10 +1254,10 @@ def main(argv):
     families, dialogs, legacy = collect(names)
     named, templates = assign(families, dialogs, legacy, names, tables)
     if what == "bare":
-        return 1 if report_bare(Index(named)) else 0
+        return 1 if report_bare(Index(named, families)) else 0
     if what == "check":
         import subprocess
-        left = report_bare(Index(named))
+        left = report_bare(Index(named, families))
         if left:
             print("%d control numbers left bare or names misplaced in procedures: run tools/ids/name_ids.py rewrite"
                   % left)
@@ -1271,7 +1275,7 @@ def main(argv):
         for path in template_files():
             if rewrite_template(path, named, legacy_to_family):
                 changed.append(path)
-        index = Index(named)
+        index = Index(named, families)
         for path in procedure_files():
             old, new = rewrite_procedure(path, index)
             if new != old:
