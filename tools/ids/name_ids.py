@@ -575,8 +575,9 @@ class Procedure:
             j -= 1
         return self.text[j + 1:i + 1]
 
-    def alone(self, start, end, a, b):
-        """Whether text[start:end] is the whole of the expression text[a:b], or one branch of a choice."""
+    def alone(self, start, end, a, b, series=False):
+        """Whether text[start:end] is the whole of the expression text[a:b], or one branch of a choice; with
+        series, also the first of a run of controls (first + i)."""
         left = self.text[a:start].strip()
         right = self.text[end:b].strip()
         left = re.sub(r'^(?:static_cast<\w+>|\(\s*\w+\s*\)|WORD|UINT|DWORD|LONG|int)\s*\(\s*$', '', left) if left.endswith("(") else left
@@ -584,6 +585,8 @@ class Procedure:
             right = right[1:].strip()
         ok_left = left == "" or left.endswith("?") or (left.endswith(":") and not left.endswith("::") and "?" in left)
         ok_right = right == "" or (right.startswith(":") and not right.startswith("::"))
+        if series and left == "" and re.match(r'\+\s*[\w(]', right) and not re.search(r'[?:<>=|&]', right):
+            ok_right = True
         return ok_left and ok_right
 
     def number_at(self, start, end):
@@ -778,6 +781,9 @@ class Procedure:
         """Whether a variable, constant or array of this name holds control ids: its name says so, or its uses do."""
         if control_name(var, False) or (listed and re.fullmatch(r'(?i)(?:k|g_)?(?:ids|controls|below|above|locked)\w*', var)):
             return True
+        # A constant named for the kind of control it is: kDestGroup, kNameEdit.
+        if not listed and re.fullmatch(r'k[A-Z]?\w*(?:Group|Edit|Spin|Combo|Button|Check|Radio)', var):
+            return True
         key = (var, listed)
         if key in self.constants:
             return self.constants[key]
@@ -845,7 +851,7 @@ class Procedure:
         if text[o] == "(":
             kind, span = self.arg_kind(o, start)
             if kind == "id" and not listed:
-                return self.alone(start, end, span[0], span[1])
+                return self.alone(start, end, span[0], span[1], series=True)
             if kind == "list" and listed:
                 return self.alone(start, end, span[0], span[1])
             # A value the calling function compares with a control: case ranges and the like are above.
