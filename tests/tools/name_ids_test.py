@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""The id script names a number only where it stands for a control, and nothing else that shares its value."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "ids"))
+import name_ids as N  # noqa: E402
+
+# 1026 and 1047 are controls of two families; 3010 is only a help topic's value that a control shares.
+NAMED = {
+    "finish": {1026: "IDC_FINISH_STAPLE", 1047: "IDC_FINISH_STAPLE_LIST", 3010: "IDC_FINISH_TRAY"},
+    "layout": {1026: "IDC_LAYOUT_NUP"},
+}
+
+PROCEDURE = """\
+#include "framework/framework.h"
+
+struct Pic {
+    LONG value;
+    WORD image, mask;
+};
+constexpr Pic kPics[] = {{1, 1026, 1047}};
+constexpr int kBox = 1047, kWidth = 1026;
+const HelpPair kHelp[] = {{1026, 1047}, {IDC_FINISH_STAPLE_LIST, IDC_FINISH_TRAY}, {0, 0}};
+
+bool IsOneOf(int id, std::initializer_list<int> ids);
+
+LONG Width() { return kWidth * 2; }
+
+INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+    case 1026: return 0;
+    }
+    switch (LOWORD(wp)) {
+    case 1026: ShowWindow(GetDlgItem(dlg, 1047), SW_SHOW); return 1;
+    case 1047: ShowDriverHelp(dlg, HELP_CONTEXT, 1026); return 1;
+    }
+    if (IsOneOf(LOWORD(wp), {1026, 1047})) EnableWindow(GetDlgItem(dlg, kBox), TRUE);
+    return wp == MAKEWPARAM(1026, BN_CLICKED) ? 1 : 1047 + 1;
+}
+"""
+
+# (what the case is, the text before, the text after the rewrite)
+EXPECTED = [
+    ("a picture's numbers in a record of pictures", "{{1, 1026, 1047}}", "{{1, 1026, 1047}}"),
+    ("a constant used as a control", "kBox = 1047", "kBox = IDC_FINISH_STAPLE_LIST"),
+    ("a constant used as a size", "kWidth = 1026", "kWidth = 1026"),
+    ("a help table: the control named, the topic not", "{{1026, 1047}",
+     "{{IDC_FINISH_STAPLE, 1047}"),
+    ("a control's name where a topic goes goes back", "{IDC_FINISH_STAPLE_LIST, IDC_FINISH_TRAY}",
+     "{IDC_FINISH_STAPLE_LIST, 3010}"),
+    ("a case of a switch on a message", "case 1026: return 0;", "case 1026: return 0;"),
+    ("a case of a switch on a command", "case 1026: ShowWindow(GetDlgItem(dlg, 1047)",
+     "case IDC_FINISH_STAPLE: ShowWindow(GetDlgItem(dlg, IDC_FINISH_STAPLE_LIST)"),
+    ("a help call's topic", "ShowDriverHelp(dlg, HELP_CONTEXT, 1026)", "ShowDriverHelp(dlg, HELP_CONTEXT, 1026)"),
+    ("a list of controls", "{1026, 1047})", "{IDC_FINISH_STAPLE, IDC_FINISH_STAPLE_LIST})"),
+    ("a command word", "MAKEWPARAM(1026, BN_CLICKED)", "MAKEWPARAM(IDC_FINISH_STAPLE, BN_CLICKED)"),
+    ("arithmetic", "1047 + 1;", "1047 + 1;"),
+]
+
+
+class NameIdsTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="zeltor-test-ids-")
+        self.path = os.path.join(self.dir.name, "driver", "dproc", "dialogs", "finish_popup.cpp")
+        os.makedirs(os.path.dirname(self.path))
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(PROCEDURE)
+        self.saved = N.SOURCE_DIRS
+        # The fixture, and the platform layer and the framework whose parameters say where a control goes.
+        N.SOURCE_DIRS = [self.dir.name, os.path.join(ROOT, "platform", "include"),
+                         os.path.join(ROOT, "driver", "dproc", "framework")]
+        self.index = N.Index(NAMED)
+
+    def tearDown(self):
+        N.SOURCE_DIRS = self.saved
+        self.dir.cleanup()
+
+    def rewrite(self):
+        old, new = N.rewrite_procedure(self.path, self.index)
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(new)
+        return old, new
+
+    def test_only_the_controls_are_named(self):
+        old, new = self.rewrite()
+        for what, before, after in EXPECTED:
+            with self.subTest(what):
+                self.assertIn(before, old)
+                self.assertIn(after, new)
+        self.assertIn('#include "ids/finish_ids.h"', new)
+        self.assertNotIn("IDC_LAYOUT_NUP", new, "the file names the finish family's controls")
+
+    def test_a_second_rewrite_changes_nothing_and_nothing_is_left(self):
+        self.rewrite()
+        old, new = self.rewrite()
+        self.assertEqual(old, new)
+        with open(self.path, encoding="utf-8") as f:
+            text = f.read()
+        self.assertEqual(N.bare_numbers(self.path, text, self.index), [])
+        self.assertEqual(N.misplaced_names(self.path, text, self.index), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
