@@ -16,6 +16,7 @@
 #include "ids/media_type_ids.h"
 #include "ids/per_page_compact_ids.h"
 #include "ids/perfect_binding_ids.h"
+#include "ids/cover_ids.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ DD_EXPORT LONG WINAPI DDProc_CheckStopEntryPaper(LONG weight, LONG source, LONG 
                                                  LONG perfectBinding, LONG weightUnit) {
     const LONG e = static_cast<WORD>(weight), f = static_cast<SHORT>(source);
     const LONG unit = static_cast<BYTE>(weightUnit);
-    if (!OneOf(control, {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 3014, 3017, 3020, 3023}) || e == 0) return 0;
+    if (!OneOf(control, {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST}) || e == 0) return 0;
     const bool trayControl = control != IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST;
     bool stopped = trayControl && IsInserterTray(f);
     if (!stopped && static_cast<BYTE>(perfectBinding) && (control == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST || control == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST)) {

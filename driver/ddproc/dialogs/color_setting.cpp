@@ -312,8 +312,8 @@ void StoreSameAs(HWND dialog, const Variant& v) {
   if (!o) return;
   const bool image = IsDlgButtonChecked(dialog, IDC_COLOR_SETTING_GRAPH_MATCH_IMAGE) == BST_CHECKED;
   o[OFF(nColorGraphics)] = image ? 1 : 0;
-  const WORD rgb = image ? 1504 : 1509, match = image ? 1354 : 1353, gray = image ? 1335 : 1334,
-             halftone = image ? 1332 : 1330;
+  const WORD rgb = image ? IDC_COLOR_SETTING_IMG_RGB_PROF_LIST : IDC_COLOR_SETTING_TEXT_RGB_PROF_LIST, match = image ? IDC_COLOR_SETTING_IMG_RGB_COLOR_MATCH_LIST : IDC_COLOR_SETTING_TEXT_RGB_COLOR_MATCH_LIST, gray = image ? IDC_COLOR_SETTING_IMG_RGB_GRAY_LIST : IDC_COLOR_SETTING_TEXT_RGB_GRAY_LIST,
+             halftone = image ? IDC_COLOR_SETTING_IMG_HALFTONE_LIST : IDC_COLOR_SETTING_TEXT_HALFTONE_LIST;
   LONG value;
   LONG source = 0;
   const bool hasSource = (v.sameAs == 'A' || v.sameAs == 'B') && SelectedData(dialog, rgb, &source);

@@ -26,8 +26,8 @@
 
 namespace {
 
-enum { kList = 1844, kSize = 1860, kOrient = 1862, kType = 1003, kWeight = 1086, kColor = 1091, kHole = 1094,
-       kUnit = 3257, kUnitText = 3258, kHint = 155, kChangeHint = 156, kHelpTopic = 7300 };
+enum { kList = IDC_MEDIA_TYPE_CONTROL_1844, kSize = IDC_MEDIA_TYPE_SIZE_LIST, kOrient = IDC_MEDIA_TYPE_ORIENTATION_LIST, kType = IDC_MEDIA_TYPE_PAPER_LIST, kWeight = IDC_MEDIA_TYPE_WEIGHT_LIST, kColor = IDC_MEDIA_TYPE_COLOR_LIST, kHole = IDC_MEDIA_TYPE_HOLE_LIST,
+       kUnit = IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV_LIST, kUnitText = IDC_MEDIA_TYPE_LABEL_3258, kHint = 155, kChangeHint = 156, kHelpTopic = 7300 };
 enum Column { kColTray, kColProfile, kColSize, kColOrient, kColEntryName, kColType, kColWeight, kColColor, kColHole };
 
 struct MediaVariant {

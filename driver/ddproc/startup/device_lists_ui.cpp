@@ -9,6 +9,11 @@
 #include "key_items.h"
 #include "media_lists.h"
 #include "zpd_reader.h"
+#include "ids/basics_ids.h"
+#include "ids/color_setting_ids.h"
+#include "ids/media_type_ids.h"
+#include "ids/page_frame_ids.h"
+#include "ids/page_variants_ids.h"
 
 namespace {
 
@@ -129,31 +134,31 @@ void Seed(DdDispEntry* table, std::initializer_list<DispSeed> rows) {
 }
 
 void SeedTables() {
-  Seed(g_tables[kProperty0], {{"ViewPrinter", {1130}}, {"ViewPaper", {1130}}, {"ViewCover", {1130}}, {"ViewOverlay", {1130}},
-                              {"ViewWatermark", {1130}}, {"ViewQuality", {1130}}, {"PrinterInfoBT", {1201}},
-                              {"EasySet", {1131}}, {"EasySetDefaults", {-1}}, {"EasySetUntitled", {-1}},
-                              {"SaveEasySet", {1133}}, {"EditEasySet", {1134}}, {"OK", {1}}, {"Cancel", {2}},
-                              {"Default", {1032}}, {"Help", {9}}, {"DefaultMediaType", {3150}}, {"EntryNameSelect", {3010}}});
+  Seed(g_tables[kProperty0], {{"ViewPrinter", {IDC_PAGE_FRAME_VIEW_PRINTER}}, {"ViewPaper", {IDC_PAGE_FRAME_VIEW_PRINTER}}, {"ViewCover", {IDC_PAGE_FRAME_VIEW_PRINTER}}, {"ViewOverlay", {IDC_PAGE_FRAME_VIEW_PRINTER}},
+                              {"ViewWatermark", {IDC_PAGE_FRAME_VIEW_PRINTER}}, {"ViewQuality", {IDC_PAGE_FRAME_VIEW_PRINTER}}, {"PrinterInfoBT", {IDC_PAGE_FRAME_PRINTER_INFO_BT}},
+                              {"EasySet", {IDC_PAGE_FRAME_EASY_SET}}, {"EasySetDefaults", {-1}}, {"EasySetUntitled", {-1}},
+                              {"SaveEasySet", {IDC_PAGE_FRAME_SAVE_EASY_SET}}, {"EditEasySet", {IDC_PAGE_FRAME_EDIT_EASY_SET}}, {"OK", {1}}, {"Cancel", {2}},
+                              {"Default", {IDC_COLOR_SETTING_DEFAULT}}, {"Help", {9}}, {"DefaultMediaType", {IDC_PAGE_VARIANTS_DEFAULT_MEDIA_TYPE}}, {"EntryNameSelect", {IDC_BASICS_ENTRY_NAME_SELECT}}});
   Seed(g_tables[kDlgColorSetting],
-       {{"Dlg_ColorSetting", {122, 123, 124, 125}}, {"RGBProf", {1632}}, {"Text", {1506}}, {"Text_RGBProf", {1507}},
-        {"Text_RGBColorMatch", {1465}}, {"Text_RGBGray", {1466}}, {"Text_Halftone", {1467}}, {"Text_Destination", {1589}},
-        {"Image", {1501}}, {"Img_RGBProf", {1502}}, {"Img_RGBColorMatch", {1468}}, {"Img_RGBGray", {1469}},
-        {"Img_Halftone", {1471}}, {"Img_Destination", {1597}}, {"Graphics", {1473}}, {"Graph_MatchText", {1475}},
-        {"Graph_MatchImage", {1477}}, {"Graph_RGBProf", {1511}}, {"Graph_RGBColorMatch", {1514}},
-        {"Graph_RGBGray", {1517}}, {"Graph_Halftone", {1520}}, {"Graph_Destination", {1582}}, {"PSProfile", {1523}},
-        {"SimulationProf", {1398}}, {"MatchPaperColor", {1526}}, {"Simu_CMYKGray", {1625}}, {"PSProfile2", {1630}},
-        {"DestinationProf", {1408}}, {"Profile_Download", {1393}}, {"ManageProfile", {1528}}, {"Text_Edge", {2510}},
-        {"Img_Edge", {2509}}, {"Graph_Edge", {2511}}});
+       {{"Dlg_ColorSetting", {122, 123, 124, 125}}, {"RGBProf", {IDC_COLOR_SETTING_RGB_PROF}}, {"Text", {IDC_COLOR_SETTING_TEXT}}, {"Text_RGBProf", {IDC_COLOR_SETTING_TEXT_RGB_PROF}},
+        {"Text_RGBColorMatch", {IDC_COLOR_SETTING_TEXT_RGB_COLOR_MATCH}}, {"Text_RGBGray", {IDC_COLOR_SETTING_TEXT_RGB_GRAY}}, {"Text_Halftone", {IDC_COLOR_SETTING_TEXT_HALFTONE}}, {"Text_Destination", {IDC_COLOR_SETTING_TEXT_DESTINATION}},
+        {"Image", {IDC_COLOR_SETTING_IMAGE}}, {"Img_RGBProf", {IDC_COLOR_SETTING_IMG_RGB_PROF}}, {"Img_RGBColorMatch", {IDC_COLOR_SETTING_IMG_RGB_COLOR_MATCH}}, {"Img_RGBGray", {IDC_COLOR_SETTING_IMG_RGB_GRAY}},
+        {"Img_Halftone", {IDC_COLOR_SETTING_IMG_HALFTONE}}, {"Img_Destination", {IDC_COLOR_SETTING_IMG_DESTINATION}}, {"Graphics", {IDC_COLOR_SETTING_GRAPHICS}}, {"Graph_MatchText", {IDC_COLOR_SETTING_GRAPH_MATCH_TEXT}},
+        {"Graph_MatchImage", {IDC_COLOR_SETTING_GRAPH_MATCH_IMAGE}}, {"Graph_RGBProf", {IDC_COLOR_SETTING_GRAPH_RGB_PROF}}, {"Graph_RGBColorMatch", {IDC_COLOR_SETTING_GRAPH_RGB_COLOR_MATCH}},
+        {"Graph_RGBGray", {IDC_COLOR_SETTING_GRAPH_RGB_GRAY}}, {"Graph_Halftone", {IDC_COLOR_SETTING_GRAPH_HALFTONE}}, {"Graph_Destination", {IDC_COLOR_SETTING_GRAPH_DESTINATION}}, {"PSProfile", {IDC_COLOR_SETTING_PS_PROFILE}},
+        {"SimulationProf", {IDC_COLOR_SETTING_SIMULATION_PROF}}, {"MatchPaperColor", {IDC_COLOR_SETTING_MATCH_PAPER_COLOR}}, {"Simu_CMYKGray", {IDC_COLOR_SETTING_SIMU_CMYK_GRAY}}, {"PSProfile2", {IDC_COLOR_SETTING_PS_PROFILE2}},
+        {"DestinationProf", {IDC_COLOR_SETTING_DESTINATION_PROF}}, {"Profile_Download", {IDC_COLOR_SETTING_PROFILE_DOWNLOAD}}, {"ManageProfile", {IDC_COLOR_SETTING_MANAGE_PROFILE}}, {"Text_Edge", {IDC_COLOR_SETTING_TEXT_EDGE}},
+        {"Img_Edge", {IDC_COLOR_SETTING_IMG_EDGE}}, {"Graph_Edge", {IDC_COLOR_SETTING_GRAPH_EDGE}}});
   // The first entry serves thirteen dialogs: the ids beyond the seed's four.
   const LONG dialogs[] = {122, 123, 124, 125, 128, 2505, 2506, 2507, 2508, 2529, 2530, 2589, 2590};
   for (int i = 0; i < 13; ++i) g_tables[kDlgColorSetting][0].nIds[i] = dialogs[i];
   Seed(g_tables[kDlgPaperSourceTray],
-       {{"Dlg_PaperSourceTraySetting", {155}}, {"MediaType_Info", {1845}}, {"MediaTypeList_Tray", {-1}},
+       {{"Dlg_PaperSourceTraySetting", {155}}, {"MediaType_Info", {IDC_MEDIA_TYPE_INFO}}, {"MediaTypeList_Tray", {-1}},
         {"MediaTypeList_PaperPrf", {-1}}, {"MediaTypeList_Size", {-1}}, {"MediaTypeList_Orient", {-1}},
         {"MediaTypeList_EPN", {-1}}, {"MediaTypeList_Type", {-1}}, {"MediaTypeList_Weight", {-1}},
-        {"MediaTypeList_Color", {-1}}, {"MediaTypeList_Hole", {-1}}, {"MediaType_Size", {1859}},
-        {"MediaType_Orientation", {1861}}, {"MediaType_Paper", {1005}}, {"MediaType_Weight", {1084}},
-        {"MediaType_Color", {1089}}, {"MediaType_Hole", {1097}}, {"MediaType_WeightUnitDev", {3256}}});
+        {"MediaTypeList_Color", {-1}}, {"MediaTypeList_Hole", {-1}}, {"MediaType_Size", {IDC_MEDIA_TYPE_SIZE}},
+        {"MediaType_Orientation", {IDC_MEDIA_TYPE_ORIENTATION}}, {"MediaType_Paper", {IDC_MEDIA_TYPE_PAPER}}, {"MediaType_Weight", {IDC_MEDIA_TYPE_WEIGHT}},
+        {"MediaType_Color", {IDC_MEDIA_TYPE_COLOR}}, {"MediaType_Hole", {IDC_MEDIA_TYPE_HOLE}}, {"MediaType_WeightUnitDev", {IDC_MEDIA_TYPE_WEIGHT_UNIT_DEV}}});
   const struct {
     const char16_t* text;
     const char* key;

@@ -50,6 +50,8 @@ struct BuiltinListSource {
 };
 constexpr BuiltinListSource kBuiltinLists[] = {
 #include "builtin_option_lists.inc"
+#include "ids/layout_ids.h"
+#include "ids/stamp_ids.h"
 };
 constexpr size_t kBuiltinListCount = sizeof(kBuiltinLists) / sizeof(kBuiltinLists[0]);
 static_assert(kBuiltinListCount == 243);
@@ -399,7 +401,7 @@ ConstraintFeature* BuildConstraintFeatureTable() {
         if (paperSize && m && HasItemNamed(AsItems(m->pOutPaperSize), "PaperSizeTwice"))
             ConstraintIndices.bPaperSizeTwice = 1;
         RecordSpecialIndex(row->szFeature, n);
-        if (row->nControlId == 1046) ConstraintIndices.BindingEdge = n;
+        if (row->nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) ConstraintIndices.BindingEdge = n;
         ++n;
     }
     ConstraintFeatureCount = n;
@@ -419,13 +421,13 @@ BOOL RenameBindingEdgeFeature(LPCSTR name) {
     if (!name) return FALSE;
     UIFeatureRow* row = nullptr;
     for (UIFeatureRow* r = UIFeatureCatalogue; r->szFeature[0]; ++r)
-        if (r->nControlId == 1046) {
+        if (r->nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) {
             row = r;
             break;
         }
     if (ConstraintFeatureTable && g_bindingEdgeItem < 0)
         for (LONG i = 0; ConstraintFeatureTable[i].szFeature[0]; ++i)
-            if (ConstraintFeatureTable[i].nControlId == 1046) {
+            if (ConstraintFeatureTable[i].nControlId == IDC_LAYOUT_BINDING_EDGE_LIST) {
                 g_bindingEdgeItem = i;
                 break;
             }
@@ -491,11 +493,11 @@ LONG FindRelationFeature(const ConstraintFeature* table, LPCWSTR feature, LPCWST
     for (LONG i = 0; table[i].szFeature[0]; ++i) {
         ConstraintFeature& item = const_cast<ConstraintFeature&>(table[i]);
         if (WideIs(item.szFeature, "Numbering") && m && m->DateTimePage_DlgType == 3) {
-            item.nControlId = 2629;
-            item.nLabelId = 2630;
+            item.nControlId = IDC_STAMP_NUMBERING_2629;
+            item.nLabelId = IDC_STAMP_NUMBERING_ICON_2630;
         }
         bool named = SameName32(item.szFeature, feature);
-        if (!named && fourWay && item.nControlId == 1046)
+        if (!named && fourWay && item.nControlId == IDC_LAYOUT_BINDING_EDGE_LIST)
             named = WideIs(feature, "BindingEdge_PRN_Portrait") || WideIs(feature, "BindingEdge_PRN_Landscape") ||
                     WideIs(feature, "BindingEdge_PS");
         if (!named) continue;

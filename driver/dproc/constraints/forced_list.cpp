@@ -20,6 +20,17 @@
 #include "ids/basics_ids.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "ids/per_page_compact_ids.h"
+#include "ids/color_adjust_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/device_configure_ids.h"
+#include "ids/device_settings_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/perfect_binding_ids.h"
+#include "ids/quality_ids.h"
+#include "ids/sheet_ids.h"
+#include "ids/stamp_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -97,11 +108,11 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
     const ConstraintPassFacts& f = g_pass.facts;
     const bool remote = f.connection, sheet = f.coreSheet, emf = EmfOn(m, d), nt6 = f.newOS;
     if (remote && sheet && emf && !nt6) {
-        list.AddControl(1159, 0);
-        list.AddControl(1276, 0);
-        list.AddControl(1205, 0);
+        list.AddControl(IDC_COVER_PER_PAGE_SETTING, 0);
+        list.AddControl(IDC_STAMP_OVL_CREATE, 0);
+        list.AddControl(IDC_STAMP_OVERLAY, 0);
     }
-    if (remote && sheet && emf && nt6) list.AddControl(1205, 0);
+    if (remote && sheet && emf && nt6) list.AddControl(IDC_STAMP_OVERLAY, 0);
     if (m->Overlay_DlgType == 2 && sheet && remote) {
         const LONG op = o->nOverlay_Switch_op;
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
@@ -112,29 +123,29 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
             perPage = l && l->pEntries && l->dwCount > 0;
         }
         if (((op == 1 || op == 4) && emf && !nt6) || (op == 2 && emf) || (nt6 && op == 2 && (o->bWmk || perPage)))
-            list.AddControl(3104, 0);
+            list.AddControl(IDC_STAMP_OVERLAY_SWITCH_LIST_3104, 0);
     }
     if (m->Dlg_ColorAdjust == 3) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         const bool loaded = w && w->bResidentScreensLoaded;
-        if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrImage, false) : o->nColAdj_ScrImage != 0) list.AddControl(3397, 0);
+        if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrImage, false) : o->nColAdj_ScrImage != 0) list.AddControl(IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 0);
         if (loaded ? ScreenUnavailable(w, o->nColAdj_ScrTextGraph, true) : o->nColAdj_ScrTextGraph != 0)
-            list.AddControl(3445, 0);
+            list.AddControl(IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, 0);
     }
     if (d && d->nOutputMethodPreserve && sheet && remote && !nt6 && IsSecurePrintFixed(m, d, ProcDeviceOptionTable(), nullptr))
-        list.AddControl(2266, 0);
+        list.AddControl(IDC_DEVICE_SETTINGS_EMF_SPOOL, 0);
     if (m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358)) {
         const OEMDEV* defaults = ProcBuiltInOemDev();
-        if (defaults) list.AddControl(1040, defaults->nPaperSize);
+        if (defaults) list.AddControl(IDC_BASICS_OUT_PAPER_SIZE_LIST, defaults->nPaperSize);
     }
-    if (m->CopyProtect == 256 && IsOneOf(controlId, {1833, 1060, 1061}) && o->nColorMode == 1 && o->nCPE_CP_Color != 1)
-        list.AddControl(2157, 1);
+    if (m->CopyProtect == 256 && IsOneOf(controlId, {IDC_QUALITY_SELECT_COLOR_LIST, 1060, 1061}) && o->nColorMode == 1 && o->nCPE_CP_Color != 1)
+        list.AddControl(IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, 1);
     if (m->EntryPaperName && !IsDevOptionValue(d, ProcDeviceOptionTable(), "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit") &&
         o->nOutputMethod != 7 && o->nOutputMethod != 3) {
         OemTrayEntryName main;
         std::memcpy(&main, o->TrayEntryNameSetInfo.InTaryEntryName, sizeof main);
         if (main.nValueMediaType == 270)
-            list.AddField(3014, g_pass.settings->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0);
+            list.AddField(IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, g_pass.settings->TrayEntryNameSetInfo.InTaryEntryName, 0, 0, 0);
     }
     return 0;
 }
@@ -149,24 +160,24 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     for (const ForcedValueEntry* e = list; e->nControlId; ++e) {
         const LONG id = e->nControlId;
-        const bool throughFeature = IsOneOf(id, {1025, 1040, 1047, 1050, 1081, 1272, 3104, 3397, 3445, 2157, 1026, 1029, 1037,
-                                                 1159, 1205, 1276, 1779, 1780, 2189, 2190, 2266, 2500, 2585, 2597, 1227});
+        const bool throughFeature = IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING,
+                                                 IDC_COVER_PER_PAGE_SETTING, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_CREATE, IDC_LAYOUT_NUP, IDC_FINISH_CENTER_STAPLE, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_SHEET_CHK_BLANK_RATIO, IDC_BASICS_ZOOM_AUTO});
         if (throughFeature && e->nFeature == 0) return;
-        if (IsOneOf(id, {1025, 1040, 1047, 1050, 1081, 1272, 3104, 3397, 3445, 2157})) {
+        if (IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST})) {
             if (id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && (!m || m->CopyProtect != 256)) return;
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SelectComboValue(page, id, e->nValue);
-        } else if (IsOneOf(id, {1026, 1029, 1037, 1159, 1205, 1276, 1779, 1780, 2189, 2190, 2266, 2500, 2585, 2597})) {
+        } else if (IsOneOf(id, {IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING, IDC_COVER_PER_PAGE_SETTING, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_CREATE, IDC_LAYOUT_NUP, IDC_FINISH_CENTER_STAPLE, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_SHEET_CHK_BLANK_RATIO})) {
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SetCheck(page, id, e->nValue);
         } else if (id == IDC_BASICS_ZOOM_AUTO) {
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SetCheck(page, IDC_BASICS_ZOOM_AUTO, e->nValue);
             SetCheck(page, IDC_BASICS_ZOOM_MANUAL, 0);
-        } else if (IsOneOf(id, {1046, 1053, 2311, 2313})) {
+        } else if (IsOneOf(id, {IDC_LAYOUT_BINDING_EDGE_LIST, IDC_FINISH_FOLDING_LIST, IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST})) {
             if (e->pTarget) *static_cast<BYTE*>(e->pTarget) = static_cast<BYTE>(e->nValue);
             SelectComboValue(page, id, e->nValue);
-        } else if (IsOneOf(id, {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, 3017, 3020, 3023})) {
+        } else if (IsOneOf(id, {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST})) {
             if (e->pTarget) std::memset(e->pTarget, 0, sizeof(OemTrayEntryName));
             if (HWND combo = page ? GetDlgItem(page, id) : nullptr) {
                 // The entry-paper items carry their id in their first 16 bits.

@@ -144,7 +144,7 @@ void PerPageCell(Warning& w) {
             std::memcpy(&source, e + PP_PAPER_SOURCE, 4);
             if (source == 0x7FFF) source = o->nDefaultSource;
             LONG message = 0;
-            if (AskCheckStopEntryPaper(weight, source, 1610, 1, o->bPerfectBinding, &message)) {
+            if (AskCheckStopEntryPaper(weight, source, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 1, o->bPerfectBinding, &message)) {
                 if (!message) {
                     auto tray = reinterpret_cast<PFN_CheckPPSSettingChangeCBTray>(
                         DDProcEntryPoint(DD_CheckPPSSettingChangeCBTray));
@@ -318,7 +318,7 @@ LONG CheckHandRules(WCHAR* text) {
         LONG message = 0;
         switch (id) {
         case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST:
-            if (TrayEntryStops(s.InTaryEntryName, o->nDefaultSource, 3014, &message, &t)) w.Add(message ? message : 697);
+            if (TrayEntryStops(s.InTaryEntryName, o->nDefaultSource, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, &message, &t)) w.Add(message ? message : 697);
             break;
         case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST:
         case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: {
@@ -330,7 +330,7 @@ LONG CheckHandRules(WCHAR* text) {
             break;
         }
         case IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST:
-            if (TrayEntryStops(s.PBTaryEntryName, o->nCoverTray, 3017, &message, &t)) w.Add(message ? message : 698);
+            if (TrayEntryStops(s.PBTaryEntryName, o->nCoverTray, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, &message, &t)) w.Add(message ? message : 698);
             if (t.nEntryNameIndex && t.nValueMediaPunch) w.Add(737);
             if (t.nEntryNameIndex && t.nValueMediaType == 270) w.Add(816);
             break;

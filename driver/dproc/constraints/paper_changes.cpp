@@ -27,6 +27,8 @@
 #include "ids/page_edit_popups_ids.h"
 #include "ids/page_variants_ids.h"
 #include "ids/per_page_compact_ids.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/perfect_binding_ids.h"
 
 namespace {
 
@@ -125,15 +127,15 @@ bool EntryPaperRowOf(LONG controlId, EntryPaperRow* row) {
     const LONG attribute = g_pass.perPageAttribute;
     switch (controlId) {
     case IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST:
-        if (attribute == 2) *row = {1610, nullptr, 0, o->bPerfectBinding, true, false, false};
-        else if (attribute == 10 && o->bPerfectBinding == 1) *row = {1610, nullptr, 0, 1, true, false, false};
+        if (attribute == 2) *row = {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, nullptr, 0, o->bPerfectBinding, true, false, false};
+        else if (attribute == 10 && o->bPerfectBinding == 1) *row = {IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, nullptr, 0, 1, true, false, false};
         else return false;
         return true;
     case IDC_BASICS_OUTPUT_METHOD_LIST: *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, true, true}; return true;
     case IDC_BASICS_IN_TRAY_LIST: *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, o->bPerfectBinding, false, false, true}; return true;
-    case IDC_COVER_F_COVER_TRAY_LIST: *row = {3020, s.FCTaryEntryName, o->nFrontCoverTray, o->bPerfectBinding, true, false, false}; return true;
-    case IDC_COVER_B_COVER_TRAY_LIST: *row = {3023, s.BCTaryEntryName, o->nBackCoverTray, o->bPerfectBinding, true, false, false}; return true;
-    case IDC_OLDER_PAGES_COVER_TRAY_LIST: *row = {3017, s.PBTaryEntryName, o->nCoverTray, o->bPerfectBinding, false, false, false}; return true;
+    case IDC_COVER_F_COVER_TRAY_LIST: *row = {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, s.FCTaryEntryName, o->nFrontCoverTray, o->bPerfectBinding, true, false, false}; return true;
+    case IDC_COVER_B_COVER_TRAY_LIST: *row = {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, s.BCTaryEntryName, o->nBackCoverTray, o->bPerfectBinding, true, false, false}; return true;
+    case IDC_OLDER_PAGES_COVER_TRAY_LIST: *row = {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, s.PBTaryEntryName, o->nCoverTray, o->bPerfectBinding, false, false, false}; return true;
     case IDC_FINISH_PERFECT_BINDING:
         if (o->bPerfectBinding != 1) return false;
         *row = {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, s.InTaryEntryName, o->nDefaultSource, 1, false, false, false};
@@ -242,7 +244,7 @@ bool PosterCondition(const OEMDEV* o, const ModelData* m) {
 }
 
 bool BlankRatioCondition(LONG id, const OEMDEV* o, const ModelData* m) {
-    if (!IsOneOf(id, {1208, 1610, 1159, 1222, 1092}) || !g_pass.facts.newOS || !m->ChkBlankRatio || !o->bChkBlankRatio)
+    if (!IsOneOf(id, {IDC_PAGE_VARIANTS_WATERMARK, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_LIST}) || !g_pass.facts.newOS || !m->ChkBlankRatio || !o->bChkBlankRatio)
         return false;
     bool b = o->bWmk != 0;
     if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) b = b || (o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper());
@@ -251,7 +253,7 @@ bool BlankRatioCondition(LONG id, const OEMDEV* o, const ModelData* m) {
 }
 
 bool CopyProtectColourCondition(LONG id, const OEMDEV* o, const ModelData* m) {
-    return IsOneOf(id, {1833, 1060, 1061}) && m->CopyProtect == 0x100 && o->nColorMode == 1 && o->nCPE_CP_Color != 1;
+    return IsOneOf(id, {IDC_PAGE_VARIANTS_SELECT_COLOR_LIST, 1060, 1061}) && m->CopyProtect == 0x100 && o->nColorMode == 1 && o->nCPE_CP_Color != 1;
 }
 
 bool OverlayOffCondition(const OEMDEV* o, const ModelData* m) {
@@ -307,7 +309,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
     if (id == IDC_LAYOUT_BINDING_EDGE_LIST || o->nBinding == 14) {
         const KeptPaper kept = KeptPaperOf();
         const LONG fd = GetFeedDirection(m, o->nOrientation, o);
-        const LONG staple = FindConstraintFeatureByControl(1047);
+        const LONG staple = FindConstraintFeatureByControl(IDC_FINISH_STAPLE_LIST);
         if (staple > 0 && ConstraintFeatureTable[staple].nPendingValue == -1) {
             LONG r = 0;
             const LONG sm = CheckStapleModeRule(m, o->nStapleMode, fd, &r, o, id);
@@ -316,16 +318,16 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 *count = 1;
                 bool announce = o->bStaple != 0;
                 if (announce && ConstraintIndices.bPaperSizeTwice &&
-                    (IsOneOf(id, {1296, 1230, 1286}) || o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
+                    (IsOneOf(id, {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) || o->bLayout || o->bMusenToji || o->nDuplex == 4)) {
                     auto f = reinterpret_cast<PFN_ChangeMessageStaple>(DDProcEntryPoint(DD_Chk_ChangeMessage_Staple));
                     announce = f && f(o, id, kept.paper, kept.outPaper, kept.mediaRow) != 0;
                 }
                 if (announce) {
-                    const LONG pending = PendingOf(1026);
+                    const LONG pending = PendingOf(IDC_FINISH_STAPLE);
                     if (pending == -1) {
                         OEMDEV copy;
                         std::memcpy(&copy, o, sizeof copy);
-                        const LONG out = PendingOf(1040);
+                        const LONG out = PendingOf(IDC_BASICS_OUT_PAPER_SIZE_LIST);
                         if (out != -1) copy.nOutPaperSize = static_cast<SHORT>(out);
                         if (NormalizeStaplePosition(m, &copy)) {
                             t.PlainLead();
@@ -342,7 +344,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
             }
         }
         found.punchMessage = found.stapleMessage;
-        const LONG punch = FindConstraintFeatureByControl(1050);
+        const LONG punch = FindConstraintFeatureByControl(IDC_FINISH_HOLE_PUNCH_LIST);
         if (punch > 0 && ConstraintFeatureTable[punch].nPendingValue == -1) {
             LONG r2 = 0;
             const LONG pm = CheckPunchModeRule(m, o->nPunchNum, fd, &r2, o, id);
@@ -353,13 +355,13 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                     auto f = reinterpret_cast<PFN_ChangeMessagePunch>(DDProcEntryPoint(DD_Chk_ChangeMessage_Punch));
                     bool announce = true;
                     if (ConstraintIndices.bPaperSizeTwice &&
-                        (IsOneOf(id, {1296, 1230, 1286}) || o->bLayout || o->bMusenToji || o->nDuplex == 4))
+                        (IsOneOf(id, {IDC_LAYOUT_COMBINATION, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_DOUBLE_SIDES_LIST}) || o->bLayout || o->bMusenToji || o->nDuplex == 4))
                         announce = f && f(o, id, kept.paper, kept.outPaper) != 0;
-                    const LONG pending = PendingOf(1029);
+                    const LONG pending = PendingOf(IDC_FINISH_HOLE_PUNCH);
                     if (announce && pending == -1) {
                         OEMDEV copy;
                         std::memcpy(&copy, o, sizeof copy);
-                        const LONG out = PendingOf(1040);
+                        const LONG out = PendingOf(IDC_BASICS_OUT_PAPER_SIZE_LIST);
                         if (out != -1) copy.nOutPaperSize = static_cast<SHORT>(out);
                         if (NormalizePunchPosition(m, &copy)) t.PlainLead(), t.Add(pm), written = 1;
                     } else if (announce && (pending & 0xFF) == 1) {
@@ -397,7 +399,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 ++*count;
                 written = 1;
             }
-        } else if (facts.newOS && IsOneOf(id, {1208, 1610, 1149, 1164})) {
+        } else if (facts.newOS && IsOneOf(id, {IDC_PAGE_VARIANTS_WATERMARK, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 1149, IDC_PAGE_VARIANTS_COPY_PROTECT})) {
             const bool tab = o->CoverMFP.bUsePerPageSet && EditedUsesTabPaper();
             if (m->Overlay_DlgType == 2) {
                 if (o->nOverlay_Switch_op == 2 && (o->bWmk || tab)) t.Lead(), t.AddIfPresent(162), ++*count, written = 1;
@@ -444,7 +446,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 written = 1;
             }
         } else if (id == IDC_FINISH_PERFECT_BINDING) {
-            if (CoverTrayCheck(2, 1086, out, &value)) {
+            if (CoverTrayCheck(2, IDC_MEDIA_TYPE_WEIGHT_LIST, out, &value)) {
                 t.Lead();
                 if (LONG n = firstOf({4, 5, 6, 7})) t.AddIfPresent(n), ++*count;
                 if (LONG n = firstOf({0, 1, 2, 3})) t.AddIfPresent(n);
@@ -452,7 +454,7 @@ LONG MessageHalf(LONG id, ChangeText& t, Findings& found, LONG* count) {
                 written = 1;
             }
         } else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) {
-            if (CoverTrayCheck(2, 2311, out, &value) && out[0]) t.Lead(), t.AddIfPresent(out[0]), ++*count, written = 1;
+            if (CoverTrayCheck(2, IDC_OLDER_PAGES_COVER_MODE_LIST, out, &value) && out[0]) t.Lead(), t.AddIfPresent(out[0]), ++*count, written = 1;
         }
     }
     // 9. Poster layouts and the zoom or N-up.
@@ -541,11 +543,11 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
     OEMDEV* o = g_pass.settings;
     const ModelData* m = ProcModel();
     const ConstraintPassFacts& facts = g_pass.facts;
-    if (found.stapleMode) list.Feature(1047, found.stapleMode);
-    if (found.punchMode) list.Feature(1050, found.punchMode);
-    if (found.stapleMessage == 410) list.FieldOf(1026, &o->bStaple, 0);
-    if (found.punchMessage == 411) list.FieldOf(1029, &o->bPunch, 0);
-    if (facts.connection && facts.coreSheet && facts.newOS && OverlayOffCondition(o, m)) list.Feature(1205, 0);
+    if (found.stapleMode) list.Feature(IDC_FINISH_STAPLE_LIST, found.stapleMode);
+    if (found.punchMode) list.Feature(IDC_FINISH_HOLE_PUNCH_LIST, found.punchMode);
+    if (found.stapleMessage == 410) list.FieldOf(IDC_FINISH_STAPLE, &o->bStaple, 0);
+    if (found.punchMessage == 411) list.FieldOf(IDC_FINISH_HOLE_PUNCH, &o->bPunch, 0);
+    if (facts.connection && facts.coreSheet && facts.newOS && OverlayOffCondition(o, m)) list.Feature(IDC_PAGE_VARIANTS_OVERLAY, 0);
     EntryPaperRow row;
     if (m->EntryPaperName && EntryPaperRowOf(id, &row)) {
         LONG message = 0;
@@ -560,42 +562,42 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
         const LONG mode = w ? w->nMediaDialogMode : 0;
         LONG asked = 0;
         if (mode == 2 && (id == IDC_MEDIA_TYPE_WEIGHT_LIST || id == IDC_MEDIA_TYPE_HOLE_LIST)) asked = id;
-        else if (id == IDC_FINISH_PERFECT_BINDING) asked = 1086;
-        else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) asked = 2311;
+        else if (id == IDC_FINISH_PERFECT_BINDING) asked = IDC_MEDIA_TYPE_WEIGHT_LIST;
+        else if (id == IDC_OLDER_PAGES_COVER_MODE_LIST) asked = IDC_OLDER_PAGES_COVER_MODE_LIST;
         LONG out[8], value = 0;
         if (asked && CoverTrayCheck(5, asked, out, &value)) {
-            if (id != IDC_OLDER_PAGES_COVER_MODE_LIST && value == 31) list.FieldOf(2311, &o->nCoverMode, 1);
-            list.FieldOf(2313, &o->nCoverTray, value);
+            if (id != IDC_OLDER_PAGES_COVER_MODE_LIST && value == 31) list.FieldOf(IDC_OLDER_PAGES_COVER_MODE_LIST, &o->nCoverMode, 1);
+            list.FieldOf(IDC_OLDER_PAGES_COVER_TRAY_LIST, &o->nCoverTray, value);
         }
     }
-    if (BlankRatioCondition(id, o, m)) list.Feature(2597, 0);
-    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m)) list.Feature(1779, 0);
-    if (id == IDC_LAYOUT_NUP && PosterCondition(o, m)) list.Feature(1025, 1);
-    if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2) list.Feature(1272, 2);
+    if (BlankRatioCondition(id, o, m)) list.Feature(IDC_PAGE_VARIANTS_CHK_BLANK_RATIO, 0);
+    if ((id == IDC_BASICS_ZOOM_AUTO || id == IDC_BASICS_ZOOM_MANUAL) && PosterCondition(o, m)) list.Feature(IDC_LAYOUT_NUP, 0);
+    if (id == IDC_LAYOUT_NUP && PosterCondition(o, m)) list.Feature(IDC_LAYOUT_NUP_LIST, 1);
+    if (m->SoftOverlay_DlgType == 2 && id == IDC_OVERLAY_INFO_OVL_OTHER_PAGES && o->bEnable2p && o->nOverlay != 2) list.Feature(IDC_OVERLAY_INFO_OVL_PAGES_LIST, 2);
     if (id == IDC_BASICS_PAPER_SIZE_LIST && m->UseLargeCustomPaper && IsCustomSizeClass3(o) && (o->nOutPaperSize == 357 || o->nOutPaperSize == 358))
-        if (const OEMDEV* defaults = ProcBuiltInOemDev()) list.Feature(1040, defaults->nPaperSize);
-    if (CopyProtectColourCondition(id, o, m)) list.Feature(2157, 1);
-    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o)) list.Field(3339, o->InTrayPPFValue.szPPFName, 0, 0, 0);
+        if (const OEMDEV* defaults = ProcBuiltInOemDev()) list.Feature(IDC_BASICS_OUT_PAPER_SIZE_LIST, defaults->nPaperSize);
+    if (CopyProtectColourCondition(id, o, m)) list.Feature(IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, 1);
+    if (id == IDC_BASICS_OUT_PAPER_SIZE_LIST && IsCustomPaperProfileUsed(o)) list.Field(IDC_BASICS_PAPER_PROFILE_LIST, o->InTrayPPFValue.szPPFName, 0, 0, 0);
     const FoldCenter fc = FoldCenterOf(id, o, m);
     if (fc.applies) {
-        if (fc.stapleThird) list.FieldOf(1047, &o->nStapleMode, fc.stapleThird);
-        if (fc.punchThird) list.FieldOf(1050, &o->nPunchNum, fc.punchThird);
+        if (fc.stapleThird) list.FieldOf(IDC_FINISH_STAPLE_LIST, &o->nStapleMode, fc.stapleThird);
+        if (fc.punchThird) list.FieldOf(IDC_FINISH_HOLE_PUNCH_LIST, &o->nPunchNum, fc.punchThird);
         if (fc.foldingMessage) {
-            list.FieldOf(1037, &o->bFolding, 0);
-            list.FieldOf(1053, &o->nFoldingMode, fc.foldingMode);
+            list.FieldOf(IDC_FINISH_FOLDING, &o->bFolding, 0);
+            list.FieldOf(IDC_FINISH_FOLDING_LIST, &o->nFoldingMode, fc.foldingMode);
         }
-        if (fc.centerMessage) list.FieldOf(1780, &o->bCenterStapleFold, 0);
-        if (fc.second) list.FieldOf(1046, &o->nBinding, 14);
+        if (fc.centerMessage) list.FieldOf(IDC_FINISH_CENTER_STAPLE, &o->bCenterStapleFold, 0);
+        if (fc.second) list.FieldOf(IDC_LAYOUT_BINDING_EDGE_LIST, &o->nBinding, 14);
     }
     const ConstraintSheet sheet = SheetOf();
-    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) && IsFullBleedConflict(&sheet)) list.FieldOf(2500, &o->nFullBleed, 0);
-    if (FullBleedZoomCondition(id, o, m)) list.FieldOf(1227, &o->bScaleAuto, 1);
+    if (IsOneOf(id, {IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_PAPER_PROFILE_LIST}) && IsFullBleedConflict(&sheet)) list.FieldOf(IDC_BASICS_FULL_BLEED, &o->nFullBleed, 0);
+    if (FullBleedZoomCondition(id, o, m)) list.FieldOf(IDC_BASICS_ZOOM_AUTO, &o->bScaleAuto, 1);
     if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST) {
         LONG entries = 0;
         PerPageList* l = CurrentDialogList(&entries);
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
-        if (l && CheckPerPageTabRule()) list.Field(1539, l, 0, 0, 0);
+        if (l && CheckPerPageTabRule()) list.Field(IDC_PER_PAGE_COMPACT_CONTROL_1539, l, 0, 0, 0);
         if (l && edited && IsPerPageTrayConflict()) {
             LONG set;
             std::memcpy(&set, edited + PP_TAB_PAPER, 4);

@@ -14,6 +14,9 @@
 #include "win/memory.h"
 #include "win/user.h"
 #include "ids/per_page_compact_ids.h"
+#include "ids/basics_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/finish_ids.h"
 
 namespace {
 
@@ -324,7 +327,7 @@ BOOL ForcePerPageEntry(HWND page, LONG controlId, BYTE* entry, BOOL dialogOpen, 
                 g_listChanged[listIndex] = 1;
                 SetEntryFlag(entry, PP_FORCED, 1);
                 if (state) state->nCounter = 1;
-                if ((controlId == 1159 || controlId == 1222) && listIndex == SheetCurrentList()) result = TRUE;
+                if ((controlId == IDC_COVER_PER_PAGE_SETTING || controlId == IDC_COVER_PER_PAGE_SETTING_LIST) && listIndex == SheetCurrentList()) result = TRUE;
             }
             f.nPendingValue = value;
         }
@@ -368,7 +371,7 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
         BOOL result = FALSE;
         auto stop = [&](LONG flag, bool defaultSourceCheck) {
             LONG said = 0;
-            if (!EntryPaperStops(weight, source, 1610, 3, flag, &said)) return;
+            if (!EntryPaperStops(weight, source, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, 3, flag, &said)) return;
             const LONG shown = said ? said : message;
             if (dialogOpen) {
                 if (listFlag) *listFlag = TRUE;
@@ -381,8 +384,8 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
                 g_listChanged[listIndex] = 1;
                 SetEntryFlag(entry, PP_FORCED, 1);
                 if (state) state->nCounter = 1;
-                const bool reported = defaultSourceCheck ? (controlId == 1006 || controlId == 1159)
-                                                         : (controlId == 1006 || controlId == 1159 || controlId == 2304);
+                const bool reported = defaultSourceCheck ? (controlId == IDC_BASICS_IN_TRAY_LIST || controlId == IDC_COVER_PER_PAGE_SETTING)
+                                                         : (controlId == IDC_BASICS_IN_TRAY_LIST || controlId == IDC_COVER_PER_PAGE_SETTING || controlId == IDC_FINISH_PERFECT_BINDING);
                 if (report && reported) result = TRUE;
             }
             // The entry paper goes back to "none": id 0 and the text of the first item.
@@ -416,7 +419,7 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
         g_listChanged[listIndex] = 1;
         SetEntryFlag(entry, PP_FORCED, 1);
         if (state) state->nCounter = 1;
-        if (report && (IsConstraintPaperControl(page, controlId) || controlId == 1159)) result = TRUE;
+        if (report && (IsConstraintPaperControl(page, controlId) || controlId == IDC_COVER_PER_PAGE_SETTING)) result = TRUE;
     }
     if (copy.get()) Put16(copy.get() + PP_STAPLE, value);
     AddRecordMessage(state, message);

@@ -153,6 +153,8 @@ struct OemBinding {
 constexpr OemBinding kOemBindings[] = {
 #include "oemdev_bindings.inc"
 #include "ids/paper_dialogs_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/paper_setting_ids.h"
 };
 
 // The offset of an OEMDEV field by its settings-text key; -1 when the table has no such field.
@@ -276,14 +278,14 @@ void BindConditional(ConstraintFeature& item, char (&f)[33], OEMDEV* o, const Mo
             auto move = [&](LONG control) {
                 if (control) item.nControlId = control;
             };
-            if (is("MediaType")) Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperType2), VALUE_KIND_I16), move(1003);
+            if (is("MediaType")) Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperType2), VALUE_KIND_I16), move(IDC_PAPER_SETTING_MEDIA_TYPE_LIST);
             if (is("MediaWeight") && m->MediaWeight)
-                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeight), VALUE_KIND_I16), move(1086);
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeight), VALUE_KIND_I16), move(IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST);
             if (is("MediaType_WeightUnitDoc") && m->Dlg_DefaultMediaType != 1)
-                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeightUnit), VALUE_KIND_I16), move(3253);
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperWeightUnit), VALUE_KIND_I16), move(IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST);
             if (is("MediaColor") && m->MediaColor) Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperColor), VALUE_KIND_I16);
             if (is("MediaPrePunched") && m->MediaPrePunched)
-                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperPrePunched), VALUE_KIND_U8), move(1094);
+                Bind(item, o, base + offsetof(OemPaperTypeInfo, nPaperPrePunched), VALUE_KIND_U8), move(IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST);
         }
         if (is("MediaType_WeightUnitDoc") && m->Dlg_DefaultMediaType == 1) BindKey(item, o, "byMediaWeightUnit", VALUE_KIND_U8);
     }
@@ -436,7 +438,7 @@ const BindPlan* PlanOf(const ConstraintFeature* table) {
             if (SameTextNoCase(f, kDevBindings[b].feature)) p.dev = static_cast<SHORT>(b);
         for (const char* name : kDeviceFlagOnly) p.flagOnly = p.flagOnly || SameTextNoCase(f, name);
         // The binding-edge item is renamed between passes: always conditional.
-        p.conditional = table[i].nControlId == 1046;
+        p.conditional = table[i].nControlId == IDC_LAYOUT_BINDING_EDGE_LIST;
         for (const char* name : kConditionalFeatures) p.conditional = p.conditional || SameTextNoCase(f, name);
         p.paper = SameTextNoCase(f, "Paper_Width") || SameTextNoCase(f, "Paper_Length");
     }

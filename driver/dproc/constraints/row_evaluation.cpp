@@ -17,6 +17,8 @@
 #include "ids/cover_ids.h"
 #include "ids/page_variants_ids.h"
 #include "ids/perfect_binding_ids.h"
+#include "ids/paper_setting_ids.h"
+#include "ids/per_page_setting_ids.h"
 
 ConstraintEditedTray ConstraintTrayEdit = {};
 
@@ -100,10 +102,10 @@ BOOL TestTrayEntry(LONG trayControl, DWORD op, LONG value, BOOL* testSettings, M
     if (!o || !EntryPaperFeatureOn()) return op == 1006 ? TRUE : FALSE;
     const OemTrayEntryNameSet& set = o->TrayEntryNameSetInfo;
     const OemTrayEntryName* tray = nullptr;
-    if (trayControl == 3017 && o->bPerfectBinding) tray = set.PBTaryEntryName;
-    else if (trayControl == 3020 && o->bFrontCover) tray = set.FCTaryEntryName;
-    else if (trayControl == 3023 && o->bBackCover) tray = set.BCTaryEntryName;
-    else if (trayControl == 3014) tray = set.InTaryEntryName;
+    if (trayControl == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST && o->bPerfectBinding) tray = set.PBTaryEntryName;
+    else if (trayControl == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST && o->bFrontCover) tray = set.FCTaryEntryName;
+    else if (trayControl == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST && o->bBackCover) tray = set.BCTaryEntryName;
+    else if (trayControl == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST) tray = set.InTaryEntryName;
     if (!tray) return FALSE;
     OemTrayEntryName t;
     std::memcpy(&t, tray, sizeof t);
@@ -127,9 +129,9 @@ BYTE TrayBits(DWORD op, LONG value, BOOL* testSettings, Media m) {
         return 0;
     }
     BYTE bits = 0;
-    if (TestTrayEntry(3014, op, value, testSettings, m)) bits |= TRAY_BIT_MAIN;
-    if (TestTrayEntry(3020, op, value, testSettings, m)) bits |= TRAY_BIT_FRONT_COVER;
-    if (TestTrayEntry(3023, op, value, testSettings, m)) bits |= TRAY_BIT_BACK_COVER;
+    if (TestTrayEntry(IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, op, value, testSettings, m)) bits |= TRAY_BIT_MAIN;
+    if (TestTrayEntry(IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, op, value, testSettings, m)) bits |= TRAY_BIT_FRONT_COVER;
+    if (TestTrayEntry(IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, op, value, testSettings, m)) bits |= TRAY_BIT_BACK_COVER;
     return bits;
 }
 
@@ -214,7 +216,7 @@ LONG EvaluateOnce(const RowEvaluation& r, bool userPaperMode, bool secondPass, B
             continue;
         }
         const Media perPage = PerPageMediaOf(f.szFeature);
-        if (perPage != Media::None && r.controlId == 1610) {
+        if (perPage != Media::None && r.controlId == IDC_PER_PAGE_SETTING_CHANGE_LIST) {
             const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
             const BYTE* entry = w ? w->PerPage.pEditedEntry : nullptr;
             const BYTE* paper = entry ? FindEntryPaperById(w, ReadShort(entry + PP_ENTRY_PAPER_ID)) : nullptr;
@@ -351,8 +353,8 @@ LONG EvaluateRelationRow(HWND page, LONG controlId, LONG row, LONG columns, BOOL
     }
     LONG results[kMaxColumns + 1];
     BYTE trayColumns[kMaxColumns + 1], trayBits[kMaxColumns + 1];
-    const bool trays = controlId != 1003 && controlId != 1086 && controlId != 1094 && controlId != 1610 &&
-                       controlId != 3014 && controlId != 3020 && controlId != 3023;
+    const bool trays = controlId != IDC_BASICS_MEDIA_TYPE_LIST && controlId != IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST && controlId != IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST && controlId != IDC_PER_PAGE_SETTING_CHANGE_LIST &&
+                       controlId != IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST && controlId != IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST && controlId != IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
     RowEvaluation r{page, controlId, row, columns, e, firstFeature, results, trays ? trayColumns : nullptr,
                     trays ? trayBits : nullptr};
     BOOL result = FALSE;

@@ -14,6 +14,8 @@
 #include "win/user.h"
 #include "ids/layout_popups3_ids.h"
 #include "ids/media_type_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/per_page_setting_ids.h"
 
 ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
     {100}, {101}, {102}, {103}, {104}, {105}, {106}, {107}, {108}, {109}, {110}, {130}, {137}, {156}, {157},
@@ -51,7 +53,7 @@ bool StoredIsItem(LONG target, LONG code) {
     if (!f.pValue) return false;
     LONG stored = LoadFeatureValue(f.pValue, target);
     // The cover trays' entry-name controls show an envelope (270) as a user media (256).
-    if ((g_pass.controlId == 3020 || g_pass.controlId == 3023) && stored == 270) stored = 256;
+    if ((g_pass.controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || g_pass.controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST) && stored == 270) stored = 256;
     if (code >= ITEM_CODE_USER_LARGE && code <= ITEM_CODE_USER) {
         if (target != ConstraintIndices.PaperSize && target != ConstraintIndices.OutPaperSize) return false;
         return SelectedPaperMatches(target, code, false);
@@ -72,7 +74,7 @@ LONG RowCode(LONG row, LONG target) {
 }  // namespace
 
 LONG BuildConstraintWarningText(WCHAR* text) {
-    if (!text || !ConstraintFeatureTable || g_pass.controlId == 1539) return 0;
+    if (!text || !ConstraintFeatureTable || g_pass.controlId == IDC_PER_PAGE_SETTING_CONTROL_1539) return 0;
     LONG seen[64], seenCount = 0, found = 0;
     const ConstraintGroup& g = ConstraintGroups[1];
     for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
@@ -182,12 +184,12 @@ LONG EvaluateForDefaultPaperDialog(LONG r, LONG target, BOOL* held) {
         }
         return media ? status : EvaluateRelationRow(r, FALSE, held);
     }
-    case IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST: return edited(1003, ConstraintTrayEdit.nMediaType, "MediaType", !trayCounts && !entryPaper);
+    case IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST: return edited(IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST, ConstraintTrayEdit.nMediaType, "MediaType", !trayCounts && !entryPaper);
     case IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST:
-        return edited(1086, ConstraintTrayEdit.nMediaWeight, "MediaWeight",
+        return edited(IDC_LAYOUT_POPUPS3_MEDIA_WEIGHT_LIST, ConstraintTrayEdit.nMediaWeight, "MediaWeight",
                       o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
     case IDC_MEDIA_TYPE_HOLE_LIST:
-        return edited(1094, ConstraintTrayEdit.nMediaPunch & 0xFF, "MediaPrePunched",
+        return edited(IDC_MEDIA_TYPE_HOLE_LIST, ConstraintTrayEdit.nMediaPunch & 0xFF, "MediaPrePunched",
                       o && ConstraintTrayEdit.nSource == o->nDefaultSource && !entryPaper);
     case IDC_LAYOUT_POPUPS3_IN_TRAY_LIST: return ROW_NOT_CONCERNED;
     default: return EvaluateRelationRow(r, FALSE, held);
@@ -201,8 +203,8 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
     LONG seen[64], seenCount = 0;
     bool message = false;
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    const bool dialogOpen = g_pass.page && GetDlgItem(g_pass.page, 1539);
-    const bool defaultPaperDialog = g_pass.page && GetDlgItem(g_pass.page, 1003) && w && w->bDefaultPaperDialog;
+    const bool dialogOpen = g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_CONTROL_1539);
+    const bool defaultPaperDialog = g_pass.page && GetDlgItem(g_pass.page, IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST) && w && w->bDefaultPaperDialog;
     for (LONG group : {0, 3}) {
         if (group == 3 && (!g_pass.changed || !g_pass.documentSheet)) break;
         const ConstraintGroup& g = ConstraintGroups[group];
@@ -214,8 +216,8 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
             LONG status = ROW_EVALUATED;
             if (group == 3) {
                 if (dialogOpen) {
-                    if (g_pass.controlId == 1610) status = EvaluateRelationRow(r, FALSE, &held);
-                } else if ((g_pass.controlId == 1159 || g_pass.controlId == 1222) && target >= 0 &&
+                    if (g_pass.controlId == IDC_PER_PAGE_SETTING_CHANGE_LIST) status = EvaluateRelationRow(r, FALSE, &held);
+                } else if ((g_pass.controlId == IDC_COVER_PER_PAGE_SETTING || g_pass.controlId == IDC_COVER_PER_PAGE_SETTING_LIST) && target >= 0 &&
                            ConstraintFeatureTable[target].nKind != CONTROL_COLUMN) {
                     status = EvaluateOverPerPageEntries(r, &held);
                 }

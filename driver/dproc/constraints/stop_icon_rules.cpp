@@ -18,6 +18,30 @@
 #include "proc_state.h"
 #include "ui_sink.h"
 #include "win/user.h"
+#include "ids/basics_ids.h"
+#include "ids/color_adjust_objects_ids.h"
+#include "ids/color_setting_ids.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/cover_ids.h"
+#include "ids/device_configure_ids.h"
+#include "ids/device_popups_ids.h"
+#include "ids/device_settings_ids.h"
+#include "ids/finish_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "ids/overlay_info_ids.h"
+#include "ids/paper_dialogs_ids.h"
+#include "ids/per_page_setting_ids.h"
+#include "ids/perfect_binding_ids.h"
+#include "ids/preset_popups_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
+#include "ids/quality_ids.h"
+#include "ids/sheet_ids.h"
+#include "ids/stamp_ids.h"
+#include "ids/stamp_dialogs_ids.h"
+#include "ids/watermark_setting_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 LONG OhpInterleaveEnabled = 0;
 
@@ -149,9 +173,9 @@ struct WatermarkCounts {
 // The shared and private items of list 1681; without the list, what the watermark popup left.
 WatermarkCounts CountWatermarks(const Ctx& c) {
     WatermarkCounts n;
-    if (GetDlgItem(c.page, 1681)) {
-        for (LONG i = 0, count = ListCount(c.page, 1681); i < count; ++i)
-            if (const LONG_PTR item = ListItemData(c.page, 1681, i))
+    if (GetDlgItem(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST)) {
+        for (LONG i = 0, count = ListCount(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST); i < count; ++i)
+            if (const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, i))
                 (FieldAt<LONG>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_SHARED) ? n.shared : n.personal)++;
     } else if (c.w) {
         n.shared = c.w->nPublicWatermarks;
@@ -170,8 +194,8 @@ struct PresetCounts {
 };
 PresetCounts CountListPresets(const Ctx& c) {
     PresetCounts n;
-    for (LONG i = 0, count = ListCount(c.page, 1907); i < count; ++i)
-        if (const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, 1907, i))) (PresetPrivate(p) ? n.personal : n.shared)++;
+    for (LONG i = 0, count = ListCount(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST); i < count; ++i)
+        if (const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, i))) (PresetPrivate(p) ? n.personal : n.shared)++;
     return n;
 }
 
@@ -300,7 +324,7 @@ void OhpInterleave(const Ctx& c) {
     const LONG paper = GetTrayPaperEntry(c.m, c.o->nDefaultSource, c.o);
     if (!g_ohpFeature)
         for (LONG i = 0; i < ConstraintFeatureCount && !g_ohpFeature; ++i)
-            if (ConstraintFeatureTable[i].nControlId == 1214) g_ohpFeature = i;
+            if (ConstraintFeatureTable[i].nControlId == IDC_COVER_OHP_INTERLEAVE) g_ohpFeature = i;
     OhpInterleaveEnabled = g_ohpFeature && ConstraintFeatureTable[g_ohpFeature].bMarked ? 0 : 1;
     if (c.f.coreSheet && !c.m->OHPPrint) return;
     bool ohp = false;
@@ -377,7 +401,7 @@ void BindingRuleIcon(const Ctx& c) {
     if (!c.m->FeedDirection) return;
     LONG binding = 0, alternative = 0;
     if (!LookupBindingRule(c.o, &binding, &alternative)) return;
-    const LONG n = c.icon == 2198 ? alternative : binding;
+    const LONG n = c.icon == IDC_FINISH_HOLE_PUNCH_ICON ? alternative : binding;
     Lead(c, 1);
     Add(c, n);
     if (n) Show(c);
@@ -390,7 +414,7 @@ void WatermarkLimitIcon(const Ctx& c) {
 }
 
 void WatermarkNewIcon(const Ctx& c) {
-    const LONG_PTR item = ListItemData(c.page, 1681, ListSelection(c.page, 1681));
+    const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST));
     if (!c.f.admin && Sharing(c) && item && WatermarkKeyEmpty(item)) Show(c), Add(c, 184);
     if (!*c.slot.pShown && item && !WatermarkKeyEmpty(item)) Show(c), Add(c, 185);
 }
@@ -401,10 +425,10 @@ void WatermarkShareIcon(const Ctx& c) {
         Add(c, 20);
         return;
     }
-    if (ListSelection(c.page, 1681) < 0) return;
+    if (ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST) < 0) return;
     const WatermarkCounts n = CountWatermarks(c);
     if (Sharing(c)) {
-        const LONG_PTR item = ListItemData(c.page, 1681, c.o->wWmkListPos);
+        const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, c.o->wWmkListPos);
         if (!item || FieldAt<LONG>(reinterpret_cast<const void*>(item), WATERMARK_ITEM_SHARED) != 1) return;
         if (!WatermarkKeyEmpty(item)) Show(c), Add(c, 186);
         else if (n.personal == 20) Show(c), Add(c, 21);
@@ -415,13 +439,13 @@ void WatermarkShareIcon(const Ctx& c) {
 }
 
 void WatermarkPrivateIcon(const Ctx& c) {
-    const LONG_PTR item = ListItemData(c.page, 1681, ListSelection(c.page, 1681));
+    const LONG_PTR item = ListItemData(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST, ListSelection(c.page, IDC_WATERMARK_SETTING_WM_CURRENT_LIST));
     if (!c.f.admin && item && Sharing(c) && WatermarkKeyEmpty(item)) Show(c), Add(c, 151);
 }
 
 void EditPresetSharingIcon(const Ctx& c) {
     const LONG index = c.w ? c.w->nEditPresetIndex : -1;
-    const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, 1907, index));
+    const auto* p = reinterpret_cast<const BYTE*>(ListItemData(c.page, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, index));
     if (!p) return;
     const PresetCounts n = CountListPresets(c);
     if (!c.f.admin && PresetPrivate(p)) Show(c), Add(c, 20);
@@ -480,7 +504,7 @@ void SharedFolderSettingIcon(const Ctx& c) {
 }
 
 void SharedFormIcon(const Ctx& c) {
-    const LONG_PTR entry = ListItemData(c.page, 1326, ListSelection(c.page, 1326));
+    const LONG_PTR entry = ListItemData(c.page, IDC_STAMP_OVERLAY_SWITCH_LIST, ListSelection(c.page, IDC_STAMP_OVERLAY_SWITCH_LIST));
     if (!SharedFolderOn(c) || !entry || FieldAt<LONG>(reinterpret_cast<const void*>(entry), FORM_ENTRY_SHARED) != 1) {
         *c.slot.pShown = 0;
         return;
@@ -514,12 +538,12 @@ void PostcardIcon(const Ctx& c) {
 }
 
 void CustomPaperAddIcon(const Ctx& c) {
-    LONG n = ListCount(c.page, 1547);
+    LONG n = ListCount(c.page, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST);
     if (c.m->SetCustomPaper_Device && n >= 1) {
         const LONG items = n;
         n = 0;
         for (LONG i = 0; i < items; ++i) {
-            const LONG_PTR record = ListItemData(c.page, 1547, i);
+            const LONG_PTR record = ListItemData(c.page, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST, i);
             const LONG code = record ? FieldAt<WORD>(reinterpret_cast<const void*>(record), CUSTOM_PAPER_ITEM_CODE) : 0;
             if (code < 521 || code > 541) ++n;
         }
@@ -545,10 +569,10 @@ void ColorDetailIcon(const Ctx& c) {
 
 void ShiftIcon(const Ctx& c) {
     if (c.o->nDuplex == 1) {
-        if (c.icon == 1399 || c.icon == 1425) Show(c), Add(c, c.icon == 1399 ? 91 : 101);
+        if (c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON || c.icon == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON) Show(c), Add(c, c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? 91 : 101);
         return;
     }
-    if (c.icon == 1399 ? c.o->bBindingSame : c.o->bImgShiftBackAuto) Show(c), Add(c, c.icon == 1399 ? 90 : 100);
+    if (c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? c.o->bBindingSame : c.o->bImgShiftBackAuto) Show(c), Add(c, c.icon == IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON ? 90 : 100);
 }
 
 void EntryTrayIcon(const Ctx& c) {
@@ -613,119 +637,119 @@ bool ResolutionUnmarked() {
 
 const Rule kRules[] = {
     // Authentication, EMF spooling and fixed secure print.
-    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection; }, 3, {315}},
-    {2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
-    {2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {1140, [](const Ctx& c) { return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d->nEMFSpool && Present(315); }, 8, {315}},
-    {2214, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool; }, 1, {304}},
-    {2533, [](const Ctx& c) { return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304); }, 1, {304}},
-    {2504, [](const Ctx& c) {
+    {IDC_DEVICE_CONFIGURE_BUTTON_2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_DEVICE_CONFIGURE_BUTTON_2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_PICTURE_3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_BASICS_OUTPUT_METHOD_ICON, [](const Ctx& c) { return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d->nEMFSpool && Present(315); }, 8, {315}},
+    {IDC_COVER_PER_PAGE_SETTING_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool; }, 1, {304}},
+    {IDC_STAMP_OVL_CREATE_ICON, [](const Ctx& c) { return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304); }, 1, {304}},
+    {IDC_BASICS_AUTHENTICATION_SETTING_ICON, [](const Ctx& c) {
          return c.f.coreSheet && c.f.connection && !c.f.newOS && EmfOn(c) && Present(315) &&
                 (DevOption(c, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
                  DevOption(c, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
                  DevOption(c, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
                  DevOption(c, "DevAccountTrack", "DevAccountTrack_Ena"));
      }, 2, {315}},
-    {2501, [](const Ctx& c) {
-         HWND notify = GetDlgItem(c.page, 1218);
+    {IDC_SHEET_EMAIL_NOTIFY_ICON, [](const Ctx& c) {
+         HWND notify = GetDlgItem(c.page, IDC_SHEET_EMAIL_NOTIFY);
          return c.m->EmailNotify && notify && IsWindowEnabled(notify);
      }, 0, {301}},
-    {2523, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
-    {2191, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
-    {3473, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; }, 0, {349}},
-    {3474, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; }, 0, {338}},
-    {2503, nullptr, 0, {}, EmfSpoolIcon},
-    {2596, nullptr, 0, {}, BlankRatioIcon},
-    {1219, nullptr, 0, {}, OverlayIcon},
+    {IDC_STAMP_WM_ADD_EDIT_ICON, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
+    {IDC_STAMP_COPY_PROTECT_ICON, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
+    {IDC_WEBSVC_POPUPS_PICTURE_3473, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; }, 0, {349}},
+    {IDC_WEBSVC_POPUPS_PICTURE_3474, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; }, 0, {338}},
+    {IDC_DEVICE_SETTINGS_BUTTON_2503, nullptr, 0, {}, EmfSpoolIcon},
+    {IDC_SHEET_CHK_BLANK_RATIO_ICON, nullptr, 0, {}, BlankRatioIcon},
+    {IDC_STAMP_OVERLAY_ICON, nullptr, 0, {}, OverlayIcon},
     // Watermarks.
-    {2217, nullptr, 0, {}, WatermarkLimitIcon},
-    {2218, nullptr, 0, {}, WatermarkNewIcon},
-    {2219, nullptr, 0, {}, WatermarkShareIcon},
-    {2547, nullptr, 0, {}, WatermarkPrivateIcon},
+    {IDC_WATERMARK_SETTING_BUTTON_2217, nullptr, 0, {}, WatermarkLimitIcon},
+    {IDC_WATERMARK_SETTING_BUTTON_2218, nullptr, 0, {}, WatermarkNewIcon},
+    {IDC_WATERMARK_SETTING_BUTTON_2219, nullptr, 0, {}, WatermarkShareIcon},
+    {IDC_WATERMARK_SETTING_BUTTON_2547, nullptr, 0, {}, WatermarkPrivateIcon},
     // Presets.
-    {1927, nullptr, 0, {}, EditPresetSharingIcon},
-    {1929, nullptr, 0, {}, EditPresetImportIcon},
-    {1995, nullptr, 0, {}, SavePresetSharingIcon},
+    {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON, nullptr, 0, {}, EditPresetSharingIcon},
+    {IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON, nullptr, 0, {}, EditPresetImportIcon},
+    {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995, nullptr, 0, {}, SavePresetSharingIcon},
     // Layout, finishing and paper.
-    {1108, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != PaperSourceCode("InTrayAuto", 7); }, 0, {42}},
-    {2600, nullptr, 0, {}, FullBleedIcon},
-    {3145, nullptr, 0, {}, PrintPositionIcon},
-    {3300, nullptr, 0, {}, PostcardIcon},
-    {3340, [](const Ctx& c) {
+    {IDC_BASICS_MEDIA_TYPE_ICON, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != PaperSourceCode("InTrayAuto", 7); }, 0, {42}},
+    {IDC_BASICS_FULL_BLEED_ICON, nullptr, 0, {}, FullBleedIcon},
+    {IDC_LAYOUT_PRINT_POSITION_SETTING_ICON, nullptr, 0, {}, PrintPositionIcon},
+    {IDC_BASICS_FULL_BLEED_POST_CARD_ICON, nullptr, 0, {}, PostcardIcon},
+    {IDC_BASICS_PAPER_PROFILE_ICON, [](const Ctx& c) {
          return c.m->EntryPaperName && c.m->EntryPaperType == 2 && c.o->nOutPaperSize == 359 && c.o->InTrayPPFValue.nPPFIndex == 0;
      }, 0, {337}},
-    {1113, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
-    {1153, [](const Ctx& c) { return c.m->BCoverPrint && !BookletAvailable() && Duplex34(c) && c.o->bFrontCover && c.o->bBackCover; }, 0, {131}},
-    {1154, nullptr, 0, {}, OhpInterleave},
-    {1399, nullptr, 0, {}, ShiftIcon},
-    {1425, nullptr, 0, {}, ShiftIcon},
-    {3390, nullptr, 0, {}, ShiftIcon},
-    {3391, nullptr, 0, {}, ShiftIcon},
-    {3383, [](const Ctx& c) { return c.o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; }, 0, {102}},
-    {2198, nullptr, 0, {}, BindingRuleIcon},
-    {2200, nullptr, 0, {}, BindingRuleIcon},
-    {2223, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {73}},
-    {2224, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {74}},
-    {3351, [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; }, 0, {}, [](const Ctx& c) {
+    {IDC_LAYOUT_DOUBLE_SIDES_ICON, [](const Ctx& c) { return !c.f.coreSheet && c.m->BookletPrint && Duplex34(c); }, 0, {154}},
+    {IDC_COVER_B_COVER_TRAY_ICON, [](const Ctx& c) { return c.m->BCoverPrint && !BookletAvailable() && Duplex34(c) && c.o->bFrontCover && c.o->bBackCover; }, 0, {131}},
+    {IDC_COVER_OHP_INTERLEAVE_ICON, nullptr, 0, {}, OhpInterleave},
+    {IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON, nullptr, 0, {}, ShiftIcon},
+    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON, nullptr, 0, {}, ShiftIcon},
+    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_ICON, nullptr, 0, {}, ShiftIcon},
+    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_ICON_3391, nullptr, 0, {}, ShiftIcon},
+    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_ICON, [](const Ctx& c) { return c.o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; }, 0, {102}},
+    {IDC_FINISH_HOLE_PUNCH_ICON, nullptr, 0, {}, BindingRuleIcon},
+    {IDC_FINISH_CENTER_STAPLE_ICON, nullptr, 0, {}, BindingRuleIcon},
+    {IDC_LAYOUT_BINDING_EDGE_ICON, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {73}},
+    {IDC_LAYOUT_BINDING_SHIFT_ICON, [](const Ctx& c) { return !BookletAvailable() && Duplex34(c) && c.m->BookletPrint; }, 0, {74}},
+    {IDC_BASICS_FEED_DIRECTION_ICON, [](const Ctx& c) { return c.m->FeedDirection && c.o->InTrayPPFValue.nPPFIndex != 0; }, 0, {}, [](const Ctx& c) {
          Head(c, 2);
          Show(c);
          Add(c, 299);
      }},
-    {3070, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
-    {3071, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
-    {3072, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
-    {3073, nullptr, 0, {}, EntryTrayIcon},
-    {3463, nullptr, 0, {}, PerPageFeedIcon},
+    {IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_ICON, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, [](const Ctx& c) { return c.m->EntryPaperName && EntryPaperSetEmpty(c); }, 0, {669}},
+    {IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, nullptr, 0, {}, EntryTrayIcon},
+    {IDC_PER_PAGE_SETTING_CHANGE_ICON, nullptr, 0, {}, PerPageFeedIcon},
     // Quality, colour and copy protect.
     {1119, nullptr, 0, {}, ColorDetailIcon},
-    {1297, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {253}},
-    {3105, nullptr, 0, {}, OverlaySwitchIcon},
+    {IDC_QUALITY_RESOLUTION_ICON, [](const Ctx& c) { return ResolutionUnmarked() && IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {253}},
+    {IDC_STAMP_OVERLAY_SWITCH_ICON, nullptr, 0, {}, OverlaySwitchIcon},
     {2260, [](const Ctx& c) { return IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {41}},
     {2220, [](const Ctx& c) { return HasTwoColorMode(c.m) && c.o->nColorMode != 2; }, 0, {250}},
-    {2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
-    {2544, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
-    {3179, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
-    {3205, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
-    {3208, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
-    {3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
+    {IDC_QUALITY_IMAGE_COMPRESSION_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
+    {IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
+    {IDC_COPY_PROTECT_DIALOGS_BUTTON_3205, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_COPY_PROTECT_DIALOGS_BUTTON_3208, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_PROTECT_OVERLAY_POPUPS_BUTTON_3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
     // Overlays and the rest.
-    {2216, nullptr, 0, {}, WatermarkFontIcon},
-    {3259, [](const Ctx& c) {
+    {IDC_STAMP_WATERMARK_ICON_2216, nullptr, 0, {}, WatermarkFontIcon},
+    {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3259, [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 && Present(328);
      }, 2, {328}},
-    {3260, [](const Ctx& c) {
+    {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3260, [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlBackPrint && c.o->DevOvlInfo.DevOvlBack.nDevOvlPlacement == 2 && Present(328);
      }, 2, {328}},
-    {2532, nullptr, 0, {}, TabPaperIcon},
-    {3286, nullptr, 0, {}, SharedFolderSettingIcon},
-    {3289, nullptr, 0, {}, SharedFormIcon},
-    {2262, [](const Ctx&) { return true; }, 0, {303}},
-    {2264, [](const Ctx&) { return true; }, 0, {302}},
-    {2665, [](const Ctx&) { return true; }, 0, {340}},
-    {2222, [](const Ctx& c) {
+    {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, nullptr, 0, {}, TabPaperIcon},
+    {IDC_DEVICE_SETTINGS_BUTTON_3286, nullptr, 0, {}, SharedFolderSettingIcon},
+    {IDC_OVERLAY_INFO_BUTTON_3289, nullptr, 0, {}, SharedFormIcon},
+    {IDC_SHEET_OVERLAY_FOR_PPT_ICON, [](const Ctx&) { return true; }, 0, {303}},
+    {IDC_SHEET_EXCEL_JOB_CTRL_ICON, [](const Ctx&) { return true; }, 0, {302}},
+    {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, [](const Ctx&) { return true; }, 0, {340}},
+    {IDC_DEVICE_CONFIGURE_BUTTON_2222, [](const Ctx& c) {
          const FrameworkWorkArea* fw = Framework(c);
          return c.d && !c.d->bVistaloom && fw && !fw->szDeviceAddress[0];
      }, 0, {282}},
-    {2563, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
+    {IDC_STAMP_DIALOGS_BUTTON_2563, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
          Show(c);
-         Add(c, IsControlRestricted(2551, 2555, ConstraintFeatureTable) ? 170 : 171);
+         Add(c, IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable) ? 170 : 171);
      }},
-    {1192, [](const Ctx& c) {
+    {IDC_OVERLAY_INFO_BUTTON_1192, [](const Ctx& c) {
          return c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType != 1 && c.m->Overlay_DlgType != 2 && !IsInstalledDLManager();
      }, 0, {205}},
-    {1530, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
-    {1548, nullptr, 0, {}, CustomPaperAddIcon},
-    {3283, nullptr, 0, {}, DeviceInfoPasswordIcon},
-    {2587, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
+    {IDC_COLOR_SETTING_BUTTON_1530, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
+    {IDC_PAPER_DIALOGS_BUTTON_1548, nullptr, 0, {}, CustomPaperAddIcon},
+    {IDC_DEVICE_POPUPS_BUTTON_3283, nullptr, 0, {}, DeviceInfoPasswordIcon},
+    {IDC_WEBSVC_POPUPS_PICTURE_2587, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
 };
 
 }  // namespace

@@ -18,10 +18,11 @@
 #include "win/strings.h"
 #include "win/sync.h"
 #include "win/user.h"
+#include "ids/sheet_ids.h"
 
 namespace {
 
-constexpr int kAnimationPlace = 3166, kMessage = 3167, kAnimationId = 12345;
+constexpr int kAnimationPlace = IDC_WAIT_ANIMATION, kMessage = IDC_WAIT_MESSAGE, kAnimationId = 12345;
 constexpr LONG kDefaultMessage = 543, kWarningCaption = 7;
 constexpr UINT kSetText = WM_APP + 0x51, kRestoreText = WM_APP + 0x52, kEnableCancel = WM_APP + 0x53;
 

@@ -53,6 +53,7 @@
 #include "ids/stamp_dialogs_ids.h"
 #include "ids/watermark_setting_ids.h"
 #include "ids/websvc_popups_ids.h"
+#include "ids/profile_management_ids.h"
 
 namespace {
 
@@ -439,14 +440,14 @@ BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
         case 228:
             return add(317);
         case 230:
-            return caption(2229, 315);
+            return caption(IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL_EDIT, 315);
         case 231:
-            return caption(3453, 316);
+            return caption(IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY_EDIT, 316);
         case 2286: case 2517: {
             // The name of a colour profile (edit 1543) or an overlay form (edit 1572).
             const bool form = id == 2517;
             WCHAR name[MAX_PATH] = {};
-            GetDlgItemTextW(hDlg, form ? 1572 : 1543, name, MAX_PATH);
+            GetDlgItemTextW(hDlg, form ? IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT : IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT, name, MAX_PATH);
             const LONG rule = model ? (form ? model->PrinterOverlay_FileName : model->ColorProfile_FileName) : 0;
             if (!name[0]) return add(202);
             if (rule == 2 && !IsDosFileName(name)) return add(203);

@@ -15,6 +15,21 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "zpd_reader.h"
+#include "ids/basics_ids.h"
+#include "ids/copy_protect_dialogs_ids.h"
+#include "ids/device_configure_ids.h"
+#include "ids/device_popups_ids.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "ids/overlay_info_ids.h"
+#include "ids/paper_dialogs_ids.h"
+#include "ids/per_page_setting_ids.h"
+#include "ids/perfect_binding_ids.h"
+#include "ids/perpage_popups_ids.h"
+#include "ids/preset_popups_ids.h"
+#include "ids/profile_management_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 #ifndef UDM_SETRANGE32
 #define UDM_SETRANGE32 (WM_USER + 111)
@@ -23,19 +38,19 @@
 namespace {
 
 TextBoxRuleRow g_rules[] = {
-    {"Paper_Name", 1553, nullptr},         {"UserPaper_Width", 1555, nullptr},  {"UserPaper_Length", 1559, nullptr},
-    {"Copies", 1011, nullptr},             {"SecurePrintId", 1424, nullptr},    {"SecPassword", 2027, nullptr},
-    {"BoxFileName", 1421, nullptr},        {"BoxNum", 1419, nullptr},           {"BindShift_Front", 1362, nullptr},
-    {"BindShift_Back", 1365, nullptr},     {"ImgShiftPrn_FrontH", 1258, nullptr}, {"ImgShiftPrn_FrontV", 1269, nullptr},
-    {"ImgShiftPrn_BackH", 1265, nullptr},  {"ImgShiftPrn_BackV", 1363, nullptr}, {"RecipientUserName", 1874, nullptr},
-    {"RecipientPassword", 2028, nullptr},  {"DepartmentName", 1870, nullptr},   {"DepartmentPassword", 2029, nullptr},
-    {"PerPageEditListName", 1626, nullptr}, {"PerPageNumber", 1614, nullptr},   {"PerPageCaption", 1146, nullptr},
-    {"WM_String", 1678, nullptr},          {"SaveEasy_Name", 1901, nullptr},    {"SaveEasy_Comment", 1906, nullptr},
-    {"DestPrinterName", 1857, nullptr},    {"EncryptionKey_op", 2188, nullptr}, {"Prof_FileName", 1543, nullptr},
-    {"Prof_ProfName", 1545, nullptr},      {"OvlForm_FileName", 1572, nullptr}, {"OvlForm_FormName", 1574, nullptr},
-    {"PBSpinWidth", 2319, nullptr},        {"TABImageShiftValue", 2325, nullptr}, {"CPE_CP_Density", 2095, nullptr},
-    {"CPE_SS_Density", 2109, nullptr},     {"CSE_Password", 3174, nullptr},     {"CSE_CP_Density", 3216, nullptr},
-    {"SnmpReadCommunityName", 3476, nullptr}, {"QRVXDriverUserPassword", 3282, nullptr}, {"DocFileName", 3364, nullptr},
+    {"Paper_Name", IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, nullptr},         {"UserPaper_Width", IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, nullptr},  {"UserPaper_Length", IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, nullptr},
+    {"Copies", IDC_BASICS_COPIES_EDIT, nullptr},             {"SecurePrintId", IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, nullptr},    {"SecPassword", IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, nullptr},
+    {"BoxFileName", IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, nullptr},        {"BoxNum", IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, nullptr},           {"BindShift_Front", IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_EDIT, nullptr},
+    {"BindShift_Back", IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_EDIT, nullptr},     {"ImgShiftPrn_FrontH", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R_EDIT, nullptr}, {"ImgShiftPrn_FrontV", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T_EDIT, nullptr},
+    {"ImgShiftPrn_BackH", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R_EDIT, nullptr},  {"ImgShiftPrn_BackV", IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T_EDIT, nullptr}, {"RecipientUserName", IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, nullptr},
+    {"RecipientPassword", IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, nullptr},  {"DepartmentName", IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, nullptr},   {"DepartmentPassword", IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, nullptr},
+    {"PerPageEditListName", IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT_1626, nullptr}, {"PerPageNumber", IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, nullptr},   {"PerPageCaption", IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, nullptr},
+    {"WM_String", IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT, nullptr},          {"SaveEasy_Name", IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, nullptr},    {"SaveEasy_Comment", IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, nullptr},
+    {"DestPrinterName", IDC_DEVICE_POPUPS_DEST_PRINTER_NAME_EDIT, nullptr},    {"EncryptionKey_op", IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_EDIT, nullptr}, {"Prof_FileName", IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT, nullptr},
+    {"Prof_ProfName", IDC_PROFILE_MANAGEMENT_PROF_PROF_NAME_EDIT, nullptr},      {"OvlForm_FileName", IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, nullptr}, {"OvlForm_FormName", IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, nullptr},
+    {"PBSpinWidth", IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT_2319, nullptr},        {"TABImageShiftValue", IDC_LAYOUT_POPUPS2_TAB_IMAGE_SHIFT_VALUE_EDIT, nullptr}, {"CPE_CP_Density", IDC_PROTECT_OVERLAY_POPUPS_CPE_CP_DENSITY_EDIT, nullptr},
+    {"CPE_SS_Density", IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, nullptr},     {"CSE_Password", IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, nullptr},     {"CSE_CP_Density", IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT, nullptr},
+    {"SnmpReadCommunityName", IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME_EDIT, nullptr}, {"QRVXDriverUserPassword", IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_EDIT, nullptr}, {"DocFileName", IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, nullptr},
     {"", 0, nullptr},
 };
 static_assert(sizeof g_rules / sizeof g_rules[0] == 40);
@@ -407,15 +422,15 @@ void LoadTextBoxRules(ZpdFile* file, const ModelData* model) {
         DWORD entry = ZpdFindRecord(file, row->szKey);
         // The copy-security colour dialog edits the copy-protect density: without a rule of its own
         // it takes the model's range of that setting.
-        if (!entry && row->nControlId == 3216) entry = ZpdFindRecord(file, "CPE_CP_Density");
+        if (!entry && row->nControlId == IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_DENSITY_EDIT) entry = ZpdFindRecord(file, "CPE_CP_Density");
         ZpdKeyEntry key;
         if (!entry || !ZpdReadKeyEntry(file, entry, &key)) continue;
         row->pRule = ReadRule(file, entry + 64);
-        if (!row->pRule || (row->nControlId != 1555 && row->nControlId != 1559)) continue;
+        if (!row->pRule || (row->nControlId != IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT && row->nControlId != IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT)) continue;
         LONG minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
         GetPaperSizeLimits(model, &minWidth, &minLength, &maxWidth, &maxLength);
-        row->pRule->nLowerBound = row->nControlId == 1555 ? minWidth : minLength;
-        row->pRule->nUpperBound = row->nControlId == 1555 ? maxWidth : maxLength;
+        row->pRule->nLowerBound = row->nControlId == IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT ? minWidth : minLength;
+        row->pRule->nUpperBound = row->nControlId == IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT ? maxWidth : maxLength;
     }
 }
 

@@ -288,5 +288,5 @@ BOOL IsListEntryUnique(HWND hDlg, int driverId, int availableId, int editId) {
 
 }  // namespace
 
-BOOL IsFormListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_OVERLAY_INFO_CONTROL_1568, 1563, 1572); }
-BOOL IsProfileListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_PROFILE_MANAGEMENT_CONTROL_1538, 1533, 1543); }
+BOOL IsFormListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_OVERLAY_INFO_CONTROL_1568, IDC_OVERLAY_INFO_CONTROL_1563, IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT); }
+BOOL IsProfileListEntryUnique(HWND hDlg) { return IsListEntryUnique(hDlg, IDC_PROFILE_MANAGEMENT_CONTROL_1538, IDC_PROFILE_MANAGEMENT_CONTROL_1533, IDC_PROFILE_MANAGEMENT_PROF_FILE_NAME_EDIT); }

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr WORD kDialog = 197;
-constexpr int kDivider = 1069, kDefault = 1032, kHelp = 9;
+constexpr int kDivider = IDC_COLOR_ADJUST_PICTURE_1069, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
 
 // A group's controls in the order the layout pairs them: label, slider, minimum, maximum, zero,
 // edit, up-down, percent sign.

@@ -30,10 +30,10 @@ namespace {
 
 constexpr WORD kDialog = 228, kPage1 = 230, kPage2 = 231;
 constexpr UINT kRefill = 33770, kEnterPage = 33769;
-constexpr int kAcquire = 3450, kScreenGroup = 3395, kImageLabel = 3396, kImageList = 3397, kTextLabel = 3444,
-              kTextList = 3445, kTab = 3418, kPageArea = 3398, kDefault = 1032, kHelp = 9;
-constexpr int kConfLabel = 3392, kConfList = 3393, kDetail = 3451, kToneLabel = 3447, kToneList = 3448,
-              kRestore = 3449;
+constexpr int kAcquire = IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, kScreenGroup = IDC_COLOR_ADJUST_COL_ADJ_SCR, kImageLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, kImageList = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, kTextLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH,
+              kTextList = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, kTab = IDC_COLOR_ADJUST_CONTROL_3418, kPageArea = IDC_COLOR_ADJUST_LABEL_3398, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
+constexpr int kConfLabel = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, kConfList = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, kDetail = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, kToneLabel = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, kToneList = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST,
+              kRestore = IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY;
 
 // One instance at a time: the pages and the three tool-tip windows.
 struct TabState {

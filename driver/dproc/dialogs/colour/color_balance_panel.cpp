@@ -56,7 +56,7 @@ void InitColorBalancePanel(HWND panel, const void* session) {
 namespace colpanel {
 
 void EnableBalancePanel(HWND panel, const void* session, LONG state) {
-    ShowWindow(GetDlgItem(panel, 2226), state == kShown ? SW_SHOW : SW_HIDE);
+    ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2226), state == kShown ? SW_SHOW : SW_HIDE);
     if (HasChangePermission(session)) return;
     for (const SliderRow& r : kBalanceRows)
         EnableIds(panel, {r.label, r.slider, r.edit, r.spin, r.low, r.high, r.button}, FALSE);
@@ -73,7 +73,7 @@ INT_PTR CALLBACK ColorBalancePanelProc(HWND panel, UINT message, WPARAM wp, LPAR
             if (!item) return TRUE;
             for (const SliderRow& r : kBalanceRows)
                 if (static_cast<int>(item->CtlID) == r.button) DrawColorBar(item, r.picture);
-            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2226) ReqDrawStopInfoIcon(panel, 2226, item, StopIconSlots());
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2226) ReqDrawStopInfoIcon(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2226, item, StopIconSlots());
             return TRUE;
         }
         case WM_HSCROLL:

@@ -36,9 +36,9 @@ void InitColorEachPanel(HWND panel, const void* session) {
     ApplyTexts(panel, 7);
     ShowHintText(panel, session, 162, TRUE);
     const OEMDEV* o = GetDocSettings(session);
-    FillCombo(panel, 1887, g_matchBalance, o ? o->ColorAdjustMFP.EachEtc.nMatchBalance : -1);
-    FillCombo(panel, 1889, g_screenSmooth, o ? o->ColorAdjustMFP.EachEtc.nScreenSmooth : -1);
-    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 1887, 1885, 1889, kDefault}, FALSE);
+    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, g_matchBalance, o ? o->ColorAdjustMFP.EachEtc.nMatchBalance : -1);
+    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, g_screenSmooth, o ? o->ColorAdjustMFP.EachEtc.nScreenSmooth : -1);
+    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, kDefault}, FALSE);
 }
 
 int8_t* EachField(const void* session, int id) {
@@ -67,7 +67,7 @@ void OnEachDefault(HWND panel) {
 }  // namespace colpanel
 
 void EnableColorMatchPanel(HWND panel, const void* session, LONG) {
-    if (panel && !HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 1887, 1885, 1889, kDefault}, FALSE);
+    if (panel && !HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, kDefault}, FALSE);
 }
 
 INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp) {

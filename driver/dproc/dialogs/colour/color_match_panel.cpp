@@ -44,7 +44,7 @@ const HelpPair kMatchHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYP
 void InitColorAdjustPanel(HWND panel, const void* session) {
     for (const SliderRow& r : kMatchRows) SetUpRow(panel, r);
     const Edited e = EditedGroup(session);
-    FillCombo(panel, 1744, g_types, e.match ? e.match->nType : -1, e.match != nullptr);
+    FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, e.match ? e.match->nType : -1, e.match != nullptr);
     for (int i = 0; i < 3; ++i) ShowRowValue(panel, kMatchRows[i], RowField(e, false, i));
 }
 
@@ -59,19 +59,19 @@ void OnTypeChange(HWND panel) {
     const BYTE before = e.match->nType;
     if (!CheckRows(panel, kMatchRows, 3, false)) {
         e.match->nType = before;
-        FillCombo(panel, 1744, g_types, before);
+        FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, before);
         return;
     }
     LONG v = 0;
-    if (ComboValue(panel, 1744, &v)) e.match->nType = static_cast<BYTE>(v);
+    if (ComboValue(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) e.match->nType = static_cast<BYTE>(v);
     // The rules know the type only as the all-objects field.
     const BYTE all = o->ColorAdjustMFP.MatchAll.nType;
     if (o->ColorAdjustMFP.nMatchSettings == 1) o->ColorAdjustMFP.MatchAll.nType = e.match->nType;
-    const LONG answer = DoConstraintsCore(FALSE, panel, nullptr, 1744, -1, nullptr, 0);
+    const LONG answer = DoConstraintsCore(FALSE, panel, nullptr, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, -1, nullptr, 0);
     if (o->ColorAdjustMFP.nMatchSettings == 1) o->ColorAdjustMFP.MatchAll.nType = all;
     if (Refused(answer)) {
         e.match->nType = before;
-        FillCombo(panel, 1744, g_types, before);
+        FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, before);
     }
     ShowHintText(panel, session, 147, TRUE);
     if (e.match->nType != before) Changed(panel, session);
@@ -87,7 +87,7 @@ void EnableColorAdjustPanel(HWND panel, const void* session, LONG state) {
     for (const SliderRow& r : kMatchRows)
         ShowWindow(GetDlgItem(panel, r.stop), state == kShown && core ? SW_SHOW : SW_HIDE);
     if (HasChangePermission(session)) return;
-    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, 1744, kDefault}, FALSE);
+    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, kDefault}, FALSE);
     for (const SliderRow& r : kMatchRows) EnableIds(panel, {r.label, r.slider, r.edit, r.spin, r.low, r.high}, FALSE);
 }
 
@@ -118,7 +118,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
                     ReqDrawStopInfoIcon(panel, r.stop, item, StopIconSlots());
                 }
             }
-            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2281) ReqDrawStopInfoIcon(panel, 2281, item, StopIconSlots());
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2281) ReqDrawStopInfoIcon(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2281, item, StopIconSlots());
             return TRUE;
         }
         case WM_HSCROLL:
@@ -141,7 +141,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
             if (ok) {
                 const Edited e = EditedGroup(Session(panel));
                 LONG v = 0;
-                if (e.match && ComboValue(panel, 1744, &v)) e.match->nType = static_cast<BYTE>(v);
+                if (e.match && ComboValue(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) e.match->nType = static_cast<BYTE>(v);
             }
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, ok ? 1 : 0);
             return ok ? TRUE : FALSE;

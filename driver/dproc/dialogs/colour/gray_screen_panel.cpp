@@ -69,7 +69,7 @@ void EnableGrayScreenPanel(HWND panel, const void* session, LONG state) {
     const OEMDEV* o = GetDocSettings(session);
     const ModelData* m = ProcModel();
     if (state == kShown && o) {
-        ShowWindow(GetDlgItem(panel, 2221), SW_SHOW);
+        ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221), SW_SHOW);
         const LONG scope = static_cast<int8_t>(o->ColorAdjustMFP.nMatchSettings);
         const LONG object = o->ColorAdjustMFP.nMatchType;
         const bool row = (m && m->ColAdj_Smoothing == 1) || scope == 0 || (!Type2() && object != 0 && object != 1);
@@ -79,18 +79,18 @@ void EnableGrayScreenPanel(HWND panel, const void* session, LONG state) {
             const LONG listed = ListedObject(GetParent(panel));
             if (listed >= 0) {
                 const BOOL on = !SmoothingRestricted() && listed != 0;
-                EnableIfShown(GetDlgItem(panel, 1750), on);
-                EnableIfShown(GetDlgItem(panel, 1752), on);
+                EnableIfShown(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING), on);
+                EnableIfShown(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST), on);
             }
         } else {
             const BOOL on = !SmoothingRestricted();
-            EnableIfShown(GetDlgItem(panel, 1750), on);
-            EnableIfShown(GetDlgItem(panel, 1752), on);
+            EnableIfShown(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING), on);
+            EnableIfShown(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST), on);
         }
     } else {
-        ShowWindow(GetDlgItem(panel, 2221), SW_HIDE);
+        ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221), SW_HIDE);
     }
-    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, 1777, 1746, 1748, 1750, 1752, kDefault}, FALSE);
+    if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, kDefault}, FALSE);
 }
 
 INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp) {

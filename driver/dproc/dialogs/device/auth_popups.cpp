@@ -139,23 +139,23 @@ void StoreEntries(HWND dlg, const PopupTarget& t) {
     OEMDEV* o = t.o;
     std::memset(o->szRecipientUserName, 0, sizeof o->szRecipientUserName);
     GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, o->szRecipientUserName, kNameChars + 1);
-    StorePasswordBox(dlg, t.printer, 2028, kNameChars, o->byRecipientPassword, sizeof o->byRecipientPassword,
+    StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kNameChars, o->byRecipientPassword, sizeof o->byRecipientPassword,
                      &o->nRecipientPasswordLen);
     std::memset(o->szDepartmentName, 0, sizeof o->szDepartmentName);
     GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, o->szDepartmentName, kDeptChars + 1);
-    StorePasswordBox(dlg, t.printer, 2029, 72, o->byDepartmentPassword, sizeof o->byDepartmentPassword,
+    StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 72, o->byDepartmentPassword, sizeof o->byDepartmentPassword,
                      &o->nDepartmentPasswordLen);
 }
 
 bool ValidateEntries(HWND dlg, const PopupTarget& t) {
     const LONG kind = GetUserAuthKind(t.d);
     if (t.o->bRecipientUser == 1 && kind >= 1 && kind <= 3) {
-        if (!ValidateTextBox(dlg, t.session, 1874, FALSE, 0, 0, kNameChars)) return false;
-        if (!HardSecurity(t.d) && !ValidateTextBox(dlg, t.session, 2028, FALSE, 0, 0, kPasswordChars)) return false;
+        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, FALSE, 0, 0, kNameChars)) return false;
+        if (!HardSecurity(t.d) && !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE, 0, 0, kPasswordChars)) return false;
     }
     if (AccountTrackOn(t.d)) {
-        if (!ValidateTextBox(dlg, t.session, 1870, FALSE, 0, 0, kDeptChars)) return false;
-        if (!ValidateTextBox(dlg, t.session, 2029, FALSE, 0, 0, kDeptPasswordChars)) return false;
+        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, FALSE, 0, 0, kDeptChars)) return false;
+        if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, FALSE, 0, 0, kDeptPasswordChars)) return false;
     }
     return true;
 }
@@ -183,7 +183,7 @@ void CompactUserAuthRows(HWND dlg) {
         GetWindowRect(group, &r);
         SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, 1876, 1870, 2176, 2029, 2177, 1015, 1016, 1069, IDOK, IDCANCEL, 9, 0};
+    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_VERIFY, IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, 9, 0};
     CloseGap(dlg, below, dy);
 }
 
@@ -224,10 +224,10 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
         DoConstraintsCore(FALSE, dlg, g_tip2171, 0, -1, nullptr, 0);
         ShowHintText(dlg, t.session, 2171, TRUE);
     }
-    LimitTextBox(dlg, t.session, 1874, kNameChars);
-    LimitTextBox(dlg, t.session, 2028, kPasswordChars);
-    LimitTextBox(dlg, t.session, 1870, kDeptChars);
-    LimitTextBox(dlg, t.session, 2029, kDeptPasswordChars);
+    LimitTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, kNameChars);
+    LimitTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kPasswordChars);
+    LimitTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, kDeptChars);
+    LimitTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, kDeptPasswordChars);
     if (t.saveSlot) std::memcpy(t.saveSlot, t.o, sizeof(OEMDEV));
     if (!m->PublicUserAuthentication) {
         t.o->bRecipientUser = 1;
@@ -241,11 +241,11 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
     ShowName(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, t.o->szRecipientUserName, kNameChars);
     // At print time the passwords are typed again, unless the printer locks the user's.
     if (t.standalone && !Locked(t, true)) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, u"");
-    else ShowPasswordBox(dlg, t.printer, 2028, t.o->byRecipientPassword, sizeof t.o->byRecipientPassword,
+    else ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, t.o->byRecipientPassword, sizeof t.o->byRecipientPassword,
                          t.o->nRecipientPasswordLen);
     ShowName(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, t.o->szDepartmentName, kDeptChars);
     if (t.standalone) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, u"");
-    else ShowPasswordBox(dlg, t.printer, 2029, t.o->byDepartmentPassword, sizeof t.o->byDepartmentPassword,
+    else ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, t.o->byDepartmentPassword, sizeof t.o->byDepartmentPassword,
                          t.o->nDepartmentPasswordLen);
     if (t.session && !HasChangePermission(t.session)) EnableAll(dlg, kLocked2171, FALSE);
     UpdateUserAuthControls(dlg, t);
@@ -281,10 +281,10 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
     switch (wp) {
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_PUBLIC_USER, BN_CLICKED):
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER, BN_CLICKED): OnUserTypeChanged(dlg, t, LOWORD(wp)); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 1874, kNameChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2028, kPasswordChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 1870, kDeptChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2029, kDeptPasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, kNameChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, kPasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, kDeptChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, kDeptPasswordChars); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED):
             if (!ValidateEntries(dlg, t)) return 1;
             ReadUserType(dlg, t);
@@ -395,20 +395,20 @@ INT_PTR Init2178(HWND dlg, LPARAM lp) {
     CreateStopIconToolTips(dlg);
     g_tip2178 = CreateToolTipWnd(dlg);
     if (!t.standalone) DoConstraintsCore(FALSE, dlg, g_tip2178, 0, -1, nullptr, 0);
-    LimitTextBox(dlg, nullptr, 2182, kTreeChars);
-    LimitTextBox(dlg, nullptr, 2184, kExpenseChars);
-    LimitTextBox(dlg, nullptr, 2186, kExpensePasswordChars);
+    LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, kTreeChars);
+    LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, kExpenseChars);
+    LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, kExpensePasswordChars);
     if (t.saveSlot) std::memcpy(t.saveSlot, t.o, sizeof(OEMDEV));
     FillServerList(dlg, t.o);
     ShowName(dlg, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, t.o->szTreeDomainName, kTreeChars);
     ShowName(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, t.o->szExpenseCode, kExpenseChars);
-    ShowPasswordBox(dlg, t.printer, 2186, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
+    ShowPasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
                     t.o->nExpenseCodePasswordLen);
     const bool interim = DevValue(t.d, "DevUserAuthentication", "DevUserAuthentic_InterSV") && m->InterimAuthenticSetting;
     const struct {
         LONG flag;
         int label, edit;
-    } pairs[] = {{m->TreeDomainName, 2181, 2182}, {m->ExpenseCode, 2183, 2184}, {m->ExpenseCodePassword, 2185, 2186}};
+    } pairs[] = {{m->TreeDomainName, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT}, {m->ExpenseCode, IDC_WEBSVC_POPUPS_EXPENSE_CODE, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT}, {m->ExpenseCodePassword, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT}};
     for (const auto& p : pairs) {
         ShowDlgItem(dlg, p.label, p.flag != 0);
         ShowDlgItem(dlg, p.edit, p.flag != 0);
@@ -423,13 +423,13 @@ INT_PTR Command2178(HWND dlg, WPARAM wp) {
     PopupTarget t = PopupTargetOf(dlg);
     if (!t.o) return 0;
     switch (wp) {
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2182, kTreeChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2184, kExpenseChars); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, 2186, kExpensePasswordChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, kTreeChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, kExpenseChars); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, kExpensePasswordChars); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED): {
-            if (!ValidateTextBox(dlg, t.session, 2182, FALSE, 0, 0, kTreeChars) ||
-                !ValidateTextBox(dlg, t.session, 2184, FALSE, 0, 0, kExpenseChars) ||
-                !ValidateTextBox(dlg, t.session, 2186, FALSE, 0, 0, kExpensePasswordChars))
+            if (!ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, FALSE, 0, 0, kTreeChars) ||
+                !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, FALSE, 0, 0, kExpenseChars) ||
+                !ValidateTextBox(dlg, t.session, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, FALSE, 0, 0, kExpensePasswordChars))
                 return 1;
             HWND combo = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST);
             const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
@@ -441,7 +441,7 @@ INT_PTR Command2178(HWND dlg, WPARAM wp) {
             GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, t.o->szTreeDomainName, kTreeChars + 1);
             std::memset(t.o->szExpenseCode, 0, sizeof t.o->szExpenseCode);
             GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, t.o->szExpenseCode, kExpenseChars + 1);
-            StorePasswordBox(dlg, t.printer, 2186, 72, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
+            StorePasswordBox(dlg, t.printer, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 72, t.o->byExpenseCodePassword, sizeof t.o->byExpenseCodePassword,
                              &t.o->nExpenseCodePasswordLen);
             WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT);
             EndDialog(dlg, IDOK);

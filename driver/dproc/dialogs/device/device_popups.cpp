@@ -35,9 +35,9 @@ typedef BOOL(WINAPI* PFN_MrkSupRequest)(LPCSTR address, LONG count, MrkSupStatus
 typedef const MrkSupItem*(WINAPI* PFN_MrkSupItemList)();
 
 enum : int {
-  kAuto = 1851, kDestGroup = 1853, kDestPort = 1852, kDestGiven = 1855, kAddress = 1857, kCommunityGroup = 3477,
-  kCommunityLabel = 3475, kCommunity = 3476, kPasswordIcon = 3283, kPasswordLabel = 3281, kPassword = 3282,
-  kDefault = 1032, kHelp = 9,
+  kAuto = IDC_DEVICE_POPUPS_AUTO_ACQUISITION, kDestGroup = IDC_DEVICE_POPUPS_DEST_CUSTOMIZE, kDestPort = IDC_DEVICE_POPUPS_DEST_PRINTER_PORT, kDestGiven = IDC_DEVICE_POPUPS_DEST_PRINTER_NAME, kAddress = IDC_DEVICE_POPUPS_DEST_PRINTER_NAME_EDIT, kCommunityGroup = IDC_DEVICE_POPUPS_SNMP,
+  kCommunityLabel = IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME, kCommunity = IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME_EDIT, kPasswordIcon = IDC_DEVICE_POPUPS_BUTTON_3283, kPasswordLabel = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD, kPassword = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_EDIT,
+  kDefault = IDC_DEVICE_POPUPS_DEFAULT, kHelp = 9,
 };
 constexpr LONG kSnmpType1 = 1;
 constexpr int kSupplies = 12;
@@ -238,7 +238,7 @@ void ShowLevels(HWND hDlg, const void* session) {
   const DispStringEntry* table = FindDispTable("Dlg_Consumables");
   static const char* const kStates[] = {"ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull", "ConsumFull", "ConsumReady"};
   for (int i = 0; ok && i < kSupplies; ++i) {
-    const int label = 1784 + 4 * i, state = label + 1, bar = label + 2, percent = label + 3;
+    const int label = IDC_DEVICE_POPUPS_CONSUMABLE1 + 4 * i, state = label + 1, bar = label + 2, percent = label + 3;
     const MrkSupStatus& s = items[i];
     switch (s.nKind) {
       case 1: {

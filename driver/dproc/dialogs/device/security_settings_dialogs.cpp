@@ -93,11 +93,11 @@ void EnableSecure(HWND dlg, const void* session) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(session);
     if (!m || !d) return;
-    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, m->FixSecurePrint && !Restricted(3490, 2583) && !Fixed(session, "FixSecurePrint"));
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, m->FixSecurePrint && !Restricted(3490, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT) && !Fixed(session, "FixSecurePrint"));
     // Before NT 6 a printer connection that spools EMF cannot show the popup at print time.
     const HANDLE printer = GetSessionPrinter(session);
     const bool emfConnection = m->EMFSpool && d->nEMFSpool && !IsVistaOrLater() && printer && IsPrinterConnection(printer);
-    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, m->PopupUserSettingDlg && !Restricted(3490, 2585) && !emfConnection);
+    EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, m->PopupUserSettingDlg && !Restricted(3490, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) && !emfConnection);
     const bool mode = m->SecurePrintModeChoice && !Fixed(session, "SecurePrintModeChoice");
     for (int id : {IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL}) EnableIfVisible(dlg, id, mode);
 }
@@ -120,7 +120,7 @@ INT_PTR InitSecure(HWND dlg, LPARAM lp) {
     Open(dlg, lp, "Dlg_SecurePrintSetting");
     for (int id : {IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT, IDC_WEBSVC_POPUPS_PICTURE_2584}) ShowDlgItem(dlg, id, m->FixSecurePrint != 0);
     if (!m->FixSecurePrint) {
-        const int below[] = {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, 2586, 3491, 3492, 3493, 1069, 1015, 1016, 1070, IDOK, IDCANCEL, 1032, 9, 0};
+        const int below[] = {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_WEBSVC_POPUPS_PICTURE_2586, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_CHOICE, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_MODE_FULL, IDC_WEBSVC_POPUPS_PICTURE_1069, IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1070, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
         CloseGap(dlg, below, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_FIX_SECURE_PRINT));
     }
     for (int id : {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_WEBSVC_POPUPS_PICTURE_2586}) ShowDlgItem(dlg, id, m->PopupUserSettingDlg != 0);

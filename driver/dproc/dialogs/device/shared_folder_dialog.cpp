@@ -28,7 +28,7 @@
 namespace {
 
 constexpr WORD kDialog = 221;
-constexpr int kEdit = 3291, kChange = 3292;
+constexpr int kEdit = IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, kChange = IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON;
 constexpr int kPathChars = 259;   // what the folder field holds without its terminator
 constexpr int kStatusWidth = 420;  // the browser's status line keeps its paths narrower than this
 

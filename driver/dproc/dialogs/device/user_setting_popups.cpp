@@ -44,11 +44,11 @@ const int kLocked132[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POP
 const int kLocked3356[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_DEFAULT, 0};
 const int kTail[] = {IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
 
-const HelpPair kHelp132[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SEC_PASSWORD}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
+const HelpPair kHelp132[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
                              {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_BOX_SAVE, 1370}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, 1380}, {IDC_WEBSVC_POPUPS_BOX_NUM, 1390},
                              {IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 1390}, {IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, 1390}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)},
                              {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
-const HelpPair kHelp3356[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SEC_PASSWORD}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
+const HelpPair kHelp3356[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
                               {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_HDD_SAVE, 1400}, {IDC_WEBSVC_POPUPS_HDD_ENGINE, 1400}, {IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 1400}, {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 1410}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
                               {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
 const HelpPair kHelp3362[] = {{IDC_WEBSVC_POPUPS_DOC_FILE_NAME, 30100}, {IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, 30100}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {0, 0}};
@@ -140,11 +140,11 @@ void StoreId(HWND dlg, OEMDEV* o) {
     std::memcpy(o->szSecurePrintId, id, sizeof id);
 }
 void StorePassword(HWND dlg, Run& r) {
-    StorePasswordBox(dlg, r.printer, 2027, kPasswordStoredChars, r.o->bySecPassword, sizeof r.o->bySecPassword,
+    StorePasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordStoredChars, r.o->bySecPassword, sizeof r.o->bySecPassword,
                      &r.o->nSecPasswordLen);
 }
 void ShowPassword(HWND dlg, const Run& r) {
-    ShowPasswordBox(dlg, r.printer, 2027, r.o->bySecPassword, sizeof r.o->bySecPassword, r.o->nSecPasswordLen);
+    ShowPasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, r.o->bySecPassword, sizeof r.o->bySecPassword, r.o->nSecPasswordLen);
 }
 void ShowBoxValues(HWND dlg, const OEMDEV* o) {
     WCHAR name[31] = {}, number[17] = {};
@@ -167,7 +167,7 @@ bool Validate(HWND dlg, const Run& r, int id, LONG limit) {
 }
 // In ID-and-password mode the password is required: its rule asks for one character at least.
 bool ValidateRequiredPassword(HWND dlg, const Run& r) {
-    return ValidateTextBoxRequired(dlg, r.session, 2027, kPasswordChars) != FALSE;
+    return ValidateTextBoxRequired(dlg, r.session, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars) != FALSE;
 }
 
 // The stop and info marks, the hint lamp and the incomplete-data mark of the print-time popup.
@@ -224,16 +224,16 @@ void OpenUserSetting(HWND dlg, Run& r, WORD id) {
     if (r.session) {
         DoConstraintsCore(FALSE, dlg, r.tip, 0, -1, nullptr, 0);
         ShowHintText(dlg, r.session, id, TRUE);
-        LimitTextBox(dlg, r.session, 1424, kIdChars);
-        LimitTextBox(dlg, r.session, 2027, kPasswordChars);
-        LimitTextBox(dlg, r.session, 1421, kFileChars);
-        LimitTextBox(dlg, r.session, 1419, kBoxChars);
+        LimitTextBox(dlg, r.session, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars);
+        LimitTextBox(dlg, r.session, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars);
+        LimitTextBox(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, kFileChars);
+        LimitTextBox(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, kBoxChars);
     } else {
         // The edits keep their lengths also without a sheet: nothing longer than the fields is typed.
-        LimitTextBox(dlg, nullptr, 1424, kIdChars);
-        LimitTextBox(dlg, nullptr, 2027, kPasswordChars);
-        LimitTextBox(dlg, nullptr, 1421, kFileChars);
-        LimitTextBox(dlg, nullptr, 1419, kBoxChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, kFileChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, kBoxChars);
     }
     ShowId(dlg, r.o);
     if (PopupForced(r)) SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
@@ -249,10 +249,10 @@ bool OnUserSettingOK(HWND dlg, Run& r) {
     if (!m || !o) return false;
     const bool b = BoxMethod(o), s = o->nOutputMethod == 3;
     const bool popupOff = !r.d || r.d->nPopupUserSettingDlg == 0;
-    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, 1424, kIdChars))
+    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars))
         return false;
     if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT))) {
-        if (!Validate(dlg, r, 2027, kPasswordChars)) return false;
+        if (!Validate(dlg, r, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars)) return false;
         if (s && m->SecurePrintModeChoice && IdAndPasswordMode(r) && (HardSecurity(r) || m->FixSecurePrint) &&
             !ValidateRequiredPassword(dlg, r))
             return false;
@@ -289,7 +289,7 @@ void OnUserSettingDefault(HWND dlg, Run& r) {
     }
     SHORT typedLength = 0;
     BYTE typed[sizeof o->bySecPassword] = {};
-    StorePasswordBox(dlg, r.printer, 2027, kPasswordStoredChars, typed, sizeof typed, &typedLength);
+    StorePasswordBox(dlg, r.printer, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordStoredChars, typed, sizeof typed, &typedLength);
     if (!SameStoredPassword(r.printer, typed, typedLength, ref->bySecPassword, ref->nSecPasswordLen, sizeof typed)) {
         std::memcpy(o->bySecPassword, ref->bySecPassword, sizeof o->bySecPassword);
         o->nSecPasswordLen = ref->nSecPasswordLen;
@@ -327,10 +327,10 @@ INT_PTR CommonCommand(HWND dlg, Run& r, WPARAM wp, const HelpPair*, DWORD topic)
 bool CheckTyped(HWND dlg, const Run& r, WPARAM wp) {
     if (HIWORD(wp) != EN_UPDATE) return false;
     switch (LOWORD(wp)) {
-        case IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT: CheckTextBoxChars(dlg, r.session, 1424, kIdChars); return true;
-        case IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT: CheckTextBoxChars(dlg, r.session, 2027, kPasswordChars); return true;
-        case IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT: CheckTextBoxChars(dlg, r.session, 1421, kFileChars); return true;
-        case IDC_WEBSVC_POPUPS_BOX_NUM_EDIT: CheckTextBoxChars(dlg, r.session, 1419, kBoxChars); return true;
+        case IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars); return true;
+        case IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars); return true;
+        case IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, kFileChars); return true;
+        case IDC_WEBSVC_POPUPS_BOX_NUM_EDIT: CheckTextBoxChars(dlg, r.session, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, kBoxChars); return true;
         default: return false;
     }
 }
@@ -387,7 +387,7 @@ void OnDocNameCheck(HWND dlg, Run& r) {
     OEMDEV* o = r.o;
     const BYTE old = o->bPopupDocNameDlg;
     o->bPopupDocNameDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0;
-    if (Refused(DoConstraintsCore(FALSE, dlg, r.tip, 3361, -1, nullptr, 0))) {
+    if (Refused(DoConstraintsCore(FALSE, dlg, r.tip, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, -1, nullptr, 0))) {
         o->bPopupDocNameDlg = old;
         SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, old != 0);
     }
@@ -402,9 +402,9 @@ bool OnUserSettingBoxOK(HWND dlg, Run& r) {
     if (!m || !o) return false;
     const bool b = BoxMethod(o), s = o->nOutputMethod == 3;
     const bool popupOff = !r.d || r.d->nPopupUserSettingDlg == 0;
-    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, 1424, kIdChars))
+    if (m->SecurePrintId == 1 && !PopupForced(r) && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT)) && !Validate(dlg, r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars))
         return false;
-    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT)) && !Validate(dlg, r, 2027, kPasswordChars))
+    if (!HardSecurity(r) && popupOff && !b && (s || !EditEmpty(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT)) && !Validate(dlg, r, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars))
         return false;
     if (!(b && m->BoxSave)) {
         StoreId(dlg, o);
@@ -526,7 +526,7 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_PICTURE_1015) - ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG));
         } else if (m && m->HDDSave == 0 && m->PopupDocNameDlg == 1) {
             const int gone[] = {IDC_WEBSVC_POPUPS_PICTURE_3357, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 0};
-            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 3457, 1015, 1016, 1069, IDOK, IDCANCEL, 1032, 9, 0};
+            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_PICTURE_3457, IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
             ShowIds(dlg, gone, FALSE);
             CloseGap(dlg, moving, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_HDD_SAVE));
         }
@@ -538,8 +538,8 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
     if (!r) return answered;
     if (CheckTyped(dlg, *r, wp)) return 1;
     switch (wp) {
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_ENGINE, BN_CLICKED): OnHddChoice(dlg, *r, 3359); return 1;
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_CONTOLLER, BN_CLICKED): OnHddChoice(dlg, *r, 3360); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_ENGINE, BN_CLICKED): OnHddChoice(dlg, *r, IDC_WEBSVC_POPUPS_HDD_ENGINE); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_HDD_CONTOLLER, BN_CLICKED): OnHddChoice(dlg, *r, IDC_WEBSVC_POPUPS_HDD_CONTOLLER); return 1;
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, BN_CLICKED): OnDocNameCheck(dlg, *r); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED):
             if (OnUserSettingBoxOK(dlg, *r)) WipePasswordBox(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT), EndDialog(dlg, IDOK);
@@ -564,8 +564,8 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
         Run* r = TakeRun(dlg, lp, false);
         if (!r || !r->o) return EndDialog(dlg, IDCANCEL), TRUE;
         const ModelData* m = Model();
-        LimitTextBox(dlg, nullptr, 1424, kIdChars);
-        LimitTextBox(dlg, nullptr, 2027, kPasswordChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars);
         if (m && !m->SecurePrintId) ShowIds(dlg, kIdRow, FALSE);
         // The password is typed again at every print.
         StoreEmptyPassword(r->printer, r->o->bySecPassword, sizeof r->o->bySecPassword, &r->o->nSecPasswordLen);
@@ -592,9 +592,9 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
     switch (wp) {
         case MAKEWPARAM(IDOK, BN_CLICKED): {
             const bool hard = HardSecurity(*r), full = IdAndPasswordMode(*r);
-            if (m && m->SecurePrintId && !Validate(dlg, *r, 1424, kIdChars)) return 1;
+            if (m && m->SecurePrintId && !Validate(dlg, *r, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, kIdChars)) return 1;
             if (!(hard && !full)) {
-                if (!Validate(dlg, *r, 2027, kPasswordChars)) return 1;
+                if (!Validate(dlg, *r, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, kPasswordChars)) return 1;
                 if (full && !ValidateRequiredPassword(dlg, *r)) return 1;
             }
             StoreId(dlg, r->o);
@@ -619,7 +619,7 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
         Run* r = TakeRun(dlg, lp, false);
         if (!r || !r->o) return EndDialog(dlg, IDCANCEL), TRUE;
         ApplyTexts(dlg, "Dlg_DocFileName");
-        LimitTextBox(dlg, nullptr, 3364, kDocNameChars);
+        LimitTextBox(dlg, nullptr, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, kDocNameChars);
         ShowDocName(dlg, r->o);
         CenterWindow(dlg);
         return TRUE;
@@ -631,9 +631,9 @@ INT_PTR CALLBACK FileNameSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
     if (AnswerHelpMessage(message, wp, lp, kHelp3362)) return 1;
     if (message != WM_COMMAND) return 0;
     switch (wp) {
-        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, nullptr, 3364, kDocNameTypedCeiling); return 1;
+        case MAKEWPARAM(IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, EN_UPDATE): CheckTextBoxChars(dlg, nullptr, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, kDocNameTypedCeiling); return 1;
         case MAKEWPARAM(IDOK, BN_CLICKED): {
-            if (!Validate(dlg, *r, 3364, kDocNameChars)) return 1;
+            if (!Validate(dlg, *r, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, kDocNameChars)) return 1;
             WCHAR name[260] = {};
             GetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, name, kDocNameStoredChars + 1);
             // An empty name keeps the document's own.

@@ -21,13 +21,14 @@
 #include "win/gdi.h"
 #include "win/modules.h"
 #include "win/strings.h"
+#include "ids/overlay_forms_ids.h"
 
 namespace {
 
 constexpr WORD kDialog = 121;
-constexpr int kDownloadLabel = 1490, kDownload = 1491, kSubstitute = 1492, kTableGroup = 1493, kFaceHeading = 1494,
-              kFontHeading = 1495, kFaces = 1496, kEditGroup = 1497, kFaceLabel = 1498, kFace = 1499,
-              kFontLabel = 1500, kFont = 1283, kSeparator = 1069, kDefault = 1032, kHelp = 9;
+constexpr int kDownloadLabel = IDC_OVERLAY_FORMS_FONT_DOWNLOAD, kDownload = IDC_OVERLAY_FORMS_FONT_DOWNLOAD_LIST, kSubstitute = IDC_OVERLAY_FORMS_FONT_SUBSTITUTE, kTableGroup = IDC_OVERLAY_FORMS_FONT_SUB_TABLE, kFaceHeading = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT_LIST,
+              kFontHeading = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST_1495, kFaces = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST_LIST, kEditGroup = IDC_OVERLAY_FORMS_EDIT_FONT_SUB_TABLE, kFaceLabel = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT, kFace = IDC_OVERLAY_FORMS_TRUE_TYPE_FONT_EDIT,
+              kFontLabel = IDC_OVERLAY_FORMS_PRINTER_FONT, kFont = IDC_OVERLAY_FORMS_PRINTER_FONT_LIST, kSeparator = IDC_OVERLAY_FORMS_PICTURE_1069, kDefault = IDC_OVERLAY_FORMS_DEFAULT, kHelp = 9;
 constexpr DWORD kPairsMax = OEMDEV_SUBFONT_MAX;
 static_assert(OEMDEV_SUBFONT_MAX == 27);
 

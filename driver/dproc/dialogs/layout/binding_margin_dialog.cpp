@@ -25,14 +25,15 @@
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "ids/layout_popups_ids.h"
 
 namespace {
 
 enum : int {
-    kModeGroup = 1410, kPicture = 1591, kParallel = 1242, kStretch = 1243, kFrontLabel = 1343, kFront = 1362,
-    kFrontSpin = 1364, kFrontRange = 1347, kBackLabel = 1345, kBackIcon = 1399, kBack = 1365, kBackSpin = 1367,
-    kBackRange = 1348, kSame = 1423, kUnitGroup = 1409, kMm = 1240, kInch = 1241, kStatic = 1069, kDefault = 1032,
-    kHelp = 9, kHintIcon = 1015,
+    kModeGroup = IDC_LAYOUT_POPUPS_BIND_SHIFT_MODE, kPicture = IDC_LAYOUT_POPUPS_PICTURE_1591, kParallel = IDC_LAYOUT_POPUPS_BIND_SHIFT_PARALLEL, kStretch = IDC_LAYOUT_POPUPS_BIND_SHIFT_AUTO, kFrontLabel = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT, kFront = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_EDIT,
+    kFrontSpin = IDC_LAYOUT_POPUPS_BIND_SHIFT_FRONT_SPIN, kFrontRange = IDC_LAYOUT_POPUPS_LABEL_1347, kBackLabel = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK, kBackIcon = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON, kBack = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_EDIT, kBackSpin = IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_SPIN,
+    kBackRange = IDC_LAYOUT_POPUPS_LABEL_1348, kSame = IDC_LAYOUT_POPUPS_BIND_SHIFT_SAME, kUnitGroup = IDC_LAYOUT_POPUPS_BIND_SHIFT_UNIT, kMm = IDC_LAYOUT_POPUPS_BIND_SHIFT_MM, kInch = IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH, kStatic = IDC_LAYOUT_POPUPS_PICTURE_1069, kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
+    kHelp = 9, kHintIcon = IDC_LAYOUT_POPUPS_BUTTON_1015,
 };
 constexpr WORD kDialog = 117;
 

@@ -25,7 +25,7 @@ using namespace imgshift;
 namespace {
 
 constexpr WORD kDialog = 136;
-constexpr int kMm = 1240, kInch = 1241, kAuto = 1607;
+constexpr int kMm = IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, kInch = IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, kAuto = IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_AUTO;
 
 enum Need { kAlways, kNeedFrontO, kNeedBackI, kNeedBackO };
 struct Row {
@@ -37,10 +37,10 @@ struct Row {
 enum { kRowFX, kRowFY, kRowFI, kRowFO, kRowBX, kRowBY, kRowBI, kRowBO, kRowCount };
 // In the order OK checks them.
 const Row kRows[kRowCount] = {
-    {kFrontX, 1258, 1259, 1257, 0, kAlways, 42},        {kFrontY, 1269, 1256, 1261, 0, kAlways, 42},
-    {kFrontInterval, 1366, 1373, 1387, 1600, kAlways, 44}, {kFrontOffset, 1368, 1374, 1388, 1595, kNeedFrontO, 46},
-    {kBackX, 1265, 1266, 1264, 0, kAlways, 42},         {kBackY, 1363, 1649, 1268, 0, kAlways, 42},
-    {kBackInterval, 1369, 1375, 1389, 1603, kNeedBackI, 44}, {kBackOffset, 1371, 1377, 1391, 1605, kNeedBackO, 46}};
+    {kFrontX, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FLR_RNG, 0, kAlways, 42},        {kFrontY, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FTB_RNG, 0, kAlways, 42},
+    {kFrontInterval, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FI_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I, kAlways, 44}, {kFrontOffset, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FO_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O, kNeedFrontO, 46},
+    {kBackX, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BLR_RNG, 0, kAlways, 42},         {kBackY, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BTB_RNG, 0, kAlways, 42},
+    {kBackInterval, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BI_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_I, kNeedBackI, 44}, {kBackOffset, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BO_RNG, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_O, kNeedBackO, 46}};
 
 const int kFrontControls[] = {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_UNIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FLR_RNG,
                               IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_SPIN, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FTB_RNG, 0};
@@ -162,10 +162,10 @@ void ApplyImageShiftBackAuto(HWND dlg, int id) {
         int edit;
         bool present;
         void (*show)(HWND, const void*);
-    } copies[] = {{kFrontX, kBackX, 1258, true, ShowImageShiftValueBackH},
-                  {kFrontY, kBackY, 1269, true, ShowImageShiftValueBackV},
-                  {kFrontInterval, kBackInterval, 1366, m && m->ImgShiftMFP_BackI, ShowBackPagesInterval},
-                  {kFrontOffset, kBackOffset, 1368, m && m->ImgShiftMFP_FrontO && m->ImgShiftMFP_BackO,
+    } copies[] = {{kFrontX, kBackX, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, true, ShowImageShiftValueBackH},
+                  {kFrontY, kBackY, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT, true, ShowImageShiftValueBackV},
+                  {kFrontInterval, kBackInterval, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_EDIT, m && m->ImgShiftMFP_BackI, ShowBackPagesInterval},
+                  {kFrontOffset, kBackOffset, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_O_EDIT, m && m->ImgShiftMFP_FrontO && m->ImgShiftMFP_BackO,
                    ShowBackOutsideOffset}};
     for (const auto& c : copies) {
         if ((id != 0 && id != c.edit) || !c.present) continue;
@@ -207,9 +207,9 @@ BYTE* ChoiceByte(OEMDEV* o, int id) {
     }
 }
 const Choice* ChoiceOf(int id) {
-    static const Choice kChoices[] = {{IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, 1245, ShowImageShiftSource},   {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, 1247, ShowImageShiftFrontHDir},
-                                      {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, 1249, ShowImageShiftFrontVDir}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, 1251, ShowImageShiftBackHDir},
-                                      {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, 1253, ShowImageShiftBackVDir}, {kAuto, 0, ShowImageShiftBackAuto}};
+    static const Choice kChoices[] = {{IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER, ShowImageShiftSource},   {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, ShowImageShiftFrontHDir},
+                                      {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, ShowImageShiftFrontVDir}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, ShowImageShiftBackHDir},
+                                      {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, ShowImageShiftBackVDir}, {kAuto, 0, ShowImageShiftBackAuto}};
     for (const Choice& c : kChoices)
         if (c.first == id || c.second == id) return &c;
     return nullptr;
@@ -370,19 +370,19 @@ BOOL StoreImageShiftValueBackI(HWND dlg, const void* s, BOOL clamp) { return Sto
 BOOL StoreImageShiftValueBackO(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowBO, clamp); }
 
 void ShowImageShiftSource(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, 1245, o->nImgShiftSetting != 0);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER, o->nImgShiftSetting != 0);
 }
 void ShowImageShiftFrontHDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, 1247, o->ImgShiftFronSide.byHShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, o->ImgShiftFronSide.byHShift == 1);
 }
 void ShowImageShiftFrontVDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, 1249, o->ImgShiftFronSide.byVShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, o->ImgShiftFronSide.byVShift == 1);
 }
 void ShowImageShiftBackHDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, 1251, o->ImgShiftBackSide.byHShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, o->ImgShiftBackSide.byHShift == 1);
 }
 void ShowImageShiftBackVDir(HWND dlg, const void* s) {
-    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, 1253, o->ImgShiftBackSide.byVShift == 1);
+    if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, o->ImgShiftBackSide.byVShift == 1);
 }
 void ShowImageShiftBackAuto(HWND dlg, const void* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) Check(dlg, kAuto, o->bImgShiftBackAuto != 0);

@@ -71,20 +71,20 @@ void RefreshPage1(HWND page) {
     SetSpinBase10(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN);
     SetSpinBase10(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN);
     if (Switching()) {
-        StoreLength(page, o, r, kFrontInterval, 1366, true);
-        StoreLength(page, o, r, kBackInterval, 1369, true);
+        StoreLength(page, o, r, kFrontInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, true);
+        StoreLength(page, o, r, kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, true);
     }
     const bool inch = ShownInch(page);
     const Limits f = RangeOf(r, kFrontInterval), b = RangeOf(r, kBackInterval);
-    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, 1373, 1387, inch ? InchOf(f) : f, inch);
-    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, 1375, 1389, inch ? InchOf(b) : b, inch);
-    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, 1373, Get(o, kFrontInterval, inch), inch);
-    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, 1375, Get(o, kBackInterval, inch), inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FI_RNG, inch ? InchOf(f) : f, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, inch ? InchOf(b) : b, inch);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN, Get(o, kFrontInterval, inch), inch);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
     Constrain(page, g_tip1, 0);
     // The back interval is the user's own only when the constraint engine leaves it free.
     EnableIds(page, kBackInterval1,
               (o->nDuplex == 1 || o->bImgShiftBackAuto == 0) &&
-                  !IsControlRestricted(3376, 1369, ConstraintFeatureTable));
+                  !IsControlRestricted(3376, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, ConstraintFeatureTable));
     InvalidateRect(page, nullptr, TRUE);
 }
 
@@ -94,13 +94,13 @@ void OnInterval(HWND page, int edit) {
     FilterEdit(page, edit, text, 64, true, true);
     const bool inch = StoredInch(page);
     const LONG pos = inch ? ParseThousandths(text) : ParseHundredths(text) / 10;
-    if (!TakeSpinMarker(page)) SetSpinPos(page, edit == 1366 ? 1373 : 1375, pos);
+    if (!TakeSpinMarker(page)) SetSpinPos(page, edit == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT ? IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN : IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, pos);
     const Ranges r = LoadRanges();
-    StoreLength(page, o, r, edit == 1366 ? kFrontInterval : kBackInterval, edit, false);
-    if (edit != 1366 || o->bImgShiftBackAuto != 1) return;
+    StoreLength(page, o, r, edit == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT ? kFrontInterval : kBackInterval, edit, false);
+    if (edit != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT || o->bImgShiftBackAuto != 1) return;
     if (Get(o, kBackInterval, inch) != Get(o, kFrontInterval, inch)) {
         CopyValue(o, kFrontInterval, kBackInterval);
-        ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, 1375, Get(o, kBackInterval, inch), inch);
+        ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
     }
     ShowHintText(page, SessionOf(page), 136, TRUE);
 }
@@ -111,7 +111,7 @@ bool LeavePage1(HWND page) {
     const struct {
         Field f;
         int edit;
-    } rows[] = {{kFrontInterval, 1366}, {kBackInterval, 1369}};
+    } rows[] = {{kFrontInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT}, {kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369}};
     for (const auto& row : rows) {
         if (StoreLength(page, o, r, row.f, row.edit, false) && ReadDecimalEdit(SessionOf(page), page, row.edit))
             continue;
@@ -171,7 +171,7 @@ void ShowPage2Ranges(HWND page) {
     const struct {
         Field f;
         int edit, spin, label;
-    } rows[] = {{kFrontPrecise, 3384, 3386, 3388}, {kBackPrecise, 3385, 3387, 3389}};
+    } rows[] = {{kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3388}, {kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3389}};
     for (const auto& row : rows) {
         const Limits mm = RangeOf(r, row.f), l = inch ? InchOf(mm) : mm;
         const int d = PreciseDecimals(inch, precise);
@@ -181,16 +181,16 @@ void ShowPage2Ranges(HWND page) {
         PreciseRangeText(page, row.label, l, inch, precise);
     }
     const Limits f = RangeOf(r, kFrontOffset), b = RangeOf(r, kBackOffset);
-    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 1374, 1388, inch ? InchOf(f) : f, inch);
-    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, 1391, inch ? InchOf(b) : b, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FO_RNG, inch ? InchOf(f) : f, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BO_RNG, inch ? InchOf(b) : b, inch);
 }
 
 void ShowPage2Values(HWND page) {
     const OEMDEV* o = Settings(page);
     const bool inch = ShownInch(page), precise = Precise(o);
-    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, 3386, Get(o, kFrontPrecise, inch), inch, precise);
-    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 1374, Get(o, kFrontOffset, inch), inch);
-    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 3387, Get(o, precise ? kFrontPrecise : kBackPrecise, inch), inch, precise);
+    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, Get(o, kFrontPrecise, inch), inch, precise);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, Get(o, kFrontOffset, inch), inch);
+    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, Get(o, precise ? kFrontPrecise : kBackPrecise, inch), inch, precise);
     ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, Get(o, kFrontOffset, inch), inch);
     Check(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, precise);
 }
@@ -201,9 +201,9 @@ void RefreshPage2(HWND page) {
     g_page2Shown = 1;
     for (int spin : {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN}) SetSpinBase10(page, spin);
     if (Switching()) {
-        StorePrecise(page, o, r, kFrontPrecise, 3384, true);
-        StoreLength(page, o, r, kFrontOffset, 1368, true);
-        StorePrecise(page, o, r, kBackPrecise, 3385, true);
+        StorePrecise(page, o, r, kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, true);
+        StoreLength(page, o, r, kFrontOffset, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, true);
+        StorePrecise(page, o, r, kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, true);
         CopyValue(o, kFrontOffset, kBackOffset);
     }
     ShowPage2Ranges(page);
@@ -216,7 +216,7 @@ void RefreshPage2(HWND page) {
 void ShowBackPrecise(HWND page) {
     const OEMDEV* o = Settings(page);
     const bool inch = ShownInch(page);
-    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 3387, Get(o, kBackPrecise, inch), inch, Precise(o));
+    ShowPrecise(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, Get(o, kBackPrecise, inch), inch, Precise(o));
 }
 
 LONG PrecisePosition(const WCHAR* text, bool inch, bool precise) {
@@ -229,10 +229,10 @@ void OnPrecise(HWND page, int edit) {
     WCHAR text[64] = {};
     FilterEdit(page, edit, text, 64, true, true);
     const bool inch = StoredInch(page), precise = Precise(o);
-    if (!TakeSpinMarker(page)) SetSpinPos(page, edit == 3384 ? 3386 : 3387, PrecisePosition(text, inch, precise));
+    if (!TakeSpinMarker(page)) SetSpinPos(page, edit == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT ? IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN : IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, PrecisePosition(text, inch, precise));
     const Ranges r = LoadRanges();
-    StorePrecise(page, o, r, edit == 3384 ? kFrontPrecise : kBackPrecise, edit, false);
-    if (edit != 3384) return;
+    StorePrecise(page, o, r, edit == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT ? kFrontPrecise : kBackPrecise, edit, false);
+    if (edit != IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT) return;
     if (o->bImgShiftBackAuto == 1) {
         if (Get(o, kBackPrecise, inch) != Get(o, kFrontPrecise, inch)) {
             CopyValue(o, kFrontPrecise, kBackPrecise);
@@ -252,7 +252,7 @@ void OnFrontOffset(HWND page) {
     FilterEdit(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, text, 64, false, true);
     const bool inch = StoredInch(page);
     if (!TakeSpinMarker(page)) SetSpinPos(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, inch ? ParseThousandths(text) : ParseHundredths(text) / 10);
-    StoreLength(page, o, LoadRanges(), kFrontOffset, 1368, false);
+    StoreLength(page, o, LoadRanges(), kFrontOffset, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, false);
     ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, Get(o, kFrontOffset, ShownInch(page)), ShownInch(page));
     if (o->bImgShiftBackAuto == 1) ShowHintText(page, SessionOf(page), 136, TRUE);
 }
@@ -300,7 +300,7 @@ void OnPrecision(HWND page) {
     OEMDEV* o = Settings(page);
     const BYTE old = o->ImgShiftFronSide.bImgShiftPOD_Precision;
     o->ImgShiftFronSide.bImgShiftPOD_Precision = Checked(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION) ? 1 : 0;
-    if (Refused(Constrain(page, g_tip2, 3378))) {
+    if (Refused(Constrain(page, g_tip2, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION))) {
         o->ImgShiftFronSide.bImgShiftPOD_Precision = old;
         Check(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, old != 0);
     }
@@ -325,14 +325,14 @@ bool LeavePage2(HWND page) {
         FocusDlgItem(page, edit);
         return false;
     };
-    if (!StorePrecise(page, o, r, kFrontPrecise, 3384, false) || !ReadDecimalEdit(SessionOf(page), page, 3384))
-        return fail(3384, 44, RangeOf(r, kFrontPrecise), true);
-    if (!StoreLength(page, o, r, kFrontOffset, 1368, false) || !ReadDecimalEdit(SessionOf(page), page, 1368))
-        return fail(1368, 46, RangeOf(r, kFrontOffset), false);
-    if (!StorePrecise(page, o, r, kBackPrecise, 3385, false) || !ReadDecimalEdit(SessionOf(page), page, 3385))
-        return fail(3385, 44, RangeOf(r, kBackPrecise), true);
+    if (!StorePrecise(page, o, r, kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, false) || !ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT))
+        return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, 44, RangeOf(r, kFrontPrecise), true);
+    if (!StoreLength(page, o, r, kFrontOffset, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, false) || !ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT))
+        return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 46, RangeOf(r, kFrontOffset), false);
+    if (!StorePrecise(page, o, r, kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, false) || !ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT))
+        return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 44, RangeOf(r, kBackPrecise), true);
     CopyValue(o, kFrontOffset, kBackOffset);
-    if (!ReadDecimalEdit(SessionOf(page), page, 1371)) return fail(1371, 46, RangeOf(r, kBackOffset), false);
+    if (!ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT)) return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 46, RangeOf(r, kBackOffset), false);
     return true;
 }
 
@@ -349,7 +349,7 @@ INT_PTR CALLBACK ImgShiftPodTab1Proc(HWND page, UINT message, WPARAM wp, LPARAM 
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !Settings(page)) return FALSE;
             if (h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN || h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN)
-                Spin16(page, reinterpret_cast<const NMUPDOWN*>(lp), h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN ? 1366 : 1369, StoredInch(page));
+                Spin16(page, reinterpret_cast<const NMUPDOWN*>(lp), h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN ? IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT : IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, StoredInch(page));
             return FALSE;
         }
         case WM_COMMAND:
@@ -391,9 +391,9 @@ INT_PTR CALLBACK ImgShiftPodTab2Proc(HWND page, UINT message, WPARAM wp, LPARAM 
                 SetSpinMarker(page);
                 WCHAR text[24] = {};
                 FormatScaled(v, PreciseDecimals(inch, precise), text, 24);
-                SetDlgItemTextW(page, h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN ? 3384 : 3385, text);
+                SetDlgItemTextW(page, h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN ? IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT : IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, text);
             } else if (h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN) {
-                Spin16(page, ud, 1368, inch);
+                Spin16(page, ud, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, inch);
             }
             return FALSE;
         }

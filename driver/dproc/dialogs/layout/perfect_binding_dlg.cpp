@@ -23,6 +23,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/perfect_binding_ids.h"
+#include "ids/paper_setting_ids.h"
 
 using namespace layout2;
 
@@ -32,10 +33,10 @@ namespace {
 
 constexpr WORD kDialog = 2309;
 enum : int {
-    kPicture = 3296, kModeLabel = 2310, kMode = 2311, kTrayLabel = 2312, kTray = 2313, kEntryLabel = 3099,
-    kEntry = 3017, kSizeLabel = 3325, kSize = 3324, kDuplex = 2314, kTrim = 2316, kGlossy = 3297,
-    kSpineLabel = 2318, kSpine = 2319, kSpin = 2320, kSpineRange = 2321, kEntryStop = 3073, kSizeStop = 3326,
-    kGlossyStop = 3461, kDefault = 1032,
+    kPicture = IDC_PERFECT_BINDING_PICTURE_3296, kModeLabel = IDC_PERFECT_BINDING_PB_COVER_MODE, kMode = IDC_PERFECT_BINDING_PB_COVER_MODE_LIST, kTrayLabel = IDC_PERFECT_BINDING_PB_COVER_TRAY, kTray = IDC_PERFECT_BINDING_PB_COVER_TRAY_LIST, kEntryLabel = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY,
+    kEntry = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, kSizeLabel = IDC_PERFECT_BINDING_PB_COVER_SIZE, kSize = IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, kDuplex = IDC_PERFECT_BINDING_PB_COVER_DUPLEX, kTrim = IDC_PERFECT_BINDING_PB_COVER_TRIMING, kGlossy = IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE,
+    kSpineLabel = IDC_PERFECT_BINDING_PB_SPIN_WIDTH, kSpine = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_EDIT_2319, kSpin = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_SPIN, kSpineRange = IDC_PERFECT_BINDING_PB_SPIN_WIDTH_RANGE, kEntryStop = IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_ICON, kSizeStop = IDC_PERFECT_BINDING_PB_COVER_SIZE_ICON,
+    kGlossyStop = IDC_PERFECT_BINDING_PB_COVER_GLOSSY_MODE_ICON, kDefault = IDC_PERFECT_BINDING_DEFAULT,
 };
 constexpr SHORT kUserCover = 510;
 constexpr WORD kWarningIcon = 32515;
@@ -140,7 +141,7 @@ void MarkCoverTrayStops(const void* s) {
     if (!m) return;
     ForEachTray([&](OptionWideParamItem* row) {
         if (row->nValue >= m) return false;
-        row->nValueHigh = CheckCoverTray(s, row->nValue, 1086, m) != 0 ? 1 : 0;
+        row->nValueHigh = CheckCoverTray(s, row->nValue, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, m) != 0 ? 1 : 0;
         return true;
     });
 }

@@ -18,12 +18,13 @@
 #include "texts/ui_texts.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "ids/layout_popups_ids.h"
 
 namespace {
 
 enum : int {
-    kTop = 1892, kCentre = 1893, kBack = 1894, kLabel = 1895, kPosition = 1896, kDirection = 1897, kLamp = 1015,
-    kHintText = 1016, kStop1 = 1891, kStop2 = 3455, kStop3 = 3456, kStatic = 1069, kDefault = 1032, kHelp = 9,
+    kTop = IDC_LAYOUT_POPUPS_PRN_POS_TOP_EDGE, kCentre = IDC_LAYOUT_POPUPS_PRN_POS_CENTER, kBack = IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE, kLabel = IDC_LAYOUT_POPUPS_PRN_POS_DIRECTION_ST, kPosition = IDC_LAYOUT_POPUPS_PICTURE_1896, kDirection = IDC_LAYOUT_POPUPS_PICTURE_1897, kLamp = IDC_LAYOUT_POPUPS_BUTTON_1015,
+    kHintText = IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH_EDIT, kStop1 = IDC_LAYOUT_POPUPS_ICON_1891, kStop2 = IDC_LAYOUT_POPUPS_PRN_POS_CENTER_ICON, kStop3 = IDC_LAYOUT_POPUPS_PRN_POS_BACK_EDGE_ICON, kStatic = IDC_LAYOUT_POPUPS_PICTURE_1069, kDefault = IDC_LAYOUT_POPUPS_DEFAULT, kHelp = 9,
 };
 constexpr WORD kDialog = 163;
 HWND g_toolTip = nullptr;

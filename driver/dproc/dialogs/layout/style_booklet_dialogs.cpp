@@ -21,14 +21,15 @@
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "ids/layout_popups_ids.h"
 
 namespace {
 
 enum : int {
-    kSummary = 1235, kNupLabel = 1022, kNup = 1025, kPaste = 1580, kOrderLabel = 1404, kOrder = 1405,
-    kBorderOn = 1837, kBorderKind = 1578, kStopNup = 1112, kStopOrder = 1407, kHint = 1069, kDefault = 1032,
-    kHelp = 9, kBookletGroup = 1608, kBookletLabel = 1586, kBookletOrder = 1590, kBookletBorder = 1406,
-    kHintIcon = 1015,
+    kSummary = IDC_LAYOUT_POPUPS_PICTURE_1235, kNupLabel = IDC_LAYOUT_POPUPS_NUP, kNup = IDC_LAYOUT_POPUPS_NUP_LIST, kPaste = IDC_LAYOUT_POPUPS_POSTER_MARGIN_LINE, kOrderLabel = IDC_LAYOUT_POPUPS_NUP_STYLE, kOrder = IDC_LAYOUT_POPUPS_NUP_STYLE_LIST,
+    kBorderOn = IDC_LAYOUT_POPUPS_BORDER_LINE, kBorderKind = IDC_LAYOUT_POPUPS_BORDER_LINE_LIST, kStopNup = IDC_LAYOUT_POPUPS_NUP_ICON, kStopOrder = IDC_LAYOUT_POPUPS_NUP_STYLE_ICON, kHint = IDC_LAYOUT_POPUPS_PICTURE_1069, kDefault = IDC_LAYOUT_POPUPS_DEFAULT,
+    kHelp = 9, kBookletGroup = IDC_LAYOUT_POPUPS_BOOKLET, kBookletLabel = IDC_LAYOUT_POPUPS_BOOKLET_BINDING, kBookletOrder = IDC_LAYOUT_POPUPS_BOOKLET_BINDING_LIST, kBookletBorder = IDC_LAYOUT_POPUPS_BOOKLET_BORDER,
+    kHintIcon = IDC_LAYOUT_POPUPS_BUTTON_1015,
 };
 constexpr WORD kStyleDialog = 116, kBookletDialog = 134;
 

@@ -72,7 +72,7 @@ struct FileState {
 };
 FileState g_file;
 
-HWND FileList() { return g_file.dlg ? GetDlgItem(g_file.dlg, 3143) : nullptr; }
+HWND FileList() { return g_file.dlg ? GetDlgItem(g_file.dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) : nullptr; }
 
 void CellText(HWND list, int row, int column, WCHAR (&text)[128]) {
     std::memset(text, 0, sizeof text);

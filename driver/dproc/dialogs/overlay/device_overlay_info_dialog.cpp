@@ -110,7 +110,7 @@ const OptionItem* NumberItem(LONG number, bool back) {
 }  // namespace devovl
 
 void FillDevOverlayNoCombo(HWND dlg, const void* session, bool back) {
-    HWND c = GetDlgItem(dlg, back ? 3128 : 3116);
+    HWND c = GetDlgItem(dlg, back ? IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST : IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST);
     if (!c) return;
     SendMessageW(c, WM_SETREDRAW, FALSE, 0);
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
@@ -165,20 +165,20 @@ void UpdateDevOverlayControls(HWND dlg, const void* session) {
     if (!i) return;
     const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
     const bool back2 = back && !IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE);
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, front, {3115});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, front, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, front, {});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, front, {3118});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, front, {3124});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, front, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, front, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT});
     const bool frontDensity = !(front && i->DevOvlSurface.nDevOvlPlacement == 2) && front;
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, frontDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, back, {});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, back2, {3127});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, back2, {});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, back2, {3130});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, back2, {3136});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT});
     const bool backDensity = !(back2 && i->DevOvlBack.nDevOvlPlacement == 2) && back2;
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, backDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100_3135});
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, front || back, {3139});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, front || back, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES});
     if (!HasChangePermission(session)) {
         Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
         for (int id = IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT; id <= IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST; ++id) Disable(dlg, {id});
@@ -199,8 +199,8 @@ void InfoShow(HWND dlg, const void* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     ShowDevOverlayDetails(dlg, session);
-    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, 3122, i->DevOvlSurface.nDevOvlDensity);
-    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 3134, i->DevOvlBack.nDevOvlDensity);
+    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, i->DevOvlSurface.nDevOvlDensity);
+    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, i->bDevOvlSurfacePrint != 0);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, i->bDevOvlBackPrint != 0);
     SetCheck(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, i->bDevOvlSameSurface != 0);
@@ -330,9 +330,9 @@ void InfoChange(HWND dlg, const void* session, int id) {
                     ShowDevOverlayDetails(dlg, session);
                     Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, i->DevOvlBack.nDevOvlNo);
                     Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, i->DevOvlBack.nDevOvlColor);
-                    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 3134, i->DevOvlBack.nDevOvlDensity);
+                    ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
                     Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, i->DevOvlBack.nDevOvlPlacement);
-                    Constraints(dlg, g_info.tip, 3138);
+                    Constraints(dlg, g_info.tip, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE);
                 }
                 MarkSheetChanged(dlg);
                 break;
@@ -349,7 +349,7 @@ void InfoChange(HWND dlg, const void* session, int id) {
                 if (same) {
                     CopyFrontToBack(i);
                     Select(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, i->DevOvlBack.nDevOvlPlacement);
-                    Constraints(dlg, g_info.tip, 3125);
+                    Constraints(dlg, g_info.tip, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST);
                 }
                 MarkEasySetChanged(page, session);
                 break;
@@ -370,7 +370,7 @@ void DensityEdited(HWND dlg, const void* session, int id) {
         i->DevOvlSurface.nDevOvlDensity = static_cast<BYTE>(value);
         if (i->bDevOvlSameSurface) {
             CopyFrontToBack(i);
-            ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 3134, i->DevOvlBack.nDevOvlDensity);
+            ShowDensity(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, i->DevOvlBack.nDevOvlDensity);
         }
     }
     UpdateDevOverlayControls(dlg, session);

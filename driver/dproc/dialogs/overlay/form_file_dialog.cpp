@@ -17,11 +17,12 @@
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/strings.h"
+#include "ids/overlay_forms_ids.h"
 
 namespace {
 
 constexpr WORD kTemplate = 108;
-constexpr int kNameLabel = 1282, kNameField = 1281;
+constexpr int kNameLabel = IDC_OVERLAY_FORMS_OVL_CREATE_FORM_NAME, kNameField = IDC_OVERLAY_FORMS_OVL_CREATE_FORM_NAME_EDIT;
 const HelpPair kHelpEnabled[] = {{kNameLabel, 4180}, {kNameField, 4180}, {0, 0}};
 const HelpPair kHelpDisabled[] = {{kNameLabel, 4170}, {kNameField, 4170}, {0, 0}};
 

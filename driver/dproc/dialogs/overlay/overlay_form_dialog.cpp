@@ -26,13 +26,14 @@
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/strings.h"
+#include "ids/overlay_info_ids.h"
 
 namespace {
 
-constexpr int kAvailLabel = 1562, kAvail = 1563, kAddSel = 1564, kAddAll = 1565, kRemove = 1566, kDrvLabel = 1567,
-              kDrv = 1568, kNew = 1569, kEditGroup = 1570, kNameLabel = 1571, kName = 1572, kFormLabel = 1573,
-              kForm = 1574, kWhereLabel = 1617, kWhere = 1619, kWhereStop = 1643, kHintIcon = 1015, kHint = 1016,
-              kLine = 1069, kHelp = 9;
+constexpr int kAvailLabel = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE, kAvail = IDC_OVERLAY_INFO_CONTROL_1563, kAddSel = IDC_OVERLAY_INFO_OVL_FORM_ADD, kAddAll = IDC_OVERLAY_INFO_OVL_FORM_ADD_ALL, kRemove = IDC_OVERLAY_INFO_OVL_FORM_REMOVE, kDrvLabel = IDC_OVERLAY_INFO_OVL_FORM_DRV_LIST,
+              kDrv = IDC_OVERLAY_INFO_CONTROL_1568, kNew = IDC_OVERLAY_INFO_OVL_FORM_NEW, kEditGroup = IDC_OVERLAY_INFO_OVL_FORM_EDIT, kNameLabel = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME, kName = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, kFormLabel = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME,
+              kForm = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, kWhereLabel = IDC_OVERLAY_INFO_OVL_FORM_LOCATION, kWhere = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_LIST, kWhereStop = IDC_OVERLAY_INFO_BUTTON_1643, kHintIcon = IDC_OVERLAY_INFO_PICTURE_1015, kHint = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_EDIT,
+              kLine = IDC_OVERLAY_INFO_PICTURE_1069, kHelp = 9;
 constexpr int kNameChars = 40, kFormChars = 31;
 
 const HelpPair kHelpTable[] = {{kAvailLabel, 4300}, {kAvail, 4300},     {kAddSel, 4310},   {kAddAll, 4320},

@@ -30,12 +30,13 @@
 #include "win/gdi.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/overlay_info_ids.h"
 
 namespace {
 
-constexpr int kGroup = 2122, kList = 1326, kImport = 1277, kDelete = 1278, kManage = 1143, kDownload = 1210,
-              kOther = 3168, kList2 = 3169, kInfoLabel = 1435, kInfo = 1436, kTable = 3170, kPrintGroup = 2123,
-              kPagesLabel = 1271, kPages = 1272, kPlaceLabel = 1274, kPlace = 1275, kDefault = 1032, kLine = 1069,
+constexpr int kGroup = IDC_OVERLAY_INFO_OVL_SELECT_FORM, kList = IDC_OVERLAY_INFO_OVL_SELECT_FORM_LIST, kImport = IDC_OVERLAY_INFO_OVL_BROWSE, kDelete = IDC_OVERLAY_INFO_OVL_DEL, kManage = IDC_OVERLAY_INFO_OVL_MANAGE_FORM, kDownload = IDC_OVERLAY_INFO_OVL_DOWNLOAD,
+              kOther = IDC_OVERLAY_INFO_OVL_OTHER_PAGES, kList2 = IDC_OVERLAY_INFO_OVL_OTHER_PAGES_LIST, kInfoLabel = IDC_OVERLAY_INFO_OVL_INFO_INFO, kInfo = IDC_OVERLAY_INFO_OVL_INFO_INFO_EDIT, kTable = IDC_OVERLAY_INFO_CONTROL_3170, kPrintGroup = IDC_OVERLAY_INFO_OVL_PRINT_METHOD,
+              kPagesLabel = IDC_OVERLAY_INFO_OVL_PAGES, kPages = IDC_OVERLAY_INFO_OVL_PAGES_LIST, kPlaceLabel = IDC_OVERLAY_INFO_OVL_PLACEMENT, kPlace = IDC_OVERLAY_INFO_OVL_PLACEMENT_LIST, kDefault = IDC_OVERLAY_INFO_OVL_DEFAULT, kLine = IDC_OVERLAY_INFO_PICTURE_1069,
               kHelp = 9;
 
 const HelpPair kHelpTable[] = {{kGroup, 4052},    {kList, 4053},      {kPrintGroup, 4022}, {kInfoLabel, 4100},

@@ -24,14 +24,15 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "ids/paper_dialogs_ids.h"
 
 namespace {
 
 enum : int {
-    kCaption = 1546, kList = 1547, kRefresh = 3147, kStop = 1548, kAdd = 1549, kDelete = 1550, kGroup = 1551,
-    kNameLabel = 1552, kName = 1553, kWidthLabel = 1554, kWidth = 1555, kWidthSpin = 1556, kWidthRange = 1557,
-    kLengthLabel = 1558, kLength = 1559, kLengthSpin = 1560, kLengthRange = 1561, kUnitGroup = 1409, kMm = 1240,
-    kInch = 1241, kHintIcon = 1015, kHelp = 9,
+    kCaption = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST, kList = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST, kRefresh = IDC_PAPER_DIALOGS_CUSTOM_REFRESH_OPTION, kStop = IDC_PAPER_DIALOGS_BUTTON_1548, kAdd = IDC_PAPER_DIALOGS_PAPER_ADD, kDelete = IDC_PAPER_DIALOGS_PAPER_DEL, kGroup = IDC_PAPER_DIALOGS_PAPER_SETTING,
+    kNameLabel = IDC_PAPER_DIALOGS_PAPER_NAME, kName = IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, kWidthLabel = IDC_PAPER_DIALOGS_PAPER_WIDTH, kWidth = IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, kWidthSpin = IDC_PAPER_DIALOGS_PAPER_WIDTH_SPIN, kWidthRange = IDC_PAPER_DIALOGS_LABEL_1557,
+    kLengthLabel = IDC_PAPER_DIALOGS_PAPER_LENGTH, kLength = IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, kLengthSpin = IDC_PAPER_DIALOGS_PAPER_LENGTH_SPIN, kLengthRange = IDC_PAPER_DIALOGS_LABEL_1561, kUnitGroup = IDC_PAPER_DIALOGS_PAPER_UNIT, kMm = IDC_PAPER_DIALOGS_PAPER_MM,
+    kInch = IDC_PAPER_DIALOGS_PAPER_INCH, kHintIcon = IDC_PAPER_DIALOGS_BUTTON_1015, kHelp = 9,
 };
 constexpr int kLocalMax = 9;
 constexpr int kNameChars = 31;

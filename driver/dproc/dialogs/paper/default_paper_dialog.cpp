@@ -24,11 +24,12 @@
 #include "win/modules.h"
 #include "win/user.h"
 #include "ids/paper_setting_ids.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
 constexpr WORD kDialogHook = 3151, kTrayHook = 3154;
-constexpr int kPlaceholder = 3152, kTabs = 3153;
+constexpr int kPlaceholder = IDC_PAPER_SETTING_LABEL_3152, kTabs = IDC_PAPER_SETTING_CONTROL_3153;
 constexpr UINT kBecameCurrent = 33769, kRefresh = 33770;
 
 const HelpPair kHelpDialog[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510}, {IDC_PAPER_SETTING_CONTROL_1844, 1510}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_LABEL_3254, 1650}, {0, 0}};
@@ -200,7 +201,7 @@ void OnTraySelected(HWND page, LONG row) {
         g_dlg.row = row;
         RefreshTrayMediaRow(page, session, row, TrayUnit(session, row));
         SourceFromRow(page);
-        const LONG r = DoConstraintsCore(FALSE, page, nullptr, 1006, -1, nullptr, 0);
+        const LONG r = DoConstraintsCore(FALSE, page, nullptr, IDC_BASICS_IN_TRAY_LIST, -1, nullptr, 0);
         if (r == 100 && previous >= 0) {
             g_dlg.row = previous;
             SourceFromRow(page);

@@ -25,10 +25,11 @@
 #include "win/spooler.h"
 #include "win/user.h"
 #include "ids/color_adjust_ids.h"
+#include "ids/paper_dialogs_ids.h"
 
 namespace {
 
-constexpr int kList = 3008, kRefresh = 3146, kHint = 1016, kLine = 1069, kHelp = 9;
+constexpr int kList = IDC_PAPER_DIALOGS_CONTROL_3008, kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_EDIT, kLine = IDC_PAPER_DIALOGS_PICTURE_1069, kHelp = 9;
 // The part of the settings the select dialog puts back on Cancel: the four selections up to the
 // enable bits.
 constexpr size_t kSelectionsOffset = offsetof(OEMDEV, TrayEntryNameSetInfo);

@@ -19,6 +19,7 @@
 #include "win/commctrl.h"
 #include "win/user.h"
 #include "ids/paper_setting_ids.h"
+#include "ids/basics_ids.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void OnTrayChanged(HWND dlg, LONG row) {
         RefreshTrayMediaRow(dlg, session, row, DocumentUnit(session));
         const auto trays = ListedTrays();
         if (static_cast<size_t>(row) < trays.size()) o->nDefaultSource = static_cast<SHORT>(trays[row]->nValue);
-        const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, 1006, -1, nullptr, 0);
+        const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, IDC_BASICS_IN_TRAY_LIST, -1, nullptr, 0);
         if (r == 100 && previous >= 0) {
             g_popup.row = previous;
             NoteListRow(session, previous);

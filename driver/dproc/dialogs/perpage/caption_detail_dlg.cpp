@@ -32,8 +32,8 @@ void DrawCaptionColourItem(const DRAWITEMSTRUCT* item);
 namespace {
 
 constexpr WORD kDialog = 141;
-constexpr int kOrient = 1664, kVertical = 1665, kHorizontal = 1004, kFace = 1669, kStyle = 1671, kColour = 3295;
-constexpr int kSize = 1672, kSizeSpin = 1673, kSummary = 1661;
+constexpr int kOrient = IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION_LIST, kVertical = IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V_LIST, kHorizontal = IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H_LIST, kFace = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME_LIST, kStyle = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE_LIST, kColour = IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR_LIST;
+constexpr int kSize = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_EDIT, kSizeSpin = IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE_SPIN, kSummary = IDC_PERPAGE_POPUPS_PICTURE_1661;
 
 // Each option combo with its list and the caption field it sets.
 // The field is an offset: the caption record is packed.

@@ -53,7 +53,7 @@ void WriteTabSet(PerPageList* list, LONG set, const TabPaper& tab) {
 
 namespace {
 
-constexpr int kNameEdit = 1626;
+constexpr int kNameEdit = IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT_1626;
 constexpr LONG kNameChars = 16;
 // Help of the List Name Edit popup: the popup's context and the topic of its name.
 constexpr DWORD kNameHelpContext = 3410, kNameTopic = 3400;
@@ -166,11 +166,11 @@ struct FinishingPopup {
     bool marksPreset;        // a change that stays marks the current preset as changed
 };
 
-const FinishingPopup kPunch = {139, "Dlg_PerPagePunch", 1628, 1050, 3500, 3510, u"Hole-Punch Settings Dialog",
+const FinishingPopup kPunch = {139, "Dlg_PerPagePunch", IDC_PERPAGE_POPUPS_PER_PAGE_PUNCH, IDC_PERPAGE_POPUPS_PER_PAGE_PUNCH_LIST, 3500, 3510, u"Hole-Punch Settings Dialog",
                                u"PerPagePunch Combo", &OEMDEV::nPunchNum,
                                [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pHolePunch); },
                                NormalizePunchPosition, true, false};
-const FinishingPopup kStaple = {153, "Dlg_PerPageStaple", 1838, 1047, 3700, 3710, u"Staple Settings Dialog",
+const FinishingPopup kStaple = {153, "Dlg_PerPageStaple", IDC_PERPAGE_POPUPS_PER_PAGE_STAPLE, IDC_PERPAGE_POPUPS_PER_PAGE_STAPLE_LIST, 3700, 3710, u"Staple Settings Dialog",
                                 u"PerPageStaple Combo", &OEMDEV::nStapleMode,
                                 [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStaple); },
                                 NormalizeStaplePosition, false, true};

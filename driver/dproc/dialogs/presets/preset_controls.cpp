@@ -31,10 +31,11 @@
 #include "win/kernel.h"
 #include "win/prsht.h"
 #include "win/strings.h"
+#include "ids/page_frame_ids.h"
 
 namespace {
 
-constexpr int kCombo = 1132, kSave = 1133, kEdit = 1134;
+constexpr int kCombo = IDC_PAGE_FRAME_EASY_SET_LIST, kSave = IDC_PAGE_FRAME_SAVE_EASY_SET, kEdit = IDC_PAGE_FRAME_EDIT_EASY_SET;
 constexpr int kIcon = 16;
 // Posted by the page to itself: the combo reloads only after its own pick has ended.
 constexpr UINT kApplyChosenMessage = WM_USER + 0x152;

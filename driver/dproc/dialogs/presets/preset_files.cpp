@@ -29,10 +29,11 @@
 #include "win/kernel.h"
 #include "win/strings.h"
 #include "ids/preset_file_dialog_ids.h"
+#include "ids/preset_popups_ids.h"
 
 namespace {
 
-constexpr int kName = 1901, kComment = 1906;
+constexpr int kName = IDC_PRESET_FILE_DIALOG_SAVE_EASY_NAME_EDIT, kComment = IDC_PRESET_FILE_DIALOG_SAVE_EASY_COMMENT_EDIT;
 constexpr LONG kNameChars = 30, kCommentChars = 255;
 constexpr WCHAR kDefaultExtension[] = u"ZSF";
 constexpr WCHAR kSystem[] = u"Windows NT x64";
@@ -139,7 +140,7 @@ IniDocument* ReadWholeDocument(LPCWSTR path) {
 }
 
 bool HasPrivateItemNamed(HWND edit, const WCHAR* name) {
-    HWND list = edit ? GetDlgItem(edit, 1907) : nullptr;
+    HWND list = edit ? GetDlgItem(edit, IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) : nullptr;
     const LRESULT count = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);

@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr int kName = 1901, kComment = 1906, kIconCheck = 1902, kIconCombo = 1903, kShare = 1904;
-constexpr int kGroupFirst = 1920, kGroupShared = 1926;
+constexpr int kName = IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, kComment = IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, kIconCheck = IDC_PRESET_POPUPS_SAVE_EASY2_ICON, kIconCombo = IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, kShare = IDC_PRESET_POPUPS_SAVE_EASY2_SHARING;
+constexpr int kGroupFirst = IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, kGroupShared = IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB;
 constexpr LONG kNameChars = 30, kCommentChars = 255;
 // Posted by the Edit popup to itself when the list selection moved.
 constexpr UINT kCommitMessage = 0x700;
@@ -289,7 +289,7 @@ void UpdateEditButtons(HWND dlg) {
     SetDlgItemTextW(dlg, IDC_PRESET_POPUPS_EDIT_EASY_NUM, text);
 }
 
-constexpr int kViewButton = 1914, kViewTabs = 1915, kViewList = 1916;
+constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING, kViewTabs = IDC_PRESET_POPUPS_CONTROL_1915, kViewList = IDC_PRESET_POPUPS_CONTROL_1916;
 
 RECT ChildRect(HWND dlg, HWND child) {
     RECT r = {};

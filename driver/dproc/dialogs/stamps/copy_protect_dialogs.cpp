@@ -36,7 +36,7 @@ namespace {
 
 // ==== Copy protect 2124 ====================================================================
 
-constexpr int kTab2124 = 2125;
+constexpr int kTab2124 = IDC_COPY_PROTECT_DIALOGS_CONTROL_2125;
 const PrintItemPage kPage2126 = {{IDC_COPY_PROTECT_DIALOGS_CPE_STRING, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER},
                                  {IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUM_EDIT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER_EDIT},
                                  IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CPE_START_NUMBER};
@@ -151,11 +151,11 @@ bool Leave2126(HWND dlg, const void* s) {
     if (OEMDEV* o = GetDocSettings(s)) {
         // A template without the box (the driver's single page) keeps the setting.
         auto box = [&](int id, BYTE was) -> BYTE { return HasControl(dlg, id) ? (IsChecked(dlg, id) ? 1 : 0) : was; };
-        o->bStamp = box(2128, o->bStamp);
-        o->bTimeDate = box(2130, o->bTimeDate);
-        o->bSerialNo = box(2134, o->bSerialNo);
-        o->bDistributionNumber = box(2135, o->bDistributionNumber);
-        o->bJobNumber = box(2139, o->bJobNumber);
+        o->bStamp = box(IDC_COPY_PROTECT_DIALOGS_CPE_STRING, o->bStamp);
+        o->bTimeDate = box(IDC_COPY_PROTECT_DIALOGS_CPE_DATE_TIME, o->bTimeDate);
+        o->bSerialNo = box(IDC_COPY_PROTECT_DIALOGS_CPE_SERIAL_NUMBER, o->bSerialNo);
+        o->bDistributionNumber = box(IDC_COPY_PROTECT_DIALOGS_CPE_DISTRIBUTION_NUMBER, o->bDistributionNumber);
+        o->bJobNumber = box(IDC_COPY_PROTECT_DIALOGS_CPE_JOB_NUMBER, o->bJobNumber);
     }
     for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST}) cpkit::StoreCombo(dlg, s, id);
     return true;

@@ -167,7 +167,7 @@ void DriverStart(HWND dlg, DriverState* s) {
     EnableCustomText(dlg);
     FillFaces(dlg);
     SelectFace(dlg, o);
-    const TextBoxRule* rule = GetTextBoxRule(1678);
+    const TextBoxRule* rule = GetTextBoxRule(IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT);
     const LONG limit = rule && rule->nMaxLength > 0 ? rule->nMaxLength : 128;
     if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
 }

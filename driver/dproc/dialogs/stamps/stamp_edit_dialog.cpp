@@ -23,6 +23,7 @@
 #include "win/user.h"
 #include "ids/stamp_dialogs_ids.h"
 #include "dialogs/stamps/stamp_samples.h"
+#include "ids/stamp_ids.h"
 
 using namespace stampkit;
 using stampdlg::DateSample;
@@ -86,37 +87,37 @@ void StampRefresh(HWND dlg, const StampState* s) {
     const BOOL numbering = o->DateTimePageNo.bNumbering, date = o->DateTimePageNo.bDateTime,
                page = o->DateTimePageNo.bPageNo;
     if (s->layout == 223) {
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, numbering, {2604});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_2606, numbering, {});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, numbering, {2607});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, numbering, {2609});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, numbering, {2611});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, numbering, {IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION});
     }
     if (s->layout == 2055 || s->layout == 223) {
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, date, {2058});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT});
         Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, date, {});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {1041});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, date, {2063});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, date, {2065});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_POSITION});
     } else {
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {1041});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, date, {IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT});
     }
     if (s->type == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
     else Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE});
     if ((s->layout == 2055 && s->pageType == 1) || s->layout == 191) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE});
     if (s->layout == 2055 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
     if (s->layout == 223 && s->pageType == 2) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_2550});
-    if (s->layout == 223) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page, {2573});
+    if (s->layout == 223) Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES});
     if (s->layout == 2055 || s->layout == 191) {
         const bool cover = Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER, page, {});
         const bool list = cover && (s->layout == 191 || IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER));
         EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, list);
-        if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page && !IsControlRestricted(191, 1051, ConstraintFeatureTable));
+        if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, page && !IsControlRestricted(191, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_PRINT_COVER_LIST, ConstraintFeatureTable));
         if (s->layout == 191) EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, page);
     }
     if (s->layout == 2055 || s->layout == 223) {
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, page, {2079});
-        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, page, {2081});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR});
+        Follow(dlg, s, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION_LIST, page, {IDC_STAMP_DIALOGS_DPE_PAGE_NUM_POSITION});
     }
     if (!HasChangePermission(s->session))
         Disable(dlg, {IDC_STAMP_DIALOGS_GROUP_2601, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT, IDC_STAMP_DIALOGS_DPE_NUMBERING_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR, IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION, IDC_STAMP_DIALOGS_DPE_NUMBERING_POSITION_LIST, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_SKIP_PAGES, IDC_STAMP_DIALOGS_GROUP_1703, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT,
@@ -318,8 +319,8 @@ void StampInit(HWND dlg, StampState* s) {
     DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
     ShowHintText(dlg, s->session, s->layout, FALSE);
     TakeSessionCopy(s->session);
-    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, 1376, s->pageLow, s->pageHigh);
-    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 1378, s->numberLow, s->numberHigh);
+    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN, s->pageLow, s->pageHigh);
+    SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, s->numberLow, s->numberHigh);
     FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_RANGE, s->pageLow, s->pageHigh);
     FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, s->numberLow, s->numberHigh);
     Fill(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_PAGETO_PRINT_LIST, ListRows("DPE_DateTimePagetoPrint"));
@@ -389,18 +390,18 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             OEMDEV* o = GetDocSettings(s->session);
             if (!o) return FALSE;
             switch (wp) {
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, 2113); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DATE_TIME); break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, BN_CLICKED): {
                     const BYTE old = o->DateTimePageNo.bPageNo;
                     o->DateTimePageNo.bPageNo = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
                     ResetPageNumbers(dlg, s);
-                    if (Refused(Constraints(dlg, s->tip, 2114))) {
+                    if (Refused(Constraints(dlg, s->tip, IDC_STAMP_PAGE_NUMBER))) {
                         o->DateTimePageNo.bPageNo = old;
                         SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, old != 0);
                     }
                     break;
                 }
-                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, 2629); break;
+                case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_NUMBERING_2629); break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST, CBN_SELENDOK):
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_COLOR_LIST, CBN_SELENDOK): StampColour(dlg, s, LOWORD(wp)); break;

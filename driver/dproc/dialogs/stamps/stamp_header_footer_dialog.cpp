@@ -101,7 +101,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             s = Adopt<HeaderFooterState>(dlg, lp);
             ApplyTexts(dlg, FindDispTable("Dlg_HeaderFooter", 2));
             TakeSessionCopy(s->session);
-            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 1715, 1, 9999);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, 1, 9999);
             if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 4, 0);
             FillRangeText(dlg, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 1, 9999);
             Fill(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, ListRows("HF_Type"));
@@ -135,7 +135,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_NUMBERING, BN_CLICKED): {
                     const BYTE old = o->bNumbering;
                     o->bNumbering = IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0;
-                    if (Refused(Constraints(dlg, nullptr, 1579))) {
+                    if (Refused(Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_NUMBERING))) {
                         o->bNumbering = old;
                         SetCheck(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING, old != 0);
                     }
@@ -150,7 +150,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
                     return TRUE;
                 }
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_KILLFOCUS):
-                    if (Constraints(dlg, nullptr, 1714) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
+                    if (Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
                     else ShowHintText(dlg, s->session, 143, FALSE);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):

@@ -172,7 +172,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             s->tip = StartTips(dlg);
             s->copy.Take(s->session);
             NumberingLimits(s);
-            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, 1715, s->low, s->high);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, s->low, s->high);
             FillRangeText(dlg, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, s->low, s->high);
             Fill(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, ListRows("NME_Type"));
             Fill(dlg, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, ListRows("NME_PagetoPrint"));
@@ -214,7 +214,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                     return TRUE;
                 }
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, EN_KILLFOCUS):
-                    if (Constraints(dlg, nullptr, 1714) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
+                    if (Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT) == 100) FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT);
                     else ShowHintText(dlg, s->session, NumberingId(s), FALSE);
                     return TRUE;
                 case MAKEWPARAM(IDOK, BN_CLICKED):

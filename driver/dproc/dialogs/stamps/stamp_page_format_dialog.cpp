@@ -54,7 +54,7 @@ void PageFormatSample(HWND dlg, const void* session) {
 
 void ChapterPages(HWND dlg, const void* session) {
     const OEMDEV* o = GetDocSettings(session);
-    const bool on = ChapterShown() && !IsControlRestricted(2551, 2555, ConstraintFeatureTable);
+    const bool on = ChapterShown() && !IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable);
     EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, on);
     EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, on);
     WCHAR text[513] = {};
@@ -97,7 +97,7 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
         if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) return;
         const LONG old = o->DateTimePageNo.nPN_ChapterNum;
         o->DateTimePageNo.nPN_ChapterNum = value;
-        if (Refused(Constraints(dlg, s->tip, 2555))) {
+        if (Refused(Constraints(dlg, s->tip, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT))) {
             o->DateTimePageNo.nPN_ChapterNum = old;
             SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, old);
         }
@@ -107,7 +107,7 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
         if (valid) o->DateTimePageNo.nPN_StartNum = value;
         if (WorkFlags(s->session) & kForcedEditFlag) {
             ClearWorkFlag(s->session, kForcedEditFlag);
-        } else if (valid && Refused(Constraints(dlg, s->tip, 2241, 1378))) {
+        } else if (valid && Refused(Constraints(dlg, s->tip, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 1378))) {
             o->DateTimePageNo.nPN_StartNum = old;
             SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, old);
         }
@@ -193,8 +193,8 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
             DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
             ShowHintText(dlg, s->session, 2551, FALSE);
             s->copy.Take(s->session);
-            SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, 2556, 1, 100);
-            SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 1378, g_pageNumberLow, g_pageNumberHigh);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, 1, 100);
+            SetupSpin(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, g_pageNumberLow, g_pageNumberHigh);
             if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 3, 0);
             if (HWND e = GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, 5, 0);
             FillRangeText(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, 1, 100);

@@ -14,6 +14,7 @@
 #include "win/memory.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/watermark_setting_ids.h"
 
 #pragma pack(push, 1)
 struct TextSampleRecord {
@@ -123,7 +124,7 @@ void SetupTextFont(BYTE* sample, const WatermarkRecord* watermark) {
 
 namespace {
 
-constexpr int kSampleControl = 1693;
+constexpr int kSampleControl = IDC_WATERMARK_SETTING_BUTTON_1693;
 
 // 1,000,000 times the cosine and sine of k - 180 degrees, truncated toward zero.
 struct TurnTables {

@@ -110,7 +110,7 @@ INT_PTR OnPaperSize(HWND page, const void* param) {
     }
     if (!repeat) {
         HoldPaperViewValue(param, HELD_PAPER_SIZE, oldCode);
-        const LONG answer = PageConstraints(page, g_toolTip, 1000);
+        const LONG answer = PageConstraints(page, g_toolTip, IDC_BASICS_PAPER_SIZE_LIST);
         ReleaseHeldValues(param);
         if (RefusedAnswer(answer)) {
             restore();
@@ -214,13 +214,13 @@ INT_PTR OnZoomTyped(HWND page, const void* param) {
     if (o->nScale != old) {
         MarkChanged(page, param, true);
         Refresh(page, param);
-        ValidateCtrlRect(param, page, 1206);
+        ValidateCtrlRect(param, page, IDC_BASICS_ZOOM_MANUAL_SPIN);
     }
     return 1;
 }
 
 INT_PTR OnZoomLeft(HWND page, const void* param) {
-    if (PageConstraints(page, g_toolTip, 1033, 1206) == 100) {
+    if (PageConstraints(page, g_toolTip, IDC_BASICS_ZOOM_MANUAL_EDIT, 1206) == 100) {
         FocusDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT);
         SetDlgMsgResultTrue(page, param);
         return 1;
@@ -237,7 +237,7 @@ INT_PTR OnCopies(HWND page, const void* param) {
     if (!o || g_refreshing) return 1;
     const WORD old = o->nCopies;
     ReadCopies(page, param);
-    if (!g_refreshing && PageConstraints(page, g_toolTip, 1011, 1012) == 100) {
+    if (!g_refreshing && PageConstraints(page, g_toolTip, IDC_BASICS_COPIES_EDIT, 1012) == 100) {
         o->nCopies = old;
         SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, old, FALSE);
         FocusDlgItem(page, IDC_BASICS_COPIES_EDIT);
@@ -246,7 +246,7 @@ INT_PTR OnCopies(HWND page, const void* param) {
     if (o->nCopies != old) MarkChanged(page, param, true);
     UpdateBasicsControls(page, param);
     RefreshPreviewPane(IsPageInMyTab(param) ? GetParent(page) : page);
-    ValidateCtrlRect(param, page, 1012);
+    ValidateCtrlRect(param, page, IDC_BASICS_COPIES_SPIN);
     return 1;
 }
 

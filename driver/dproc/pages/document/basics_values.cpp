@@ -476,7 +476,7 @@ void FullBleedAvailability(HWND page, const void* param, bool clear) {
     if (m && m->FullBleedDepend && IsFullBleedPaperTooSmall(&sheet)) {
         if (HWND c = GetDlgItem(page, IDC_BASICS_FULL_BLEED)) EnableWindow(c, FALSE);
     } else {
-        EnableIfVisible(page, IDC_BASICS_FULL_BLEED, !FeatureDisabled(2500));
+        EnableIfVisible(page, IDC_BASICS_FULL_BLEED, !FeatureDisabled(IDC_BASICS_FULL_BLEED));
     }
 }
 
@@ -528,9 +528,9 @@ void UpdateBasicsControls(HWND page, const void* param) {
     EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_SPIN, manual);
     EnablePaperTypeControls(page, param);
     UpdateDeviceLinkButton(page, param);
-    if (HasControl(page, IDC_BASICS_AUTHENTICATION_SETTING)) EnableIfVisible(page, IDC_BASICS_AUTHENTICATION_SETTING, !AuthButtonBlocked(param) && !FeatureDisabled(2170));
+    if (HasControl(page, IDC_BASICS_AUTHENTICATION_SETTING)) EnableIfVisible(page, IDC_BASICS_AUTHENTICATION_SETTING, !AuthButtonBlocked(param) && !FeatureDisabled(IDC_BASICS_AUTHENTICATION_SETTING));
     if (m && m->JobRetention)
-        EnableIfVisible(page, IDC_BASICS_OUTPUT_METHOD_LIST, !FeatureDisabled(1138) && !FixedSecurePrint(param));
+        EnableIfVisible(page, IDC_BASICS_OUTPUT_METHOD_LIST, !FeatureDisabled(IDC_BASICS_OUTPUT_METHOD_LIST) && !FixedSecurePrint(param));
     const BOOL profileOff = m && m->EntryPaperName && m->EntryPaperType == 2 && o->nOutPaperSize == 357;
     EnableIfVisible(page, IDC_BASICS_PAPER_PROFILE, !profileOff);
     EnableIfVisible(page, IDC_BASICS_PAPER_PROFILE_LIST, !profileOff);

@@ -60,20 +60,20 @@ struct InsertCount {
     PrinterViewHeldSlot heldOn, heldTray;
     LONG low, high;
 };
-InsertCount g_front = {IDC_COVER_PI_FRONT_COVER, 1325, 2289, 2290, 2291, 2292, "PIFInsertPage", HELD_FRONT_COVER_ON, HELD_FRONT_COVER_TRAY, 1, 999};
-InsertCount g_back = {IDC_COVER_PI_BACK_COVER, 1328, 2293, 2294, 2295, 2296, "PIBInsertPage", HELD_BACK_COVER_ON, HELD_BACK_COVER_TRAY, 1, 999};
+InsertCount g_front = {IDC_COVER_PI_FRONT_COVER, IDC_COVER_PI_FRONT_COVER_LIST, IDC_COVER_PIF_INSERT_PAGE, IDC_COVER_PIF_INSERT_PAGE_EDIT, IDC_COVER_PIF_INSERT_PAGE_SPIN, IDC_COVER_PIF_RANGE, "PIFInsertPage", HELD_FRONT_COVER_ON, HELD_FRONT_COVER_TRAY, 1, 999};
+InsertCount g_back = {IDC_COVER_PI_BACK_COVER, IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE, "PIBInsertPage", HELD_BACK_COVER_ON, HELD_BACK_COVER_TRAY, 1, 999};
 
 const HelpPair kHelp[] = {
     {IDC_PAGE_FRAME_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
     {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1015, DWORD(-1)}, {IDC_PAGE_FRAME_LABEL_1016, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},  {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},  {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
-    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_COVER_FRONT_COVER_ICON, IDC_COVER_ENTRY_NAME_SELECT},      {IDC_COVER_FRONT_COVER, IDC_COVER_ENTRY_NAME_SELECT},      {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_ENTRY_NAME_SELECT},  {IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST},  {IDC_COVER_F_COVER_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST},
-    {IDC_COVER_F_COVER_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 3025},  {IDC_COVER_F_COVER_PAPER_PROFILE, 40016}, {IDC_COVER_F_COVER_PAPER_PROFILE_LIST, 40016},
+    {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_COVER_FRONT_COVER_ICON, 3010},      {IDC_COVER_FRONT_COVER, 3010},      {IDC_COVER_FRONT_COVER_LIST, 3010},  {IDC_COVER_F_COVER_TRAY_ICON, 3020},  {IDC_COVER_F_COVER_TRAY, 3020},
+    {IDC_COVER_F_COVER_TRAY_LIST, 3020},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 3025},  {IDC_COVER_F_COVER_PAPER_PROFILE, 40016}, {IDC_COVER_F_COVER_PAPER_PROFILE_LIST, 40016},
     {IDC_COVER_F_COVER_PAPER_PROFILE_ICON, 40016},     {IDC_COVER_BACK_COVER_ICON, 3030},      {IDC_COVER_BACK_COVER, 3030},      {IDC_COVER_BACK_COVER_LIST, 3030},  {IDC_COVER_B_COVER_TRAY_ICON, 3040},  {IDC_COVER_B_COVER_TRAY, 3040},
     {IDC_COVER_B_COVER_TRAY_LIST, 3040},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, 3045},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, 3045},      {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3045},  {IDC_COVER_B_COVER_PAPER_PROFILE, 40017}, {IDC_COVER_B_COVER_PAPER_PROFILE_LIST, 40017},
     {IDC_COVER_B_COVER_PAPER_PROFILE_ICON, 40017},     {IDC_COVER_OHP_INTERLEAVE_ICON, 3070},      {IDC_COVER_OHP_INTERLEAVE, 3070},      {IDC_COVER_OHP_INTERLEAVE_LIST, 3070},  {IDC_COVER_OHP_INT_TRAY_ICON, 3080},  {IDC_COVER_OHP_INT_TRAY, 3080},
-    {IDC_COVER_OHP_INT_TRAY_LIST, 3080},      {IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY},      {IDC_COVER_PER_PAGE_SETTING, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY},      {IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY},  {IDC_COVER_PER_PAGE_EDIT, 3110},  {IDC_COVER_PI_FRONT_COVER, 3120},
+    {IDC_COVER_OHP_INT_TRAY_LIST, 3080},      {IDC_COVER_PER_PAGE_SETTING_ICON, 3100},      {IDC_COVER_PER_PAGE_SETTING, 3100},      {IDC_COVER_PER_PAGE_SETTING_LIST, 3100},  {IDC_COVER_PER_PAGE_EDIT, 3110},  {IDC_COVER_PI_FRONT_COVER, 3120},
     {IDC_COVER_PI_FRONT_COVER_LIST, 3120},      {IDC_COVER_PIF_INSERT_PAGE, 3140},      {IDC_COVER_PIF_INSERT_PAGE_EDIT, 3140},      {IDC_COVER_PIF_INSERT_PAGE_SPIN, 3140},  {IDC_COVER_PIF_RANGE, 3140},  {IDC_COVER_PI_BACK_COVER, 3130},
-    {IDC_COVER_PI_BACK_COVER_LIST, 3130},      {IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_DEFAULT_MEDIA_TYPE},      {IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_DEFAULT_MEDIA_TYPE},      {IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_DEFAULT_MEDIA_TYPE},  {IDC_COVER_PIB_RANGE, IDC_COVER_DEFAULT_MEDIA_TYPE},  {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
+    {IDC_COVER_PI_BACK_COVER_LIST, 3130},      {IDC_COVER_PIB_INSERT_PAGE, 3150},      {IDC_COVER_PIB_INSERT_PAGE_EDIT, 3150},      {IDC_COVER_PIB_INSERT_PAGE_SPIN, 3150},  {IDC_COVER_PIB_RANGE, 3150},  {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
     {IDC_COVER_ENTRY_NAME_SELECT, 9810},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},     {IDC_PAGE_FRAME_DEFAULT, 9510},      {IDC_COVER_DEFAULT_MEDIA_TYPE, 9800},  {0, 0}};
 
 const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_COVER_FRONT_COVER, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST,
@@ -112,7 +112,7 @@ void FillCoverModeCombo(HWND page, const void* param, bool front) {
     if (!m) return;
     const bool driver = front ? m->FCoverPrint != 0 : m->BCoverPrint != 0;
     const OptionItem* rows = driver ? BuiltIn(front ? "FrontCover" : "BackCover") : Rows(front ? m->pFCover : m->pBCover);
-    FillRowCombo(page, front ? 1305 : 1314, rows, CoreSheet(param) ? nullptr : KeepWithoutPrintedModes, nullptr, 32);
+    FillRowCombo(page, front ? IDC_COVER_FRONT_COVER_LIST : IDC_COVER_BACK_COVER_LIST, rows, CoreSheet(param) ? nullptr : KeepWithoutPrintedModes, nullptr, 32);
 }
 
 void FillTrayCombo(HWND page, int id) {
@@ -386,7 +386,7 @@ INT_PTR OnRowCombo(HWND page, const void* param, WORD id, Member member, bool he
     if (!row) return 1;
     const bool changed = Change(page, param, id, member, row->nValue, held, slot);
     OEMDEV* o = Settings(param);
-    if (id == IDC_COVER_F_COVER_TRAY_LIST || id == IDC_COVER_B_COVER_TRAY_LIST) CheckStopEntryPapers(page, param, id == IDC_COVER_F_COVER_TRAY_LIST ? 3020 : 3023);
+    if (id == IDC_COVER_F_COVER_TRAY_LIST || id == IDC_COVER_B_COVER_TRAY_LIST) CheckStopEntryPapers(page, param, id == IDC_COVER_F_COVER_TRAY_LIST ? IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST : IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
     // Both covers of a booklet come from one tray.
     if (id == IDC_COVER_F_COVER_TRAY_LIST && changed && (o->nDuplex == 3 || o->nDuplex == 4)) {
         o->nBackCoverTray = o->nFrontCoverTray;
@@ -418,7 +418,7 @@ INT_PTR OnPerPageList(HWND page, const void* param) {
 INT_PTR OnEntryName(HWND page, const void* param, bool front) {
     OEMDEV* o = Settings(param);
     OemTrayEntryName* record = front ? o->TrayEntryNameSetInfo.FCTaryEntryName : o->TrayEntryNameSetInfo.BCTaryEntryName;
-    const int id = front ? 3020 : 3023;
+    const int id = front ? IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST : IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
     ChangeRoad road = Road(page, param, static_cast<WORD>(id));
     road.hint = false;
     bool stored = false;
@@ -435,7 +435,7 @@ INT_PTR OnEntryName(HWND page, const void* param, bool front) {
 INT_PTR OnProfile(HWND page, const void* param, bool front) {
     OEMDEV* o = Settings(param);
     OemPaperProfile* ref = front ? &o->FCoverPPFValue : &o->BCoverPPFValue;
-    const int id = front ? 3307 : 3310;
+    const int id = front ? IDC_COVER_F_COVER_PAPER_PROFILE_LIST : IDC_COVER_B_COVER_PAPER_PROFILE_LIST;
     ChangeRoad road = Road(page, param, static_cast<WORD>(id));
     road.hint = false;
     bool stored = false;
@@ -514,27 +514,27 @@ INT_PTR DocCoverPageDefault(HWND page, const void* param) {
     auto take = [&](int control, Member member) {
         if (HasControl(page, control) && TakeDefault(member, o, d)) changed = true;
     };
-    take(1148, OEM_MEMBER(o, bFrontCover));
-    take(1305, OEM_MEMBER(o, nFrontCoverMode));
-    take(1311, OEM_MEMBER(o, nFrontCoverTray));
-    take(1150, OEM_MEMBER(o, bBackCover));
-    take(1314, OEM_MEMBER(o, nBackCoverMode));
-    take(1316, OEM_MEMBER(o, nBackCoverTray));
+    take(IDC_COVER_FRONT_COVER, OEM_MEMBER(o, bFrontCover));
+    take(IDC_COVER_FRONT_COVER_LIST, OEM_MEMBER(o, nFrontCoverMode));
+    take(IDC_COVER_F_COVER_TRAY_LIST, OEM_MEMBER(o, nFrontCoverTray));
+    take(IDC_COVER_BACK_COVER, OEM_MEMBER(o, bBackCover));
+    take(IDC_COVER_BACK_COVER_LIST, OEM_MEMBER(o, nBackCoverMode));
+    take(IDC_COVER_B_COVER_TRAY_LIST, OEM_MEMBER(o, nBackCoverTray));
     if (ClearEntryNameRecord(o->TrayEntryNameSetInfo.FCTaryEntryName)) changed = true;
     if (ClearEntryNameRecord(o->TrayEntryNameSetInfo.BCTaryEntryName)) changed = true;
     if (HasControl(page, IDC_COVER_F_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->FCoverPPFValue)) changed = true;
     if (HasControl(page, IDC_COVER_B_COVER_PAPER_PROFILE_LIST) && ClearPaperProfileRef(&o->BCoverPPFValue)) changed = true;
-    take(1214, OEM_MEMBER(o, bOHP));
-    take(1320, OEM_MEMBER(o, nOHPMode));
-    take(1322, OEM_MEMBER(o, nOHPTray));
-    take(1159, OEM_MEMBER(o, CoverMFP.bUsePerPageSet));
-    take(1222, OEM_MEMBER(o, CoverMFP.nPerPageList));
-    take(1216, OEM_MEMBER(o, CoverMFP.bPIFCover));
-    take(1325, OEM_MEMBER(o, CoverMFP.nPIFCoverTray));
-    take(1157, OEM_MEMBER(o, CoverMFP.bPIBCover));
-    take(1328, OEM_MEMBER(o, CoverMFP.nPIBCoverTray));
-    take(2290, OEM_MEMBER(o, CoverMFP.nPIFCoverNum));
-    take(2294, OEM_MEMBER(o, CoverMFP.nPIBCoverNum));
+    take(IDC_COVER_OHP_INTERLEAVE, OEM_MEMBER(o, bOHP));
+    take(IDC_COVER_OHP_INTERLEAVE_LIST, OEM_MEMBER(o, nOHPMode));
+    take(IDC_COVER_OHP_INT_TRAY_LIST, OEM_MEMBER(o, nOHPTray));
+    take(IDC_COVER_PER_PAGE_SETTING, OEM_MEMBER(o, CoverMFP.bUsePerPageSet));
+    take(IDC_COVER_PER_PAGE_SETTING_LIST, OEM_MEMBER(o, CoverMFP.nPerPageList));
+    take(IDC_COVER_PI_FRONT_COVER, OEM_MEMBER(o, CoverMFP.bPIFCover));
+    take(IDC_COVER_PI_FRONT_COVER_LIST, OEM_MEMBER(o, CoverMFP.nPIFCoverTray));
+    take(IDC_COVER_PI_BACK_COVER, OEM_MEMBER(o, CoverMFP.bPIBCover));
+    take(IDC_COVER_PI_BACK_COVER_LIST, OEM_MEMBER(o, CoverMFP.nPIBCoverTray));
+    take(IDC_COVER_PIF_INSERT_PAGE_EDIT, OEM_MEMBER(o, CoverMFP.nPIFCoverNum));
+    take(IDC_COVER_PIB_INSERT_PAGE_EDIT, OEM_MEMBER(o, CoverMFP.nPIBCoverNum));
     ShowSettings(page, param);
     if (changed) {
         SetRecheck(param, true);

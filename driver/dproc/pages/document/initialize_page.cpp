@@ -388,10 +388,10 @@ struct Credentials {
     int passwordBytes;  // stored and compared
     size_t passwordAt, passwordSize, lengthAt;
 };
-constexpr Credentials kRecipient = {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 80, offsetof(OEMDEV, szRecipientUserName), 2028, 64, 80,
+constexpr Credentials kRecipient = {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 80, offsetof(OEMDEV, szRecipientUserName), IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 64, 80,
                                     offsetof(OEMDEV, byRecipientPassword), sizeof(OEMDEV::byRecipientPassword),
                                     offsetof(OEMDEV, nRecipientPasswordLen)};
-constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT, 12, offsetof(OEMDEV, szDepartmentName), 2029, 8, 72,
+constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT, 12, offsetof(OEMDEV, szDepartmentName), IDC_SHEET_RECIPIENT_PASSWORD_EDIT_2029, 8, 72,
                                          offsetof(OEMDEV, byDepartmentPassword),
                                          sizeof(OEMDEV::byDepartmentPassword), offsetof(OEMDEV, nDepartmentPasswordLen)};
 

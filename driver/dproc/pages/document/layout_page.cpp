@@ -567,7 +567,7 @@ void PrintPositionRule(HWND page, const void* param) {
 
 void RearmTips(HWND page, const void* param) {
     if (!BeginComboListTips(param, page, 3)) return;
-    AddComboListTip(param, page, 1286);
+    AddComboListTip(param, page, IDC_LAYOUT_DOUBLE_SIDES_LIST);
 }
 
 INT_PTR SetActive(HWND page, const void* param) {
@@ -862,7 +862,7 @@ INT_PTR Init(HWND page, const void* param) {
         ShowDlgItem(page, *id, shown);
         if (*id == IDC_LAYOUT_PRINT_POSITION_SETTING) ShowDlgItem(page, IDC_LAYOUT_PRINT_POSITION_SETTING_ICON, shown);
     }
-    if (!IsLayoutItemAvailable(3150, param)) ShowDlgItem(page, IDC_LAYOUT_DEFAULT_MEDIA_TYPE, FALSE);
+    if (!IsLayoutItemAvailable(IDC_LAYOUT_DEFAULT_MEDIA_TYPE, param)) ShowDlgItem(page, IDC_LAYOUT_DEFAULT_MEDIA_TYPE, FALSE);
     for (int id : {IDC_LAYOUT_TAB_IMAGE_SHIFT_ICON, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON})
         if (!IsLayoutItemAvailable(id, param)) ShowDlgItem(page, id, FALSE);
     DisableWithoutPermission(page, param, kSettingsControls);

@@ -38,7 +38,7 @@
 namespace {
 
 constexpr WORD kHook = 187;
-constexpr int kOptionsGroup = 2590;  // the group box of the option rows
+constexpr int kOptionsGroup = IDC_SHEET_DLG_COLOR_SETTING;  // the group box of the option rows
 HWND g_toolTip = nullptr;
 std::vector<PageItem> g_ratios;
 
@@ -222,11 +222,11 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         std::memcpy(m.at, def + offset, m.size);
         first = true;
     };
-    take(OEM_MEMBER(o, bPPTRmvWhiteBkg), offsetof(OEMDEV, bPPTRmvWhiteBkg), 2261);
-    take(OEM_MEMBER(o, bRectOutMode), offsetof(OEMDEV, bRectOutMode), 2527);
-    take(OEM_MEMBER(o, b2ColorGradation), offsetof(OEMDEV, b2ColorGradation), 2592);
-    take(OEM_MEMBER(o, bChkBlankRatio), offsetof(OEMDEV, bChkBlankRatio), 2597);
-    take(OEM_MEMBER(o, nChkBlankRatio), offsetof(OEMDEV, nChkBlankRatio), 2598);
+    take(OEM_MEMBER(o, bPPTRmvWhiteBkg), offsetof(OEMDEV, bPPTRmvWhiteBkg), IDC_SHEET_OVERLAY_FOR_PPT);
+    take(OEM_MEMBER(o, bRectOutMode), offsetof(OEMDEV, bRectOutMode), IDC_SHEET_RECT_OUT_MODE);
+    take(OEM_MEMBER(o, b2ColorGradation), offsetof(OEMDEV, b2ColorGradation), IDC_SHEET_TWO_COLOUR_GRADATION);
+    take(OEM_MEMBER(o, bChkBlankRatio), offsetof(OEMDEV, bChkBlankRatio), IDC_SHEET_CHK_BLANK_RATIO);
+    take(OEM_MEMBER(o, nChkBlankRatio), offsetof(OEMDEV, nChkBlankRatio), IDC_SHEET_CHK_BLANK_RATIO_OP);
     any = first;
     if (IsHostExplorer() && HasControl(page, IDC_SHEET_EXCEL_JOB_CTRL))
         if (BYTE* area = GetSessionWorkArea(param)) {

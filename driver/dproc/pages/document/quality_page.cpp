@@ -145,7 +145,7 @@ bool ModelOffers(int id, const void* param) {
     }
 }
 bool Available(int id, const void* param) { return ModelOffers(id, param) && IsMyTabItemAvailable(id, param); }
-bool OutlineAvailable(const void* param) { return Available(3341, param); }
+bool OutlineAvailable(const void* param) { return Available(IDC_QUALITY_OUTLINE, param); }
 
 void Hide(HWND page, int id) { ShowDlgItem(page, id, FALSE); }
 void ShowByAvailability(HWND page, const void* param, int id) { ShowDlgItem(page, id, Available(id, param)); }

@@ -184,7 +184,7 @@ LRESULT ListCount(HWND page, int id) {
 
 void ShowInfoTextInListPlace(HWND page, const void* param, BOOL enable) {
     HWND list = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST), info = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT);
-    if (!info || !Available(3106, param)) return;
+    if (!info || !Available(IDC_STAMP_OVERLAY_SWITCH_EDIT, param)) return;
     if (list) {
         RECT r;
         GetWindowRect(list, &r);
@@ -196,7 +196,7 @@ void ShowInfoTextInListPlace(HWND page, const void* param, BOOL enable) {
     EnableIfVisible(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, enable);
 }
 void ShowListInPlace(HWND page, const void* param) {
-    if (!Available(1326, param) || !HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST)) return;
+    if (!Available(IDC_STAMP_OVERLAY_SWITCH_LIST, param) || !HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST)) return;
     ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, FALSE);
     ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST, TRUE);
 }
@@ -357,7 +357,7 @@ INT_PTR OnWatermarkSetting(HWND page, const void* param) {
     if (Popup(page, param, 111, WatermarkSettingDlgProc) == 1) {
         FillWatermarkList(page, param);
         ReconcileWatermarkChoice(page, param);
-        PageConstraints(page, g_toolTip, 1255);
+        PageConstraints(page, g_toolTip, IDC_STAMP_WM_ADD_EDIT);
         UpdateOverlayControls(page, param);
         UpdateSampleFont(param);
         RefreshPreviewPane(page);
@@ -426,7 +426,7 @@ bool CopyPasswordMet(HWND page, const void* param) {
     OEMDEV* o = Settings(param);
     WCHAR password[73] = {};
     DecodeCopyProtectPassword(GetSessionPrinter(param), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73, password);
-    const TextBoxRule* rule = GetTextBoxRule(3174);
+    const TextBoxRule* rule = GetTextBoxRule(IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT);
     const LONG minimum = rule && rule->nMinLength > 0 ? rule->nMinLength : 1;
     const LONG length = lstrlenW(password);
     for (volatile WCHAR& c : password) c = 0;
@@ -465,16 +465,16 @@ INT_PTR OnCopyGuardKind(HWND page, const void* param) {
         OEMDEV* s = Settings(x);
         if (s->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(p, x)) {
             s->nCSE_CopyProtectOp = was;
-            SetCopyGuardCombo(p, x, 3175);
+            SetCopyGuardCombo(p, x, IDC_STAMP_COPY_PROTECT_LIST);
         }
     };
     RunChange(
         road, {OEM_MEMBER(o, nCSE_CopyProtectOp)},
         [](HWND p, const void* x) {
-            GetCopyGuardCombo(p, x, 3175);
+            GetCopyGuardCombo(p, x, IDC_STAMP_COPY_PROTECT_LIST);
             return true;
         },
-        [](HWND p, const void* x) { SetCopyGuardCombo(p, x, 3175); });
+        [](HWND p, const void* x) { SetCopyGuardCombo(p, x, IDC_STAMP_COPY_PROTECT_LIST); });
     return 1;
 }
 
@@ -877,7 +877,7 @@ INT_PTR Init(HWND page, const void* param) {
                                   IDC_STAMP_NUMBERING_ICON, IDC_STAMP_NUMBERING_DETAIL, IDC_STAMP_NUMBERING_2629, IDC_STAMP_NUMBERING_ICON_2630});
     if (m && m->Overlay && m->Overlay_DlgType == 2) {
         HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE_ICON, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO});
-        ShowDlgItem(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, Available(3107, param));
+        ShowDlgItem(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, Available(IDC_STAMP_OVL_HOST_DEVICE_INFO, param));
         HideUnavailable(page, param, {IDC_STAMP_OVL_INFO});
     } else {
         HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO, IDC_STAMP_OVL_INFO, IDC_STAMP_OVERLAY_SWITCH_LIST});
@@ -914,7 +914,7 @@ void UpdateOverlayControls(HWND page, const void* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!m || !o || !page) return;
-    if (Locked(1202)) {
+    if (Locked(IDC_STAMP_HEADER_FOOTER)) {
         for (int id : {IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL}) Enable(page, id, false);
     } else {
         Enable(page, IDC_STAMP_HEADER_FOOTER_OP, o->bHeadFooter);
@@ -926,13 +926,13 @@ void UpdateOverlayControls(HWND page, const void* param) {
     Enable(page, IDC_STAMP_WM_ADD_EDIT, o->bWmk);
     const BYTE mode = o->nOverlay_Switch_op;
     if (m->Overlay_DlgType == 2) {
-        Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, !Locked(3104));
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, !Locked(IDC_STAMP_OVERLAY_SWITCH_LIST_3104));
         if (mode == 0 || mode == 3 || (mode == 2 && o->bEnable2p)) ShowInfoTextInListPlace(page, param, TRUE);
         else ShowListInPlace(page, param);
         if (mode == 1 || mode == 3 || mode == 4) {
             Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, false);
         } else {
-            const bool locked = Locked(1326);
+            const bool locked = Locked(IDC_STAMP_OVERLAY_SWITCH_LIST);
             Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, !locked);
             HWND list = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
             // The entry shown chosen is the one the job prints with.
@@ -943,8 +943,8 @@ void UpdateOverlayControls(HWND page, const void* param) {
                 if (o->nFormListPos != before) MarkChanged(page, param, true);
             }
         }
-        Enable(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, mode == 3 ? !Locked(3106) : (o->bEnable2p && mode == 2));
-        Enable(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, !(mode == 0 || mode == 1 || mode == 4) && !Locked(3107));
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, mode == 3 ? !Locked(IDC_STAMP_OVERLAY_SWITCH_EDIT) : (o->bEnable2p && mode == 2));
+        Enable(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, !(mode == 0 || mode == 1 || mode == 4) && !Locked(IDC_STAMP_OVL_HOST_DEVICE_INFO));
     } else {
         Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST, o->bOverlay);
         if (!o->bOverlay || !o->bEnable2p) ShowListInPlace(page, param);

@@ -12,9 +12,11 @@
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/user.h"
+#include "ids/device_settings_ids.h"
+#include "ids/page_frame_ids.h"
 
 namespace {
-constexpr UINT kLampId = 1015, kPictureId = 1104;
+constexpr UINT kLampId = IDC_PAGE_FRAME_PICTURE_1015, kPictureId = IDC_DEVICE_SETTINGS_BUTTON_1104;
 }  // namespace
 
 BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,

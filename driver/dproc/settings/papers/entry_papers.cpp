@@ -510,7 +510,7 @@ void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG p
                          const void* devOption) {
     if (!list) return;
     const auto* d = static_cast<const DEVOPTION*>(devOption);
-    const DWORD bit = controlId == 3014 ? 1 : controlId == 3020 ? 2 : controlId == 3023 ? 4 : controlId == 3017 ? 8 : 0;
+    const DWORD bit = controlId == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? 1 : controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? 2 : controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST ? 4 : controlId == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8 : 0;
     const DeviceOptionRow* table = ProcDeviceOptionTable();
     const bool ef = d && IsDevOptionValue(d, table, "OpEnvelopeFusingUnit", "EnaOpEnvelopeFusingUnit");
     const bool u1 = d && IsDevOptionValue(d, table, "OpInTrayUnit", "OpInTrayUnit1");
@@ -521,14 +521,14 @@ void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG p
         e.wIcon = STOP_MARK_ICON;
         bool on = AskCheckStopEntryPaper(e.wWeight, tray, controlId, 6, perfectBinding, nullptr) != FALSE;
         const bool env = e.wMediaType == 270;
-        if (controlId == 3014 && k != 0) {
+        if (controlId == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST && k != 0) {
             if (ef) on = env ? !t4 : !method;
             else if (env) on = !(method && t4);
             if (method && u1 && env && t4) on = true;
         }
-        if ((controlId == 3020 || controlId == 3023) && env) on = true;
+        if ((controlId == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST || controlId == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST) && env) on = true;
         e.dwStop = on ? e.dwStop | bit : e.dwStop & ~bit;
-        if (controlId == 3017 && (e.byPunch != 0 || env)) e.dwStop |= bit;
+        if (controlId == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST && (e.byPunch != 0 || env)) e.dwStop |= bit;
     }
 }
 
@@ -613,7 +613,7 @@ void EnablePaperTypeControls(HWND dlg, const void* session) {
     const ModelData* m = ProcModel();
     OEMDEV* o = GetDocSettings(session);
     if (!m || !o || !m->PaperSourceTraySetting) return;
-    HWND type = GetDlgItem(dlg, m->MediaTypeDetail ? 1898 : 1003);
+    HWND type = GetDlgItem(dlg, m->MediaTypeDetail ? IDC_BASICS_AUTO_TRAY : IDC_BASICS_MEDIA_TYPE_LIST);
     if (o->nDefaultSource == IN_TRAY_AUTO) {
         ShowDlgItem(dlg, IDC_BASICS_MEDIA_TYPE_ICON, FALSE);
         // The page may not be shown yet: the button's own style says whether it is offered.

@@ -48,10 +48,10 @@ struct Offset {
     LONG id, dx, dy;
 };
 // Moved with their whole group; dx below 0 asks for right alignment, worked out once.
-Offset g_groupOffsets[] = {{1036, 12, 0}, {1014, 46, 5}, {1018, 46, 5}, {IDC_QUALITY_GLOSSY_MODE, 0, 5}, {IDC_QUALITY_GLOSSY_MODE_ICON, 0, 5}, {IDC_QUALITY_COLOR_SEPARATION, 0, 5},
+Offset g_groupOffsets[] = {{IDC_BASICS_OUT_PAPER_SIZE, 12, 0}, {IDC_BASICS_COLLATE, 46, 5}, {IDC_BASICS_JOB_OFFSET, 46, 5}, {IDC_QUALITY_GLOSSY_MODE, 0, 5}, {IDC_QUALITY_GLOSSY_MODE_ICON, 0, 5}, {IDC_QUALITY_COLOR_SEPARATION, 0, 5},
                            {IDC_QUALITY_COLOR_SEPARATION_ICON, 0, 5},  {2256, 0, 5}, {2257, 0, 5}, {2258, 0, 5}, {2259, 0, 5}, {1834, -1, 0},
                            {IDC_QUALITY_PRINT_WITH_BLACK, -1, 0}, {0, 0, 0}};
-const Offset kControlOffsets[] = {{2264, 5, 1}, {2262, 5, 1}, {2501, 5, 1}, {2528, 5, 1}, {2596, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
+const Offset kControlOffsets[] = {{IDC_PAGE_VARIANTS_PICTURE_2264, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2262, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2501, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2528, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2596, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
 const LONG kFirstOnly[] = {IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_COLOR_SEPARATION_ICON, 2256, 2257, 2258, 2259, 0};
 
 const void* SessionOfChild(HWND child) { return PageParam(child); }
@@ -625,7 +625,7 @@ void ChildContextMenu(HWND child, const void* session, HWND window, LPARAM lp) {
 
 void AdvanceWaitBox(const void* session, LONG controls) {
     FrameworkWorkArea* w = FrameworkArea(session);
-    HWND bar = w && w->hMyTabWaitBox ? GetDlgItem(w->hMyTabWaitBox, 842) : nullptr;
+    HWND bar = w && w->hMyTabWaitBox ? GetDlgItem(w->hMyTabWaitBox, IDC_MYTAB_CONTROL_842) : nullptr;
     if (!bar) return;
     if (IsVistaOrLater()) {
         SendMessageW(bar, PBM_SETPOS, 100, 0);
@@ -734,7 +734,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
         case WM_HELP: {
             const auto* info = reinterpret_cast<const HELPINFO*>(lp);
             const FrameworkWorkArea* w = FrameworkArea(session);
-            if (info && info->iCtrlId != 813 && info->iCtrlId != 814 && w && w->pMyTabChildHelp)
+            if (info && info->iCtrlId != IDC_MYTAB_MT_MORE_INFO && info->iCtrlId != IDC_MYTAB_MT_NO_MORE_INFO && w && w->pMyTabChildHelp)
                 ShowDriverHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP,
                                reinterpret_cast<ULONG_PTR>(w->pMyTabChildHelp));
             return 0;
@@ -747,7 +747,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
 
 DRVEXPORT INT_PTR WINAPI Prc_DocMyTabWaitingProc(HWND box, UINT message, WPARAM, LPARAM lp) {
     if (message != WM_INITDIALOG) return 0;
-    if (HWND bar = GetDlgItem(box, 842)) {
+    if (HWND bar = GetDlgItem(box, IDC_MYTAB_CONTROL_842)) {
         SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, IsVistaOrLater() ? 100 : 1000));
         SendMessageW(bar, PBM_SETSTEP, 10, 0);
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kItems = 822, kLeft = 824, kRight = 826, kPages = 843;
+constexpr int kItems = IDC_MYTAB_MT_CONTROL_LIST_LIST, kLeft = IDC_MYTAB_MT_LEFT_LIST_LIST, kRight = IDC_MYTAB_MT_RIGHT_LIST_LIST, kPages = IDC_MYTAB_CONTROL_843;
 
 std::u16string WithoutAmpersands(const WCHAR* text) {
     std::u16string s;
@@ -55,8 +55,8 @@ std::u16string ItemText(LONG id) {
         const std::u16string more = EntryText(other);
         if (!more.empty()) text += u", " + more;
     };
-    if (id == IDC_STAMP_DATE_TIME) join(2114);
-    if (id == IDC_STAMP_NUMBERING_2629) join(2113), join(2114);
+    if (id == IDC_STAMP_DATE_TIME) join(IDC_STAMP_PAGE_NUMBER);
+    if (id == IDC_STAMP_NUMBERING_2629) join(IDC_STAMP_DATE_TIME), join(IDC_STAMP_PAGE_NUMBER);
     return text;
 }
 

@@ -45,6 +45,7 @@ namespace {
 // its key. Edited in place by the model's rules (idempotently).
 LONG g_candidates[MYTAB_ITEM_WORDS] = {
 #include "pages/document/mytab/candidates.inc"
+#include "ids/stamp_ids.h"
 };
 
 // Compares word by word so that the search never reads past the table's closing 0.
@@ -65,8 +66,8 @@ void ApplyDateTimeRule(const ModelData* m) {
     if (m && m->DateTimePage_DlgType == 3) {
         if (DispStringEntry* e = FindDispTable("Property_4"))
             for (; e->nIds[0]; ++e)
-                if (e->nIds[0] == 2338) {
-                    e->nIds[0] = 2629;
+                if (e->nIds[0] == IDC_STAMP_NUMBERING) {
+                    e->nIds[0] = IDC_STAMP_NUMBERING_2629;
                     break;
                 }
         return;

@@ -24,11 +24,12 @@
 #include "win/prsht.h"
 #include "win/resources.h"
 #include "ids/mytab_ids.h"
+#include "ids/page_frame_ids.h"
 
 namespace {
 
 constexpr WORD kPage = 800, kHook = 100;
-constexpr int kScroll = 836, kPlaceholder = 1878, kEdit = 811, kDefault = 1032;
+constexpr int kScroll = IDC_MYTAB_SCROLL_836, kPlaceholder = IDC_MYTAB_LABEL_1878, kEdit = IDC_MYTAB_MT_SETTING, kDefault = IDC_PAGE_FRAME_DEFAULT;
 constexpr LONG kVisibleUnits = 256;
 HWND g_toolTip = nullptr;
 

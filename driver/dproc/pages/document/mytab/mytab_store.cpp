@@ -20,6 +20,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "zpd_reader.h"
+#include "ids/mytab_ids.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ void SaveMyTabSettings(const void* session, BOOL apply) {
 
 namespace {
 
-constexpr int kShow = 862, kShare = 863, kForbid = 864, kGuide = 865;
+constexpr int kShow = IDC_MYTAB_MT_MNG_OPEN, kShare = IDC_MYTAB_MT_MNG_SHARE, kForbid = IDC_MYTAB_MT_MNG_EDIT, kGuide = IDC_MYTAB_MT_MNG_GUIDE;
 const HelpPair kSettingHelp[] = {{kShow, 8202}, {kShare, 8203}, {kForbid, 8204}, {kGuide, 8205}, {0, 0}};
 
 bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
