@@ -26,7 +26,7 @@ class OutsideValues : public DocumentPages {
   OEMDEV OpenChangeTabAndClose(const std::string& devmode, zt::ProgramRun* run) {
     std::vector<std::string> steps = {"docprops", "ZELTOR TL8810"};
     if (!devmode.empty()) steps.insert(steps.end(), {"--devmode", devmode});
-    steps.insert(steps.end(), {"--tab", "Basics", "--dump", "--tab", "Layout", "--dump"});
+    steps.insert(steps.end(), {"--tab", "Basics", "--dump", "--tab", "Layout", "--dump", "--tab", "Finishing", "--dump"});
     return OemOfSaved(RunAndSave(steps, scratch_ / "closed.dm", run));
   }
 };
@@ -35,20 +35,45 @@ struct Foreign {
   const char* what;
   const char* key;  // as the settings file writes it
   int value;
+  const char* on;   // the switch that makes the value count, ticked with it ("" none)
 };
 const Foreign kForeign[] = {
-    {"a paper source the model lacks", "nDefaultSource", 8},
-    {"a paper source far outside the list", "nDefaultSource", 7103},
-    {"an N-up the model lacks", "nNup", 0xFF},
+    {"a paper source the model lacks", "nDefaultSource", 8, ""},
+    {"a paper source far outside the list", "nDefaultSource", 7103, ""},
+    {"an N-up the model lacks", "nNup", 0xFF, "bNup"},
+    {"a staple mode the model lacks", "nStapleMode", 77, "bStaple"},
+    {"a punch the model lacks", "nPunchNum", 55, "bPunch"},
 };
 
 void SetForeign(OEMDEV& o, const Foreign& f) {
-  if (std::string(f.key) == "nNup") {
+  const std::string key = f.key;
+  if (key == "nNup") {
     o.bNup = 1;
     o.nNup = static_cast<BYTE>(f.value);
+  } else if (key == "nStapleMode") {
+    o.bStaple = 1;
+    o.nStapleMode = static_cast<BYTE>(f.value);
+  } else if (key == "nPunchNum") {
+    o.bPunch = 1;
+    o.nPunchNum = static_cast<BYTE>(f.value);
   } else {
     o.nDefaultSource = static_cast<SHORT>(f.value);
   }
+}
+
+// What every case checks of the sheet that opened and of what it gave back.
+void ExpectModelValues(const std::string& out, const OEMDEV& o) {
+  EXPECT_EQ(out.find("message "), std::string::npos) << out;
+  EXPECT_EQ(o.nDefaultSource, 7);
+  EXPECT_TRUE(o.nNup <= 5 || (o.nNup >= 7 && o.nNup <= 9)) << int(o.nNup);
+  // The staple and punch lists show the value the settings hold.
+  for (const char* list : {"  1047 ComboBox", "  1050 ComboBox"}) {
+    const size_t at = out.find(list);
+    ASSERT_NE(at, std::string::npos) << list << "\n" << out;
+    EXPECT_EQ(out.substr(at, out.find('\n', at) - at).find("selected none"), std::string::npos) << list;
+  }
+  EXPECT_NE(o.nStapleMode, 77);
+  EXPECT_NE(o.nPunchNum, 55);
 }
 
 TEST_F(OutsideValues, AnImportedFileWithValuesTheModelLacksOpensAWorkingSheet) {
@@ -63,10 +88,11 @@ TEST_F(OutsideValues, AnImportedFileWithValuesTheModelLacksOpensAWorkingSheet) {
     ASSERT_NE(at, std::string::npos) << key;
     const size_t end = text.find_first_of("\r\n", at + key.size());
     text.replace(at + key.size(), end - at - key.size(), std::to_string(f.value));
-    if (std::string(f.key) == "nNup") {
-      const size_t on = text.find("\nbNup=");
-      ASSERT_NE(on, std::string::npos);
-      text.replace(on + 6, 1, "1");
+    if (*f.on) {
+      const std::string on = std::string("\n") + f.on + "=";
+      const size_t flag = text.find(on);
+      ASSERT_NE(flag, std::string::npos) << on;
+      text.replace(flag + on.size(), 1, "1");
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     const auto in = Tool("zsettings", {"import", "ZELTOR TL8810", file.string()});
@@ -76,9 +102,7 @@ TEST_F(OutsideValues, AnImportedFileWithValuesTheModelLacksOpensAWorkingSheet) {
     const OEMDEV o = OpenChangeTabAndClose("", &run);
     EXPECT_TRUE(ShowsAutoSource(run.output)) << run.output;
     EXPECT_NE(run.output.find("  1025 ComboBox"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
-    EXPECT_EQ(o.nDefaultSource, 7);
-    EXPECT_TRUE(o.nNup <= 5 || (o.nNup >= 7 && o.nNup <= 9)) << int(o.nNup);
+    ExpectModelValues(run.output, o);
   }
 }
 
@@ -97,9 +121,7 @@ TEST_F(OutsideValues, AnApplicationsDevModeWithValuesTheModelLacksOpensAWorkingS
     zt::ProgramRun run;
     const OEMDEV o = OpenChangeTabAndClose(app.string(), &run);
     EXPECT_TRUE(ShowsAutoSource(run.output)) << run.output;
-    EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
-    EXPECT_EQ(o.nDefaultSource, 7);
-    EXPECT_TRUE(o.nNup <= 5 || (o.nNup >= 7 && o.nNup <= 9)) << int(o.nNup);
+    ExpectModelValues(run.output, o);
     // The job printed with it names a tray the printer has.
     const zt::PjlJob job = PrintWith(scratch_ / "closed.dm");
     EXPECT_TRUE(Has(job.lines, "@PJL SET MEDIASOURCE=AUTO")) << zt::ReadWholeFile(scratch_ / "job.prn").substr(0, 600);

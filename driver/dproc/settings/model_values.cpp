@@ -60,6 +60,8 @@ BOOL BringToModelValues(const ModelData* model, OEMDEV* o) {
     changed |= Bring(model->pMediaType, o->nMediaType, d->nMediaType);
     changed |= Bring(model->pOutputMethod, o->nOutputMethod, d->nOutputMethod);
     changed |= Bring(model->pSelectColor, o->nColorMode, d->nColorMode);
+    changed |= Bring(model->pStaple, o->nStapleMode, d->nStapleMode);
+    changed |= Bring(model->pHolePunch, o->nPunchNum, d->nPunchNum);
     if (!NupOffered(o->nNup)) {
         o->bNup = 0;
         o->nNup = NupOffered(d->nNup) ? d->nNup : 1;
