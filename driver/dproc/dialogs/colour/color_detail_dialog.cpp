@@ -19,7 +19,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/key_items.h"
 #include "texts/ui_texts.h"

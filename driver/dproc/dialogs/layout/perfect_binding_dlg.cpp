@@ -14,7 +14,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"

@@ -14,7 +14,7 @@
 #include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

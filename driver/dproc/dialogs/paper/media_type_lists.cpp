@@ -15,7 +15,7 @@
 #include "media_lists.h"
 #include "model_data.h"
 #include "dialogs/paper/media_dialogs.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/list_headings.h"
 #include "texts/ui_texts.h"

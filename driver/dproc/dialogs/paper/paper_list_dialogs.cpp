@@ -17,7 +17,7 @@
 #include "framework/hints.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
