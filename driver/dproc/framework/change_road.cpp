@@ -86,10 +86,10 @@ ChangeOutcome RunChange(const ChangeRoad& road, std::initializer_list<Member> me
     if (held.size()) ReleaseHeldValues(road.param);
     if (road.settle) road.settle(road.page, road.param);
     if (road.secondPass) PageConstraints(road.page, road.toolTip, 0);
-    if (road.hint) ShowHintText(road.page, road.param, road.hintId, TRUE);
+    if (road.hint) ShowHintText(road.page, road.param, road.hintId, road.hintMyTab);
     size_t i = 0;
     for (const Member& m : members) out.changed = out.changed || std::memcmp(m.at, kept[i++].data(), m.size) != 0;
-    if (out.changed) MarkChanged(road.page, road.param, road.preset);
+    if (out.changed && !road.popup) MarkChanged(road.page, road.param, road.preset);
     Finish(road);
     return out;
 }
@@ -124,7 +124,7 @@ void CountTyped(const ChangeRoad& road, const TypedCount& c, Member member) {
     BOOL ok = FALSE;
     const INT typed = static_cast<INT>(GetDlgItemInt(road.page, c.edit, &ok, TRUE));
     if (ok) WriteMember(member, typed);
-    if (ReadMember(member) != old) MarkChanged(road.page, road.param, road.preset);
+    if (ReadMember(member) != old && !road.popup) MarkChanged(road.page, road.param, road.preset);
     Finish(road);
 }
 
@@ -136,7 +136,7 @@ bool CountLeft(const ChangeRoad& road, const TypedCount& c) {
         SetDlgMsgResultTrue(road.page, road.param);
         return true;
     }
-    if (road.hint) ShowHintText(road.page, road.param, road.hintId, TRUE);
+    if (road.hint) ShowHintText(road.page, road.param, road.hintId, road.hintMyTab);
     Finish(road);
     return false;
 }

@@ -184,12 +184,8 @@ void OnChoice(HWND dlg, const Choice& c) {
 
 void OnDuplex(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->bCM_WithDuplex;
-    o->bCM_WithDuplex = Checked(dlg, kDuplex) ? 1 : 0;
-    if (Refused(Constrain(dlg, g_tip, kDuplex))) {
-        o->bCM_WithDuplex = old;
-        Check(dlg, kDuplex, old != 0);
-    }
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kDuplex), OEM_MEMBER(o, bCM_WithDuplex),
+                Checked(dlg, kDuplex) ? 1 : 0, [o](HWND d, const void*) { Check(d, kDuplex, o->bCM_WithDuplex != 0); });
     UpdateCropMarkControls(dlg, SessionOf(dlg));
 }
 

@@ -106,15 +106,13 @@ void OnSwitch(HWND dlg, const Switch& s) {
 
 void OnArea(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const SHORT old = o->nOutlineArea;
     const OptionItem* row = SelectedRow(dlg, kArea);
     if (!row) return;
-    o->nOutlineArea = static_cast<SHORT>(row->nValue & 0xFF);
-    if (Refused(Constrain(dlg, g_tip, kArea))) {
-        o->nOutlineArea = old;
-        SendDlgItemMessageW(dlg, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SelectRowByValue(dlg, kArea, old);
-    }
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kArea), OEM_MEMBER(o, nOutlineArea), row->nValue & 0xFF,
+                [o](HWND d, const void*) {
+                    SendDlgItemMessageW(d, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                    SelectRowByValue(d, kArea, o->nOutlineArea);
+                });
 }
 
 void OnOK(HWND dlg) {
