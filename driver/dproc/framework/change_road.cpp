@@ -73,6 +73,7 @@ ChangeOutcome RunChange(const ChangeRoad& road, std::initializer_list<Member> me
     Hold(road.param, held);
     if (read && !read(road.page, road.param)) {
         if (held.size()) ReleaseHeldValues(road.param);
+        out.stopped = true;
         return out;
     }
     out.answer = PageConstraints(road.page, road.toolTip, road.control, road.noRepaint);

@@ -57,18 +57,20 @@ struct ChangeRoad {
     bool popup = false;            // a popup's change: the sheet and the preset hear of it at its OK
     BOOL hintMyTab = TRUE;         // the hint's My Tab check (popups mostly show theirs without)
 };
-// The road of a popup's change: no sheet to notify, the hint (0: none) without the My Tab check.
-inline ChangeRoad PopupRoad(HWND dlg, const void* session, HWND toolTip, WORD control, WORD hintId = 0) {
+// The road of a popup's change: no sheet to notify, the hint (0: none) with or without the My Tab check.
+inline ChangeRoad PopupRoad(HWND dlg, const void* session, HWND toolTip, WORD control, WORD hintId = 0,
+                            BOOL hintMyTab = FALSE) {
     ChangeRoad road{dlg, session, toolTip, control, hintId};
     road.popup = true;
     road.hint = hintId != 0;
-    road.hintMyTab = FALSE;
+    road.hintMyTab = hintMyTab;
     return road;
 }
 struct ChangeOutcome {
     LONG answer;
     bool changed;
     bool refused;
+    bool stopped = false;  // the reader had nothing to store: no pass ran
 };
 // Runs the road for the members the control edits. `held` names the preview slots the members
 // have; `read` writes the control into OEMDEV, `show` sets it again after a refusal.

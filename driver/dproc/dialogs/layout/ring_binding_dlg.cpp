@@ -65,9 +65,7 @@ void Open(HWND dlg) {
 void OnFace(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     const bool front = id == kFrontOut || id == kFrontIn;
-    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog);
-    road.hintMyTab = TRUE;
-    RunChange(road, {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
+    RunChange(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
               [front](HWND d, const void*) {
                   if (front) ReadFront(d, Settings(d));
                   else ReadBack(d, Settings(d));
