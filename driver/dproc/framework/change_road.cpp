@@ -55,6 +55,10 @@ void Hold(const void* param, std::initializer_list<HeldValue> held) {
     }
 }
 
+LONG Pass(const ChangeRoad& road, WORD control, LONG noRepaint) {
+    return PageConstraints(road.rulesOn ? road.rulesOn : road.page, road.toolTip, control, noRepaint);
+}
+
 void Finish(const ChangeRoad& road) {
     if (road.refresh) road.refresh(road.page, road.param);
     if (road.preview) RefreshPreviewPane(road.page);
@@ -76,7 +80,7 @@ ChangeOutcome RunChange(const ChangeRoad& road, std::initializer_list<Member> me
         out.stopped = true;
         return out;
     }
-    out.answer = PageConstraints(road.page, road.toolTip, road.control, road.noRepaint);
+    out.answer = Pass(road, road.control, road.noRepaint);
     if (road.afterPass) road.afterPass(road.page, road.param);
     out.refused = RefusedAnswer(out.answer);
     if (out.refused) {
@@ -86,7 +90,7 @@ ChangeOutcome RunChange(const ChangeRoad& road, std::initializer_list<Member> me
     }
     if (held.size()) ReleaseHeldValues(road.param);
     if (road.settle) road.settle(road.page, road.param);
-    if (road.secondPass) PageConstraints(road.page, road.toolTip, 0);
+    if (road.secondPass) Pass(road, 0, 0);
     if (road.hint) ShowHintText(road.page, road.param, road.hintId, road.hintMyTab);
     size_t i = 0;
     for (const Member& m : members) out.changed = out.changed || std::memcmp(m.at, kept[i++].data(), m.size) != 0;
@@ -130,7 +134,7 @@ void CountTyped(const ChangeRoad& road, const TypedCount& c, Member member) {
 }
 
 bool CountLeft(const ChangeRoad& road, const TypedCount& c) {
-    const LONG answer = PageConstraints(road.page, road.toolTip, static_cast<WORD>(c.edit), c.spin);
+    const LONG answer = Pass(road, static_cast<WORD>(c.edit), c.spin);
     if (road.afterPass) road.afterPass(road.page, road.param);
     if (answer == 100) {
         FocusDlgItem(road.page, c.edit);

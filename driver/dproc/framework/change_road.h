@@ -50,11 +50,12 @@ struct ChangeRoad {
     bool preset = true;       // a change also marks the preset changed
     bool secondPass = false;  // a pass for the whole page follows the control's own
     bool hint = true;
-    PageStep afterPass = nullptr;  // the page's work after each pass (its finishing marks)
+    ChangeShower afterPass;        // the work after each pass (a page's finishing marks)
     ChangeShower settle;           // the page's own step after a refusal was undone, before the hint
     PageStep refresh = nullptr;    // the page's state refresher, then the preview
     bool preview = false;          // RefreshPreviewPane at the end
     bool popup = false;            // a popup's change: the sheet and the preset hear of it at its OK
+    HWND rulesOn = nullptr;        // the window the pass runs on when not the page (a panel's dialog)
     BOOL hintMyTab = TRUE;         // the hint's My Tab check (popups mostly show theirs without)
 };
 // The road of a popup's change: no sheet to notify, the hint (0: none) with or without the My Tab check.
