@@ -33,6 +33,9 @@ const DEVOPTION* ProcBuiltInDevOption();
 LPCWSTR ProcVendorKeyName();
 // The built-in N-up list, its texts from the model-data file when the library loaded it itself.
 const NupOptionItem* ProcNupList();
+// The built-in "not set" paper-profile item, its text from the model-data file; null without the tables.
+struct OptionItem;
+const OptionItem* ProcPaperProfileNotSet();
 // The built-in tab-paper default, made once from the model data and the locale.
 const TabPaper* ProcTabPaperDefault();
 const WCHAR* ProcMessagePool(int kind);

@@ -7,10 +7,21 @@
 #include <vector>
 
 #include "document_sheet.h"
+#include "win/spooler.h"
 
 namespace {
 
 using namespace zt_pages;
+
+// The refusal's message was shown and the control `id` of the last dump shows the old value.
+void ExpectRefused(const zt::ProgramRun& run, const char* message, int id, const char* shown) {
+  EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+  const std::string line = "  " + std::to_string(id) + " ";
+  const size_t at = run.output.find(line);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const std::string text = run.output.substr(at, run.output.find('\n', at) - at);
+  EXPECT_NE(text.find(std::string("\"") + shown), std::string::npos) << text;
+}
 
 TEST_F(DocumentPages, ATypedValueOutOfRangeStaysUntilThePageIsLeftAndThenNamesItsRange) {
   const struct {
@@ -99,15 +110,50 @@ TEST_F(DocumentPages, AChangeTheRulesRefuseLeavesTheOldValueInTheControlAndTheSa
     zt::ProgramRun run;
     steps.insert(steps.begin(), {"docprops", "ZELTOR TL8810"});
     const std::string after = RunAndSave(steps, scratch_ / "refused.dm", &run);
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-    const std::string line = std::to_string(c.id) + " ";
-    EXPECT_NE(run.output.find("  " + line), std::string::npos) << run.output;
-    const size_t at = run.output.find("  " + line);
-    if (at != std::string::npos) {
-      const std::string shown = run.output.substr(at, run.output.find('\n', at) - at);
-      EXPECT_NE(shown.find(std::string("\"") + c.shown), std::string::npos) << shown;
-    }
+    ExpectRefused(run, c.message, c.id, c.shown);
     EXPECT_TRUE(c.kept(OemOfSaved(after))) << run.output;
+  }
+}
+
+// The popups take the same road: a change the rules refuse is undone in the popup's control and in
+// the settings, and what OK then saves is the old value.
+TEST_F(DocumentPages, AChangeTheRulesRefuseInAPopupLeavesTheOldValueInThePopupAndTheSavedSettings) {
+  using Lines = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* what;
+    Lines model;                     // the lines of the model's features that make the popup refuse
+    std::vector<std::string> steps;  // ending in the popup with the refused change made
+    const char* message;
+    int id;
+    const char* shown;
+    bool (*kept)(const OEMDEV&);
+  } cases[] = {
+      {"Color Adjustment (tabbed): an image screen the printer does not offer",
+       {{"Dlg_ColorAdjust        = TYPE2", "Dlg_ColorAdjust        = TYPE3"}},
+       {"--tab", "Quality", "--click", "1295", "--choose", "3397=Dot Screen 2"},
+       "\"This screen cannot be used: \\nThe image screen Dot Screen 2 is not available on this printer.\" -> ok", 3397,
+       "Dot Screen 1", [](const OEMDEV& o) { return o.nColAdj_ScrImage == 0; }},
+      {"Color Adjustment (tabbed): a text and graphics screen the printer does not offer",
+       {{"Dlg_ColorAdjust        = TYPE2", "Dlg_ColorAdjust        = TYPE3"}},
+       {"--tab", "Quality", "--click", "1295", "--choose", "3445=Line Screen 1"},
+       "\"This screen cannot be used: \\nThe text and graphics screen Line Screen 1 is not available on this printer.\" -> ok",
+       3445, "Dot Screen 2", [](const OEMDEV& o) { return o.nColAdj_ScrTextGraph == 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const std::string folder = zt::DriverFolderWithFeatures(c.model, &error);
+    ASSERT_FALSE(folder.empty()) << error;
+    const std::u16string wide(folder.begin(), folder.end());
+    ASSERT_TRUE(PlatInstallPrinter(u"Refusing Popups", u"ZELTOR TL8810", wide.c_str(), u"LPT1:", nullptr));
+    std::vector<std::string> steps = {"docprops", "Refusing Popups"};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.insert(steps.end(), {"--dump", "--press", "ok"});
+    zt::ProgramRun run;
+    const std::string after = RunAndSave(steps, scratch_ / "refused.dm", &run);
+    ExpectRefused(run, c.message, c.id, c.shown);
+    EXPECT_TRUE(c.kept(OemOfSaved(after))) << run.output;
+    ASSERT_TRUE(PlatRemovePrinter(u"Refusing Popups"));
   }
 }
 

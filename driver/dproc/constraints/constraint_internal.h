@@ -309,7 +309,7 @@ BOOL IsHolePunchEffective(const void* context);
 // The chosen paper profile does not fit the output paper (its code, or for a custom size its size);
 // FALSE unless the model offers paper profiles as its entry papers and a profile is chosen, and for
 // the output codes 357 to 359, which take their size from the input paper or the profile itself.
-// Defined with the paper profiles (settings/papers/paper_profiles.cpp).
+// Defined with the paper profiles (device/papers/paper_profiles.cpp).
 struct OemPaperProfile;
 BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);
 // The paper source's profile is in use and the output paper is the profile's own (357) or it does

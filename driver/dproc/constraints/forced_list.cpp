@@ -14,7 +14,6 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
-#include "texts/ui_texts.h"
 #include "win/memory.h"
 #include "win/user.h"
 #include "ids/basics_ids.h"
@@ -193,7 +192,7 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
             if (e->pTarget) {
                 auto* profile = static_cast<OemPaperProfile*>(e->pTarget);
                 std::memset(profile, 0, sizeof *profile);
-                const auto* none = reinterpret_cast<const OptionItem*>(FindBuiltInList("PaperProFileNoSet"));
+                const OptionItem* none = ProcPaperProfileNotSet();
                 for (size_t i = 0; none && i < 47 && none->szText[i]; ++i) profile->szPPFName[i] = none->szText[i];
             }
             // The paper-profile items carry their number first.

@@ -55,6 +55,10 @@ void Hold(const void* param, std::initializer_list<HeldValue> held) {
     }
 }
 
+LONG Pass(const ChangeRoad& road, WORD control, LONG noRepaint) {
+    return PageConstraints(road.rulesOn ? road.rulesOn : road.page, road.toolTip, control, noRepaint);
+}
+
 void Finish(const ChangeRoad& road) {
     if (road.refresh) road.refresh(road.page, road.param);
     if (road.preview) RefreshPreviewPane(road.page);
@@ -73,9 +77,10 @@ ChangeOutcome RunChange(const ChangeRoad& road, std::initializer_list<Member> me
     Hold(road.param, held);
     if (read && !read(road.page, road.param)) {
         if (held.size()) ReleaseHeldValues(road.param);
+        out.stopped = true;
         return out;
     }
-    out.answer = PageConstraints(road.page, road.toolTip, road.control, road.noRepaint);
+    out.answer = Pass(road, road.control, road.noRepaint);
     if (road.afterPass) road.afterPass(road.page, road.param);
     out.refused = RefusedAnswer(out.answer);
     if (out.refused) {
@@ -85,11 +90,11 @@ ChangeOutcome RunChange(const ChangeRoad& road, std::initializer_list<Member> me
     }
     if (held.size()) ReleaseHeldValues(road.param);
     if (road.settle) road.settle(road.page, road.param);
-    if (road.secondPass) PageConstraints(road.page, road.toolTip, 0);
-    if (road.hint) ShowHintText(road.page, road.param, road.hintId, TRUE);
+    if (road.secondPass) Pass(road, 0, 0);
+    if (road.hint) ShowHintText(road.page, road.param, road.hintId, road.hintMyTab);
     size_t i = 0;
     for (const Member& m : members) out.changed = out.changed || std::memcmp(m.at, kept[i++].data(), m.size) != 0;
-    if (out.changed) MarkChanged(road.page, road.param, road.preset);
+    if (out.changed && !road.popup) MarkChanged(road.page, road.param, road.preset);
     Finish(road);
     return out;
 }
@@ -124,19 +129,19 @@ void CountTyped(const ChangeRoad& road, const TypedCount& c, Member member) {
     BOOL ok = FALSE;
     const INT typed = static_cast<INT>(GetDlgItemInt(road.page, c.edit, &ok, TRUE));
     if (ok) WriteMember(member, typed);
-    if (ReadMember(member) != old) MarkChanged(road.page, road.param, road.preset);
+    if (ReadMember(member) != old && !road.popup) MarkChanged(road.page, road.param, road.preset);
     Finish(road);
 }
 
 bool CountLeft(const ChangeRoad& road, const TypedCount& c) {
-    const LONG answer = PageConstraints(road.page, road.toolTip, static_cast<WORD>(c.edit), c.spin);
+    const LONG answer = Pass(road, static_cast<WORD>(c.edit), c.spin);
     if (road.afterPass) road.afterPass(road.page, road.param);
     if (answer == 100) {
         FocusDlgItem(road.page, c.edit);
         SetDlgMsgResultTrue(road.page, road.param);
         return true;
     }
-    if (road.hint) ShowHintText(road.page, road.param, road.hintId, TRUE);
+    if (road.hint) ShowHintText(road.page, road.param, road.hintId, road.hintMyTab);
     Finish(road);
     return false;
 }

@@ -151,6 +151,10 @@ const NupOptionItem* ProcNupList() {
     return s.nup;
 }
 
+const OptionItem* ProcPaperProfileNotSet() {
+    return reinterpret_cast<const OptionItem*>(FindBuiltInList("PaperProFileNoSet"));
+}
+
 const TabPaper* ProcTabPaperDefault() {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);

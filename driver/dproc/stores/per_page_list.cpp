@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "stores/per_page_entry.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"

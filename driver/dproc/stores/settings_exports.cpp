@@ -1,7 +1,7 @@
 // The settings import and export exports, the printer-wide settings block in its printer-data values,
 // the header check of an imported file, and the result messages.
 #include "stores/settings_exports.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "settings/text/serializer_support.h"
 #include "stores/settings_lists.h"
 #include "stores/per_page_entry.h"

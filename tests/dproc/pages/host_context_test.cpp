@@ -11,7 +11,7 @@
 
 #include "installed_printer.h"
 #include "option_item_host.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "settings_records.h"
 #include "sheet_session.h"
 #include "test_root.h"

@@ -20,7 +20,7 @@
 #include "framework/work_area.h"
 #include "media_lists.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "sheet_session.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

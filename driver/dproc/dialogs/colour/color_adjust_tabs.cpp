@@ -11,6 +11,7 @@
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
+#include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "model_data.h"
@@ -48,7 +49,6 @@ const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_BUTTON_3446, 6990}, {IDC_COLOR_
 
 const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
 const DispStringEntry* Table() { return FindDispTable("Dlg_ColorAdjust", 8); }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 // The templates come from the library the dialog was made from.
 HMODULE Templates(HWND w) {
     auto* m = reinterpret_cast<HMODULE>(GetWindowLongPtrW(w, GWLP_HINSTANCE));
@@ -146,15 +146,16 @@ void OnPageChoice(HWND page, int which) {
     if (!o) return;
     HWND c = GetDlgItem(page, PageList(which));
     OemIndexedName* choice = PageChoice(o, which);
-    OemIndexedName before;
-    std::memcpy(&before, choice, sizeof before);
     const LRESULT at = SendMessageW(c, CB_GETCURSEL, 0, 0);
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
-    if (data != CB_ERR && data) StoreResidentChoice(choice, reinterpret_cast<const ResidentListEntry*>(data));
-    if (Refused(DoConstraintsCore(FALSE, page, g_tabs.pageTips[which], static_cast<WORD>(PageList(which)), -1, nullptr, 0))) {
-        std::memcpy(choice, &before, sizeof before);
-        FillPageList(page, which);
-    }
+    RunChange(
+        PopupRoad(page, session, g_tabs.pageTips[which], static_cast<WORD>(PageList(which))),
+        {Member{choice, sizeof *choice}},
+        [&](HWND, const void*) {
+            if (data != CB_ERR && data) StoreResidentChoice(choice, reinterpret_cast<const ResidentListEntry*>(data));
+            return true;
+        },
+        [which](HWND p, const void*) { FillPageList(p, which); });
     PageRule(page, which);
 }
 
@@ -354,20 +355,21 @@ void OnScreenChoice(HWND dlg, int id) {
     OEMDEV* o = GetDocSettings(Session(dlg));
     if (!o) return;
     const bool image = id == kImageList;
-    const SHORT before = image ? o->nColAdj_ScrImage : o->nColAdj_ScrTextGraph;
     HWND c = GetDlgItem(dlg, id);
     const LRESULT at = SendMessageW(c, CB_GETCURSEL, 0, 0);
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
-    if (data != CB_ERR && data) {
-        const SHORT v = static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue);
-        if (image) o->nColAdj_ScrImage = v;
-        else o->nColAdj_ScrTextGraph = v;
-    }
-    if (Refused(DoConstraintsCore(FALSE, dlg, g_tabs.tip, static_cast<WORD>(id), -1, nullptr, 0))) {
-        if (image) o->nColAdj_ScrImage = before;
-        else o->nColAdj_ScrTextGraph = before;
-        FillScreens(dlg);
-    }
+    RunChange(
+        PopupRoad(dlg, Session(dlg), g_tabs.tip, static_cast<WORD>(id)),
+        {image ? OEM_MEMBER(o, nColAdj_ScrImage) : OEM_MEMBER(o, nColAdj_ScrTextGraph)},
+        [&](HWND, const void*) {
+            if (data != CB_ERR && data) {
+                const SHORT v = static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue);
+                if (image) o->nColAdj_ScrImage = v;
+                else o->nColAdj_ScrTextGraph = v;
+            }
+            return true;
+        },
+        [](HWND d, const void*) { FillScreens(d); });
     PermissionRule(dlg);
 }
 

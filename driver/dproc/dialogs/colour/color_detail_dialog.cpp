@@ -20,7 +20,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/key_items.h"
 #include "texts/ui_texts.h"
@@ -79,7 +79,6 @@ DetailState g_state;
 DetailState* g_detail = nullptr;
 
 const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 bool DevLinks() {
     const ModelData* m = ProcModel();
     return m && m->CCD_RGBDevLink == 1;
@@ -94,15 +93,16 @@ SHORT GetValue(const OEMDEV* o, ValueField f) {
         default: return o->nCCD_DestProfMethod;
     }
 }
-void SetValue(OEMDEV* o, ValueField f, SHORT v) {
+Member ValueMember(OEMDEV* o, ValueField f) {
     switch (f) {
-        case kRGBConv: o->nCCD_RGBConv = v; break;
-        case kRenderImg: o->nCCD_RGBRender_Img = v; break;
-        case kRenderGraph: o->nCCD_RGBRender_Graph = v; break;
-        case kRenderText: o->nCCD_RGBRender_Text = v; break;
-        default: o->nCCD_DestProfMethod = v; break;
+        case kRGBConv: return OEM_MEMBER(o, nCCD_RGBConv);
+        case kRenderImg: return OEM_MEMBER(o, nCCD_RGBRender_Img);
+        case kRenderGraph: return OEM_MEMBER(o, nCCD_RGBRender_Graph);
+        case kRenderText: return OEM_MEMBER(o, nCCD_RGBRender_Text);
+        default: return OEM_MEMBER(o, nCCD_DestProfMethod);
     }
 }
+void SetValue(OEMDEV* o, ValueField f, SHORT v) { WriteMember(ValueMember(o, f), v); }
 
 OemIndexedName GetChoice(const OEMDEV* o, size_t offset) {
     OemIndexedName c;
@@ -368,27 +368,31 @@ void OnChoice(HWND dlg, int id) {
     const LRESULT at = SendMessageW(c, CB_GETCURSEL, 0, 0);
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
     const bool selected = data && data != CB_ERR;
+    const ChangeRoad road = PopupRoad(dlg, Session(dlg), g_detail->tip, static_cast<WORD>(id));
+    const auto showAll = [](HWND d, const void*) { SelectAll(d); };
     for (const ValueList& v : kValueLists) {
         if (v.control != id) continue;
-        const SHORT before = GetValue(o, v.field);
-        if (selected) SetValue(o, v.field, static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue));
-        if (Refused(DoConstraintsCore(FALSE, dlg, g_detail->tip, static_cast<WORD>(id), -1, nullptr, 0))) {
-            SetValue(o, v.field, before);
-            SelectAll(dlg);
-        }
+        RunChange(
+            road, {ValueMember(o, v.field)},
+            [&](HWND, const void*) {
+                if (selected) SetValue(o, v.field, static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue));
+                return true;
+            },
+            showAll);
     }
     for (const ChoiceList& l : kChoiceLists) {
         if (l.control != id) continue;
-        const OemIndexedName before = GetChoice(o, l.offset);
-        if (selected) {
-            OemIndexedName chosen;
-            StoreResidentChoice(&chosen, reinterpret_cast<const ResidentListEntry*>(data));
-            SetChoice(o, l.offset, chosen);
-        }
-        if (Refused(DoConstraintsCore(FALSE, dlg, g_detail->tip, static_cast<WORD>(id), -1, nullptr, 0))) {
-            SetChoice(o, l.offset, before);
-            SelectAll(dlg);
-        }
+        RunChange(
+            road, {Member{reinterpret_cast<BYTE*>(o) + l.offset, sizeof(OemIndexedName)}},
+            [&](HWND, const void*) {
+                if (selected) {
+                    OemIndexedName chosen;
+                    StoreResidentChoice(&chosen, reinterpret_cast<const ResidentListEntry*>(data));
+                    SetChoice(o, l.offset, chosen);
+                }
+                return true;
+            },
+            showAll);
     }
     PermissionRule(dlg);
 }
@@ -396,12 +400,8 @@ void OnChoice(HWND dlg, int id) {
 void OnAltCol(HWND dlg) {
     OEMDEV* o = GetDocSettings(Session(dlg));
     if (!o) return;
-    const BYTE before = o->bCCD_AltCol;
-    o->bCCD_AltCol = IsDlgButtonChecked(dlg, kAltCol) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraintsCore(FALSE, dlg, g_detail->tip, kAltCol, -1, nullptr, 0))) {
-        o->bCCD_AltCol = before;
-        SelectAll(dlg);
-    }
+    ChangeValue(PopupRoad(dlg, Session(dlg), g_detail->tip, kAltCol), OEM_MEMBER(o, bCCD_AltCol),
+                IsDlgButtonChecked(dlg, kAltCol) == BST_CHECKED ? 1 : 0, [](HWND d, const void*) { SelectAll(d); });
     PermissionRule(dlg);
 }
 

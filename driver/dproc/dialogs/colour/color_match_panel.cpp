@@ -62,19 +62,22 @@ void OnTypeChange(HWND panel) {
         FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, before);
         return;
     }
-    LONG v = 0;
-    if (ComboValue(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) e.match->nType = static_cast<BYTE>(v);
-    // The rules know the type only as the all-objects field.
+    // The rules know the type only as the all-objects field: it holds the type for the pass alone.
     const BYTE all = o->ColorAdjustMFP.MatchAll.nType;
-    if (o->ColorAdjustMFP.nMatchSettings == 1) o->ColorAdjustMFP.MatchAll.nType = e.match->nType;
-    const LONG answer = DoConstraintsCore(FALSE, panel, nullptr, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, -1, nullptr, 0);
-    if (o->ColorAdjustMFP.nMatchSettings == 1) o->ColorAdjustMFP.MatchAll.nType = all;
-    if (Refused(answer)) {
-        e.match->nType = before;
-        FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, before);
-    }
-    ShowHintText(panel, session, 147, TRUE);
-    if (e.match->nType != before) Changed(panel, session);
+    const bool each = o->ColorAdjustMFP.nMatchSettings == 1;
+    ChangeRoad road = PopupRoad(panel, session, nullptr, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 147, TRUE);
+    if (each) road.afterPass = [o, all](HWND, const void*) { o->ColorAdjustMFP.MatchAll.nType = all; };
+    BYTE* type = &e.match->nType;
+    const ChangeOutcome out = RunChange(
+        road, {Member{type, 1}},
+        [o, type, each](HWND p, const void*) {
+            LONG v = 0;
+            if (ComboValue(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) *type = static_cast<BYTE>(v);
+            if (each) o->ColorAdjustMFP.MatchAll.nType = *type;
+            return true;
+        },
+        [type](HWND p, const void*) { FillCombo(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, *type); });
+    if (out.changed) Changed(panel, session);
     UpdateColorPanels(GetParent(panel), session);
 }
 

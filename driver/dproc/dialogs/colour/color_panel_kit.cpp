@@ -46,7 +46,6 @@ bool IsCore(const void* session) {
     const SheetSession* s = SessionOf(session);
     return s && reinterpret_cast<const BYTE*>(s)[0] == 0;
 }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 const DispStringEntry* Table(int occurrence) { return FindDispTable("Dlg_ColorAdjust", static_cast<DWORD>(occurrence)); }
 
 Edited GroupFor(OEMDEV* o, LONG scope, LONG object) {
@@ -292,12 +291,17 @@ void OnComboChange(HWND panel, int id, int8_t* field, WORD hint, HWND constraint
         UpdateColorPanels(GetParent(panel), session);
         return;
     }
-    const int8_t before = *field;
-    LONG v = 0;
-    if (ComboValue(panel, id, &v)) *field = static_cast<int8_t>(v);
-    if (Refused(DoConstraintsCore(FALSE, constraintOn, nullptr, static_cast<WORD>(id), -1, nullptr, 0))) *field = before;
-    ShowHintText(panel, session, hint, TRUE);
-    if (*field != before) Changed(panel, session);
+    ChangeRoad road = PopupRoad(panel, session, nullptr, static_cast<WORD>(id), hint, TRUE);
+    road.rulesOn = constraintOn;
+    const ChangeOutcome out = RunChange(
+        road, {Member{field, 1}},
+        [id, field](HWND p, const void*) {
+            LONG v = 0;
+            if (ComboValue(p, id, &v)) *field = static_cast<int8_t>(v);
+            return true;
+        },
+        nullptr);
+    if (out.changed) Changed(panel, session);
     UpdateColorPanels(GetParent(panel), session);
 }
 

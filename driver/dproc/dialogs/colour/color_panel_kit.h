@@ -52,7 +52,6 @@ const void* Session(HWND w);
 bool Type2();
 bool Icc();
 bool IsCore(const void* session);
-bool Refused(LONG answer);
 const DispStringEntry* Table(int occurrence);
 
 // The groups the scope and object address; all null when they address none.

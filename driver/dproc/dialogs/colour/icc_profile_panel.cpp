@@ -82,7 +82,6 @@ bool IsCore(const void* session) {
     const SheetSession* s = SessionOf(session);
     return s && reinterpret_cast<const BYTE*>(s)[0] == 0;
 }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 
 LONG Scope(const void* session) {
     const OEMDEV* o = GetDocSettings(session);
@@ -353,14 +352,14 @@ void OnChange(HWND panel, int id) {
     const void* session = Session(panel);
     OEMDEV* o = GetDocSettings(session);
     if (o && Scope(session) == 1) {
-        const OEMDEV before = *o;
-        Store(panel, session, id);
-        if (Refused(DoConstraintsCore(FALSE, panel, nullptr, static_cast<WORD>(id), -1, nullptr, 0))) {
-            *o = before;
-            SelectAll(panel, session);
-        } else if (std::memcmp(&before, o, sizeof before) != 0) {
-            Changed(panel, session);
-        }
+        const ChangeOutcome out = RunChange(
+            PopupRoad(panel, session, nullptr, static_cast<WORD>(id)), {Member{o, sizeof *o}},
+            [id](HWND p, const void* s) {
+                Store(p, s, id);
+                return true;
+            },
+            [](HWND p, const void* s) { SelectAll(p, s); });
+        if (out.changed) Changed(panel, session);
     }
     UpdateColorPanels(GetParent(panel), session);
 }

@@ -258,15 +258,13 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
 
 void OnUserTypeChanged(HWND dlg, const PopupTarget& t, int id) {
     const BYTE old = t.o->bRecipientUser;
-    t.o->bRecipientUser = IsChecked(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER) ? 0 : 1;
-    if (!t.standalone) {
-        const LONG answer = DoConstraintsCore(FALSE, dlg, g_tip2171, static_cast<WORD>(id), -1, nullptr, 0);
-        if (answer == 100 || answer == 101) {
-            t.o->bRecipientUser = old;
-            ShowUserType(dlg, t.o);
-        }
-        ShowHintText(dlg, t.session, 2171, TRUE);
-    }
+    const BYTE chosen = IsChecked(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER) ? 0 : 1;
+    // Outside a sheet no rules apply.
+    if (t.standalone)
+        t.o->bRecipientUser = chosen;
+    else
+        ChangeValue(PopupRoad(dlg, t.session, g_tip2171, static_cast<WORD>(id), 2171, TRUE), OEM_MEMBER(t.o, bRecipientUser),
+                    chosen, [&t](HWND w, const void*) { ShowUserType(w, t.o); });
     if (t.o->bRecipientUser != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
     UpdateUserAuthControls(dlg, t);
 }

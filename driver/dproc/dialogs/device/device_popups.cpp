@@ -9,6 +9,7 @@
 #include "device/devconfig.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
+#include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
@@ -350,14 +351,11 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARA
         return TRUE;
       }
       if ((id == kDestPort || id == kDestGiven) && code == BN_CLICKED) {
-        const BYTE old = d->bCustomAcquisition;
-        d->bCustomAcquisition = IsDlgButtonChecked(hDlg, kDestPort) == BST_CHECKED ? 0 : 2;
-        const LONG r = DoConstraintsCore(FALSE, hDlg, g_acquisitionTip, static_cast<WORD>(id), -1, nullptr, 0);
-        if (r == 100 || r == 101) {
-          d->bCustomAcquisition = old;
-          CheckDlgButton(hDlg, kDestPort, old == 0 ? BST_CHECKED : BST_UNCHECKED);
-          CheckDlgButton(hDlg, kDestGiven, old == 2 ? BST_CHECKED : BST_UNCHECKED);
-        }
+        ChangeValue(PopupRoad(hDlg, session, g_acquisitionTip, static_cast<WORD>(id)), Member{&d->bCustomAcquisition, 1},
+                    IsDlgButtonChecked(hDlg, kDestPort) == BST_CHECKED ? 0 : 2, [d](HWND w, const void*) {
+                      CheckDlgButton(w, kDestPort, d->bCustomAcquisition == 0 ? BST_CHECKED : BST_UNCHECKED);
+                      CheckDlgButton(w, kDestGiven, d->bCustomAcquisition == 2 ? BST_CHECKED : BST_UNCHECKED);
+                    });
         EnableAddress(hDlg, session);
         return TRUE;
       }

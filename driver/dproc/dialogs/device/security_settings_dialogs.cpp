@@ -70,15 +70,11 @@ void Open(HWND dlg, LPARAM lp, const char* table) {
 void OnSwitch(HWND dlg, const void* session, WORD dialog, const Switch& s) {
     DEVOPTION* d = GetDevOption(session);
     if (!d) return;
-    const SHORT old = d->*s.field;
-    d->*s.field = IsChecked(dlg, s.id) ? 1 : 0;
-    const LONG answer = DoConstraintsCore(FALSE, dlg, g_tip, static_cast<WORD>(s.id), -1, nullptr, 0);
-    if (answer == 100 || answer == 101) {
-        d->*s.field = old;
-        SetCheck(dlg, s.id, old != 0);
-    }
-    ShowHintText(dlg, session, dialog, TRUE);
-    if (d->*s.field != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
+    const Member box{&(d->*s.field), sizeof(SHORT)};
+    const ChangeOutcome out =
+        ChangeValue(PopupRoad(dlg, session, g_tip, static_cast<WORD>(s.id), dialog, TRUE), box, IsChecked(dlg, s.id) ? 1 : 0,
+                    [&s, box](HWND w, const void*) { SetCheck(w, s.id, ReadMember(box) != 0); });
+    if (out.changed) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
 }
 
 INT_PTR Finish(HWND dlg, UINT code) {

@@ -372,27 +372,21 @@ void ShowHddChoice(HWND dlg, const OEMDEV* o) {
     SetCheck(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, o->bHDDSave == 1);
 }
 
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
-
 void OnHddChoice(HWND dlg, Run& r, int id) {
     OEMDEV* o = r.o;
-    const BYTE old = o->bHDDSave;
-    o->bHDDSave = IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER) ? 1 : 0;
-    if (Refused(DoConstraintsCore(FALSE, dlg, r.tip, static_cast<WORD>(id), -1, nullptr, 0))) o->bHDDSave = old;
-    ShowHintText(dlg, r.session, 3356, TRUE);
+    ChangeValue(PopupRoad(dlg, r.session, r.tip, static_cast<WORD>(id), 3356, TRUE), OEM_MEMBER(o, bHDDSave),
+                IsChecked(dlg, IDC_WEBSVC_POPUPS_HDD_CONTOLLER) ? 1 : 0, nullptr);
     ShowHddChoice(dlg, o);
 }
 
 void OnDocNameCheck(HWND dlg, Run& r) {
     OEMDEV* o = r.o;
-    const BYTE old = o->bPopupDocNameDlg;
-    o->bPopupDocNameDlg = IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0;
-    if (Refused(DoConstraintsCore(FALSE, dlg, r.tip, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, -1, nullptr, 0))) {
-        o->bPopupDocNameDlg = old;
-        SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, old != 0);
-    }
-    ShowHintText(dlg, r.session, 3356, TRUE);
-    if (o->bPopupDocNameDlg != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
+    const ChangeOutcome out =
+        ChangeValue(PopupRoad(dlg, r.session, r.tip, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 3356, TRUE), OEM_MEMBER(o, bPopupDocNameDlg),
+                    IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0, [o](HWND d, const void*) {
+                        SetCheck(d, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, o->bPopupDocNameDlg != 0);
+                    });
+    if (out.changed) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
     UpdateUserSettingBoxControls(dlg, r);
 }
 

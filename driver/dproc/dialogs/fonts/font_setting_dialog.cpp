@@ -236,31 +236,26 @@ void StoreDownload(State& s) {
     if (row && row != reinterpret_cast<const OptionItem*>(CB_ERR)) o->nFontDownLoad = static_cast<BYTE>(row->nValue);
 }
 
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
-
 void OnDownload(State& s) {
     OEMDEV* o = Settings(s);
     if (!o) return;
-    const BYTE before = o->nFontDownLoad;
-    StoreDownload(s);
-    if (Refused(DoConstraintsCore(FALSE, s.dialog, nullptr, kDownload, -1, nullptr, 0))) {
-        o->nFontDownLoad = before;
-        SelectDownload(s);
-    }
-    ShowHintText(s.dialog, s.session, kDialog, FALSE);
+    RunChange(
+        PopupRoad(s.dialog, s.session, nullptr, kDownload, kDialog), {OEM_MEMBER(o, nFontDownLoad)},
+        [&s](HWND, const void*) {
+            StoreDownload(s);
+            return true;
+        },
+        [&s](HWND, const void*) { SelectDownload(s); });
     EnableRule(s);
 }
 
 void OnSubstitute(State& s) {
     OEMDEV* o = Settings(s);
     if (!o) return;
-    const BYTE before = o->nTTFont;
-    o->nTTFont = IsDlgButtonChecked(s.dialog, kSubstitute) == BST_CHECKED ? 0 : 1;
-    if (Refused(DoConstraintsCore(FALSE, s.dialog, nullptr, kSubstitute, -1, nullptr, 0))) {
-        o->nTTFont = before;
-        CheckDlgButton(s.dialog, kSubstitute, before == 0 ? BST_CHECKED : BST_UNCHECKED);
-    }
-    ShowHintText(s.dialog, s.session, kDialog, FALSE);
+    ChangeValue(PopupRoad(s.dialog, s.session, nullptr, kSubstitute, kDialog), OEM_MEMBER(o, nTTFont),
+                IsDlgButtonChecked(s.dialog, kSubstitute) == BST_CHECKED ? 0 : 1, [o](HWND d, const void*) {
+                    CheckDlgButton(d, kSubstitute, o->nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
+                });
     EnableRule(s);
 }
 

@@ -49,7 +49,6 @@ const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLo
 OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
 const ModelData* Model() { return ProcModel(); }
 bool Inch(const OEMDEV* o) { return o->byBindingUnit != 0; }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 LONG Rules(HWND dlg, int id) { return DoConstraintsCore(FALSE, dlg, g_toolTip, static_cast<WORD>(id), -1, nullptr, 0); }
 
 LONG MmToInch(LONG n) { return (n * 1000 + 127) / 254; }
@@ -206,13 +205,10 @@ void OnSpin(HWND dlg, const NMUPDOWN* d) {
 
 void OnSame(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->bBindingSame;
-    o->bBindingSame = IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0;
-    if (Refused(Rules(dlg, kSame))) {
-        o->bBindingSame = old;
-        CheckDlgButton(dlg, kSame, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    ChangeValue(PopupRoad(dlg, Session(dlg), g_toolTip, kSame, kDialog), OEM_MEMBER(o, bBindingSame),
+                IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0, [o](HWND d, const void*) {
+                    CheckDlgButton(d, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
+                });
     if (o->bBindingSame == 1) CopyFrontToBack(o);
     ShowValue(dlg, 1);
     UpdateEnabled(dlg);
@@ -222,13 +218,10 @@ void OnUnit(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     ReadSide(dlg, 0, true);
     ReadSide(dlg, 1, true);
-    const BYTE old = o->byBindingUnit;
-    o->byBindingUnit = IsDlgButtonChecked(dlg, kMm) == BST_CHECKED ? 0 : 1;
-    if (Refused(Rules(dlg, o->byBindingUnit ? kInch : kMm))) {
-        o->byBindingUnit = old;
-        CheckRadioButton(dlg, kMm, kInch, old ? kInch : kMm);
-    }
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    const bool inch = IsDlgButtonChecked(dlg, kMm) != BST_CHECKED;
+    ChangeValue(PopupRoad(dlg, Session(dlg), g_toolTip, inch ? kInch : kMm, kDialog), OEM_MEMBER(o, byBindingUnit),
+                inch ? 1 : 0,
+                [o](HWND d, const void*) { CheckRadioButton(d, kMm, kInch, o->byBindingUnit ? kInch : kMm); });
     ShowLimits(dlg);
     ShowValues(dlg);
     ReadSide(dlg, 0, true);
@@ -239,13 +232,11 @@ void OnUnit(HWND dlg) {
 
 void OnMode(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->nBindingMode;
-    o->nBindingMode = IsDlgButtonChecked(dlg, kParallel) == BST_CHECKED ? 0 : 1;
-    if (Refused(Rules(dlg, o->nBindingMode ? kStretch : kParallel))) {
-        o->nBindingMode = old;
-        CheckRadioButton(dlg, kParallel, kStretch, old ? kStretch : kParallel);
-    }
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    const bool stretch = IsDlgButtonChecked(dlg, kParallel) != BST_CHECKED;
+    ChangeValue(PopupRoad(dlg, Session(dlg), g_toolTip, stretch ? kStretch : kParallel, kDialog),
+                OEM_MEMBER(o, nBindingMode), stretch ? 1 : 0, [o](HWND d, const void*) {
+                    CheckRadioButton(d, kParallel, kStretch, o->nBindingMode ? kStretch : kParallel);
+                });
     UpdateEnabled(dlg);
     if (HWND picture = GetDlgItem(dlg, kPicture)) InvalidateRect(picture, nullptr, TRUE);
 }

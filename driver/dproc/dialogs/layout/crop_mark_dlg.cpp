@@ -157,27 +157,24 @@ void OnSpin(HWND dlg, const NMUPDOWN* ud) {
 
 void OnChoice(HWND dlg, const Choice& c) {
     OEMDEV* o = Settings(dlg);
-    const LONG old = GetChoice(o, c.field);
     const OptionItem* row = SelectedRow(dlg, c.combo);
     if (!row) return;
-    SetChoice(o, c.field, row->nValue & 0xFF);
-    if (Refused(Constrain(dlg, g_tip, c.combo))) {
-        SetChoice(o, c.field, old);
-        SendDlgItemMessageW(dlg, c.combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SelectRowByValue(dlg, c.combo, old);
-    }
+    const Member field = c.field == kPositionField     ? OEM_MEMBER(o, nCM_Position)
+                         : c.field == kCornerTypeField ? OEM_MEMBER(o, nCM_CornerType)
+                                                       : OEM_MEMBER(o, nCM_WithImposition);
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(c.combo)), field, row->nValue & 0xFF,
+                [&c, field](HWND d, const void*) {
+                    SendDlgItemMessageW(d, c.combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                    SelectRowByValue(d, c.combo, ReadMember(field));
+                });
     UpdateCropMarkControls(dlg, SessionOf(dlg));
     Redraw(dlg);
 }
 
 void OnDuplex(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->bCM_WithDuplex;
-    o->bCM_WithDuplex = Checked(dlg, kDuplex) ? 1 : 0;
-    if (Refused(Constrain(dlg, g_tip, kDuplex))) {
-        o->bCM_WithDuplex = old;
-        Check(dlg, kDuplex, old != 0);
-    }
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kDuplex), OEM_MEMBER(o, bCM_WithDuplex),
+                Checked(dlg, kDuplex) ? 1 : 0, [o](HWND d, const void*) { Check(d, kDuplex, o->bCM_WithDuplex != 0); });
     UpdateCropMarkControls(dlg, SessionOf(dlg));
 }
 

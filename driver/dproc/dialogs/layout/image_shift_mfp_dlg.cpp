@@ -219,13 +219,9 @@ void OnChoice(HWND dlg, int id) {
     const Choice* c = ChoiceOf(id);
     BYTE* field = ChoiceByte(Settings(dlg), id);
     if (!c || !field) return;
-    const BYTE old = *field;
-    *field = c->second == 0 ? (Checked(dlg, id) ? 1 : 0) : (Checked(dlg, c->first) ? 0 : 1);
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        *field = old;
-        c->show(dlg, SessionOf(dlg));
-    }
-    Hint(dlg);
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), Member{field, 1},
+                c->second == 0 ? (Checked(dlg, id) ? 1 : 0) : (Checked(dlg, c->first) ? 0 : 1),
+                [c](HWND d, const void* s) { c->show(d, s); });
     UpdateImageShiftControls(dlg);
     if (id >= IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L && id <= IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B) ApplyImageShiftBackAuto(dlg, id);
     if (id == kAuto) ApplyImageShiftBackAuto(dlg, 0);
@@ -235,13 +231,9 @@ void OnUnit(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     (id == kMm ? g_toMm : g_toInch) = true;
     StoreAll(dlg, TRUE);
-    const BYTE old = o->byImageShiftUnit;
-    o->byImageShiftUnit = Checked(dlg, kMm) ? 0 : 1;
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        o->byImageShiftUnit = old;
-        SetImageShiftUnitRadio(dlg, SessionOf(dlg));
-    }
-    Hint(dlg);
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
+                OEM_MEMBER(o, byImageShiftUnit), Checked(dlg, kMm) ? 0 : 1,
+                [](HWND d, const void* s) { SetImageShiftUnitRadio(d, s); });
     SetupImageShiftRanges(dlg);
     ShowAll(dlg);
     StoreAll(dlg, TRUE);

@@ -298,13 +298,11 @@ void RewriteFrontPrecise(HWND page) {
 
 void OnPrecision(HWND page) {
     OEMDEV* o = Settings(page);
-    const BYTE old = o->ImgShiftFronSide.bImgShiftPOD_Precision;
-    o->ImgShiftFronSide.bImgShiftPOD_Precision = Checked(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION) ? 1 : 0;
-    if (Refused(Constrain(page, g_tip2, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION))) {
-        o->ImgShiftFronSide.bImgShiftPOD_Precision = old;
-        Check(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, old != 0);
-    }
-    ShowHintText(page, SessionOf(page), 3377, TRUE);
+    ChangeValue(PopupRoad(page, SessionOf(page), g_tip2, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, 3377, TRUE),
+                OEM_MEMBER(o, ImgShiftFronSide.bImgShiftPOD_Precision),
+                Checked(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION) ? 1 : 0, [o](HWND d, const void*) {
+                    Check(d, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, o->ImgShiftFronSide.bImgShiftPOD_Precision != 0);
+                });
     ShowPage2Ranges(page);
     RewriteFrontPrecise(page);
     CopyValue(o, kFrontPrecise, kBackPrecise);

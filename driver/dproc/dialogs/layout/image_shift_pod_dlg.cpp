@@ -288,7 +288,8 @@ void EnableControls(HWND dlg) {
     if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
 }
 
-void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), 136, TRUE); }
+constexpr WORD kHintDialog = 136;
+void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), kHintDialog, TRUE); }
 
 void SendToPages(UINT message) {
     for (PageRow& p : g_pages)
@@ -350,13 +351,9 @@ void OnUnit(HWND dlg, int id) {
     for (PageRow& p : g_pages)
         if (IsWindow(p.window)) SendMessageW(p.window, TAB_PAGE_REFRESH, 0, 0);
     StoreAllShifts(dlg, true);
-    const BYTE old = o->byImageShiftUnit;
-    o->byImageShiftUnit = Checked(dlg, kMm) ? 0 : 1;
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        o->byImageShiftUnit = old;
-        ShowUnitRadios(dlg);
-    }
-    Hint(dlg);
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kHintDialog, TRUE),
+                OEM_MEMBER(o, byImageShiftUnit), Checked(dlg, kMm) ? 0 : 1,
+                [](HWND d, const void*) { ShowUnitRadios(d); });
     SetRanges(dlg);
     ShowValues(dlg);
     StoreAllShifts(dlg, true);
@@ -367,13 +364,8 @@ void OnUnit(HWND dlg, int id) {
 
 void OnAuto(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->bImgShiftBackAuto;
-    o->bImgShiftBackAuto = Checked(dlg, kAuto) ? 1 : 0;
-    if (Refused(Constrain(dlg, g_tip, kAuto))) {
-        o->bImgShiftBackAuto = old;
-        Check(dlg, kAuto, old != 0);
-    }
-    Hint(dlg);
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kAuto, kHintDialog, TRUE), OEM_MEMBER(o, bImgShiftBackAuto),
+                Checked(dlg, kAuto) ? 1 : 0, [o](HWND d, const void*) { Check(d, kAuto, o->bImgShiftBackAuto != 0); });
     EnableControls(dlg);
     FrontToBack(dlg, kCopyAll);
     if (HWND page = SelectedPage(dlg)) SendMessageW(page, TAB_PAGE_REFRESH, 0, 0);

@@ -106,27 +106,22 @@ void OnCountEdit(HWND dlg, int edit) {
 
 void OnRadio(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->bOffset_SortOn;
-    o->bOffset_SortOn = Checked(dlg, kByCopies) ? 1 : 2;
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        o->bOffset_SortOn = old;
-        Check(dlg, kByCopies, old == 1);
-        Check(dlg, kBySheets, old != 1);
-    }
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id)), OEM_MEMBER(o, bOffset_SortOn),
+                Checked(dlg, kByCopies) ? 1 : 2, [o](HWND d, const void*) {
+                    Check(d, kByCopies, o->bOffset_SortOn == 1);
+                    Check(d, kBySheets, o->bOffset_SortOn != 1);
+                });
 }
 
 void OnBox(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     const BYTE old = id == kSheetsCopies ? o->bOffset_SortOnSheetsCopies : o->bOffset_SortOffCopiesRelay;
     const BYTE now = Checked(dlg, id) ? 1 : 0;
-    if (id == kSheetsCopies) o->bOffset_SortOnSheetsCopies = now;
-    else o->bOffset_SortOffCopiesRelay = now;
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        if (id == kSheetsCopies) o->bOffset_SortOnSheetsCopies = old;
-        else o->bOffset_SortOffCopiesRelay = old;
-        Check(dlg, id, old != 0);
+    const Member box = id == kSheetsCopies ? OEM_MEMBER(o, bOffset_SortOnSheetsCopies) : OEM_MEMBER(o, bOffset_SortOffCopiesRelay);
+    if (ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id)), box, now,
+                    [id, box](HWND d, const void*) { Check(d, id, ReadMember(box) != 0); })
+            .refused)
         return;
-    }
     if (id == kRelay && now == 1 && old != 1) {
         o->Offset_SortOffSheets = o->nCopies;
         ShowCount(dlg, kOffEdit, kOffSpin, o->Offset_SortOffSheets);

@@ -94,25 +94,23 @@ void Open(HWND dlg) {
 
 void OnSwitch(HWND dlg, const Switch& s) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = GetSwitch(o, s.field);
-    SetSwitch(o, s.field, Checked(dlg, s.box) ? 1 : 0);
-    if (Refused(Constrain(dlg, g_tip, s.box))) {
-        SetSwitch(o, s.field, old);
-        Check(dlg, s.box, old != 0);
-    }
+    const Member field = s.field == kSmoothing ? OEM_MEMBER(o, bSmoothing)
+                         : s.field == kThinning ? OEM_MEMBER(o, bThinning)
+                         : s.field == kEdgeType ? OEM_MEMBER(o, bEdgeType)
+                                                : OEM_MEMBER(o, bAutoTrapping);
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(s.box)), field, Checked(dlg, s.box) ? 1 : 0,
+                [&s, field](HWND d, const void*) { Check(d, s.box, ReadMember(field) != 0); });
 }
 
 void OnArea(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const SHORT old = o->nOutlineArea;
     const OptionItem* row = SelectedRow(dlg, kArea);
     if (!row) return;
-    o->nOutlineArea = static_cast<SHORT>(row->nValue & 0xFF);
-    if (Refused(Constrain(dlg, g_tip, kArea))) {
-        o->nOutlineArea = old;
-        SendDlgItemMessageW(dlg, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SelectRowByValue(dlg, kArea, old);
-    }
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kArea), OEM_MEMBER(o, nOutlineArea), row->nValue & 0xFF,
+                [o](HWND d, const void*) {
+                    SendDlgItemMessageW(d, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                    SelectRowByValue(d, kArea, o->nOutlineArea);
+                });
 }
 
 void OnOK(HWND dlg) {

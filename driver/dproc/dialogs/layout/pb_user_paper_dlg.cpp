@@ -232,12 +232,8 @@ void OnUnit(HWND dlg, int id) {
     if (id == kInch) g_editedSinceInch[0] = g_editedSinceInch[1] = false;
     ReadSide(dlg, 0, false, false, 0, 0);
     ReadSide(dlg, 1, false, false, 0, 0);
-    const BYTE old = o->byPB_UserPaperUnit;
-    o->byPB_UserPaperUnit = Checked(dlg, kMm) ? 0 : 1;
-    if (Refused(Constrain(dlg, nullptr, id))) {
-        o->byPB_UserPaperUnit = old;
-        ShowRadios(dlg);
-    }
+    ChangeValue(PopupRoad(dlg, SessionOf(dlg), nullptr, static_cast<WORD>(id)), OEM_MEMBER(o, byPB_UserPaperUnit),
+                Checked(dlg, kMm) ? 0 : 1, [](HWND d, const void*) { ShowRadios(d); });
     ShowRanges(dlg);
     ShowSide(dlg, 0);
     ShowSide(dlg, 1);

@@ -14,7 +14,7 @@
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "texts/ui_texts.h"
@@ -342,16 +342,19 @@ void OnCoverCombo(HWND dlg, int id) {
     const OptionItem* row = SelectedRow(dlg, id);
     if (!row) return;
     BYTE& field = id == kMode ? o->nCoverMode : o->nCoverTray;
-    const BYTE old = field;
-    field = static_cast<BYTE>(row->nValue);
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        field = old;
-        SelectByValue(dlg, id, old);
+    // The cover mode's hint comes before the marks, the tray's after them.
+    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE);
+    if (id == kTray)
+        road.settle = [](HWND d, const void*) {
+            EntryStops(d);
+            AfterMarks(d);
+        };
+    ChangeValue(road, Member{&field, 1}, static_cast<BYTE>(row->nValue),
+                [id, &field](HWND d, const void*) { SelectByValue(d, id, field); });
+    if (id == kMode) {
+        EntryStops(dlg);
+        AfterMarks(dlg);
     }
-    if (id == kMode) ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
-    EntryStops(dlg);
-    AfterMarks(dlg);
-    if (id == kTray) ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
     // The engine may have moved the other combo's value.
     SelectByValue(dlg, id == kMode ? kTray : kMode, id == kMode ? o->nCoverTray : o->nCoverMode);
     UpdatePerfectBindingControls(dlg, SessionOf(dlg));
@@ -362,13 +365,10 @@ void OnCheckBox(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     BYTE& field = id == kDuplex ? o->bCoverDuplex : id == kTrim ? o->bCoverTrim : o->bCoverGlossyMode;
     const BYTE old = field;
-    field = Checked(dlg, id) ? 1 : 0;
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        field = old;
-        Check(dlg, id, old != 0);
-    }
-    if (id != kGlossy) AfterMarks(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE);
+    if (id != kGlossy) road.settle = [](HWND d, const void*) { AfterMarks(d); };
+    ChangeValue(road, Member{&field, 1}, Checked(dlg, id) ? 1 : 0,
+                [id, &field](HWND d, const void*) { Check(d, id, field != 0); });
     if (field != old) NotifyChanged(dlg);
     UpdatePerfectBindingControls(dlg, SessionOf(dlg));
     if (id == kDuplex) Redraw(dlg, kPicture);
@@ -379,15 +379,14 @@ void OnCheckBox(HWND dlg, int id) {
 void OnEntryName(HWND dlg) {
     const void* s = SessionOf(dlg);
     OemTrayEntryName& r = Settings(dlg)->TrayEntryNameSetInfo.PBTaryEntryName[0];
-    OemTrayEntryName kept;
-    std::memcpy(&kept, &r, sizeof kept);
-    if (!GetEntryNameForPBCover(dlg, s)) return;
-    if (Refused(Constrain(dlg, g_tip, kEntry))) {
-        std::memcpy(&r, &kept, sizeof kept);
-        SelectComboByEntryId(dlg, kEntry, &r);
-    }
+    const auto index = r.nEntryNameIndex;
+    const ChangeOutcome out = RunChange(
+        PopupRoad(dlg, s, g_tip, kEntry), {Member{&r, sizeof r}},
+        [](HWND d, const void* session) { return GetEntryNameForPBCover(d, session) != 0; },
+        [&r](HWND d, const void*) { SelectComboByEntryId(d, kEntry, &r); });
+    if (out.stopped) return;
     AfterMarks(dlg);
-    if (r.nEntryNameIndex != kept.nEntryNameIndex) {
+    if (r.nEntryNameIndex != index) {
         NotifyChanged(dlg);
         MarkEasySetChanged(dlg, s);
     }

@@ -71,11 +71,13 @@ void DrawMaskedBitmap(const DRAWITEMSTRUCT* item, WORD image, WORD mask) {
 
 void OnRadio(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->nPrintPosition;
-    StorePrintPosition(dlg);
-    const LONG answer = DoConstraintsCore(FALSE, dlg, g_toolTip, static_cast<WORD>(id), -1, nullptr, 0);
-    if (answer == 100 || answer == 101) o->nPrintPosition = old;
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    RunChange(
+        PopupRoad(dlg, Session(dlg), g_toolTip, static_cast<WORD>(id), kDialog), {OEM_MEMBER(o, nPrintPosition)},
+        [](HWND d, const void*) {
+            StorePrintPosition(d);
+            return true;
+        },
+        nullptr);
     ShowPrintPosition(dlg);
     if (HWND owner = GetParent(dlg)) RefreshPreviewPane(owner);
 }

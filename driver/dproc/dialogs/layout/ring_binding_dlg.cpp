@@ -63,14 +63,13 @@ void Open(HWND dlg) {
 void OnFace(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     const bool front = id == kFrontOut || id == kFrontIn;
-    const BYTE old = front ? o->bRB_FrontFace : o->bRB_BackFace;
-    if (front) ReadFront(dlg, o);
-    else ReadBack(dlg, o);
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        if (front) o->bRB_FrontFace = old;
-        else o->bRB_BackFace = old;
-    }
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    RunChange(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
+              [front](HWND d, const void*) {
+                  if (front) ReadFront(d, Settings(d));
+                  else ReadBack(d, Settings(d));
+                  return true;
+              },
+              nullptr);
     ShowFaces(dlg, o, front, !front);
 }
 

@@ -88,7 +88,6 @@ void SelectValue(HWND dlg, int id, LONG value) {
 }
 void SetCheck(HWND dlg, int id, BYTE on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 BYTE Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED ? 1 : 0; }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 LONG Rules(HWND dlg, int id) { return DoConstraintsCore(FALSE, dlg, nullptr, static_cast<WORD>(id), -1, nullptr, 0); }
 
 void RefreshPreviews(HWND dlg) {
@@ -188,20 +187,20 @@ void ShowStyleSettings(HWND dlg) {
 void OnNupChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     const void* session = Session(dlg);
-    const BYTE oldNup = o->nNup, oldLayout = o->nPageLayout, oldPoster = o->byPosterPages;
-    HoldPaperViewValue(session, HELD_NUP, oldNup);
-    HoldPaperViewValue(session, HELD_PAGE_LAYOUT, oldLayout);
-    StoreNupChoice(dlg);
-    NormalizePageLayout(o);
-    if (Refused(Rules(dlg, kNup))) {
-        o->nNup = oldNup;
-        o->nPageLayout = oldLayout;
-        o->byPosterPages = oldPoster;
-        SelectValue(dlg, kNup, oldNup);
-        FillOrder(dlg);
-    }
-    ReleaseHeldValues(session);
-    ShowHintText(dlg, session, kStyleDialog, FALSE);
+    const BYTE oldNup = o->nNup;
+    RunChange(
+        PopupRoad(dlg, session, nullptr, kNup, kStyleDialog),
+        {OEM_MEMBER(o, nNup), OEM_MEMBER(o, nPageLayout), OEM_MEMBER(o, byPosterPages)},
+        [o](HWND d, const void*) {
+            StoreNupChoice(d);
+            NormalizePageLayout(o);
+            return true;
+        },
+        [o](HWND d, const void*) {
+            SelectValue(d, kNup, o->nNup);
+            FillOrder(d);
+        },
+        {HeldPaper(HELD_NUP, oldNup), HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)});
     if (o->nNup != oldNup) {
         NormalizePageLayout(o);
         NormalizeSheetKindSetting(Model(), o);
@@ -212,28 +211,26 @@ void OnNupChanged(HWND dlg) {
 
 void OnOrderChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->nPageLayout;
-    HoldPaperViewValue(Session(dlg), HELD_PAGE_LAYOUT, old);
-    StorePageLayoutChoice(dlg);
-    if (Refused(Rules(dlg, kOrder))) {
-        o->nPageLayout = old;
-        SelectValue(dlg, kOrder, old);
-    }
-    ReleaseHeldValues(Session(dlg));
-    ShowHintText(dlg, Session(dlg), kStyleDialog, FALSE);
+    RunChange(
+        PopupRoad(dlg, Session(dlg), nullptr, kOrder, kStyleDialog), {OEM_MEMBER(o, nPageLayout)},
+        [](HWND d, const void*) {
+            StorePageLayoutChoice(d);
+            return true;
+        },
+        [o](HWND d, const void*) { SelectValue(d, kOrder, o->nPageLayout); }, {HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)});
     UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
 
 void OnBorderKindChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->bPageBorder;
-    StoreBorderKindChoice(dlg);
-    if (Refused(Rules(dlg, kBorderKind))) {
-        o->bPageBorder = old;
-        SelectValue(dlg, kBorderKind, old);
-    }
-    ShowHintText(dlg, Session(dlg), kStyleDialog, FALSE);
+    RunChange(
+        PopupRoad(dlg, Session(dlg), nullptr, kBorderKind, kStyleDialog), {OEM_MEMBER(o, bPageBorder)},
+        [](HWND d, const void*) {
+            StoreBorderKindChoice(d);
+            return true;
+        },
+        [o](HWND d, const void*) { SelectValue(d, kBorderKind, o->bPageBorder); });
     UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
@@ -241,13 +238,9 @@ void OnBorderKindChanged(HWND dlg) {
 // A check box of either popup: the byte follows it unless the rules refuse.
 void OnCheck(HWND dlg, int id, BYTE OEMDEV::*field, WORD dialog) {
     OEMDEV* o = Settings(dlg);
-    const BYTE old = o->*field;
-    o->*field = Checked(dlg, id);
-    if (Refused(Rules(dlg, id))) {
-        o->*field = old;
-        SetCheck(dlg, id, old);
-    }
-    ShowHintText(dlg, Session(dlg), dialog, FALSE);
+    BYTE* box = &(o->*field);
+    ChangeValue(PopupRoad(dlg, Session(dlg), nullptr, static_cast<WORD>(id), dialog), Member{box, 1}, Checked(dlg, id),
+                [id, box](HWND d, const void*) { SetCheck(d, id, *box); });
     if (dialog == kStyleDialog) UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
@@ -386,13 +379,14 @@ void FillBookletOrder(HWND dlg) {
 void OnBookletOrderChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     const BYTE old = o->nBookletOrder;
-    StoreBookletOrderChoice(dlg);
-    NormalizeEdgeByOrientation(o);
-    if (Refused(Rules(dlg, kBookletOrder))) {
-        o->nBookletOrder = old;
-        SelectValue(dlg, kBookletOrder, old);
-    }
-    ShowHintText(dlg, Session(dlg), kBookletDialog, FALSE);
+    RunChange(
+        PopupRoad(dlg, Session(dlg), nullptr, kBookletOrder, kBookletDialog), {OEM_MEMBER(o, nBookletOrder)},
+        [o](HWND d, const void*) {
+            StoreBookletOrderChoice(d);
+            NormalizeEdgeByOrientation(o);
+            return true;
+        },
+        [o](HWND d, const void*) { SelectValue(d, kBookletOrder, o->nBookletOrder); });
     if (o->nBookletOrder != old) NormalizeEdgeByOrientation(o);
     RefreshPreviews(dlg);
 }

@@ -307,18 +307,16 @@ void InfoChange(HWND dlg, const void* session, int id) {
     if (!i) return;
     BYTE* field = FieldOf(i, id);
     const BYTE kept = *field;
+    LONG value = 0;
     if (IsCheck(id)) {
-        *field = IsChecked(dlg, id) ? 1 : 0;
+        value = IsChecked(dlg, id) ? 1 : 0;
     } else {
         const OptionItem* r = Selected(dlg, id);
         if (!r) return;
-        *field = static_cast<BYTE>(r->nValue & 0xFF);
+        value = r->nValue & 0xFF;
     }
-    if (Refused(Constraints(dlg, g_info.tip, static_cast<WORD>(id)))) {
-        *field = kept;
-        ShowControl(dlg, id, kept);
-    }
-    ShowHintText(dlg, session, kDialog, FALSE);
+    ChangeValue(PopupRoad(dlg, session, g_info.tip, static_cast<WORD>(id), kDialog), Member{field, 1}, value,
+                [id, field](HWND d, const void*) { ShowControl(d, id, *field); });
     HWND page = GetParent(dlg);
     const bool same = i->bDevOvlSameSurface != 0;
     if (*field != kept) switch (id) {

@@ -16,7 +16,7 @@
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "sheet_session.h"
 #include "startup/startup.h"

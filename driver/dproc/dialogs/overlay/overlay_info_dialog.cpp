@@ -60,7 +60,6 @@ struct State {
 using popupkit::Model;
 OEMDEV* Settings(const State& s) { return GetDocSettings(s.session); }
 bool Two(const State& s) { return s.templateId == 212; }
-bool Refused(LONG answer) { return answer == 100 || answer == 101; }
 HWND Item(const State& s, int id) { return GetDlgItem(s.dialog, id); }
 
 std::u16string KeyOf(const OverlayForm& f) { return f.szPath; }
@@ -344,13 +343,9 @@ void OnListChoice(State& s, bool second) {
 void OnCombo(State& s, int id, BYTE* member) {
     const OptionItem* row = stampkit::Selected(s.dialog, id);
     if (!row) return;
-    const BYTE before = *member;
-    *member = static_cast<BYTE>(row->nValue);
-    if (Refused(DoConstraintsCore(FALSE, s.dialog, nullptr, static_cast<WORD>(id), -1, nullptr, 0))) {
-        *member = before;
-        SelectCombos(s);
-    }
-    if (*member != before) Changed(s);
+    const ChangeOutcome out = ChangeValue(PopupRoad(s.dialog, s.session, nullptr, static_cast<WORD>(id)), Member{member, 1},
+                                          static_cast<BYTE>(row->nValue), [&s](HWND, const void*) { SelectCombos(s); });
+    if (out.changed) Changed(s);
     if (id == kPages) ShowInformation(s);
     Enable(s);
     Preview(s);
@@ -359,13 +354,11 @@ void OnCombo(State& s, int id, BYTE* member) {
 void OnOtherPages(State& s) {
     OEMDEV* o = Settings(s);
     if (!o) return;
-    const BYTE before = o->bEnable2p;
-    o->bEnable2p = IsDlgButtonChecked(s.dialog, kOther) == BST_CHECKED ? 1 : 0;
-    if (Refused(DoConstraintsCore(FALSE, s.dialog, nullptr, kOther, -1, nullptr, 0))) {
-        o->bEnable2p = before;
-        CheckDlgButton(s.dialog, kOther, before ? BST_CHECKED : BST_UNCHECKED);
-    }
-    if (o->bEnable2p != before) {
+    const ChangeOutcome out = ChangeValue(
+        PopupRoad(s.dialog, s.session, nullptr, kOther), OEM_MEMBER(o, bEnable2p),
+        IsDlgButtonChecked(s.dialog, kOther) == BST_CHECKED ? 1 : 0,
+        [o](HWND d, const void*) { CheckDlgButton(d, kOther, o->bEnable2p ? BST_CHECKED : BST_UNCHECKED); });
+    if (out.changed) {
         FillPages(s);
         SelectCombos(s);
         Changed(s);

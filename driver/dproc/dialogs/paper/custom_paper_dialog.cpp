@@ -10,11 +10,12 @@
 #include "device_options.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
+#include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
@@ -775,14 +776,11 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
                     CustomPaperEntry* e = Remembered(dlg);
                     if (!e || code != BN_CLICKED) return TRUE;
                     s->switching = true;
-                    const WORD old = e->wUnit;
-                    e->wUnit = id == kMm ? 0 : 1;
-                    const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, static_cast<WORD>(id), -1, nullptr, 0);
-                    if (r == 100 || r == 101) {
-                        e->wUnit = old;
-                        CheckRadioButton(dlg, kMm, kInch, old == 1 ? kInch : kMm);
-                    }
-                    ShowHintText(dlg, s->session, 210, FALSE);
+                    ChangeValue(PopupRoad(dlg, s->session, nullptr, static_cast<WORD>(id), 210),
+                                Member{reinterpret_cast<BYTE*>(e) + offsetof(CustomPaperEntry, wUnit), sizeof e->wUnit},
+                                id == kMm ? 0 : 1, [e](HWND d, const void*) {
+                                    CheckRadioButton(d, kMm, kInch, e->wUnit == 1 ? kInch : kMm);
+                                });
                     RewriteLine(dlg, RememberedLine(dlg));
                     RangeTexts(dlg, KindOf(e->wUnit));
                     // The edits show the kept micrometres in the new unit; only a value outside the

@@ -449,15 +449,12 @@ void OnDocumentUnit(HWND dlg, const void* session) {
     OEMDEV* o = GetDocSettings(session);
     LONG value = 0;
     if (!o || !ComboValue(dlg, kMediaUnitCombo, &value)) return;
-    const BYTE before = o->byMediaWeightUnit;
-    o->byMediaWeightUnit = static_cast<BYTE>(value);
-    const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, kMediaUnitCombo, -1, nullptr, 0);
-    if (r == 100 || r == 101) {
-        o->byMediaWeightUnit = before;
-        SelectComboByValue(dlg, kMediaUnitCombo, before);
-    }
-    ShowHintText(dlg, session, kDialogHook, FALSE);
-    if (o->byMediaWeightUnit != before) {
+    // The page under the popup hears of the unit at once.
+    const ChangeOutcome out =
+        ChangeValue(PopupRoad(dlg, session, nullptr, kMediaUnitCombo, kDialogHook), OEM_MEMBER(o, byMediaWeightUnit),
+                    static_cast<BYTE>(value),
+                    [o](HWND d, const void*) { SelectComboByValue(d, kMediaUnitCombo, o->byMediaWeightUnit); });
+    if (out.changed) {
         NotifySheetChanged(GetParent(dlg), session);
         MarkEasySetChanged(GetParent(dlg), session);
     }

@@ -10,13 +10,14 @@
 #include "devoption.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
+#include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/popups.h"
 #include "framework/work_area.h"
 #include "media_lists.h"
 #include "model_data.h"
 #include "dialogs/paper/media_dialogs.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/list_headings.h"
 #include "texts/ui_texts.h"
@@ -630,26 +631,30 @@ bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* r
     OEMDEV* o = GetDocSettings(session);
     LONG value = 0;
     if (!o || !row || !ComboValue(dlg, id, &value)) return false;
-    const OemPaperTypeInfo before = *row;
-    const SHORT beforeType = o->nMediaType;
-    switch (id) {
-        case kMediaTypeCombo:
-            row->nPaperType2 = static_cast<SHORT>(value);
-            if (documentType) o->nMediaType = static_cast<SHORT>(value);
-            break;
-        case kMediaWeightCombo: row->nPaperWeight = static_cast<SHORT>(value); break;
-        case kMediaColorCombo: row->nPaperColor = static_cast<SHORT>(value); break;
-        case kMediaHoleCombo: row->nPaperPrePunched = static_cast<BYTE>(value); break;
-        case kMediaUnitCombo: row->nPaperWeightUnit = static_cast<SHORT>(value); break;
-        default: return false;
-    }
-    const LONG r = DoConstraintsCore(FALSE, dlg, nullptr, static_cast<WORD>(id), -1, nullptr, 0);
-    if (r != 100 && r != 101) return true;
-    *row = before;
-    o->nMediaType = beforeType;
-    SelectMediaCombos(dlg, before);
-    SelectComboByValue(dlg, kMediaUnitCombo, before.nPaperWeightUnit);
-    return false;
+    if (id != kMediaTypeCombo && id != kMediaWeightCombo && id != kMediaColorCombo && id != kMediaHoleCombo &&
+        id != kMediaUnitCombo)
+        return false;
+    const ChangeOutcome out = RunChange(
+        PopupRoad(dlg, session, nullptr, static_cast<WORD>(id)),
+        {Member{row, sizeof *row}, OEM_MEMBER(o, nMediaType)},
+        [&](HWND, const void*) {
+            switch (id) {
+                case kMediaTypeCombo:
+                    row->nPaperType2 = static_cast<SHORT>(value);
+                    if (documentType) o->nMediaType = static_cast<SHORT>(value);
+                    break;
+                case kMediaWeightCombo: row->nPaperWeight = static_cast<SHORT>(value); break;
+                case kMediaColorCombo: row->nPaperColor = static_cast<SHORT>(value); break;
+                case kMediaHoleCombo: row->nPaperPrePunched = static_cast<BYTE>(value); break;
+                default: row->nPaperWeightUnit = static_cast<SHORT>(value); break;
+            }
+            return true;
+        },
+        [row](HWND d, const void*) {
+            SelectMediaCombos(d, *row);
+            SelectComboByValue(d, kMediaUnitCombo, row->nPaperWeightUnit);
+        });
+    return !out.refused;
 }
 
 // ---- device status ----

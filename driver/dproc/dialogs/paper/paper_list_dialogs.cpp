@@ -18,7 +18,7 @@
 #include "model_data.h"
 #include "framework/page_neighbours.h"
 #include "framework/popup_kit.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"

@@ -181,7 +181,6 @@ void Open(HWND dlg) {
 void OnCombo(HWND dlg, int id) {
     ISPerPage* e = Entry(dlg);
     PerPageTabText t = ReadCaption(e);
-    const PerPageTabText kept = t;
     if (id == kFace) {
         const LRESULT at = SendDlgItemMessageW(dlg, kFace, CB_GETCURSEL, 0, 0);
         WCHAR face[LF_FULLFACESIZE + 1] = {};
@@ -198,12 +197,14 @@ void OnCombo(HWND dlg, int id) {
         if (!row) return;
         SetField(t, c->field, row->nValue);
     }
-    WriteCaption(e, t);
-    if (Refused(Constrain(dlg, g_tip, id))) {
-        WriteCaption(e, kept);
-        SelectAll(dlg);
-    }
-    Hint(dlg);
+    RunChange(
+        PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
+        {Member{reinterpret_cast<BYTE*>(e) + offsetof(ISPerPage, TabText), sizeof t}},
+        [e, &t](HWND, const void*) {
+            WriteCaption(e, t);
+            return true;
+        },
+        [](HWND d, const void*) { SelectAll(d); });
     Summary(dlg);
 }
 

@@ -15,7 +15,7 @@
 #include "stores/per_page_entry.h"
 #include "dialogs/perpage/perpage_dialog.h"
 #include "dialogs/perpage/perpage_handover.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "framework/text_rules.h"
 #include "texts/ui_texts.h"

@@ -22,7 +22,7 @@
 #include "oemdev.h"
 #include "framework/option_rows.h"
 #include "pages/document/page_frame.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "dialogs/perpage/perpage_dialog_parts.h"
 #include "dialogs/perpage/perpage_internal.h"
 #include "dialogs/presets/preset_controls.h"

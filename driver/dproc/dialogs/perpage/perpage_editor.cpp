@@ -18,7 +18,7 @@
 #include "oemdev.h"
 #include "framework/option_rows.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "dialogs/perpage/perpage_internal.h"
 #include "proc_state.h"
 #include "startup/startup.h"

@@ -8,7 +8,7 @@ struct ModelData;
 struct OptionItem;
 struct TabPaper;
 
-// The per-page paper profile combo of the paper services (settings/papers/).
+// The per-page paper profile combo of the paper services (device/papers/).
 void InitProfileComboPerPage(HWND dlg, const void* session);
 
 namespace perpage {

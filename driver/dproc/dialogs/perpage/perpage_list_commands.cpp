@@ -19,7 +19,7 @@
 #include "oemdev.h"
 #include "framework/option_rows.h"
 #include "pages/document/page_frame.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "dialogs/perpage/perpage_dialog_parts.h"
 #include "dialogs/perpage/perpage_internal.h"
 #include "dialogs/presets/preset_controls.h"
@@ -207,12 +207,14 @@ void OnListChanged(HWND dlg) {
     }
     const OptionItem* chosen = SelectedRow(dlg, kListCombo);
     if (!chosen) return;
-    o->CoverMFP.nPerPageList = chosen->nValue;
-    if (Refused(RunEngine(dlg, kListCombo))) {
-        o->CoverMFP.nPerPageList = old;
-        SelectRowByValue(dlg, kListCombo, old);
-    }
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    RunChange(
+        PopupRoad(dlg, Session(dlg), nullptr, kListCombo, kDialog), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
+        [o, chosen](HWND d, const void*) {
+            o->CoverMFP.nPerPageList = static_cast<SHORT>(chosen->nValue);
+            PublishState(d);
+            return true;
+        },
+        [o](HWND d, const void*) { SelectRowByValue(d, kListCombo, o->CoverMFP.nPerPageList); });
     const LONG now = o->CoverMFP.nPerPageList;
     if (now != old) {
         Renumber(dlg);

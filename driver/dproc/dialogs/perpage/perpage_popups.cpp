@@ -211,15 +211,12 @@ void FinishingChosen(HWND dlg, const FinishingPopup& p) {
     const OptionItem* row = SelectedRow(dlg, p.combo);
     if (!row) return;
     const BYTE kept = o->*p.field;
-    o->*p.field = static_cast<BYTE>(row->nValue);
-    const LONG answer = Constrain(dlg, g_finishingTip, p.combo);
-    if (Refused(answer)) {
-        o->*p.field = kept;
-        SelectCurrent(dlg, p);
-    } else if (p.marksPreset && o->*p.field != kept) {
-        MarkEasySetChanged(SessionOf(dlg));
-    }
-    ShowHintText(dlg, SessionOf(dlg), p.dialog, TRUE);
+    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_finishingTip, static_cast<WORD>(p.combo), p.dialog, TRUE);
+    road.settle = [&p, o, kept](HWND, const void* session) {
+        if (p.marksPreset && o->*p.field != kept) MarkEasySetChanged(session);
+    };
+    ChangeValue(road, Member{&(o->*p.field), 1}, static_cast<BYTE>(row->nValue),
+                [&p](HWND d, const void*) { SelectCurrent(d, p); });
 }
 
 void FinishingDefault(HWND dlg, const FinishingPopup& p) {

@@ -15,7 +15,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "framework/option_rows.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "dialogs/perpage/perpage_handover.h"
 #include "dialogs/perpage/perpage_internal.h"
 #include "proc_state.h"

@@ -13,7 +13,7 @@
 #include "settings/text/oemdev_keys.h"
 #include "texts/key_items.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "stores/form_files.h"
 #include "texts/ui_texts.h"

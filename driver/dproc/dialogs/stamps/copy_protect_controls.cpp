@@ -199,40 +199,41 @@ int StoreCombo(HWND dlg, const void* session, int id) {
 void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
+    const ChangeRoad road = PopupRoad(dlg, session, tip, static_cast<WORD>(id));
     if (const ComboRow* r = RowOf(id)) {
-        const BYTE fixed = o->nFixedStamp, record = o->nRecordStamp, type = o->nStampType;
-        const LONG was = ReadField(o, r->at, r->size);
-        if (!StoreCombo(dlg, session, id)) return;
-        const LONG answer = DoConstraintsCore(FALSE, dlg, tip, static_cast<WORD>(id), -1, nullptr, 0);
-        if (answer == 100 || answer == 101) {
-            if (r->rule == Rule::Kind) o->nFixedStamp = fixed, o->nRecordStamp = record, o->nStampType = type;
-            else WriteField(o, r->at, r->size, was);
-            SelectCombo(dlg, session, id);
-        }
+        const auto read = [id](HWND d, const void* s) { return StoreCombo(d, s, id) != 0; };
+        const auto show = [id](HWND d, const void* s) { SelectCombo(d, s, id); };
+        // The kind is spread over the stamp fields.
+        if (r->rule == Rule::Kind)
+            RunChange(road, {OEM_MEMBER(o, nFixedStamp), OEM_MEMBER(o, nRecordStamp), OEM_MEMBER(o, nStampType)}, read, show);
+        else
+            RunChange(road, {Member{reinterpret_cast<BYTE*>(o) + r->at, r->size}}, read, show);
         return;
     }
     for (const CheckRow& c : kChecks) {
         if (c.id != id) continue;
         BYTE* field = reinterpret_cast<BYTE*>(o) + c.at;
-        const BYTE was = *field;
         const bool radio = id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT || id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP;
-        if (radio) {
-            SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT);
-            SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP);
-            *field = IsChecked(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT) ? 1 : 0;
-        } else {
-            *field = IsChecked(dlg, id) ? 1 : 0;
-        }
-        const LONG answer = DoConstraintsCore(FALSE, dlg, tip, static_cast<WORD>(id), -1, nullptr, 0);
-        if (answer == 100 || answer == 101) {
-            *field = was;
-            if (radio) {
-                SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, was != 0);
-                SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, was == 0);
-            } else {
-                SetCheck(dlg, id, was != 0);
-            }
-        }
+        RunChange(
+            road, {Member{field, 1}},
+            [&](HWND d, const void*) {
+                if (radio) {
+                    SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT);
+                    SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP);
+                    *field = IsChecked(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT) ? 1 : 0;
+                } else {
+                    *field = IsChecked(d, id) ? 1 : 0;
+                }
+                return true;
+            },
+            [&](HWND d, const void*) {
+                if (radio) {
+                    SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, *field != 0);
+                    SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, *field == 0);
+                } else {
+                    SetCheck(d, id, *field != 0);
+                }
+            });
         return;
     }
 }

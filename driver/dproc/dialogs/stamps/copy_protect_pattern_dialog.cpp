@@ -53,18 +53,23 @@ void PatternSelect(HWND dlg, const void* session) {
 void PatternChange(HWND dlg, const void* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
-    const BYTE fixed = o->nFixedStamp, record = o->nRecordStamp, type = o->nStampType, pattern = o->nBackPattern;
-    if (id == IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST) GetCopyProtectTypeCombo(dlg, session);
-    else GetCopyProtectPatternCombo(dlg, session);
-    if (Refused(Constraints(dlg, nullptr, static_cast<WORD>(id)))) {
-        if (id == IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST) {
-            o->nFixedStamp = fixed, o->nRecordStamp = record, o->nStampType = type;
-            SetCopyProtectTypeCombo(dlg, session);
-        } else {
-            o->nBackPattern = pattern;
-            SetCopyProtectPatternCombo(dlg, session);
-        }
-    }
+    const ChangeRoad road = PopupRoad(dlg, session, nullptr, static_cast<WORD>(id));
+    if (id == IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST)
+        RunChange(
+            road, {OEM_MEMBER(o, nFixedStamp), OEM_MEMBER(o, nRecordStamp), OEM_MEMBER(o, nStampType)},
+            [](HWND d, const void* s) {
+                GetCopyProtectTypeCombo(d, s);
+                return true;
+            },
+            [](HWND d, const void* s) { SetCopyProtectTypeCombo(d, s); });
+    else
+        RunChange(
+            road, {OEM_MEMBER(o, nBackPattern)},
+            [](HWND d, const void* s) {
+                GetCopyProtectPatternCombo(d, s);
+                return true;
+            },
+            [](HWND d, const void* s) { SetCopyProtectPatternCombo(d, s); });
     PatternLock(dlg, session);
 }
 

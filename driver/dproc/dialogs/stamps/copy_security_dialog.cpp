@@ -155,14 +155,13 @@ void Init215(HWND dlg, LPARAM lp) {
 void OnKind215(HWND dlg, const void* s) {
     OEMDEV* o = GetDocSettings(s);
     if (!o) return;
-    const BYTE was = o->nCSE_CopyProtectOp;
-    GetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
-    const LONG answer = DoConstraintsCore(FALSE, dlg, g_215.tip, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, -1, nullptr, 0);
-    if (answer == 100 || answer == 101) {
-        o->nCSE_CopyProtectOp = was;
-        SetCopyGuardCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
-    }
-    ShowHintText(dlg, s, 215, FALSE);
+    RunChange(
+        PopupRoad(dlg, s, g_215.tip, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 215), {OEM_MEMBER(o, nCSE_CopyProtectOp)},
+        [](HWND d, const void* session) {
+            GetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
+            return true;
+        },
+        [](HWND d, const void* session) { SetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST); });
     Enable215(dlg, s);
     RefreshPreviewPane(dlg);
     if (HWND page = CurrentPage(dlg, kTab215)) SendMessageW(page, TAB_PAGE_SHOW, 0, 1);

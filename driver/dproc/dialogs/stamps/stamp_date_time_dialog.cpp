@@ -87,27 +87,28 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
     if (!o || !f) return;
     const OptionItem* item = id == IDC_STAMP_DIALOGS_TIME_FORMAT ? nullptr : Selected(dlg, id);
     if (id != IDC_STAMP_DIALOGS_TIME_FORMAT && !item) return;
-    const OEMDEV before = *o;
-    switch (id) {
-        case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = static_cast<WORD>(item->nValue); break;
-        case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = static_cast<WORD>(item->nValue); break;
-        case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: o->DateTimePageNo.nDT_Font = static_cast<BYTE>(item->nValue); break;
-        case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST: o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(item->nValue); break;
-        case IDC_STAMP_DIALOGS_TIME_FORMAT: f->bTimeFormat = IsChecked(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT) ? 1 : 0; break;
-    }
-    if (Refused(Constraints(dlg, s->tip, static_cast<WORD>(id)))) {
-        const OemDateTimeFormat* was = DateTimeTarget(s->session) == 1 ? &before.CP_DateTime : &before.DPE_DateTime;
-        switch (id) {
-            case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = was->wDateFormat; Select(dlg, id, f->wDateFormat); break;
-            case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = was->wTimeFormat; Select(dlg, id, f->wTimeFormat); break;
-            case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: o->DateTimePageNo.nDT_Font = before.DateTimePageNo.nDT_Font; Select(dlg, id, o->DateTimePageNo.nDT_Font); break;
-            case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST:
-                o->DateTimePageNo.nDT_FontSize = before.DateTimePageNo.nDT_FontSize;
-                Select(dlg, id, o->DateTimePageNo.nDT_FontSize);
-                break;
-            case IDC_STAMP_DIALOGS_TIME_FORMAT: f->bTimeFormat = was->bTimeFormat; SetCheck(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0); break;
-        }
-    }
+    RunChange(
+        PopupRoad(dlg, s->session, s->tip, static_cast<WORD>(id)),
+        {Member{f, sizeof *f}, OEM_MEMBER(o, DateTimePageNo.nDT_Font), OEM_MEMBER(o, DateTimePageNo.nDT_FontSize)},
+        [&](HWND d, const void*) {
+            switch (id) {
+                case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = static_cast<WORD>(item->nValue); break;
+                case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = static_cast<WORD>(item->nValue); break;
+                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: o->DateTimePageNo.nDT_Font = static_cast<BYTE>(item->nValue); break;
+                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST: o->DateTimePageNo.nDT_FontSize = static_cast<BYTE>(item->nValue); break;
+                case IDC_STAMP_DIALOGS_TIME_FORMAT: f->bTimeFormat = IsChecked(d, IDC_STAMP_DIALOGS_TIME_FORMAT) ? 1 : 0; break;
+            }
+            return true;
+        },
+        [&](HWND d, const void*) {
+            switch (id) {
+                case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: Select(d, id, f->wDateFormat); break;
+                case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: Select(d, id, f->wTimeFormat); break;
+                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_LIST: Select(d, id, o->DateTimePageNo.nDT_Font); break;
+                case IDC_STAMP_DIALOGS_DATE_TIME_FONT_SIZE_LIST: Select(d, id, o->DateTimePageNo.nDT_FontSize); break;
+                case IDC_STAMP_DIALOGS_TIME_FORMAT: SetCheck(d, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0); break;
+            }
+        });
     DateTimeSample(dlg, s->session);
 }
 

@@ -153,13 +153,10 @@ void StampShow(HWND dlg, const StampState* s) {
 void StampSwitch(HWND dlg, StampState* s, int id, WORD item) {
     OEMDEV* o = GetDocSettings(s->session);
     if (!o) return;
-    const BYTE on = IsChecked(dlg, id) ? 1 : 0;
-    const BYTE old = id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering;
-    (id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering) = on;
-    if (Refused(Constraints(dlg, s->tip, item))) {
-        (id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? o->DateTimePageNo.bDateTime : o->DateTimePageNo.bNumbering) = old;
-        SetCheck(dlg, id, old != 0);
-    }
+    const Member box = id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? OEM_MEMBER(o, DateTimePageNo.bDateTime)
+                                                          : OEM_MEMBER(o, DateTimePageNo.bNumbering);
+    ChangeValue(PopupRoad(dlg, s->session, s->tip, item), box, IsChecked(dlg, id) ? 1 : 0,
+                [id, box](HWND d, const void*) { SetCheck(d, id, ReadMember(box) != 0); });
 }
 
 // With page numbers off, a first page or first number outside its limits takes the default.
@@ -182,26 +179,20 @@ void ResetPageNumbers(HWND dlg, StampState* s) {
     }
 }
 
-// The packed record's colour fields, read and written by value.
-SHORT ColourField(const OEMDEV* o, int id) {
-    return id == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST ? o->DateTimePageNo.nDT_Color : id == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST ? o->DateTimePageNo.nPN_PrintNumColor : o->DateTimePageNo.nNM_Color;
-}
-void SetColourField(OEMDEV* o, int id, SHORT value) {
-    if (id == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST) o->DateTimePageNo.nDT_Color = value;
-    else if (id == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST) o->DateTimePageNo.nPN_PrintNumColor = value;
-    else o->DateTimePageNo.nNM_Color = value;
+// The packed record's colour field of a colour list.
+Member ColourMember(OEMDEV* o, int id) {
+    return id == IDC_STAMP_DIALOGS_DPE_DATE_TIME_COLOR_LIST  ? OEM_MEMBER(o, DateTimePageNo.nDT_Color)
+           : id == IDC_STAMP_DIALOGS_DPE_PAGE_NUM_COLOR_LIST ? OEM_MEMBER(o, DateTimePageNo.nPN_PrintNumColor)
+                                                             : OEM_MEMBER(o, DateTimePageNo.nNM_Color);
 }
 
 void StampColour(HWND dlg, StampState* s, int id) {
     OEMDEV* o = GetDocSettings(s->session);
     const OptionItem* item = Selected(dlg, id);
     if (!o || !item) return;
-    const SHORT old = ColourField(o, id);
-    SetColourField(o, id, static_cast<SHORT>(item->nValue));
-    if (Refused(Constraints(dlg, s->tip, static_cast<WORD>(id)))) {
-        SetColourField(o, id, old);
-        Select(dlg, id, old);
-    }
+    const Member colour = ColourMember(o, id);
+    ChangeValue(PopupRoad(dlg, s->session, s->tip, static_cast<WORD>(id)), colour, static_cast<SHORT>(item->nValue),
+                [id, colour](HWND d, const void*) { Select(d, id, ReadMember(colour)); });
 }
 
 void SetStartField(OEMDEV* o, bool page, LONG value) {
@@ -392,13 +383,14 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             switch (wp) {
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_DATE_TIME, IDC_STAMP_DATE_TIME); break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, BN_CLICKED): {
-                    const BYTE old = o->DateTimePageNo.bPageNo;
-                    o->DateTimePageNo.bPageNo = IsChecked(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
-                    ResetPageNumbers(dlg, s);
-                    if (Refused(Constraints(dlg, s->tip, IDC_STAMP_PAGE_NUMBER))) {
-                        o->DateTimePageNo.bPageNo = old;
-                        SetCheck(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, old != 0);
-                    }
+                    RunChange(
+                        PopupRoad(dlg, s->session, s->tip, IDC_STAMP_PAGE_NUMBER), {OEM_MEMBER(o, DateTimePageNo.bPageNo)},
+                        [o, s](HWND d, const void*) {
+                            o->DateTimePageNo.bPageNo = IsChecked(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
+                            ResetPageNumbers(d, s);
+                            return true;
+                        },
+                        [o](HWND d, const void*) { SetCheck(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, o->DateTimePageNo.bPageNo != 0); });
                     break;
                 }
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_NUMBERING_2629); break;

@@ -133,13 +133,10 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             }
             switch (wp) {
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_NUMBERING, BN_CLICKED): {
-                    const BYTE old = o->bNumbering;
-                    o->bNumbering = IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0;
-                    if (Refused(Constraints(dlg, nullptr, IDC_STAMP_DIALOGS_HF_NUMBERING))) {
-                        o->bNumbering = old;
-                        SetCheck(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING, old != 0);
-                    }
-                    ShowHintText(dlg, s->session, 143, FALSE);
+                    ChangeValue(PopupRoad(dlg, s->session, nullptr, IDC_STAMP_DIALOGS_HF_NUMBERING, 143), OEM_MEMBER(o, bNumbering),
+                                IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0, [o](HWND d, const void*) {
+                                    SetCheck(d, IDC_STAMP_DIALOGS_HF_NUMBERING, o->bNumbering != 0);
+                                });
                     HeaderFooterEnable(dlg, s->session);
                     return TRUE;
                 }

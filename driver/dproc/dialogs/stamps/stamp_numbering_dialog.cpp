@@ -196,12 +196,8 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                 const OptionItem* item = Selected(dlg, id);
                 if (o && item) {
                     BYTE* field = NumberingField(o, id);
-                    const BYTE old = *field;
-                    *field = static_cast<BYTE>(item->nValue);
-                    if (Refused(Constraints(dlg, nullptr, static_cast<WORD>(id)))) {
-                        *field = old;
-                        Select(dlg, id, old);
-                    }
+                    ChangeValue(PopupRoad(dlg, s->session, nullptr, static_cast<WORD>(id)), Member{field, 1},
+                                static_cast<BYTE>(item->nValue), [id, field](HWND d, const void*) { Select(d, id, *field); });
                 }
                 NumberingPermission(dlg, s->session);
                 return TRUE;

@@ -79,12 +79,8 @@ void PageFormatList(HWND dlg, PageFormatState* s, int id) {
     BYTE* field = id == IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST ? &o->DateTimePageNo.bPN_PageNumFormat
                   : id == IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST ? &o->DateTimePageNo.nPN_Font
                                : &o->DateTimePageNo.nPN_FontSize;
-    const BYTE old = *field;
-    *field = static_cast<BYTE>(item->nValue);
-    if (Refused(Constraints(dlg, s->tip, static_cast<WORD>(id)))) {
-        *field = old;
-        Select(dlg, id, old);
-    }
+    ChangeValue(PopupRoad(dlg, s->session, s->tip, static_cast<WORD>(id)), Member{field, 1}, static_cast<BYTE>(item->nValue),
+                [id, field](HWND d, const void*) { Select(d, id, *field); });
     if (id == IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST) PageFormatSample(dlg, s->session);
     ChapterPages(dlg, s->session);
 }
@@ -95,12 +91,13 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
     LONG value = 0;
     if (id == IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT) {
         if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) return;
-        const LONG old = o->DateTimePageNo.nPN_ChapterNum;
-        o->DateTimePageNo.nPN_ChapterNum = value;
-        if (Refused(Constraints(dlg, s->tip, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT))) {
-            o->DateTimePageNo.nPN_ChapterNum = old;
-            SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, old);
-        }
+        RunChange(
+            PopupRoad(dlg, s->session, s->tip, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT), {OEM_MEMBER(o, DateTimePageNo.nPN_ChapterNum)},
+            [o, value](HWND, const void*) {
+                o->DateTimePageNo.nPN_ChapterNum = value;
+                return true;
+            },
+            [o](HWND d, const void*) { SetNumber(d, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, o->DateTimePageNo.nPN_ChapterNum); });
     } else {
         const bool valid = ReadDigits(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) && value >= g_pageNumberLow && value <= g_pageNumberHigh;
         const LONG old = o->DateTimePageNo.nPN_StartNum;

@@ -76,6 +76,7 @@ LONG Constraints(const State& s, WORD control) {
     return DoConstraintsCore(FALSE, s.dlg, s.stopTip, control, -1, nullptr, 0);
 }
 void Hint(const State& s) { ShowHintText(s.dlg, s.session, kDialog, FALSE); }
+ChangeRoad Road(const State& s, WORD control) { return PopupRoad(s.dlg, s.session, s.stopTip, control, kDialog); }
 bool Checked(const State& s, int id) { return IsDlgButtonChecked(s.dlg, id) == BST_CHECKED; }
 void Warn(const State& s, LONG text, LONG second, LONG low, LONG high) {
     MsgBoxById(s.dlg, 1, text, second, MB_OK | MB_ICONWARNING, low, high);

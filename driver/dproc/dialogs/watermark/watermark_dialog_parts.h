@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "constraints/constraint_internal.h"
+#include "framework/change_road.h"
 #include "oemdev.h"
 #include "stores/watermark_store.h"
 #include "win/user.h"
@@ -72,6 +73,8 @@ void ListText(HWND list, LONG i, WCHAR (&out)[62]);
 bool Refused(LONG answer);
 LONG Constraints(const State& s, WORD control);
 void Hint(const State& s);
+// The change road of the dialog's control, with the dialog's hint.
+ChangeRoad Road(const State& s, WORD control);
 bool Checked(const State& s, int id);
 void Warn(const State& s, LONG text, LONG second, LONG low, LONG high);
 void WriteField(WatermarkRecord& r, size_t offset, size_t chars, const WCHAR* text);

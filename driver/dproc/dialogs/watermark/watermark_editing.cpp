@@ -158,22 +158,21 @@ bool CommitAndSwitch(State& s, bool take) {
 void SwitchToSelected(State& s) {
     OEMDEV* o = Doc(s);
     if (!o) return;
-    const WORD keep = o->wWmkListPos;
-    if (!CommitAndSwitch(s, true)) {
+    const ChangeOutcome out = RunChange(
+        Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, [&s](HWND, const void*) { return CommitAndSwitch(s, true); },
+        [&s, o](HWND, const void*) {
+            // The watermark that was current stays so, with its own values.
+            if (const WatermarkListItem* item = ItemAt(s, o->wWmkListPos)) {
+                o->WmkInfo = item->record;
+                s.sharedBits = item->bShared ? 1 : 2;
+                ShareBitsToEngine(s);
+            }
+            Reselect(s);
+        });
+    if (out.stopped) {
         Reselect(s);
         return;
     }
-    if (Refused(Constraints(s, kList))) {
-        // The watermark that was current stays so, with its own values.
-        o->wWmkListPos = keep;
-        if (const WatermarkListItem* item = ItemAt(s, keep)) {
-            o->WmkInfo = item->record;
-            s.sharedBits = item->bShared ? 1 : 2;
-            ShareBitsToEngine(s);
-        }
-        Reselect(s);
-    }
-    Hint(s);
     RefreshAll(s);
 }
 
@@ -184,16 +183,19 @@ template <class Store>
 void Attribute(State& s, int id, Store store, bool sample) {
     OEMDEV* o = Doc(s);
     if (!o || s.filling) return;
-    const WatermarkRecord old = o->WmkInfo;
-    WatermarkRecord w = old;
-    if (!store(w)) return;
-    o->WmkInfo = w;
-    if (Refused(Constraints(s, static_cast<WORD>(id)))) {
-        o->WmkInfo = old;
-        ShowControls(s);
-    }
-    if (sample) Sample(s);
-    Hint(s);
+    ChangeRoad road = Road(s, static_cast<WORD>(id));
+    if (sample) road.settle = [&s](HWND, const void*) { Sample(s); };
+    if (RunChange(
+            road, {OEM_MEMBER(o, WmkInfo)},
+            [&](HWND, const void*) {
+                WatermarkRecord w = o->WmkInfo;
+                if (!store(w)) return false;
+                o->WmkInfo = w;
+                return true;
+            },
+            [&s](HWND, const void*) { ShowControls(s); })
+            .stopped)
+        return;
     EnableRules(s);
 }
 

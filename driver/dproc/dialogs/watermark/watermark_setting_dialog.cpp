@@ -70,9 +70,7 @@ void OnAdd(State& s) {
             Reselect(s);
             return;
         }
-        const WORD keep = o->wWmkListPos;
-        if (Refused(Constraints(s, kList))) o->wWmkListPos = keep;
-        Hint(s);
+        RunChange(Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, nullptr, nullptr);
     }
     auto* item = static_cast<WatermarkListItem*>(LocalAlloc(LPTR, sizeof(WatermarkListItem)));
     if (!item) return;
@@ -192,12 +190,7 @@ void OnOk(State& s) {
     if (!ValidateTextBox(s.dlg, s.session, kText, FALSE, 0, 0, TextLimit(s))) return;
     if (!FontSizeFits(s)) return;
     if (!CommitAndSwitch(s, true)) return;
-    const WORD keep = o->wWmkListPos;
-    if (Refused(Constraints(s, kList))) {
-        o->wWmkListPos = keep;
-        Reselect(s);
-    }
-    Hint(s);
+    RunChange(Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, nullptr, [&s](HWND, const void*) { Reselect(s); });
     if (SheetWatermarkLists* lists = SheetWatermarks(s.session)) {
         lists->shared.clear();
         lists->own.clear();

@@ -27,7 +27,7 @@
 #include "pages/document/layout_page.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

@@ -20,7 +20,7 @@
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "pages/document/doc_page_parts.h"
 #include "constraints/finishing_positions.h"
 #include "pages/document/mytab/mytab.h"
@@ -38,7 +38,7 @@
 #include "ids/mytab_ids.h"
 #include "ids/page_frame_ids.h"
 
-// The entry-paper and paper-profile services of the covers (settings/papers/).
+// The entry-paper and paper-profile services of the covers (device/papers/).
 BOOL GetEntryNameForFrontCover(HWND dlg, const void* session);
 BOOL GetEntryNameForBackCover(HWND dlg, const void* session);
 void InitProfileComboFrontCover(HWND dlg, const void* session);

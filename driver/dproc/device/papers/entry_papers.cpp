@@ -15,7 +15,7 @@
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"

@@ -5,7 +5,7 @@
 #include "dproc_internal.h"
 #include "media_lists.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 

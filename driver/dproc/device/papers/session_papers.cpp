@@ -11,7 +11,7 @@
 #include "model_data.h"
 #include "framework/framework.h"
 #include "framework/page_neighbours.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "win/codepage.h"
 #include "win/memory.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dproc_internal.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "texts/ui_texts.h"

@@ -15,7 +15,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"
-#include "settings/papers/papers.h"
+#include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
