@@ -43,6 +43,12 @@ const Foreign kForeign[] = {
     {"an N-up the model lacks", "nNup", 0xFF, "bNup"},
     {"a staple mode the model lacks", "nStapleMode", 77, "bStaple"},
     {"a punch the model lacks", "nPunchNum", 55, "bPunch"},
+    {"a two-sided kind the model lacks", "nDuplex", 77, ""},
+    {"a pages-per-sheet combination the model lacks", "nLayoutMode", 77, "bLayout"},
+    {"a folding the model lacks", "nFoldingMode", 77, "bFolding"},
+    {"an output tray the model lacks", "nOutBin", 77, ""},
+    {"an output order the model lacks", "nOutputMode", 77, ""},
+    {"a staple width the model lacks", "nStapleWidth", 77, ""},
 };
 
 void SetForeign(OEMDEV& o, const Foreign& f) {
@@ -56,6 +62,20 @@ void SetForeign(OEMDEV& o, const Foreign& f) {
   } else if (key == "nPunchNum") {
     o.bPunch = 1;
     o.nPunchNum = static_cast<BYTE>(f.value);
+  } else if (key == "nDuplex") {
+    o.nDuplex = static_cast<BYTE>(f.value);
+  } else if (key == "nLayoutMode") {
+    o.bLayout = 1;
+    o.nLayoutMode = static_cast<BYTE>(f.value);
+  } else if (key == "nFoldingMode") {
+    o.bFolding = 1;
+    o.nFoldingMode = static_cast<BYTE>(f.value);
+  } else if (key == "nOutBin") {
+    o.nOutBin = static_cast<SHORT>(f.value);
+  } else if (key == "nOutputMode") {
+    o.nOutputMode = static_cast<BYTE>(f.value);
+  } else if (key == "nStapleWidth") {
+    o.nStapleWidth = static_cast<BYTE>(f.value);
   } else {
     o.nDefaultSource = static_cast<SHORT>(f.value);
   }
@@ -72,7 +92,9 @@ void ExpectModelValues(const std::string& out, const OEMDEV& o) {
     ASSERT_NE(at, std::string::npos) << list << "\n" << out;
     EXPECT_EQ(out.substr(at, out.find('\n', at) - at).find("selected none"), std::string::npos) << list;
   }
-  EXPECT_NE(o.nStapleMode, 77);
+  for (int value : {int(o.nStapleMode), int(o.nDuplex), int(o.nLayoutMode), int(o.nFoldingMode), int(o.nOutBin),
+                    int(o.nOutputMode), int(o.nStapleWidth)})
+    EXPECT_NE(value, 77);
   EXPECT_NE(o.nPunchNum, 55);
 }
 

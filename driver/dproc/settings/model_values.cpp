@@ -50,6 +50,15 @@ BOOL Bring(const Row* list, Field& field, Field fallback) {
     return TRUE;
 }
 
+// For the lists whose model default may itself be off the list (a feature that is off): a value the
+// list lacks goes to the default, and the default stays as it is.
+template <typename Row, typename Field>
+BOOL BringForeign(const Row* list, Field& field, Field fallback) {
+    if (field == fallback || Offers(list, field)) return FALSE;
+    field = fallback;
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL BringToModelValues(const ModelData* model, OEMDEV* o) {
@@ -62,6 +71,14 @@ BOOL BringToModelValues(const ModelData* model, OEMDEV* o) {
     changed |= Bring(model->pSelectColor, o->nColorMode, d->nColorMode);
     changed |= Bring(model->pStaple, o->nStapleMode, d->nStapleMode);
     changed |= Bring(model->pHolePunch, o->nPunchNum, d->nPunchNum);
+    // A page refuses to be left while one of its lists shows no item, and says nothing.
+    changed |= BringForeign(model->pDoubleSides, o->nDuplex, d->nDuplex);
+    changed |= BringForeign(model->pCombination, o->nLayoutMode, d->nLayoutMode);
+    changed |= BringForeign(model->pFolding, o->nFoldingMode, d->nFoldingMode);
+    changed |= BringForeign(model->pOutputTray, o->nOutBin, d->nOutBin);
+    changed |= BringForeign(model->pOutputOrder, o->nOutputMode, d->nOutputMode);
+    changed |= BringForeign(model->pPaperArrangement, o->bPaperArrangement, d->bPaperArrangement);
+    if (model->StapleWidth) changed |= BringForeign(model->pStapleWidth, o->nStapleWidth, d->nStapleWidth);
     if (!NupOffered(o->nNup)) {
         o->bNup = 0;
         o->nNup = NupOffered(d->nNup) ? d->nNup : 1;
