@@ -37,8 +37,8 @@ bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults) {
     return true;
 }
 
-LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaint) {
-    return DoConstraintsCore(FALSE, page, toolTip, control, -1, nullptr, noRepaint);
+LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaintControl) {
+    return DoConstraintsCore(FALSE, page, toolTip, control, -1, nullptr, noRepaintControl);
 }
 
 void MarkChanged(HWND page, const void* param, bool preset) {

@@ -84,7 +84,7 @@ ChangeOutcome ChangeValue(const ChangeRoad& road, Member member, LONG value, con
 inline bool RefusedAnswer(LONG answer) { return answer == 100 || answer == 101; }
 
 // The constraint pass for one control with the page's tool-tip window (control 0: the refresh pass).
-LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaint = 0);
+LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaintControl = 0);
 // The sheet and, when asked, the preset marked changed.
 void MarkChanged(HWND page, const void* param, bool preset);
 

@@ -471,8 +471,8 @@ void SetText(HWND dlg, int id, const WCHAR* text) {
     if (HWND c = GetDlgItem(dlg, id)) SetWindowTextW(c, text);
 }
 
-LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaint) {
-    return DoConstraintsCore(FALSE, dlg, tip, control, -1, nullptr, noRepaint);
+LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaintControl) {
+    return DoConstraintsCore(FALSE, dlg, tip, control, -1, nullptr, noRepaintControl);
 }
 
 void OwnCopy::Take(const void* session) {

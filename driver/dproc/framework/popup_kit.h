@@ -154,7 +154,7 @@ void ApplyTexts(HWND dlg, const DispStringEntry* own);
 void Disable(HWND dlg, std::initializer_list<int> ids);
 void Hide(HWND dlg, std::initializer_list<int> ids);
 void SetText(HWND dlg, int id, const WCHAR* text);
-LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaint = 0);
+LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaintControl = 0);
 
 // The modal popups keep their state behind GWLP_USERDATA and the session behind DWLP_USER.
 template <class State>

@@ -78,6 +78,7 @@ BOOL BringToModelValues(const ModelData* model, OEMDEV* o) {
     changed |= BringForeign(model->pOutputTray, o->nOutBin, d->nOutBin);
     changed |= BringForeign(model->pOutputOrder, o->nOutputMode, d->nOutputMode);
     changed |= BringForeign(model->pPaperArrangement, o->bPaperArrangement, d->bPaperArrangement);
+    changed |= BringForeign(model->pFeedDirection, o->nFeedDirection, d->nFeedDirection);
     if (model->StapleWidth) changed |= BringForeign(model->pStapleWidth, o->nStapleWidth, d->nStapleWidth);
     if (!NupOffered(o->nNup)) {
         o->bNup = 0;

@@ -214,7 +214,7 @@ void StampNumberBox(HWND dlg, StampState* s, int id) {
         ClearWorkFlag(s->session, kForcedEditFlag);
         return;
     }
-    if (store && Refused(Constraints(dlg, s->tip, static_cast<WORD>(id), first ? 1376 : 1378))) {
+    if (store && Refused(Constraints(dlg, s->tip, static_cast<WORD>(id), first ? IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_SPIN : IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN))) {
         SetStartField(o, first, old);
         SetNumber(dlg, id, old);
     }

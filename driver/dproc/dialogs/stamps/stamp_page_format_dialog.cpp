@@ -104,7 +104,7 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
         if (valid) o->DateTimePageNo.nPN_StartNum = value;
         if (WorkFlags(s->session) & kForcedEditFlag) {
             ClearWorkFlag(s->session, kForcedEditFlag);
-        } else if (valid && Refused(Constraints(dlg, s->tip, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, 1378))) {
+        } else if (valid && Refused(Constraints(dlg, s->tip, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN))) {
             o->DateTimePageNo.nPN_StartNum = old;
             SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, old);
         }

@@ -220,7 +220,7 @@ INT_PTR OnZoomTyped(HWND page, const void* param) {
 }
 
 INT_PTR OnZoomLeft(HWND page, const void* param) {
-    if (PageConstraints(page, g_toolTip, IDC_BASICS_ZOOM_MANUAL_EDIT, 1206) == 100) {
+    if (PageConstraints(page, g_toolTip, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN) == 100) {
         FocusDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT);
         SetDlgMsgResultTrue(page, param);
         return 1;
@@ -237,7 +237,7 @@ INT_PTR OnCopies(HWND page, const void* param) {
     if (!o || g_refreshing) return 1;
     const WORD old = o->nCopies;
     ReadCopies(page, param);
-    if (!g_refreshing && PageConstraints(page, g_toolTip, IDC_BASICS_COPIES_EDIT, 1012) == 100) {
+    if (!g_refreshing && PageConstraints(page, g_toolTip, IDC_BASICS_COPIES_EDIT, IDC_BASICS_COPIES_SPIN) == 100) {
         o->nCopies = old;
         SetDlgItemInt(page, IDC_BASICS_COPIES_EDIT, old, FALSE);
         FocusDlgItem(page, IDC_BASICS_COPIES_EDIT);
