@@ -3,6 +3,7 @@
 // and what it gives back holds no foreign value.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -31,54 +32,39 @@ class OutsideValues : public DocumentPages {
   }
 };
 
+// A field of the settings record by place and width, as the settings file names it.
+struct Field {
+  size_t at, width;
+  void Set(OEMDEV& o, int value) const { std::memcpy(reinterpret_cast<BYTE*>(&o) + at, &value, width); }
+};
+#define FIELD(name) Field{offsetof(OEMDEV, name), sizeof(OEMDEV::name)}
+
 struct Foreign {
   const char* what;
   const char* key;  // as the settings file writes it
+  Field field;
   int value;
   const char* on;   // the switch that makes the value count, ticked with it ("" none)
+  Field onField;
 };
+const Field kNone{0, 0};
 const Foreign kForeign[] = {
-    {"a paper source the model lacks", "nDefaultSource", 8, ""},
-    {"a paper source far outside the list", "nDefaultSource", 7103, ""},
-    {"an N-up the model lacks", "nNup", 0xFF, "bNup"},
-    {"a staple mode the model lacks", "nStapleMode", 77, "bStaple"},
-    {"a punch the model lacks", "nPunchNum", 55, "bPunch"},
-    {"a two-sided kind the model lacks", "nDuplex", 77, ""},
-    {"a pages-per-sheet combination the model lacks", "nLayoutMode", 77, "bLayout"},
-    {"a folding the model lacks", "nFoldingMode", 77, "bFolding"},
-    {"an output tray the model lacks", "nOutBin", 77, ""},
-    {"an output order the model lacks", "nOutputMode", 77, ""},
-    {"a staple width the model lacks", "nStapleWidth", 77, ""},
+    {"a paper source the model lacks", "nDefaultSource", FIELD(nDefaultSource), 8, "", kNone},
+    {"a paper source far outside the list", "nDefaultSource", FIELD(nDefaultSource), 7103, "", kNone},
+    {"an N-up the model lacks", "nNup", FIELD(nNup), 0xFF, "bNup", FIELD(bNup)},
+    {"a staple mode the model lacks", "nStapleMode", FIELD(nStapleMode), 77, "bStaple", FIELD(bStaple)},
+    {"a punch the model lacks", "nPunchNum", FIELD(nPunchNum), 55, "bPunch", FIELD(bPunch)},
+    {"a two-sided kind the model lacks", "nDuplex", FIELD(nDuplex), 77, "", kNone},
+    {"a pages-per-sheet combination the model lacks", "nLayoutMode", FIELD(nLayoutMode), 77, "bLayout", FIELD(bLayout)},
+    {"a folding the model lacks", "nFoldingMode", FIELD(nFoldingMode), 77, "bFolding", FIELD(bFolding)},
+    {"an output tray the model lacks", "nOutBin", FIELD(nOutBin), 77, "", kNone},
+    {"an output order the model lacks", "nOutputMode", FIELD(nOutputMode), 77, "", kNone},
+    {"a staple width the model lacks", "nStapleWidth", FIELD(nStapleWidth), 77, "", kNone},
 };
 
 void SetForeign(OEMDEV& o, const Foreign& f) {
-  const std::string key = f.key;
-  if (key == "nNup") {
-    o.bNup = 1;
-    o.nNup = static_cast<BYTE>(f.value);
-  } else if (key == "nStapleMode") {
-    o.bStaple = 1;
-    o.nStapleMode = static_cast<BYTE>(f.value);
-  } else if (key == "nPunchNum") {
-    o.bPunch = 1;
-    o.nPunchNum = static_cast<BYTE>(f.value);
-  } else if (key == "nDuplex") {
-    o.nDuplex = static_cast<BYTE>(f.value);
-  } else if (key == "nLayoutMode") {
-    o.bLayout = 1;
-    o.nLayoutMode = static_cast<BYTE>(f.value);
-  } else if (key == "nFoldingMode") {
-    o.bFolding = 1;
-    o.nFoldingMode = static_cast<BYTE>(f.value);
-  } else if (key == "nOutBin") {
-    o.nOutBin = static_cast<SHORT>(f.value);
-  } else if (key == "nOutputMode") {
-    o.nOutputMode = static_cast<BYTE>(f.value);
-  } else if (key == "nStapleWidth") {
-    o.nStapleWidth = static_cast<BYTE>(f.value);
-  } else {
-    o.nDefaultSource = static_cast<SHORT>(f.value);
-  }
+  f.field.Set(o, f.value);
+  f.onField.Set(o, 1);
 }
 
 // What every case checks of the sheet that opened and of what it gave back.
