@@ -1,7 +1,7 @@
 // The corpus letter printed 1, 50 and 1,000 times in one job through the whole chain in this process:
 // the printer DC, the platform's metafile player and GDI engine, ZELTOR_X and the spooler's file, sent
 // straight out or held by the driver to the job's end (the blank-page check, blank pages left out, a
-// booklet). Reports the job's time, peak memory and bytes per page with the first page and the further
+// booklet, a per-page settings list). Reports the job's time, peak memory and bytes per page with the first page and the further
 // pages apart, and what a printer DC costs to create.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "bench_printer.h"
 #include "oemdev.h"
 #include "settings_records.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -85,8 +86,9 @@ bool ResetPeakMemory() {
   return std::fclose(f) == 0 && ok;
 }
 
-// How the job is printed: sent out page by page, or held by the driver to its end.
-enum class Hold { kNone, kBlankCheck, kSkipBlank, kBooklet };
+// How the job is printed: sent out page by page, or held by the driver to its end, or with per-page
+// settings (a per-page list of the printing user).
+enum class Hold { kNone, kBlankCheck, kSkipBlank, kBooklet, kPerPage };
 
 const char* HoldName(Hold hold) {
   switch (hold) {
@@ -94,13 +96,56 @@ const char* HoldName(Hold hold) {
     case Hold::kBlankCheck: return "held_blank_check";
     case Hold::kSkipBlank: return "held_skip_blank";
     case Hold::kBooklet: return "held_booklet";
+    case Hold::kPerPage: return "per_page";
   }
   return "";
 }
 
-// The printer's DEVMODE with the setting that holds the job; empty for kNone (the printer's own).
+// Per-page list 1 of the printing user for the bench's printer, as the per-page dialogs store it: one
+// item, a tab sheet of its own before page 1 with the text "Tab A" on tab-paper set 1 (Letter, a 12.7 mm
+// strip of five tabs). False when the registry refuses it.
+bool StorePerPageList() {
+  static const bool stored = [] {
+    const std::u16string path = u"Software\\TAVREN HOLBEXA\\" + std::u16string(BenchPrinter::driver()) + u"\\" +
+                                Printer().name() + u"\\InterSheetList1";
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return false;
+    // The item's layout: the page it is for, where its sheet goes (4: a sheet of its own before the
+    // page), the tab-paper set, the tab's text, its tab, reading direction, placing, face and size.
+    std::vector<BYTE> item(1236, 0);
+    auto put = [&](size_t at, LONG v) { std::memcpy(item.data() + at, &v, 4); };
+    std::memcpy(item.data(), u"1", 2);
+    put(66, 4);
+    put(90, 1);
+    std::memcpy(item.data() + 94, u"Tab A", 10);
+    put(696, 1);
+    put(700, 1);
+    put(704, 1);
+    put(708, 1);
+    std::memcpy(item.data() + 712, u"Liberation Sans", 30);
+    put(780, 24);
+    // Tab-paper set 1 in tenths of a millimetre: the paper, the strip, five tabs, 10 mm above and below,
+    // 2 mm gaps.
+    const LONG set[9] = {2, 2159, 2794, 127, 5, 10, 10, 2, 0};
+    const DWORD count = 1;
+    const bool ok =
+        RegSetValueExW(key, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4) == ERROR_SUCCESS &&
+        RegSetValueExW(key, u"ISPageListData1", 0, REG_BINARY, item.data(), 1236) == ERROR_SUCCESS &&
+        RegSetValueExW(key, u"TabSettingData1", 0, REG_BINARY, reinterpret_cast<const BYTE*>(set), sizeof set) ==
+            ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+  }();
+  return stored;
+}
+
+// The printer's DEVMODE with the setting that holds the job or names the per-page list; empty for kNone
+// (the printer's own).
 std::vector<BYTE> DevModeFor(Hold hold) {
   if (hold == Hold::kNone) return {};
+  if (hold == Hold::kPerPage && !StorePerPageList()) return {};
   std::u16string name(Printer().name());
   const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
   if (size < static_cast<LONG>(sizeof(DriverDevMode))) return {};
@@ -112,6 +157,10 @@ std::vector<BYTE> DevModeFor(Hold hold) {
   if (hold == Hold::kBlankCheck) oem.bChkBlankRatio = 1;
   if (hold == Hold::kSkipBlank) oem.bStopBlankPaper = 1;
   if (hold == Hold::kBooklet) oem.nDuplex = 3;
+  if (hold == Hold::kPerPage) {
+    oem.CoverMFP.bUsePerPageSet = 1;
+    oem.CoverMFP.nPerPageList = 1;
+  }
   // A changed setting needs its record's checksum again, else the driver takes the record for damaged.
   OEMDevStoreChecksum(&oem);
   return dm;
@@ -282,12 +331,12 @@ void PrintJob(benchmark::State& state) {
 }
 // The 1,000-page jobs run once: each is a minute or more.
 void JobSizes(benchmark::internal::Benchmark* b) {
-  for (int hold = 0; hold <= static_cast<int>(Hold::kBooklet); ++hold)
+  for (int hold = 0; hold <= static_cast<int>(Hold::kPerPage); ++hold)
     for (int pages : {1, 50}) b->Args({pages, hold});
 }
 BENCHMARK(PrintJob)->Apply(JobSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 void LongJobs(benchmark::internal::Benchmark* b) {
-  for (int hold = 0; hold <= static_cast<int>(Hold::kBooklet); ++hold) b->Args({1000, hold});
+  for (int hold = 0; hold <= static_cast<int>(Hold::kPerPage); ++hold) b->Args({1000, hold});
 }
 BENCHMARK(PrintJob)->Apply(LongJobs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -20,7 +20,7 @@ class BenchPrinter {
     setenv("ZELTOR_ROOT", root_.c_str(), 1);
     const std::string bin(ZELTOR_BIN_DEFAULT);
     const std::u16string folder(bin.begin(), bin.end());
-    ok_ = PlatInstallPrinter(name_.c_str(), u"ZELTOR TL8810 PCL XL", folder.c_str(), u"LPT1:", nullptr);
+    ok_ = PlatInstallPrinter(name_.c_str(), driver(), folder.c_str(), u"LPT1:", nullptr);
   }
   BenchPrinter(const BenchPrinter&) = delete;
   BenchPrinter& operator=(const BenchPrinter&) = delete;
@@ -30,6 +30,8 @@ class BenchPrinter {
   }
   bool ok() const { return ok_; }
   const char16_t* name() const { return name_.c_str(); }
+  // The printer's driver, whose name the user's per-printer settings are kept under.
+  static const char16_t* driver() { return u"ZELTOR TL8810 PCL XL"; }
 
   // A new DC of the printer (with `devmode` when given) with a job and its page started; null when the
   // job could not be started.

@@ -92,19 +92,50 @@ function(zeltor_resources target)
   target_sources(${target}_core PRIVATE ${out})
 endfunction()
 
+# Test programs with one of these labels are left out of this build (defined, not built, not run):
+# the sanitizer build leaves out what the default build runs and the sanitizers add nothing to.
+set(ZELTOR_TESTS_LEFT_OUT "" CACHE STRING "Labels of the test programs this build leaves out")
+
+# GoogleTest and the standard headers most tests include, precompiled once for every test program
+# (about a second less for each test source, a third of a clean build). It is made by a program
+# compiled as the tests are (a compiler takes a precompiled header only from the same flags); its
+# main comes from the test support.
+function(zeltor_test_headers)
+  if(TARGET zeltor_test_headers)
+    return()
+  endif()
+  add_executable(zeltor_test_headers ${CMAKE_SOURCE_DIR}/cmake/test_headers.cpp)
+  target_compile_options(zeltor_test_headers PRIVATE ${ZELTOR_WARNINGS} -O0)
+  target_link_libraries(zeltor_test_headers PRIVATE zeltor_test_support GTest::gtest GTest::gmock)
+  set_target_properties(zeltor_test_headers PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_precompile_headers(zeltor_test_headers PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstdio>
+    <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <sstream> <string> <vector>)
+endfunction()
+
 # zeltor_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases registered with CTest.
 function(zeltor_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS ${name})
   endif()
-  add_executable(${name} ${T_SOURCES})
+  set(left_out)
+  foreach(label ${T_LABELS})
+    if(label IN_LIST ZELTOR_TESTS_LEFT_OUT)
+      set(left_out EXCLUDE_FROM_ALL)
+    endif()
+  endforeach()
+  add_executable(${name} ${left_out} ${T_SOURCES})
   # A test program's own code is compiled without the optimiser, whatever the build type: the test
   # sources are most of a build's work and gain nothing from it, and the libraries they test keep the
   # build type's flags.
   target_compile_options(${name} PRIVATE ${ZELTOR_WARNINGS} -O0)
   target_link_libraries(${name} PRIVATE zeltor_test_support ${T_LIBS} GTest::gtest GTest::gmock)
+  zeltor_test_headers()
+  target_precompile_headers(${name} REUSE_FROM zeltor_test_headers)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(left_out)
+    return()
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "ZELTOR_BIN=${ZELTOR_BIN_DIR}"
     DISCOVERY_TIMEOUT 60)

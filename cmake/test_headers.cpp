@@ -1,0 +1,1 @@
+// Carries the test programs' precompiled header; its main comes from the test support.
