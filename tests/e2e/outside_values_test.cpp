@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class OutsideValues : public DocumentPages {
   OEMDEV OpenChangeTabAndClose(const std::string& devmode, zt::ProgramRun* run) {
     std::vector<std::string> steps = {"docprops", "ZELTOR TL8810"};
     if (!devmode.empty()) steps.insert(steps.end(), {"--devmode", devmode});
-    steps.insert(steps.end(), {"--tab", "Basics", "--dump", "--tab", "Layout", "--dump", "--tab", "Finishing", "--dump"});
+    steps.insert(steps.end(), {"--tab", "Basics", "--dump", "--tab", "Layout", "--dump", "--tab", "Finishing", "--dump", "--tab", "Cover Page", "--dump"});
     return OemOfSaved(RunAndSave(steps, scratch_ / "closed.dm", run));
   }
 };
@@ -60,6 +61,9 @@ const Foreign kForeign[] = {
     {"an output tray the model lacks", "nOutBin", FIELD(nOutBin), 77, "", kNone},
     {"an output order the model lacks", "nOutputMode", FIELD(nOutputMode), 77, "", kNone},
     {"a staple width the model lacks", "nStapleWidth", FIELD(nStapleWidth), 77, "", kNone},
+    {"a front cover the model lacks", "nFrontCoverMode", FIELD(nFrontCoverMode), 77, "", kNone},
+    {"a back cover tray the model lacks", "nBackCoverTray", FIELD(nBackCoverTray), 77, "", kNone},
+    {"a transparency interleave the model lacks", "nOHPMode", FIELD(nOHPMode), 77, "", kNone},
 };
 
 void SetForeign(OEMDEV& o, const Foreign& f) {
@@ -72,14 +76,14 @@ void ExpectModelValues(const std::string& out, const OEMDEV& o) {
   EXPECT_EQ(out.find("message "), std::string::npos) << out;
   EXPECT_EQ(o.nDefaultSource, 7);
   EXPECT_TRUE(o.nNup <= 5 || (o.nNup >= 7 && o.nNup <= 9)) << int(o.nNup);
-  // The staple and punch lists show the value the settings hold.
-  for (const char* list : {"  1047 ComboBox", "  1050 ComboBox"}) {
-    const size_t at = out.find(list);
-    ASSERT_NE(at, std::string::npos) << list << "\n" << out;
-    EXPECT_EQ(out.substr(at, out.find('\n', at) - at).find("selected none"), std::string::npos) << list;
-  }
+  // Every list shown holds the value the settings hold.
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" ComboBox ") != std::string::npos && line.find(" visible ") != std::string::npos) {
+      EXPECT_EQ(line.find("selected none"), std::string::npos) << line;
+    }
   for (int value : {int(o.nStapleMode), int(o.nDuplex), int(o.nLayoutMode), int(o.nFoldingMode), int(o.nOutBin),
-                    int(o.nOutputMode), int(o.nStapleWidth)})
+                    int(o.nOutputMode), int(o.nStapleWidth), int(o.nFrontCoverMode), int(o.nBackCoverTray), int(o.nOHPMode)})
     EXPECT_NE(value, 77);
   EXPECT_NE(o.nPunchNum, 55);
 }

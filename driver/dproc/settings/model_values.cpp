@@ -21,10 +21,11 @@ bool Offers(const Row* list, LONG value) {
     return false;
 }
 
-bool NupOffered(LONG value) {
-    if (value == 0) return true;
+// A built-in list (rows of the size it reports, ended by an empty key) offers the value; an absent
+// list offers everything.
+bool BuiltInOffers(const char* name, LONG value) {
     DWORD size = 0;
-    const BYTE* rows = FindBuiltInList("Nup", 1, &size);
+    const BYTE* rows = FindBuiltInList(name, 1, &size);
     if (!rows || size < offsetof(OptionItem, nValue) + sizeof(LONG)) return true;
     for (const BYTE* r = rows; r[offsetof(OptionItem, szName)]; r += size) {
         LONG v;
@@ -33,6 +34,8 @@ bool NupOffered(LONG value) {
     }
     return false;
 }
+
+bool NupOffered(LONG value) { return value == 0 || BuiltInOffers("Nup", value); }
 
 bool ResolutionOffered(const ModelData* model, const OEMDEV* o) {
     const ResolutionRecord* list = model->pResolution;
@@ -52,11 +55,23 @@ BOOL Bring(const Row* list, Field& field, Field fallback) {
 
 // For the lists whose model default may itself be off the list (a feature that is off): a value the
 // list lacks goes to the default, and the default stays as it is.
-template <typename Row, typename Field>
-BOOL BringForeign(const Row* list, Field& field, Field fallback) {
-    if (field == fallback || Offers(list, field)) return FALSE;
+template <typename Field>
+BOOL BringForeignIf(bool offered, Field& field, Field fallback) {
+    if (offered || field == fallback) return FALSE;
     field = fallback;
     return TRUE;
+}
+
+template <typename Row, typename Field>
+BOOL BringForeign(const Row* list, Field& field, Field fallback) {
+    return BringForeignIf(Offers(list, field), field, fallback);
+}
+
+// The cover lists: the driver's own (shown when the driver prints the cover) and the model's (which the
+// printer takes); a value of either stands.
+bool CoverOffered(const ModelData* model, bool front, LONG value) {
+    return BuiltInOffers(front ? "FrontCover" : "BackCover", value) ||
+           Offers(front ? model->pFCover : model->pBCover, value);
 }
 
 }  // namespace
@@ -79,6 +94,12 @@ BOOL BringToModelValues(const ModelData* model, OEMDEV* o) {
     changed |= BringForeign(model->pOutputOrder, o->nOutputMode, d->nOutputMode);
     changed |= BringForeign(model->pPaperArrangement, o->bPaperArrangement, d->bPaperArrangement);
     changed |= BringForeign(model->pFeedDirection, o->nFeedDirection, d->nFeedDirection);
+    changed |= BringForeignIf(CoverOffered(model, true, o->nFrontCoverMode), o->nFrontCoverMode, d->nFrontCoverMode);
+    changed |= BringForeignIf(CoverOffered(model, false, o->nBackCoverMode), o->nBackCoverMode, d->nBackCoverMode);
+    changed |= BringForeign(model->pFCoverTray, o->nFrontCoverTray, d->nFrontCoverTray);
+    changed |= BringForeign(model->pBCoverTray, o->nBackCoverTray, d->nBackCoverTray);
+    changed |= BringForeign(model->pOHP_Interleave, o->nOHPMode, d->nOHPMode);
+    changed |= BringForeign(model->pOHPIntTray, o->nOHPTray, d->nOHPTray);
     if (model->StapleWidth) changed |= BringForeign(model->pStapleWidth, o->nStapleWidth, d->nStapleWidth);
     if (!NupOffered(o->nNup)) {
         o->bNup = 0;
