@@ -257,7 +257,13 @@ TEST_F(PrintPopups, TheSecurePrintPopupOfAJobDrivesItsHeader) {
     EXPECT_TRUE(id);
     EXPECT_TRUE(secure);
     EXPECT_EQ(password.size(), 32u) << password;
-    EXPECT_EQ(spool.find("8765"), std::string::npos);
+    // The password is in no line in the clear (the job id and the sealed password are random hex, where
+    // the four digits may stand by chance).
+    for (const std::string& l : pjl.lines) {
+        if (l.rfind("@PJL SET QZJOBID=", 0) != 0 && l.rfind("@PJL SET QZSECUREPASSWORD=", 0) != 0) {
+            EXPECT_EQ(l.find("8765"), std::string::npos) << l;
+        }
+    }
     const zt::Rendered r = zt::RenderSpoolFile(zt::SpoolFilePath(kPrinter, static_cast<DWORD>(job)), zt::ScratchDir("render"));
     if (r.available) {
         EXPECT_TRUE(r.ok) << r.output;
