@@ -129,7 +129,9 @@ TEST_F(DocumentPages, SecurePrintChosenOnBasicsReachesThePrintedJob) {
   for (const char* line : {"@PJL SET QZOUTPUT=SECURE", "@PJL SET QZSECUREID=\"2468\""})
     EXPECT_TRUE(Has(job.lines, line)) << line;
   bool password = false;
-  for (const auto& l : job.lines) password |= l.rfind("@PJL SET QZSECUREPASSWORD=\"", 0) == 0 && l.find("1357") == std::string::npos;
+  // Sealed: 32 hex digits, never the typed digits (which may stand inside the hex by chance).
+  for (const auto& l : job.lines)
+    password |= l.rfind("@PJL SET QZSECUREPASSWORD=\"", 0) == 0 && l.size() == 27 + 32 + 1;
   EXPECT_TRUE(password);
 
   run = Sheet({"--tab", "Basics", "--choose", "1138=Secure Print", "--press", "cancel", "--dump", "--press", "ok"});
