@@ -1007,10 +1007,15 @@ def add_includes(text, fams, template):
         while at < len(lines) and (lines[at].startswith("//") or lines[at].startswith("#pragma")):
             at += 1
         return "\n".join(lines[:at] + new + lines[at:])
+    # The head's last include: an include below the first line of code (a table filled from a file)
+    # is not the head's.
     last = None
     for i, line in enumerate(lines):
+        stripped = line.strip()
         if line.startswith('#include "'):
             last = i
+        elif stripped and not stripped.startswith(("#", "//", "/*", "*")):
+            break
     if last is None:
         at = 0
         while at < len(lines) and (lines[at].startswith("//") or lines[at].startswith("#pragma") or not lines[at].strip()):

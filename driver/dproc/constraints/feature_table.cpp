@@ -12,6 +12,8 @@
 #include "proc_state.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ids/layout_ids.h"
+#include "ids/stamp_ids.h"
 
 #define COMBO CONTROL_COMBO
 #define LIST CONTROL_LIST
@@ -50,8 +52,6 @@ struct BuiltinListSource {
 };
 constexpr BuiltinListSource kBuiltinLists[] = {
 #include "builtin_option_lists.inc"
-#include "ids/layout_ids.h"
-#include "ids/stamp_ids.h"
 };
 constexpr size_t kBuiltinListCount = sizeof(kBuiltinLists) / sizeof(kBuiltinLists[0]);
 static_assert(kBuiltinListCount == 243);

@@ -16,6 +16,9 @@
 #include "settings_fields.h"
 #include "win/memory.h"
 #include "win/user.h"
+#include "ids/paper_dialogs_ids.h"
+#include "ids/layout_ids.h"
+#include "ids/paper_setting_ids.h"
 
 ConstraintRelationRow* ConstraintRelationTable = nullptr;
 LONG ConstraintRelationCount = 0;
@@ -152,9 +155,6 @@ struct OemBinding {
 };
 constexpr OemBinding kOemBindings[] = {
 #include "oemdev_bindings.inc"
-#include "ids/paper_dialogs_ids.h"
-#include "ids/layout_ids.h"
-#include "ids/paper_setting_ids.h"
 };
 
 // The offset of an OEMDEV field by its settings-text key; -1 when the table has no such field.

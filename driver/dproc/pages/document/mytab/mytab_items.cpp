@@ -16,6 +16,8 @@
 #include "startup/standins.h"
 #include "texts/ui_texts.h"
 #include "win/memory.h"
+#include "ids/cover_ids.h"
+#include "ids/stamp_ids.h"
 
 const MyTabPageRow kMyTabPageTable[MYTAB_PAGE_ROWS + 1] = {
     {200, Prc_DocPaper1Proc, "Property_1"},
@@ -45,7 +47,6 @@ namespace {
 // its key. Edited in place by the model's rules (idempotently).
 LONG g_candidates[MYTAB_ITEM_WORDS] = {
 #include "pages/document/mytab/candidates.inc"
-#include "ids/stamp_ids.h"
 };
 
 // Compares word by word so that the search never reads past the table's closing 0.
@@ -92,8 +93,16 @@ const LONG* MyTabCandidateList() { return g_candidates; }
 
 void SplitEntryPaperGroups(const ModelData* m) {
     if (m && m->EntryPaperName && m->EntryPaperType == 1) return;
-    Replace(g_candidates, {3101, 3020, 3071, 3306, 3307, 3308}, {3306, 3307, 3308, -1, 3101, 3020});
-    Replace(g_candidates, {3100, 3023, 3072, 3309, 3310, 3311}, {3309, 3310, 3311, -1, 3100, 3023});
+    Replace(g_candidates,
+            {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON,
+             IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON},
+            {IDC_COVER_F_COVER_PAPER_PROFILE, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, -1,
+             IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST});
+    Replace(g_candidates,
+            {IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON,
+             IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON},
+            {IDC_COVER_B_COVER_PAPER_PROFILE, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, IDC_COVER_B_COVER_PAPER_PROFILE_ICON, -1,
+             IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST});
 }
 
 LONG FindMyTabGroupKey(const LONG* items, LONG id, LONG* pageId) {
