@@ -78,6 +78,7 @@ extern "C" {
 BOOL WINAPI DDProc_EntryPaperNameStatus(LPCSTR address, LONG* count, EntryPaperItem* items, LPCSTR community);
 BOOL WINAPI DDProc_PaperProFileStatus(LPCSTR address, LONG* count, PaperProfileItem* items, LPCSTR community);
 BOOL WINAPI DDProc_InfinitePaperStatus(LPCSTR address, LONG* count, InfinitePaperItem* items, LPCSTR community);
+using DDProc_InfinitePaperStatus_fn = decltype(DDProc_InfinitePaperStatus);
 BOOL WINAPI DDProc_FBPostCardStatus(LPCSTR address, LPCSTR community);
 BOOL WINAPI DDProc_ColorConfigStatus(LPCSTR address, DeviceColorConfig* config, LPCSTR community);
 }

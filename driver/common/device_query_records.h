@@ -63,3 +63,10 @@ struct DeviceQueryWaitInfo {
 };
 static_assert(offsetof(DeviceQueryWaitInfo, pWaitDialog) == 8 && offsetof(DeviceQueryWaitInfo, nPollMs) == 16 &&
               offsetof(DeviceQueryWaitInfo, nMessage) == 20 && offsetof(DeviceQueryWaitInfo, nStatus) == 36);
+
+// ZELTOR_D's device query that fills these records (flags: the parts asked for); declared once for the
+// library and its callers, which bind it by name.
+extern "C" BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
+                                                  LONG optionCount, MibOptionItem* options, LONG trayCount,
+                                                  InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);
+using DDProc_GetPrinterInfo_MIB2_fn = decltype(DDProc_GetPrinterInfo_MIB2);

@@ -1,6 +1,7 @@
 // The exports of the user-interface procedure library that the other libraries bind by name, with
 // the function types they bind them as.
 #pragma once
+#include "ui_proc_exports.h"
 #include "win/types.h"
 #include "win/devmode.h"
 
@@ -20,11 +21,9 @@ DRVEXPORT void WINAPI Prc_MergeDMode(DEVMODEW* pDevMode, OEMDEV* pOemDev, BOOL f
 DRVEXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* pDevMode);
 // Values of the private settings the model does not offer go back to the model's own.
 DRVEXPORT BOOL WINAPI Prc_NormalizeDMode(DEVMODEW* pDevMode, OEMDEV* pOemDev, DWORD dwReserved, DWORD dwCaller);
-DRVEXPORT HMODULE WINAPI GetImgResInst();
 DRVEXPORT LONG WINAPI Prc_DeviceCapabilities(DEVMODEW* pDevMode, OEMDEV* pOemDev, DEVMODEEXT* pExt, BOOL formNameFlag,
                                              WORD capability, void* pOutput, HANDLE hPrinter);
-DRVEXPORT BOOL WINAPI ReplaceDlgDispString(HWND hDlg, const DispStringEntry* pTable);
-DRVEXPORT BOOL WINAPI ReplaceDlgDispStringCmnItem(HWND hDlg, const DispStringEntry* pTable);
+// GetImgResInst, ReplaceDlgDispString, ReplaceDlgDispStringCmnItem: ui_proc_exports.h.
 // One text of the model-data file beside hInstance's module: key, item name, a buffer of at least
 // 291 characters. 0 (buffer unchanged) for a missing file, key or item, or an empty text.
 DRVEXPORT BOOL WINAPI SetDispStringSingle(HINSTANCE hInstance, LPCSTR pszKey, LPCSTR pszItem, LPWSTR pszText);
@@ -37,5 +36,5 @@ typedef void(WINAPI* PFN_Prc_ResetDevOption)(DEVOPTION*);
 typedef void(WINAPI* PFN_Prc_UpdateCmnDModeArea)(DEVMODEW*, OEMDEV*, DEVMODEEXT*, BOOL, LPCWSTR);
 typedef void(WINAPI* PFN_Prc_MergeDMode)(DEVMODEW*, OEMDEV*, BOOL, const DEVMODEW*, LPCWSTR, DEVOPTION*);
 typedef OEMDEV*(WINAPI* PFN_FindOEMDevPtr)(DEVMODEW*);
-typedef HMODULE(WINAPI* PFN_GetImgResInst)();
+typedef GetImgResInst_fn* PFN_GetImgResInst;
 typedef LONG(WINAPI* PFN_Prc_DeviceCapabilities)(DEVMODEW*, OEMDEV*, DEVMODEEXT*, BOOL, WORD, void*, HANDLE);

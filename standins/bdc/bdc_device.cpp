@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bdc_entry_points.h"
 #include "win/types.h"
 
 #include "scripted_device.h"
@@ -118,7 +119,7 @@ BDC_API LONG BdcGetDevCommInfoEx(const char* address, const char* community, LON
   return 0;
 }
 
-BDC_API LONG BdcGetDevNameEx2(const void* block, LONG kind, LONG* level, BYTE* record) {
+BDC_API LONG BdcGetDevNameEx2(const BdcCommBlock* block, LONG kind, LONG* level, BYTE* record) {
   if (level) *level = 2;
   Device d;
   if (!record || !FromBlock(block, d) || d.Fails("BdcGetDevNameEx2")) return -1;
@@ -131,16 +132,16 @@ BDC_API LONG BdcGetDevNameEx2(const void* block, LONG kind, LONG* level, BYTE* r
   return 0;
 }
 
-BDC_API LONG BdcGetDevFirmwareVersion2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevFirmwareVersion2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   return Items(b, count, level, buffer, "BdcGetDevFirmwareVersion2", 132, {}, nullptr);
 }
-BDC_API LONG BdcGetDevMemoryCapacity2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevMemoryCapacity2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevMemoryCapacity2", 12, d.All("memory"),
                [](BYTE* r, const Fields& f) { Put32(r, 8, Num(f, 1)); });
 }
-BDC_API LONG BdcGetDevOptionInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevOptionInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevOptionInfo2", 76, d.All("option"), [](BYTE* r, const Fields& f) {
@@ -149,7 +150,7 @@ BDC_API LONG BdcGetDevOptionInfo2(const void* b, LONG* count, LONG* level, void*
     PutText(r, 12, 64, Str(f, 3));
   });
 }
-BDC_API LONG BdcGetDevInputTrayInfoEx2(const void* b, LONG* count, LONG version, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevInputTrayInfoEx2(const BdcCommBlock* b, LONG* count, LONG version, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   auto v2 = [](BYTE* r, const Fields& f) {
@@ -181,16 +182,16 @@ BDC_API LONG BdcGetDevInputTrayInfoEx2(const void* b, LONG* count, LONG version,
   return Items(b, count, level, buffer, "BdcGetDevInputTrayInfoEx2", version == 2 ? 556 : 316, d.All("tray"),
                version == 2 ? +v2 : +v3);
 }
-BDC_API LONG BdcGetDevOutputTrayInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevOutputTrayInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   return Items(b, count, level, buffer, "BdcGetDevOutputTrayInfo2", 144, {}, nullptr);
 }
-BDC_API LONG BdcGetDevFinisherInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevFinisherInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevFinisherInfo2", 140, d.All("finisher"),
                [](BYTE* r, const Fields& f) { Put32(r, 136, Num(f, 1)); });
 }
-BDC_API LONG BdcGetDevEntryCustomPaper2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevEntryCustomPaper2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevEntryCustomPaper2", 144, d.All("custom"), [](BYTE* r, const Fields& f) {
@@ -200,7 +201,7 @@ BDC_API LONG BdcGetDevEntryCustomPaper2(const void* b, LONG* count, LONG* level,
     Put32(r, 140, Num(f, 4));
   });
 }
-BDC_API LONG BdcGetDevEntryPaperName2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevEntryPaperName2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevEntryPaperName2", 280, Repeated(d, "entry", "entrycopies"),
@@ -213,7 +214,7 @@ BDC_API LONG BdcGetDevEntryPaperName2(const void* b, LONG* count, LONG* level, v
                  Put32(r, 276, Num(f, 5));
                });
 }
-BDC_API LONG BdcGetDevPaperProfileInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevPaperProfileInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevPaperProfileInfo2", 168, Repeated(d, "profile", "profilecopies"),
@@ -230,7 +231,7 @@ BDC_API LONG BdcGetDevPaperProfileInfo2(const void* b, LONG* count, LONG* level,
                  Put32(r, 164, Num(f, 10));
                });
 }
-BDC_API LONG BdcGetDevCMProfileInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevCMProfileInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevCMProfileInfo2", 140, d.All("cmprofile"), [](BYTE* r, const Fields& f) {
@@ -239,7 +240,7 @@ BDC_API LONG BdcGetDevCMProfileInfo2(const void* b, LONG* count, LONG* level, vo
     Put32(r, 136, Num(f, 3));
   });
 }
-BDC_API LONG BdcGetDevToneCurveInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevToneCurveInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevToneCurveInfo2", 264, d.All("tonecurve"), [](BYTE* r, const Fields& f) {
@@ -247,7 +248,7 @@ BDC_API LONG BdcGetDevToneCurveInfo2(const void* b, LONG* count, LONG* level, vo
     PutWide(r, 8, 128, Str(f, 2));
   });
 }
-BDC_API LONG BdcGetDevColorConfigInfo2(const void* b, LONG* count, LONG* level, void* buffer) {
+BDC_API LONG BdcGetDevColorConfigInfo2(const BdcCommBlock* b, LONG* count, LONG* level, void* buffer) {
   Device d;
   FromBlock(b, d);
   return Items(b, count, level, buffer, "BdcGetDevColorConfigInfo2", 264, d.All("config"), [](BYTE* r, const Fields& f) {
@@ -271,41 +272,41 @@ LONG Single(const void* b, LONG* level, BYTE* record, size_t size, const char* e
 }
 }  // namespace
 
-BDC_API LONG BdcGetDevMediaPathInfo2(const void* b, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevMediaPathInfo2(const BdcCommBlock* b, LONG* level, BYTE* r) {
   return Single(b, level, r, 8, "BdcGetDevMediaPathInfo2", "mediapath", [](BYTE* x, const Fields& f) { Put32(x, 4, Num(f, 1)); });
 }
-BDC_API LONG BdcGetDevFullBleedInfo2(const void* b, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevFullBleedInfo2(const BdcCommBlock* b, LONG* level, BYTE* r) {
   return Single(b, level, r, 8, "BdcGetDevFullBleedInfo2", "fullbleed", [](BYTE* x, const Fields& f) { Put32(x, 4, Num(f, 1)); });
 }
-BDC_API LONG BdcGetDevCPRGBDefProfileInfo2(const void* b, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevCPRGBDefProfileInfo2(const BdcCommBlock* b, LONG* level, BYTE* r) {
   return Single(b, level, r, 276, "BdcGetDevCPRGBDefProfileInfo2", "rgbdef", [](BYTE* x, const Fields& f) {
     PutWide(x, 4, 128, Str(f, 1));
     for (int i = 0; i < 4; ++i) Put32(x, 260 + 4 * i, Num(f, 2 + i));
   });
 }
-BDC_API LONG BdcGetDevCPDestProfileInfo2(const void* b, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevCPDestProfileInfo2(const BdcCommBlock* b, LONG* level, BYTE* r) {
   return Single(b, level, r, 260, "BdcGetDevCPDestProfileInfo2", "destdef", [](BYTE* x, const Fields& f) { PutWide(x, 4, 128, Str(f, 1)); });
 }
-BDC_API LONG BdcGetDevColorConfigDefInfo2(const void* b, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevColorConfigDefInfo2(const BdcCommBlock* b, LONG* level, BYTE* r) {
   return Single(b, level, r, 260, "BdcGetDevColorConfigDefInfo2", "configdef", [](BYTE* x, const Fields& f) { PutWide(x, 4, 128, Str(f, 1)); });
 }
-BDC_API LONG BdcGetDevToneCurveDefInfo2(const void* b, LONG selector, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevToneCurveDefInfo2(const BdcCommBlock* b, LONG selector, LONG* level, BYTE* r) {
   return Single(b, level, r, 1028, "BdcGetDevToneCurveDefInfo2", "tonecurvedef", [](BYTE* x, const Fields& f) { PutWide(x, 4, 512, Str(f, 1)); });
 }
-BDC_API LONG BdcGetDevCCDefaultInfo2(const void* b, LONG selector, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevCCDefaultInfo2(const BdcCommBlock* b, LONG selector, LONG* level, BYTE* r) {
   return Single(b, level, r, 12, "BdcGetDevCCDefaultInfo2", "ccdefault", [](BYTE* x, const Fields& f) {
     Put32(x, 4, Num(f, 1));
     Put32(x, 8, Num(f, 2));
   });
 }
-BDC_API LONG BdcGetCPDevLinkInfo2(const void* b, LONG selector, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetCPDevLinkInfo2(const BdcCommBlock* b, LONG selector, LONG* level, BYTE* r) {
   return Single(b, level, r, 772, "BdcGetCPDevLinkInfo2", "devlink", [](BYTE* x, const Fields& f) {
     PutWide(x, 4, 128, Str(f, 1));
     PutWide(x, 260, 128, Str(f, 2));
     PutWide(x, 516, 128, Str(f, 3));
   });
 }
-BDC_API LONG BdcGetDevEngineScreenInfo2(const void* b, LONG selector, LONG* level, BYTE* r) {
+BDC_API LONG BdcGetDevEngineScreenInfo2(const BdcCommBlock* b, LONG selector, LONG* level, BYTE* r) {
   return Single(b, level, r, 36, "BdcGetDevEngineScreenInfo2", "screens", [](BYTE* x, const Fields& f) {
     for (int i = 0; i < 8; ++i) Put32(x, 4 + 4 * i, Num(f, 1 + i));
   });

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "print_notify_entry.h"
+
 #define NOTIFY_EXPORT extern "C" __attribute__((visibility("default")))
 
-NOTIFY_EXPORT int BdcSetNotifyPrint(const char* jobId, const char* printerName) {
+NOTIFY_EXPORT LONG BdcSetNotifyPrint(LPCSTR jobId, LPCSTR printerName) {
   const char* path = std::getenv("ZELTOR_NOTIFY_LOG");
   if (!path || !*path) return 1;
   if (FILE* f = std::fopen(path, "a")) {

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "qrvx_entry_points.h"
 #include "scripted_device.h"
 
 #define QRVX_EXPORT extern "C" __attribute__((visibility("default")))
@@ -249,15 +250,6 @@ int FileList(const Device& d, int kind, const void* request, unsigned char* out)
 
 std::string Utf8(const char* p) { return p ? std::string(p) : std::string(); }
 
-struct LoginRecord {
-  int type;
-  const char* user;
-  const char* password;
-  const char* department;
-  const char* departmentPassword;
-  short server;
-  const char* empty;
-};
 
 // The parameter list of a middle-server login, as the driver builds it.
 struct LoginParam {
@@ -366,15 +358,15 @@ QRVX_EXPORT int QRVXGetAuthCapability(void* handle, unsigned char* capability) {
   });
 }
 
-QRVX_EXPORT int QRVXLogin(void* handle, const LoginRecord* record, const char* text, const void* list) {
+QRVX_EXPORT LONG QRVXLogin(void* handle, const QrvxLoginRecord* record, const char* text, const void* list) {
   return WithDevice(handle, "QRVXLogin", [&](const Device& d, Access& a) {
     std::string what = record ? "record" : list ? "list" : "anonymous";
     int result = 0;
     if (record) {
-      const std::string user = Utf8(record->user), dept = Utf8(record->department);
-      what += "|" + std::to_string(record->type) + "|" + user + "|" + dept + "|" + std::to_string(record->server);
-      const bool userOk = user.empty() || Accepts(d, "user", user, Utf8(record->password));
-      const bool deptOk = dept.empty() || Accepts(d, "dept", dept, Utf8(record->departmentPassword));
+      const std::string user = Utf8(record->pszUser), dept = Utf8(record->pszDepartment);
+      what += "|" + std::to_string(record->nType) + "|" + user + "|" + dept + "|" + std::to_string(record->nServer);
+      const bool userOk = user.empty() || Accepts(d, "user", user, Utf8(record->pszPassword));
+      const bool deptOk = dept.empty() || Accepts(d, "dept", dept, Utf8(record->pszDepartmentPassword));
       if (!userOk) a.detail = "AuthIllegalPassword";
       else if (!deptOk) a.detail = "AuthIllegalPasswordTrack";
       result = userOk && deptOk ? 0 : 4;
@@ -412,7 +404,7 @@ QRVX_EXPORT int QRVXGetDevicePermanentSetting(void* handle, int kind, unsigned c
                     [&](const Device& d, Access&) { return HeaderFooter(d, kind, out); });
 }
 
-QRVX_EXPORT int QRVXGetFileInfo(void* handle, int kind, const void* request, unsigned char* out) {
+QRVX_EXPORT LONG QRVXGetFileInfo(void* handle, LONG kind, const QrvxFileInfoRequest* request, BYTE* out) {
   return WithDevice(handle, "QRVXGetFileInfo", [&](const Device& d, Access&) { return FileList(d, kind, request, out); });
 }
 
@@ -452,7 +444,7 @@ QRVX_EXPORT int QRVXGetDevicePermanentSettingForDriver(void* handle, const char*
 }
 
 #ifndef QRVX_INCOMPLETE
-QRVX_EXPORT int QRVXGetFileInfoForDriver(void* handle, const char* password, int kind, const void* request,
+QRVX_EXPORT LONG QRVXGetFileInfoForDriver(void* handle, const char* password, LONG kind, const QrvxFileInfoRequest* request,
                                          unsigned char* out) {
   return WithDevice(handle, "QRVXGetFileInfoForDriver", [&](const Device& d, Access& a) {
     return DriverPasswordMatches(d, password) ? FileList(d, kind, request, out) : DriverRefusal(a);

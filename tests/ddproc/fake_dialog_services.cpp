@@ -1,6 +1,7 @@
 // A user-interface procedure library for the dialog tests: the constraint engine answers what the
 // test asks (FakeSetConstraintAnswer) and notes the controls it was run for; the hints count their
 // calls; the download manager is reported as the test says.
+#include "ui_proc_exports.h"
 #include "win/types.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,7 +49,7 @@ FAKE_EXPORT void DispHintControl(HWND, const void*, WORD id) {
 FAKE_EXPORT LONG IsInstalledDLManager() { return g_dlManager; }
 FAKE_EXPORT HMODULE GetImgResInst() { return g_images; }
 // The launcher runs nothing: it notes the template and answers as the test says.
-FAKE_EXPORT LONG MyDialogBox(HINSTANCE, HWND, WORD templateId, void*, LPARAM) {
+FAKE_EXPORT LONG MyDialogBox(HINSTANCE, HWND, WORD templateId, DLGPROC, LPARAM) {
   g_lastTemplate = templateId;
   return g_dialogAnswer;
 }

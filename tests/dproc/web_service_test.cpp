@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "devoption.h"
+#include "print_popup_blocks.h"
 #include "oemdev.h"
 #include "password_codec.h"
 #include "pjl_lines.h"
@@ -581,7 +582,7 @@ const std::vector<std::string> kTenFields = {
 constexpr int kUserEdit = 1500, kPinEdit = 1501, kRoomEdit = 2000, kNo = 2501, kDayYear = 3000, kDayZone = 3005,
               kWhenHour = 3009, kDeptList = 3500, kWhenGroup = 1028;
 
-typedef LONG(WINAPI* PopupProc)(void**);
+typedef AuthPopupProc PopupProc;
 
 class MiddleServerForm : public WebService {
  protected:
@@ -607,8 +608,8 @@ class MiddleServerForm : public WebService {
     LONG Open(std::function<void(HWND)> act) {
         automation::AnswerNextDialog(std::move(act));
         HANDLE handle = printer_;
-        void* block[5] = {&o_, &d_, &handle, block_, nullptr};
-        const LONG result = Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(block);
+        AuthPopupBlock block{&o_, &d_, &handle, block_, 0};
+        const LONG result = Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(&block);
         EXPECT_EQ(automation::PendingAnswers(), 0);
         automation::ClearAnswers();
         return result;
@@ -793,8 +794,8 @@ TEST_F(MiddleServerForm, NoDescriptionOrElevenFields) {
     Prepare(eleven);
     automation::AnswerNextDialog([](HWND dlg) { ADD_FAILURE() << "no form for eleven fields"; EndDialog(dlg, 2); });
     HANDLE handle = printer_;
-    void* block[5] = {&o_, &d_, &handle, block_, nullptr};
-    EXPECT_EQ(Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(block), 2);
+    AuthPopupBlock block{&o_, &d_, &handle, block_, 0};
+    EXPECT_EQ(Proc<PopupProc>(lib_, "Popup_MiddleServerAuthenticDlg")(&block), 2);
     automation::ClearAnswers();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "print_popup_blocks.h"
+#include "form_file_request.h"
 #include "device_options.h"
 #include "job_dc_recorder.h"
 #include "model_data.h"
@@ -58,11 +59,11 @@ std::string g_blankPages;
 LONG g_blankAnswer = 6;
 std::u16string g_chosenForm;
 
-LONG WINAPI AuthPopup(ULONG_PTR*) {
+LONG WINAPI AuthPopup(AuthPopupBlock*) {
   ++g_authPopups;
   return g_authAnswer;
 }
-BOOL WINAPI EncryptionKey(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*) {
+BOOL WINAPI EncryptionKey(HANDLE, LPCSTR, QrvxComBlock*, OEMDEV*, DEVOPTION*) {
   ++g_encryptionKeys;
   return TRUE;
 }
@@ -70,7 +71,7 @@ LONG WINAPI CheckForm(HANDLE, OEMDEV*, DEVOPTION*) { return g_formCheck; }
 // The device's login check: refuses with the queued answers (code and error name), then verifies.
 std::vector<std::pair<DWORD, std::u16string>> g_refusals;
 int g_verifications = 0;
-DWORD WINAPI VerifyKey(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR text, DWORD chars, BOOL) {
+DWORD WINAPI VerifyKey(HANDLE, LPCSTR, QrvxComBlock*, OEMDEV*, DEVOPTION*, LPWSTR text, DWORD chars, BOOL) {
   ++g_verifications;
   if (g_refusals.empty()) return 0;
   const auto refusal = g_refusals.front();
@@ -82,15 +83,15 @@ DWORD WINAPI VerifyKey(HANDLE, LPCSTR, void*, OEMDEV*, DEVOPTION*, LPWSTR text, 
 }
 // The web-service block of a job as the procedure library makes it, with a capability cached or not.
 QrvxComBlock g_webBlock;
-void* WINAPI CreateWebBlock() { return &g_webBlock; }
-BOOL WINAPI DeleteWebBlock(void*) { return TRUE; }
+QrvxComBlock* WINAPI CreateWebBlock() { return &g_webBlock; }
+BOOL WINAPI DeleteWebBlock(QrvxComBlock*) { return TRUE; }
 // The question's block as the procedure library reads it: the document's name it shows.
 LONG WINAPI BlankQuestion(BlankPagePopupBlock* block) {
   const std::u16string name(block->documentName);
   g_blankPages = std::string(name.begin(), name.end());
   return g_blankAnswer;
 }
-LONG WINAPI ChooseForm(FormNameRequest* request) {
+LONG WINAPI ChooseForm(FormFileRequest* request) {
   if (g_chosenForm.empty()) return 0;
   std::memcpy(request->szPath, g_chosenForm.c_str(), (g_chosenForm.size() + 1) * sizeof(WCHAR));
   std::memcpy(request->szFormName, u"Letterhead", 22);

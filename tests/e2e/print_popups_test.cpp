@@ -72,9 +72,9 @@ class PrintPopups : public zt::MachineTest {
         if (printer_) ClosePrinter(printer_);
     }
 
-    typedef LONG(WINAPI* PopupProc)(void**);
-    PopupProc Export(const char* name) {
-        auto p = reinterpret_cast<PopupProc>(GetProcAddress(lib_, name));
+    template <class Proc>
+    Proc Export(const char* name) {
+        auto p = reinterpret_cast<Proc>(GetProcAddress(lib_, name));
         EXPECT_NE(p, nullptr) << name;
         return p;
     }
@@ -165,7 +165,7 @@ class PrintPopups : public zt::MachineTest {
 // neither; Default puts the ID back. In ID-and-password mode an empty password is refused with a
 // message and the popup stays open for the user to type it.
 TEST_F(PrintPopups, SecurePrintPopupTakesTheIdAndTheEncodedPassword) {
-    auto popup = Export("Popup_UserSettingSecurityDlg");
+    auto popup = Export<UserSettingPopupProc>("Popup_UserSettingSecurityDlg");
     ASSERT_NE(popup, nullptr);
     struct Case {
         const char* name;
@@ -190,7 +190,7 @@ TEST_F(PrintPopups, SecurePrintPopupTakesTheIdAndTheEncodedPassword) {
         DEVOPTION d = DevOption();
         d.nSecurePrintModeChoice = c.mode;
         HANDLE handle = printer_;
-        void* block[3] = {&o, &d, &handle};
+        UserSettingPopupBlock block{&o, &d, &handle};
         int boxes = 0;
         automation::WatchMessageBoxes([&](const std::u16string&, const std::u16string&, UINT, int, bool) { ++boxes; });
         bool opened = false;
@@ -209,7 +209,7 @@ TEST_F(PrintPopups, SecurePrintPopupTakesTheIdAndTheEncodedPassword) {
                 automation::Pump();
             }
         });
-        EXPECT_EQ(popup(block), c.result);
+        EXPECT_EQ(popup(&block), c.result);
         EXPECT_TRUE(opened);
         EXPECT_EQ(boxes, c.messages);
         EXPECT_EQ(std::u16string(o.szSecurePrintId), c.id);
@@ -282,7 +282,7 @@ TEST_F(PrintPopups, TheSecurePrintPopupOfAJobDrivesItsHeader) {
 // The document-name popup: the typed name replaces the document's, an empty one keeps it, Cancel
 // changes nothing.
 TEST_F(PrintPopups, DocumentNamePopupKeepsTheNameUnlessOneIsTyped) {
-    auto popup = Export("Popup_FileNameSettingDlg");
+    auto popup = Export<FileNamePopupProc>("Popup_FileNameSettingDlg");
     ASSERT_NE(popup, nullptr);
     struct Case {
         const char16_t* typed;
@@ -295,21 +295,21 @@ TEST_F(PrintPopups, DocumentNamePopupKeepsTheNameUnlessOneIsTyped) {
         OEMDEV o = Settings();
         std::memcpy(o.szDocumentName, u"report.txt", sizeof u"report.txt");
         HANDLE handle = printer_;
-        void* block[2] = {&o, &handle};
+        FileNamePopupBlock block{&o, &handle};
         automation::AnswerNextDialog([&](HWND dlg) {
             EXPECT_EQ(Text(dlg, 3364), u"report.txt");
             EXPECT_EQ(Text(dlg, 3363), u"Document name:");
             Type(dlg, 3364, c.typed);
             Click(dlg, c.button);
         });
-        EXPECT_EQ(popup(block), c.result);
+        EXPECT_EQ(popup(&block), c.result);
         EXPECT_EQ(std::u16string(o.szDocumentName), c.name);
     }
 }
 
 // The blank-page question names the job's threshold and the document; only Yes or No ends it.
 TEST_F(PrintPopups, BlankPageQuestionAnswersYesOrNo) {
-    auto popup = reinterpret_cast<BlankPagePopupProc>(Export("Popup_ChkBlankRatioDlg"));
+    auto popup = Export<BlankPagePopupProc>("Popup_ChkBlankRatioDlg");
     ASSERT_NE(popup, nullptr);
     struct Case {
         BYTE threshold;
@@ -341,7 +341,7 @@ TEST_F(PrintPopups, BlankPageQuestionAnswersYesOrNo) {
 // The User Setting popup through its export for a box output method: the secure print fields are
 // disabled and kept, the box fields are stored; Cancel gives every field back.
 TEST_F(PrintPopups, UserSettingPopupStoresTheBoxOfABoxOutput) {
-    auto popup = Export("Popup_UserSettingDlgT2");
+    auto popup = Export<UserSettingPopupProc>("Popup_UserSettingDlgT2");
     ASSERT_NE(popup, nullptr);
     for (int button : {IDOK, IDCANCEL}) {
         OEMDEV o = Settings();
@@ -349,7 +349,7 @@ TEST_F(PrintPopups, UserSettingPopupStoresTheBoxOfABoxOutput) {
         std::memcpy(o.szSecurePrintId, u"11", sizeof u"11");
         DEVOPTION d = DevOption();
         HANDLE handle = printer_;
-        void* block[3] = {&o, &d, &handle};
+        UserSettingPopupBlock block{&o, &d, &handle};
         automation::AnswerNextDialog([&](HWND dlg) {
             EXPECT_FALSE(automation::StateOf(GetDlgItem(dlg, 1424)).enabled);
             EXPECT_FALSE(automation::StateOf(GetDlgItem(dlg, 2027)).enabled);
@@ -358,7 +358,7 @@ TEST_F(PrintPopups, UserSettingPopupStoresTheBoxOfABoxOutput) {
             Type(dlg, 1419, u"12");
             Click(dlg, button);
         });
-        EXPECT_EQ(popup(block), button);
+        EXPECT_EQ(popup(&block), button);
         EXPECT_EQ(std::u16string(o.szBoxFileName), button == IDOK ? u"Minutes" : u"");
         EXPECT_EQ(std::u16string(o.szBoxNum), button == IDOK ? u"12" : u"");
         EXPECT_EQ(std::u16string(o.szSecurePrintId), u"11");

@@ -41,7 +41,7 @@ typedef void (*PFN_UsbDelete)(UsbStatusBlock*);
 typedef BOOL (*PFN_UsbOptions)(HANDLE, UsbStatusBlock*, LONG, MibOptionItem*);
 typedef BOOL (*PFN_UsbTrays)(HANDLE, UsbStatusBlock*, LONG, InputTrayStatus*);
 typedef BOOL (*PFN_Address)(LPCWSTR, const DEVOPTION*, LPSTR, DWORD, DWORD*);
-typedef BOOL (*PFN_Mib2)(DWORD, DWORD, LPCSTR, LONG*, LONG, MibOptionItem*, LONG, InputTrayStatus*, LPCSTR, void*);
+typedef DDProc_GetPrinterInfo_MIB2_fn* PFN_Mib2;
 typedef BOOL (*PFN_EntryNames)(LPCSTR, LONG*, EntryPaperItem*, LPCSTR);
 typedef BOOL (*PFN_PaperProfiles)(LPCSTR, LONG*, PaperProfileItem*, LPCSTR);
 typedef BOOL (*PFN_CustomPapers)(LPCSTR, LONG*, InfinitePaperItem*, LPCSTR);

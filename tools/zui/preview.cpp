@@ -29,6 +29,8 @@
 #include "win/prsht.h"
 #include "win/spooler.h"
 
+struct DEVMODEEXT;
+
 namespace zui {
 namespace {
 
@@ -43,7 +45,7 @@ constexpr int kViewSwitchId = 1130;
 constexpr int kGap = 2;
 
 typedef OEMDEV*(WINAPI* PFN_FindOEMDevPtr)(DEVMODEW*);
-typedef void(WINAPI* PFN_UpdateCmnDModeArea)(DEVMODEW*, OEMDEV*, void*, BOOL, LPCWSTR);
+typedef void(WINAPI* PFN_UpdateCmnDModeArea)(DEVMODEW*, OEMDEV*, ::DEVMODEEXT*, BOOL, LPCWSTR);
 
 struct Setting {
   const SettingsField* field;

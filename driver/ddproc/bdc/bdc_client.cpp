@@ -9,6 +9,7 @@
 #include "dd_module.h"
 #include "mib/mib_records.h"
 #include "model_data.h"
+#include "ui_proc_exports.h"
 #include "win/codepage.h"
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -38,14 +39,6 @@ const char* const kBdcEntryNames[kBdcEntryCount] = {
 
 namespace {
 
-typedef LONG (*PFN_LibVersion)(LONG* level, BYTE* version);
-typedef LONG (*PFN_CommInfoEx)(LPCSTR address, LPCSTR community, LONG* level, BYTE* info);
-typedef LONG (*PFN_DevNameEx2)(const BdcCommBlock* comm, LONG kind, LONG* level, BYTE* record);
-typedef LONG (*PFN_Items)(const BdcCommBlock* comm, LONG* count, LONG* level, void* buffer);
-typedef LONG (*PFN_TrayItems)(const BdcCommBlock* comm, LONG* count, LONG version, LONG* level, void* buffer);
-typedef LONG (*PFN_Single)(const BdcCommBlock* comm, LONG* level, BYTE* record);
-typedef LONG (*PFN_SingleSelector)(const BdcCommBlock* comm, LONG selector, LONG* level, BYTE* record);
-typedef LONG (*PFN_OperateWaitDialog)(void* waitDialog, LONG operation, LONG argument);
 
 // Records the library may report, read at most this many at a time.
 constexpr LONG kMaxItems = 4096;
@@ -170,7 +163,7 @@ void CloseBdcQuery(BdcQuery* q) {
 }
 
 BOOL ReadBdcCommInfo(BdcQuery* q) {
-  auto f = reinterpret_cast<PFN_CommInfoEx>(q->table.entries[kBdcGetDevCommInfoEx]);
+  auto f = reinterpret_cast<BdcCommInfo_fn*>(q->table.entries[kBdcGetDevCommInfoEx]);
   const LONG rc = f(q->szAddress, q->szCommunity, &q->level, q->commInfo);
   if (rc < 0 || rc == 1) return FALSE;
   std::memcpy(&q->comm.dwCommWord, q->commInfo + 72, 4);
@@ -178,7 +171,7 @@ BOOL ReadBdcCommInfo(BdcQuery* q) {
 }
 
 BOOL ReadBdcDevName(BdcQuery* q) {
-  auto f = reinterpret_cast<PFN_DevNameEx2>(q->table.entries[kBdcGetDevNameEx2]);
+  auto f = reinterpret_cast<BdcDevName_fn*>(q->table.entries[kBdcGetDevNameEx2]);
   const LONG rc = f(&q->comm, 2, &q->level, q->devName);
   return rc >= 0 && rc != 1;
 }
@@ -187,8 +180,8 @@ BOOL ReadBdcItems(BdcQuery* q, int entry, size_t size, LONG cap, BdcItems& out, 
   out = {};
   out.size = size;
   LONG count = 0;
-  auto items = reinterpret_cast<PFN_Items>(q->table.entries[entry]);
-  auto trays = reinterpret_cast<PFN_TrayItems>(q->table.entries[entry]);
+  auto items = reinterpret_cast<BdcItems_fn*>(q->table.entries[entry]);
+  auto trays = reinterpret_cast<BdcTrayItems_fn*>(q->table.entries[entry]);
   LONG rc = version ? trays(&q->comm, &count, version, &q->level, nullptr) : items(&q->comm, &count, &q->level, nullptr);
   if (rc < 0 || count <= 0) return FALSE;
   const LONG limit = cap > 0 && cap < kMaxItems ? cap : kMaxItems;
@@ -213,8 +206,8 @@ BOOL ReadBdcItems(BdcQuery* q, int entry, size_t size, LONG cap, BdcItems& out, 
 BOOL ReadBdcSingle(BdcQuery* q, int entry, BYTE* record, size_t size, LONG selector, bool strict) {
   std::memset(record, 0, size);
   LONG rc;
-  if (selector >= 0) rc = reinterpret_cast<PFN_SingleSelector>(q->table.entries[entry])(&q->comm, selector, &q->level, record);
-  else rc = reinterpret_cast<PFN_Single>(q->table.entries[entry])(&q->comm, &q->level, record);
+  if (selector >= 0) rc = reinterpret_cast<BdcSingleSelector_fn*>(q->table.entries[entry])(&q->comm, selector, &q->level, record);
+  else rc = reinterpret_cast<BdcSingle_fn*>(q->table.entries[entry])(&q->comm, &q->level, record);
   return strict ? rc == 0 : rc >= 0 && rc != 1;
 }
 
@@ -381,7 +374,7 @@ BOOL GetPrinterInfoByBdc(DWORD flags, DWORD familyOverride, LPCSTR address, LONG
     ~Closer() { CloseBdcQuery(q); }
   } closer{q};
   if (flags & 1) {
-    auto f = reinterpret_cast<PFN_LibVersion>(q->table.entries[kBdcGetLibVersion]);
+    auto f = reinterpret_cast<BdcLibVersion_fn*>(q->table.entries[kBdcGetLibVersion]);
     if (f(&q->level, q->version) < 0) return FALSE;
   }
   if ((flags & 2) && !ReadBdcCommInfo(q)) return FALSE;
@@ -423,10 +416,11 @@ DRVEXPORT BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverri
   if (!wait || !wait->bCheckOnly || first) return first;
   WCHAR path[MAX_PATH];
   HMODULE proc = DdCompanionPath(u"ZELTOR_U.DLL", path) ? LoadLibraryW(path) : nullptr;
-  auto operate = proc ? reinterpret_cast<PFN_OperateWaitDialog>(GetProcAddress(proc, "OperateWaitDialog")) : nullptr;
+  WaitDialog* dialog = static_cast<WaitDialog*>(wait->pWaitDialog);
+  auto operate = proc ? reinterpret_cast<OperateWaitDialog_fn*>(GetProcAddress(proc, "OperateWaitDialog")) : nullptr;
   if (operate) {
-    operate(wait->pWaitDialog, 1, wait->nMessage);
-    operate(wait->pWaitDialog, 3, 1);
+    operate(dialog, 1, wait->nMessage);
+    operate(dialog, 3, 1);
   }
   if (wait->nWaitSeconds > 0) {
     // Elapsed time, so that the wrap of the millisecond counter changes nothing.
@@ -438,7 +432,7 @@ DRVEXPORT BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverri
         wait->nStatus = 48;
         break;
       }
-      if (operate && operate(wait->pWaitDialog, 5, 0) == 1) {
+      if (operate && operate(dialog, 5, 0) == 1) {
         wait->nStatus = 16;
         break;
       }
@@ -448,8 +442,8 @@ DRVEXPORT BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverri
   BOOL result = first;
   if (wait->nStatus != 16) {
     if (operate) {
-      operate(wait->pWaitDialog, 3, 0);
-      operate(wait->pWaitDialog, 2, 0);
+      operate(dialog, 3, 0);
+      operate(dialog, 2, 0);
     }
     result = GetPrinterInfoByBdc(flags, familyOverride, address, supported, optionCount, options, trayCount, trays,
                                  community, wait);

@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "bdc_entry_points.h"
 #include "device_records.h"
 #include "win/modules.h"
 #include "win/types.h"
@@ -43,21 +44,7 @@ struct BdcFunctionTable {
   FARPROC entries[kBdcEntryCount];
 };
 
-#pragma pack(push, 1)
-struct BdcCommBlock {
-  LONG one0;            // 1
-  LONG one4;            // 1
-  CHAR szAddress[64];   // 8
-  DWORD dwCommWord;     // 72, from byte 72 of the communication information
-  BYTE zero76;
-  BYTE reserved77[255];
-  CHAR szEmpty[64];     // 332
-  CHAR szCommunity[64]; // 396
-  BYTE rest[1988];
-};
-#pragma pack(pop)
-static_assert(sizeof(BdcCommBlock) == 2448 && offsetof(BdcCommBlock, dwCommWord) == 72 &&
-              offsetof(BdcCommBlock, szEmpty) == 332 && offsetof(BdcCommBlock, szCommunity) == 396);
+// BdcCommBlock: bdc_entry_points.h.
 
 // The records a reader received, each `size` bytes.
 struct BdcItems {
@@ -123,7 +110,5 @@ const BdcCodeTables& BdcTables();
 
 extern "C" {
 BOOL WINAPI DDProc_IsEnableBdcLib();
-BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
-                                       LONG optionCount, MibOptionItem* options, LONG trayCount,
-                                       InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);
+// DDProc_GetPrinterInfo_MIB2: device_query_records.h.
 }

@@ -420,7 +420,7 @@ void Opening(HWND dialog, const Variant& v, LPARAM lParam) {
   OEMDEV* saved = GetSavedDocSettings(page);
   if (o && saved) std::memcpy(saved, o, OEMDEV_SIZE);
   Refill(dialog, v);
-  if (auto installed = UiProc<PFN_IsInstalledDLManager>(UI_IsInstalledDLManager))
+  if (auto installed = UiProc<IsInstalledDLManager_fn>(UI_IsInstalledDLManager))
     if (!installed())
       if (HWND button = GetDlgItem(dialog, IDC_COLOR_SETTING_PROFILE_DOWNLOAD)) EnableWindow(button, FALSE);
   if (!HasChangePermission(page)) LockControls(dialog, v);
@@ -521,7 +521,7 @@ LONG Frame(const Variant& v, HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         DrawCombo(dialog, item);
         return take(1);
       }
-      auto draw = UiProc<PFN_ReqDrawStopInfoIconExp>(UI_ReqDrawStopInfoIconExp);
+      auto draw = UiProc<ReqDrawStopInfoIconExp_fn>(UI_ReqDrawStopInfoIconExp);
       if (item->CtlType != ODT_BUTTON || !draw) return 0;
       draw(dialog, static_cast<int>(item->CtlID), item);
       return take(1);

@@ -75,21 +75,24 @@ void BindDialogServices(HWND dialog, const void* page, const void* ownTable, WOR
   DdDialogBinding& b = OpenDialogBinding();
   b = DdDialogBinding{nullptr, hintNumber};
   if (!BindUiProcServices()) return;
-  if (auto f = UiProc<PFN_ReplaceDispStrings>(UI_ReplaceDlgDispStringCmnItem)) f(dialog, DdDispTable(kProperty0));
-  if (auto f = UiProc<PFN_ReplaceDispStrings>(UI_ReplaceDlgDispString)) f(dialog, ownTable);
-  if (auto f = UiProc<PFN_CreateToolWnd>(UI_CreateToolWnd)) b.toolWindow = f(dialog);
-  if (auto f = UiProc<PFN_StoreStopIconRectExp>(UI_StoreStopIconRectExp)) f(dialog);
+  // The tables here have the layout of ZELTOR_U's own display-text tables.
+  if (auto f = UiProc<ReplaceDlgDispStringCmnItem_fn>(UI_ReplaceDlgDispStringCmnItem))
+    f(dialog, reinterpret_cast<const DispStringEntry*>(DdDispTable(kProperty0)));
+  if (auto f = UiProc<ReplaceDlgDispString_fn>(UI_ReplaceDlgDispString))
+    f(dialog, static_cast<const DispStringEntry*>(ownTable));
+  if (auto f = UiProc<CreateToolWnd_fn>(UI_CreateToolWnd)) b.toolWindow = f(dialog);
+  if (auto f = UiProc<StoreStopIconRectExp_fn>(UI_StoreStopIconRectExp)) f(dialog);
   RunDialogConstraints(dialog, 0);
   RunDialogHints(dialog, page, hintNumber);
 }
 
 LONG RunDialogConstraints(HWND dialog, WORD controlId) {
-  auto f = UiProc<PFN_DoConstraints>(UI_DoConstraints);
+  auto f = UiProc<DoConstraints_fn>(UI_DoConstraints);
   return f ? f(FALSE, dialog, OpenDialogBinding().toolWindow, controlId, -1, nullptr) : -1;
 }
 
 void RunDialogHints(HWND dialog, const void* page, WORD hintNumber) {
-  if (auto f = UiProc<PFN_DispHintControl>(UI_DispHintControl)) f(dialog, page, hintNumber);
+  if (auto f = UiProc<DispHintControl_fn>(UI_DispHintControl)) f(dialog, page, hintNumber);
 }
 
 void UnbindDialogServices() {

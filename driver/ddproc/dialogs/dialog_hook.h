@@ -1,12 +1,13 @@
 // The dialog hook that ZELTOR_U offers every message of its pages and dialogs to, and the binding of
 // ZELTOR_U's dialog services for the dialogs of this library.
 #pragma once
+#include "dd_proc_exports.h"
+#include "ui_proc_exports.h"
 #include "win/modules.h"
 #include "win/types.h"
 #include "win/user.h"
 
-DRVEXPORT LONG WINAPI DDProc_DlgProc(LONG dialogId, HWND window, LONG message, WPARAM wParam, LPARAM lParam,
-                                     LONG* handled);
+// DDProc_DlgProc: dd_proc_exports.h.
 
 // The full path of "ZELTOR_U.DLL" beside this library into a zero-filled buffer of 260 characters.
 BOOL BuildUiProcDllPath(WCHAR* buffer);
@@ -26,20 +27,10 @@ FARPROC UiProcEntry(UiProcService service);
 // Frees the module at the dialog's WM_DESTROY and clears the bound addresses.
 void ReleaseUiProcServices();
 
-struct DRAWITEMSTRUCT;
-// The signatures of the bound services.
-typedef BOOL(WINAPI* PFN_ReplaceDispStrings)(HWND dialog, const void* table);
-typedef HWND(WINAPI* PFN_CreateToolWnd)(HWND dialog);
-typedef void(WINAPI* PFN_StoreStopIconRectExp)(HWND dialog);
-typedef LONG(WINAPI* PFN_DoConstraints)(BOOL bindOnly, HWND dialog, HWND toolTip, WORD controlId, LONG item, void* reserved);
-typedef void(WINAPI* PFN_DispHintControl)(HWND dialog, const void* page, WORD id);
-typedef void(WINAPI* PFN_ReqDrawStopInfoIconExp)(HWND dialog, int id, const DRAWITEMSTRUCT* item);
-typedef LONG(WINAPI* PFN_IsInstalledDLManager)();
-typedef HMODULE(WINAPI* PFN_GetImgResInst)();
-typedef LONG(WINAPI* PFN_MyDialogBox)(HINSTANCE module, HWND owner, WORD templateId, DLGPROC proc, LPARAM param);
+// A bound service as its own type (ui_proc_exports.h), e.g. UiProc<DoConstraints_fn>(UI_DoConstraints).
 template <class F>
-F UiProc(UiProcService service) {
-  return reinterpret_cast<F>(UiProcEntry(service));
+F* UiProc(UiProcService service) {
+  return reinterpret_cast<F*>(UiProcEntry(service));
 }
 
 // The state of the one open dialog of this library (its tool-tip window and hint number), shared by

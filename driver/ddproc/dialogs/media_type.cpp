@@ -694,7 +694,7 @@ void Init(HWND dialog, const MediaVariant& v, LPARAM lParam) {
     g_media.listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(v.subclass)));
   BindDialogServices(dialog, page, DdDispTable(kDlgPaperSourceTray), kHint);
-  if (auto images = UiProc<PFN_GetImgResInst>(UI_GetImgResInst)) {
+  if (auto images = UiProc<GetImgResInst_fn>(UI_GetImgResInst)) {
     HMODULE library = images();
     if (HWND list = GetDlgItem(dialog, kList); list && library) {
       g_media.images = ImageList_Create(16, 16, ILC_MASK, 2, 0);
@@ -888,7 +888,7 @@ LONG OpenMediaTypeSettingDlg(HWND page, const void* pageContext) {
   if (!BuildUiProcDllPath(path)) return 0;
   HMODULE ui = LoadLibraryW(path);
   if (!ui) return 0;
-  auto dialogBox = reinterpret_cast<PFN_MyDialogBox>(GetProcAddress(ui, "MyDialogBox"));
+  auto dialogBox = reinterpret_cast<MyDialogBox_fn*>(GetProcAddress(ui, "MyDialogBox"));
   const ModelData* m = DdModel();
   const LONG number = m ? m->Dlg_MediaType : 1;
   static const DLGPROC kProcs[] = {MediaTypeDlgProc155, MediaTypeDlgProc165, MediaTypeDlgProc166, MediaTypeDlgProc3301};

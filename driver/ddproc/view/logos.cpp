@@ -1,6 +1,7 @@
 // The maker's logos: on the document pages above control 1074 (bitmaps 500 and 501) and centred on
 // the Version page (502, with the mask 503 when there is one). Every call loads and frees its bitmaps.
 #include "dd_module.h"
+#include "dd_proc_exports.h"
 #include "win/gdi.h"
 #include "win/modules.h"
 #include "win/user.h"

@@ -5,6 +5,7 @@
 // keeps its state in module globals and is not reentrant.
 #pragma once
 #include "startup/standins.h"
+#include "ui_proc_exports.h"
 #include "win/types.h"
 
 struct ModelData;
@@ -155,8 +156,8 @@ void BindFeatureValues(HWND page, LONG controlId, ConstraintFeature* table, OEMD
 
 // ---- the pass ----
 // Exported for the device-dependent library.
-DRVEXPORT LONG WINAPI DoConstraints(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void* reserved);
-typedef LONG(WINAPI* PFN_DoConstraints)(BOOL, HWND, HWND, WORD, LONG, void*);
+// DoConstraints: ui_proc_exports.h.
+typedef DoConstraints_fn* PFN_DoConstraints;
 LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, LONG item, void* reserved,
                        LONG noRepaintControl);
 LONG ParseConstraintItemCode(LPCWSTR text, LONG feature);
@@ -235,8 +236,8 @@ BOOL IsOutputPaperLargerRule(const ConstraintSheet* sheet);
 
 // ---- envelope fusing unit ----
 // Exported for the user-interface core, which binds it by name at the start of a job.
-DRVEXPORT LONG WINAPI CheckEnvelopeFusingUnitDepend(const DEVOPTION* devOption, const OEMDEV* settings, LONG mode);
-typedef LONG(WINAPI* PFN_CheckEnvelopeFusingUnitDepend)(const DEVOPTION*, const OEMDEV*, LONG);
+// CheckEnvelopeFusingUnitDepend: ui_proc_exports.h.
+typedef CheckEnvelopeFusingUnitDepend_fn* PFN_CheckEnvelopeFusingUnitDepend;
 
 // The tray values being edited in the Paper Setting and Default Paper Setting dialogs.
 struct ConstraintEditedTray {

@@ -38,9 +38,6 @@ static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= PAGE_CON
 typedef BOOL(WINAPI* PFN_IsAccessOK)(LPCSTR address, LPCSTR community);
 typedef BOOL(WINAPI* PFN_IsEnableBdcLib)();
 typedef void(WINAPI* PFN_DeletePrinterStatusUsb)(void* block);
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
-                                            LONG optionCount, MibOptionItem* options, LONG trayCount,
-                                            InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);
 
 
 void CopyName31(CHAR* out, const CHAR* name) {
@@ -184,7 +181,7 @@ LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* mod
     return result;
   }
   auto access = reinterpret_cast<PFN_IsAccessOK>(DDProcEntryPoint(DD_MIB_IsAccessOK));
-  auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+  auto query = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
   if (!query) return OPTION_REQUEST_NO_LIBRARY;
   CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
   SessionCommunity(session, community, sizeof community);
@@ -235,7 +232,7 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
                     ? GetPrinterIPAddress(TRUE, DDProcModule(), name, d, &usb, address)
                     : ADDRESS_CANNOT_OPEN;
   auto usable = reinterpret_cast<PFN_IsEnableBdcLib>(DDProcEntryPoint(DD_IsEnableBdcLib));
-  auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+  auto query = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
   if (result == ADDRESS_OK && !usb && (!usable || !usable() || !query)) result = OPTION_REQUEST_NO_LIBRARY;
   if (result == ADDRESS_OK) {
     c->bUsb = usb;

@@ -33,9 +33,6 @@ typedef BOOL(WINAPI* PFN_IsSupportModelUsb)(HANDLE printer, void* block);
 typedef BOOL(WINAPI* PFN_IsEnableBdcLib)();
 typedef BOOL(WINAPI* PFN_OptionRequestUsb)(HANDLE printer, void* block, LONG count, MibOptionItem* items);
 typedef BOOL(WINAPI* PFN_InputTrayStatusUsb)(HANDLE printer, void* block, LONG count, InputTrayStatus* items);
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
-                                            LONG optionCount, MibOptionItem* options, LONG trayCount,
-                                            InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);
 typedef BOOL(WINAPI* PFN_IsAccessOK)(LPCSTR address, LPCSTR community);
 
 bool IsNt(DWORD major) {
@@ -282,7 +279,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
       result = OPTION_REQUEST_NO_LIBRARY;
     } else {
       LONG supported = 0;
-      const BOOL ok = reinterpret_cast<PFN_GetPrinterInfoMib2>(f[6])(requestMask, familyOverride, address, &supported,
+      const BOOL ok = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(f[6])(requestMask, familyOverride, address, &supported,
                                                                     optionCount, optionItems, trayCount, trayItems,
                                                                     community, wait);
       if (!ok) result = OPTION_REQUEST_NO_ANSWER;

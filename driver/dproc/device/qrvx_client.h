@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "qrvx_com_block.h"
+#include "qrvx_entry_points.h"
 #include "win/types.h"
 
 struct DEVOPTION;
@@ -38,27 +39,9 @@ struct MibOptionItem;
 #define QRVX_DEFAULT_PORT 50001
 #define QRVX_API_VERSION 50.07
 
-#pragma pack(push, 1)
-struct QrvxFileInfoRequest {
-    LONG nFirst;      // 0
-    LONG nOne;        // 1
-    LONG nMaximum;
-    BYTE byZero[8];
-    LONG nZero;
-};
-#pragma pack(pop)
-static_assert(sizeof(QrvxFileInfoRequest) == 24);
+// QrvxFileInfoRequest: qrvx_entry_points.h.
 
-// What QRVXLogin takes as its credential record: UTF-8 texts.
-struct QrvxLoginRecord {
-    LONG nType;              // 0 for a recorded user, else 2
-    const char* pszUser;
-    const char* pszPassword;
-    const char* pszDepartment;
-    const char* pszDepartmentPassword;
-    SHORT nServer;
-    const char* pszEmpty;
-};
+// QrvxLoginRecord, what QRVXLogin takes: qrvx_entry_points.h.
 
 // One operation over the client: made by OpenQrvxSession, ended by QRVX_Cleanup.
 struct QrvxSession {

@@ -21,15 +21,12 @@ typedef void* (*PFN_AccessInit)(double, int, int, const char*, WORD, BYTE);
 typedef void (*PFN_AccessEnd)(void*);
 typedef const char* (*PFN_GetErrorDetail)(void*);
 typedef int (*PFN_GetAuthCapability)(void*, BYTE*);
-typedef int (*PFN_Login)(void*, const QrvxLoginRecord*, const char*, const void*);
 typedef void (*PFN_Logout)(void*);
 typedef int (*PFN_GetPrinterEncryptionSetting)(void*, BYTE*);
 typedef int (*PFN_GetDevicePermanentSetting)(void*, int, BYTE*);
-typedef int (*PFN_GetFileInfo)(void*, int, const QrvxFileInfoRequest*, BYTE*);
 typedef int (*PFN_GetMiddleServerSetting)(void*, const char*, BYTE*);
 typedef int (*PFN_GetPrinterEncryptionSettingForDriver)(void*, const char*, BYTE*);
 typedef int (*PFN_GetDevicePermanentSettingForDriver)(void*, const char*, int, BYTE*);
-typedef int (*PFN_GetFileInfoForDriver)(void*, const char*, int, const QrvxFileInfoRequest*, BYTE*);
 
 template <class F>
 F Entry(QrvxEntry e) {
@@ -179,7 +176,7 @@ BOOL GetAuthCapabilityCached(QrvxComBlock* block, QrvxSession* s) {
 
 BOOL QrvxLogin(QrvxSession* s, const QrvxLoginRecord* record, const char* text, const void* list) {
     if (!ConnectQrvxSession(s)) return FALSE;
-    auto f = Entry<PFN_Login>(QE_Login);
+    auto f = Entry<QRVXLogin_fn*>(QE_Login);
     int code;
     {
         ClientLock lock;
@@ -221,7 +218,7 @@ BOOL QrvxGetHeaderFooterForDriver(QrvxSession* s, const char* password, BYTE* ou
 BOOL QrvxGetFileList(QrvxSession* s, LONG kind, BYTE* out) {
     if (!out || !KnownListKind(kind) || !ConnectQrvxSession(s)) return FALSE;
     const QrvxFileInfoRequest request = RequestFor(kind);
-    auto f = Entry<PFN_GetFileInfo>(QE_GetFileInfo);
+    auto f = Entry<QRVXGetFileInfo_fn*>(QE_GetFileInfo);
     ClientLock lock;
     return Finish(s, f ? f(s->hAccess, static_cast<int>(kind), &request, out) : 1);
 }
@@ -229,7 +226,7 @@ BOOL QrvxGetFileList(QrvxSession* s, LONG kind, BYTE* out) {
 BOOL QrvxGetFileListForDriver(QrvxSession* s, const char* password, LONG kind, BYTE* out) {
     if (!out || !KnownListKind(kind) || !ConnectQrvxSession(s)) return FALSE;
     const QrvxFileInfoRequest request = RequestFor(kind);
-    auto f = Entry<PFN_GetFileInfoForDriver>(QE_GetFileInfoForDriver);
+    auto f = Entry<QRVXGetFileInfoForDriver_fn*>(QE_GetFileInfoForDriver);
     ClientLock lock;
     return Finish(s, f ? f(s->hAccess, password ? password : "", static_cast<int>(kind), &request, out) : 1);
 }

@@ -2,6 +2,7 @@
 // shown while the device is asked. The caller's thread touches it only through OperateWaitDialog and
 // the stop event.
 #pragma once
+#include "ui_proc_exports.h"
 #include "win/types.h"
 
 #define WAIT_DIALOG_TAG 0x44575A51u  // "QZWD"
@@ -40,4 +41,4 @@ struct DeviceQueryWaitInfo;
 // the message shown while it waits.
 void FillDeviceQueryWait(DeviceQueryWaitInfo* record, WaitDialog* dialog);
 
-DRVEXPORT LONG WINAPI OperateWaitDialog(WaitDialog* dialog, LONG operation, LONG argument);
+// OperateWaitDialog: ui_proc_exports.h.

@@ -3,6 +3,7 @@
 // icons and tool tips, combo behaviour, the small services and the full-bleed postcard check.
 // Everything runs on the UI thread of the dialog that calls it.
 #pragma once
+#include "ui_proc_exports.h"
 #include "win/types.h"
 
 struct ZpdFile;
@@ -49,7 +50,7 @@ BOOL IsPrinterAdmin(LPCWSTR printerName);
 
 // Exports bound by name by the other libraries.
 DRVEXPORT void WINAPI GetCompanyName(WCHAR* buffer, DWORD capacity);
-DRVEXPORT DWORD WINAPI Prc_GetDefaultInPaperKey(CHAR* buffer, DWORD capacity, ZpdFile* file);
+// Prc_GetDefaultInPaperKey: ui_proc_exports.h.
 
 // ---- page ranges ----
 #define PAGE_RANGE_OK 0
@@ -105,7 +106,7 @@ BOOL ComboItemTextFits(HWND hCombo, HWND hList, const WCHAR* text);
 
 // ---- download manager ----
 void GetDLManagerPath(WCHAR (&path)[520]);
-DRVEXPORT LONG WINAPI IsInstalledDLManager();
+// IsInstalledDLManager: ui_proc_exports.h.
 BOOL RunDLManager();
 
 // ---- wait cursor ----
@@ -123,12 +124,10 @@ private:
 };
 
 // ---- the dialog launcher and the message tables ----
-struct DispStringEntry;
-typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 // The dialog's end code, -1 when it cannot be created. Runs the template adapted to the system
 // (classic templates lose the caption's help button on NT 6 and later; other systems get the stock
 // GUI font) and pauses the sheet's My Tab state meanwhile.
-DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId, DLGPROC proc, LPARAM param);
+// MyDialogBox (ui_proc_exports.h).
 // The page whose popup is open innermost (null when none is, or its page is unknown).
 const void* OpenPopupPage();
 DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog();

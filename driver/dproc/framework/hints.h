@@ -2,6 +2,7 @@
 // controls with their tool tips, and the tool tips over controls and preview regions. The constraint
 // engine fills the hint rows and the slots; the framework shows them.
 #pragma once
+#include "ui_proc_exports.h"
 #include "win/types.h"
 
 struct DRAWITEMSTRUCT;
@@ -82,7 +83,4 @@ void SetMarkImageModule(HMODULE module);
 // The library whose bitmaps the marks and item pictures draw (ZELTOR_R unless a test set another).
 HMODULE MarkImageModule();
 
-DRVEXPORT void WINAPI DispHintControl(HWND hDlg, const void* session, WORD id);
-DRVEXPORT void WINAPI StoreStopIconRectExp(HWND hDlg);
-DRVEXPORT HWND WINAPI CreateToolWnd(HWND hDlg);
-DRVEXPORT void WINAPI ReqDrawStopInfoIconExp(HWND hDlg, int id, const DRAWITEMSTRUCT* item);
+// DispHintControl, StoreStopIconRectExp, CreateToolWnd, ReqDrawStopInfoIconExp: ui_proc_exports.h.

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "constraints/constraint_internal.h"
+#include "device_list_records.h"
+#include "device_query_records.h"
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -22,10 +24,6 @@
 
 namespace {
 
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
-                                            LONG optionCount, void* options, LONG trayCount, void* trays,
-                                            LPCSTR community, void* wait);
-typedef BOOL(WINAPI* PFN_FBPostCardStatus)(LPCSTR address, LPCSTR community);
 
 // The device-dependent library's status list: rows of name and value, and their count.
 struct UsbStatusList {
@@ -80,8 +78,8 @@ void ReadPostcardUnitUsb(FrameworkWorkArea* w, HANDLE printer, OEMDEV* o) {
 
 void ReadPostcardUnitNetwork(FrameworkWorkArea* w, LPCSTR address, OEMDEV* o, LPCSTR community) {
     if (!w) return;
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
-    auto postcard = reinterpret_cast<PFN_FBPostCardStatus>(DDProcEntryPoint(DD_FBPostCardStatus));
+    auto query = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+    auto postcard = reinterpret_cast<decltype(DDProc_FBPostCardStatus)*>(DDProcEntryPoint(DD_FBPostCardStatus));
     LONG found = 0;
     if (!address || !query || !postcard ||
         !query(kPostcardQueryMask, 0, address, &found, 0, nullptr, 0, nullptr, community, nullptr))

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "password_codec.h"
+#include "ui_proc_exports.h"
 #include "win/kernel.h"
 #include "win/registry.h"
 #include "win/spooler.h"

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr DWORD kBufferSize = RDR_STORE_CHUNK;
-constexpr BYTE kPushGS = 0x61;
 // Kinds of tab texts: on the sheet after it (0), on the sheet itself (1, 3), on a sheet before it (4).
 constexpr int kTabAfterSheet = 0, kTabOnSheet1 = 1, kTabOnSheet3 = 3, kTabBeforeSheet = 4;
 

@@ -13,6 +13,7 @@
 
 #include "model_data.h"
 #include "module_folder.h"
+#include "ui_proc_exports.h"
 #include "win/codepage.h"
 #include "win/modules.h"
 #include "win/spooler.h"
@@ -176,7 +177,6 @@ void FindDefaultPaper(ZpdFile* file, const char* key) {
   }
 }
 
-typedef BOOL (*DefaultInPaperKeyProc)(LPSTR, DWORD, ZpdFile*);
 
 // Asks the user-interface procedure library beside this one for the default input paper's key.
 bool DefaultPaperKey(const WCHAR* folder, ZpdFile* file, char (&key)[32]) {
@@ -187,8 +187,8 @@ bool DefaultPaperKey(const WCHAR* folder, ZpdFile* file, char (&key)[32]) {
   lstrcatW(path, u"ZELTOR_U.DLL");
   HMODULE lib = LoadLibraryW(path);
   if (!lib) return false;
-  auto proc = reinterpret_cast<DefaultInPaperKeyProc>(GetProcAddress(lib, "Prc_GetDefaultInPaperKey"));
-  const bool ok = proc && proc(key, sizeof key, file);
+  auto proc = reinterpret_cast<Prc_GetDefaultInPaperKey_fn*>(GetProcAddress(lib, "Prc_GetDefaultInPaperKey"));
+  const bool ok = proc && proc(key, sizeof key, file) != 0;
   FreeLibrary(lib);
   key[sizeof key - 1] = 0;
   return ok;

@@ -211,9 +211,9 @@ BOOL Rdr_RenderCopyProtectText(RDR_PDEV* pdev, RdrPatternBitmap* text, RdrPatter
     api->getTextMetricsW(hdc, &tm);
     // Where each glyph goes: the pen moves by the cell increments, which count upward as the glyph
     // origins do, so a row below the baseline lies at pen y minus the origin's y.
-    static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    static const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     struct Placed {
-      rdr_screen::GLYPHMETRICSX gm;
+      GLYPHMETRICS gm;
       DWORD size;
       LONG penX, penY;
     } placed[64] = {};

@@ -311,8 +311,8 @@ XlPoint Rel(LONG x, LONG y, LONG fromX, LONG fromY) {
 // data's size before it is read. 1 when the outline was written (or was empty), 0 on bad data or output.
 BOOL Rdr_GlyphOutlineToPath(RDR_PDEV* pdev, const BYTE* data, DWORD size, LONG ascent, LONG x, LONG y) {
   if (!data || size == 0) return TRUE;
-  auto px = [&](const rdr_screen::POINTFX16& p) { return x + p.x.value; };
-  auto py = [&](const rdr_screen::POINTFX16& p) { return y + (ascent - p.y.value); };
+  auto px = [&](const POINTFX& p) { return x + p.x.value; };
+  auto py = [&](const POINTFX& p) { return y + (ascent - p.y.value); };
   constexpr DWORD kHeader = 16;  // cb, dwType, pfxStart
   BOOL ok = TRUE;
   bool any = false;
@@ -320,7 +320,7 @@ BOOL Rdr_GlyphOutlineToPath(RDR_PDEV* pdev, const BYTE* data, DWORD size, LONG a
   while (at + kHeader <= size) {
     const DWORD cb = At<DWORD>(data, at);
     if (cb < kHeader || cb > size - at) return FALSE;
-    const auto start = At<rdr_screen::POINTFX16>(data, at + 8);
+    const auto start = At<POINTFX>(data, at + 8);
     LONG cx = px(start), cy = py(start);
     ok = XL_SetCursor(pdev, cx, cy) && ok;
     any = true;
@@ -335,7 +335,7 @@ BOOL Rdr_GlyphOutlineToPath(RDR_PDEV* pdev, const BYTE* data, DWORD size, LONG a
       std::unique_ptr<XlPoint[]> out(new (std::nothrow) XlPoint[3u * k]);
       if (!p || !out) return FALSE;
       for (WORD i = 0; i < k; ++i) {
-        const auto f = At<rdr_screen::POINTFX16>(data, c + 4 + i * 8u);
+        const auto f = At<POINTFX>(data, c + 4 + i * 8u);
         p[i] = POINT{px(f), py(f)};
       }
       const bool last = c + bytes >= end;
@@ -385,8 +385,8 @@ BOOL Rdr_GlyphOutlineToPath(RDR_PDEV* pdev, const BYTE* data, DWORD size, LONG a
 BOOL Rdr_GlyphToPath(RDR_PDEV* pdev, HDC hdc, WCHAR ch, LONG ascent, LONG x, LONG y) {
   const FontApi* api = Rdr_ScreenFontApi();
   if (!api) return FALSE;
-  static const rdr_screen::MAT2X identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-  rdr_screen::GLYPHMETRICSX gm{};
+  static const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS gm{};
   const DWORD size = api->getGlyphOutlineW(hdc, ch, kGgoNative, &gm, 0, nullptr, &identity);
   if (size == GDI_ERROR) return FALSE;
   if (size == 0) return TRUE;  // a blank
@@ -406,7 +406,7 @@ BOOL Rdr_TextToPath(RDR_PDEV* pdev, HDC hdc, const WCHAR* text, int count, LONG 
       const POINT at = Rdr_RotatePoint(x, y, angle, x + advance, y);
       if (!Rdr_GlyphToPath(pdev, hdc, ch, ascent, at.x, at.y)) return FALSE;
     }
-    rdr_screen::ABCX abc{};
+    ABC abc{};
     if (!api->getCharABCWidthsW(hdc, ch, ch, &abc)) return FALSE;
     advance += Rdr_LogicalToDevice(hdc, abc.abcA + static_cast<LONG>(abc.abcB) + abc.abcC);
   }

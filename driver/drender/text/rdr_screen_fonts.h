@@ -5,30 +5,27 @@
 #include "win/gdi.h"
 
 namespace rdr_screen {
-struct FIXED16 { WORD fract; SHORT value; };
-struct POINTFX16 { FIXED16 x; FIXED16 y; };
-struct MAT2X { FIXED16 eM11, eM12, eM21, eM22; };
-struct GLYPHMETRICSX { UINT gmBlackBoxX; UINT gmBlackBoxY; POINT gmptGlyphOrigin; SHORT gmCellIncX; SHORT gmCellIncY; };
-struct ABCX { int abcA; UINT abcB; int abcC; };
+// Each entry has the type of the platform function it is bound to, so a call through it is a call of
+// that function's own type.
 struct FontApi {
-  HDC (*getDC)(HWND);
-  int (*releaseDC)(HWND, HDC);
-  int (*saveDC)(HDC);
-  BOOL (*restoreDC)(HDC, int);
-  int (*setMapMode)(HDC, int);
-  BOOL (*setWindowExtEx)(HDC, int, int, SIZE*);
-  BOOL (*setViewportExtEx)(HDC, int, int, SIZE*);
-  BOOL (*getWindowExtEx)(HDC, SIZE*);
-  BOOL (*getViewportExtEx)(HDC, SIZE*);
-  HFONT (*createFontIndirectW)(const LOGFONTW*);
-  HGDIOBJ (*selectObject)(HDC, HGDIOBJ);
-  BOOL (*deleteObject)(HGDIOBJ);
-  int (*enumFontFamiliesExW)(HDC, LOGFONTW*, FONTENUMPROCW, LPARAM, DWORD);
-  DWORD (*getGlyphOutlineW)(HDC, UINT, UINT, GLYPHMETRICSX*, DWORD, void*, const MAT2X*);
-  BOOL (*getCharABCWidthsW)(HDC, UINT, UINT, ABCX*);
-  DWORD (*getGlyphIndicesW)(HDC, LPCWSTR, int, WORD*, DWORD);
-  BOOL (*getTextExtentPoint32W)(HDC, LPCWSTR, int, SIZE*);
-  BOOL (*getTextMetricsW)(HDC, TEXTMETRICW*);
+  decltype(&::GetDC) getDC;
+  decltype(&::ReleaseDC) releaseDC;
+  decltype(&::SaveDC) saveDC;
+  decltype(&::RestoreDC) restoreDC;
+  decltype(&::SetMapMode) setMapMode;
+  decltype(&::SetWindowExtEx) setWindowExtEx;
+  decltype(&::SetViewportExtEx) setViewportExtEx;
+  decltype(&::GetWindowExtEx) getWindowExtEx;
+  decltype(&::GetViewportExtEx) getViewportExtEx;
+  decltype(&::CreateFontIndirectW) createFontIndirectW;
+  decltype(&::SelectObject) selectObject;
+  decltype(&::DeleteObject) deleteObject;
+  decltype(&::EnumFontFamiliesExW) enumFontFamiliesExW;
+  decltype(&::GetGlyphOutlineW) getGlyphOutlineW;
+  decltype(&::GetCharABCWidthsW) getCharABCWidthsW;
+  decltype(&::GetGlyphIndicesW) getGlyphIndicesW;
+  decltype(&::GetTextExtentPoint32W) getTextExtentPoint32W;
+  decltype(&::GetTextMetricsW) getTextMetricsW;
 };
 }  // namespace rdr_screen
 

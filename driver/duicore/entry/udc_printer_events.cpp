@@ -8,6 +8,7 @@
 #include "udc_address.h"
 #include "udc_module.h"
 #include "udc_user_store.h"
+#include "ui_proc_exports.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/kernel.h"
@@ -24,7 +25,6 @@ constexpr DWORD kEventAddConnection = 1, kEventDeleteConnection = 2, kEventIniti
                 kEventCacheDelete = 6;
 
 typedef BOOL(WINAPI* PrinterNameProc)(LPCWSTR);
-typedef BOOL(WINAPI* PrinterHandleProc)(HANDLE);
 typedef HANDLE(WINAPI* RevertProc)();
 typedef BOOL(WINAPI* ImpersonateProc)(HANDLE);
 
@@ -144,7 +144,7 @@ DRVEXPORT BOOL WINAPI _UduPrinterEventInitialize(LPCWSTR printerName) {
   if (haveProcs) {
     if (auto marks = reinterpret_cast<PrinterNameProc>(UduProc("Prc_RegDefWMarkW"))) marks(printerName);
     if (auto presets = reinterpret_cast<PrinterNameProc>(UduProc("SetEasySetPreset"))) presets(printerName);
-    if (auto keys = reinterpret_cast<PrinterHandleProc>(UduProc("SetUIAesKeyInfo"))) {
+    if (auto keys = reinterpret_cast<SetUIAesKeyInfo_fn*>(UduProc("SetUIAesKeyInfo"))) {
       HANDLE printer = nullptr;
       if (UduOpenPrinterByMode(printerName, 1, &printer)) {
         keys(printer);

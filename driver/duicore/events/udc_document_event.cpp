@@ -12,11 +12,14 @@
 #include <mutex>
 #include <new>
 
+#include "bidi_entry_points.h"
+#include "form_file_request.h"
 #include "form_store.h"
 #include "model_data.h"
 #include "settings_records.h"
 #include "udc_events.h"
 #include "udc_job_dc.h"
+#include "ui_proc_exports.h"
 #include "udc_user_store.h"
 #include "win/codepage.h"
 #include "win/errors.h"
@@ -256,11 +259,9 @@ int StartDoc(HANDLE printer, HDC hdc) {
   UduNotifyPrint(printer, job);
   UduSendJobDate(hdc);
 
-  typedef void*(WINAPI * CreateProc)();
-  typedef BOOL(WINAPI * DeleteProc)(void*);
-  auto create = reinterpret_cast<CreateProc>(UduJob().BoundProc(kQRVXCom_Create));
-  auto remove = reinterpret_cast<DeleteProc>(UduJob().BoundProc(kQRVXCom_Delete));
-  void* webBlock = create ? create() : nullptr;
+  auto create = reinterpret_cast<QrvxComCreateProc>(UduJob().BoundProc(kQRVXCom_Create));
+  auto remove = reinterpret_cast<QrvxComDeleteProc>(UduJob().BoundProc(kQRVXCom_Delete));
+  QrvxComBlock* webBlock = create ? create() : nullptr;
   CopyInterimUI(printer);
   UduSendUserSettingsBlock(printer, hdc);
 
@@ -277,8 +278,7 @@ int StartDoc(HANDLE printer, HDC hdc) {
         if (webBlock && remove) remove(webBlock);
         return -1;
       }
-      typedef LONG(WINAPI * EnvelopeProc)(DEVOPTION*, OEMDEV*, LONG);
-      auto envelope = reinterpret_cast<EnvelopeProc>(UduJob().BoundProc(kCheckEnvelopeFusingUnitDepend));
+      auto envelope = reinterpret_cast<CheckEnvelopeFusingUnitDepend_fn*>(UduJob().BoundProc(kCheckEnvelopeFusingUnitDepend));
       const LONG fusing = envelope ? envelope(copy.devOption(), copy.oem(), 0) : 0;
       copy = UduPdevCopy();
       if (fusing == 2) {
@@ -484,23 +484,22 @@ void RegisterOverlayCapture(HANDLE printer, HDC hdc, DWORD jobId, const UduPdevC
   FormStoreDelete(&store, u"FormLastAccessed");
   FormStoreClose(&store);
 
-  std::unique_ptr<FormNameRequest> request(new (std::nothrow) FormNameRequest());
+  std::unique_ptr<FormFileRequest> request(new (std::nothrow) FormFileRequest());
   if (!request) return;
   request->pVendor = UdcVendorName();
   request->pPrinterName = name;
   request->pDriverName = driver;
-  request->hwndActive = GetActiveWindow();
+  request->hwndOwner = GetActiveWindow();
   const DEVOPTION* dev = copy.devOption();
   if (copy.oem()->nOverlay_Switch_op == 4 && dev->nOverlayShared) {
     request->bShared = 1;
-    std::memcpy(request->szSharedPath, dev->szOverlaySharedPath, sizeof request->szSharedPath);
-    request->szSharedPath[MAX_PATH - 1] = 0;
+    std::memcpy(request->szSharedFolder, dev->szOverlaySharedPath, sizeof request->szSharedFolder);
+    request->szSharedFolder[MAX_PATH - 1] = 0;
   }
-  typedef LONG(WINAPI * FormNameProc)(FormNameRequest*);
   LONG chosen;
   {
     UduStepLibrary library;
-    auto formName = reinterpret_cast<FormNameProc>(library.Proc("GetFormFileName"));
+    auto formName = reinterpret_cast<GetFormFileName_fn*>(library.Proc("GetFormFileName"));
     if (!formName) return;
     chosen = formName(request.get());
   }
@@ -524,7 +523,7 @@ void RegisterOverlayCapture(HANDLE printer, HDC hdc, DWORD jobId, const UduPdevC
   store = FormStore{};
   BOOL ok = OpenJobFormStore(printer, &store);
   if (ok) {
-    ok = RegisterForm(&store, request->szPath, request->bShared, request->szSharedPath, &number);
+    ok = RegisterForm(&store, request->szPath, request->bShared, request->szSharedFolder, &number);
     FormStoreClose(&store);
   }
   if (ok) {

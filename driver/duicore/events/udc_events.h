@@ -35,23 +35,7 @@ LONG UduNotifyPrint(HANDLE printer, const UduJobValues* job);
 BOOL UduIsOverlayCapture(const OEMDEV* oem);
 BOOL UduSendUserSettingsBlock(HANDLE printer, HDC hdc);
 
-// The request of "GetFormFileName" when a job is captured as an overlay form.
-struct FormNameRequest {
-  DWORD dwReserved;
-  LPCWSTR pVendor;
-  LPCWSTR pPrinterName;
-  LPCWSTR pDriverName;
-  HWND hwndActive;
-  WCHAR szPath[MAX_PATH];
-  WCHAR szFormName[64];
-  DWORD bShared;
-  WCHAR szSharedPath[MAX_PATH];
-};
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(FormNameRequest) == 1192 && offsetof(FormNameRequest, szPath) == 20 &&
-              offsetof(FormNameRequest, szFormName) == 540 && offsetof(FormNameRequest, bShared) == 668 &&
-              offsetof(FormNameRequest, szSharedPath) == 672);
-#endif
+// The request of "GetFormFileName" when a job is captured as an overlay form: form_file_request.h.
 
 // ---- print-time authentication and popups ----
 int UduPrintStartAuth(HANDLE printer, HDC hdc, void* webBlock, BYTE* buffer, DWORD size);

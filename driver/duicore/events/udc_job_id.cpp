@@ -11,6 +11,7 @@
 #include <new>
 #include <random>
 
+#include "print_notify_entry.h"
 #include "udc_job_dc.h"
 #include "win/codepage.h"
 #include "win/kernel.h"
@@ -101,11 +102,10 @@ LONG UduNotifyPrint(HANDLE printer, const UduJobValues* job) {
     std::memcpy(id, job->jobId, sizeof id);
   else
     UduCurrentJobId(id);
-  typedef LONG(WINAPI * NotifyProc)(LPSTR, LPSTR);
   HMODULE library = UduJob().LoadStepLibrary(u"ZELTOR_N.DLL");
   if (!library) return 0;
   LONG result = 0;
-  if (auto notify = reinterpret_cast<NotifyProc>(UduJob().StepProc(library, "BdcSetNotifyPrint")))
+  if (auto notify = reinterpret_cast<BdcSetNotifyPrint_fn*>(UduJob().StepProc(library, "BdcSetNotifyPrint")))
     result = notify(id, name);
   UduJob().FreeStepLibrary(library);
   return result;

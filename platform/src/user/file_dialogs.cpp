@@ -2,6 +2,8 @@
 // template (explorer style) is created below the dialog's own controls with the caller's hook as its
 // procedure, and the hook hears CDN_SELCHANGE and CDN_FILEOK as WM_NOTIFY.
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,25 @@ void Accept(FileDialog& d) {
   EndDialog(d.dialog, IDOK);
 }
 
+// The caller's hook has a type of its own (LPOFNHOOKPROC); the child dialog runs this procedure, which
+// calls the hook through that type. The hook being created is taken by the child's first message.
+thread_local LPOFNHOOKPROC t_creatingHook = nullptr;
+std::mutex g_hooksLock;
+std::map<HWND, LPOFNHOOKPROC> g_hooks;
+
+INT_PTR CALLBACK HookChildProc(HWND child, UINT message, WPARAM wp, LPARAM lp) {
+  LPOFNHOOKPROC hook = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_hooksLock);
+    auto it = g_hooks.find(child);
+    if (it == g_hooks.end() && t_creatingHook) it = g_hooks.emplace(child, t_creatingHook).first;
+    if (it == g_hooks.end()) return FALSE;
+    hook = it->second;
+    if (message == WM_NCDESTROY) g_hooks.erase(it);
+  }
+  return static_cast<INT_PTR>(hook(child, message, wp, lp));
+}
+
 const DLGTEMPLATE* ChildTemplate(const OPENFILENAMEW& o) {
   if (o.Flags & OFN_ENABLETEMPLATEHANDLE) return reinterpret_cast<const DLGTEMPLATE*>(o.hInstance);
   if (!(o.Flags & OFN_ENABLETEMPLATE)) return nullptr;
@@ -207,8 +228,9 @@ void Init(FileDialog& d) {
       return;
     }
     if (t) {
-      d.child = CreateDialogIndirectParamW(o.hInstance, t, d.dialog, reinterpret_cast<DLGPROC>(o.lpfnHook),
-                                           reinterpret_cast<LPARAM>(&o));
+      t_creatingHook = o.lpfnHook;
+      d.child = CreateDialogIndirectParamW(o.hInstance, t, d.dialog, HookChildProc, reinterpret_cast<LPARAM>(&o));
+      t_creatingHook = nullptr;
     }
     if (d.child) {
       // The child goes below the dialog's own controls; the dialog grows to hold it.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "device/wait_dialog.h"
+#include "device_list_records.h"
 #include "device_options.h"
 #include "device_query_records.h"
 #include "dproc_internal.h"
@@ -19,10 +20,11 @@
 
 namespace {
 
-typedef BOOL(WINAPI* PFN_InfinitePaperStatus)(LPCSTR address, LONG* count, DeviceCustomPaperItem* items,
-                                              LPCSTR community);
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD, DWORD, LPCSTR, LONG*, LONG, MibOptionItem*, LONG, InputTrayStatus*,
-                                            LPCSTR, DeviceQueryWaitInfo*);
+// The device's records are read in place as the table's own items: the same bytes.
+static_assert(sizeof(DeviceCustomPaperItem) == sizeof(InfinitePaperItem) &&
+              offsetof(DeviceCustomPaperItem, nFirst) == offsetof(InfinitePaperItem, nValue136) &&
+              offsetof(DeviceCustomPaperItem, nSecond) == offsetof(InfinitePaperItem, nValue140) &&
+              offsetof(DeviceCustomPaperItem, nOrder) == offsetof(InfinitePaperItem, nValue4));
 constexpr DWORD kQueryMask = 0x3FF;
 constexpr LONG kTrayItems = 12;
 
@@ -41,7 +43,7 @@ LONG ReadDevicePapers(HWND window, const void* session, WaitDialog* wait) {
     CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
     LONG failure = ProbeDeviceMib(address, community, wait);
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+    auto query = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
     std::unique_ptr<InputTrayStatus[]> trays(new (std::nothrow) InputTrayStatus[kTrayItems]);
     if (!failure && (!query || !trays)) failure = 154;
     if (!failure) {
@@ -66,12 +68,12 @@ LONG ReadDevicePapers(HWND window, const void* session, WaitDialog* wait) {
 }  // namespace
 
 BOOL FetchDeviceCustomPapers(LPCSTR address, LPCSTR community) {
-    auto status = reinterpret_cast<PFN_InfinitePaperStatus>(DDProcEntryPoint(DD_InfinitePaperStatus));
+    auto status = reinterpret_cast<DDProc_InfinitePaperStatus_fn*>(DDProcEntryPoint(DD_InfinitePaperStatus));
     if (!status || !address || !address[0]) return FALSE;
     DeviceCustomPaperItem items[CUSTOM_PAPER_DATA_ENTRIES];
     std::memset(items, 0, sizeof items);
     LONG count = CUSTOM_PAPER_DATA_ENTRIES;
-    if (!status(address, &count, items, community ? community : "")) return FALSE;
+    if (!status(address, &count, reinterpret_cast<InfinitePaperItem*>(items), community ? community : "")) return FALSE;
     // The device's count is outside input: what lies past it (or past the room) is not taken.
     if (count < 0) count = 0;
     for (LONG i = count; i < CUSTOM_PAPER_DATA_ENTRIES; ++i) std::memset(&items[i], 0, sizeof items[i]);

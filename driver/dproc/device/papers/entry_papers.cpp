@@ -29,8 +29,6 @@
 namespace {
 
 typedef BOOL(WINAPI* PFN_EntryPaperNameStatus)(LPCSTR, LONG*, EntryPaperItem*, LPCSTR);
-typedef BOOL(WINAPI* PFN_GetPrinterInfoMib2)(DWORD, DWORD, LPCSTR, LONG*, LONG, MibOptionItem*, LONG, InputTrayStatus*,
-                                            LPCSTR, DeviceQueryWaitInfo*);
 constexpr DWORD kProbeMask = 1023;
 constexpr LONG kTrayQueryItems = 12;
 
@@ -62,7 +60,7 @@ BOOL QueryTraysForEntryNames(const void* session, LPCSTR address, InputTrayStatu
     }
     CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+    auto query = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
     BOOL ok = query != nullptr;
     if (ok && m->SNMP_MIBResendTime) {
         WaitDialog wait;
@@ -138,7 +136,7 @@ bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&addres
 // The probe of the device before a list is read: 0 it answered, else the message to show.
 LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait) {
     const ModelData* m = ProcModel();
-    auto query = reinterpret_cast<PFN_GetPrinterInfoMib2>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
+    auto query = reinterpret_cast<DDProc_GetPrinterInfo_MIB2_fn*>(DDProcEntryPoint(DD_GetPrinterInfo_MIB2));
     if (!query || !m) return 154;
     LONG filled = 0;
     if (m->SNMP_MIBResendTime) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dd_proc_exports.h"
 #include "constraints/constraint_engine.h"
 #include "device/qrvx_client.h"
 #include "device/devconfig.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-typedef LONG(WINAPI* PFN_DDProcDlgProc)(LONG id, HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG* handled);
 typedef BOOL(WINAPI* PFN_IsModelOK)(const void* address);
 typedef BOOL(WINAPI* PFN_MrkSupRequest)(LPCSTR address, LONG count, MrkSupStatus* items, LPCSTR community);
 typedef const MrkSupItem*(WINAPI* PFN_MrkSupItemList)();
@@ -314,7 +314,7 @@ void OrderOnline() {
 }  // namespace
 
 BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, INT_PTR* out) {
-  auto hook = reinterpret_cast<PFN_DDProcDlgProc>(DDProcEntryPoint(DD_DlgProc));
+  auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc));
   if (!hook) return FALSE;
   LONG handled = 0;
   const LONG result = hook(hookId, hDlg, msg, wp, lp, &handled);

@@ -1,5 +1,6 @@
 #include "dialogs/device/popup_layout.h"
 
+#include "dd_proc_exports.h"
 #include "framework/framework.h"
 #include "pages/document/page_frame.h"
 #include "startup/startup.h"
@@ -7,8 +8,6 @@
 
 namespace {
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
 
 POINT TopLeft(HWND dlg, HWND control) {
     RECT r;
@@ -41,7 +40,7 @@ void CloseGap(HWND dlg, const int* moving, int dy) {
 }
 
 bool OfferPopupToHook(WORD dialog, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc));
+    auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc));
     if (!hook) return false;
     LONG handled = 0;
     *result = hook(dialog, dlg, message, wp, lp, &handled);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "dd_proc_exports.h"
 #include "constraints/constraint_engine.h"
 #include "device_options.h"
 #include "dproc_exports.h"
@@ -692,7 +693,7 @@ INT ListTabStop(HWND dlg) {
 }
 
 INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
-    if (auto hook = reinterpret_cast<LONG(WINAPI*)(LONG, HWND, UINT, WPARAM, LPARAM, LONG*)>(DDProcEntryPoint(DD_DlgProc))) {
+    if (auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc))) {
         LONG handled = 0;
         const LONG r = hook(210, dlg, message, wp, lp, &handled);
         if (handled) return r;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dd_proc_exports.h"
 #include "constraints/constraint_engine.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -261,13 +262,11 @@ const PopupKind kEmail{159, "Dlg_EmailAddressSetting", 13170, kEmailHelp, kEmail
 
 HWND g_popupTip = nullptr;
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
 
 // The frame every popup of the page runs; true when the message was answered (result in *result).
 bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
     *result = 0;
-    if (auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc))) {
+    if (auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc))) {
         LONG handled = 0;
         const INT_PTR answer = hook(k.id, dlg, message, wp, lp, &handled);
         if (handled) return *result = answer, true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dd_proc_exports.h"
 #include "constraints/constraint_engine.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
-typedef void(WINAPI* PFN_DrawLogoImage)(HDC dc, HWND window, const RECT* client, WORD kind);
 
 INT_PTR Notify(const DocPage& p, HWND hwnd, const void* param, const NMHDR* hdr) {
     if (!hdr) return 0;
@@ -77,7 +75,7 @@ INT_PTR OwnSwitch(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM l
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            if (auto logo = reinterpret_cast<PFN_DrawLogoImage>(DDProcEntryPoint(DD_DrawLogoImage))) {
+            if (auto logo = reinterpret_cast<DrawLogoImage_fn*>(DDProcEntryPoint(DD_DrawLogoImage))) {
                 RECT client;
                 GetClientRect(hwnd, &client);
                 logo(dc, hwnd, &client, p.logoKind);
@@ -138,7 +136,7 @@ static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM
         else if (message == WM_DESTROY) ResetPaperItemLists(hwnd, lp);
         PreviewPaneCommonProc(p.hookId, hwnd, message, wp, lp);
     }
-    if (auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc))) {
+    if (auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc))) {
         LONG handled = 0;
         const INT_PTR result = hook(p.hookId, hwnd, message, wp, lp, &handled);
         if (handled) return result;

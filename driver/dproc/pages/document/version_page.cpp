@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dd_proc_exports.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-typedef INT_PTR(WINAPI* PFN_DDProc_DlgProc)(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp,
-                                            LONG* handled);
-typedef void(WINAPI* PFN_DrawLogoVersionTab)(HDC dc, HWND window, LONG x, LONG y);
 
 constexpr WCHAR kCoreVersion[] = u"2.05.87-0.09";
 constexpr WCHAR kSubVersion[] = u"1.0.0";
@@ -34,7 +32,7 @@ const HelpPair kPopupHelp[] = {{IDC_SHEET_ICON_1224, DWORD(-1)}, {IDC_SHEET_LABE
                                {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {IDC_SHEET_VERSION_INFO_CLOSE, 9110},      {0, 0}};
 
 bool Hooked(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
-    auto hook = reinterpret_cast<PFN_DDProc_DlgProc>(DDProcEntryPoint(DD_DlgProc));
+    auto hook = reinterpret_cast<DDProc_DlgProc_fn*>(DDProcEntryPoint(DD_DlgProc));
     if (!hook) return false;
     LONG handled = 0;
     *result = hook(hookId, window, message, wp, lp, &handled);
@@ -104,7 +102,7 @@ void Paint(HWND dlg) {
     const LONG nameTop = ChildRect(dlg, IDC_SHEET_LABEL_1225).top;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dlg, &ps);
-    if (auto logo = reinterpret_cast<PFN_DrawLogoVersionTab>(DDProcEntryPoint(DD_DrawLogoVersionTab)))
+    if (auto logo = reinterpret_cast<DrawLogoVersionTab_fn*>(DDProcEntryPoint(DD_DrawLogoVersionTab)))
         logo(dc, dlg, (client.left + client.right) / 2, nameTop / 2);
     EndPaint(dlg, &ps);
     for (int id : {IDC_SHEET_LABEL_1225, IDC_SHEET_LABEL_1170, IDC_SHEET_EDIT_2227, IDC_SHEET_LABEL_1171, IDC_SHEET_LABEL_1172, IDC_SHEET_LABEL_1174}) {
