@@ -5,20 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "usb_status_block.h"
 #include "win/types.h"
 
-struct UsbStatusEntry {
-  CHAR szKey[256];
-  CHAR szValue[256];
-};
-struct UsbStatusBlock {
-  UsbStatusEntry* pEntries;
-#if !(defined(__LP64__) || defined(_WIN64))
-  BYTE reserved[4];
-#endif
-  ULONGLONG nCount;
-};
-static_assert(sizeof(UsbStatusEntry) == 512 && sizeof(UsbStatusBlock) == 16);
+// UsbStatusEntry, UsbStatusBlock and the DDProc_*_USB entries: usb_status_block.h.
 
 struct MibOptionItem;
 struct InputTrayStatus;
@@ -42,10 +32,3 @@ BOOL FillUsbInputTrays(const UsbStatusBlock* block, LONG count, InputTrayStatus*
 // The media-type name of a tray row's type, colour and second-side values, or null.
 LPCSTR MatchUsbMediaType(const UsbStatusBlock* block, int trayNumber);
 
-extern "C" {
-UsbStatusBlock* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer);
-void WINAPI DDProc_DeletePrinterStatus_USB(UsbStatusBlock* block);
-BOOL WINAPI DDProc_IsSupportModel_USB(HANDLE printer, UsbStatusBlock* block);
-BOOL WINAPI DDProc_OptionRequest_USB(HANDLE printer, UsbStatusBlock* block, LONG count, MibOptionItem* items);
-BOOL WINAPI DDProc_InputTrayStatus_USB(HANDLE printer, UsbStatusBlock* block, LONG count, InputTrayStatus* trays);
-}

@@ -37,7 +37,6 @@ static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= PAGE_CON
 
 typedef BOOL(WINAPI* PFN_IsAccessOK)(LPCSTR address, LPCSTR community);
 typedef BOOL(WINAPI* PFN_IsEnableBdcLib)();
-typedef void(WINAPI* PFN_DeletePrinterStatusUsb)(void* block);
 
 
 void CopyName31(CHAR* out, const CHAR* name) {
@@ -140,8 +139,8 @@ LONG AcquireFailureMessage(LONG result) {
 void ReleaseUsbStatus(const void* session) {
   FrameworkWorkArea* w = FrameworkArea(session);
   if (!w || !w->pUsbStatus) return;
-  auto release = reinterpret_cast<PFN_DeletePrinterStatusUsb>(DDProcEntryPoint(DD_DeletePrinterStatus_USB));
-  if (release) release(w->pUsbStatus);
+  auto release = reinterpret_cast<DDProc_DeletePrinterStatus_USB_fn*>(DDProcEntryPoint(DD_DeletePrinterStatus_USB));
+  if (release) release(static_cast<UsbStatusBlock*>(w->pUsbStatus));
   w->pUsbStatus = nullptr;
 }
 
@@ -173,7 +172,7 @@ LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* mod
     if (!w) return OPTION_REQUEST_MISSING_ARGUMENT;
     ReleaseUsbStatus(session);
     // The work area is packed: the query is kept through a value, not a pointer to its field.
-    void* block = nullptr;
+    UsbStatusBlock* block = nullptr;
     const LONG result = QueryUsbDeviceStatus(DDProcModule(), GetSessionPrinter(session), &block,
                                              static_cast<LONG>(q->nOptionCount), q->pOptions,
                                              static_cast<LONG>(q->nTrayCount), q->pTrays);

@@ -6,6 +6,7 @@
 
 #include "framework/page_neighbours.h"
 #include "device_query_records.h"
+#include "usb_status_block.h"
 #include "devoption.h"
 #include "win/types.h"
 #include "win/user.h"
@@ -58,7 +59,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
 // The USB road of a device query: the status job's answer, the model check, then the options and
 // trays asked (none asked: not read). The status query is left in *block, for the caller to release
 // through the device-dependent library. An OPTION_REQUEST_ code.
-LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, void** block, LONG optionCount, MibOptionItem* options,
+LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, UsbStatusBlock** block, LONG optionCount, MibOptionItem* options,
                           LONG trayCount, InputTrayStatus* trays);
 // Releases the USB status query the page context holds, if any.
 void ReleaseUsbStatus(const void* session);

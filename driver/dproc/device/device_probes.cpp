@@ -27,12 +27,7 @@ constexpr LONG kAutoTrayCode = 7;
 
 typedef BOOL(WINAPI* PFN_DDGetPrinterIPAddress)(LPCWSTR printerName, const DEVOPTION* devOption, LPSTR out, DWORD size,
                                                 DWORD* needed);
-typedef void*(WINAPI* PFN_GetPrinterStatusUsb)(HANDLE printer);
-typedef void(WINAPI* PFN_DeletePrinterStatusUsb)(void* block);
-typedef BOOL(WINAPI* PFN_IsSupportModelUsb)(HANDLE printer, void* block);
 typedef BOOL(WINAPI* PFN_IsEnableBdcLib)();
-typedef BOOL(WINAPI* PFN_OptionRequestUsb)(HANDLE printer, void* block, LONG count, MibOptionItem* items);
-typedef BOOL(WINAPI* PFN_InputTrayStatusUsb)(HANDLE printer, void* block, LONG count, InputTrayStatus* items);
 typedef BOOL(WINAPI* PFN_IsAccessOK)(LPCSTR address, LPCSTR community);
 
 bool IsNt(DWORD major) {
@@ -194,14 +189,14 @@ BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNee
   return found;
 }
 
-LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, void** block, LONG optionCount, MibOptionItem* options,
+LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, UsbStatusBlock** block, LONG optionCount, MibOptionItem* options,
                           LONG trayCount, InputTrayStatus* trays) {
   if (block) *block = nullptr;
   if (!ddproc || !block) return OPTION_REQUEST_MISSING_ARGUMENT;
-  auto status = reinterpret_cast<PFN_GetPrinterStatusUsb>(GetProcAddress(ddproc, "DDProc_GetPrinterStatus_USB"));
-  auto supported = reinterpret_cast<PFN_IsSupportModelUsb>(GetProcAddress(ddproc, "DDProc_IsSupportModel_USB"));
-  auto readOptions = reinterpret_cast<PFN_OptionRequestUsb>(GetProcAddress(ddproc, "DDProc_OptionRequest_USB"));
-  auto readTrays = reinterpret_cast<PFN_InputTrayStatusUsb>(GetProcAddress(ddproc, "DDProc_InputTrayStatus_USB"));
+  auto status = reinterpret_cast<DDProc_GetPrinterStatus_USB_fn*>(GetProcAddress(ddproc, "DDProc_GetPrinterStatus_USB"));
+  auto supported = reinterpret_cast<DDProc_IsSupportModel_USB_fn*>(GetProcAddress(ddproc, "DDProc_IsSupportModel_USB"));
+  auto readOptions = reinterpret_cast<DDProc_OptionRequest_USB_fn*>(GetProcAddress(ddproc, "DDProc_OptionRequest_USB"));
+  auto readTrays = reinterpret_cast<DDProc_InputTrayStatus_USB_fn*>(GetProcAddress(ddproc, "DDProc_InputTrayStatus_USB"));
   if (!status || !supported || !readOptions || !readTrays) return OPTION_REQUEST_NO_EXPORT;
   // The status job waits up to about five seconds for the port's answer.
   *block = status(printer);
@@ -235,7 +230,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
   LONG optionCount = 0, trayCount = 0;
   MibOptionItem* optionItems = nullptr;
   InputTrayStatus* trayItems = nullptr;
-  void* usbBlock = nullptr;
+  UsbStatusBlock* usbBlock = nullptr;
   LONG result = OPTION_REQUEST_OK;
   LONG optionsChanged = 0, traysChanged = 0;
   do {
@@ -315,7 +310,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
     if (pOptionsChanged) *pOptionsChanged = optionsChanged;
     if (pTraysChanged) *pTraysChanged = traysChanged;
   }
-  if (usbBlock) reinterpret_cast<PFN_DeletePrinterStatusUsb>(f[1])(usbBlock);
+  if (usbBlock) reinterpret_cast<DDProc_DeletePrinterStatus_USB_fn*>(f[1])(usbBlock);
   if (optionItems) GlobalFree(optionItems);
   if (trayItems) GlobalFree(trayItems);
   if (copy) GlobalFree(copy);

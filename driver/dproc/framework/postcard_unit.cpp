@@ -11,6 +11,7 @@
 #include "device_list_records.h"
 #include "device_query_records.h"
 #include "devoption.h"
+#include "usb_status_block.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
@@ -25,17 +26,9 @@
 namespace {
 
 
-// The device-dependent library's status list: rows of name and value, and their count.
-struct UsbStatusList {
-    PostcardStatusRow* pRows;
-#if !(defined(__LP64__) || defined(_WIN64))
-    BYTE reserved[4];
-#endif
-    ULONGLONG nCount;
-};
-static_assert(sizeof(UsbStatusList) == 16);
-typedef UsbStatusList*(WINAPI* PFN_GetPrinterStatusUsb)(HANDLE printer);
-typedef void(WINAPI* PFN_DeletePrinterStatusUsb)(UsbStatusList* list);
+// The status list's entries are read as the postcard unit's rows: the same bytes.
+static_assert(sizeof(PostcardStatusRow) == sizeof(UsbStatusEntry) &&
+              offsetof(PostcardStatusRow, szValue) == offsetof(UsbStatusEntry, szValue));
 
 // The query of the installed options and trays (device name, options, trays, media path, finisher).
 constexpr DWORD kPostcardQueryMask = 887;
@@ -63,17 +56,17 @@ void Enable(FrameworkWorkArea* w) {
 
 void ReadPostcardUnitUsb(FrameworkWorkArea* w, HANDLE printer, OEMDEV* o) {
     if (!w) return;
-    auto fetch = reinterpret_cast<PFN_GetPrinterStatusUsb>(DDProcEntryPoint(DD_GetPrinterStatus_USB));
-    auto release = reinterpret_cast<PFN_DeletePrinterStatusUsb>(DDProcEntryPoint(DD_DeletePrinterStatus_USB));
+    auto fetch = reinterpret_cast<DDProc_GetPrinterStatus_USB_fn*>(DDProcEntryPoint(DD_GetPrinterStatus_USB));
+    auto release = reinterpret_cast<DDProc_DeletePrinterStatus_USB_fn*>(DDProcEntryPoint(DD_DeletePrinterStatus_USB));
     // An earlier fetch's list goes first, as its other owners do before theirs.
     if (w->pUsbStatus && release) {
-        release(static_cast<UsbStatusList*>(w->pUsbStatus));
+        release(static_cast<UsbStatusBlock*>(w->pUsbStatus));
         w->pUsbStatus = nullptr;
     }
-    UsbStatusList* list = fetch ? fetch(printer) : nullptr;
+    UsbStatusBlock* list = fetch ? fetch(printer) : nullptr;
     if (list) w->pUsbStatus = list;
-    const ULONGLONG count = list && list->pRows ? list->nCount : 0;
-    ReadPostcardUnitStatus(w, o, list ? list->pRows : nullptr, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count));
+    const ULONGLONG count = list && list->pEntries ? list->nCount : 0;
+    ReadPostcardUnitStatus(w, o, list ? reinterpret_cast<const PostcardStatusRow*>(list->pEntries) : nullptr, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<LONG>(count));
 }
 
 void ReadPostcardUnitNetwork(FrameworkWorkArea* w, LPCSTR address, OEMDEV* o, LPCSTR community) {

@@ -48,8 +48,8 @@ protected:
     }
     void TearDown() override {
         if (FrameworkWorkArea* w = Area(); w && w->pUsbStatus) {
-            using Release = void(WINAPI*)(void*);
-            reinterpret_cast<Release>(DDProcEntryPoint(DD_DeletePrinterStatus_USB))(w->pUsbStatus);
+            reinterpret_cast<DDProc_DeletePrinterStatus_USB_fn*>(DDProcEntryPoint(DD_DeletePrinterStatus_USB))(
+                static_cast<UsbStatusBlock*>(w->pUsbStatus));
         }
         usb_.Close();
         UnbindDDProcLibrary();
