@@ -12,7 +12,8 @@ from its kind and number. Every number stays what it is; a name once given is ke
                                     replaced by its name, with the headers included where used
     tools/ids/name_ids.py bare      every bare control number left in a procedure (file:line), and every
                                     control name that stands for a help topic or a picture; exit 1 if any
-    tools/ids/name_ids.py check     `bare`, then exit 1 when a run of `rewrite` would change a file
+    tools/ids/name_ids.py check     `bare`, then exit 1 naming each file a run of `rewrite` would change;
+                                    it reads only, so CI runs it on the checked-out tree
 
 Runs again on a tree that has new bare numbers: new ids get new names, named ones stay.
 """
@@ -36,6 +37,16 @@ TEXT_FIRST = {"LTEXT", "RTEXT", "CTEXT", "PUSHBUTTON", "DEFPUSHBUTTON", "CHECKBO
 ID_FIRST = {"EDITTEXT", "COMBOBOX", "LISTBOX", "SCROLLBAR"}
 KIND = {"LTEXT": "LABEL", "RTEXT": "LABEL", "CTEXT": "LABEL", "GROUPBOX": "GROUP", "EDITTEXT": "EDIT",
         "COMBOBOX": "LIST", "LISTBOX": "LIST", "ICON": "ICON", "SCROLLBAR": "SCROLL"}
+
+
+# `check` plans the rewrite without writing: every write goes through put().
+DRY_RUN = False
+
+
+def put(path, text):
+    if not DRY_RUN:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
 
 
 # ---- The display tables -------------------------------------------------------------------------------
@@ -314,8 +325,7 @@ def write_headers(named, templates):
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
         if old != text:
             changed.append(path)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+            put(path, text)
     return changed
 
 
@@ -1048,8 +1058,7 @@ def rewrite_template(path, named, legacy_to_family):
     elif used:
         out = add_includes(out, used, True)
     if out != text:
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(out)
+        put(path, out)
         return True
     return False
 
@@ -1231,7 +1240,7 @@ def legacy_includes(templates):
                 fams = {fam_of[n] for n in re.findall(r'\bID[DC]_\w+', text) if n in fam_of}
                 new = text.replace('#include "rdlg_ids.h"\n', "".join(include_line(f) + "\n" for f in sorted(fams)))
                 if new != text:
-                    open(path, "w", encoding="utf-8").write(new)
+                    put(path, new)
                     changed.append(path)
     return changed
 
@@ -1267,40 +1276,50 @@ def main(argv):
     if what == "bare":
         return 1 if report_bare(Index(named, families)) else 0
     if what == "check":
-        import subprocess
         left = report_bare(Index(named, families))
         if left:
             print("%d control numbers left bare or names misplaced in procedures: run tools/ids/name_ids.py rewrite"
                   % left)
             return 1
-        before = subprocess.run(["git", "-C", ROOT, "status", "--porcelain"], capture_output=True, text=True).stdout
-        main([argv[0], "rewrite"])
-        after = subprocess.run(["git", "-C", ROOT, "status", "--porcelain"], capture_output=True, text=True).stdout
-        return 0 if before == after else 1
-    changed = write_headers(named, templates)
+        # The rewrite planned, nothing written: the files it would change are the check's answer.
+        global DRY_RUN
+        DRY_RUN = True
+        stale = rewrite(named, families, templates)
+        for path in stale:
+            print("would change " + os.path.relpath(path, ROOT))
+        return 1 if stale else 0
     if what == "rewrite":
-        legacy_to_family = {name: fam for fam, rows in templates.items() for name, _ in rows}
-        for fam, ids in named.items():
-            for number, name in ids.items():
-                legacy_to_family.setdefault(name, fam)
-        for path in template_files():
-            if rewrite_template(path, named, legacy_to_family):
-                changed.append(path)
-        index = Index(named, families)
-        for path in procedure_files():
-            old, new = rewrite_procedure(path, index)
-            if new != old:
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(new)
-                changed.append(path)
-        changed += legacy_includes(templates)
-        if os.path.exists(LEGACY) and not any('"rdlg_ids.h"' in open(p, encoding="utf-8").read()
-                                              for p in template_files()):
-            os.remove(LEGACY)
-            changed.append(LEGACY)
+        changed = rewrite(named, families, templates)
+    else:
+        changed = write_headers(named, templates)
     for path in changed:
         print(os.path.relpath(path, ROOT))
     return 0
+
+
+def rewrite(named, families, templates):
+    """The headers, then the templates and procedures with their ids named; the paths changed."""
+    changed = write_headers(named, templates)
+    legacy_to_family = {name: fam for fam, rows in templates.items() for name, _ in rows}
+    for fam, ids in named.items():
+        for number, name in ids.items():
+            legacy_to_family.setdefault(name, fam)
+    for path in template_files():
+        if rewrite_template(path, named, legacy_to_family):
+            changed.append(path)
+    index = Index(named, families)
+    for path in procedure_files():
+        old, new = rewrite_procedure(path, index)
+        if new != old:
+            put(path, new)
+            changed.append(path)
+    changed += legacy_includes(templates)
+    if os.path.exists(LEGACY) and not any('"rdlg_ids.h"' in open(p, encoding="utf-8").read()
+                                          for p in template_files()):
+        if not DRY_RUN:
+            os.remove(LEGACY)
+        changed.append(LEGACY)
+    return changed
 
 
 if __name__ == "__main__":
