@@ -129,6 +129,15 @@ const ColorHandler kSecondHandlers[] = {Pjl_ColAdjSaturation, Pjl_ColAdjCyan, Pj
                                         Pjl_PureBlack, Pjl_Screen, Pjl_Smoothing};
 }  // namespace
 
+BOOL Pjl_IsColorAdjustGroup(LPCSTR name) {
+  if (name == nullptr) return FALSE;
+  for (DWORD i = 0; kFirstNames[i].name[0] != 0; ++i)
+    if (std::strcmp(kFirstNames[i].name, name) == 0) return TRUE;
+  for (DWORD i = 0; kSecondNames[i].name[0] != 0; ++i)
+    if (std::strcmp(kSecondNames[i].name, name) == 0) return TRUE;
+  return FALSE;
+}
+
 BOOL Pjl_ColorAdjustGroup(RDR_PDEV* pdev, const OEMDEV* s, DWORD g, LPCSTR name) {
   if (name == nullptr) return FALSE;
   for (DWORD i = 0; kFirstNames[i].name[0] != 0; ++i)

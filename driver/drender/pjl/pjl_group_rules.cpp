@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model_data.h"
 #include "model_lookups.h"
@@ -76,6 +77,8 @@ struct Eval {
   const char* p;
   bool failed = false;
   std::string error;
+  // Set while listing a rule's names: every entry it can send lands here, whatever the settings.
+  std::vector<std::string>* names = nullptr;
 
   const OEMDEV* s() const { return pdev ? Rdr_OemDev(pdev) : nullptr; }
 
@@ -224,7 +227,12 @@ struct Eval {
 
   // ---- actions ----
   void Emit(bool active, const std::string& entry) {
-    if (active && pdev) Pjl_EmitGroupEntry(pdev, group, entry.c_str());
+    if (names) names->push_back(entry);
+    else if (active && pdev) Pjl_EmitGroupEntry(pdev, group, entry.c_str());
+  }
+  template <typename Row, size_t N>
+  void EmitEach(const Row* rows, const CHAR (Row::*field)[N]) {
+    for (const Row* r = rows; r && (r->*field)[0] != 0; ++r) Emit(true, std::string(r->*field, strnlen(r->*field, N)));
   }
   // One entry name, "-", "@", a switch or a service.
   void Action(bool active) {
@@ -245,7 +253,7 @@ struct Eval {
         ++p;
         std::string entry = Name();
         if (entry.empty()) { Fail("entry expected"); return; }
-        if (hit && !done && entry != "-") Emit(active, entry);
+        if ((names || (hit && !done)) && entry != "-") Emit(active, entry);
         if (hit) done = true;
       }
       return;
@@ -278,6 +286,10 @@ struct Eval {
     auto word = [&](const char* const* words, size_t n, LONG x, const char* other) {
       return (x >= 0 && static_cast<size_t>(x) < n) ? words[x] : other;
     };
+    if (names) {
+      ListServiceNames(fn, prefix);
+      return;
+    }
     if (fn == "color") { Emit(active, prefix + word(kColorWords, 8, v, "Black")); return; }
     if (fn == "pos") { Emit(active, prefix + word(kPositionWords, 10, v, "TopLeft")); return; }
     if (fn == "ovlcolor") { if (v >= 0 && v <= 8) Emit(active, prefix + kOverlayColorWords[v]); return; }
@@ -324,6 +336,23 @@ struct Eval {
     } else {
       Fail("unknown service \"" + fn + "\"");
     }
+  }
+
+  // Every entry a service can send: its words behind the prefix, or the names of the model's list.
+  void ListServiceNames(const std::string& fn, const std::string& prefix) {
+    auto each = [&](const char* const* words, size_t n) {
+      for (size_t i = 0; i < n; ++i) Emit(true, prefix + words[i]);
+    };
+    const ModelData* m = Rdr_Model();
+    if (fn == "color") each(kColorWords, 8);
+    else if (fn == "pos") each(kPositionWords, 10);
+    else if (fn == "ovlcolor") each(kOverlayColorWords, 9);
+    else if (fn == "place") each(kPlacementWords, 3);
+    else if (fn == "pitray") for (int n = 1; n <= 5; ++n) Emit(true, prefix + "Tray" + std::to_string(n));
+    else if (fn == "resolution") { if (m) EmitEach(m->pResolution, &ResolutionRecord::szName); }
+    else if (fn == "staple") { if (m) EmitEach(m->pStaple, &FinishingItem::szName); Emit(true, "StapleOFF"); }
+    else if (fn == "mediatype") { if (m) EmitEach(m->pMediaType, &OptionParamItem::szName); }
+    else if (fn != "list" && fn != "collate" && fn != "chapter") Fail("unknown service \"" + fn + "\"");
   }
 
   // branch := [cond "?"] actions; actions run up to " else ", ";" or the end.
@@ -384,6 +413,17 @@ BOOL Pjl_CheckGroupRule(LPCSTR rule, char* error, DWORD errorRoom) {
   e.Rule();
   if (e.failed && error && errorRoom) std::snprintf(error, errorRoom, "%s", e.error.c_str());
   return !e.failed;
+}
+
+BOOL Pjl_ListGroupRuleEntries(LPCSTR group, LPCSTR rule, void (*add)(void* user, LPCSTR entry), void* user) {
+  if (rule == nullptr || add == nullptr) return FALSE;
+  std::vector<std::string> names;
+  Eval e{nullptr, nullptr, 0, group ? group : "", rule};
+  e.names = &names;
+  e.Rule();
+  if (e.failed) return FALSE;
+  for (const std::string& n : names) add(user, n.c_str());
+  return TRUE;
 }
 
 BOOL Pjl_ApplyGroupRule(RDR_PDEV* pdev, const PjlHeaderContext* ctx, DWORD g, LPCSTR name) {

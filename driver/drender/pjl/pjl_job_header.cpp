@@ -166,6 +166,21 @@ const PjlColorSettingRow* Pjl_JobColorList(RDR_PDEV* pdev) {
   return nullptr;
 }
 
+BOOL Pjl_IsDecidedGroup(LPCSTR name) {
+  if (name == nullptr) return FALSE;
+  // The groups the walk below handles itself, and those the per-page sets send from inside theirs.
+  static const char* const kOwnHandlers[] = {"NonUI1", "NonUI2", "CustomPaper", "UserAuthentication",
+                                             "AccountTrack", "PPSInsertPage", "PPSUserMediaName"};
+  if (std::strncmp(name, "Embeded", 7) == 0) return TRUE;
+  for (const char* own : kOwnHandlers)
+    if (std::strcmp(own, name) == 0) return TRUE;
+  if (Pjl_IsColorAdjustGroup(name)) return TRUE;
+  LPCSTR group = nullptr;
+  for (DWORD i = 0; Pjl_GroupRuleAt(i, &group, nullptr); ++i)
+    if (std::strcmp(group, name) == 0) return TRUE;
+  return FALSE;
+}
+
 BOOL Pjl_ComposeJobHeader(RDR_PDEV* pdev) {
   if (pdev == nullptr) return FALSE;
   OEMDEV* s = Rdr_OemDev(pdev);

@@ -35,8 +35,16 @@ BOOL Pjl_ApplyGroupRule(RDR_PDEV* pdev, const PjlHeaderContext* ctx, DWORD g, LP
 BOOL Pjl_GroupRuleAt(DWORD i, LPCSTR* group, LPCSTR* rule);
 // Checks one rule text: every name known, the grammar whole. FALSE with a reason in error.
 BOOL Pjl_CheckGroupRule(LPCSTR rule, char* error, DWORD errorRoom);
+// Every entry the rule of group can send under any settings (the words of its services, the names of
+// the loaded model's lists), each handed to add; FALSE when the rule does not check.
+BOOL Pjl_ListGroupRuleEntries(LPCSTR group, LPCSTR rule, void (*add)(void* user, LPCSTR entry), void* user);
 
 // ---- colour adjustments ----
+// 1 when name is a colour-adjustment group (one of the handlers below decides it).
+BOOL Pjl_IsColorAdjustGroup(LPCSTR name);
+// 1 when the header walk decides a start-command group of that name: a handler of its own, a
+// colour-adjustment handler or a group rule. A group nothing decides is passed over.
+BOOL Pjl_IsDecidedGroup(LPCSTR name);
 // 1 when name is a colour-adjustment group and its handler ran.
 BOOL Pjl_ColorAdjustGroup(RDR_PDEV* pdev, const OEMDEV* settings, DWORD g, LPCSTR name);
 BOOL Pjl_ColAdjBrightness(RDR_PDEV* pdev, const OEMDEV* s, DWORD g, DWORD slot);

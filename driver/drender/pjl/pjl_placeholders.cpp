@@ -627,6 +627,16 @@ BOOL Produce(const Call& c, const char* name) {
 
 }  // namespace
 
+BOOL Pjl_IsPlaceholderName(LPCSTR name, BOOL api) {
+  if (name == nullptr) return FALSE;
+  if (std::strncmp(name, "PPSIndex", 8) == 0) return !api;
+  for (const SpecialRow* r = kSpecialRows; r->name[0] != 0; ++r)
+    if (std::strcmp(r->name, name) == 0) return TRUE;
+  for (const Row& row : kRows)
+    if (std::strcmp(row.name, name) == 0) return row.src == kNever || (row.src == kApi) == (api != 0);
+  return FALSE;
+}
+
 BOOL Pjl_WideTextValue(LPCWSTR text, BOOL utf8, BYTE* value, DWORD capacity) {
   if (value == nullptr || capacity == 0) return TRUE;
   if (text == nullptr || text[0] == 0) {

@@ -23,6 +23,10 @@ struct PjlPlaceholder {
 // the text has no placeholder (its first "%" does not begin "%s{").
 BOOL Pjl_ParsePlaceholder(LPCSTR text, PjlPlaceholder* out, BOOL* present);
 
+// 1 when a placeholder of that source (API or not) and name has a value: every other name expands to
+// nothing, so the command file's names are checked against this when the driver is built.
+BOOL Pjl_IsPlaceholderName(LPCSTR name, BOOL api);
+
 // Expands the first placeholder of text into value (zero-filled by the caller, room bytes): the value,
 // its length (it may hold zero bytes) and the cipher kind. 0 makes the caller drop the command.
 BOOL Pjl_ExpandPlaceholder(RDR_PDEV* pdev, LPCSTR text, BYTE* value, DWORD room, DWORD* valueLength,
