@@ -217,6 +217,31 @@ class Compiler {
     return true;
   }
 
+  // The items of a key as the source gives them: each item's name and its "value" field.
+  bool Items(const std::string& keyName, std::vector<ZpdItem>& items, std::string& error) const {
+    for (const Key& key : keys_) {
+      if (key.name != keyName) continue;
+      items.clear();
+      for (const Value& item : key.items) {
+        ZpdItem row;
+        bool hasValue = false;
+        for (const Assignment& a : item.fields) {
+          if (a.value.kind != Value::Scalar) continue;
+          if (a.name == "name") row.name = a.value.text;
+          if (a.name == "value") hasValue = ParseInteger(a.value.text, row.value);
+        }
+        if (row.name.empty() || !hasValue) {
+          error = "key '" + keyName + "' has an item without a name or a number value";
+          return false;
+        }
+        items.push_back(row);
+      }
+      return true;
+    }
+    error = "no key '" + keyName + "'";
+    return false;
+  }
+
  private:
   // ---- errors ----
   bool Fail(const Loc& loc, const std::string& message) {
@@ -1479,4 +1504,15 @@ bool CompileZpd(std::string_view source, const std::string& fileName, std::vecto
                 std::string& error, bool trustedSource) {
   Compiler compiler;
   return compiler.Run(source, fileName, out, error, trustedSource);
+}
+
+bool ZpdKeyItems(std::string_view source, const std::string& fileName, const std::vector<std::string>& keys,
+                 std::vector<std::vector<ZpdItem>>& items, std::string& error) {
+  Compiler compiler;
+  std::vector<uint8_t> bytes;
+  if (!compiler.Run(source, fileName, bytes, error, false)) return false;
+  items.assign(keys.size(), {});
+  for (size_t k = 0; k < keys.size(); ++k)
+    if (!compiler.Items(keys[k], items[k], error)) return false;
+  return true;
 }

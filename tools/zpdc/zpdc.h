@@ -15,3 +15,14 @@
 // compile what they read as untrusted.
 bool CompileZpd(std::string_view source, const std::string& fileName, std::vector<uint8_t>& out,
                 std::string& error, bool trustedSource = true);
+
+// An item of a key: its name and its number value.
+struct ZpdItem {
+  std::string name;
+  int64_t value = 0;
+};
+
+// Compiles source as CompileZpd does (read as untrusted) and gives the items of each key named, in the
+// source's order; false with "file:line: message" (or the key that is missing) in error.
+bool ZpdKeyItems(std::string_view source, const std::string& fileName, const std::vector<std::string>& keys,
+                 std::vector<std::vector<ZpdItem>>& items, std::string& error);

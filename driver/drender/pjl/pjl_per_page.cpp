@@ -11,6 +11,7 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
+#include "model_values.h"
 #include "pjl_job_header.h"
 #include "pjl_model.h"
 #include "pjl_pending.h"
@@ -24,6 +25,8 @@ namespace {
 // Places in a per-page item and its list head.
 constexpr DWORD kPageNumberAt = 0, kPageNumberChars = 33;
 constexpr DWORD kPrintTypeAt = 66, kPaperSourceAt = 70, kStapleAt = 78, kStapleWidthAt = 80, kHolePunchAt = 84;
+// A page's own staple position is stored as this base plus the position's StapleMode value.
+constexpr WORD kPerPageStapleBase = 258;
 constexpr DWORD kStapleEndAt = 86, kUseTabPaperAt = 90, kTabTextAt = 94, kSheetCountAt = 796, kEntryPaperAt = 798;
 constexpr DWORD kHeadCountAt = 34, kHeadItemsAt = 38;
 constexpr DWORD kHeadSize = RDR_BUILD(118, 114);
@@ -315,27 +318,15 @@ std::string StapleWord(const Current& c) {
   LONG width = At<LONG>(c.item, kStapleWidthAt);
   if (width == 255) width = c.s->nStapleWidth;
   if (staple == 255 && c.s->bCenterStapleFold) return "CENTER";
-  auto twoPoint = [&]() -> std::string {
-    if (!pitch) return "ANY2POINT";
-    switch (width) { case 0: return "ANY2POINTPITCH3"; case 1: return "ANY2POINTPITCH2"; case 2: return "ANY2POINTPITCH1"; default: return "OFF"; }
-  };
   if (pitch && (width < 0 || width > 2)) return "OFF";
   LONG pos;
   if (staple == 255) pos = c.s->bStaple ? c.s->nStapleMode : 0;
   else if (staple == 1) pos = c.s->nStapleMode;
-  else {
-    switch (staple) {
-      case 261: return "LEFT1POINT";
-      case 262: return "RIGHT1POINT";
-      case 263: case 264: case 265: return twoPoint();
-      case 266: return "CENTER";
-      default: return "OFF";
-    }
-  }
-  if (pos == 3) return "LEFT1POINT";
-  if (pos == 4) return "RIGHT1POINT";
-  if (pos >= 5 && pos <= 7) return twoPoint();
-  return "OFF";
+  else if (staple == kPerPageStapleBase + StapleMode_TwoStaplesCenter) return "CENTER";
+  else if (staple > kPerPageStapleBase) pos = staple - kPerPageStapleBase;
+  else return "OFF";
+  LPCSTR word = Pjl_StaplePositionWord(pos, pitch, width);
+  return word ? word : "OFF";
 }
 
 std::string PunchWord(const Current& c) {
@@ -346,11 +337,7 @@ std::string PunchWord(const Current& c) {
   if (punch == 255) n = c.s->bPunch ? c.s->nPunchNum : 0;
   else if (punch == 1) n = c.s->nPunchNum;
   else return "OFF";
-  if (n >= 4 && n <= 6) return "2";
-  if (n >= 7 && n <= 9) return "3";
-  if (n >= 10 && n <= 12) return "4";
-  if (n >= 13 && n <= 15) return "10";
-  return "OFF";
+  return Pjl_PunchHolesWord(n);
 }
 
 std::string TabWord(const Current& c) {

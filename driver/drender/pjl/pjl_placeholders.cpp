@@ -265,12 +265,7 @@ BOOL Binding(const Call& c) {
 
 BOOL HolePunch(const Call& c) {
   if (!c.s->bPunch) return Text8(c, "OFF");
-  BYTE n = c.s->nPunchNum;
-  if (n >= 4 && n <= 6) return Text8(c, "2");
-  if (n >= 7 && n <= 9) return Text8(c, "3");
-  if (n >= 10 && n <= 12) return Text8(c, "4");
-  if (n >= 13 && n <= 15) return Text8(c, "10");
-  return Text8(c, "OFF");
+  return Text8(c, Pjl_PunchHolesWord(c.s->nPunchNum));
 }
 
 BOOL PbMode(const Call& c) {

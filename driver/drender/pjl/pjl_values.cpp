@@ -5,6 +5,7 @@
 #include <new>
 
 #include "model_data.h"
+#include "model_values.h"
 #include "pjl_encryption.h"
 #include "pjl_identity.h"
 #include "pjl_model.h"
@@ -429,19 +430,32 @@ BOOL Pjl_Staple(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) 
   const OEMDEV* s = Settings(pdev);
   if (!s->bStaple) return Text(s->bCenterStapleFold ? "CENTER" : "OFF", out, capacity);
   const ModelData* m = Pjl_Model();
-  bool pitch = m != nullptr && m->StapleWidth != 0;
-  BYTE width = s->nStapleWidth;
-  if (pitch && width > 2) return Text("OFF", out, capacity);
-  switch (s->nStapleMode) {
-    case 3: return Text("LEFT1POINT", out, capacity);
-    case 4: return Text("RIGHT1POINT", out, capacity);
-    case 5:
-    case 6:
-    case 7: {
+  LPCSTR word = Pjl_StaplePositionWord(s->nStapleMode, m != nullptr && m->StapleWidth != 0, s->nStapleWidth);
+  return Text(word ? word : "OFF", out, capacity);
+}
+
+LPCSTR Pjl_PunchHolesWord(LONG mode) {
+  // Ten-hole positions follow the four-hole ones (left, right, top); the default model offers none.
+  constexpr LONG kTenHolesLeft = HolePunchMode_FourHolesTop + 1, kTenHolesTop = kTenHolesLeft + 2;
+  if (mode >= HolePunchMode_TwoHolesLeft && mode <= HolePunchMode_TwoHolesTop) return "2";
+  if (mode >= HolePunchMode_ThreeHolesLeft && mode <= HolePunchMode_ThreeHolesTop) return "3";
+  if (mode >= HolePunchMode_FourHolesLeft && mode <= HolePunchMode_FourHolesTop) return "4";
+  if (mode >= kTenHolesLeft && mode <= kTenHolesTop) return "10";
+  return "OFF";
+}
+
+LPCSTR Pjl_StaplePositionWord(LONG mode, BOOL pitch, LONG width) {
+  if (pitch && (width < 0 || width > 2)) return "OFF";
+  switch (mode) {
+    case StapleMode_OneStapleLeftTop: return "LEFT1POINT";
+    case StapleMode_OneStapleRightTop: return "RIGHT1POINT";
+    case StapleMode_TwoStaplesLeft:
+    case StapleMode_TwoStaplesRight:
+    case StapleMode_TwoStaplesTop: {
       static const char* const kPitch[] = {"ANY2POINTPITCH3", "ANY2POINTPITCH2", "ANY2POINTPITCH1"};
-      return Text(pitch ? kPitch[width] : "ANY2POINT", out, capacity);
+      return pitch ? kPitch[width] : "ANY2POINT";
     }
-    default: return Text("OFF", out, capacity);
+    default: return nullptr;
   }
 }
 

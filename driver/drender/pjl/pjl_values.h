@@ -122,6 +122,13 @@ BOOL Pjl_CopiesOffset(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out
 BOOL Pjl_SheetsOffset(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_Chapter(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_Staple(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
+// The device's word for a staple position (a StapleMode value): one point left or right, two points by
+// the staple width where the model has pitches (pitch; width 0 to 2, else "OFF"); null for a position
+// with no word of its own (off, the saddle stitch).
+LPCSTR Pjl_StaplePositionWord(LONG mode, BOOL pitch, LONG width);
+// The device's hole count for a punch position (a HolePunchMode value): "2", "3", "4" or "10"; "OFF"
+// for no punching or a value no position has.
+LPCSTR Pjl_PunchHolesWord(LONG mode);
 BOOL Pjl_CpPattern(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_CpPattern2(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_CpPatIdx(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
