@@ -375,3 +375,23 @@ TEST_F(ZpdcFiles, ProgramWritesWholeFileOrNothing) {
 }
 
 }  // namespace
+
+// The enums a key's items give: in the source's order with their values; a key that is not there or
+// an item without a number is refused, so code never names a value the data lacks.
+TEST(Zpdc, KeyItemsGiveTheValuesTheirNames) {
+  const std::string source =
+      "key Staple short_option\n  default Off\n  item name=Off text=\"Off\" value=0\n"
+      "  item name=LeftTop text=\"Left\" value=3\nend\n"
+      "key Plain text\n  item name=A text=\"a\"\nend\n";
+  std::vector<std::vector<ZpdItem>> items;
+  std::string error;
+  ASSERT_TRUE(ZpdKeyItems(source, "t.zpds", {"Staple"}, items, error)) << error;
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].size(), 2u);
+  EXPECT_EQ(items[0][1].name, "LeftTop");
+  EXPECT_EQ(items[0][1].value, 3);
+  EXPECT_FALSE(ZpdKeyItems(source, "t.zpds", {"Staple", "Punch"}, items, error));
+  EXPECT_NE(error.find("no key 'Punch'"), std::string::npos) << error;
+  EXPECT_FALSE(ZpdKeyItems(source, "t.zpds", {"Plain"}, items, error));
+  EXPECT_NE(error.find("without a name or a number value"), std::string::npos) << error;
+}
