@@ -242,6 +242,28 @@ TEST_F(SimulatedPrinter, PrinterInformationFollowsTheDeviceAddress) {
   }
 }
 
+// One printer behind every voice: the trays SNMP reports fitted (zquery) are the ones the Configure page
+// shows paper in (acquired through the device-communication library), the absent trays 4 and 5 none.
+TEST_F(SimulatedPrinter, TheConfigurePageAndZqueryTellOfOnePrinter) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const zt::ProgramRun query =
+      Tool("zquery", {"--printer", kPrinter, "--community", zdevice::kModelCommunity, "--what", "options"});
+  ASSERT_EQ(query.exitCode, 0) << query.output;
+  const zt::ProgramRun page = Tool("zui", {"printerprops", kPrinter, "--items", "1844", "--press", "cancel"});
+  ASSERT_EQ(page.exitCode, 0) << page.output;
+  for (int tray = 2; tray <= 5; ++tray) {
+    SCOPED_TRACE(tray);
+    const std::string n = std::to_string(tray);
+    const bool fitted = Has(query.output, "OpInTray" + n + " = EnaOpInTray" + n + "\n");
+    EXPECT_TRUE(fitted || Has(query.output, "OpInTray" + n + " = DisOpInTray" + n + "\n")) << query.output;
+    EXPECT_EQ(fitted, tray <= 3) << query.output;
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(page.output, row, std::regex("\"Tray " + n + "[^\"]*\" \\| \"[^\"]*\" \\| \"([^\"]*)\"")))
+        << page.output;
+    EXPECT_EQ(row[1] != "Unknown Size", fitted) << row[0];
+  }
+}
+
 // The interim server's login form comes from the device with its fields; Verify sends what a person
 // typed through the device, which takes it, and OK stores it for the printer's next login.
 TEST_F(SimulatedPrinter, TheInterimServerLoginFormIsFilledAndStored) {
