@@ -114,6 +114,10 @@ class PrinterSheet : public zt::MachineTest {
     return out;
   }
 
+  // Refresh (Acquire Device Information), the question answered yes: the one acquisition that says why
+  // it got nothing (the page's own acquisitions fail quietly).
+  static void Refresh(HWND, HWND page, Visit&) { automation::Click(automation::FindControl(page, 1062)); }
+
   // The rows of the tray list with all their columns.
   static void ReadTrayRows(HWND page, Visit& v) {
     HWND list = automation::FindControl(page, 1844);
@@ -143,11 +147,11 @@ TEST_F(PrinterSheet, AcquiresTheInstalledOptionsAndStoresThemWithOk) {
   EXPECT_NE(run.output.find("  tab 1 \"Settings\""), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("1062 Button \"Acquire Device Information\""), std::string::npos) << run.output;
 
-  // Stored: with the device silent the page shows what OK kept, and says why nothing was acquired.
+  // Stored: with the device silent the page shows what OK kept, and Refresh says why nothing was acquired.
   peer_.reset();
-  const Visit second = Open(false);
-  ASSERT_EQ(second.messages.size(), 1u);
-  EXPECT_NE(second.messages[0].find("did not answer"), std::string::npos) << second.messages[0];
+  const Visit second = Open(false, Refresh);
+  ASSERT_EQ(second.messages.size(), 2u) << Join(second.messages);
+  EXPECT_NE(second.messages[1].find("did not answer"), std::string::npos) << second.messages[1];
   EXPECT_TRUE(Has(second.options, "Finisher with Stapler\tNot Installed")) << Join(second.options);
 
   // A stapler and a booklet maker fitted later: the next acquisition switches them on.
@@ -167,13 +171,16 @@ TEST_F(PrinterSheet, ASilentDeviceOrAWrongCommunityChangesNothing) {
     SCOPED_TRACE(agent);
     if (*agent) StartAgent(agent);
     if (IsSkipped()) return;
-    const Visit v = Open(true);
-    ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
-    EXPECT_NE(v.messages[0].find("The device information could not be acquired"), std::string::npos);
-    EXPECT_NE(v.messages[0].find("The settings were not changed"), std::string::npos);
+    // Opening the page acquires quietly; Refresh says why nothing came.
+    const Visit quiet = Open(true);
+    EXPECT_TRUE(quiet.messages.empty()) << Join(quiet.messages);
+    const Visit v = Open(true, Refresh);
+    ASSERT_EQ(v.messages.size(), 2u) << Join(v.messages);
+    EXPECT_NE(v.messages[1].find("The device information could not be acquired"), std::string::npos);
+    EXPECT_NE(v.messages[1].find("The settings were not changed"), std::string::npos);
     // The model's defaults stand: the finisher is still assumed.
-    EXPECT_TRUE(Has(v.options, "Finisher with Stapler\tInstalled")) << Join(v.options);
-    EXPECT_EQ(v.messages[0].find(kModelCommunity), std::string::npos) << "the community is never shown";
+    for (const Visit* seen : {&quiet, &v}) EXPECT_TRUE(Has(seen->options, "Finisher with Stapler\tInstalled")) << Join(seen->options);
+    EXPECT_EQ(v.messages[1].find(kModelCommunity), std::string::npos) << "the community is never shown";
     peer_.reset();
   }
 }
@@ -189,12 +196,15 @@ TEST_F(PrinterSheet, TheCommunityOfAcquisitionSettingIsStoredEncodedAndUsed) {
       automation::Click(GetDlgItem(dialog, IDOK));
     });
     automation::Click(automation::FindControl(page, 1858));
+    seen.supplies.push_back(std::to_string(seen.messages.size()) + " messages after OK");
+    Refresh(nullptr, page, seen);
   });
   EXPECT_TRUE(Has(v.supplies, "Acquisition Setting")) << Join(v.supplies);
   EXPECT_TRUE(Has(v.supplies, "Read community:")) << Join(v.supplies);
-  // The changed community acquires again at once, and the agent refuses it.
-  ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
-  EXPECT_NE(v.messages[0].find("refused the SNMP read community"), std::string::npos) << v.messages[0];
+  // The changed community acquires again at once, quietly; Refresh asks with it, and the agent refuses it.
+  EXPECT_TRUE(Has(v.supplies, "0 messages after OK")) << Join(v.supplies);
+  ASSERT_EQ(v.messages.size(), 2u) << Join(v.messages);
+  EXPECT_NE(v.messages[1].find("refused the SNMP read community"), std::string::npos) << v.messages[1];
 
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
@@ -207,8 +217,9 @@ TEST_F(PrinterSheet, TheCommunityOfAcquisitionSettingIsStoredEncodedAndUsed) {
   EXPECT_GT(size, 0u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), size).find("another"), std::string::npos) << "stored encoded";
   // The next sheet asks with the stored community: still refused.
-  const Visit again = Open(false);
-  ASSERT_EQ(again.messages.size(), 1u) << Join(again.messages);
+  const Visit again = Open(false, Refresh);
+  ASSERT_EQ(again.messages.size(), 2u) << Join(again.messages);
+  EXPECT_NE(again.messages[1].find("refused the SNMP read community"), std::string::npos) << again.messages[1];
 }
 
 TEST_F(PrinterSheet, TheConsumablesDialogShowsTheAgentsLevels) {
@@ -537,9 +548,9 @@ TEST_F(UsbPrinterSheet, AcquiresTheOptionsAndTraysThroughTheStatusJob) {
   EXPECT_NE(acquired, assumed) << "the document sheet draws the stacker and no stapler";
 
   Device(u"MODEL=9000\nSTAPLEKIT=ENABLE");
-  const Visit other = Open(false);
-  ASSERT_EQ(other.messages.size(), 1u) << Join(other.messages);
-  EXPECT_NE(other.messages[0].find("it is not a model this driver supports"), std::string::npos) << other.messages[0];
+  const Visit other = Open(false, Refresh);
+  ASSERT_EQ(other.messages.size(), 2u) << Join(other.messages);
+  EXPECT_NE(other.messages[1].find("it is not a model this driver supports"), std::string::npos) << other.messages[1];
   EXPECT_TRUE(Has(other.options, "Finisher with Stapler\tNot Installed")) << Join(other.options);
   EXPECT_TRUE(Has(other.options, "High Capacity Stacker\tTwo Stackers")) << Join(other.options);
 
@@ -580,13 +591,13 @@ TEST_F(UsbPrinterSheet, AQueueThatCannotTakeTheStatusJobIsNamed) {
       DOC_INFO_1W doc{const_cast<LPWSTR>(u"Quarterly report"), nullptr, nullptr};
       ASSERT_NE(StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
     }
-    const Visit v = Open(true);
+    const Visit v = Open(true, Refresh);
     if (job) {
       EXPECT_TRUE(AbortPrinter(job));
       ClosePrinter(job);
     }
-    ASSERT_EQ(v.messages.size(), 1u) << Join(v.messages);
-    EXPECT_NE(v.messages[0].find(c.says), std::string::npos) << v.messages[0];
+    ASSERT_EQ(v.messages.size(), 2u) << Join(v.messages);
+    EXPECT_NE(v.messages[1].find(c.says), std::string::npos) << v.messages[1];
     EXPECT_TRUE(Has(v.options, "Finisher with Stapler\tInstalled")) << Join(v.options);
   }
   EXPECT_EQ(StatusJobs(), 0u) << "no status job was sent";

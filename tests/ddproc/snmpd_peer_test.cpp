@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mib/mib_exports.h"
 #include "run_program.h"
@@ -75,9 +76,20 @@ TEST_F(SnmpdDevice, ZqueryPrintsWhatTheDriverLearned) {
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
   EXPECT_EQ(r.output.find("tl8810-read"), std::string::npos) << "the community is never printed";
 
-  const auto wrong = zt::RunProgram({zt::BinDir() + "/zquery", "--address", "127.0.0.1", "--community", "nobody", "--what", "options"});
-  EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
-  EXPECT_NE(wrong.output.find("does not answer"), std::string::npos) << wrong.output;
+  // A community the device refuses: zquery says which one it asked, never printing one a person gave.
+  const struct {
+    std::vector<std::string> community;
+    const char* told;
+  } refused[] = {{{"--community", "nobody"}, "does not answer the read community given with --community"},
+                 {{}, "does not answer the default read community \"public\"; give the printer's with --community"}};
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {zt::BinDir() + "/zquery", "--address", "127.0.0.1", "--what", "options"};
+    args.insert(args.end(), c.community.begin(), c.community.end());
+    const auto wrong = zt::RunProgram(args);
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
+    EXPECT_NE(wrong.output.find(c.told), std::string::npos) << wrong.output;
+    EXPECT_EQ(wrong.output.find("nobody"), std::string::npos) << wrong.output;
+  }
   EXPECT_EQ(zt::RunProgram({zt::BinDir() + "/zquery", "--bogus"}).exitCode, 2);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,17 @@ class SheetPages : public zt::MachineTest {
     PRINTER_INFO_8W info{&dm->dmPublic};
     ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0));
     ASSERT_TRUE(WritePrivateDevModeChunks(printer_, &work->DevModeExt));
+  }
+  // The device sheet's start, the test playing the common property sheet UI that asks for it.
+  void InitDeviceSheet(ComPropSheet& com, DEVICEPROPERTYHEADER& header, PROPSHEETUI_INFO& info) {
+    header = DEVICEPROPERTYHEADER{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinter)};
+    info = PROPSHEETUI_INFO{};
+    info.cbSize = sizeof info;
+    info.hComPropSheet = &com;
+    info.pfnComPropSheet = ComPropSheet::Call;
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    ASSERT_EQ(device_(&info, 0), 1);
   }
   DEVOPTION StoredDevOption() {
     auto ext = std::make_unique<DEVMODEEXT>();
@@ -235,14 +247,9 @@ TEST_F(SheetPages, TheDeviceSheetStoresWhatItsPagesAndTheDeviceChanged) {
     ASSERT_NO_FATAL_FAILURE(StoreSettings(true));
     const DEVOPTION before = StoredDevOption();
     ComPropSheet com;
-    DEVICEPROPERTYHEADER header{sizeof header, 0, printer_, const_cast<LPWSTR>(kPrinter)};
+    DEVICEPROPERTYHEADER header{};
     PROPSHEETUI_INFO info{};
-    info.cbSize = sizeof info;
-    info.hComPropSheet = &com;
-    info.pfnComPropSheet = ComPropSheet::Call;
-    info.lParamInit = reinterpret_cast<LPARAM>(&header);
-    info.Reason = PROPSHEETUI_REASON_INIT;
-    ASSERT_EQ(device_(&info, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(InitDeviceSheet(com, header, info));
     EXPECT_EQ(com.added.size(), 2u) << "Configure and Settings";
     EXPECT_EQ(!SameOptions(StoredDevOption(), before), c.deviceOn) << "stored at the start when the device changed it";
 
@@ -321,6 +328,91 @@ TEST_F(SheetPages, PrinterInitialisationStoresWhatTheDeviceReported) {
     const zt::ProgramRun shown = Tool("zui", {"printerprops", kPrinterName, "--dump", "--press", "cancel"});
     EXPECT_TRUE(Has(shown.output, c.shown)) << shown.output;
   }
+}
+
+// The Configure page's own window procedures: a tray-list row partly exposed is painted across the
+// list's whole width, the value combo's items explain themselves while the page is shown (at its
+// activation and when a page asks it to re-arm them), and leaving the page gives the combo its own
+// procedure back.
+namespace paint_spy {
+WNDPROC listViewProc = nullptr;
+RECT seen{};
+int paints = 0;
+LRESULT CALLBACK Spy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    GetUpdateRect(w, &seen, FALSE);
+    ++paints;
+  }
+  return CallWindowProcW(listViewProc, w, msg, wp, lp);
+}
+}  // namespace paint_spy
+
+TEST_F(SheetPages, TheConfigurePagesTrayListAndValueTips) {
+  ComPropSheet com;
+  DEVICEPROPERTYHEADER header{};
+  PROPSHEETUI_INFO info{};
+  ASSERT_NO_FATAL_FAILURE(InitDeviceSheet(com, header, info));
+  auto* s = reinterpret_cast<UdcSheetSession*>(info.UserData);
+  ASSERT_TRUE(UdcIsValidSheetSession(s));
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = DefWindowProcW;
+  cls.lpszClassName = u"ConfigureHost";
+  RegisterClassW(&cls);
+  HWND host = CreateWindowExW(0, u"ConfigureHost", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  // List views made from now on paint through the spy, beneath whatever the page puts over them.
+  HWND probe = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD, 0, 0, 10, 10, host, nullptr, nullptr, nullptr);
+  ASSERT_NE(probe, nullptr);
+  paint_spy::listViewProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(probe, GCLP_WNDPROC));
+  SetClassLongPtrW(probe, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(paint_spy::Spy));
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = sizeof psp;
+  psp.lParam = reinterpret_cast<LPARAM>(s);
+  HWND page = CreateDialogParamW(s->Pages[0].hTemplateModule, MAKEINTRESOURCEW(207), host, s->Pages[0].pfnDlgProc,
+                                 reinterpret_cast<LPARAM>(&psp));
+  SetClassLongPtrW(probe, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(paint_spy::listViewProc));
+  ASSERT_NE(page, nullptr);
+  ShowWindow(host, SW_SHOW);
+  ShowWindow(page, SW_SHOW);
+
+  HWND trays = automation::FindControl(page, 1844);
+  ASSERT_NE(trays, nullptr);
+  UpdateWindow(trays);
+  RECT client{};
+  GetClientRect(trays, &client);
+  RECT corner{2, 30, 12, 36};
+  InvalidateRect(trays, &corner, FALSE);
+  paint_spy::paints = 0;
+  UpdateWindow(trays);
+  EXPECT_GE(paint_spy::paints, 1);
+  EXPECT_EQ(paint_spy::seen.left, client.left) << "a row partly exposed is painted whole";
+  EXPECT_EQ(paint_spy::seen.right, client.right);
+  EXPECT_LE(paint_spy::seen.top, corner.top);
+  EXPECT_GE(paint_spy::seen.bottom, corner.bottom);
+
+  HWND values = automation::FindControl(page, 1081);
+  ASSERT_NE(values, nullptr);
+  const LONG_PTR own = static_cast<LONG_PTR>(GetClassLongPtrW(values, GCLP_WNDPROC));
+  auto notify = [&](UINT code) {
+    NMHDR note{page, 0, code};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  };
+  const struct {
+    const char* step;
+    std::function<void()> run;
+    bool tips;
+  } steps[] = {{"shown", [&] { notify(static_cast<UINT>(PSN_SETACTIVE)); }, true},
+               {"left", [&] { notify(static_cast<UINT>(PSN_KILLACTIVE)); }, false},
+               {"asked to re-arm", [&] { SendMessageW(page, WM_USER + 101, 0, 0); }, true},
+               {"left again", [&] { notify(static_cast<UINT>(PSN_KILLACTIVE)); }, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    step.run();
+    EXPECT_EQ(GetWindowLongPtrW(values, GWLP_WNDPROC) != own, step.tips);
+  }
+  DestroyWindow(host);
+  info.Reason = PROPSHEETUI_REASON_DESTROY;
+  EXPECT_EQ(device_(&info, 0), 1);
 }
 
 }  // namespace

@@ -192,6 +192,78 @@ TEST_F(SimulatedPrinter, ALoginCheckedBeforePrintingCanBeEnteredAgain) {
   }
 }
 
+// zprint's --answer is for the job's next message box wherever it stands: given after the steps, it still
+// answers the box the device's refusal brings between two of them. zui prints what the driver asks the
+// shell to open (the device's web page, Order On-line), which opens nothing here.
+TEST_F(SimulatedPrinter, AnAnswerAfterTheStepsAndTheShellsRequestsArePrinted) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const zt::ProgramRun set = Tool("zui", {"printerprops", kPrinter, "--tab", "Settings", "--click", "3466", "--check",
+                                          "2189=1", "--check", "2190=1", "--press", "ok", "--press", "ok"});
+  ASSERT_EQ(set.exitCode, 0) << set.output;
+  const fs::path job = scratch_ / "answered.prn";
+  std::vector<std::string> args = {"--printer", kPrinter, "--output", job.string()};
+  for (const char* step : {"click 1872", "type 1874=alice", "type 2028=wrong", "press ok", "type 2028=s3cret", "press ok"})
+    args.insert(args.end(), {"--step", step});
+  args.insert(args.end(), {"--answer", "yes"});
+  const zt::ProgramRun r = Tool("zprint", args);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Has(r.output, "Do you want to enter the login information again?\" -> yes")) << r.output;
+  EXPECT_TRUE(HasLine(Pjl(job), "@PJL SET QZAUTHUSER=\"alice\""));
+
+  const zt::ProgramRun shell =
+      Tool("zui", {"printerprops", kPrinter, "--click", "1842", "--click", "1101", "--click", "1783", "--press", "cancel",
+                   "--press", "cancel"});
+  ASSERT_EQ(shell.exitCode, 0) << shell.output;
+  for (const char* opened : {"shell open \"http://127.0.0.1/\"", "shell open \"https://supplies.tavren-holbexa.example/tl8810\""})
+    EXPECT_TRUE(Has(shell.output, opened)) << opened << "\n" << shell.output;
+}
+
+// "Printer Information" opens the device's web page: on every document page, My Tab too, it can be pressed
+// when the printer has a device address and is greyed when it has none (a printer on a local port).
+TEST_F(SimulatedPrinter, PrinterInformationFollowsTheDeviceAddress) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const std::string folder = zt::DriverFolderWith({});
+  const std::u16string wide(folder.begin(), folder.end());
+  ASSERT_TRUE(PlatInstallPrinter(u"ZELTOR TL8810 on LPT1", u"ZELTOR TL8810 PCL XL", wide.c_str(), u"LPT1:", nullptr));
+  const struct {
+    const char* printer;
+    const char* state;
+  } cases[] = {{kPrinter, "enabled"}, {"ZELTOR TL8810 on LPT1", "disabled"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    const zt::ProgramRun r =
+        Tool("zui", {"docprops", c.printer, "--dump", "--tab", "Basics", "--dump", "--tab", "My Tab", "--dump", "--press",
+                     "cancel"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string line = std::string("1201 Button \"Printer Information\" ") + c.state + " visible";
+    size_t count = 0;
+    for (size_t at = r.output.find(line); at != std::string::npos; at = r.output.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << line << "\n" << r.output;
+  }
+}
+
+// One printer behind every voice: the trays SNMP reports fitted (zquery) are the ones the Configure page
+// shows paper in (acquired through the device-communication library), the absent trays 4 and 5 none.
+TEST_F(SimulatedPrinter, TheConfigurePageAndZqueryTellOfOnePrinter) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const zt::ProgramRun query =
+      Tool("zquery", {"--printer", kPrinter, "--community", zdevice::kModelCommunity, "--what", "options"});
+  ASSERT_EQ(query.exitCode, 0) << query.output;
+  const zt::ProgramRun page = Tool("zui", {"printerprops", kPrinter, "--items", "1844", "--press", "cancel"});
+  ASSERT_EQ(page.exitCode, 0) << page.output;
+  for (int tray = 2; tray <= 5; ++tray) {
+    SCOPED_TRACE(tray);
+    const std::string n = std::to_string(tray);
+    const bool fitted = Has(query.output, "OpInTray" + n + " = EnaOpInTray" + n + "\n");
+    EXPECT_TRUE(fitted || Has(query.output, "OpInTray" + n + " = DisOpInTray" + n + "\n")) << query.output;
+    EXPECT_EQ(fitted, tray <= 3) << query.output;
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(page.output, row, std::regex("\"Tray " + n + "[^\"]*\" \\| \"[^\"]*\" \\| \"([^\"]*)\"")))
+        << page.output;
+    EXPECT_EQ(row[1] != "Unknown Size", fitted) << row[0];
+  }
+}
+
 // The interim server's login form comes from the device with its fields; Verify sends what a person
 // typed through the device, which takes it, and OK stores it for the printer's next login.
 TEST_F(SimulatedPrinter, TheInterimServerLoginFormIsFilledAndStored) {
@@ -216,6 +288,70 @@ TEST_F(SimulatedPrinter, TheInterimServerLoginFormIsFilledAndStored) {
   EXPECT_EQ(RegQueryValueExW(key, u"InterimUITmp", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 4472u);
   RegCloseKey(key);
+}
+
+// The header and footer settings the device names show under its names, with a "*", whether the sheet
+// opens with Header and Footer already on (the sheet's start fetched them) or it is switched on inside it.
+TEST_F(SimulatedPrinter, TheHeaderAndFooterNamesFollowTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const fs::path on = scratch_ / "hf.dm";
+  const zt::ProgramRun saved = Tool("zui", {"docprops", kPrinter, "--tab", "Watermarks and Forms", "--check", "1202=1",
+                                            "--press", "ok", "--save", on.string()});
+  ASSERT_EQ(saved.exitCode, 0) << saved.output;
+  const struct {
+    const char* how;
+    std::vector<std::string> args;
+  } cases[] = {{"opened on a DEVMODE with them on", {"--devmode", on.string(), "--tab", "Watermarks and Forms"}},
+               {"switched on inside the sheet",
+                {"--tab", "Watermarks and Forms", "--check", "1202=1", "--tab", "Basics", "--tab", "Watermarks and Forms"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const fs::path picture = scratch_ / "hf.png";
+    std::vector<std::string> args = {"docprops", kPrinter};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--items", "2116", "--page-png", picture.string(), "--press", "cancel"});
+    const zt::ProgramRun r = Tool("zui", args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* item : {"* 0 \"Draft stamp\"", "  1 \"Page footer\"", "  2 \"Setting 03\""})
+      EXPECT_TRUE(Has(r.output, item)) << item << "\n" << r.output;
+    EXPECT_TRUE(fs::exists(picture));
+  }
+}
+
+// A device that does not answer: going to the Configure page, coming back to it and changing the
+// acquisition setting say nothing; a Refresh, which a person asked for, says why it got nothing.
+TEST_F(SimulatedPrinter, AStoppedDeviceIsReportedOnceForARefresh) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const zt::ProgramRun stop = Tool("zdevice", {"stop"});
+  ASSERT_EQ(stop.exitCode, 0) << stop.output;
+  pid_ = 0;
+  const zt::ProgramRun r =
+      Tool("zui", {"printerprops", kPrinter, "--tab", "Settings", "--tab", "Configure", "--click", "1858", "--type",
+                   "3476=another", "--press", "ok", "--answer", "yes", "--click", "1062", "--press", "cancel"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string told = "\"The device information could not be acquired.";
+  size_t count = 0;
+  for (size_t at = r.output.find(told); at != std::string::npos; at = r.output.find(told, at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << r.output;
+  EXPECT_LT(r.output.find("Do you want to read them now?\" -> yes"), r.output.find(told)) << r.output;
+}
+
+// A recorded user without a name on a device that authenticates: the sheet's first page says so as it
+// opens (zui prints the box), and no later page says it again.
+TEST_F(SimulatedPrinter, ARecordedUserWithoutANameIsToldAtTheFirstPage) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const fs::path recorded = scratch_ / "recorded.dm";
+  const zt::ProgramRun chosen = Tool("zui", {"docprops", kPrinter, "--tab", "Basics", "--click", "2170", "--click",
+                                             "1872", "--press", "ok", "--press", "ok", "--save", recorded.string()});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.output;
+  const zt::ProgramRun r = Tool("zui", {"docprops", kPrinter, "--devmode", recorded.string(), "--tab", "Layout",
+                                        "--tab", "Basics", "--press", "cancel"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string told =
+      "message \"Warning\" \"Enter a user name or choose Public User before printing with user authentication.\"";
+  EXPECT_TRUE(Has(r.output, told)) << r.output;
+  EXPECT_EQ(r.output.find(told), r.output.rfind(told)) << r.output;
+  EXPECT_LT(r.output.find(told), r.output.find("sheet \"Properties\"")) << "told as the sheet opened";
 }
 
 // The device's overlays, fetched again with Get Information, show in the Device Overlays dialog; the

@@ -14,6 +14,7 @@
 
 #include "utf8_text.h"
 #include "win/automation.h"
+#include "win/shell.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 
@@ -283,7 +284,7 @@ void StepsUsage(std::ostream& out) {
          "    left Shift, Ctrl and Alt held and help asked; each text it finds clipped is printed)\n"
          "    --script FILE (steps one a line, without the dashes: \"tab Basics\", \"choose 1000=A4\")\n"
          "  Every message box shown is printed: message \"CAPTION\" \"TEXT\" -> ANSWER (one nobody answered\n"
-         "  is cancelled).\n";
+         "  is cancelled); so is every page the driver asks the shell to open: shell open \"URL\".\n";
 }
 
 Runner::Runner(const std::vector<Step>& steps, bool listAtEnd) : steps_(steps), list_(listAtEnd) {
@@ -294,11 +295,29 @@ Runner::Runner(const std::vector<Step>& steps, bool listAtEnd) : steps_(steps), 
                   << "\n"
                   << std::flush;
       });
+  // What the driver asks the shell to open (a web page): nothing opens here, so it is printed.
+  PlatWatchShellExecute(
+      [](LPCWSTR operation, LPCWSTR file, LPCWSTR, INT, void*) {
+        std::cout << "shell " << Narrow(operation) << " \"" << Escape(file) << "\"\n" << std::flush;
+      },
+      nullptr);
 }
 
 Runner::~Runner() {
+  PlatWatchShellExecute(nullptr, nullptr);
   automation::WatchMessageBoxes(nullptr);
   automation::ClearAnswers();
+}
+
+void Runner::Answer(const Step& step) {
+  for (const Word& w : kAnswers)
+    if (step.value == w.word) automation::AnswerNextMessageBox(w.id);
+  ++answersGiven_;
+  lastAnswer_ = step.where;
+}
+
+void Runner::AnswerMessageBoxes(const std::vector<Step>& answers) {
+  for (const Step& step : answers) Answer(step);
 }
 
 bool Runner::Fail(const Step& step, const std::string& why) {
@@ -491,10 +510,7 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
   }
   if (step.kind == "press") return Press(step, window, sheet);
   if (step.kind == "answer") {
-    for (const Word& w : kAnswers)
-      if (step.value == w.word) automation::AnswerNextMessageBox(w.id);
-    ++answersGiven_;
-    lastAnswer_ = step.where;
+    Answer(step);
     return true;
   }
   if (step.kind == "dump") {

@@ -64,6 +64,9 @@ class Runner {
   // Stops watching; false when a step failed or steps or answers were left unused (told on standard
   // error).
   bool EndPopups();
+  // Answers for the next message boxes, in order, whichever window shows them and whenever (the
+  // steps' own "answer" waits for its turn among them).
+  void AnswerMessageBoxes(const std::vector<Step>& answers);
   // The caption of the last popup that was cancelled ("" when none was), and whether a step pressed
   // its Cancel (else nobody answered it).
   const std::u16string& cancelledPopup() const { return cancelledPopup_; }
@@ -77,6 +80,7 @@ class Runner {
   void Run(HWND window, bool sheet);
   bool Context(const Step& step, HWND control);
   bool LeftOver();
+  void Answer(const Step& step);
   bool Do(const Step& step, HWND window, bool sheet);
   bool Press(const Step& step, HWND window, bool sheet);
   bool Activate(const Step& step, HWND control, bool press);

@@ -5,34 +5,94 @@
 
 namespace zdevice {
 
+namespace {
+
+// The one printer zdevice plays: every answer below (the SNMP agent's, the web service's and the
+// device-communication library's) is drawn from this description, so that what zquery reads over
+// SNMP and what the pages acquire through the libraries tell of the same printer.
+struct TrayStock {
+  int number;  // 1 to 5; the device-communication library's tray code
+  int size, media, value20, direction, weight, colour, hole;
+  const char* name;
+};
+struct StoredOverlay {
+  int number;
+  const char* name;
+  const char* code;
+  const char* paper;
+  const char* orientation;
+  const char* colour;
+  const char* resolution;
+};
+struct ColourProfile {
+  const char* file;
+  int location, colourSpace;
+  const char* name;
+  int kind;
+};
+struct Device {
+  const char* objectId;     // sysObjectID of the TL8810, machine 1
+  const char* deviceName;   // the identifier the device-communication library gives
+  int memoryMB;             // hrStorageSize of the RAM (SNMP only; the library reports no size)
+  bool hardDisk;
+  TrayStock trays[3];       // installed input trays, tray 1 first; trays 4 and 5 are absent
+  int supplyCapacity[4], supplyLevel[4];
+  StoredOverlay overlays[2];
+  ColourProfile profiles[2];
+};
+
+constexpr Device kDevice = {
+    ".1.3.6.1.4.1.40977.1.1.1.1.1.10.1.1",
+    "1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1",
+    512,
+    true,
+    {{1, 260, 1, 0, 2, 34, 1, 0, "Plain A4"}, {2, 259, 1, 0, 3, 34, 1, 1, "White A3"},
+     {3, 1551, 88, 0, 2, 34, 3, 0, "Yellow Letter"}},
+    {1000, 1000, 1000, 1000},
+    {500, 254, 1000, 0},
+    {{1, "Letterhead", "LH0001", "A4", "Lef", "FullColor", "Dpi600x600"},
+     {2, "Stamp", "ST0002", "A4", "Sef", "Black", "Dpi600x600"}},
+    {{"office.icc", 1, 6, "Office RGB", 4}, {"press.icc", 3, 10, "Press CMYK", 1}},
+};
+
+std::string Num(int n) { return std::to_string(n); }
+
+}  // namespace
+
 std::string AgentConfig(const std::string& community) {
+  const Device& v = kDevice;
   const std::string ovl = ".1.3.6.1.4.1.40977.1.1.1.1.6.12.1.1.", prof = ".1.3.6.1.4.1.40977.1.1.1.1.6.13.1.1.";
   std::string c = "rocommunity " + community + " 127.0.0.0/8\n";
-  c += "override .1.3.6.1.2.1.1.2.0 object_id .1.3.6.1.4.1.40977.1.1.1.1.1.10.1.1\n";
-  c += "override .1.3.6.1.2.1.25.2.3.1.5.1 integer 512\n";
-  c += "override .1.3.6.1.2.1.25.2.3.1.2.2 object_id .1.3.6.1.2.1.25.2.1.4\n";
-  for (int i : {3, 4, 5}) c += "override .1.3.6.1.2.1.25.2.3.1.2." + std::to_string(i) + " object_id .1.3.6.1.2.1.25.2.1.3\n";
-  c += "override .1.3.6.1.2.1.43.8.2.1.2.1.2 integer 4\n";
-  c += "override .1.3.6.1.2.1.43.8.2.1.2.1.3 integer 4\n";
+  c += std::string("override .1.3.6.1.2.1.1.2.0 object_id ") + v.objectId + "\n";
+  c += "override .1.3.6.1.2.1.25.2.3.1.5.1 integer " + Num(v.memoryMB) + "\n";
+  if (v.hardDisk) c += "override .1.3.6.1.2.1.25.2.3.1.2.2 object_id .1.3.6.1.2.1.25.2.1.4\n";
+  for (int i : {3, 4, 5}) c += "override .1.3.6.1.2.1.25.2.3.1.2." + Num(i) + " object_id .1.3.6.1.2.1.25.2.1.3\n";
+  // Tray 1 is always there; the others the device has are reported as input sub-units.
+  for (const TrayStock& t : v.trays)
+    if (t.number > 1) c += "override .1.3.6.1.2.1.43.8.2.1.2.1." + Num(t.number) + " integer 4\n";
   c += "override .1.3.6.1.2.1.43.13.4.1.2.1.2 integer 5\n";
   c += "override .1.3.6.1.4.1.40977.1.1.1.5.6.3.1.5.1 integer 11\n";
-  const int capacity[] = {1000, 1000, 1000, 1000}, level[] = {500, 254, 1000, 0};
   for (int i = 0; i < 4; ++i) {
-    c += "override .1.3.6.1.2.1.43.11.1.1.8.1." + std::to_string(i + 1) + " integer " + std::to_string(capacity[i]) + "\n";
-    c += "override .1.3.6.1.2.1.43.11.1.1.9.1." + std::to_string(i + 1) + " integer " + std::to_string(level[i]) + "\n";
+    c += "override .1.3.6.1.2.1.43.11.1.1.8.1." + Num(i + 1) + " integer " + Num(v.supplyCapacity[i]) + "\n";
+    c += "override .1.3.6.1.2.1.43.11.1.1.9.1." + Num(i + 1) + " integer " + Num(v.supplyLevel[i]) + "\n";
   }
   c += "override .1.3.6.1.2.1.43.11.1.1.8.1.8 integer -2\n";
   c += "override .1.3.6.1.2.1.43.11.1.1.9.1.8 integer 1\n";
-  c += "override " + ovl + "3.1.1 octet_str \"Letterhead\"\noverride " + ovl + "2.1.1 integer 1\n";
-  c += "override " + ovl + "4.1.1 octet_str \"LH0001\"\n";
-  c += "override " + ovl + "3.1.2 octet_str \"Stamp\"\noverride " + ovl + "2.1.2 integer 2\n";
-  c += "override " + ovl + "4.1.2 octet_str \"ST0002\"\n";
-  c += "override " + prof + "4.1.1 octet_str \"office.icc\"\noverride " + prof + "5.1.1 integer 1\n";
-  c += "override " + prof + "3.1.1 octet_str \"Office RGB\"\noverride " + prof + "2.1.1 integer 4\n";
-  c += "override " + prof + "6.1.1 integer 6\n";
-  c += "override " + prof + "4.1.2 octet_str \"press.icc\"\noverride " + prof + "5.1.2 integer 3\n";
-  c += "override " + prof + "3.1.2 octet_str \"Press CMYK\"\noverride " + prof + "2.1.2 integer 1\n";
-  c += "override " + prof + "6.1.2 integer 10\n";
+  for (const StoredOverlay& o : v.overlays) {
+    const std::string row = Num(o.number);
+    c += "override " + ovl + "3.1." + row + " octet_str \"" + o.name + "\"\noverride " + ovl + "2.1." + row +
+         " integer " + row + "\n";
+    c += "override " + ovl + "4.1." + row + " octet_str \"" + o.code + "\"\n";
+  }
+  for (int i = 0; i < 2; ++i) {
+    const ColourProfile& p = v.profiles[i];
+    const std::string row = Num(i + 1);
+    c += "override " + prof + "4.1." + row + " octet_str \"" + p.file + "\"\noverride " + prof + "5.1." + row +
+         " integer " + Num(p.location) + "\n";
+    c += "override " + prof + "3.1." + row + " octet_str \"" + p.name + "\"\noverride " + prof + "2.1." + row +
+         " integer " + Num(p.kind) + "\n";
+    c += "override " + prof + "6.1." + row + " integer " + Num(p.colourSpace) + "\n";
+  }
   return c;
 }
 
@@ -74,7 +134,9 @@ std::string WebServiceDescription(AuthMode mode) {
   d += "key|UserDefined|K3Y0FTHEDEVICE000001\n";
   d += "hf|On|Draft stamp|Date1|Time1|Draft|On|Confidential|Off\n";
   d += "hf|On|Page footer|Date2|Time2|Page|On||Off\n";
-  d += "overlay|1|Letterhead|A4|Lef|FullColor|Dpi600x600\noverlay|2|Stamp|A4|Sef|Black|Dpi600x600\n";
+  for (const StoredOverlay& o : kDevice.overlays)
+    d += "overlay|" + Num(o.number) + "|" + o.name + "|" + o.paper + "|" + o.orientation + "|" + o.colour + "|" +
+         o.resolution + "\n";
   d += "file|Letterhead\nfile|Invoice form\n";
   // The interim server's login form: a user name, a PIN, a department list and a yes/no question; a
   // login through it is taken with the user alice, her PIN 4321 and her department.
@@ -89,11 +151,14 @@ std::string WebServiceDescription(AuthMode mode) {
 
 std::string DeviceCommunicationDescription() {
   std::string d = "# The device-communication side of the printer zdevice plays.\n";
-  d += "oid|1.3.6.1.4.1.40977.1.1.1.2.1.88.3.1\n";
+  const Device& v = kDevice;
+  d += std::string("oid|") + v.deviceName + "\n";
   d += "option|11|5|ST-11\noption|9|5|SD-50\n";
-  d += "tray|1|260|1|0|2|34|1|0|Plain A4\n";
-  d += "tray|2|259|1|0|3|34|1|1|White A3\n";
-  d += "tray|3|1551|88|0|2|34|3|0|Yellow Letter\n";
+  // One memory board (type 3): the library tells that the device has memory, not how much.
+  d += "memory|3\n";
+  for (const TrayStock& t : v.trays)
+    d += "tray|" + Num(t.number) + "|" + Num(t.size) + "|" + Num(t.media) + "|" + Num(t.value20) + "|" +
+         Num(t.direction) + "|" + Num(t.weight) + "|" + Num(t.colour) + "|" + Num(t.hole) + "|" + t.name + "\n";
   d += "entry|1|24|34|2|1|Gloss\nentry|2|1|0|1|0|Plain white\n";
   d += "profile|7|Coated 120|1|-1|34|-1|0|260|0|0\n";
   d += "profile|12|Heavy Matt|1|-1|38|1|0|260|297000|210000\n";

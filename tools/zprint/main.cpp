@@ -261,10 +261,10 @@ class JobReader {
 int main(int argc, char** argv) {
   std::string scriptPath, outputPath, toFile, devModePath, printerName;
   std::vector<std::string> metafiles;
-  std::vector<zui::Step> popupSteps;
+  std::vector<zui::Step> popupSteps, answers;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (const int popup = zprint::TakePopupOption(argc, argv, i, popupSteps)) {
+    if (const int popup = zprint::TakePopupOption(argc, argv, i, popupSteps, answers)) {
       if (popup == 1) continue;
       Usage(std::cerr);
       return 2;
@@ -377,6 +377,7 @@ int main(int argc, char** argv) {
   // From here the driver may ask the person printing: the steps answer it.
   zui::Runner popups(popupSteps, false);
   popups.WatchPopups();
+  popups.AnswerMessageBoxes(answers);
   auto failJob = [&](const std::string& what) {
     popups.EndPopups();
     const std::string reason = zprint::CancelledPopupReason(popups);

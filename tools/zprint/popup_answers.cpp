@@ -8,7 +8,7 @@
 
 namespace zprint {
 
-int TakePopupOption(int argc, char** argv, int& i, std::vector<zui::Step>& steps) {
+int TakePopupOption(int argc, char** argv, int& i, std::vector<zui::Step>& steps, std::vector<zui::Step>& answers) {
   const std::string arg = argv[i];
   if (arg != "--step" && arg != "--steps" && arg != "--answer") return 0;
   if (i + 1 >= argc) {
@@ -19,7 +19,7 @@ int TakePopupOption(int argc, char** argv, int& i, std::vector<zui::Step>& steps
   std::string why;
   const bool ok = arg == "--steps"  ? zui::ReadScript(value, steps, why)
                   : arg == "--step" ? zui::ParseStepLine(value, arg + " \"" + value + "\"", steps, why)
-                                    : zui::ParseStep("answer", value, arg + " " + value, steps, why);
+                                    : zui::ParseStep("answer", value, arg + " " + value, answers, why);
   if (ok) return 1;
   std::cerr << "zprint: " << (arg == "--answer" ? arg + " " + value + ": " : "") << why << "\n";
   return 2;
@@ -30,7 +30,8 @@ void PopupUsage(std::ostream& out) {
          "  zui's steps, run in order on the popup on top:\n"
          "    --step \"STEP\" (one step as a zui script line: \"type 2172=alice\", \"press ok\")\n"
          "    --steps FILE (steps one a line)  --answer yes|no|ok|cancel|retry|abort|ignore (the next\n"
-         "    message box)\n"
+         "    message box, wherever it stands among the steps: the answers go to the job's message boxes\n"
+         "    in their order, a popup's or not)\n"
          "  Each popup met is printed (popup ID \"CAPTION\"), and each message box (message \"CAPTION\"\n"
          "  \"TEXT\" -> ANSWER); a popup the steps leave open is cancelled, and a job the driver then\n"
          "  discards ends with exit code 1.\n";

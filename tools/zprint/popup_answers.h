@@ -9,9 +9,9 @@
 
 namespace zprint {
 
-// Takes argv[i] when it is a popup option (with its value, advancing i): 1 taken, 0 not one of them,
-// 2 bad usage (told on standard error).
-int TakePopupOption(int argc, char** argv, int& i, std::vector<zui::Step>& steps);
+// Takes argv[i] when it is a popup option (with its value, advancing i): the steps, and apart from
+// them the --answer answers. 1 taken, 0 not one of them, 2 bad usage (told on standard error).
+int TakePopupOption(int argc, char** argv, int& i, std::vector<zui::Step>& steps, std::vector<zui::Step>& answers);
 void PopupUsage(std::ostream& out);
 // Why a job the driver discarded was not printed, when a popup of it was cancelled or answered so
 // that the driver gave the job up; "" when no popup opened.

@@ -134,10 +134,11 @@ int SectionFailed(const std::string& section, const std::string& why) {
 
 int main(int argc, char** argv) {
   std::string address, printer, community = "public", what = "options,supplies,overlays,profiles";
-  bool usb = false;
+  bool usb = false, communityGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--address" || arg == "--community" || arg == "--what" || arg == "--printer") && i + 1 < argc) {
+      if (arg == "--community") communityGiven = true;
       (arg == "--address" ? address : arg == "--community" ? community : arg == "--printer" ? printer : what) = argv[++i];
     } else if (arg == "--usb") {
       usb = true;
@@ -220,7 +221,11 @@ int main(int argc, char** argv) {
   int rc = 0;
   const bool snmp = wants("options") || wants("supplies") || wants("overlays") || wants("profiles");
   if (snmp && !access(address.c_str(), community.c_str())) {
-    std::cerr << "zquery: the device at " << address << " does not answer (error " << GetLastError() << ")\n";
+    // Which community was asked, without printing one a person gave.
+    std::cerr << "zquery: the device at " << address << " does not answer the "
+              << (communityGiven ? "read community given with --community"
+                                 : "default read community \"public\"; give the printer's with --community")
+              << " (error " << GetLastError() << ")\n";
     FreeLibrary(lib);
     return 1;
   }

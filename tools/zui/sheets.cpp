@@ -215,13 +215,14 @@ int RunPrinterSheet(const Options& o, bool document, const std::function<bool(HW
   std::u16string name = Wide(o.printer);
   bool driven = true, shown = false;
   std::string closedBy;
+  // Watching from before the sheet opens: its first page may already show a message box.
+  Runner runner(o.steps, true);
   automation::AnswerNextDialog([&](HWND sheet) {
     shown = true;
     if (prepare && !prepare(sheet)) {
       driven = false;
       return;
     }
-    Runner runner(o.steps, true);
     driven = runner.RunSheet(sheet);
     closedBy = runner.closedBy();
   });

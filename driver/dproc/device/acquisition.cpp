@@ -246,7 +246,8 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
   }
   c->nLastAcquireResult = result;
   if (result != ADDRESS_OK) {
-    MsgBoxById(owner, 7, AcquireFailureMessage(result), 0, MB_OK | MB_ICONWARNING, 0, 0);
+    // Only the refresh button tells why; an automatic acquisition fails quietly (the page keeps what it has).
+    if (ex) MsgBoxById(owner, 7, AcquireFailureMessage(result), 0, MB_OK | MB_ICONWARNING, 0, 0);
     return FALSE;
   }
   c->bDeviceAnswered = 1;

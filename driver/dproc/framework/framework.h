@@ -306,6 +306,8 @@ LONG ComboTipHoveredIndex();
 #define COMBO_TIP_TEXT_CHARS 256
 void CALLBACK ComboItemTipTimerProc(HWND hDlg, UINT message, UINT_PTR id, DWORD time);
 // Opt-in list tips of chosen combos (a table of n entries in the work area; a full table refuses).
+// The private message that asks a page to re-arm its combo-list tips.
+#define WM_REARM_COMBO_TIPS (WM_USER + 101)
 BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n);
 BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND hDlg, LONG n);
 BOOL AddComboListTip(const void* session, HWND hDlg, int id);

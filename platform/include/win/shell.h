@@ -16,6 +16,11 @@ WINPLAT_API HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWS
 // NUL) and the show command; FALSE when there was none.
 WINPLAT_API BOOL WINAPI PlatLastShellExecute(LPWSTR operation, int cchOperation, LPWSTR file, int cchFile,
                                              LPWSTR directory, int cchDirectory, INT* showCmd);
+// Not Windows; for hosts. Each request from now on is also handed to the watcher (operation, file,
+// folder, show command, and the context given here), on the caller's thread; null stops watching.
+typedef void(CALLBACK* PLAT_SHELL_WATCHER)(LPCWSTR operation, LPCWSTR file, LPCWSTR directory, INT showCmd,
+                                           void* context);
+WINPLAT_API void WINAPI PlatWatchShellExecute(PLAT_SHELL_WATCHER watcher, void* context);
 
 // The folder browser, headless: a modal dialog with the instruction, the status text, the sub-folders
 // of the folder shown (a double click opens one) and an edit with the chosen folder's path, which a

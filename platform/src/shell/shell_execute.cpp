@@ -16,6 +16,8 @@ struct Request {
 };
 std::mutex g_lock;
 Request g_last;
+PLAT_SHELL_WATCHER g_watcher = nullptr;
+void* g_watcherContext = nullptr;
 
 std::u16string Text(LPCWSTR s) { return s ? std::u16string(s, plat::WideLength(s)) : std::u16string(); }
 
@@ -34,12 +36,22 @@ WINPLAT_API HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWS
     SetLastError(ERROR_FILE_NOT_FOUND);
     return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(ERROR_FILE_NOT_FOUND));
   }
-  std::lock_guard<std::mutex> guard(g_lock);
-  g_last.made = true;
-  g_last.operation = lpOperation ? Text(lpOperation) : u"open";
-  g_last.file = Text(lpFile);
-  g_last.directory = Text(lpDirectory);
-  g_last.show = nShowCmd;
+  Request made;
+  made.made = true;
+  made.operation = lpOperation ? Text(lpOperation) : u"open";
+  made.file = Text(lpFile);
+  made.directory = Text(lpDirectory);
+  made.show = nShowCmd;
+  PLAT_SHELL_WATCHER watcher;
+  void* context;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_last = made;
+    watcher = g_watcher;
+    context = g_watcherContext;
+  }
+  // Outside the lock: the watcher may ask for the last request itself.
+  if (watcher) watcher(made.operation.c_str(), made.file.c_str(), made.directory.c_str(), made.show, context);
   return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(42));
 }
 
@@ -52,4 +64,10 @@ WINPLAT_API BOOL WINAPI PlatLastShellExecute(LPWSTR operation, int cchOperation,
   CopyText(g_last.directory, directory, cchDirectory);
   if (showCmd) *showCmd = g_last.show;
   return TRUE;
+}
+
+WINPLAT_API void WINAPI PlatWatchShellExecute(PLAT_SHELL_WATCHER watcher, void* context) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_watcher = watcher;
+  g_watcherContext = context;
 }

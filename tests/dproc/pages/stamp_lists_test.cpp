@@ -195,7 +195,10 @@ TEST(HeaderFooterItems, TheDeviceNamesTheSettingsThatAreOn) {
   std::strcpy(entry(2)->szName, "Hidden");
   std::strcpy(entry(0)->szState, "On");
   std::memset(entry(0)->szName, 'x', 100);
-  ApplyDeviceHeaderFooter(items, list, sizeof list);
+  static HeaderFooterDeviceRow device[HF_DEVICE_ROWS];
+  HeaderFooterSelectionRow selection[HF_SELECTION_ROWS];
+  ConvertHeaderFooterList(list, sizeof list, DefaultHeaderFooterSelection(), device, selection);
+  ApplyHeaderFooterSelection(items, selection);
   EXPECT_EQ(items[1].bDevice, 1);
   EXPECT_EQ(PACKED_TEXT(items[1].row.szText), u"Invoice \u00e9t\u00e9");
   EXPECT_EQ(items[2].bDevice, 0);

@@ -312,7 +312,8 @@ void UpdateDeviceLinkButton(HWND page, const void* sheet) {
     HWND button = page ? GetDlgItem(page, PREVIEW_LINK_ID) : nullptr;
     if (!button) return;
     const FrameworkWorkArea* w = FrameworkArea(sheet);
-    EnableWindow(button, w && w->szDeviceAddress[0] && IsWindowVisible(button));
+    // The button's own visibility: a page is activated before the sheet shows it.
+    EnableWindow(button, w && w->szDeviceAddress[0] && (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
 void SubclassPreviewScroll(LONG pageId, HWND page, const void* sheet) {

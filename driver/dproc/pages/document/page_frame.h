@@ -42,9 +42,6 @@ struct DocPage {
     bool noStartupChecks = false;
 };
 
-// The private message that asks a page to re-arm its combo-list tips.
-#define WM_REARM_COMBO_TIPS (WM_USER + 101)
-
 INT_PTR RunDocPage(const DocPage& page, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
 

@@ -54,7 +54,7 @@ std::vector<HeaderFooterItem>& SheetHeaderFooterItems(const void* param) {
     return items;
 }
 
-void ApplyDeviceHeaderFooter(std::vector<HeaderFooterItem>& items, const BYTE* list, size_t size) {
+void ApplyHeaderFooterSelection(std::vector<HeaderFooterItem>& items, const HeaderFooterSelectionRow* selection) {
     // Every item first gets its model text back.
     DWORD rowSize = 0;
     const BYTE* rows = FindBuiltInList("HFE_SelectDevSetting", 1, &rowSize);
@@ -64,22 +64,28 @@ void ApplyDeviceHeaderFooter(std::vector<HeaderFooterItem>& items, const BYTE* l
             const auto* model = reinterpret_cast<const OptionItem*>(rows + i * rowSize);
             if (model->szName[0]) std::memcpy(items[i].row.szText, model->szText, sizeof items[i].row.szText);
         }
+        if (!selection || i >= HF_DEVICE_ROWS) continue;
+        // Both records are packed: the name is copied aside and in by bytes.
+        HeaderFooterSelectionRow row;
+        std::memcpy(&row, selection + i, sizeof row);
+        if (!row.bFromDevice) continue;
+        WCHAR text[HF_SELECTION_NAME_CHARS] = {};
+        static_assert(sizeof items[0].row.szText >= sizeof text);
+        std::memcpy(text, row.szName, sizeof text);
+        text[HF_SELECTION_NAME_CHARS - 1] = 0;
+        std::memcpy(items[i].row.szText, text, sizeof text);
+        items[i].bDevice = 1;
     }
-    if (!list || size < HF_DEVICE_LIST_SIZE) return;
-    SHORT count = 0;
-    std::memcpy(&count, list, sizeof count);
-    for (LONG i = 0; i < count && i < HF_DEVICE_ROWS && static_cast<size_t>(i) < items.size(); ++i) {
-        const auto* e = reinterpret_cast<const HeaderFooterDeviceEntry*>(list + HF_DEVICE_ENTRY_START + i * HF_DEVICE_ENTRY_SIZE);
-        if (std::strncmp(e->szState, "On", sizeof e->szState) != 0) continue;
-        CHAR name[sizeof e->szName + 1] = {};
-        std::memcpy(name, e->szName, sizeof e->szName);
-        // The item record is packed: the text is converted aside and copied in.
-        WCHAR text[sizeof items[0].row.szText / sizeof(WCHAR)] = {};
-        MultiByteToWideChar(CP_UTF8, 0, name, -1, text, 47);
-        text[47] = 0;
-        std::memcpy(items[static_cast<size_t>(i)].row.szText, text, sizeof text);
-        items[static_cast<size_t>(i)].bDevice = 1;
-    }
+}
+
+void ShowDeviceHeaderFooter(HWND page, const void* param) {
+    BYTE* context = GetSessionWorkArea(param);
+    if (!context || !PageContextHeaderFooter(context)) return;
+    DWORD fetched = 0;
+    std::memcpy(&fetched, context + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof fetched);
+    if (!fetched) return;
+    ConvertHeaderFooterSetting(page, param);
+    ApplyHeaderFooterSelection(SheetHeaderFooterItems(param), HeaderFooterSelectionTable());
 }
 
 void FetchDeviceHeaderFooter(HWND page, const void* param) {
@@ -88,13 +94,15 @@ void FetchDeviceHeaderFooter(HWND page, const void* param) {
     if (!buffer) return;
     DWORD fetched = 0;
     std::memcpy(&fetched, context + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof fetched);
-    if (fetched) return;
-    QrvxComBlock* block = PageContextComBlock(context);
-    if (!FetchPermanentSetting(page, GetSessionPrinter(param), block, GetDevOption(param), Settings(param), context,
-                               buffer))
-        return;
-    SetPageContextHeaderFooterValid(context, TRUE);
-    ApplyDeviceHeaderFooter(SheetHeaderFooterItems(param), buffer, HF_DEVICE_LIST_SIZE);
+    // The sheet's start may have fetched the list already; it is asked for once per sheet.
+    if (!fetched) {
+        QrvxComBlock* block = PageContextComBlock(context);
+        if (!FetchPermanentSetting(page, GetSessionPrinter(param), block, GetDevOption(param), Settings(param), context,
+                                   buffer))
+            return;
+        SetPageContextHeaderFooterValid(context, TRUE);
+    }
+    ShowDeviceHeaderFooter(page, param);
 }
 
 void HeaderFooterText(const HeaderFooterItem& item, WCHAR (&text)[48]) {

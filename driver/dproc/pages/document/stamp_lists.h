@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "device/header_footer.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "dproc_internal.h"
@@ -60,8 +61,11 @@ std::vector<HeaderFooterItem>& SheetHeaderFooterItems(const void* param);
 // The device's permanent settings name the items that are on; at most once per sheet (a failed
 // fetch is tried again at the next switch-on).
 void FetchDeviceHeaderFooter(HWND page, const void* param);
-// The items from a device header/footer list (HF_DEVICE_LIST_SIZE bytes).
-void ApplyDeviceHeaderFooter(std::vector<HeaderFooterItem>& items, const BYTE* list, size_t size);
+// The names of the device's list the sheet holds (fetched at the sheet's start or by the page), through
+// the selection table ConvertHeaderFooterSetting fills, on the sheet's items; nothing without a list.
+void ShowDeviceHeaderFooter(HWND page, const void* param);
+// The items from a header/footer selection table (HF_SELECTION_ROWS rows; null: the model's texts only).
+void ApplyHeaderFooterSelection(std::vector<HeaderFooterItem>& items, const HeaderFooterSelectionRow* selection);
 // An item of a combo whose item data is a header/footer item: "*" before a name the device gave.
 void DrawHeaderFooterItem(HWND window, const DRAWITEMSTRUCT* item);
 

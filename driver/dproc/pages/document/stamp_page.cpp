@@ -725,6 +725,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     FillOptions(page, IDC_STAMP_OVL_PAGES_LIST, OptionRows("Ovl_Pages"));
     FillOptions(page, IDC_STAMP_OVL_PLACEMENT_LIST, OptionRows("Ovl_Placement"));
     if (HWND c = GetDlgItem(page, IDC_STAMP_HEADER_FOOTER_OP)) {
+        ShowDeviceHeaderFooter(page, param);
         SendMessageW(c, CB_RESETCONTENT, 0, 0);
         const std::vector<HeaderFooterItem>& items = SheetHeaderFooterItems(param);
         for (size_t i = 0; i < items.size(); ++i) {

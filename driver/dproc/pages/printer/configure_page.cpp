@@ -16,6 +16,8 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popups.h"
+#include "framework/work_area.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
@@ -66,6 +68,53 @@ constexpr int kStopIcons[] = {IDC_DEVICE_CONFIGURE_BUTTON_1120, IDC_DEVICE_CONFI
 HWND g_stopTip = nullptr;
 LRESULT g_rememberedValue = -1;
 LONG g_wasInterSV = 0;
+WNDPROC g_trayListProc = nullptr;
+
+// Help of the page's controls (-1: none); the page itself opens topic 7000.
+constexpr HelpPair kHelpTable[] = {
+    {kOptionList, 7010},   {kValueCombo, 7010},  {IDC_DEVICE_CONFIGURE_OPTION_SETTING, 7010},
+    {IDC_DEVICE_CONFIGURE_DEVICE_OPTION, 7010},  {kTrayGroup, 7020},   {kTrayList, 7020},
+    {kTraySetting, 7030},  {kRefresh, 7040},     {kAcquisitionSetting, 7050}, {kKeyCheck, 7060},
+    {kKeyEdit, 7060},      {IDC_DEVICE_CONFIGURE_VISTALOOM, 7070},     {kWebCombo, 7070},
+    {kStartUp, 7080},      {IDC_DEVICE_CONFIGURE_BUTTON_1104, DWORD(-1)}, {IDC_DEVICE_CONFIGURE_BUTTON_1015, DWORD(-1)},
+    {IDC_DEVICE_CONFIGURE_GROUP_1199, DWORD(-1)}, {0, 0}};
+
+// A row of the tray list that is partly exposed is repainted across the list's whole width.
+LRESULT CALLBACK TrayListSubclassProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(list, &ps);
+    RECT client{}, box{};
+    GetClientRect(list, &client);
+    if (dc && GetClipBox(dc, &box) != ERROR) {
+      box.left = client.left;
+      box.right = client.right;
+      InvalidateRect(list, &box, FALSE);
+    }
+    EndPaint(list, &ps);
+  }
+  return g_trayListProc ? CallWindowProcW(g_trayListProc, list, msg, wp, lp) : DefWindowProcW(list, msg, wp, lp);
+}
+
+void SubclassTrayList(HWND hDlg) {
+  HWND list = GetDlgItem(hDlg, kTrayList);
+  if (!list) return;
+  g_trayListProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TrayListSubclassProc)));
+}
+
+void RestoreTrayList(HWND hDlg) {
+  HWND list = GetDlgItem(hDlg, kTrayList);
+  if (list && g_trayListProc &&
+      GetWindowLongPtrW(list, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(TrayListSubclassProc))
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_trayListProc));
+  g_trayListProc = nullptr;
+}
+
+// The value combo's item tips: the constraint engine's explanation of the item under the pointer.
+void ArmValueComboTips(HWND hDlg, const void* session) {
+  if (BeginComboListTips(session, hDlg, 1)) AddComboListTip(session, hDlg, kValueCombo);
+}
 
 // Enabled only while the control itself is shown (the sheet may not be on the screen yet).
 void EnableShown(HWND control, BOOL enable) {
@@ -408,6 +457,7 @@ LONG AuthTypeCode(const DEVOPTION* d) {
 }
 
 void Initialise(HWND hDlg, const void* session) {
+  SubclassTrayList(hDlg);
   g_stopTip = PrepareDevicePage(hDlg, kPage, session, "Property_10");
   // One tab stop past the widest option text.
   HWND list = GetDlgItem(hDlg, kOptionList);
@@ -463,6 +513,7 @@ void Activate(HWND hDlg, const void* session) {
   GetAnsiText(hDlg, kKeyEdit, c->szActivationKey, sizeof c->szActivationKey);
   RefreshAll(hDlg, session);
   FillTrayList(hDlg, session);
+  ArmValueComboTips(hDlg, session);
 }
 
 LRESULT Leave(HWND hDlg, const void* session) {
@@ -489,6 +540,7 @@ LRESULT Leave(HWND hDlg, const void* session) {
     }
     StoreEncryptionKeyText(hDlg, session);
   }
+  ClearControlTips(FrameworkArea(session), hDlg);
   return 0;
 }
 
@@ -743,10 +795,13 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
       }
       return 0;
     }
-    case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 7000); return 1;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerHelpMessage(msg, wp, lp, kHelpTable) ? 1 : 0;
+    case WM_REARM_COMBO_TIPS: ArmValueComboTips(hDlg, session); return 1;
     case WM_DESTROY:
       ReleaseUsbStatus(session);
       ForgetDevicePapers(session);
+      RestoreTrayList(hDlg);
       return 0;
     default: return 0;
   }

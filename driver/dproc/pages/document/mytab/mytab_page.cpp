@@ -86,6 +86,7 @@ void Activate(HWND page, const void* param) {
         if (s->dwFlags & MYTAB_FLAG_REBUILD) RebuildMyTabControls(page, param, TRUE, FALSE);
     }
     FocusSheetTabs(page);
+    UpdateDeviceLinkButton(page, param);
     DisableWithoutPermission(page, param, kWithoutPermission);
 }
 
