@@ -124,58 +124,67 @@ const Layout kLayouts[] = {
     {"BookletCopiesNotCollated", {{"nDuplex", "3"}, {"nCopies", "2"}, {"bCollate", "0"}}, {}, {}, {4, 4, 8}},
 };
 
+// The printer's settings file with the layout's keys and per-page list; "" when a key is missing.
+std::string WithLayout(std::string text, const Layout& layout, std::string* why) {
+  for (const auto& [key, value] : layout.keys) {
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) {
+      *why = "no key " + key;
+      return "";
+    }
+    const size_t end = text.find_first_of("\r\n", at + 1);
+    text.replace(at + 1, end - at - 1, key + "=" + value);
+  }
+  if (!layout.perPage.empty()) {
+    const size_t list = text.find("[InterSheet1]");
+    const size_t count = list == std::string::npos ? list : text.find("ISPerPageNum=0\r\n", list);
+    if (count == std::string::npos) {
+      *why = "no per-page list 1";
+      return "";
+    }
+    std::string lines;
+    for (const std::string& l : layout.perPage) lines += l + "\r\n";
+    text.replace(count, std::string("ISPerPageNum=0\r\n").size(), lines);
+  }
+  return text;
+}
+
 // A row is named by its name in the test's listing.
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
-class LayoutPrint : public zt::MachineTest, public ::testing::WithParamInterface<Layout> {
+class LayoutJobs : public zt::MachineTest {
  protected:
   zt::ProgramRun Tool(const char* name, std::vector<std::string> args) {
     args.insert(args.begin(), (fs::path(zt::BinDir()) / name).string());
     return zt::RunProgram(args);
   }
-
-  // The printer's settings file with the layout's keys and per-page list; "" when a key is missing.
-  static std::string WithLayout(std::string text, const Layout& layout, std::string* why) {
-    for (const auto& [key, value] : layout.keys) {
-      const size_t at = text.find("\n" + key + "=");
-      if (at == std::string::npos) {
-        *why = "no key " + key;
-        return "";
-      }
-      const size_t end = text.find_first_of("\r\n", at + 1);
-      text.replace(at + 1, end - at - 1, key + "=" + value);
+  // zprint's printer installed, and the printer's settings with the layout's, imported through the
+  // driver's own import; false with the reason when a step fails.
+  bool ImportSettings(const fs::path& scratch, const Layout& layout, std::string* why) {
+    const auto install = Tool("zprint", {"--output", (scratch / "first.prn").string()});
+    const fs::path file = scratch / "settings.zsf";
+    const auto out = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
+    if (install.exitCode != 0 || out.exitCode != 0) {
+      *why = install.output + out.output;
+      return false;
     }
-    if (!layout.perPage.empty()) {
-      const size_t list = text.find("[InterSheet1]");
-      const size_t count = list == std::string::npos ? list : text.find("ISPerPageNum=0\r\n", list);
-      if (count == std::string::npos) {
-        *why = "no per-page list 1";
-        return "";
-      }
-      std::string lines;
-      for (const std::string& l : layout.perPage) lines += l + "\r\n";
-      text.replace(count, std::string("ISPerPageNum=0\r\n").size(), lines);
-    }
-    return text;
+    const std::string text = WithLayout(zt::ReadWholeFile(file), layout, why);
+    if (text.empty()) return false;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    const auto in = Tool("zsettings", {"import", "ZELTOR TL8810", file.string()});
+    *why = in.output;
+    return in.exitCode == 0;
   }
 };
+
+class LayoutPrint : public LayoutJobs, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(LayoutPrint, EveryPageCountPrintsItsSheets) {
   const Layout& layout = GetParam();
   if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
   const fs::path scratch = zt::ScratchDir("layout");
-  // zprint installs its printer; the settings go through the driver's own import.
-  const auto install = Tool("zprint", {"--output", (scratch / "first.prn").string()});
-  ASSERT_EQ(install.exitCode, 0) << install.output;
-  const fs::path file = scratch / "settings.zsf";
-  const auto out = Tool("zsettings", {"export", "ZELTOR TL8810", file.string()});
-  ASSERT_EQ(out.exitCode, 0) << out.output;
   std::string why;
-  const std::string text = WithLayout(zt::ReadWholeFile(file), layout, &why);
-  ASSERT_FALSE(text.empty()) << why;
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-  const auto in = Tool("zsettings", {"import", "ZELTOR TL8810", file.string()});
-  ASSERT_EQ(in.exitCode, 0) << in.output;
+  ASSERT_TRUE(ImportSettings(scratch, layout, &why)) << why;
 
   for (size_t n = 0; n < std::size(kPageCounts); ++n) {
     const int pages = kPageCounts[n];
@@ -210,6 +219,38 @@ TEST_P(LayoutPrint, EveryPageCountPrintsItsSheets) {
     const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 10);
     EXPECT_TRUE(r.ok) << r.output;
     EXPECT_EQ(static_cast<int>(r.pages.size()), layout.rendered[n]) << r.output;
+  }
+}
+
+// A poster tile shows its part of the enlarged page and nothing else: a block in the page's top left,
+// drawn with a thick red pen, lies on the first tile only, and the tiles' white masks draw no outline
+// in the page's last pen.
+TEST_F(LayoutJobs, PosterTilesShowOnlyTheirPartOfThePage) {
+  if (zt::InterpreterPath().empty() && zt::ToolAbsent("the PCL XL interpreter")) GTEST_SKIP();
+  for (const char* kind : {"7", "8"}) {
+    SCOPED_TRACE(std::string("nNup=") + kind);
+    const fs::path scratch = zt::ScratchDir(std::string("poster") + kind);
+    std::string why;
+    const Layout poster = {"Poster", {{"bNup", "1"}, {"nNup", kind}}, {}, {}, {}};
+    ASSERT_TRUE(ImportSettings(scratch, poster, &why)) << why;
+    const fs::path doc = scratch / "block.txt";
+    std::ofstream(doc) << "name Poster\npage\npen 30 #ff0000\nbrush #000000\nrectangle 130 200 930 1200\n";
+    const fs::path job = scratch / "poster.prn";
+    const auto run = Tool("zprint", {"--script", doc.string(), "--output", job.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "tiles").string(), 20, "ppmraw");
+    EXPECT_TRUE(r.ok) << r.output;
+    ASSERT_EQ(r.pages.size(), kind[0] == '7' ? 4u : 9u) << r.output;
+    for (size_t t = 0; t < r.pages.size(); ++t) {
+      SCOPED_TRACE("tile " + std::to_string(t + 1));
+      const zt::RgbPage tile = zt::ReadPpmPage(r.pages[t]);
+      ASSERT_GT(tile.width, 0);
+      int inked = 0;
+      for (int y = 0; y < tile.height; ++y)
+        for (int x = 0; x < tile.width; ++x) inked += tile.Dark(x, y) < 160 ? 1 : 0;
+      if (t == 0) EXPECT_GT(inked, 100);
+      else EXPECT_EQ(inked, 0);
+    }
   }
 }
 
