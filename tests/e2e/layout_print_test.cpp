@@ -97,7 +97,8 @@ const Layout kLayouts[] = {
     {"BookletBlankCovers",
      {{"nDuplex", "3"}, {"bFrontCover", "1"}, {"nFrontCoverMode", "1"}, {"bBackCover", "1"}, {"nBackCoverMode", "1"}},
      {}, {}, {4, 4, 6}},
-    {"PerfectBinding", {{"bPerfectBinding", "1"}}, {}, {}, {1, 3, 7}},
+    // Perfect binding is the printer's: the pages go as they are, the header asks for the binding.
+    {"PerfectBinding", {{"bPerfectBinding", "1"}}, {}, {}, {1, 3, 7}, nullptr, "@PJL SET QZPERFECTBIND=BLANK"},
     // Tab paper: the per-page list's tab sheet before page 1, its text drawn by the driver.
     {"TabSheet", {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}}, kTabSheet, {}, {2, 4, 8}},
     // A per-page list that prints page 2 one-sided from tray 2 in a two-sided job.
