@@ -16,6 +16,10 @@ struct NoJobChange {
   const char* reason;
 };
 
+// The font substitution table's first row made to name the face the matrix page uses (the row's number
+// is the sum of the name's bytes).
+inline constexpr char kPageFaceRow[] = "SubTTFontName[0]=\"Liberation Sans\" SubTTFontNameNumber[0]=1470";
+
 inline constexpr KeyCase kKeyCases[] = {
     {"nPaperSize", "9", nullptr},
     {"nOutPaperSize", "9", nullptr},
@@ -143,14 +147,13 @@ inline constexpr KeyCase kKeyCases[] = {
     {"nSelectTwoColors", "1", "nColorMode=2"},
     {"b2ColorGradation", "0", "nColorMode=2"},
     {"bPrintBlack", "1", "nColorMode=1"},
-    // The font substitution acts on a face the page uses: the first row of the table is made to name
-    // the page's face (its number is the sum of the name's bytes).
-    {"nTTFont", "1", "SubTTFontName[0]=\"Liberation Sans\" SubTTFontNameNumber[0]=1470"},
+    // The font substitution acts on a face the page uses: kPageFaceRow.
+    {"nTTFont", "1", kPageFaceRow},
     {"SubTTFontName[0]", "\"Liberation Sans\"", "SubTTFontNameNumber[0]=1470"},
     {"SubTTFontNameNumber[0]", "1470", "SubTTFontName[0]=\"Liberation Sans\""},
-    {"bySubPrnFontIndex[0]", "1", "SubTTFontName[0]=\"Liberation Sans\" SubTTFontNameNumber[0]=1470"},
-    {"SubPrnFontName[0]", nullptr, "SubTTFontName[0]=\"Liberation Sans\" SubTTFontNameNumber[0]=1470"},
-    {"SubFontEntryNum", "0", "SubTTFontName[0]=\"Liberation Sans\" SubTTFontNameNumber[0]=1470"},
+    {"bySubPrnFontIndex[0]", "1", kPageFaceRow},
+    {"SubPrnFontName[0]", nullptr, kPageFaceRow},
+    {"SubFontEntryNum", "0", kPageFaceRow},
     {"nPrintBlack", "1", "bPrintBlack=1 nColorMode=1"},
     {"bChapterMode", "1", "szChapterPage=2"},
     {"szChapterPage", "2", "bChapterMode=1"},
