@@ -16,6 +16,10 @@ struct NoJobChange {
   const char* reason;
 };
 
+// The font substitution table's first row made to name the face the matrix page uses (the row's number
+// is the sum of the name's bytes).
+inline constexpr char kPageFaceRow[] = "SubTTFontName[0]=\"Liberation Sans\" SubTTFontNameNumber[0]=1470";
+
 inline constexpr KeyCase kKeyCases[] = {
     {"nPaperSize", "9", nullptr},
     {"nOutPaperSize", "9", nullptr},
@@ -32,8 +36,9 @@ inline constexpr KeyCase kKeyCases[] = {
     {"nOutputMode", "2", nullptr},
     {"nOutputMethod", "10", nullptr},
     {"nNup", "2", "bNup=1"},
-    {"nPageLayout", "1", "bNup=1 nNup=2"},
-    {"bPageBorder", "0", "bNup=1 nNup=2"},
+    {"nPageLayout", "7", "bNup=1 nNup=2"},
+    {"bNupBorder_ui", "1", "bNup=1 nNup=2"},
+    {"bPageBorder", "2", "bNup=1 nNup=2 bNupBorder_ui=1"},
     {"nPosterMarginLine", "1", "bNup=1 nNup=7"},
     {"nBookletOrder", "2", "nDuplex=3"},
     {"bBookletBorder", "1", "nDuplex=3"},
@@ -141,7 +146,15 @@ inline constexpr KeyCase kKeyCases[] = {
     {"nBlackOverPrint", "1", "bBlackOverPrint=1"},
     {"nSelectTwoColors", "1", "nColorMode=2"},
     {"b2ColorGradation", "0", "nColorMode=2"},
-    {"nPrintBlack", "1", "bPrintBlack=1"},
+    {"bPrintBlack", "1", "nColorMode=1"},
+    // The font substitution acts on a face the page uses: kPageFaceRow.
+    {"nTTFont", "1", kPageFaceRow},
+    {"SubTTFontName[0]", "\"Liberation Sans\"", "SubTTFontNameNumber[0]=1470"},
+    {"SubTTFontNameNumber[0]", "1470", "SubTTFontName[0]=\"Liberation Sans\""},
+    {"bySubPrnFontIndex[0]", "1", kPageFaceRow},
+    {"SubPrnFontName[0]", nullptr, kPageFaceRow},
+    {"SubFontEntryNum", "0", kPageFaceRow},
+    {"nPrintBlack", "1", "bPrintBlack=1 nColorMode=1"},
     {"bChapterMode", "1", "szChapterPage=2"},
     {"szChapterPage", "2", "bChapterMode=1"},
     {"ColorImage.nColorChg", "0", "nColorMatch=8"},
@@ -284,8 +297,6 @@ inline constexpr char kHostProfile[] =
     " the host, which the driver does not do (README)";
 inline constexpr char kColourAdjustKind3[] =
     "sent by the colour-adjust groups of kind 3 only; this model's colour adjust is kind 2";
-inline constexpr char kPageRenderer[] =
-    "drawn by the page renderer; fixed on another branch";
 inline constexpr char kUnitOrInchCopy[] =
     "a unit or the inch copy of a millimetre value: the job uses the millimetre value";
 inline constexpr char kDerived[] =
@@ -299,9 +310,6 @@ inline constexpr char kPjlVersionOne[] =
 inline constexpr char kAuthentication[] =
     "authentication and account tracking are sent only when the printer's device settings turn them on "
     "(printer properties), which the matrix does not";
-inline constexpr char kBorderBox[] =
-    "the Layout page's border box; the job's N-up border is bPageBorder, drawn by the page renderer; "
-    "fixed on another branch";
 inline constexpr char kDocumentNamePopup[] =
     "asks for the document name at print time in a popup; the popup's answer, not the switch, names the "
     "job";
@@ -356,6 +364,9 @@ inline constexpr char kColourAdjustObject[] =
     "settings";
 inline constexpr char kResolutionByDots[] =
     "the resolution is found by its dots (nResoH, nResoV) when the job starts; the code follows them";
+inline constexpr char kPrinterFontName[] =
+    "the printer font's name as the Font Setting dialog shows it; the job takes the printer font by its "
+    "number (bySubPrnFontIndex), tried here with the table's first row naming the page's face";
 inline constexpr char kPrintPositionPapers[] =
     "sent only for a paper whose print-position switch the model's paper list sets, and no paper of this "
     "model's list sets it";
@@ -449,16 +460,6 @@ inline constexpr NoJobChange kNoJobChange[] = {
     {"CCD_*", kColourAdjustKind3},
     {"nCCD_*", kColourAdjustKind3},
     {"bCCD_AltCol", kColourAdjustKind3},
-    {"nPageLayout", kPageRenderer},
-    {"bPageBorder", kPageRenderer},
-    {"bPrintBlack", kPageRenderer},
-    {"nPrintBlack", kPageRenderer},
-    {"nTTFont", kPageRenderer},
-    {"SubTTFontName[0]", kPageRenderer},
-    {"SubPrnFontName[0]", kPageRenderer},
-    {"SubTTFontNameNumber[0]", kPageRenderer},
-    {"bySubPrnFontIndex[0]", kPageRenderer},
-    {"SubFontEntryNum", kPageRenderer},
     {"byBindingUnit", kUnitOrInchCopy},
     {"byImageShiftUnit", kUnitOrInchCopy},
     {"byPB_UserPaperUnit", kUnitOrInchCopy},
@@ -507,7 +508,6 @@ inline constexpr NoJobChange kNoJobChange[] = {
     {"szQZSectionName", kAuthentication},
     {"szQZSectionKey", kAuthentication},
     {"nBoxHoldType", kAuthentication},
-    {"bNupBorder_ui", kBorderBox},
     {"bPopupDocNameDlg", kDocumentNamePopup},
     {"bChkBlankRatio", kBlankPages},
     {"nChkBlankRatio", kBlankPages},
@@ -549,6 +549,7 @@ inline constexpr NoJobChange kNoJobChange[] = {
     {"ColorAdjustMFP.nMatchType", kColourAdjustObject},
     {"byResolution", kResolutionByDots},
     {"nPrintPosition", kPrintPositionPapers},
+    {"SubPrnFontName[0]", kPrinterFontName},
 };
 
 }  // namespace zmx

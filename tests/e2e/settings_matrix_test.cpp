@@ -110,6 +110,22 @@ std::string ChangedValue(const std::string& key, const std::string& value, bool 
   return std::to_string(v == 0 ? 1 : v == 1 ? 2 : 0);
 }
 
+// The "key=value" pairs of a case's switches, apart at blanks outside a quoted text value.
+std::vector<std::string> SwitchPairs(const std::string& switches) {
+  std::vector<std::string> pairs(1);
+  bool quoted = false;
+  for (char c : switches) {
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) {
+      if (!pairs.back().empty()) pairs.emplace_back();
+      continue;
+    }
+    pairs.back() += c;
+  }
+  if (pairs.back().empty()) pairs.pop_back();
+  return pairs;
+}
+
 class SettingsPrint : public ::testing::Test {
  protected:
   // Every case stores the printer's settings: in memory, the stores do not wait on the disk.
@@ -163,13 +179,13 @@ class SettingsPrint : public ::testing::Test {
     return true;
   }
 
-  // Coloured text in a face the substitution table names, a coloured and a hatched area, a thin line and
-  // a picture.
+  // Coloured text in a face of this machine (the substitution cases name it in the table), a coloured
+  // and a hatched area, a thin line and a picture.
   static bool DrawPage(HDC dc, int page) {
     LOGFONTW lf{};
     lf.lfHeight = -120;
     lf.lfWeight = FW_NORMAL;
-    std::memcpy(lf.lfFaceName, u"Arial", sizeof u"Arial");
+    std::memcpy(lf.lfFaceName, u"Liberation Sans", sizeof u"Liberation Sans");
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, page ? RGB(200, 0, 0) : RGB(0, 0, 0));
@@ -244,9 +260,7 @@ TEST_P(SettingsMatrix, EveryKeyChangesTheJobOrSaysWhyNot) {
     const bool text = !current.empty() && (current.find_first_not_of("-0123456789") != std::string::npos);
     std::string value = c != cases.end() && c->second->value ? c->second->value : ChangedValue(key, current, text);
     if (c != cases.end() && c->second->switches) {
-      std::istringstream sw(c->second->switches);
-      std::string pair;
-      while (sw >> pair) {
+      for (const std::string& pair : SwitchPairs(c->second->switches)) {
         const size_t eq = pair.find('=');
         ASSERT_TRUE(file.Has(pair.substr(0, eq))) << "switch " << pair;
         file.Set(pair.substr(0, eq), pair.substr(eq + 1));

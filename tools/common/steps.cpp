@@ -369,13 +369,38 @@ void Runner::Enter(HWND popup) {
   Run(popup, false);
   if (!announce_) return;
   if (automation::IsOpen(popup)) {
+    if (LeaveUnanswered(popup)) {
+      std::cout << "popup " << name << " left open: Escape does not close it, so its default answer \""
+                << Escape(defaultAnswer_) << "\" was taken\n" << std::flush;
+      return;
+    }
     std::cout << "popup " << name << " left open: cancelled\n" << std::flush;
-    cancelledPopup_ = automation::TextOf(popup);
+    cancelledPopup_ = lastPopup_;
     cancelledBySteps_ = false;
   } else if (pressedCancel_) {
     cancelledPopup_ = automation::TextOf(popup);
     cancelledBySteps_ = true;
   }
+}
+
+// A person leaving a popup presses Escape, which cancels it. A question that only its answers end
+// (Escape and the close box do nothing) is left with Enter, which takes its default button: true then,
+// with that button's text kept.
+bool Runner::LeaveUnanswered(HWND popup) {
+  HWND focus = GetFocus();
+  if (focus != popup && !IsChild(popup, focus)) SetFocus(popup);
+  automation::PressKey(VK_ESCAPE);
+  automation::Pump();
+  if (!automation::IsOpen(popup)) return false;
+  const LRESULT def = SendMessageW(popup, DM_GETDEFID, 0, 0);
+  HWND button = HIWORD(def) == DC_HASDEFID ? GetDlgItem(popup, LOWORD(def)) : nullptr;
+  if (!button) return false;
+  defaultAnswer_.clear();
+  for (char16_t c : automation::TextOf(button))
+    if (c != u'&') defaultAnswer_.push_back(c);
+  automation::PressKey(VK_RETURN);
+  automation::Pump();
+  return !automation::IsOpen(popup);
 }
 
 namespace {

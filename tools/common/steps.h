@@ -59,7 +59,8 @@ class Runner {
   const std::string& closedBy() const { return closedBy_; }
 
   // Runs the steps on every popup that opens from now on (a print job's), each named as it opens
-  // (popup ID "CAPTION"), until EndPopups. A popup the steps leave open is cancelled.
+  // (popup ID "CAPTION"), until EndPopups. A popup the steps leave open is cancelled with Escape;
+  // one that Escape does not close takes its default answer (Enter).
   void WatchPopups();
   // Stops watching; false when a step failed or steps or answers were left unused (told on standard
   // error).
@@ -77,6 +78,7 @@ class Runner {
 
  private:
   void Enter(HWND popup);
+  bool LeaveUnanswered(HWND popup);
   void Run(HWND window, bool sheet);
   bool Context(const Step& step, HWND control);
   bool LeftOver();
@@ -97,7 +99,7 @@ class Runner {
   std::string lastAnswer_;
   bool announce_ = false;  // popups are named as they open
   bool pressedCancel_ = false;
-  std::u16string cancelledPopup_, lastPopup_;
+  std::u16string cancelledPopup_, lastPopup_, defaultAnswer_;
   bool cancelledBySteps_ = false;
 };
 

@@ -33,8 +33,9 @@ void PopupUsage(std::ostream& out) {
          "    message box, wherever it stands among the steps: the answers go to the job's message boxes\n"
          "    in their order, a popup's or not)\n"
          "  Each popup met is printed (popup ID \"CAPTION\"), and each message box (message \"CAPTION\"\n"
-         "  \"TEXT\" -> ANSWER); a popup the steps leave open is cancelled, and a job the driver then\n"
-         "  discards ends with exit code 1.\n";
+         "  \"TEXT\" -> ANSWER); a popup the steps leave open is cancelled (Escape), and a job the\n"
+         "  driver then discards ends with exit code 1. A question that Escape does not close (the\n"
+         "  blank-page question) takes its default answer (Enter), and zprint names it.\n";
 }
 
 std::string CancelledPopupReason(const zui::Runner& runner) {

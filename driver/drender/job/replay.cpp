@@ -155,10 +155,12 @@ BOOL ReplayPosterTiles(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD s) {
       else Rdr_ExecPosterTile(pdev, s, name, tiles, w, h, c, r);
       Rdr_ResetPageState(pdev);
       Rdr_DrawPosterCutLine(pdev, x, y, w, h);
+      // The stream goes once its last tile has placed it, still inside that page: a printer refuses
+      // RemoveStream between pages.
+      if (r == tiles - 1 && c == tiles - 1) XL_RemoveStream(pdev, name);
       EndReplayedPage(pdev, &page, copies, true);
     }
   }
-  XL_RemoveStream(pdev, name);
   return TRUE;
 }
 

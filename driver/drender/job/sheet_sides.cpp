@@ -416,8 +416,11 @@ BOOL Rdr_ExecPosterTile(RDR_PDEV* pdev, DWORD page, LPCSTR stream, LONG tiles, L
   pdev->xl.ptPageOriginY = Clamp16(static_cast<LONG>(-row * ty));
   ok = XL_SetPageOrigin(pdev) && ok;
   ok = XL_ExecStream(pdev, stream) && ok;
+  // The page's stream leaves its own pen, brush and colour space in force: every setting below is sent.
+  Rdr_ForgetGraphicsState(pdev);
 
-  // Everything of the enlarged page outside the tile is painted white.
+  // Everything of the enlarged page outside the tile is painted white, with no outline in the page's
+  // last pen.
   pdev->xl.dwPageClip = 0;
   ok = XL_SetClipToPage(pdev) && ok;
   const bool grey = dm->nColorMode == 1;
@@ -425,6 +428,7 @@ BOOL Rdr_ExecPosterTile(RDR_PDEV* pdev, DWORD page, LPCSTR stream, LONG tiles, L
   ok = WhiteBrush(pdev, grey) && ok;
   ok = XL_SetRasterOps(pdev, 240) && ok;
   ok = XL_SetFillMode(pdev, 1) && ok;
+  ok = XL_SetPenSource(pdev, nullptr, TRUE) && ok;
   ok = XL_NewPath(pdev) && ok;
   const XlBox all = {0, 0, Clamp16(static_cast<LONG>(tiles * tx - 1)), Clamp16(static_cast<LONG>(tiles * ty - 1))};
   ok = XL_RectanglePath(pdev, &all) && ok;

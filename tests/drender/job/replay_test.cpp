@@ -251,6 +251,15 @@ TEST_F(Replay, APosterPageBecomesAStreamPlacedOncePerTile) {
   EXPECT_EQ(s.Count(kExecStream), 4u);
   ASSERT_EQ(s.Count(kRemoveStream), 1u);
   EXPECT_EQ(s.First(kRemoveStream)->Text(kStreamName), "P1");
+  // Removed inside the last tile's page, after its last use: a printer refuses it between pages.
+  size_t lastBegin = 0, lastEnd = 0, remove = 0;
+  for (size_t i = 0; i < s.ops.size(); ++i) {
+    if (s.ops[i].code == kBeginPage) lastBegin = i;
+    if (s.ops[i].code == kEndPage) lastEnd = i;
+    if (s.ops[i].code == kRemoveStream) remove = i;
+  }
+  EXPECT_GT(remove, lastBegin);
+  EXPECT_LT(remove, lastEnd);
 }
 
 TEST_F(Replay, FrontCoverPagesOfAJobThatIsNoBookletAreStillPrinted) {
