@@ -12,8 +12,10 @@
 #include "framework/page_neighbours.h"
 #include "framework/preview/preview_pane.h"
 #include "win/commctrl.h"
+#include "zeltor_assert.h"
 
 LONG ReadMember(Member m) {
+    ZELTOR_ASSERT(m.size == 1 || m.size == 2);
     if (m.size == 1) return *static_cast<const BYTE*>(m.at);
     SHORT v;
     std::memcpy(&v, m.at, sizeof v);
@@ -21,6 +23,7 @@ LONG ReadMember(Member m) {
 }
 
 void WriteMember(Member m, LONG value) {
+    ZELTOR_ASSERT(m.size == 1 || m.size == 2);
     if (m.size == 1) {
         *static_cast<BYTE*>(m.at) = static_cast<BYTE>(value);
         return;
@@ -30,6 +33,9 @@ void WriteMember(Member m, LONG value) {
 }
 
 bool TakeDefault(Member member, OEMDEV* o, const OEMDEV* defaults) {
+    // The member is a field of o: its place in o is its place in the defaults.
+    ZELTOR_ASSERT(static_cast<BYTE*>(member.at) >= reinterpret_cast<BYTE*>(o) &&
+                  static_cast<BYTE*>(member.at) + member.size <= reinterpret_cast<BYTE*>(o + 1));
     const BYTE* from =
         reinterpret_cast<const BYTE*>(defaults) + (static_cast<BYTE*>(member.at) - reinterpret_cast<BYTE*>(o));
     if (std::memcmp(member.at, from, member.size) == 0) return false;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pclxl_internal.h"
+#include "zeltor_assert.h"
 
 const BYTE g_XlTypeTag[XLT_COUNT] = {
     0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xE0, 0xE1, 0xE2,
@@ -131,6 +132,7 @@ BOOL XL_WriteReal32XY(RDR_PDEV* pdev, FLOAT x, FLOAT y) {
 }
 
 BOOL XL_WriteUInt16Box(RDR_PDEV* pdev, const XlBoxU* box) {
+  ZELTOR_ASSERT(box != nullptr);
   if (!box) return FALSE;
   Bytes b;
   b.U8(XL_TAG_UINT16_BOX);
@@ -142,6 +144,7 @@ BOOL XL_WriteUInt16Box(RDR_PDEV* pdev, const XlBoxU* box) {
 }
 
 BOOL XL_WriteSInt16Box(RDR_PDEV* pdev, const XlBox* box) {
+  ZELTOR_ASSERT(box != nullptr);
   if (!box) return FALSE;
   Bytes b;
   b.U8(XL_TAG_SINT16_BOX);
@@ -153,6 +156,7 @@ BOOL XL_WriteSInt16Box(RDR_PDEV* pdev, const XlBox* box) {
 }
 
 BOOL XL_WriteUByteArray(RDR_PDEV* pdev, const BYTE* bytes, WORD n) {
+  ZELTOR_ASSERT(bytes != nullptr || n == 0);
   if (!bytes && n) return FALSE;
   Bytes b;
   b.ArrayHead(XL_TAG_UBYTE_ARRAY, n);
@@ -164,6 +168,7 @@ namespace {
 
 // 16-bit arrays go out little-endian whatever the host's order.
 BOOL Write16Array(RDR_PDEV* pdev, BYTE tag, const WORD* values, WORD n) {
+  ZELTOR_ASSERT(values != nullptr || n == 0);
   if (!values && n) return FALSE;
   Bytes b;
   b.ArrayHead(tag, n);
@@ -192,6 +197,8 @@ BOOL XL_WriteSInt16Array(RDR_PDEV* pdev, const SHORT* values, WORD n) {
 }
 
 BOOL XL_WriteOperator(RDR_PDEV* pdev, int op) {
+  // Operators are the writer's own constants: one it has no byte for is a fault of the caller.
+  ZELTOR_ASSERT(op >= 0 && op < XLO_COUNT && g_XlOperator[op] != 0xFF);
   if (op < 0 || op >= XLO_COUNT || g_XlOperator[op] == 0xFF) return FALSE;
   Bytes b;
   b.Op(op);
@@ -221,6 +228,7 @@ BOOL XL_WriteUInt16Attr(RDR_PDEV* pdev, WORD v, BYTE attr) {
 namespace {
 
 BOOL StreamOperator(RDR_PDEV* pdev, LPCSTR name, int op) {
+  ZELTOR_ASSERT(name != nullptr);
   if (!name) return FALSE;
   const size_t n = std::strlen(name);
   if (n > 0xFFFF) return FALSE;
@@ -303,6 +311,7 @@ int DepthOf(BYTE kind) {
 BOOL XL_BeginImage(RDR_PDEV* pdev, WORD srcWidth, WORD srcHeight, BYTE depthKind, BYTE colorMapping,
                    const RECT* dest) {
   const int depth = DepthOf(depthKind);
+  ZELTOR_ASSERT(dest != nullptr);
   if (!dest || depth < 0) return FALSE;
   Bytes b;
   b.UByte(colorMapping, XL_ATTR_COLOR_MAPPING);
@@ -317,6 +326,7 @@ BOOL XL_BeginImage(RDR_PDEV* pdev, WORD srcWidth, WORD srcHeight, BYTE depthKind
 
 BOOL XL_ReadImage(RDR_PDEV* pdev, const BYTE* data, WORD startLine, WORD blockHeight, DWORD length,
                   BYTE compression) {
+  ZELTOR_ASSERT(data != nullptr || length == 0);
   if (!data && length) return FALSE;
   Bytes b;
   b.UInt16(startLine, XL_ATTR_START_LINE);
