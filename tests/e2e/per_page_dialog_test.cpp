@@ -133,7 +133,11 @@ TEST_F(DocumentPages, AddingMovingAndDeletingEntriesRenumbersTheStoredList) {
                                  {"--choose", "1539=2", "--click", "1105", "--items", "1539", "--choose", "1539=1",
                                   "--click", "1098", "--items", "1539", "--press", "ok", "--press", "ok"}}));
   ASSERT_EQ(edit.exitCode, 0) << edit.output;
-  EXPECT_EQ(edit.output.find("message "), std::string::npos) << edit.output;
+  // The new entries are blank sheets whose stapling the rules turn off: the list's changes may ask
+  // that, and nothing else.
+  const std::string ask = "message \"Confirm Change\" \"The per-page settings are changed to match this setting.";
+  for (size_t at = edit.output.find("message "); at != std::string::npos; at = edit.output.find("message ", at + 1))
+    EXPECT_EQ(edit.output.compare(at, ask.size(), ask), 0) << edit.output;
   // Down moves "2" below "3"; deleting "1" moves the rest up.
   const size_t moved = edit.output.find("items 1539 ");
   ASSERT_NE(moved, std::string::npos) << edit.output;

@@ -36,8 +36,10 @@ TEST_F(DocumentPages, TheStylePopupShowsWhatEachChoiceUsesAndStoresItOnOk) {
   const fs::path devmode = scratch_ / "style.dm";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810", "--tab", "Layout", "--check", "1779=1",
-                                      "--click", "1124"};
+    // A poster scales the pages itself: the zoom is automatic first.
+    std::vector<std::string> steps = {"docprops", "ZELTOR TL8810"};
+    if (c.poster) steps.insert(steps.end(), {"--tab", "Basics", "--click", "1227"});
+    steps.insert(steps.end(), {"--tab", "Layout", "--check", "1779=1", "--click", "1124"});
     steps.insert(steps.end(), c.steps.begin(), c.steps.end());
     steps.insert(steps.end(), {"--dump", "--press", "ok"});
     zt::ProgramRun run;

@@ -66,7 +66,7 @@ struct UIFeatureRow {
 };
 static_assert(sizeof(UIFeatureRow) == 160);
 
-#define UI_FEATURE_CATALOGUE_ROWS 495
+#define UI_FEATURE_CATALOGUE_ROWS 464
 // The catalogue and its empty end row; writable (the binding-edge row is renamed at run time).
 extern UIFeatureRow UIFeatureCatalogue[UI_FEATURE_CATALOGUE_ROWS + 1];
 

@@ -8,6 +8,7 @@
 #include "constraint_internal.h"
 #include "device_options.h"
 #include "dproc_internal.h"
+#include "framework/framework.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "win/memory.h"
@@ -506,7 +507,12 @@ LONG FindRelationFeature(const ConstraintFeature* table, LPCWSTR feature, LPCWST
     return -1;
 }
 
-LONG PageDialogId(HWND page) { return page ? static_cast<LONG>(GetWindowLongPtrW(page, GWLP_ID)) : 0; }
+// A page by its window id, a popup by the template it was made from.
+LONG PageDialogId(HWND page) {
+    if (!page) return 0;
+    const LONG id = static_cast<LONG>(GetWindowLongPtrW(page, GWLP_ID));
+    return id ? id : RunningPopupTemplate(page);
+}
 
 LONG FindControlFeature(HWND page, LONG controlId) {
     ConstraintFeature* t = ConstraintFeatureTable;

@@ -39,6 +39,25 @@ NotedPage g_pages[32] = {};
 const void* g_popupPages[16] = {};
 int g_popupDepth = 0;
 
+// The popups MyDialogBox runs, innermost last, each window with its procedure and the template it was
+// made from; a window is bound to the innermost unbound entry at its first message.
+struct RunningPopup {
+    HWND window;
+    DLGPROC proc;
+    WORD templateId;
+};
+RunningPopup g_running[16] = {};
+int g_runningDepth = 0;
+
+INT_PTR CALLBACK RunningPopupProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
+    for (int i = g_runningDepth - 1; i >= 0; --i)
+        if (g_running[i].window == dlg) return g_running[i].proc(dlg, message, wp, lp);
+    if (g_runningDepth == 0 || g_running[g_runningDepth - 1].window) return FALSE;
+    RunningPopup& innermost = g_running[g_runningDepth - 1];
+    innermost.window = dlg;
+    return innermost.proc(dlg, message, wp, lp);
+}
+
 // The page a popup's parameter names, when it names a page alive in the process.
 const void* NotedPageOf(const void* param) {
     if (!param) return nullptr;
@@ -255,9 +274,13 @@ DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId,
     if (!page && g_popupDepth > 0) page = g_popupPages[g_popupDepth - 1];
     const bool noted = g_popupDepth < 16;
     if (noted) g_popupPages[g_popupDepth++] = page;
+    const bool running = proc && g_runningDepth < 16;
+    if (running) g_running[g_runningDepth++] = {nullptr, proc, templateId};
+    const DLGPROC run = running ? RunningPopupProc : proc;
     const INT_PTR result =
-        copy ? DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, proc, param)
-             : DialogBoxParamW(module, MAKEINTRESOURCEW(templateId), owner, proc, param);
+        copy ? DialogBoxIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy), owner, run, param)
+             : DialogBoxParamW(module, MAKEINTRESOURCEW(templateId), owner, run, param);
+    if (running) g_running[--g_runningDepth] = {};
     if (noted) g_popupPages[--g_popupDepth] = nullptr;
     if (copy) LocalFree(copy);
     if (myTab) {
@@ -265,6 +288,12 @@ DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId,
         myTab->bPopupOpen = savedOpen;
     }
     return static_cast<LONG>(result);
+}
+
+WORD RunningPopupTemplate(HWND dlg) {
+    for (int i = 0; dlg && i < g_runningDepth; ++i)
+        if (g_running[i].window == dlg) return g_running[i].templateId;
+    return 0;
 }
 
 DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog() { return -1; }

@@ -130,6 +130,9 @@ private:
 // MyDialogBox (ui_proc_exports.h).
 // The page whose popup is open innermost (null when none is, or its page is unknown).
 const void* OpenPopupPage();
+// The template a popup that MyDialogBox runs was made from (0 for any other window): the rules know
+// a popup by it, as they know a page by its window id.
+WORD RunningPopupTemplate(HWND dlg);
 DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog();
 // Twice the template's size (the room a converted copy needs), 0 without the template; with a
 // buffer of that room, the copy with the stock GUI font.

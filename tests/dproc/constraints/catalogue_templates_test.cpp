@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,43 @@ TEST(CatalogueTemplates, EveryCatalogueControlStandsOnItsPageInItsKind) {
     }
     EXPECT_GT(rows, 0);  // the page is one the catalogue names
   }
+  FreeLibrary(dialogs);
+}
+
+// A rule acts on a feature through the control its row names: where a template the row lists lacks that
+// control, a forced value is shown nowhere and the page reads its old value back when it is left.
+TEST(CatalogueTemplates, EveryRowNamesAControlOfEachTemplateItLists) {
+  HMODULE dialogs = LoadLibraryW(u"ZELTOR_S.DLL");
+  ASSERT_NE(dialogs, nullptr) << GetLastError();
+  std::map<LONG, rt::Template> templates;
+  std::string faults;
+  int faulty = 0;
+  for (const UIFeatureRow* row = UIFeatureCatalogue; row->szFeature[0]; ++row) {
+    const std::string name = std::string(row->szFeature) + (row->szOption[0] ? std::string(" ") + row->szOption : "");
+    if (!row->DialogIds[0]) {
+      ++faulty;
+      faults += name + ": lists no template\n";
+    }
+    for (int k = 0; k < CATALOGUE_IDS && row->DialogIds[k]; ++k) {
+      const LONG id = row->DialogIds[k];
+      auto found = templates.find(id);
+      if (found == templates.end()) {
+        rt::Template t;
+        HRSRC info = FindResourceW(dialogs, MAKEINTRESOURCEW(id), RT_DIALOG);
+        if (info && !rt::ParseTemplate(static_cast<const uint8_t*>(LockResource(LoadResource(dialogs, info))),
+                                       SizeofResource(dialogs, info), t))
+          info = nullptr;
+        found = templates.emplace(id, info ? t : rt::Template{}).first;
+      }
+      const bool has = std::any_of(found->second.items.begin(), found->second.items.end(),
+                                   [&](const rt::Item& i) { return static_cast<LONG>(i.id) == row->nControlId; });
+      if (!has) {
+        ++faulty;
+        faults += name + ": template " + std::to_string(id) + " has no control " + std::to_string(row->nControlId) + "\n";
+      }
+    }
+  }
+  EXPECT_EQ(faulty, 0) << faults;
   FreeLibrary(dialogs);
 }
 

@@ -19,7 +19,7 @@ TEST_F(EngineTest, CatalogueRowsByControlKind) {
         EXPECT_EQ(r->szOption[0] != 0, r->nKind == CONTROL_RADIO) << r->szFeature;
     }
     EXPECT_EQ(rows, UI_FEATURE_CATALOGUE_ROWS);
-    const LONG expected[9] = {0, 169, 5, 50, 82, 114, 58, 16, 1};
+    const LONG expected[9] = {0, 153, 4, 48, 79, 108, 55, 16, 1};
     for (int k = 1; k <= 8; ++k) EXPECT_EQ(kinds[k], expected[k]) << "kind " << k;
 }
 
@@ -51,7 +51,7 @@ TEST_F(EngineTest, ItemListsComeFromTheModelOrTheProgram) {
         {"Orientation", "Landscape", 2},         {"DoubleSides", "Booklet", 3},
         {"Nup_op", "4x4", 9},                    {"Staple_op", "TwoStaplesTop", 7},
         {"PerPageStaple", "TwoStaplesTop", 7},   {"HolePunch_op", "ThreeHolesRight", 8},
-        {"MediaType_Tray3", "Envelope", 12},     {"PaperSize", "UserPaper", 256},
+        {"MediaType_Tray1", "Envelope", 12},     {"PaperSize", "UserPaper", 256},
         {"OutPaperSize", "UsePaperProfile", 359}, {"Staple", "StapleON", 1},
         {"WM_Color", "WM_ColorSetting", -1},     {"CCD_DestProfMethod", "CCD_DestProfMethod_PTLink", 2},
         {"FontSubstitute", "FontSubstituteOFF", 1}, {"ServerSetting", "Server20", 20},

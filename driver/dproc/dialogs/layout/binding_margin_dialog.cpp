@@ -45,7 +45,7 @@ void EnableShown(HWND control, bool enable) {
     if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, GWLP_USERDATA)); }
+const void* Session(HWND dlg) { return popupkit::SessionOf(dlg); }
 OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
 const ModelData* Model() { return ProcModel(); }
 bool Inch(const OEMDEV* o) { return o->byBindingUnit != 0; }
@@ -383,7 +383,7 @@ const HelpPair kHelpMap[] = {
     {kMm, 2330},        {kInch, 2330},      {kStatic, DWORD(-1)}, {kDefault, 9510},  {0, 0}};
 
 void OnInit(HWND dlg, LPARAM lp) {
-    SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
+    popupkit::KeepSession(dlg, lp);
     popupkit::ApplyTexts(dlg, "Dlg_SetBindShift");
     CreateStopIconToolTips(dlg);
     g_toolTip = CreateToolTipWnd(dlg);

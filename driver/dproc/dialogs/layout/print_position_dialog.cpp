@@ -29,7 +29,7 @@ enum : int {
 constexpr WORD kDialog = 163;
 HWND g_toolTip = nullptr;
 
-const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, GWLP_USERDATA)); }
+const void* Session(HWND dlg) { return popupkit::SessionOf(dlg); }
 OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
 
 void ShowPrintPosition(HWND dlg) {
@@ -104,7 +104,7 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
     INT_PTR hooked = 0;
     if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
     if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
+        popupkit::KeepSession(dlg, lp);
         popupkit::ApplyTexts(dlg, "Dlg_PrintPosition");
         CreateStopIconToolTips(dlg);
         g_toolTip = CreateToolTipWnd(dlg);

@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/preview_pane_state.h"
 #include "dialogs/layout/layout_dialogs.h"
@@ -39,7 +40,7 @@ void EnableShown(HWND control, bool enable) {
     if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, GWLP_USERDATA)); }
+const void* Session(HWND dlg) { return popupkit::SessionOf(dlg); }
 OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
 const ModelData* Model() { return ProcModel(); }
 LRESULT Send(HWND dlg, int id, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return SendDlgItemMessageW(dlg, id, m, wp, lp); }
@@ -422,7 +423,7 @@ void BookletHelp(HWND dlg) {
 }
 
 void Start(HWND dlg, LPARAM lp, WORD dialog, const char* table) {
-    SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
+    popupkit::KeepSession(dlg, lp);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable(table));
     ShowHintText(dlg, Session(dlg), dialog, FALSE);

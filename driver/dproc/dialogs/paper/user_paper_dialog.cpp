@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/popup_kit.h"
 #include "framework/work_area.h"
 #include "dialogs/layout/layout_dialogs.h"
 #include "model_data.h"
@@ -382,7 +383,7 @@ void OnInit(HWND dlg, const Ids* ids, LPARAM lp) {
     g_state.ids = ids;
     g_state.session = reinterpret_cast<const void*>(lp);
     if (keepEntry) g_entry = entry;
-    SetWindowLongPtrW(dlg, GWLP_USERDATA, lp);
+    popupkit::KeepSession(dlg, lp);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable(ids->texts));
     ShowHintText(dlg, g_state.session, ids->dialog, FALSE);

@@ -283,6 +283,8 @@ INT_PTR OnSource(HWND page, const void* param) {
               [](HWND p, const void* s) {
                   if (!ReadSource(p, s)) return false;
                   LoadSourceType(p, Settings(s));
+                  const ModelData* m = Model();
+                  if (m && m->MediaTypeDetail) TakeSourceMediaType(p, Settings(s));
                   return true;
               },
               [](HWND p, const void* s) {
@@ -447,6 +449,9 @@ INT_PTR AfterPopup(HWND page, const void* param, OEMDEV* o, INT_PTR result, bool
         if (resyncType) {
             SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
             LoadSourceType(page, o);
+            // The tray's paper set in the popup is the document's from now on, not when the page is left.
+            const ModelData* m = Model();
+            if (m && m->MediaTypeDetail) TakeSourceMediaType(page, o);
         }
         MarkChanged(page, param, true);
     }

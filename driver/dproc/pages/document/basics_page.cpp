@@ -81,10 +81,7 @@ BOOL KillActive(HWND page, const void* param) {
     if (ok && !ReadZoomValue(page, param, g_validating)) ok = false, focus = IDC_BASICS_ZOOM_MANUAL_EDIT;
     if (ok) ReadOrientation(page, param);
     if (ok && o && m && m->MediaTypeDetail) {
-        const LONG at = SourceEntry(o);
-        if (o->nDefaultSource == kAutoSource) o->nMediaType = o->PTInfoAuto.nPaperType2;
-        else if (at >= 0 && at <= 10) o->nMediaType = o->PTInfoEach[at].nPaperType2;
-        else ok = false;
+        ok = TakeSourceMediaType(page, o);
     } else if (ok && !ReadMediaType(page, param)) {
         ok = false, focus = IDC_BASICS_MEDIA_TYPE_LIST;
     }

@@ -44,6 +44,9 @@ bool NormalizeForOrientation(const void* param);
 LONG SourceEntry(const OEMDEV* o);
 void StoreSourceType(OEMDEV* o);
 void LoadSourceType(HWND page, OEMDEV* o);
+// With the media types set per tray: the document's media type becomes that of the tray it prints
+// from, shown in the media list; false when the source has no tray entry.
+bool TakeSourceMediaType(HWND page, OEMDEV* o);
 bool ReadMediaType(HWND page, const void* param);
 bool ReadSource(HWND page, const void* param);
 bool ReadCopies(HWND page, const void* param);

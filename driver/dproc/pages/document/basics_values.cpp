@@ -289,6 +289,15 @@ void LoadSourceType(HWND page, OEMDEV* o) {
     SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
 }
 
+bool TakeSourceMediaType(HWND page, OEMDEV* o) {
+    const LONG at = SourceEntry(o);
+    if (o->nDefaultSource == kAutoSource) o->nMediaType = o->PTInfoAuto.nPaperType2;
+    else if (at >= 0 && at <= 10) o->nMediaType = o->PTInfoEach[at].nPaperType2;
+    else return false;
+    SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
+    return true;
+}
+
 bool IsTransparencyType(SHORT code) {
     const ModelData* m = Model();
     for (const OptionParamItem* r = m ? m->pMediaType : nullptr; r && r->szName[0]; ++r)
