@@ -75,7 +75,7 @@ TEST_F(DocumentPages, APerPageListWithATabSheetAndAnotherSourceForPage3ReachesTh
                                  "--save", devmode.string()}}));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
-  EXPECT_EQ(Rows(run.output), (std::vector<std::string>{"Document Start", "3", "5", "Document End"})) << run.output;
+  EXPECT_EQ(Rows(run.output), (std::vector<std::string>{"Start", "3", "5", "End"})) << run.output;
 
   const fs::path job = scratch_ / "perpage.prn";
   const auto print = Tool("zprint", {"--script", Document(scratch_, 6).string(), "--devmode", devmode.string(),
@@ -138,14 +138,14 @@ TEST_F(DocumentPages, AddingMovingAndDeletingEntriesRenumbersTheStoredList) {
   const size_t moved = edit.output.find("items 1539 ");
   ASSERT_NE(moved, std::string::npos) << edit.output;
   EXPECT_EQ(Rows(edit.output.substr(0, edit.output.find("items 1539 ", moved + 1))),
-            (std::vector<std::string>{"Document Start", "1", "3", "2", "Document End"}))
+            (std::vector<std::string>{"Start", "1", "3", "2", "End"}))
       << edit.output;
-  EXPECT_EQ(Rows(edit.output), (std::vector<std::string>{"Document Start", "3", "2", "Document End"})) << edit.output;
+  EXPECT_EQ(Rows(edit.output), (std::vector<std::string>{"Start", "3", "2", "End"})) << edit.output;
 
   // The sheet stored the list: the dialog shows it again in that order.
   const auto again = Sheet(Steps({kOpen, {"--items", "1539", "--press", "cancel", "--press", "cancel"}}));
   ASSERT_EQ(again.exitCode, 0) << again.output;
-  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Document Start", "3", "2", "Document End"})) << again.output;
+  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Start", "3", "2", "End"})) << again.output;
 }
 
 TEST_F(DocumentPages, APageTextTheListCheckRefusesKeepsTheDialogOpenWithItsMessage) {
@@ -204,7 +204,7 @@ TEST_F(DocumentPages, CancelGivesTheListsAndTheListChoiceBack) {
   const OEMDEV& o = reinterpret_cast<const DriverDevMode*>(saved.data())->OEMDev;
   EXPECT_EQ(static_cast<long long>(o.CoverMFP.nPerPageList), 1);
   const auto again = Sheet(Steps({kOpen, {"--items", "1539", "--press", "cancel", "--press", "cancel"}}));
-  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Document Start", "2", "Document End"})) << again.output;
+  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Start", "2", "End"})) << again.output;
 }
 
 }  // namespace
