@@ -1,5 +1,5 @@
-// The default model's texts as a person reads them, in the data files and in the compiled dialog
-// templates: one spelling ("Color", "Center", "Gray"), one wording for the same thing, no text that
+// The default model's texts as a person reads them, in the data files, the compiled dialog templates
+// and the resource library's strings: one spelling ("Color", "Center", "Gray"), one wording for the same thing, no text that
 // ends in a line break of its own (a composed message puts its breaks between its parts), no blank
 // before a data line break or a question mark, and no two options of one list that read alike.
 #include <gtest/gtest.h>
@@ -108,6 +108,24 @@ std::vector<Text> ReadTemplates() {
   return texts;
 }
 
+// The strings of the resource library (the names of the host's option items).
+std::vector<Text> ReadStrings() {
+  std::vector<Text> texts;
+  HMODULE lib = LoadLibraryW(u"ZELTOR_R.DLL");
+  EXPECT_NE(lib, nullptr);
+  if (!lib) return texts;
+  // A string block n holds the strings 16 (n - 1) to 16 n - 1.
+  std::vector<uintptr_t> blocks;
+  EnumResourceNamesW(lib, RT_STRING, CollectName, reinterpret_cast<LONG_PTR>(&blocks));
+  WCHAR buffer[512];
+  for (uintptr_t block : blocks)
+    for (UINT id = static_cast<UINT>(block - 1) * 16; id < static_cast<UINT>(block) * 16; ++id)
+      if (LoadStringW(lib, id, buffer, 512) > 0) texts.push_back({"string " + std::to_string(id), Utf8(buffer)});
+  FreeLibrary(lib);
+  EXPECT_GT(texts.size(), 500u);
+  return texts;
+}
+
 TEST(ModelWording, EveryTextOfTheDataAndTheTemplatesKeepsTheModelsSpellingAndWording) {
   struct Rule {
     const char* what;
@@ -128,6 +146,7 @@ TEST(ModelWording, EveryTextOfTheDataAndTheTemplatesKeepsTheModelsSpellingAndWor
   ASSERT_GT(data.texts.size(), 2000u);
   std::vector<Text> all = data.texts;
   for (const Text& t : ReadTemplates()) all.push_back(t);
+  for (const Text& t : ReadStrings()) all.push_back(t);
   for (const Rule& rule : kRules)
     for (const Text& t : all)
       EXPECT_FALSE(std::regex_search(t.text, rule.bad)) << rule.what << ": " << t.where << " \"" << t.text << "\"";
