@@ -76,10 +76,12 @@ size_t TipLength(const Ctx& c) {
 void Show(const Ctx& c) { *c.slot.pShown = 1; }
 void Add(const Ctx& c, LONG n) { AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, Entry(n) ? Entry(n) : u""); }
 
-// A lead line: the next line of the tip starts on a line of its own.
+// A lead line without a line break of its own (the next line of the tip starts on a line of its own);
+// what the tip held before stays as it was.
 void Head(const Ctx& c, LONG n) {
+    const size_t before = TipLength(c);
     Add(c, n);
-    EndMessageText(c.slot.pTip);
+    EndMessageText(c.slot.pTip + before);
 }
 
 DWORD LeadBit(LONG n) {
