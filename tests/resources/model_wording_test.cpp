@@ -82,48 +82,46 @@ BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) {
   return TRUE;
 }
 
-// The caption and every control text of every template of the dialog library.
-std::vector<Text> ReadTemplates() {
+// The texts `read` finds in each resource of that type of a library, at least `least` of them.
+template <typename Read>
+std::vector<Text> ReadLibrary(LPCWSTR file, LPCWSTR type, size_t least, Read read) {
   std::vector<Text> texts;
-  HMODULE lib = LoadLibraryW(u"ZELTOR_S.DLL");
+  HMODULE lib = LoadLibraryW(file);
   EXPECT_NE(lib, nullptr);
   if (!lib) return texts;
   std::vector<uintptr_t> ids;
-  EnumResourceNamesW(lib, RT_DIALOG, CollectName, reinterpret_cast<LONG_PTR>(&ids));
-  for (uintptr_t id : ids) {
+  EnumResourceNamesW(lib, type, CollectName, reinterpret_cast<LONG_PTR>(&ids));
+  for (uintptr_t id : ids) read(lib, id, texts);
+  FreeLibrary(lib);
+  EXPECT_GE(texts.size(), least);
+  return texts;
+}
+
+// The caption and every control text of every template of the dialog library.
+std::vector<Text> ReadTemplates() {
+  return ReadLibrary(u"ZELTOR_S.DLL", RT_DIALOG, 1000, [](HMODULE lib, uintptr_t id, std::vector<Text>& texts) {
     HRSRC info = FindResourceW(lib, MAKEINTRESOURCEW(id), RT_DIALOG);
     const auto* p = info ? static_cast<const uint8_t*>(LockResource(LoadResource(lib, info))) : nullptr;
     rt::Template t;
     if (!p || !rt::ParseTemplate(p, SizeofResource(lib, info), t)) {
       ADD_FAILURE() << "template " << id << " cannot be read";
-      continue;
+      return;
     }
     const std::string where = "template " + std::to_string(id);
     texts.push_back({where + " caption", Utf8(t.title)});
     for (const rt::Item& i : t.items)
       if (i.titleOrd < 0) texts.push_back({where + " control " + std::to_string(i.id), Utf8(i.title)});
-  }
-  FreeLibrary(lib);
-  EXPECT_GT(texts.size(), 1000u);
-  return texts;
+  });
 }
 
-// The strings of the resource library (the names of the host's option items).
+// The strings of the resource library (the names of the host's option items); string block n holds
+// the strings 16 (n - 1) to 16 n - 1.
 std::vector<Text> ReadStrings() {
-  std::vector<Text> texts;
-  HMODULE lib = LoadLibraryW(u"ZELTOR_R.DLL");
-  EXPECT_NE(lib, nullptr);
-  if (!lib) return texts;
-  // A string block n holds the strings 16 (n - 1) to 16 n - 1.
-  std::vector<uintptr_t> blocks;
-  EnumResourceNamesW(lib, RT_STRING, CollectName, reinterpret_cast<LONG_PTR>(&blocks));
-  WCHAR buffer[512];
-  for (uintptr_t block : blocks)
+  return ReadLibrary(u"ZELTOR_R.DLL", RT_STRING, 500, [](HMODULE lib, uintptr_t block, std::vector<Text>& texts) {
+    WCHAR buffer[512];
     for (UINT id = static_cast<UINT>(block - 1) * 16; id < static_cast<UINT>(block) * 16; ++id)
       if (LoadStringW(lib, id, buffer, 512) > 0) texts.push_back({"string " + std::to_string(id), Utf8(buffer)});
-  FreeLibrary(lib);
-  EXPECT_GT(texts.size(), 500u);
-  return texts;
+  });
 }
 
 TEST(ModelWording, EveryTextOfTheDataAndTheTemplatesKeepsTheModelsSpellingAndWording) {
