@@ -308,7 +308,7 @@ TEST_F(ColorSettingWithDriver, TheDriversUiLibraryGivesTheModelsTexts) {
   DdSetFolderForTest(folder.c_str());
   ASSERT_NE(OpenHooked(122), nullptr);
   EXPECT_EQ(automation::TextOf(dialog_), u"Color Setting");
-  EXPECT_EQ(automation::TextOf(Item(1477)), u"Same as settings for Image");
+  EXPECT_EQ(automation::TextOf(Item(1477)), u"Same as Images");
   EXPECT_EQ(automation::TextOf(Item(1632 - 130)), u"RGB Source:");
   ExpectPicture("color_setting_122");
 }

@@ -374,7 +374,7 @@ TEST_F(PrinterSheet, AcquiredTraysTakeTheReportedStock) {
   for (const char* row : {"Tray 1|      No paper profile|A3|Landscape|Plain|White|Pre-punched",
                           "Tray 2|      No paper profile|A4|Portrait|Coated 1 (106-176 g/m2)|Yellow|Not Pre-punched",
                           "Tray 3|      No paper profile|Letter|Portrait|Plain|Blue|",
-                          "Tray 4|      No paper profile|Unknown Size|Unknown|Unknown Type|Unknown Colour|"})
+                          "Tray 4|      No paper profile|Unknown Size|Unknown|Unknown Type|Unknown Color|"})
     EXPECT_TRUE(Has(v.trays, row)) << row << "\n" << Join(v.trays);
   // OK kept them: the document's Trays... dialog lists the same stock.
   const auto run = zt::RunProgram({zt::BinDir() + "/zui", "docprops", Narrow(kPrinter), "--tab", "Basics", "--click",

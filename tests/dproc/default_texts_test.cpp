@@ -100,6 +100,7 @@ TEST_F(DefaultTexts, EachNumberOfAPoolSaysItsOwnThing) {
         {POOL_VIEWTIPS, {51, 66}},   {POOL_VIEWTIPS, {220, 237}}, {POOL_VIEWTIPS, {222, 239}},
         {POOL_VIEWTIPS, {223, 241}}, {POOL_VIEWTIPS, {225, 243}}, {POOL_VIEWTIPS, {226, 245}},
         {POOL_VIEWTIPS, {230, 338}}, {POOL_VIEWTIPS, {231, 336}}, {POOL_VIEWTIPS, {232, 334}},
+        {POOL_MESSAGE, {2, 901}},  // the lead of the range messages and of the text boxes' range check
     };
     std::map<std::pair<int, std::u16string>, std::set<DWORD>> byText;
     for (const PoolText& t : *texts_) byText[{t.pool, t.text}].insert(t.number);
@@ -165,7 +166,7 @@ TEST_F(DefaultTexts, InsertionsMatchTheirCallers) {
 }
 
 TEST_F(DefaultTexts, LeadLinesAndCaptions) {
-    // Lead lines lose their last two characters (the backslash-n pair) where a rule puts them first;
+    // Lead lines end with their last word: the message composer puts the line break after them;
     // captions are short titles without a full stop.
     enum Shape { kLead, kCaption };
     struct Entry {
@@ -189,7 +190,8 @@ TEST_F(DefaultTexts, LeadLinesAndCaptions) {
         ASSERT_NE(text, nullptr);
         ASSERT_GE(text->size(), 3u);
         if (e.shape == kLead) {
-            EXPECT_EQ(text->substr(text->size() - 2), u" \n");
+            EXPECT_NE(text->back(), u'\n');
+            EXPECT_NE(text->back(), u' ');
         } else {
             EXPECT_LT(text->size(), 30u);
             EXPECT_NE(text->back(), u'.');

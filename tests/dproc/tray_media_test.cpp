@@ -52,7 +52,7 @@ key MediaTypeList_Type text
   item name=MediaTypeList_Type_Unknown text="Unknown Type"
 end
 key MediaTypeList_Color text
-  item name=MediaTypeList_Color_Unknown text="Unknown Colour"
+  item name=MediaTypeList_Color_Unknown text="Unknown Color"
 end
 key MediaTypeList_Hole text
   item name=MediaTypeList_Hole_Unknown text="Unknown"

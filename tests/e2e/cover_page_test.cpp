@@ -62,7 +62,7 @@ TEST_F(DocumentPages, TheCoverPageShowsItsSettingsAndTicksEnableTheirDetails) {
       {1148, "Button", "Front Cover", "enabled visible unchecked"},
       {1305, "ComboBox", "Blank", "disabled visible selected \"Blank\" items 3"},
       {1311, "ComboBox", "Auto", "disabled visible selected \"Auto\" items 8"},
-      {3307, "ComboBox", "Same as the document", "disabled visible"},
+      {3307, "ComboBox", "Same as Document", "disabled visible"},
       {3020, "ComboBox", "None", "disabled hidden"},
       {1150, "Button", "Back Cover", "enabled visible unchecked"},
       {1214, "Button", "Transparency Interleaving", "enabled visible unchecked"},

@@ -46,7 +46,7 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
     const char* cls;
     const char* text;
   } shown[] = {
-      {1000, "ComboBox", "Letter"},        {1040, "ComboBox", "Same as Paper Size"},
+      {1000, "ComboBox", "Letter"},        {1040, "ComboBox", "Auto"},              
       {1227, "Button", "Auto"},            {1228, "Button", "Manual"},
       {1033, "Edit", "100"},               {1067, "Static", "%"},
       {1020, "Button", "Portrait"},        {1023, "Button", "Landscape"},
@@ -56,7 +56,7 @@ TEST_F(DocumentPages, TheSheetShowsItsTabsAndTheBasicsControlsWithTheirSettings)
       {1138, "ComboBox", "Print"},         {1285, "Button", "Settings..."},
       {2170, "Button", "Authentication..."}, {2500, "Button", "Edge-to-Edge Printing"},
       {1193, "Button", "Paper Option 1"},  {1194, "Button", "Paper Option 2"},
-      {3051, "Button", "Offset..."},       {1032, "Button", "Defaults"},
+      {3051, "Button", "Offset..."},       {1032, "Button", "Default"}, 
       {1211, "Button", ""},                {1203, "Button", ""},
       {1145, "Button", ""},                {1012, "msctls_updown32", ""},
   };
@@ -297,7 +297,7 @@ TEST_F(DocumentPages, RestoreDefaultsOnQualityAndStampPutsTheirSettingsBack) {
                           "--check", "1208=1", "--choose", "1280=Draft", "--click", "1032", "--tab", "Quality",
                           "--click", "1032", "--press", "ok", "--save", restored.string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find(Control(1833, "ComboBox", "Auto (Colour or Mono)")), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(Control(1833, "ComboBox", "Auto (Color or Mono)")), std::string::npos) << run.output;
   const std::string before = zt::ReadWholeFile(untouched), after = zt::ReadWholeFile(restored);
   ASSERT_GE(before.size(), sizeof(DriverDevMode));
   ASSERT_GE(after.size(), sizeof(DriverDevMode));

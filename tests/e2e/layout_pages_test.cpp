@@ -149,7 +149,7 @@ TEST_F(DocumentPages, ABookletPrintsTheThreeDemoPagesOnBothSidesOfOneSheet) {
 
 TEST_F(DocumentPages, FinishingChoicesThatTheRulesQuestionAskOrAreRefused) {
   const std::string ask = "message \"Confirm Change\" \"Changing this setting also changes related settings. \\nDo "
-                          "you want to continue? \\n";
+                          "you want to continue?\\n";
   const struct {
     const char* what;
     std::vector<std::string> steps;
@@ -160,18 +160,18 @@ TEST_F(DocumentPages, FinishingChoicesThatTheRulesQuestionAskOrAreRefused) {
     const char* state;
   } cases[] = {
       {"stapling refused for the centre tray stays off",
-       {"--choose", "1179=Centre Tray", "--answer", "no", "--click", "1026"},
-       ask + "The output tray changes to the Finisher Stacker Tray: the Centre Tray cannot take stapled sets.\" -> no",
+       {"--choose", "1179=Center Tray", "--answer", "no", "--click", "1026"},
+       ask + "The output tray changes to the Finisher Stacker Tray: the Center Tray cannot take stapled sets.\" -> no",
        1026, "Button", "Staple:", "enabled visible unchecked"},
-      {"stapling accepted moves the tray", {"--choose", "1179=Centre Tray", "--answer", "yes", "--click", "1026"},
-       ask + "The output tray changes to the Finisher Stacker Tray: the Centre Tray cannot take stapled sets.\" -> yes",
+      {"stapling accepted moves the tray", {"--choose", "1179=Center Tray", "--answer", "yes", "--click", "1026"},
+       ask + "The output tray changes to the Finisher Stacker Tray: the Center Tray cannot take stapled sets.\" -> yes",
        1179, "ComboBox", "Finisher Stacker Tray", "enabled visible"},
       {"a folded set goes to the booklet tray",
        {"--check", "1037=1", "--choose", "1053=Bi-Fold", "--answer", "yes", "--choose", "1179=Finisher Top Tray"},
        ask + "The output tray changes to the Booklet Tray: folded sets are delivered only there.\" -> yes", 1179,
        "ComboBox", "Booklet Tray", "enabled visible"},
       {"a left staple does not suit the top binding", {"--check", "1026=1", "--choose", "1047=2 Staples (Left)"},
-       "message \"Settings Conflict\" \"This change cannot be made: \\n\\nA staple or punch position on the left "
+       "message \"Settings Conflict\" \"This change cannot be made:\\nA staple or punch position on the left "
        "side does not suit the binding edge.\" -> ok",
        1047, "ComboBox", "Off", "enabled visible selected \"Off\""},
   };
@@ -222,7 +222,7 @@ TEST_F(DocumentPages, ChapterPagesAreTidiedOrKeepTheSheetOnLayout) {
     const char* message;
   } refused[] = {
       {"0", "\"The page list is not valid. Enter page numbers and ranges such as 1,3-5.\""},
-      {"", "\"Required information is missing. \\nEnter the pages where chapters start.\""},
+      {"", "\"Required information is missing.\\nEnter the pages where chapters start.\""},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.typed);

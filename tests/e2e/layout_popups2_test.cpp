@@ -165,14 +165,14 @@ TEST_F(LayoutPopups, OutOfRangeCountsAndWidthsKeepThePopupOpenWithTheirRange) {
 TEST_F(LayoutPopups, CropMarksAndOutlineAreKeptWhenThePopupOpensAgain) {
   const std::vector<std::string> crop = {"--tab", "Watermarks and Forms", "--check", "2632=1", "--click", "2633"};
   std::vector<std::string> steps = crop;
-  steps.insert(steps.end(), {"--choose", "2635=Corners and centres", "--choose", "2637=Double line", "--type",
+  steps.insert(steps.end(), {"--choose", "2635=Corners and centers", "--choose", "2637=Double line", "--type",
                              "2640=1.25", "--type", "2646=5.5", "--choose", "2664=Each sheet", "--check", "2666=1",
                              "--press", "ok", "--click", "2633", "--dump", "--press", "cancel"});
   steps.insert(steps.end(), {"--tab", "Quality", "--click", "3341", "--check", "3344=1", "--choose",
                              "3350=All Objects", "--press", "ok", "--click", "3341", "--dump", "--press", "cancel"});
   const auto run = Sheet(steps);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  for (const char* line : {"  2635 ComboBox \"Corners and centres\"", "  2637 ComboBox \"Double line\"",
+  for (const char* line : {"  2635 ComboBox \"Corners and centers\"", "  2637 ComboBox \"Double line\"",
                            "  2640 Edit \"1.2\"", "  2646 Edit \"5.5\"", "  2664 ComboBox \"Each sheet\"",
                            "  2666 Button \"Print crop marks on both sides\" enabled visible checked",
                            "  3344 Button \"Thinning\" enabled visible checked",
@@ -212,7 +212,7 @@ TEST_F(LayoutPopups, TheCropMarkPreviewFollowsItsSettings) {
     int changed;
     const char* line;  // a dump line the case shows, or null
   } cases[] = {
-      {"edge centres only", {}, {"--choose", "2635=Edge centres"}, 20, "  2637 ComboBox \"Single line\" disabled"},
+      {"edge centres only", {}, {"--choose", "2635=Edge centers"}, 20, "  2637 ComboBox \"Single line\" disabled"},
       {"bracket corners", {}, {"--choose", "2637=Bracket"}, 20, nullptr},
       {"no corner length", {}, {"--type", "2640=0"}, 10, nullptr},
       {"offset 0 across and down", {}, {"--type", "2646=0", "--type", "2650=0"}, 10, nullptr},
@@ -360,7 +360,7 @@ TEST_F(ImageShiftKindOne, OutOfRangeValuesKeepThePopupOpenWithTheirRange) {
     steps.insert(steps.end(), {"--answer", "ok", "--press", "ok", "--dump", "--press", "cancel", "--press", "cancel"});
     const auto run = Run("zui", steps);
     const std::string message =
-        std::string("message \"Setting Error\" \"The value is outside the allowed range. \\n\\n\\n") + c.entry + "\"";
+        std::string("message \"Setting Error\" \"The value is outside the allowed range.\\n\\n") + c.entry + "\"";
     EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("dump dialog 0 \"Image Shift\""), std::string::npos) << run.output;
   }

@@ -42,7 +42,7 @@ const OEMDEV& SavedSettings(const std::string& bytes) {
   return reinterpret_cast<const DriverDevMode*>(bytes.data())->OEMDev;
 }
 
-TEST_F(DocumentPages, AUserPaperTypedInMillimetresOrInchesPrintsTheSameSheet) {
+TEST_F(DocumentPages, AUserPaperTypedInMillimetersOrInchesPrintsTheSameSheet) {
   const struct {
     const char* what;
     int radio;
@@ -383,7 +383,7 @@ TEST_F(DocumentPages, ThePerfectBindingSpineWidthKeepsToItsLimits) {
     if (c.refused) steps.insert(steps.end(), {"--press", "cancel"});
     zt::ProgramRun run;
     const OEMDEV o = OemOfSaved(RunAndSave(steps, devmode, &run));
-    const bool told = run.output.find("The value is outside the allowed range. \\n\\n\\nEnter a spine width from 1 mm "
+    const bool told = run.output.find("The value is outside the allowed range.\\n\\nEnter a spine width from 1 mm "
                                       "to 30 mm.") != std::string::npos;
     EXPECT_EQ(told, c.refused) << run.output;
     EXPECT_EQ(run.output.find("stayed open") != std::string::npos, c.refused) << run.output;

@@ -68,14 +68,14 @@ TEST_F(DocumentPages, APerPageListWithATabSheetAndAnotherSourceForPage3ReachesTh
   // A new entry inserts a blank sheet: page 3 is printed as the document, from tray 2.
   const auto run = Sheet(Steps({heavyTray2, kOpen, AddEntry("3"),
                                 {"--choose", "1609=Print Type\tBlank Sheet", "--choose", "1610=Same as Document",
-                                 "--choose", "1609=Paper Source\tSame as Body", "--choose", "1610=Tray 2"},
+                                 "--choose", "1609=Paper Source\tSame as Document", "--choose", "1610=Tray 2"},
                                 AddEntry("5"),
                                 {"--choose", "1609=Tab Paper\tNo Tab Paper", "--choose", "1610=Tab Paper Set 1",
                                  "--type", "1146=Results", "--items", "1539", "--press", "ok", "--press", "ok",
                                  "--save", devmode.string()}}));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("message "), std::string::npos) << run.output;
-  EXPECT_EQ(Rows(run.output), (std::vector<std::string>{"Document", "3", "5", "Document"})) << run.output;
+  EXPECT_EQ(Rows(run.output), (std::vector<std::string>{"Start", "3", "5", "End"})) << run.output;
 
   const fs::path job = scratch_ / "perpage.prn";
   const auto print = Tool("zprint", {"--script", Document(scratch_, 6).string(), "--devmode", devmode.string(),
@@ -142,14 +142,14 @@ TEST_F(DocumentPages, AddingMovingAndDeletingEntriesRenumbersTheStoredList) {
   const size_t moved = edit.output.find("items 1539 ");
   ASSERT_NE(moved, std::string::npos) << edit.output;
   EXPECT_EQ(Rows(edit.output.substr(0, edit.output.find("items 1539 ", moved + 1))),
-            (std::vector<std::string>{"Document", "1", "3", "2", "Document"}))
+            (std::vector<std::string>{"Start", "1", "3", "2", "End"}))
       << edit.output;
-  EXPECT_EQ(Rows(edit.output), (std::vector<std::string>{"Document", "3", "2", "Document"})) << edit.output;
+  EXPECT_EQ(Rows(edit.output), (std::vector<std::string>{"Start", "3", "2", "End"})) << edit.output;
 
   // The sheet stored the list: the dialog shows it again in that order.
   const auto again = Sheet(Steps({kOpen, {"--items", "1539", "--press", "cancel", "--press", "cancel"}}));
   ASSERT_EQ(again.exitCode, 0) << again.output;
-  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Document", "3", "2", "Document"})) << again.output;
+  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Start", "3", "2", "End"})) << again.output;
 }
 
 TEST_F(DocumentPages, APageTextTheListCheckRefusesKeepsTheDialogOpenWithItsMessage) {
@@ -178,7 +178,7 @@ TEST_F(DocumentPages, APageTextTheListCheckRefusesKeepsTheDialogOpenWithItsMessa
   }
   // Sheets to insert for a post-inserter entry outside 1 to 999 are refused.
   const auto sheets = Sheet(Steps({kOpen, AddEntry("2"),
-                                   {"--choose", "1609=Paper Source\tSame as Body", "--choose", "1610=Inserter Tray 1",
+                                   {"--choose", "1609=Paper Source\tSame as Document", "--choose", "1610=Inserter Tray 1",
                                     "--type", "2300=0", "--type", "2300=7", "--dump", "--press",
                                     "cancel", "--press", "cancel"}}));
   size_t refused = 0;
@@ -208,7 +208,7 @@ TEST_F(DocumentPages, CancelGivesTheListsAndTheListChoiceBack) {
   const OEMDEV& o = reinterpret_cast<const DriverDevMode*>(saved.data())->OEMDev;
   EXPECT_EQ(static_cast<long long>(o.CoverMFP.nPerPageList), 1);
   const auto again = Sheet(Steps({kOpen, {"--items", "1539", "--press", "cancel", "--press", "cancel"}}));
-  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Document", "2", "Document"})) << again.output;
+  EXPECT_EQ(Rows(again.output), (std::vector<std::string>{"Start", "2", "End"})) << again.output;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(DocumentPages, TheCustomCoverSizeIsUndoneByEitherCancel) {
     std::vector<std::string> steps;
     const char* shown;  // the cover size combo afterwards
   } cases[] = {
-      {"cover size popup cancelled", {"--press", "cancel", "--dump", "--press", "ok"}, "Same as Body Paper"},
+      {"cover size popup cancelled", {"--press", "cancel", "--dump", "--press", "ok"}, "Same as Document"},
       {"accepted, binding popup cancelled", {"--click", "3336", "--type", "3328=200.0", "--press", "ok", "--dump",
        "--press", "cancel"}, "Custom Cover Size"},
   };

@@ -224,6 +224,8 @@ const WCHAR* PoolText(int pool, LONG number);
 // Appends a message to a pass text: the lead line before the first, each further on its own line,
 // a number at most once, the text cut at the buffer.
 void AppendConstraintMessage(WCHAR* text, int pool, LONG number, LONG* seen, LONG* seenCount);
+// Appends a line of a pass text (lead lines too) on a line of its own, the text cut at the buffer.
+void AppendConstraintLine(WCHAR* text, const WCHAR* line);
 int ConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // The box behind the default sink: the seam's box, else the platform's MessageBoxW.
 int PlatformConstraintMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

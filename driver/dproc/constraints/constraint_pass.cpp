@@ -12,6 +12,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "texts/message_compose.h"
 #include "win/codepage.h"
 #include "win/memory.h"
 #include "win/user.h"
@@ -128,12 +129,16 @@ void AppendConstraintMessage(WCHAR* text, int pool, LONG number, LONG* seen, LON
     for (LONG i = 0; i < *seenCount; ++i)
         if (seen[i] == number) return;
     if (*seenCount < 64) seen[(*seenCount)++] = number;
-    if (!text[0]) {
+    if (!text[0])
         if (const WCHAR* lead = PoolText(pool, 1)) AppendText(text, lead, CONSTRAINT_TEXT_CHARS_MAX);
-    } else {
-        AppendText(text, u"\r\n", CONSTRAINT_TEXT_CHARS_MAX);
-    }
-    AppendText(text, message, CONSTRAINT_TEXT_CHARS_MAX);
+    AppendConstraintLine(text, message);
+}
+
+void AppendConstraintLine(WCHAR* text, const WCHAR* line) {
+    if (!text || !line) return;
+    WCHAR own[MESSAGE_POOL_CHARS + 1] = {};
+    for (size_t i = 0; i < MESSAGE_POOL_CHARS && line[i]; ++i) own[i] = line[i];
+    AppendMessagePart(text, CONSTRAINT_TEXT_CHARS_MAX, own, kMessageListLine);
 }
 
 // ---- values ----

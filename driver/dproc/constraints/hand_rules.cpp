@@ -73,14 +73,13 @@ public:
     // Lines as they stand (no lead line unless given).
     void Line(LONG n) {
         if (!text_) return;
-        const WCHAR* t = PoolText(POOL_CST_MESSAGE, n);
-        AppendHintLine(text_, CONSTRAINT_TEXT_CHARS_MAX, t ? t : u"");
+        AppendConstraintLine(text_, PoolText(POOL_CST_MESSAGE, n));
         added_ = true;
     }
     void Text(const WCHAR* line) {
         if (!text_ || !line || !line[0]) return;
         if (!text_[0]) Line(1);
-        AppendHintLine(text_, CONSTRAINT_TEXT_CHARS_MAX, line);
+        AppendConstraintLine(text_, line);
         added_ = true;
     }
     void Mark() { added_ = true; }
@@ -203,11 +202,9 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
         // Entry 3, then the screen's entry with the screen's name in it.
         const LONG f = FindFeatureIndexByName(kind == Image ? u"ColAdj_ScrImage" : u"ColAdj_ScrTextGraph");
         const WCHAR* name = f >= 0 ? ItemText(ConstraintFeatureTable[f].pItems, key) : u"";
-        WCHAR format[2 * MESSAGE_POOL_CHARS + 1] = {};
-        size_t n = 0;
-        for (const WCHAR* part : {PoolText(POOL_CST_MESSAGE, 3), PoolText(POOL_CST_MESSAGE, kind == Image ? 155 : 156)})
-            for (size_t i = 0; part && part[i] && i < MESSAGE_POOL_CHARS && n < 2 * MESSAGE_POOL_CHARS; ++i)
-                format[n++] = part[i];
+        WCHAR format[CONSTRAINT_TEXT_CHARS_MAX] = {};
+        AppendConstraintLine(format, PoolText(POOL_CST_MESSAGE, 3));
+        AppendConstraintLine(format, PoolText(POOL_CST_MESSAGE, kind == Image ? 155 : 156));
         ExpandNewlineEscapes(format);
         FormatOneText(format, name, text, CONSTRAINT_TEXT_CHARS_MAX);
         return 1;
@@ -218,11 +215,9 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
     else if (key == 4) message = g_pass.devOption && g_pass.devOption->nOverlayShared ? 149 : 148;
     if (!message) return 0;
     if (!text[0]) {
-        const WCHAR* lead = PoolText(POOL_CST_MESSAGE, message == 149 ? 2 : 1);
-        AppendHintLine(text, CONSTRAINT_TEXT_CHARS_MAX, lead ? lead : u"");
+        AppendConstraintLine(text, PoolText(POOL_CST_MESSAGE, message == 149 ? 2 : 1));
     }
-    const WCHAR* t = PoolText(POOL_CST_MESSAGE, message);
-    AppendHintLine(text, CONSTRAINT_TEXT_CHARS_MAX, t ? t : u"");
+    AppendConstraintLine(text, PoolText(POOL_CST_MESSAGE, message));
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "texts/message_compose.h"
 #include "ui_sink.h"
 #include "win/user.h"
 #include "ids/per_page_setting_ids.h"
@@ -259,13 +260,13 @@ void BuildStopIconTips() {
 
 void AddStopIconLine(const StopIconSlotRef& slot, const WCHAR* message, LONG lead) {
     if (lead && !(*slot.pLeadBits & STOP_ICON_LEAD_LINE)) {
-        // The lead line runs straight into the first message.
-        WCHAR line[2 * MESSAGE_POOL_CHARS + 1] = {};
+        // The lead line, then the first message on the next line.
+        WCHAR line[2 * MESSAGE_POOL_CHARS + 1] = {}, first[MESSAGE_POOL_CHARS + 1] = {};
         if (const WCHAR* l = PoolText(POOL_TOOLCHIP, lead))
             for (size_t i = 0; i < MESSAGE_POOL_CHARS && l[i]; ++i) line[i] = l[i];
         ExpandNewlineEscapes(line);
-        const size_t n = Length(line, 2 * MESSAGE_POOL_CHARS);
-        for (size_t i = 0; message[i] && i < MESSAGE_POOL_CHARS && n + i < 2 * MESSAGE_POOL_CHARS; ++i) line[n + i] = message[i];
+        for (size_t i = 0; message[i] && i < MESSAGE_POOL_CHARS; ++i) first[i] = message[i];
+        AppendMessagePart(line, 2 * MESSAGE_POOL_CHARS + 1, first, kMessageNextLine);
         AppendHintLine(slot.pTip, STOP_ICON_TIP_CHARS, line);
         *slot.pLeadBits |= STOP_ICON_LEAD_LINE;
         return;

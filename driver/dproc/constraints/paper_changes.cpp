@@ -210,7 +210,7 @@ public:
     explicit ChangeText(WCHAR* text) : text_(text) {}
     bool Empty() const { return !text_ || !text_[0]; }
     void Add(LONG n) {
-        if (text_) AppendHintLine(text_, CONSTRAINT_TEXT_CHARS_MAX, Entry(n) ? Entry(n) : u"");
+        if (text_) AppendConstraintLine(text_, Entry(n));
     }
     bool AddIfPresent(LONG n) {
         if (!Entry(n)) return false;
@@ -218,15 +218,12 @@ public:
         return true;
     }
     void AddLine(const WCHAR* line) {
-        if (text_) AppendHintLine(text_, CONSTRAINT_TEXT_CHARS_MAX, line);
+        if (text_) AppendConstraintLine(text_, line);
     }
-    // The lead line before the first line of the text, its escaped line break cut off.
+    // The lead line before the first line of the text (the next line starts on a line of its own).
     bool Lead() {
         if (!Empty() || !text_) return false;
         Add(1);
-        size_t n = 0;
-        while (text_[n]) ++n;
-        text_[n >= 2 ? n - 2 : 0] = 0;
         return true;
     }
     void PlainLead() {

@@ -366,13 +366,8 @@ BOOL ConfirmPerPageChange() {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     if (!w) return FALSE;
     WCHAR text[CONSTRAINT_TEXT_CHARS_MAX] = {};
-    size_t n = 0;
-    auto add = [&](const WCHAR* part) {
-        for (size_t i = 0; part && part[i] && i < MESSAGE_POOL_CHARS && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++i)
-            text[n++] = part[i];
-    };
-    add(PoolText(POOL_CHG_MESSAGE, 147));
-    if (!(n >= 2 && text[n - 2] == u'\\' && text[n - 1] == u'n')) add(u"\n");
+    // The question, then each message on a line of its own.
+    AppendConstraintLine(text, PoolText(POOL_CHG_MESSAGE, 147));
     // The messages of the current entry: its state record's, else those the dialog left.
     const LONG* numbers = w->PerPageMessages;
     LONG count = w->nPerPageMessages < 0 ? 0 : w->nPerPageMessages > 16 ? 16 : w->nPerPageMessages;
@@ -385,10 +380,7 @@ BOOL ConfirmPerPageChange() {
             count = s.nCounter2 < ConstraintRelationCount ? s.nCounter2 : ConstraintRelationCount;
         }
     }
-    for (LONG m = 0; m < count && n + 1 < CONSTRAINT_TEXT_CHARS_MAX; ++m) {
-        add(PoolText(POOL_CHG_MESSAGE, numbers[m]));
-        add(u"\n");
-    }
+    for (LONG m = 0; m < count; ++m) AppendConstraintLine(text, PoolText(POOL_CHG_MESSAGE, numbers[m]));
     ExpandNewlineEscapes(text);
     if (ConstraintMessageBox(GetActiveWindow(), text, PoolText(POOL_CHG_MESSAGE, 0), MB_YESNO | MB_ICONQUESTION) == IDYES)
         return TRUE;

@@ -16,6 +16,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "texts/message_compose.h"
 #include "ui_sink.h"
 #include "win/user.h"
 #include "ids/basics_ids.h"
@@ -75,14 +76,12 @@ size_t TipLength(const Ctx& c) {
 void Show(const Ctx& c) { *c.slot.pShown = 1; }
 void Add(const Ctx& c, LONG n) { AppendHintLine(c.slot.pTip, STOP_ICON_TIP_CHARS, Entry(n) ? Entry(n) : u""); }
 
-void CutTwo(const Ctx& c) {
-    const size_t n = TipLength(c);
-    c.slot.pTip[n >= 2 ? n - 2 : 0] = 0;
-}
-
+// A lead line without a line break of its own (the next line of the tip starts on a line of its own);
+// what the tip held before stays as it was.
 void Head(const Ctx& c, LONG n) {
+    const size_t before = TipLength(c);
     Add(c, n);
-    CutTwo(c);
+    EndMessageText(c.slot.pTip + before);
 }
 
 DWORD LeadBit(LONG n) {

@@ -11,6 +11,7 @@
 #include "model_data.h"
 #include "proc_state.h"
 #include "texts/key_items.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
@@ -338,9 +339,11 @@ int ShowComposed(HWND owner, LONG captionNumber, LONG textNumber, LONG secondNum
         GetMessageStr(captionNumber, caption, MESSAGE_POOL_CHARS);
         GetMessageStr(textNumber, text, MESSAGE_POOL_CHARS);
         if (secondNumber > 0) {
-            const DWORD used = static_cast<DWORD>(lstrlenW(text));
-            GetMessageStr(secondNumber, text + used, MESSAGE_POOL_CHARS - used);
+            WCHAR second[MESSAGE_POOL_CHARS] = {};
+            GetMessageStr(secondNumber, second, MESSAGE_POOL_CHARS);
+            AppendMessagePart(text, MESSAGE_POOL_CHARS, second, kMessageNextLine);
         }
+        EndMessageText(text);
         // The texts are data: only the conversions that match what is passed are filled.
         FormatChecked(result, static_cast<int>(resultChars), text, args, 2);
         answer = MessageBoxW(owner, result, caption, style);

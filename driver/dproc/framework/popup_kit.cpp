@@ -16,6 +16,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
@@ -198,17 +199,12 @@ void EditIntoSpin(HWND dlg, int edit, int spin, bool sign, bool inch) {
 
 namespace {
 
-// Entry 2 followed by the entry, with the "\n" escapes turned into line breaks.
+// Entry 2, then the entry on the next line or after a blank line, the "\n" escapes turned into line breaks.
 void ComposeRangeText(LONG entry, WCHAR* text, DWORD capacity, bool blankLine) {
+    WCHAR part[MESSAGE_POOL_CHARS] = {};
     GetMessageStr(2, text, capacity);
-    DWORD used = static_cast<DWORD>(lstrlenW(text));
-    if (blankLine && used + 3 < capacity) {
-        text[used++] = u'\n';
-        text[used++] = u'\n';
-        text[used] = 0;
-    }
-    if (used + 1 < capacity) GetMessageStr(entry, text + used, capacity - used);
-    ExpandNewlineEscapes(text);
+    GetMessageStr(entry, part, MESSAGE_POOL_CHARS);
+    AppendMessagePart(text, capacity, part, blankLine ? kMessageBlankLine : kMessageNextLine);
 }
 
 }  // namespace

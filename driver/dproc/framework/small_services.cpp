@@ -9,6 +9,7 @@
 #include "proc_state.h"
 #include "texts/deferred_texts.h"
 #include "texts/key_items.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
@@ -190,8 +191,9 @@ int MsgBoxLeadText(WCHAR* out, DWORD capacity, LONG number, const WCHAR* argumen
     WCHAR text[MESSAGE_POOL_CHARS];
     ReadCstMessageText(3, text, MESSAGE_POOL_CHARS);
     if (number > 0) {
-        const DWORD used = static_cast<DWORD>(lstrlenW(text));
-        ReadCstMessageText(number, text + used, MESSAGE_POOL_CHARS - used);
+        WCHAR message[MESSAGE_POOL_CHARS];
+        ReadCstMessageText(number, message, MESSAGE_POOL_CHARS);
+        AppendMessagePart(text, MESSAGE_POOL_CHARS, message, kMessageNextLine);
     }
     // The message texts are data: only text conversions are filled, with the argument and an empty text.
     const FormatArg args[2] = {{true, 0, argument ? argument : u""}, {true, 0, u""}};

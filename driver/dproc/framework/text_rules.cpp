@@ -9,6 +9,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "proc_state.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
 #include "win/memory.h"
@@ -263,10 +264,11 @@ BOOL ShowTextBoxRangeError(HWND hDlg, const TextBoxRule* r, int id, LONG unit, L
     BoundText(r->nLowerBound, unit, kind, -1, lower);
     BoundText(r->nUpperBound, unit, kind, 1, upper);
     const FormatArg args[] = {{true, 0, lower}, {true, 0, upper}};
-    WCHAR message[2 * MESSAGE_POOL_CHARS];
-    const int n = lstrlenW(text);
+    WCHAR message[2 * MESSAGE_POOL_CHARS], limits[MESSAGE_POOL_CHARS];
     lstrcpyW(message, text);
-    FormatChecked(message + n, 2 * MESSAGE_POOL_CHARS - n, format, args, 2);
+    FormatChecked(limits, MESSAGE_POOL_CHARS, format, args, 2);
+    AppendMessagePart(message, 2 * MESSAGE_POOL_CHARS, limits, kMessageNextLine);
+    EndMessageText(message);
     return ShowRuleMessage(hDlg, id, caption, message);
 }
 
@@ -281,9 +283,11 @@ BOOL ShowTextBoxLengthError(HWND hDlg, const TextBoxRule* r, int id) {
     if (r->nLengthCaption != 0) {
         MessageText(r->nLengthFormat, format, MESSAGE_POOL_CHARS);
         const FormatArg args[] = {{false, r->nMinLength, nullptr}, {false, r->nMaxLength, nullptr}};
-        const int n = lstrlenW(text);
-        FormatChecked(message + n, 2 * MESSAGE_POOL_CHARS - n, format, args, 2);
+        WCHAR limits[MESSAGE_POOL_CHARS];
+        FormatChecked(limits, MESSAGE_POOL_CHARS, format, args, 2);
+        AppendMessagePart(message, 2 * MESSAGE_POOL_CHARS, limits, kMessageNextLine);
     }
+    EndMessageText(message);
     return ShowRuleMessage(hDlg, id, caption, message);
 }
 

@@ -5,6 +5,7 @@
 #include "key_items.h"
 #include "proc_state.h"
 #include "texts/deferred_texts.h"
+#include "message_compose.h"
 #include "ui_texts.h"
 #include "win/memory.h"
 #include "win/strings.h"
@@ -114,9 +115,10 @@ void LoadMessagePools(ZpdFile* file) {
 int ChangeQuestionBox(HWND owner, DWORD entry) {
     WCHAR caption[MESSAGE_POOL_CHARS] = {}, text[MESSAGE_POOL_CHARS * 2] = {};
     GetPoolText(POOL_CHG_MESSAGE, 0, caption, MESSAGE_POOL_CHARS);
+    WCHAR body[MESSAGE_POOL_CHARS] = {};
     GetPoolText(POOL_CHG_MESSAGE, 1, text, MESSAGE_POOL_CHARS);
-    const int used = lstrlenW(text);
-    GetPoolText(POOL_CHG_MESSAGE, entry, text + used, static_cast<DWORD>(MESSAGE_POOL_CHARS * 2 - used));
+    GetPoolText(POOL_CHG_MESSAGE, entry, body, MESSAGE_POOL_CHARS);
+    AppendMessagePart(text, MESSAGE_POOL_CHARS * 2, body, kMessageNextLine);
     return MessageBoxW(owner, text, caption, MB_YESNO | MB_ICONQUESTION);
 }
 

@@ -51,8 +51,8 @@ key ColAdj_SimulationProf text
   item name=ColAdj_Simu_DIC text="DIC"
 end
 key ColAdj_Simu_CMYKGray text
-  item name=ColAdj_Simu_4Color text="Four Colours"
-  item name=ColAdj_Simu_BandG text="Black and Grey"
+  item name=ColAdj_Simu_4Color text="Four Colors"
+  item name=ColAdj_Simu_BandG text="Black and Gray"
   item name=ColAdj_Simu_BlackOnly text="Black Only"
 end
 key Prof_Location short_option

@@ -45,7 +45,7 @@ std::string ColourModel() {
     s += R"zpd(key ColAdj_ColConf text
   default ColAdj_ColConf_NoSet
   item name=ColAdj_ColConf_NoSet text="Not Set"
-  item name=ColAdj_ColConf_Device text="Printer's Colour Configuration"
+  item name=ColAdj_ColConf_Device text="Printer's Color Configuration"
   item name=ColAdj_ColConf_Manual text="Manual"
 end
 key ColAdj_ToneCrv text
@@ -394,7 +394,7 @@ TEST_F(ResidentColour, TheTabbedDialogOffersTheDevicesResourcesAndKeepsChoicesOn
               }),
               IDOK);
     EXPECT_EQ(startTab, 1);
-    EXPECT_EQ(configs, (std::vector<std::u16string>{u"Not Set", u"Printer's Colour Configuration", u"Manual", u"Studio",
+    EXPECT_EQ(configs, (std::vector<std::u16string>{u"Not Set", u"Printer's Color Configuration", u"Manual", u"Studio",
                                                      u"Office"}));
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_EQ(tones[0], u"No tone curve");

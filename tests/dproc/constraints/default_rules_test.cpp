@@ -37,10 +37,10 @@ protected:
         EngineTest::TearDown();
     }
     std::u16string PoolEntry(int pool, LONG n) { return &pools_[pool][static_cast<size_t>(n) * MESSAGE_POOL_CHARS]; }
-    // The box a refusal shows: the lead line joined with the relation's message.
-    std::u16string Refusal(LONG n) { return PoolEntry(POOL_CST_MESSAGE, 1) + PoolEntry(POOL_CST_MESSAGE, n); }
-    // The question of a forced change: the lead line joined with the relation's message.
-    std::u16string Question(LONG n) { return PoolEntry(POOL_CHG_MESSAGE, 1) + PoolEntry(POOL_CHG_MESSAGE, n); }
+    // The box a refusal shows: the lead line, then the relation's message on a line of its own.
+    std::u16string Refusal(LONG n) { return PoolEntry(POOL_CST_MESSAGE, 1) + u"\r\n" + PoolEntry(POOL_CST_MESSAGE, n); }
+    // The question of a forced change: the lead line, then the relation's message on a line of its own.
+    std::u16string Question(LONG n) { return PoolEntry(POOL_CHG_MESSAGE, 1) + u"\r\n" + PoolEntry(POOL_CHG_MESSAGE, n); }
 
 public:
     // What the table of changes below reaches.
@@ -136,7 +136,7 @@ TEST_F(DefaultRules, ChangesRefusedOrMadeWithTheirOwnMessages) {
         {"ring binding on A5 is refused", kFinish, {3479, 1026},
          [](DefaultRules& t) { t.oem().nPaperSize = static_cast<SHORT>(t.ValueOf("PaperSize", "A5")); }, 3479,
          [](DefaultRules& t) { t.oem().bRingBinding = 1; }, CONSTRAINT_REFUSED, DefaultRules::kRefusal, 880, nullptr},
-        {"1200 dpi with Two Colours is refused", kQuality, {1833, 1013},
+        {"1200 dpi with Two Colors is refused", kQuality, {1833, 1013},
          [](DefaultRules& t) { t.oem().nColorMode = static_cast<BYTE>(t.ValueOf("SelectColor", "2Color")); }, 1013,
          [](DefaultRules& t) { t.oem().byResolution = static_cast<BYTE>(t.ValueOf("Resolution", "Reso1200")); },
          CONSTRAINT_REFUSED, DefaultRules::kRefusal, 891, nullptr},

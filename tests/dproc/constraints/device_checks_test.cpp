@@ -111,7 +111,7 @@ TEST_F(DeviceCheckTest, PerPageEntryPaperOnThePostInserter) {
         const char* text;
     };
     // 699 for a post-inserter tray, 664 for any other; the entry paper's envelope type adds 816.
-    // "Same as the document" is asked with the default source.
+    // "Same as Document" is asked with the default source.
     for (const Case& c : {Case{1002, "Cst lead:\r\nCst 699\r\nCst 816"}, Case{3, "Cst lead:\r\nCst 664\r\nCst 816"},
                           Case{0x7FFF, "Cst lead:\r\nCst 699\r\nCst 816"}}) {
         std::memcpy(edited.data() + PP_PAPER_SOURCE, &c.source, 4);

@@ -243,7 +243,7 @@ TEST_F(WarningTextTest, UnreadableColumnsAreFalse) {
         SHORT paper;
         const char* text;
     };
-    for (const Case& c : {Case{70, "Cst lead:Cst 140"}, Case{9, ""}}) {
+    for (const Case& c : {Case{70, "Cst lead:\r\nCst 140"}, Case{9, ""}}) {
         oem().nPaperSize = c.paper;
         ASSERT_EQ(DoConstraints(TRUE, page_, nullptr, 0, -1, nullptr), CONSTRAINT_NOTHING);
         g_pass.page = page_;

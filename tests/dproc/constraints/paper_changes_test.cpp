@@ -87,9 +87,9 @@ TEST_F(PaperChangeTest, PosterLayoutsAndTheZoom) {
     oem().bNup = 1;
     oem().nNup = 8;
     oem().bScaleAuto = 0;
-    EXPECT_EQ(Change(1227), "Chg lea\r\nChg 73");
+    EXPECT_EQ(Change(1227), "Chg lead:\r\nChg 73");
     EXPECT_EQ(Entries(), std::vector<std::string>{"1779=0"});
-    EXPECT_EQ(Change(1779), "Chg lea\r\nChg 74");
+    EXPECT_EQ(Change(1779), "Chg lead:\r\nChg 74");
     EXPECT_EQ(Entries(), std::vector<std::string>{"1025=1"});
     // Scaled to fit, or not a poster: nothing.
     oem().bScaleAuto = 1;
@@ -107,7 +107,7 @@ TEST_F(PaperChangeTest, EnvelopeEntryPaperOnAnotherTray) {
     std::memcpy(oem().TrayEntryNameSetInfo.InTaryEntryName, &main, sizeof main);
     // The fourth tray takes envelopes; another tray does not: the entry paper goes.
     oem().nDefaultSource = 261;
-    EXPECT_EQ(Change(1006), "Chg lea\r\nChg 640");
+    EXPECT_EQ(Change(1006), "Chg lead:\r\nChg 640");
     EXPECT_EQ(Entries(), std::vector<std::string>{"3014=0"});
     oem().nDefaultSource = 260;
     EXPECT_EQ(Change(1006), "");
@@ -116,7 +116,7 @@ TEST_F(PaperChangeTest, EnvelopeEntryPaperOnAnotherTray) {
     g_answers.push_back(IDYES);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1006, -1, nullptr), CONSTRAINT_DONE);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Chg lea\r\nChg 640");
+    EXPECT_EQ(Text(g_boxes[0]), "Chg lead:\r\nChg 640");
     OemTrayEntryName after;
     std::memcpy(&after, oem().TrayEntryNameSetInfo.InTaryEntryName, sizeof after);
     EXPECT_EQ(after.nEntryNameIndex, 0);
@@ -132,8 +132,8 @@ TEST_F(PaperChangeTest, OutputPaperAgainstTheSourcesPaperProfile) {
         std::vector<std::string> entries;
     };
     const Case cases[] = {
-        {2, 3, 357, "Chg lea\r\nChg 175", {"3339=0"}},   // the profile's own size
-        {2, 3, 1, "Chg lea\r\nChg 175", {"3339=0"}},     // Letter on an A4 profile
+        {2, 3, 357, "Chg lead:\r\nChg 175", {"3339=0"}},   // the profile's own size
+        {2, 3, 1, "Chg lead:\r\nChg 175", {"3339=0"}},     // Letter on an A4 profile
         {2, 3, 9, "", {}},
         {2, 0, 357, "", {}},                              // no profile chosen
         {1, 3, 357, "", {}},
@@ -168,7 +168,7 @@ TEST_F(PaperChangeTest, ConnectionSpoolingLinesCountNothing) {
     OverrideConstraintPassFacts(&f);
     OpenPage(kBasics, {2266});
     devOption().nEMFSpool = 1;
-    EXPECT_EQ(Change(2266), "Chg lea\r\nChg 163\r\nChg 164\r\nChg 154");
+    EXPECT_EQ(Change(2266), "Chg lead:\r\nChg 163\r\nChg 164\r\nChg 154");
     EXPECT_EQ(result_, 1);
     EXPECT_EQ(list_, nullptr);
     OverrideConstraintPassFacts(nullptr);

@@ -56,7 +56,7 @@ TEST_F(RefusalTest, ResultCodesOfThePass) {
     // Refused: 101 after one warning box; nothing is forced.
     EXPECT_EQ(ChooseSaddleStitchOnA6(), CONSTRAINT_REFUSED);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Cst lead:Cst 870");
+    EXPECT_EQ(Text(g_boxes[0]), "Cst lead:\r\nCst 870");
     EXPECT_EQ(g_boxes[0].caption, u"Cst 0");
     EXPECT_EQ(g_boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
 }
@@ -103,7 +103,7 @@ TEST_F(EngineTest, OneRefusalBoxWithItsLeadLineOnce) {
     oem().nStapleMode = 8;
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1047, -1, nullptr), CONSTRAINT_REFUSED);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Cst lead:Cst 140\r\nCst 153");
+    EXPECT_EQ(Text(g_boxes[0]), "Cst lead:\r\nCst 140\r\nCst 153");
 }
 
 // Transparencies print one-sided: the media change forces DoubleSides after the user agreed.
@@ -123,7 +123,7 @@ TEST_F(ForcedValueTest, YesWritesTheForcedValue) {
     g_answers.push_back(IDYES);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1003, -1, nullptr), CONSTRAINT_DONE);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Chg lead:Chg 850");
+    EXPECT_EQ(Text(g_boxes[0]), "Chg lead:\r\nChg 850");
     EXPECT_EQ(g_boxes[0].caption, u"Chg 0");
     EXPECT_EQ(g_boxes[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(oem().nDuplex, 1);
@@ -235,7 +235,7 @@ TEST_F(ForcedValueTest, TheDefaultPaperDialogEvaluatesTheTrayItEdits) {
     const Case cases[] = {
         {0, 7, transparency, plain, 0, 1, ""},            // a refresh takes the edited media
         {0, 3, plain, transparency, 0, 2, ""},
-        {1003, 7, plain, transparency, 0, 1, "Chg lead:Chg 850"},   // the same tray: the settings' media
+        {1003, 7, plain, transparency, 0, 1, "Chg lead:\r\nChg 850"},   // the same tray: the settings' media
         {1003, 3, plain, transparency, 0, 2, ""},         // another tray: the edited media
         {1003, 7, plain, transparency, 4, 2, ""},         // an entry paper: the edited media too
         {1006, 7, transparency, transparency, 0, 2, ""},  // the source itself forces nothing
@@ -318,7 +318,7 @@ TEST_F(EngineTest, PerPageChangesWaitForTheUsersAnswer) {
         ConstraintFeatureTable[Feature("Staple")].nPendingValue = 0;
         EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), c.result);
         ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(Text(g_boxes[0]), "Chg 147\nChg 163\n");
+        EXPECT_EQ(Text(g_boxes[0]), "Chg 147\r\nChg 163");
         EXPECT_EQ(g_boxes[0].caption, u"Chg 0");
         EXPECT_EQ(oem().bStaple, c.staple);
         EXPECT_EQ(w->bPerPageDeclined, c.declined);

@@ -144,7 +144,7 @@ TEST_F(PerPageTest, DecliningTheConfirmationMarksTheEntry) {
     g_answers.push_back(IDNO);
     EXPECT_EQ(DoConstraints(FALSE, page_, nullptr, 1539, -1, nullptr), CONSTRAINT_PERPAGE_DECLINED);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(Text(g_boxes[0]), "Chg 147\nChg 163\n");
+    EXPECT_EQ(Text(g_boxes[0]), "Chg 147\r\nChg 163");
     SHORT declined;
     std::memcpy(&declined, edited + PP_DECLINED, 2);
     EXPECT_EQ(declined, 1);

@@ -113,8 +113,8 @@ TEST_F(StopIconTest, RelationRowsExplainBesideTheLabel) {
     };
     // The lead line once (its line breaks expanded), joined to the first message; the same message
     // from two rows once.
-    for (const Case& c : {Case{6, "Lead1 \nTip 40\r\nTip 41"}, Case{4, "Lead1 \nTip 40\r\nTip 41"}, Case{1, "-"},
-                          Case{5, "Lead1 \nTip 40\r\nTip 41"}}) {
+    for (const Case& c : {Case{6, "Lead1\nTip 40\r\nTip 41"}, Case{4, "Lead1\nTip 40\r\nTip 41"}, Case{1, "-"},
+                          Case{5, "Lead1\nTip 40\r\nTip 41"}}) {
         oem().nCopies = c.copies;
         Refresh();
         EXPECT_EQ(Tip(1108), c.tip) << c.copies;
@@ -745,7 +745,7 @@ TEST_F(DefaultDataIconTest, EnvelopeSizesAndRefusedItemsExplainThemselves) {
     OpenPage(kBasics, {1003, 1108});
     oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "EnvelopeDL"));
     Refresh();
-    EXPECT_EQ(Tip(1108), "Lead1 \nTip 898");
+    EXPECT_EQ(Tip(1108), "Lead1\nTip 898");
     oem().nPaperSize = static_cast<SHORT>(ValueOf("PaperSize", "A4"));
     Refresh();
     EXPECT_EQ(Tip(1108), "-");

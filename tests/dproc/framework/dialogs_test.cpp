@@ -157,7 +157,7 @@ const char* const kMessages = R"zpd(
 key MessageStr text
   item name=Msg001 text="Caption One"
   item name=Msg002 text="Copies: %d of %d."
-  item name=Msg003 text=" Check the setting.\\nThen try again."
+  item name=Msg003 text="Check the setting.\\nThen try again."
   item name=Msg004 text="%s and %s"
   item name=Msg005 text="%s %d"
   item name=Msg424 text="Not allowed.\\nAsk the administrator."
@@ -198,7 +198,7 @@ TEST_F(MessagesTest, BoxesFromTheMessageTable) {
     } cases[] = {
         {2, 0, 5, 9, u"Copies: 5 of 9."},
         {2, -1, 5, 9, u"Copies: 5 of 9."},
-        {2, 3, 1, 2, u"Copies: 1 of 2. Check the setting. \nThen try again."},
+        {2, 3, 1, 2, u"Copies: 1 of 2.\nCheck the setting. \nThen try again."},  // the second on the next line
         {4, 0, 1, 2, u"%s and %s"},  // text conversions get no numbers
         {9, 0, 1, 2, u""},            // an empty entry
     };
@@ -206,10 +206,10 @@ TEST_F(MessagesTest, BoxesFromTheMessageTable) {
         EXPECT_EQ(MsgBoxById(nullptr, 1, c.text, c.second, MB_OK, c.v1, c.v2), IDOK);
         EXPECT_EQ(LastBox(), std::make_pair(std::u16string(c.shown), std::u16string(u"Caption One")));
     }
-    // Text and second text together are cut at 289 characters before they are formatted.
+    // Text, line break and second text together are cut at 289 characters before they are formatted.
     MsgBoxById(nullptr, 1, 10, 11, MB_OK, 7, 0);
     const std::u16string cut = LastBox().first;
-    EXPECT_EQ(cut, std::u16string(200, u'a') + std::u16string(89, u'b'));
+    EXPECT_EQ(cut, std::u16string(200, u'a') + u"\n" + std::u16string(88, u'b'));
     EXPECT_EQ(MsgBoxById(nullptr, 1, 2, 0, MB_YESNO, 0, 0), IDNO);
 
     EXPECT_EQ(MsgBoxByIdEx(nullptr, 1, 4, 0, MB_OK, u"A4", nullptr), IDOK);

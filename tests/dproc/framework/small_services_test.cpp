@@ -102,7 +102,7 @@ TEST_F(TabTipsTest, LeadTextOfConstraintMessages) {
     ASSERT_TRUE(LoadMessagePool(file_.get(), "CstMessageStr", POOL_CST_MESSAGE));
     WCHAR out[64];
     MsgBoxLeadText(out, 64, 10, u"Staple");
-    EXPECT_EQ(std::u16string(out), u"[Staple] The setting  \nchanges %d.");
+    EXPECT_EQ(std::u16string(out), u"[Staple] \nThe setting  \nchanges %d.");
     MsgBoxLeadText(out, 64, 0, nullptr);
     EXPECT_EQ(std::u16string(out), u"[] ");
     MsgBoxLeadText(out, 5, 10, u"Staple");

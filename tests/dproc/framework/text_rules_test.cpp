@@ -119,7 +119,7 @@ TEST_F(TextRulesTest, RangeInInchesReportedOrRepaired) {
     EXPECT_FALSE(ValidateTextBox(dlg_, nullptr, 1362, TRUE, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 31));
     EXPECT_EQ(Text(1362), u"12.00");
     const auto box = LastBox();
-    EXPECT_EQ(box.first, u"Enter a value within the range. \n3.94 to 11.69 inch");
+    EXPECT_EQ(box.first, u"Enter a value within the range.\n3.94 to 11.69 inch");
     EXPECT_EQ(box.second, u"Setting Error");
     Set(1362, u"11.69");
     EXPECT_TRUE(ValidateTextBox(dlg_, nullptr, 1362, TRUE, UNIT_TENTH_MM, UNIT_HUNDREDTH_INCH, 31));
@@ -145,10 +145,10 @@ TEST_F(TextRulesTest, MissingBoundAndUncheckedFormat) {
     // A missing lower bound is a single blank; a format asking for more than two texts keeps the rest.
     Set(1258, u"51");
     EXPECT_FALSE(ValidateTextBox(dlg_, nullptr, 1258, FALSE, 0, 0, 31));
-    EXPECT_EQ(LastBox().first, u"Enter a value within the range. \n  to 50 mm");
+    EXPECT_EQ(LastBox().first, u"Enter a value within the range.\n  to 50 mm");
     Set(1258, u"51");
     EXPECT_FALSE(ValidateTextBox(dlg_, nullptr, 1258, TRUE, 0, UNIT_HUNDREDTH_INCH, 31));
-    EXPECT_EQ(LastBox().first, u"Enter a value within the range. \n  0.50 %s %d");
+    EXPECT_EQ(LastBox().first, u"Enter a value within the range.\n  0.50 %s %d");
     // A bounded field without sign or point takes digits only: other text is refused, not let through.
     Set(1258, u"1x");
     EXPECT_FALSE(ValidateTextBox(dlg_, nullptr, 1258, FALSE, 0, 0, 31));
@@ -188,7 +188,7 @@ TEST_F(TextRulesTest, LengthCheckOnValidation) {
     for (const char16_t* refused : {u"12", u"123456789"}) {
         Set(1424, refused);
         EXPECT_FALSE(ValidateTextBox(dlg_, nullptr, 1424, FALSE, 0, 0, 1024));
-        EXPECT_EQ(LastBox(), std::make_pair(std::u16string(u"Enter %d to %d characters. Enter 4 to 8 characters. "),
+        EXPECT_EQ(LastBox(), std::make_pair(std::u16string(u"Enter %d to %d characters. \nEnter 4 to 8 characters. "),
                                             std::u16string(u"Length Error")));
     }
     Set(1424, u"1234");

@@ -21,7 +21,7 @@ namespace {
 const char* const kCoverSizes = R"zpd(
 key PBCoverSize text
   default PBCoverSizeNoSet
-  item name=PBCoverSizeNoSet text="Same as Body Paper"
+  item name=PBCoverSizeNoSet text="Same as Document"
   item name=PBCoverSizeUserPaper text="Custom Cover Size"
 end
 )zpd";

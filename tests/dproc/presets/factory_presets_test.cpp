@@ -65,7 +65,7 @@ TEST_F(FactoryPresets, InstallOnceAsSharedPresetsWithTheFirstDefault) {
     EXPECT_EQ(std::u16string(twoUp->header.name), u"2 Pages/Sheet");
     // The second file leaves its name and comment to the model data and takes the current language.
     EXPECT_EQ(std::u16string(gray->header.name), u"Black and White");
-    EXPECT_NE(std::u16string(gray->header.comment).find(u"shades of grey"), std::u16string::npos);
+    EXPECT_NE(std::u16string(gray->header.comment).find(u"shades of gray"), std::u16string::npos);
     EXPECT_NE(std::u16string(gray->header.comment).find(u"\r\n"), std::u16string::npos);
     EXPECT_NE(gray->header.language[0], 0);
     for (const PresetRecord* r : {twoUp, gray}) {

@@ -21,6 +21,7 @@
 #include "pages/document/page_frame.h"
 #include "proc_state.h"
 #include "startup/startup.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
@@ -243,21 +244,12 @@ void OnMode(HWND dlg) {
 
 void ShowRangeMessage(HWND dlg, bool inch) {
     const SideLimits l = Limits(0);  // one message serves both sides, with the front side's limits
-    WCHAR head[MESSAGE_POOL_CHARS + 1] = {}, entry[MESSAGE_POOL_CHARS + 1] = {}, caption[MESSAGE_POOL_CHARS + 1] = {};
+    WCHAR head[2 * MESSAGE_POOL_CHARS + 1] = {}, entry[MESSAGE_POOL_CHARS + 1] = {}, caption[MESSAGE_POOL_CHARS + 1] = {};
     GetMessageStr(2, head, MESSAGE_POOL_CHARS);
     GetMessageStr(inch ? 41 : 40, entry, MESSAGE_POOL_CHARS);
     GetMessageStr(1, caption, MESSAGE_POOL_CHARS);
-    std::u16string format;
-    for (const WCHAR* p = head; *p; ++p) {
-        if (p[0] == u'\\' && p[1]) {
-            format += u" \n";
-            ++p;
-        } else {
-            format += *p;
-        }
-    }
-    format += u"\n\n";
-    format += entry;
+    AppendMessagePart(head, 2 * MESSAGE_POOL_CHARS + 1, entry, kMessageBlankLine);
+    const std::u16string format = head;
     // The texts are the model's own; only the %d conversions (with a zero-padded width) are filled in.
     const LONG values[4] = {inch ? l.inLo / 100 : l.mmLo, inch ? l.inLo % 100 : l.mmHi, l.inHi / 100, l.inHi % 100};
     std::u16string wide;

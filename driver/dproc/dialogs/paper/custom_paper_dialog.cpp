@@ -20,6 +20,7 @@
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/memory.h"
@@ -492,8 +493,8 @@ bool CheckLongLengthWidth(HWND dlg, CustomPaperEntry* e) {
     GetPoolText(POOL_CHG_MESSAGE, 0, caption, 256);
     GetPoolText(POOL_CHG_MESSAGE, 1, lead, 512);
     GetPoolText(POOL_CHG_MESSAGE, static_cast<DWORD>(message), text, 512);
-    const std::u16string body = std::u16string(lead) + text;
-    if (MessageBoxW(dlg, body.c_str(), caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    AppendMessagePart(lead, 512, text, kMessageNextLine);
+    if (MessageBoxW(dlg, lead, caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     e->nImageRight = limit * 100 - (e->nWidth - e->nImageRight);
     e->nWidth = limit * 100;
     return true;

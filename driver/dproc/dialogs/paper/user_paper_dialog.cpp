@@ -19,6 +19,7 @@
 #include "pages/document/page_frame.h"
 #include "stores/per_page_entry.h"
 #include "proc_state.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -293,19 +294,6 @@ std::u16string MessageText(LONG number) {
     GetMessageStr(number, t, MESSAGE_POOL_CHARS);
     return t;
 }
-// A backslash and the character after it become a space and a line feed.
-std::u16string ExpandBreaks(const std::u16string& s) {
-    std::u16string out;
-    for (size_t k = 0; k < s.size(); ++k) {
-        if (s[k] == u'\\' && k + 1 < s.size()) {
-            out += u" \n";
-            ++k;
-        } else {
-            out += s[k];
-        }
-    }
-    return out;
-}
 std::u16string LimitMessageText(LONG exact, LONG whole, bool lower) {
     std::u16string t = IntText(whole);
     if (lower ? whole * 10 < exact : whole * 10 > exact) {
@@ -324,7 +312,10 @@ void ShowRangeMessage(HWND dlg, int dim) {
     else if (Fine()) loText = TenthText(lo), hiText = TenthText(hi);
     else loText = LimitMessageText(lo, WholeMm(lo), true), hiText = LimitMessageText(hi, WholeMm(hi), false);
     const LONG entry = dim == 0 ? (inch ? 13 : 12) : (inch ? 15 : 14);
-    const std::u16string format = ExpandBreaks(MessageText(2)) + u"\n\n" + MessageText(entry);
+    WCHAR joined[2 * MESSAGE_POOL_CHARS + 1] = {};
+    CopyWide(joined, MessageText(2).c_str(), MESSAGE_POOL_CHARS);
+    AppendMessagePart(joined, 2 * MESSAGE_POOL_CHARS + 1, MessageText(entry).c_str(), kMessageBlankLine);
+    const std::u16string format = joined;
     std::u16string text;
     // The format takes the two limit texts in place of its two "%s".
     int placed = 0;
@@ -353,9 +344,8 @@ bool LongLengthCheck(HWND dlg) {
     GetPoolText(POOL_CHG_MESSAGE, below ? 507 : 506, body, MESSAGE_POOL_CHARS);
     GetPoolText(POOL_CHG_MESSAGE, 0, caption, MESSAGE_POOL_CHARS);
     WCHAR text[1024] = {};
-    const std::u16string joined = std::u16string(head) + body;
-    CopyWide(text, joined.c_str(), 1024);
-    ExpandNewlineEscapes(text);
+    CopyWide(text, head, 1024);
+    AppendMessagePart(text, 1024, body, kMessageNextLine);
     if (MessageBoxW(dlg, text, caption, MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
     StoreDimension(0, below ? wlo : whi, below ? ToInchUp(wlo) : ToInchDown(whi));
     return true;

@@ -18,6 +18,7 @@
 #include "device/papers/papers.h"
 #include "proc_state.h"
 #include "framework/text_rules.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/commctrl.h"
 #include "win/memory.h"
@@ -324,12 +325,7 @@ void OnDefault(HWND dlg) {
 void BuildTabOutputSizeQuestion(HWND dlg, LONG bits, WCHAR* caption, WCHAR* text, DWORD chars) {
     caption[0] = text[0] = 0;
     GetPoolText(POOL_CHG_MESSAGE, 0, caption, MESSAGE_POOL_CHARS);
-    // The lead text without its closing line break (the pool turns its escapes into line feeds).
-    WCHAR lead[MESSAGE_POOL_CHARS] = {};
-    GetPoolText(POOL_CHG_MESSAGE, 1, lead, MESSAGE_POOL_CHARS);
-    const int length = lstrlenW(lead);
-    lead[length >= 2 ? length - 2 : 0] = 0;
-    lstrcpynW(text, lead, static_cast<int>(chars));
+    GetPoolText(POOL_CHG_MESSAGE, 1, text, chars < MESSAGE_POOL_CHARS ? chars : MESSAGE_POOL_CHARS);
     WCHAR format[MESSAGE_POOL_CHARS] = {};
     GetPoolText(POOL_CHG_MESSAGE, 181, format, MESSAGE_POOL_CHARS);
     for (LONG set = 0; set < 2; ++set) {
@@ -342,9 +338,9 @@ void BuildTabOutputSizeQuestion(HWND dlg, LONG bits, WCHAR* caption, WCHAR* text
         FormatChecked(line, MESSAGE_POOL_CHARS, format, args, 2);
         if (!line[0]) continue;
         if (lstrlenW(text) + 2 + lstrlenW(line) >= static_cast<int>(chars)) break;
-        lstrcatW(text, u"\r\n");
-        lstrcatW(text, line);
+        AppendMessagePart(text, chars, line, kMessageListLine);
     }
+    EndMessageText(text);
 }
 
 // The output paper size that tab paper of the code needs; 0 when any suits.

@@ -25,6 +25,7 @@
 #include "proc_state.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
+#include "texts/message_compose.h"
 #include "texts/ui_texts.h"
 #include "win/codepage.h"
 #include "win/prsht.h"
@@ -88,23 +89,10 @@ bool CheckAccessNumber(HWND page, const void* param, bool leaving) {
     std::memcpy(o->szInitializeCode, code, sizeof o->szInitializeCode);
     if (!code[0] || !leaving) return true;
     if (IsValidAccessNumber(code)) return true;
-    WCHAR first[300] = {}, second[300] = {}, text[640] = {};
-    GetMessageStr(2, first, 300);
+    WCHAR text[640] = {}, second[300] = {};
+    GetMessageStr(2, text, 300);
     GetMessageStr(246, second, 300);
-    // A backslash and the character after it become a line break.
-    int n = 0;
-    for (const WCHAR* p = first; *p && n < 600; ++p) {
-        if (*p == u'\\' && p[1]) {
-            text[n++] = u' ';
-            text[n++] = u'\n';
-            ++p;
-            continue;
-        }
-        text[n++] = *p;
-    }
-    text[n++] = u'\n';
-    text[n++] = u'\n';
-    for (const WCHAR* p = second; *p && n < 638; ++p) text[n++] = *p;
+    AppendMessagePart(text, 640, second, kMessageBlankLine);
     WCHAR caption[300] = {};
     GetMessageStr(1, caption, 300);
     MessageBoxW(page, text, caption, MB_ICONWARNING | MB_OK);
