@@ -34,13 +34,13 @@ TEST_F(DocumentPages, ForcedValuesAreShownAndStoredAndRefusedOnesRefusedWhereCho
     std::vector<std::string> pjl;
     int colorMode, mediaType, nup;  // -1: not looked at
   } cases[] = {
-      {"Two Colours, Yes: the resolution is forced to 600 dpi",
-       {"--tab", "Quality", "--answer", "yes", "--choose", "1833=Two Colours", "--dump"},
-       "The resolution changes to 600 dpi: Two Colours prints at 600 dpi only.", "1013 ComboBox \"600 dpi\"",
+      {"Two Colors, Yes: the resolution is forced to 600 dpi",
+       {"--tab", "Quality", "--answer", "yes", "--choose", "1833=Two Colors", "--dump"},
+       "The resolution changes to 600 dpi: Two Colors prints at 600 dpi only.", "1013 ComboBox \"600 dpi\"",
        {"@PJL SET QZRESOLUTION=RESO600", "@PJL SET QZSELECTCOLORMFP=2COLOR"}, 2, -1, -1},
-      {"Two Colours, No: nothing changes",
-       {"--tab", "Quality", "--answer", "no", "--choose", "1833=Two Colours", "--dump"},
-       "The resolution changes to 600 dpi: Two Colours prints at 600 dpi only.", "1013 ComboBox \"1200 dpi\"",
+      {"Two Colors, No: nothing changes",
+       {"--tab", "Quality", "--answer", "no", "--choose", "1833=Two Colors", "--dump"},
+       "The resolution changes to 600 dpi: Two Colors prints at 600 dpi only.", "1013 ComboBox \"1200 dpi\"",
        {"@PJL SET QZRESOLUTION=RESO1200"}, -1, -1, -1},
       {"Labels, then 1200 dpi is refused with its reason",
        {"--tab", "Basics", "--click", "1287", "--choose", "1003=Labels", "--press", "ok", "--choose", "1006=Tray 1",
