@@ -269,7 +269,7 @@ void StorePresetWorkLists(const void* param) {
             if (work && FormItems(ProcModel(), *forms, false, work)) {
                 // An empty list is stored too: the preset had no forms.
                 if (!work->pForms) work->pForms = static_cast<OverlayFormItem*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OverlayFormItem)));
-                if (work->pForms) StoreSettingsLists(work, names.printer, names.driver, false);
+                if (work->pForms) StoreSettingsLists(work, names.printer, names.driver, false, nullptr);
             }
             if (work) {
                 FreeSettingsWork(work);
