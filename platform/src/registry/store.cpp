@@ -27,32 +27,40 @@ namespace plat::reg {
 namespace {
 
 std::mutex g_lock;
+std::mutex g_seamLock;
 
 // A test seam, off unless ZELTOR_TEST_REGISTRY names a step: "fail-write N" makes the Nth registry
 // write of the process fail, "kill-write N" and "kill-store N" end the process at once before its Nth
-// write or its Nth step of storing hive files (a file written beside its hive, the journal, a rename).
+// write or its Nth step of storing a change (a hive file written beside its hive, the journal, a rename).
 struct Seam {
   enum Kind { NONE, FAIL_WRITE, KILL_WRITE, KILL_STORE } kind = NONE;
   unsigned long at = 0;
   std::atomic<unsigned long> writes{0}, stores{0};
 };
+// Read at a process's first write (a forked child reads its own).
 Seam& TheSeam() {
-  static Seam* seam = [] {
-    auto* s = new Seam();
-    const char* v = std::getenv("ZELTOR_TEST_REGISTRY");
-    if (!v) return s;
-    const struct {
-      const char* name;
-      Seam::Kind kind;
-    } kinds[] = {{"fail-write ", Seam::FAIL_WRITE}, {"kill-write ", Seam::KILL_WRITE}, {"kill-store ", Seam::KILL_STORE}};
-    for (const auto& k : kinds)
-      if (std::strncmp(v, k.name, std::strlen(k.name)) == 0) {
-        s->kind = k.kind;
-        s->at = std::strtoul(v + std::strlen(k.name), nullptr, 10);
-      }
-    return s;
-  }();
-  return *seam;
+  static std::atomic<pid_t> readBy{0};
+  static Seam seam;
+  if (readBy.load() != getpid()) {
+    std::lock_guard<std::mutex> once(g_seamLock);
+    if (readBy.load() != getpid()) {
+      seam.kind = Seam::NONE;
+      seam.writes = 0;
+      seam.stores = 0;
+      const struct {
+        const char* name;
+        Seam::Kind kind;
+      } kinds[] = {{"fail-write ", Seam::FAIL_WRITE}, {"kill-write ", Seam::KILL_WRITE}, {"kill-store ", Seam::KILL_STORE}};
+      const char* v = std::getenv("ZELTOR_TEST_REGISTRY");
+      for (const auto& k : kinds)
+        if (v && std::strncmp(v, k.name, std::strlen(k.name)) == 0) {
+          seam.kind = k.kind;
+          seam.at = std::strtoul(v + std::strlen(k.name), nullptr, 10);
+        }
+      readBy = getpid();
+    }
+  }
+  return seam;
 }
 // False when the seam fails this write.
 bool SeamWrite() {
@@ -317,7 +325,6 @@ LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hi
     return rc;
   }
   std::string bytes = Serialize(*hive);
-  SeamStore();
   if (!WriteFileAtomic(path, bytes.data(), bytes.size())) {
     Cache().erase(path);
     return ERROR_CANTWRITE;
