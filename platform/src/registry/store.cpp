@@ -31,9 +31,10 @@ std::mutex g_seamLock;
 
 // A test seam, off unless ZELTOR_TEST_REGISTRY names a step: "fail-write N" makes the Nth registry
 // write of the process fail, "kill-write N" and "kill-store N" end the process at once before its Nth
-// write or its Nth step of storing a change (a hive file written beside its hive, the journal, a rename).
+// write or its Nth step of storing a change (a hive file written beside its hive, the journal, a rename),
+// "stop-store N" stops it there (SIGSTOP) until it is continued.
 struct Seam {
-  enum Kind { NONE, FAIL_WRITE, KILL_WRITE, KILL_STORE } kind = NONE;
+  enum Kind { NONE, FAIL_WRITE, KILL_WRITE, KILL_STORE, STOP_STORE } kind = NONE;
   unsigned long at = 0;
   std::atomic<unsigned long> writes{0}, stores{0};
 };
@@ -50,7 +51,8 @@ Seam& TheSeam() {
       const struct {
         const char* name;
         Seam::Kind kind;
-      } kinds[] = {{"fail-write ", Seam::FAIL_WRITE}, {"kill-write ", Seam::KILL_WRITE}, {"kill-store ", Seam::KILL_STORE}};
+      } kinds[] = {{"fail-write ", Seam::FAIL_WRITE}, {"kill-write ", Seam::KILL_WRITE}, {"kill-store ", Seam::KILL_STORE},
+                   {"stop-store ", Seam::STOP_STORE}};
       const char* v = std::getenv("ZELTOR_TEST_REGISTRY");
       for (const auto& k : kinds)
         if (v && std::strncmp(v, k.name, std::strlen(k.name)) == 0) {
@@ -72,7 +74,8 @@ bool SeamWrite() {
 }
 void SeamStore() {
   Seam& s = TheSeam();
-  if (s.kind == Seam::KILL_STORE && ++s.stores == s.at) raise(SIGKILL);
+  if ((s.kind == Seam::KILL_STORE || s.kind == Seam::STOP_STORE) && ++s.stores == s.at)
+    raise(s.kind == Seam::KILL_STORE ? SIGKILL : SIGSTOP);
 }
 
 struct Cached {
