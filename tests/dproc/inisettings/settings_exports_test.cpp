@@ -227,6 +227,43 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
               static_cast<DWORD>(ERROR_SUCCESS));
 }
 
+// The printer-wide block with one of its eight values cut short: every reader refuses it, so nothing
+// reads the later values shifted and no import writes such a block back.
+TEST_F(SettingsExports, APrinterWideBlockWithACutValueIsRefusedNotShifted) {
+    ASSERT_EQ(exportTo_("Office A", File("a.zsf").c_str()), SETTINGS_OK);
+    DEVMODEEXT ext{};
+    if (!ReadPrivateDevModeChunks(a_, &ext)) {
+        auto reset = Bind<PFN_Prc_ResetDevDMode>("Prc_ResetDevDMode");
+        ASSERT_NE(reset, nullptr);
+        reset(&ext);
+        ASSERT_TRUE(WritePrivateDevModeChunks(a_, &ext));
+    }
+    auto values = [this] {
+        std::vector<std::string> out;
+        for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS; ++n) {
+            WCHAR name[20];
+            PrivateDevModeChunkName(n, name);
+            std::string bytes(PRIVATE_DEVMODE_CHUNK, '\0');
+            DWORD type = 0, got = 0;
+            GetPrinterDataW(a_, name, &type, reinterpret_cast<BYTE*>(bytes.data()), PRIVATE_DEVMODE_CHUNK, &got);
+            out.push_back(bytes.substr(0, got));
+        }
+        return out;
+    };
+    WCHAR third[20];
+    PrivateDevModeChunkName(3, third);
+    ASSERT_EQ(SetPrinterDataW(a_, third, REG_BINARY, reinterpret_cast<BYTE*>(&ext) + 2 * PRIVATE_DEVMODE_CHUNK, 1000),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const std::vector<std::string> cut = values();
+    DEVMODEEXT read{};
+    DWORD error = 0;
+    EXPECT_FALSE(ReadPrivateDevModeChunks(a_, &read, &error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(exportTo_("Office A", File("cut.zsf").c_str()), SETTINGS_READ_BLOCK);
+    EXPECT_EQ(importFrom_("Office A", File("a.zsf").c_str()), SETTINGS_READ_BLOCK);
+    EXPECT_EQ(values(), cut);
+}
+
 TEST_F(SettingsExports, BadArgumentsGetTheirCodes) {
     EXPECT_EQ(exportTo_("No Such Printer", File("x.zsf").c_str()), SETTINGS_NO_PRINTER);
     EXPECT_EQ(importFrom_(nullptr, File("x.zsf").c_str()), SETTINGS_NO_PRINTER);
