@@ -245,22 +245,17 @@ UdcSheetSession* SessionOf(PROPSHEETUI_INFO* info) {
 // stored when the last page the apply reaches has heard it (the sheet's result, which the first page
 // sends, inside), so each store of the pages is written once, with one flush, and a process killed
 // meanwhile leaves everything as it was.
-struct ApplyChange {
-  const UdcSheetSession* session = nullptr;
-  bool keep = true;
-};
-thread_local ApplyChange t_apply;
+// A store of the pages that failed drops the change inside it, so ending it stores nothing.
+thread_local const UdcSheetSession* t_applying = nullptr;
 
 void BeginApplyChange(const UdcSheetSession* s) {
-  if (t_apply.session) return;
-  if (PlatBeginRegistryChange()) t_apply = ApplyChange{s, true};
+  if (!t_applying && PlatBeginRegistryChange()) t_applying = s;
 }
 
 void EndApplyChange(const UdcSheetSession* s) {
-  if (!t_apply.session || t_apply.session != s) return;
-  const bool keep = t_apply.keep;
-  t_apply = ApplyChange{};
-  PlatEndRegistryChange(keep ? TRUE : FALSE);
+  if (!t_applying || t_applying != s) return;
+  t_applying = nullptr;
+  PlatEndRegistryChange(TRUE);
 }
 
 // The last page of the sheet that has a window: the last that an apply reaches.
