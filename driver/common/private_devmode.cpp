@@ -37,33 +37,41 @@ DWORD PrivateDevModeChunkSize(DWORD n) {
   return n < PRIVATE_DEVMODE_CHUNKS ? PRIVATE_DEVMODE_CHUNK : DEVMODEEXT_SIZE - 7 * PRIVATE_DEVMODE_CHUNK;
 }
 
-BOOL ReadPrivateDevModeChunks(HANDLE hPrinter, DEVMODEEXT* ext) {
-  if (!ext) return FALSE;
-  BYTE* bytes = reinterpret_cast<BYTE*>(ext);
-  DWORD total = 0;
-  for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS; ++n) {
-    WCHAR name[20];
-    PrivateDevModeChunkName(n, name);
-    DWORD type = 0, got = 0;
-    if (GetPrinterDataW(hPrinter, name, &type, bytes + (n - 1) * PRIVATE_DEVMODE_CHUNK, PrivateDevModeChunkSize(n),
-                        &got) != ERROR_SUCCESS)
-      return FALSE;
-    total += got;
+BOOL ReadPrivateDevModeChunks(HANDLE hPrinter, DEVMODEEXT* ext, DWORD* error) {
+  DWORD failed = ERROR_INVALID_PARAMETER;
+  if (ext) {
+    BYTE* bytes = reinterpret_cast<BYTE*>(ext);
+    // The eight reads under the registry's change lock: a writer's change between two of them would
+    // leave a block of two generations.
+    const BOOL locked = PlatBeginRegistryChange();
+    failed = ERROR_SUCCESS;
+    for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS && failed == ERROR_SUCCESS; ++n) {
+      WCHAR name[20];
+      PrivateDevModeChunkName(n, name);
+      DWORD type = 0, got = 0;
+      // Each value at its own place: a cut value never shifts the bytes of the later ones.
+      failed = GetPrinterDataW(hPrinter, name, &type, bytes + (n - 1) * PRIVATE_DEVMODE_CHUNK,
+                               PrivateDevModeChunkSize(n), &got);
+      if (failed == ERROR_SUCCESS && got != PrivateDevModeChunkSize(n)) failed = ERROR_INVALID_DATA;
+    }
+    if (locked) PlatEndRegistryChange(TRUE);
   }
-  return total == DEVMODEEXT_SIZE;
+  if (error) *error = failed;
+  return failed == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
 BOOL WritePrivateDevModeChunks(HANDLE hPrinter, const DEVMODEEXT* ext) {
   if (!ext) return FALSE;
   const BYTE* bytes = reinterpret_cast<const BYTE*>(ext);
-  for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS; ++n) {
+  if (!PlatBeginRegistryChange()) return FALSE;
+  bool ok = true;
+  for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS && ok; ++n) {
     WCHAR name[20];
     PrivateDevModeChunkName(n, name);
-    if (SetPrinterDataW(hPrinter, name, REG_BINARY, const_cast<BYTE*>(bytes + (n - 1) * PRIVATE_DEVMODE_CHUNK),
-                        PrivateDevModeChunkSize(n)) != ERROR_SUCCESS)
-      return FALSE;
+    ok = SetPrinterDataW(hPrinter, name, REG_BINARY, const_cast<BYTE*>(bytes + (n - 1) * PRIVATE_DEVMODE_CHUNK),
+                         PrivateDevModeChunkSize(n)) == ERROR_SUCCESS;
   }
-  return TRUE;
+  return PlatEndRegistryChange(ok ? TRUE : FALSE) && ok ? TRUE : FALSE;
 }
 
 BOOL ReadPrinterDriverDevMode(HANDLE hPrinter, DriverDevMode* out) {

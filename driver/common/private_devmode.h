@@ -14,9 +14,11 @@ BOOL IsDriverDevModeLayout(const DEVMODEW* dm);
 // "Private DevModeNN" of chunk n (1 to 8) and its size.
 void PrivateDevModeChunkName(DWORD n, WCHAR (&name)[20]);
 DWORD PrivateDevModeChunkSize(DWORD n);
-// Reads the eight values into ext in order; TRUE only when all read and their sizes add up to 8,100.
-BOOL ReadPrivateDevModeChunks(HANDLE hPrinter, DEVMODEEXT* ext);
-// Writes them in order; FALSE at the first failed write (the values before it stay written).
+// Reads the eight values, each at its own place in ext, as one registry change (a writer's change is
+// seen whole or not at all); TRUE only when all read and each is its chunk's size. On FALSE *error (when
+// given) is the failed read's code, or ERROR_INVALID_DATA for a value of another size.
+BOOL ReadPrivateDevModeChunks(HANDLE hPrinter, DEVMODEEXT* ext, DWORD* error = nullptr);
+// Writes them in order as one registry change; FALSE when any write failed (then none is stored).
 BOOL WritePrivateDevModeChunks(HANDLE hPrinter, const DEVMODEEXT* ext);
 // The printer's own DEVMODE (PRINTER_INFO_2) into out, zero-filled first and cut to out's size; FALSE
 // when the printer has none.

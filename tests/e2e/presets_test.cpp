@@ -137,6 +137,47 @@ TEST_F(Presets, AFreshPrinterOffersTheFactoryPresetsAndEachBringsItsSettings) {
   }
 }
 
+// The printer's shared watermark values, named WaterMark1.. and their count, as stored.
+std::vector<std::string> SharedWatermarkValues(HANDLE printer) {
+  std::vector<std::string> values;
+  for (int n = 0; n <= 12; ++n) {
+    const std::string name = n ? "WaterMark" + std::to_string(n) : "WMInfoCnt";
+    std::u16string wide(name.begin(), name.end());
+    std::string bytes(1024, '\0');
+    DWORD type = 0, got = 0;
+    if (GetPrinterDataW(printer, wide.data(), &type, reinterpret_cast<BYTE*>(bytes.data()), 1024, &got) != ERROR_SUCCESS)
+      bytes = "absent";
+    else
+      bytes.resize(got);
+    values.push_back(name + "=" + bytes);
+  }
+  return values;
+}
+
+// A shared watermark count above the records makes the shared list read as empty: a preset that carries
+// the user's watermarks but no shared ones, chosen and OK pressed, leaves the stored records and their
+// count as they were.
+TEST_F(Presets, ADamagedSharedWatermarkListIsNotWrittenBackEmpty) {
+  SavePreset({"--type", "1011=2"}, "Own marks", false, {"1925=1", "1926=0"});
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &admin));
+  std::vector<std::string> before = SharedWatermarkValues(printer);
+  ASSERT_NE(before[1], "WaterMark1=absent");
+  DWORD damaged = 9;
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<BYTE*>(&damaged), 4),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  before = SharedWatermarkValues(printer);
+  for (const char* preset : {"Own marks", "Black and White"}) {
+    SCOPED_TRACE(preset);
+    const auto run = Sheet({"--tab", "Basics", "--choose", std::string("1132=") + preset, "--press", "ok"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    PlatDropMachineCaches();
+    EXPECT_EQ(SharedWatermarkValues(printer), before);
+  }
+  ClosePrinter(printer);
+}
+
 TEST_F(Presets, ASavedPresetBringsItsSettingsAndThePrintedJobBack) {
   SavePreset({"--choose", "1000=A4", "--click", "1023", "--type", "1011=3"}, "Letters", true);
   // A later sheet starts from the printer's settings; choosing the preset gives its settings back.

@@ -579,6 +579,37 @@ TEST_F(RegistryChange, AWriterKilledWhileStoringLeavesAChangeTheNextLookFinishes
   EXPECT_EQ(SeenByAnotherProcess("old/old"), 0);
 }
 
+// A writer stopped between the renames of its two hives (the registry's test seam): a reader of another
+// process waits for the change and sees all of it, never the new machine hive beside the old user's.
+TEST_F(RegistryChange, AReaderDuringAChangesRenamesSeesAllOfIt) {
+  ASSERT_EQ(SetBoth("old"), ERROR_SUCCESS);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    while (PlatEndRegistryChange(FALSE)) {
+    }
+    // Its steps: the two new hives, the journal, the machine hive's rename, then the user's.
+    setenv("ZELTOR_TEST_REGISTRY", "stop-store 5", 1);
+    if (!PlatBeginRegistryChange() || SetBoth("new") != ERROR_SUCCESS) _exit(1);
+    _exit(PlatEndRegistryChange(TRUE) ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, WUNTRACED), writer);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const pid_t reader = fork();
+  if (reader == 0) {
+    while (PlatEndRegistryChange(FALSE)) {
+    }
+    PlatDropMachineCaches();
+    _exit(Both() == "new/new" ? 0 : 1);
+  }
+  usleep(100000);
+  kill(writer, SIGCONT);
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader saw a part of the change";
+}
+
 TEST_F(RegistryChange, TwoProcessesChangingAtOnceLeaveOneWholeChange) {
   ASSERT_EQ(SetBoth("old"), ERROR_SUCCESS);
   auto change = [](const char* value) {

@@ -371,8 +371,7 @@ BOOL ReadOutputMethodValue(HANDLE printer, BYTE* value) {
 }
 BOOL WriteOutputMethodValue(HANDLE printer, BYTE value) {
     Key key(OpenUserStoreKey(printer, USG_OutputMethod));
-    if (key) RegSetValueExW(key, u"OutputMethodValue", 0, REG_BINARY, &value, 1);
-    return TRUE;
+    return key && RegSetValueExW(key, u"OutputMethodValue", 0, REG_BINARY, &value, 1) == ERROR_SUCCESS;
 }
 
 BOOL ReadInterimUI(HANDLE printer, BYTE* input) { return ReadInput(printer, u"InterimUI", input); }

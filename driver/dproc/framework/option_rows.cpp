@@ -5,14 +5,14 @@
 #include "model_data.h"
 
 const WCHAR* RowText(const OptionItem* row) {
-    return row ? reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(row) + 48) : u"";
+    return row ? row->szText : u"";
 }
 
 LONG& RowMark(OptionItem* row) { return row->nValueHigh; }
 LONG RowMark(const OptionItem* row) { return row ? row->nValueHigh : 0; }
 
 const OptionItem* NextRow(const OptionItem* row) {
-    if (!row || row->dwSize < 48) return nullptr;
+    if (!row || row->dwSize < offsetof(OptionItem, szText)) return nullptr;
     const auto* next = reinterpret_cast<const OptionItem*>(reinterpret_cast<const BYTE*>(row) + row->dwSize);
     return next->szName[0] ? next : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "stores/registry_change.h"
 #include "device_options.h"
 #include "framework/popup_context.h"
 #include "dproc_internal.h"
@@ -238,6 +239,7 @@ HKEY OpenInterSheetListKey(LPCWSTR printerName, LPCWSTR driverName, LONG list) {
 PerPageList* ReadInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list) {
     auto* head = static_cast<PerPageList*>(HeapZero(sizeof(PerPageList)));
     if (!head) return nullptr;
+    const RegistryRead whole;
     HKEY key = OpenInterSheetListKey(printerName, driverName, list);
     if (!key) return head;
     WCHAR name[INTER_SHEET_NAME_CHARS] = {};
@@ -288,6 +290,8 @@ PerPageList* ReadInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG li
 
 BOOL WriteInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list, const PerPageList* p) {
     if (!p) return FALSE;
+    // A list is stored whole or not at all; inside a larger change it is part of that one.
+    RegistryChange change;
     HKEY key = OpenInterSheetListKey(printerName, driverName, list);
     if (!key) return FALSE;
     WCHAR name[INTER_SHEET_NAME_CHARS];
@@ -299,7 +303,7 @@ BOOL WriteInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list, con
     auto set = [&](LPCWSTR value, DWORD type, const void* data, DWORD size) {
         return RegSetValueExW(key, value, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
     };
-    bool ok = set(u"InterSheetListName", REG_SZ, name, static_cast<DWORD>(lstrlenW(name) + 1) * sizeof(WCHAR));
+    bool ok = change.on && set(u"InterSheetListName", REG_SZ, name, static_cast<DWORD>(lstrlenW(name) + 1) * sizeof(WCHAR));
     for (DWORD i = 0; ok && i < count; ++i) {
         WCHAR valueName[32];
         wsprintfW(valueName, u"ISPageListData%u", i + 1);
@@ -310,7 +314,7 @@ BOOL WriteInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list, con
     ok = ok && set(u"TabSettingData1", REG_BINARY, p->TabPaper1, TAB_PAPER_SET_SIZE);
     ok = ok && set(u"TabSettingData2", REG_BINARY, p->TabPaper2, TAB_PAPER_SET_SIZE);
     RegCloseKey(key);
-    return ok;
+    return ok && change.Keep();
 }
 
 PerPageList* CopyInterSheetList(const PerPageList* p) {

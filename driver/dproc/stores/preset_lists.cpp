@@ -258,25 +258,26 @@ void ApplyPresetWorkLists(const void* param, const SettingsWork* work) {
             ReplaceWatermarks(param, *w, work, flags[GROUP_SHARED_WATERMARK] && SessionIsPrinterAdmin(param));
 }
 
-void StorePresetWorkLists(const void* param) {
-    StoreSheetWatermarks(param);
+BOOL StorePresetWorkLists(const void* param) {
+    bool ok = StoreSheetWatermarks(param) != FALSE;
     PendingLists* p = PendingOf(param, false);
     PresetNames names;
-    if (!p || !GetPresetNames(param, &names)) return;
-    if (p->forms)
+    if (!p || !GetPresetNames(param, &names)) return ok ? TRUE : FALSE;
+    if (ok && p->forms)
         if (const OverlayFormList* forms = SheetOverlayForms(param)) {
             SettingsWork* work = AllocSettingsWork();
-            if (work && FormItems(ProcModel(), *forms, false, work)) {
-                // An empty list is stored too: the preset had no forms.
-                if (!work->pForms) work->pForms = static_cast<OverlayFormItem*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OverlayFormItem)));
-                if (work->pForms) StoreSettingsLists(work, names.printer, names.driver, false);
-            }
+            ok = work && FormItems(ProcModel(), *forms, false, work);
+            // An empty list is stored too: the preset had no forms.
+            if (ok && !work->pForms)
+                work->pForms = static_cast<OverlayFormItem*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OverlayFormItem)));
+            ok = ok && work->pForms && StoreSettingsLists(work, names.printer, names.driver, false, nullptr);
             if (work) {
                 FreeSettingsWork(work);
                 HeapFree(GetProcessHeap(), 0, work);
             }
         }
     DropPending();
+    return ok ? TRUE : FALSE;
 }
 
 void FreePresetWorkLists(const void* param) {

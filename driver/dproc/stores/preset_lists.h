@@ -15,7 +15,7 @@ BOOL FillPresetWorkLists(const void* param, SettingsWork* work);
 // flags) replaces the sheet's.
 void ApplyPresetWorkLists(const void* param, const SettingsWork* work);
 // At the sheet's apply: the lists a preset replaced are stored.
-void StorePresetWorkLists(const void* param);
+BOOL StorePresetWorkLists(const void* param);
 // The sheet is gone: what was waiting to be stored is dropped.
 void FreePresetWorkLists(const void* param);
 // The names of the three profile-record lists (RGB source, simulation, destination) into the work.

@@ -199,6 +199,8 @@ DWORD ParsePresetStream(PresetList* list, const BYTE* bytes, size_t filled, DWOR
 
 DWORD LoadPresetStore(PresetList* list, const PresetValueStore& store, DWORD isPrivate) {
     if (!list) return 0;
+    // The count and its chunks from one state of the store.
+    const RegistryRead whole;
     DWORD count = 0, type = 0, needed = 0;
     if (ReadValue(store, u"EasySetDataCnt", &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) !=
             ERROR_SUCCESS ||
@@ -362,6 +364,7 @@ BOOL WritePresetOrder(HKEY key, const PresetOrderTable* table) {
 
 BOOL LoadPresetOrder(HKEY key, PresetOrderTable* table) {
     std::memset(table, 0, sizeof *table);
+    const RegistryRead whole;
     DWORD count = 0, type = 0, size = sizeof count;
     if (RegQueryValueExW(key, u"EasySetOrderCnt", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) !=
             ERROR_SUCCESS ||

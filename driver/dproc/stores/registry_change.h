@@ -18,3 +18,15 @@ struct RegistryChange {
         return on && PlatEndRegistryChange(TRUE);
     }
 };
+
+// Several reads that must see one state of the registry (a count and its records): a writer's change
+// is seen whole or not at all. Inside a change it reads that change's writes.
+struct RegistryRead {
+    bool on = PlatBeginRegistryChange() != FALSE;
+    RegistryRead() = default;
+    RegistryRead(const RegistryRead&) = delete;
+    RegistryRead& operator=(const RegistryRead&) = delete;
+    ~RegistryRead() {
+        if (on) PlatEndRegistryChange(TRUE);
+    }
+};

@@ -133,8 +133,6 @@ void FillExportHeader(HANDLE hPrinter, SettingsFileHeader* h) {
     std::memcpy(h->groupFlags, CurrentGroupFlags(), SETTINGS_GROUP_FLAGS);
 }
 
-void PrivateChunkName(DWORD n, WCHAR (&name)[20]) { PrivateDevModeChunkName(n, name); }
-
 // The first [OEMDEV] section holds at least one key: a file without it carries no document settings.
 bool HasOemDevSection(const IniDocument* doc) {
     for (DWORD sec = 0; sec < IniSectionCount(doc); ++sec) {
@@ -240,57 +238,20 @@ LONG ReadSettingsFile(HANDLE hPrinter, LPCSTR path, SettingsWork* work, DocHolde
 
 }  // namespace
 
-LONG ReadPrivateDevMode(HANDLE hPrinter, BYTE* block, DWORD* pError) {
-    if (pError) *pError = ERROR_SUCCESS;
-    if (!block) return SETTINGS_READ_BLOCK;
-    std::memset(block, 0, PRIVATE_DEVMODE_BYTES);
-    DWORD missing = PRIVATE_DEVMODE_BYTES, at = 0;
-    for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS; ++n) {
-        WCHAR name[20];
-        PrivateChunkName(n, name);
-        const DWORD want = missing < PRIVATE_DEVMODE_CHUNK ? missing : PRIVATE_DEVMODE_CHUNK;
-        DWORD type = 0, got = 0;
-        const DWORD rc = GetPrinterDataW(hPrinter, name, &type, block + at, want, &got);
-        if (rc != ERROR_SUCCESS) {
-            if (pError) *pError = rc;
-            return SETTINGS_READ_BLOCK;
-        }
-        if (got > want) got = want;
-        at += got;
-        missing -= got;
-    }
-    return SETTINGS_OK;
-}
-
-LONG ReadDeviceOptions(HANDLE hPrinter, BYTE* devOption) {
+LONG ReadDeviceOptions(HANDLE hPrinter, DEVOPTION* devOption) {
     if (!devOption) return SETTINGS_READ_BLOCK;
-    BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, PRIVATE_DEVMODE_BYTES));
+    auto* block = static_cast<DEVMODEEXT*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DEVMODEEXT)));
     if (!block) return SETTINGS_READ_BLOCK;
     DWORD error = 0;
-    LONG rc = ReadPrivateDevMode(hPrinter, block, &error);
-    if (rc == SETTINGS_OK) {
-        std::memcpy(devOption, block + offsetof(DEVMODEEXT, DevOption), sizeof(DEVOPTION));
-    } else if (error == ERROR_FILE_NOT_FOUND) {
+    LONG rc = SETTINGS_OK;
+    if (ReadPrivateDevModeChunks(hPrinter, block, &error))
+        *devOption = block->DevOption;
+    else if (error == ERROR_FILE_NOT_FOUND)
         std::memcpy(devOption, ProcBuiltInDevOption(), sizeof(DEVOPTION));
-        rc = SETTINGS_OK;
-    }
+    else
+        rc = SETTINGS_READ_BLOCK;
     HeapFree(GetProcessHeap(), 0, block);
     return rc;
-}
-
-LONG WritePrivateDevMode(HANDLE hPrinter, const BYTE* block) {
-    if (!block) return SETTINGS_IMPORT_BLOCK;
-    DWORD left = PRIVATE_DEVMODE_BYTES, at = 0;
-    for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS && left; ++n) {
-        WCHAR name[20];
-        PrivateChunkName(n, name);
-        const DWORD size = left < PRIVATE_DEVMODE_CHUNK ? left : PRIVATE_DEVMODE_CHUNK;
-        if (SetPrinterDataW(hPrinter, name, REG_BINARY, const_cast<BYTE*>(block + at), size) != ERROR_SUCCESS)
-            return SETTINGS_IMPORT_BLOCK;
-        at += size;
-        left -= size;
-    }
-    return SETTINGS_OK;
 }
 
 LONG CheckSettingsFileHeader(HANDLE hPrinter, const SettingsFileHeader* header) {
@@ -320,8 +281,7 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
     if (const LONG rc = p.ReadDevMode()) return rc;
     work->pOemDev = p.oemDev;
     BYTE method = 0;
-    if (ReadOutputMethodValue(p.handle, &method))
-        std::memcpy(reinterpret_cast<BYTE*>(p.oemDev) + 831, &method, 1);  // nOutputMethod
+    if (ReadOutputMethodValue(p.handle, &method)) p.oemDev->nOutputMethod = method;
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);
     for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) {
@@ -332,7 +292,7 @@ LONG WINAPI DUVUROZ_SettingExport(LPCSTR printerName, LPCSTR path) {
     }
     if (!LoadSettingsLists(p.handle, p.name, driver, work) || !FillProfileNamesFromPrinter(p.handle, work))
         return SETTINGS_NO_MEMORY;
-    if (ReadDeviceOptions(p.handle, reinterpret_cast<BYTE*>(&work->devOption))) return SETTINGS_READ_BLOCK;
+    if (ReadDeviceOptions(p.handle, &work->devOption)) return SETTINGS_READ_BLOCK;
     ReadCustomPaperBlock(p.handle, work->customPapers);
     work->excelJobCtrl = static_cast<DWORD>(ReadExcelJobCtrl(ProcModel(), p.handle));
     DocHolder doc;
@@ -361,50 +321,51 @@ LONG WINAPI DUVUROZ_SettingImport(LPCSTR printerName, LPCSTR path) {
     if (const LONG rc = p.ReadDevMode()) return rc;
     // The file's settings go over the user's current ones: keys the file lacks keep their values.
     work->pOemDev = p.oemDev;
-    if (ReadDeviceOptions(p.handle, reinterpret_cast<BYTE*>(&work->devOption))) return SETTINGS_READ_BLOCK;
+    if (ReadDeviceOptions(p.handle, &work->devOption)) return SETTINGS_READ_BLOCK;
     ReadCustomPaperBlock(p.handle, work->customPapers);
     work->excelJobCtrl = static_cast<DWORD>(ReadExcelJobCtrl(ProcModel(), p.handle));
     DocHolder doc;
     if (const LONG rc = ReadSettingsFile(p.handle, path, work, &doc)) return rc;
-    BYTE* block = nullptr;
+    DEVMODEEXT* block = nullptr;
     struct Release {
-        BYTE*& p;
+        DEVMODEEXT*& p;
         ~Release() {
             if (p) HeapFree(GetProcessHeap(), 0, p);
         }
     } release{block};
     if (p.admin) {
-        block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, PRIVATE_DEVMODE_BYTES));
+        block = static_cast<DEVMODEEXT*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DEVMODEEXT)));
         if (!block) return SETTINGS_NO_MEMORY;
         DWORD error = 0;
-        if (ReadPrivateDevMode(p.handle, block, &error)) {
+        if (!ReadPrivateDevModeChunks(p.handle, block, &error)) {
             // A printer whose device settings were never stored gets a fresh block, as its device
             // options were read; any other failure refuses the import.
             if (error != ERROR_FILE_NOT_FOUND) return SETTINGS_IMPORT_BLOCK;
-            Prc_ResetDevDMode(reinterpret_cast<DEVMODEEXT*>(block));
+            Prc_ResetDevDMode(block);
         }
     }
+    // Every store below is checked: a failed one drops the whole change, so nothing of the file is kept.
     // The file's My Tab sections: their bytes go into the device options, the arrangement to its store.
-    ImportMyTabSettings(p.handle, p.name, doc.doc, &work->devOption);
-    if (block) std::memcpy(block + offsetof(DEVMODEEXT, DevOption), &work->devOption, sizeof(DEVOPTION));
+    if (!ImportMyTabSettings(p.handle, p.name, doc.doc, &work->devOption)) return SETTINGS_STORE_DEVMODE;
+    if (block) block->DevOption = work->devOption;
     WCHAR driver[MAX_PATH] = {};
     GetDriverName(p.handle, driver);
-    for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n) WriteInterSheetList(p.name, driver, n, work->pLists[n - 1]);
-    const DWORD forms = StoreSettingsLists(work, p.name, driver, p.admin);
+    for (LONG n = 1; n <= SETTINGS_PER_PAGE_LISTS; ++n)
+        if (!WriteInterSheetList(p.name, driver, n, work->pLists[n - 1])) return SETTINGS_STORE_DEVMODE;
+    DWORD forms = 0;
+    if (!StoreSettingsLists(work, p.name, driver, p.admin, &forms)) return SETTINGS_STORE_DEVMODE;
     // The file's choices of a form and a watermark within what the stores now hold.
     ClampPresetSelection(forms, work->nShared, work->nPrivate, p.oemDev);
     // Values the model does not offer go back to its own, by the normaliser every DEVMODE goes through.
     Prc_NormalizeDMode(p.devMode, p.oemDev, 0, 0);
     Prc_UpdateCmnDModeArea(p.devMode, p.oemDev, nullptr, FALSE, p.name);
     if (block) {
-        if (const LONG rc = WritePrivateDevMode(p.handle, block)) return rc;
+        if (!WritePrivateDevModeChunks(p.handle, block)) return SETTINGS_IMPORT_BLOCK;
         if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, work->customPapers,
                             SETTINGS_CUSTOM_PAPER_BYTES) != ERROR_SUCCESS)
             return SETTINGS_IMPORT_BLOCK;
     }
-    BYTE method;
-    std::memcpy(&method, reinterpret_cast<BYTE*>(p.oemDev) + 831, 1);
-    WriteOutputMethodValue(p.handle, method);
+    if (!WriteOutputMethodValue(p.handle, p.oemDev->nOutputMethod)) return SETTINGS_STORE_DEVMODE;
     if (!p.StoreDevMode(p.admin) || !change.Keep()) return SETTINGS_STORE_DEVMODE;
     return SETTINGS_OK;
 }
@@ -448,11 +409,11 @@ LONG WINAPI DUVUROZ_DefaultSetting(LPCSTR printerName, LPCSTR path) {
     std::memcpy(&w.work->devOption, ProcBuiltInDevOption(), sizeof(DEVOPTION));
     DocHolder doc;
     if (const LONG rc = ReadSettingsFile(p.handle, path, w.work, &doc)) return rc;
-    BYTE* raw = reinterpret_cast<BYTE*>(copy);
-    raw[9572] = 0;                                 // nEasySetKind: the "Default" preset
-    std::memset(raw + 9574, 0, 32 * sizeof(WCHAR));  // szEasySetName
+    copy->byPresetKind = 0;  // the "Default" preset
+    std::memset(copy->szPresetName, 0, sizeof copy->szPresetName);
     OEMDevStoreChecksum(copy);
-    if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, raw, OEMDEV_SIZE) != ERROR_SUCCESS ||
+    if (SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, reinterpret_cast<BYTE*>(copy),
+                        OEMDEV_SIZE) != ERROR_SUCCESS ||
         SetPrinterDataW(p.handle, const_cast<LPWSTR>(u"DefaultDevOption"), REG_BINARY,
                         reinterpret_cast<BYTE*>(&w.work->devOption), sizeof(DEVOPTION)) != ERROR_SUCCESS)
         return SETTINGS_STORE_DEFAULT;
@@ -504,21 +465,20 @@ LONG WINAPI DUVUROZ_FixSetting(LPCSTR printerName, LPCSTR path) {
     HeapFree(GetProcessHeap(), 0, names);
     if (!list.dwCount) return SETTINGS_OK;
     const ModelData* model = ProcModel();
-    BYTE* raw = reinterpret_cast<BYTE*>(p.oemDev);
     for (DWORD i = 0; i < list.dwCount; ++i) {
         FixSettingPair& pair = list.Pairs[i];
         if (SameTextNoCase(pair.szName, "OutputMethod")) {
             bool found = false;
             for (const OptionWideParamItem* o = model ? model->pOutputMethod : nullptr; o && o->szName[0]; ++o)
                 if (SameTextNoCase(o->szName, pair.szValue)) {
-                    raw[831] = static_cast<BYTE>(o->nValue);  // nOutputMethod
+                    p.oemDev->nOutputMethod = static_cast<BYTE>(o->nValue);
                     found = true;
                     break;
                 }
             if (!found) std::memset(pair.szName, 0, sizeof pair.szName);
         } else if (SameTextNoCase(pair.szName, "SelectColor")) {
             if (SameTextNoCase(pair.szValue, "Grayscale"))
-                raw[5509] = 1;  // nColorMode: Grayscale of the built-in colour list
+                p.oemDev->nColorMode = 1;  // Grayscale of the built-in colour list
             else
                 std::memset(pair.szName, 0, sizeof pair.szName);
         } else if (SameTextNoCase(pair.szName, "SelectColor_RB")) {
@@ -578,11 +538,6 @@ bool PutPassword(HANDLE printer, BYTE* oem, size_t offset, size_t capacity, size
     return true;
 }
 
-WORD WordAt(const BYTE* oem, size_t offset) {
-    WORD v;
-    std::memcpy(&v, oem + offset, 2);
-    return v;
-}
 
 }  // namespace
 
@@ -612,18 +567,22 @@ LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
         size_t offset, chars, cleared, countOffset;
         bool enabled;
     } keys[] = {
-        {u"QZUserName", "RecipientUserName", 80, USER, 9166, 81, 162, 0, true},
-        {u"QZUserKey", "RecipientPassword", 64, PASSWORD, 9328, 81, 81, 9410, true},
-        {u"QZSectionName", "DepartmentName", 12, TEXT, 9412, 13, 26, 0, true},
-        {u"QZSectionKey", "DepartmentPassword", 8, PASSWORD, 9438, 73, 73, 9512, true},
-        {u"ServerSetting", nullptr, 0, SERVER, 1858, 0, 0, 0, true},
-        {u"TreeDomainName", "TreeDomainName", 80, TEXT, 1860, 81, 162, 0, model && model->TreeDomainName},
-        {u"ExpenseCode", "ExpenseCode", 8, TEXT, 2022, 9, 18, 0, model && model->ExpenseCode},
-        {u"ExpenseCodePassword", "ExpenseCodePassword", 8, PASSWORD, 2040, 73, 73, 2114, model && model->ExpenseCodePassword},
-        {u"SecurePrintId", "SecurePrintId", 16, TEXT, 832, 17, 34, 0, true},
-        {u"SecPassword", "SecPassword", 16, PASSWORD, 866, 73, 73, 940, true},
-        {u"BoxFileName", "BoxFileName", 30, TEXT, 942, 31, 62, 0, true},
-        {u"BoxNum", "BoxNum", 16, TEXT, 1004, 17, 34, 0, true},
+#define AT(field) offsetof(OEMDEV, field)
+        {u"QZUserName", "RecipientUserName", 80, USER, AT(szRecipientUserName), 81, 162, 0, true},
+        {u"QZUserKey", "RecipientPassword", 64, PASSWORD, AT(byRecipientPassword), 81, 81, AT(nRecipientPasswordLen), true},
+        {u"QZSectionName", "DepartmentName", 12, TEXT, AT(szDepartmentName), 13, 26, 0, true},
+        {u"QZSectionKey", "DepartmentPassword", 8, PASSWORD, AT(byDepartmentPassword), 73, 73, AT(nDepartmentPasswordLen),
+         true},
+        {u"ServerSetting", nullptr, 0, SERVER, AT(nServerSetting), 0, 0, 0, true},
+        {u"TreeDomainName", "TreeDomainName", 80, TEXT, AT(szTreeDomainName), 81, 162, 0, model && model->TreeDomainName},
+        {u"ExpenseCode", "ExpenseCode", 8, TEXT, AT(szExpenseCode), 9, 18, 0, model && model->ExpenseCode},
+        {u"ExpenseCodePassword", "ExpenseCodePassword", 8, PASSWORD, AT(byExpenseCodePassword), 73, 73,
+         AT(nExpenseCodePasswordLen), model && model->ExpenseCodePassword},
+        {u"SecurePrintId", "SecurePrintId", 16, TEXT, AT(szSecurePrintId), 17, 34, 0, true},
+        {u"SecPassword", "SecPassword", 16, PASSWORD, AT(bySecPassword), 73, 73, AT(nSecPasswordLen), true},
+        {u"BoxFileName", "BoxFileName", 30, TEXT, AT(szBoxFileName), 31, 62, 0, true},
+        {u"BoxNum", "BoxNum", 16, TEXT, AT(szBoxNum), 17, 34, 0, true},
+#undef AT
     };
     for (const Key& k : keys) {
         if (!k.enabled || !Listed(names, k.key)) continue;
@@ -648,9 +607,9 @@ LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
         if (!CheckTextBoxString(k.rule, value, k.maximum)) continue;
         if (k.kind == USER) {
             if (std::u16string_view(value) == u"Public") {
-                oem[9164] = 0;
+                p.oemDev->bRecipientUser = 0;
             } else {
-                oem[9164] = 1;
+                p.oemDev->bRecipientUser = 1;
                 PutText(oem, k.offset, k.chars, k.cleared, value);
             }
         } else if (k.kind == TEXT) {
@@ -662,17 +621,18 @@ LONG WINAPI DUVUROZ_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
         for (size_t i = 0; i < 260; ++i) wipe[i] = 0;
     }
     // The user-authentication and department-management switches follow what was given.
+    OEMDEV& o = *p.oemDev;
     if (Listed(names, u"QZUserName")) {
-        if (oem[9164] == 0)
-            oem[8902] = 1;
+        if (o.bRecipientUser == 0)
+            o.bUserAuthentication = 1;
         else if (Listed(names, u"QZUserKey"))
-            oem[8902] = (WordAt(oem, 9166) != 0 && WordAt(oem, 9410) > 0) ? 1 : 0;
+            o.bUserAuthentication = (o.szRecipientUserName[0] != 0 && o.nRecipientPasswordLen > 0) ? 1 : 0;
     }
     if (Listed(names, u"QZSectionName") && Listed(names, u"QZSectionKey"))
-        oem[8903] = (WordAt(oem, 9412) != 0 && WordAt(oem, 9512) > 0) ? 1 : 0;
+        o.bDeptAccountTrack = (o.szDepartmentName[0] != 0 && o.nDepartmentPasswordLen > 0) ? 1 : 0;
     OEMDevStoreChecksum(p.oemDev);
-    BYTE devOption[sizeof(DEVOPTION)];
-    if (ReadDeviceOptions(p.handle, devOption)) return SETTINGS_READ_BLOCK;
+    DEVOPTION devOption;
+    if (ReadDeviceOptions(p.handle, &devOption)) return SETTINGS_READ_BLOCK;
     if (!SaveUserSettingsToReg(p.handle, p.oemDev)) return SETTINGS_STORE_DEVMODE;
     PRINTER_INFO_9W user = {p.devMode};
     return SetPrinterW(p.handle, 9, reinterpret_cast<BYTE*>(&user), 0) && change.Keep() ? SETTINGS_OK

@@ -4,6 +4,7 @@
 #pragma once
 #include "win/types.h"
 
+struct DEVOPTION;
 struct OEMDEV;
 struct SettingsFileHeader;
 
@@ -41,13 +42,8 @@ typedef LPCSTR(WINAPI* PFN_GetSettingsImportCuts)(void);
 typedef LONG(WINAPI* PFN_DUVUROZ_Settings)(LPCSTR printerName, LPCSTR path);
 typedef LPCSTR(WINAPI* PFN_DUVUROZ_GetErrorMsg)(LONG code);
 
-// The printer-wide settings block DEVMODEEXT in its eight "Private DevMode" values.
-#define PRIVATE_DEVMODE_BYTES 8100
-// 0, or 4 with the failed read's code in *pError.
-LONG ReadPrivateDevMode(HANDLE hPrinter, BYTE* block, DWORD* pError);
-// 0 or 4; a printer without the values gives the built-in device options.
-LONG ReadDeviceOptions(HANDLE hPrinter, BYTE* devOption);
-// 0, or 5 at the first value that cannot be stored.
-LONG WritePrivateDevMode(HANDLE hPrinter, const BYTE* block);
+// The device options of the printer-wide settings block (read by the common reader): 0 or 4; a
+// printer without the block gives the built-in device options.
+LONG ReadDeviceOptions(HANDLE hPrinter, DEVOPTION* devOption);
 // 0, 10, 11 or 13.
 LONG CheckSettingsFileHeader(HANDLE hPrinter, const SettingsFileHeader* header);

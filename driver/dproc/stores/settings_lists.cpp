@@ -88,46 +88,52 @@ BOOL LoadSettingsLists(HANDLE printer, LPCWSTR printerName, LPCWSTR driverName, 
     return ok ? TRUE : FALSE;
 }
 
-DWORD StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR driverName, bool admin) {
-    if (!work) return 0;
+BOOL StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR driverName, bool admin, DWORD* forms) {
+    DWORD dummy = 0;
+    DWORD& n = forms ? *forms : dummy;
+    n = 0;
+    if (!work) return FALSE;
+    bool ok = true;
     if (admin && work->pShared)
-        WritePrinterWatermarks(printerName, work->pShared, work->nShared < kSharedWatermarksMax ? work->nShared : kSharedWatermarksMax);
-    if (work->pPrivate)
-        WriteUserWatermarks(printerName, driverName, work->pPrivate,
-                            work->nPrivate < kPrivateWatermarksMax ? work->nPrivate : kPrivateWatermarksMax);
-    if (work->pOrder)
-        WriteWatermarkOrder(printerName, driverName, work->pOrder, work->nOrder < kWatermarkOrderMax ? work->nOrder : kWatermarkOrderMax);
+        ok = WritePrinterWatermarks(printerName, work->pShared,
+                                    work->nShared < kSharedWatermarksMax ? work->nShared : kSharedWatermarksMax) != 0;
+    if (ok && work->pPrivate)
+        ok = WriteUserWatermarks(printerName, driverName, work->pPrivate,
+                                 work->nPrivate < kPrivateWatermarksMax ? work->nPrivate : kPrivateWatermarksMax) != 0;
+    if (ok && work->pOrder)
+        ok = WriteWatermarkOrder(printerName, driverName, work->pOrder,
+                                 work->nOrder < kWatermarkOrderMax ? work->nOrder : kWatermarkOrderMax) != 0;
+    if (!ok) return FALSE;
     const ModelData* m = ProcModel();
-    DWORD forms = 0;
     if (!work->pForms) {
         // The list stays as it is.
         if (HostForms(m)) {
             FormList* list = OpenFormList(ProcVendorKeyName(), printerName, driverName);
-            for (const FormListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) ++forms;
+            for (const FormListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) ++n;
             CloseFormList(list);
         } else if (m && m->Overlay_DlgType == 0) {
             DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printerName, driverName);
-            for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) forms += e->bInDriverList ? 1 : 0;
+            for (const DevOverlayListEntry* e = list ? list->pFirst : nullptr; e; e = e->pNext) n += e->bInDriverList ? 1 : 0;
             CloseDevOverlayList(list);
         }
-        return forms;
+        return TRUE;
     }
     if (HostForms(m)) {
         FormList* list = OpenFormList(ProcVendorKeyName(), printerName, driverName);
-        if (!list) return 0;
+        if (!list) return FALSE;
         while (list->pFirst) RemoveFormListEntry(list, list->pFirst);
         for (DWORD i = 0; i < work->nForms; ++i) {
             WCHAR path[520] = {};
             std::memcpy(path, work->pForms[i].szPath, sizeof path);
             path[519] = 0;
             // Files that are gone or no form files are not registered.
-            if (path[0] && !(path[0] == u'\\' && path[1] == u'\\') && AddFormListEntry(list, path)) ++forms;
+            if (path[0] && !(path[0] == u'\\' && path[1] == u'\\') && AddFormListEntry(list, path)) ++n;
         }
-        SaveFormList(list);
+        ok = SaveFormList(list) != FALSE;
         CloseFormList(list);
     } else if (m && m->Overlay_DlgType == 0) {
         DevOverlayList* list = OpenDevOverlayList(ProcVendorKeyName(), printerName, driverName);
-        if (!list) return 0;
+        if (!list) return FALSE;
         while (list->pFirst) RemoveDevOverlayEntry(list, list->pFirst);
         for (DWORD i = 0; i < work->nForms; ++i) {
             CHAR name[41] = {}, form[64] = {};
@@ -136,13 +142,13 @@ DWORD StoreSettingsLists(const SettingsWork* work, LPCWSTR printerName, LPCWSTR 
             if (DevOverlayListEntry* e = AddDevOverlayEntry(list, name, static_cast<LONG>(work->pForms[i].dwSrcType))) {
                 e->bInDriverList = 1;
                 std::memcpy(e->szFormName, form, sizeof form);
-                ++forms;
+                ++n;
             }
         }
-        SaveDevOverlayList(list);
+        ok = SaveDevOverlayList(list) != FALSE;
         CloseDevOverlayList(list);
     }
-    return forms;
+    return ok ? TRUE : FALSE;
 }
 
 BOOL ListSectionsComplete(const IniDocument* doc) {

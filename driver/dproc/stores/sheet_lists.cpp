@@ -5,6 +5,7 @@
 #include "constraints/constraint_internal.h"
 #include "dproc_internal.h"
 #include "stores/per_page_entry.h"
+#include "stores/registry_change.h"
 
 namespace {
 
@@ -34,12 +35,17 @@ void LoadSheetPerPageLists(const void* session) {
     }
 }
 
-void StoreSheetPerPageLists(const void* session) {
+BOOL StoreSheetPerPageLists(const void* session) {
     ConstraintWorkArea* w = Lists(session);
     WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
-    if (!w || !Names(session, printer, driver)) return;
+    if (!w || !Names(session, printer, driver)) return TRUE;
+    // The ten lists as one change: all of them new, or (one failed) none.
+    RegistryChange change;
+    if (!change.on) return FALSE;
     for (LONG n = 1; n <= PER_PAGE_LIST_COUNT; ++n)
-        if (const PerPageList* l = w->PerPage.pLists[n - 1]) WriteInterSheetList(printer, driver, n, l);
+        if (const PerPageList* l = w->PerPage.pLists[n - 1])
+            if (!WriteInterSheetList(printer, driver, n, l)) return FALSE;
+    return change.Keep() ? TRUE : FALSE;
 }
 
 void FreeSheetPerPageLists(const void* session) {

@@ -8,7 +8,7 @@
 #include "win/types.h"
 
 void LoadSheetPerPageLists(const void* session);
-void StoreSheetPerPageLists(const void* session);
+BOOL StoreSheetPerPageLists(const void* session);
 void FreeSheetPerPageLists(const void* session);
 struct PerPageList;
 // The sheet's list `number` (1 to 10) while the sheet holds it, else null.
@@ -24,6 +24,10 @@ struct SheetWatermarkLists {
     std::vector<WatermarkOrderEntry> order;
     bool loaded = false;
     bool changed = false;  // edited since loading: stored when the sheet's settings are
+    // The lists as the stores held them: only a list that differs is written back, so a list that read
+    // as damaged (and so empty) stays as it is stored unless the sheet changed it.
+    std::vector<WatermarkRecord> sharedAsStored, ownAsStored;
+    std::vector<WatermarkOrderEntry> orderAsStored;
 };
 // Loaded once per sheet: the printer's shared watermarks (the built-in ones when it has none
 // registered), the user's own and the user's order list.
@@ -34,7 +38,7 @@ SheetWatermarkLists* SheetWatermarks(const void* param);
 // shared entries naming a built-in watermark get its definition back.
 // Writes the sheet's lists when they were edited: the shared list (refused without the right to
 // administer the printer, and not from the defaults of a connection), the user's own, the order.
-void StoreSheetWatermarks(const void* param);
+BOOL StoreSheetWatermarks(const void* param);
 BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkRecord* out);
 BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o);
 void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord* builtIns);

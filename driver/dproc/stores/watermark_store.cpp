@@ -1,6 +1,7 @@
 // The watermark store. Records go to the registry exactly as they lie in memory (449 and 100 bytes),
 // since the rendering core reads the same values with the same layout.
 #include "stores/watermark_store.h"
+#include "stores/registry_change.h"
 
 #include <cstring>
 
@@ -161,6 +162,7 @@ LONG WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 }
 
 DWORD ReadPrinterWatermarks(HANDLE printer, WatermarkRecord** list) {
+    const RegistryRead whole;
     DWORD count = 0;
     if (!printer || !list || !ReadPrinterCount(printer, &count)) return 0;
     if (count > kSharedWatermarksMax) count = kSharedWatermarksMax;
@@ -221,6 +223,7 @@ DWORD WritePrinterWatermarks(LPCWSTR printerName, const WatermarkRecord* records
 
 DWORD ReadUserWatermarks(LPCWSTR printerName, LPCWSTR driverName, WatermarkRecord** list) {
     if (!list) return 0;
+    const RegistryRead whole;
     HKEY key = OpenUserKey(printerName, driverName, nullptr, false);
     if (!key) return 0;
     DWORD count = 0;
@@ -287,6 +290,7 @@ DWORD ReadWatermarkOrder(LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCo
     auto* entries = static_cast<WatermarkOrderEntry*>(LocalAlloc(LPTR, (static_cast<SIZE_T>(n) + 1) * kEntryBytes));
     if (!entries) return 0;
     DWORD taken = 0;
+    const RegistryRead whole;
     if (HKEY key = OpenUserKey(printerName, driverName, u"WMOrder", false)) {
         for (DWORD k = 0; taken < n; ++k) {
             WCHAR name[32];

@@ -10,7 +10,9 @@
 #include "udc_user_store.h"
 #include "udc_address.h"
 #include "win/codepage.h"
+#include "win/commctrl.h"
 #include "win/memory.h"
+#include "win/registry.h"
 #include "win/resources.h"
 #include "win/spooler.h"
 
@@ -239,9 +241,37 @@ UdcSheetSession* SessionOf(PROPSHEETUI_INFO* info) {
   return UdcIsValidSheetSession(s) ? s : nullptr;
 }
 
+// The sheet's OK and Apply are one registry change: it begins when the first page hears PSN_APPLY and is
+// stored when the last page the apply reaches has heard it (the sheet's result, which the first page
+// sends, inside), so each store of the pages is written once, with one flush, and a process killed
+// meanwhile leaves everything as it was.
+// A store of the pages that failed drops the change inside it, so ending it stores nothing.
+thread_local const UdcSheetSession* t_applying = nullptr;
+
+void BeginApplyChange(const UdcSheetSession* s) {
+  if (!t_applying && PlatBeginRegistryChange()) t_applying = s;
+}
+
+void EndApplyChange(const UdcSheetSession* s) {
+  if (!t_applying || t_applying != s) return;
+  t_applying = nullptr;
+  PlatEndRegistryChange(TRUE);
+}
+
+// The last page of the sheet that has a window: the last that an apply reaches.
+HWND LastAppliedPage(HWND page) {
+  HWND sheet = GetParent(page);
+  HWND tab = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
+  const LRESULT count = tab ? SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0) : 0;
+  for (LRESULT i = count - 1; i >= 0; --i)
+    if (HWND h = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0))) return h;
+  return page;
+}
+
 LONG Destroy(PROPSHEETUI_INFO* info, bool device) {
   UdcSheetSession* s = SessionOf(info);
   if (!s) return -1;
+  EndApplyChange(s);
   if (device) UduStorePrinterAddress(s->szPrinterName);
   HMODULE templates = TemplatesOf(s);
   UdcFreeSheetSession(s);
@@ -372,8 +402,14 @@ INT_PTR UdcCallPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LPCST
   auto* page = static_cast<PROPSHEETPAGEW*>(GetPropW(hwnd, kPageProperty));
   auto* s = page ? reinterpret_cast<UdcSheetSession*>(page->lParam) : nullptr;
   const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+  const bool applying = code == PSN_APPLY && UdcIsValidSheetSession(s);
+  if (applying) BeginApplyChange(s);
   const INT_PTR answer = proc(hwnd, msg, wParam, lParam);
   if (!UdcIsValidSheetSession(s)) return answer;
+  // A page that refuses ends the apply: what the pages before it stored is kept, as each was applied.
+  if (applying && (GetWindowLongPtrW(hwnd, DWLP_MSGRESULT) == PSNRET_INVALID ||
+                   GetWindowLongPtrW(hwnd, DWLP_MSGRESULT) == PSNRET_INVALID_NOCHANGEPAGE))
+    EndApplyChange(s);
   if (code == PSN_KILLACTIVE) {
     UdcUpdateCmnDModeArea(&s->Work, s->hPrinter, s->szPrinterName);
   } else if (code == PSN_APPLY && s->pfnComPropSheet) {
@@ -385,6 +421,7 @@ INT_PTR UdcCallPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LPCST
       break;
     }
   }
+  if (applying && hwnd == LastAppliedPage(hwnd)) EndApplyChange(s);
   return answer;
 }
 

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,6 +26,56 @@ namespace plat::reg {
 namespace {
 
 std::mutex g_lock;
+std::mutex g_seamLock;
+
+// A test seam, off unless ZELTOR_TEST_REGISTRY names a step: "fail-write N" makes the Nth registry
+// write of the process fail, "kill-write N" and "kill-store N" end the process at once before its Nth
+// write or its Nth step of storing a change (a hive file written beside its hive, the journal, a rename),
+// "stop-store N" stops it there (SIGSTOP) until it is continued.
+struct Seam {
+  enum Kind { NONE, FAIL_WRITE, KILL_WRITE, KILL_STORE, STOP_STORE } kind = NONE;
+  unsigned long at = 0;
+  std::atomic<unsigned long> writes{0}, stores{0};
+};
+// Read at a process's first write (a forked child reads its own).
+Seam& TheSeam() {
+  static std::atomic<pid_t> readBy{0};
+  static Seam seam;
+  if (readBy.load() != getpid()) {
+    std::lock_guard<std::mutex> once(g_seamLock);
+    if (readBy.load() != getpid()) {
+      seam.kind = Seam::NONE;
+      seam.writes = 0;
+      seam.stores = 0;
+      const struct {
+        const char* name;
+        Seam::Kind kind;
+      } kinds[] = {{"fail-write ", Seam::FAIL_WRITE}, {"kill-write ", Seam::KILL_WRITE}, {"kill-store ", Seam::KILL_STORE},
+                   {"stop-store ", Seam::STOP_STORE}};
+      const char* v = std::getenv("ZELTOR_TEST_REGISTRY");
+      for (const auto& k : kinds)
+        if (v && std::strncmp(v, k.name, std::strlen(k.name)) == 0) {
+          seam.kind = k.kind;
+          seam.at = std::strtoul(v + std::strlen(k.name), nullptr, 10);
+        }
+      readBy = getpid();
+    }
+  }
+  return seam;
+}
+// False when the seam fails this write.
+bool SeamWrite() {
+  Seam& s = TheSeam();
+  if (s.kind == Seam::NONE) return true;
+  const unsigned long n = ++s.writes;
+  if (s.kind == Seam::KILL_WRITE && n == s.at) raise(SIGKILL);
+  return !(s.kind == Seam::FAIL_WRITE && n == s.at);
+}
+void SeamStore() {
+  Seam& s = TheSeam();
+  if ((s.kind == Seam::KILL_STORE || s.kind == Seam::STOP_STORE) && ++s.stores == s.at)
+    raise(s.kind == Seam::KILL_STORE ? SIGKILL : SIGSTOP);
+}
 
 struct Cached {
   std::string raw;
@@ -226,8 +279,11 @@ LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const
     if (t_change) {
       auto it = t_change->staged.find(HivePath(ref));
       if (it != t_change->staged.end()) return fn(*it->second);
-    } else {
-      FinishLeftChangeIfIdle(false);
+    } else if (JournalPresent()) {
+      // A change is being renamed into place: its journal names the new hives, so the reader waits for
+      // the writer's renames (or finishes those of a killed writer) and then sees all of it.
+      FileLock wait;
+      if (wait.ok()) FinishLeftChange();
     }
     Hive* hive = nullptr;
     LONG rc = Load(ref, mustExist, hive);
@@ -288,6 +344,7 @@ LONG WriteLocked(const HiveRef& ref, bool mustExist, const std::function<LONG(Hi
 
 LONG WriteHive(const HiveRef& ref, bool mustExist, const std::function<LONG(Hive&)>& fn) {
   if (!ref.machine && !ValidUserHiveName(ref.user)) return ERROR_ACCESS_DENIED;
+  if (!SeamWrite()) return ERROR_CANTWRITE;
   if (t_change) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (!RootReady(true)) return ERROR_ACCESS_DENIED;
@@ -346,6 +403,7 @@ bool StoreChange(Change& change) {
   std::string journal;
   for (auto& [path, hive] : change.staged) {
     Written w{path, {}, Serialize(*hive)};
+    SeamStore();
     if (!WriteFileBeside(path, w.bytes.data(), w.bytes.size(), w.tmp)) {
       dropTemps();
       return false;
@@ -355,11 +413,13 @@ bool StoreChange(Change& change) {
   }
   if (written.empty()) return true;
   // One hive needs no journal: its rename is the change.
+  if (written.size() > 1) SeamStore();
   if (written.size() > 1 && !WriteFileAtomic(JournalPath(), journal.data(), journal.size())) {
     dropTemps();
     return false;
   }
   for (Written& w : written) {
+    SeamStore();
     if (rename(w.tmp.c_str(), w.path.c_str()) != 0) {
       // Left to the next look at the root, which finishes the renames.
       if (written.size() == 1) unlink(w.tmp.c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -224,6 +225,43 @@ TEST_F(SettingsExports, RefusedFilesLeaveThePrinterAsItWas) {
     DWORD type = 0, got = 0;
     EXPECT_NE(GetPrinterDataW(b_, const_cast<LPWSTR>(u"QuorvixDrvUserPass"), &type, pass, sizeof pass, &got),
               static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// The printer-wide block with one of its eight values cut short: every reader refuses it, so nothing
+// reads the later values shifted and no import writes such a block back.
+TEST_F(SettingsExports, APrinterWideBlockWithACutValueIsRefusedNotShifted) {
+    ASSERT_EQ(exportTo_("Office A", File("a.zsf").c_str()), SETTINGS_OK);
+    DEVMODEEXT ext{};
+    if (!ReadPrivateDevModeChunks(a_, &ext)) {
+        auto reset = Bind<PFN_Prc_ResetDevDMode>("Prc_ResetDevDMode");
+        ASSERT_NE(reset, nullptr);
+        reset(&ext);
+        ASSERT_TRUE(WritePrivateDevModeChunks(a_, &ext));
+    }
+    auto values = [this] {
+        std::vector<std::string> out;
+        for (DWORD n = 1; n <= PRIVATE_DEVMODE_CHUNKS; ++n) {
+            WCHAR name[20];
+            PrivateDevModeChunkName(n, name);
+            std::string bytes(PRIVATE_DEVMODE_CHUNK, '\0');
+            DWORD type = 0, got = 0;
+            GetPrinterDataW(a_, name, &type, reinterpret_cast<BYTE*>(bytes.data()), PRIVATE_DEVMODE_CHUNK, &got);
+            out.push_back(bytes.substr(0, got));
+        }
+        return out;
+    };
+    WCHAR third[20];
+    PrivateDevModeChunkName(3, third);
+    ASSERT_EQ(SetPrinterDataW(a_, third, REG_BINARY, reinterpret_cast<BYTE*>(&ext) + 2 * PRIVATE_DEVMODE_CHUNK, 1000),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const std::vector<std::string> cut = values();
+    DEVMODEEXT read{};
+    DWORD error = 0;
+    EXPECT_FALSE(ReadPrivateDevModeChunks(a_, &read, &error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(exportTo_("Office A", File("cut.zsf").c_str()), SETTINGS_READ_BLOCK);
+    EXPECT_EQ(importFrom_("Office A", File("a.zsf").c_str()), SETTINGS_READ_BLOCK);
+    EXPECT_EQ(values(), cut);
 }
 
 TEST_F(SettingsExports, BadArgumentsGetTheirCodes) {
@@ -517,6 +555,55 @@ TEST_F(ZsettingsWhole, TwoImportsAtOnceLeaveOneFileWhole) {
         const std::vector<std::string> stores = Stores();
         EXPECT_TRUE(Whole(stores)) << "round " << round << ": " << Joined(stores);
     }
+}
+
+// Runs zsettings with the registry's test seam set for the child only.
+zt::ProgramRun RunWithSeam(const std::vector<std::string>& args, const std::string& seam) {
+    setenv("ZELTOR_TEST_REGISTRY", seam.c_str(), 1);
+    zt::ProgramRun run = zt::RunProgram(args);
+    unsetenv("ZELTOR_TEST_REGISTRY");
+    return run;
+}
+
+// An import whose nth registry write fails, for n over the whole import: it is refused with the code of
+// a failed store and the printer keeps every old setting, or (n past its last write) it stores all.
+TEST_F(ZsettingsWhole, AnImportWhoseWriteFailsChangesNothingAndSaysSo) {
+    std::string alpha = Read(File("Alpha"));
+    for (int n = 1; n <= 10; ++n)
+        alpha = Replace(alpha, "InterSheetListName=\"Per-Page List " + std::to_string(n) + "\"",
+                        "InterSheetListName=\"Alpha " + std::to_string(n) + "\"");
+    Write(File("Alpha"), alpha);
+    const std::string zsettings = zt::BinDir() + "/zsettings";
+    ASSERT_EQ(Run({"import", "Desk", File("Alpha")}).exitCode, 0);
+    ASSERT_EQ(Run({"export", "Desk", dir_ + "/alpha-stored.zsf"}).exitCode, 0);
+    const std::string stored = Read(dir_ + "/alpha-stored.zsf");
+    ASSERT_NE(stored.find("InterSheetListName=\"Alpha 10\""), std::string::npos);
+    ASSERT_EQ(Run({"import", "Desk", File("Bravo")}).exitCode, 0);
+    ASSERT_EQ(Run({"export", "Desk", dir_ + "/before.zsf"}).exitCode, 0);
+    const std::string before = Read(dir_ + "/before.zsf");
+    int refused = 0;
+    // Until a few imports in a row succeed: n is past the import's last write.
+    for (int n = 1, inARow = 0; n < 600 && inARow < 4; n += 3) {
+        const zt::ProgramRun run = RunWithSeam({zsettings, "import", "Desk", File("Alpha")}, "fail-write " + std::to_string(n));
+        ASSERT_EQ(Run({"export", "Desk", dir_ + "/after.zsf"}).exitCode, 0);
+        const std::string after = Read(dir_ + "/after.zsf");
+        if (run.exitCode == 0) {
+            ++inARow;
+            EXPECT_TRUE(after == stored) << "write " << n << ": \"imported\" with a store missing";
+            ASSERT_EQ(Run({"import", "Desk", File("Bravo")}).exitCode, 0);
+            continue;
+        }
+        inARow = 0;
+        ++refused;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(run.output.find("code 3:") != std::string::npos || run.output.find("code 5:") != std::string::npos)
+            << "write " << n << ": " << run.output;
+        EXPECT_TRUE(after == before) << "write " << n << " failed and the import left a part of its file";
+        if (after != before) {
+            ASSERT_EQ(Run({"import", "Desk", File("Bravo")}).exitCode, 0);
+        }
+    }
+    EXPECT_GT(refused, 10);
 }
 
 TEST_F(Zsettings, AnImportSaysWhichValuesItCut) {

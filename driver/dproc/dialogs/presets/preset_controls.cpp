@@ -2,6 +2,7 @@
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
 #include "dialogs/presets/preset_controls.h"
+#include "stores/registry_change.h"
 #include "stores/sheet_lists.h"
 #include "stores/preset_lists.h"
 
@@ -442,14 +443,19 @@ void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
                 RefillPresetCombo(page, param);
                 if (OEMDEV* o = GetDocSettings(param)) NormalizePunchPosition(ProcModel(), o);
             } else if (h->code == static_cast<UINT>(PSN_APPLY) && IsPresetWriterPage(param, page)) {
+                // Every store of the sheet as one change: a failed one leaves all of them as they were.
+                RegistryChange change;
                 PresetNames n;
-                if (PresetList* list = SessionPresetList(param); list && GetPresetNames(param, &n))
-                    SavePresetOrder(list, n.vendor, n.printer, n.driver);
+                bool ok = change.on;
+                if (PresetList* list = SessionPresetList(param); ok && list && GetPresetNames(param, &n))
+                    ok = SavePresetOrder(list, n.vendor, n.printer, n.driver) != FALSE;
                 // The user's own settings (output method, secure print, box, credentials) go to the
                 // per-user store that the print path reads.
-                if (const OEMDEV* o = GetDocSettings(param)) SaveUserSettingsToReg(GetSessionPrinter(param), o);
-                StorePresetWorkLists(param);
-                StoreSheetPerPageLists(param);
+                if (const OEMDEV* o = GetDocSettings(param); ok && o)
+                    ok = SaveUserSettingsToReg(GetSessionPrinter(param), o) != FALSE;
+                ok = ok && StorePresetWorkLists(param);
+                ok = ok && StoreSheetPerPageLists(param);
+                if (ok) change.Keep();
             }
             return;
         }

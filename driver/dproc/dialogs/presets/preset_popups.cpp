@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "constraints/constraint_engine.h"
+#include "stores/registry_change.h"
 #include "constraints/constraint_internal.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
@@ -123,10 +124,13 @@ void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
 void StorePresets(const void* param, const PresetList* list, bool shared, bool priv) {
     PresetNames n;
     if (!list || !GetPresetNames(param, &n)) return;
-    // The popups close whatever the stores answer: a store that cannot be written keeps what it had.
-    if (priv) SerializeUserPresets(list, n.vendor, n.printer, n.driver);
-    if (shared) SaveSharedPresetsByName(list, n.printer);
-    SavePresetOrder(list, n.vendor, n.printer, n.driver);
+    // The presets and their order as one change: all of it stored, or (a store failed) all kept as it
+    // was. The popups close whatever the stores answer.
+    RegistryChange change;
+    bool ok = change.on;
+    if (ok && priv) ok = SerializeUserPresets(list, n.vendor, n.printer, n.driver) != FALSE;
+    if (ok && shared) ok = SaveSharedPresetsByName(list, n.printer) != FALSE;
+    if (ok && SavePresetOrder(list, n.vendor, n.printer, n.driver)) change.Keep();
 }
 
 // ---- Save ----

@@ -94,8 +94,8 @@ void Fixed(WCHAR* out, LONG v, int decimals, int cut) {
     AsciiCell(out, text);
 }
 
-// The text of the first row whose value equals v of a list of rows (name at 4, value at 36, text at
-// 48) that ends at an empty name or a zero size word.
+// The text of the first row whose value equals v of a list of rows (each led by an option item's head,
+// its text after it) that ends at an empty name or a zero size word.
 void RowText(const BYTE* rows, size_t size, size_t textChars, size_t capacity, LONG v, WCHAR* out) {
     out[0] = 0;
     for (size_t i = 0; rows && i < capacity; ++i) {
@@ -104,10 +104,10 @@ void RowText(const BYTE* rows, size_t size, size_t textChars, size_t capacity, L
         std::memcpy(&dwSize, r, 4);
         if (!dwSize || !r[4]) return;
         LONG value;
-        std::memcpy(&value, r + 36, 4);
+        std::memcpy(&value, r + offsetof(OptionItem, nValue), sizeof value);
         if (value != v) continue;
         WCHAR text[80] = {};
-        std::memcpy(text, r + 48, (textChars < 79 ? textChars : 79) * sizeof(WCHAR));
+        std::memcpy(text, r + offsetof(OptionItem, szText), (textChars < 79 ? textChars : 79) * sizeof(WCHAR));
         CopyCell(out, text);
         return;
     }

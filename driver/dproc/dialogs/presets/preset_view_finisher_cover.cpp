@@ -39,7 +39,7 @@ void CoverSizeText(const ViewCtx& c, WCHAR* out) {
             if (!rows[k].szName[0]) return;
         if (!rows) return;
         WCHAR t[73] = {};
-        std::memcpy(t, reinterpret_cast<const BYTE*>(rows + i) + 48, 72 * sizeof(WCHAR));
+        std::memcpy(t, rows[i].szText, 72 * sizeof(WCHAR));
         CopyCell(text, t);
     };
     if (index == 0) {

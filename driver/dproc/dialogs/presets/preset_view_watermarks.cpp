@@ -61,11 +61,11 @@ void ProtectText(const char* table, LONG v, int rows, WCHAR* out) {
         std::memcpy(&dwSize, r, 4);
         if (!dwSize || !r[4]) return;
         LONG value;
-        std::memcpy(&value, r + 36, 4);
+        std::memcpy(&value, r + offsetof(OptionItem, nValue), sizeof value);
         const bool device = r[144] != 0;
         if (value != v || (rows == 1 && !device) || (rows == 0 && device)) continue;
         WCHAR text[48] = {};
-        std::memcpy(text, r + 48, 47 * sizeof(WCHAR));
+        std::memcpy(text, r + offsetof(OptionItem, szText), 47 * sizeof(WCHAR));
         // A device string in use that has no text: the search goes on.
         if (device && r[145] && !text[0]) continue;
         if (device && r[145]) {

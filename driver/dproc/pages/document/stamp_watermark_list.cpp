@@ -1,6 +1,7 @@
 // The watermark list 1280 of the Stamp/Composition page: the stored watermarks the sheet keeps, the
 // chosen watermark's copy in OEMDEV, the owner-drawn items and the size fitting of the chosen text.
 #include "pages/document/stamp_lists.h"
+#include "stores/registry_change.h"
 
 #include <cstring>
 #include <memory>
@@ -73,7 +74,15 @@ void LoadWatermarks(const void* param, SheetWatermarkLists& lists) {
     const DWORD nOrder = ReadWatermarkOrder(printer, driver, static_cast<DWORD>(lists.shared.size()), lists.shared.data(),
                                             static_cast<DWORD>(lists.own.size()), lists.own.data(), &order);
     lists.order = TakeList(order, nOrder, kWatermarkOrderMax);
+    lists.sharedAsStored = lists.shared;
+    lists.ownAsStored = lists.own;
+    lists.orderAsStored = lists.order;
     lists.loaded = true;
+}
+
+template <class T>
+bool SameList(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 }  // namespace
@@ -126,17 +135,31 @@ SheetWatermarkLists* SheetWatermarks(const void* param) {
     return &l.watermarks;
 }
 
-void StoreSheetWatermarks(const void* param) {
+BOOL StoreSheetWatermarks(const void* param) {
     SheetWatermarkLists* lists = param && g_lists && g_lists->session == SessionOf(param) ? &g_lists->watermarks : nullptr;
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
-    if (!lists || !lists->changed || !StoreNames(param, printer, driver)) return;
+    if (!lists || !lists->changed || !StoreNames(param, printer, driver)) return TRUE;
     const SheetSession* s = SessionOf(param);
     const bool defaults = s && s->nSheetMode == SHEET_MODE_USER_DEFAULT;
-    if (!(defaults && IsPrinterConnection(GetSessionPrinter(param))))
-        WritePrinterWatermarks(printer, lists->shared.data(), static_cast<DWORD>(lists->shared.size()));
-    WriteUserWatermarks(printer, driver, lists->own.data(), static_cast<DWORD>(lists->own.size()));
-    WriteWatermarkOrder(printer, driver, lists->order.data(), static_cast<DWORD>(lists->order.size()));
+    const bool shared = !(defaults && IsPrinterConnection(GetSessionPrinter(param))) &&
+                        !SameList(lists->shared, lists->sharedAsStored);
+    const bool own = !SameList(lists->own, lists->ownAsStored);
+    const bool order = !SameList(lists->order, lists->orderAsStored);
+    // The three lists as one change.
+    RegistryChange change;
+    if (!change.on) return FALSE;
+    if (shared && !WritePrinterWatermarks(printer, lists->shared.data(), static_cast<DWORD>(lists->shared.size())))
+        return FALSE;
+    if (own && !WriteUserWatermarks(printer, driver, lists->own.data(), static_cast<DWORD>(lists->own.size())))
+        return FALSE;
+    if (order && !WriteWatermarkOrder(printer, driver, lists->order.data(), static_cast<DWORD>(lists->order.size())))
+        return FALSE;
+    if (!change.Keep()) return FALSE;
+    if (shared) lists->sharedAsStored = lists->shared;
+    if (own) lists->ownAsStored = lists->own;
+    if (order) lists->orderAsStored = lists->order;
     lists->changed = false;
+    return TRUE;
 }
 
 void FillWatermarkList(HWND page, const void* param) {

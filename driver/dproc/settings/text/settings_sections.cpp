@@ -442,8 +442,7 @@ BOOL SerializeSettingsFileFor(const OemDevTextModel& model, LONG overlayMode, DW
     f.Check(ReadWriteEasySetHeader(direction, doc, nullptr, &work->header, nullptr));
     f.Check(SerializeOEMDevSectionFor(model, direction, doc, TRUE, work->pOemDev, kAllOn, nullptr));
     if (!direction) {
-        const LONG off = 0;
-        std::memcpy(reinterpret_cast<BYTE*>(work->pOemDev) + 8892, &off, 4);  // bPPTRmvWhiteBkg
+        work->pOemDev->bPPTRmvWhiteBkg = 0;
     }
     LONG excel = static_cast<LONG>(work->excelJobCtrl);
     TransferLong(f, direction, doc, u"ExcelJobCtrl", u"ExcelJobCtrl", &excel);

@@ -113,10 +113,10 @@ LONG MyTabLayoutCapacity(const MyTabState* state);
 // ---- the layout store ----
 BOOL BuildMyTabRegPath(HANDLE printer, WCHAR (&path)[1024]);
 BYTE* ReadMyTabRegValue(HANDLE printer, DWORD* size, int which);
-void WriteMyTabRegValue(HANDLE printer, const void* data, DWORD size, int which);
+BOOL WriteMyTabRegValue(HANDLE printer, const void* data, DWORD size, int which);
 void ReadMyTabInfo(const void* session, BYTE (&info)[4]);
 BYTE* ReadMyTabData(HANDLE printer, DWORD* size);
-void WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD size);
+BOOL WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD size);
 void LoadMyTabDefaultLayout(const void* session, MyTabState* state);
 LONG* ReadMyTabDefaultLayout(DWORD* size);
 void LoadMyTabLayout(const void* session);

@@ -192,15 +192,17 @@ BYTE* ReadMyTabRegValue(HANDLE printer, DWORD* size, int which) {
     return block;
 }
 
-void WriteMyTabRegValue(HANDLE printer, const void* data, DWORD size, int which) {
+BOOL WriteMyTabRegValue(HANDLE printer, const void* data, DWORD size, int which) {
     WCHAR path[1024];
-    if (!data || !BuildMyTabRegPath(printer, path)) return;
+    if (!data || !BuildMyTabRegPath(printer, path)) return FALSE;
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExW(key, which == 1 ? kInfoValue : kDataValue, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
+        return FALSE;
+    const LONG rc =
+        RegSetValueExW(key, which == 1 ? kInfoValue : kDataValue, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
 void ReadMyTabInfo(const void* session, BYTE (&info)[4]) {
@@ -228,18 +230,18 @@ BYTE* ReadMyTabData(HANDLE printer, DWORD* size) {
     return block;
 }
 
-void WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD size) {
-    if (!data || !size || !printer) return;
+BOOL WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD size) {
+    if (!data || !size || !printer) return FALSE;
     BYTE* bytes = static_cast<BYTE*>(const_cast<void*>(data));
-    if (SetPrinterDataW(printer, const_cast<LPWSTR>(kDataValue), REG_BINARY, bytes, size) == ERROR_SUCCESS || !session)
-        return;
+    if (SetPrinterDataW(printer, const_cast<LPWSTR>(kDataValue), REG_BINARY, bytes, size) == ERROR_SUCCESS) return TRUE;
     WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {};
-    if (!PrinterNames(GetSessionPrinter(session), name, driver)) return;
+    if (!session || !PrinterNames(GetSessionPrinter(session), name, driver)) return FALSE;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
     HANDLE admin = nullptr;
-    if (!OpenPrinterW(name, &admin, &defaults)) return;
-    SetPrinterDataW(admin, const_cast<LPWSTR>(kDataValue), REG_BINARY, bytes, size);
+    if (!OpenPrinterW(name, &admin, &defaults)) return FALSE;
+    const DWORD rc = SetPrinterDataW(admin, const_cast<LPWSTR>(kDataValue), REG_BINARY, bytes, size);
     ClosePrinter(admin);
+    return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
 void LoadMyTabDefaultLayout(const void*, MyTabState* state) {
@@ -508,21 +510,19 @@ BOOL ImportMyTabSettings(HANDLE printer, LPCWSTR name, const IniDocument* doc, D
             options->byMyTabMode[i] = static_cast<BYTE>(value);
     }
     const DWORD optOut = options->byMyTabMode[3] ? 0 : 1;
-    WriteMyTabRegValue(printer, &optOut, 4, 1);
+    if (!WriteMyTabRegValue(printer, &optOut, 4, 1)) return FALSE;
     LONG has = 0;
     if (!GetIniInt(doc, kArrangement, u"Is_MyTab_Arrangement", &has) || has == 0) return TRUE;
     const LONG left = CountColumn(doc, false, nullptr), right = CountColumn(doc, true, nullptr);
     const DWORD words = static_cast<DWORD>(left + right + 2);
     auto* layout = reinterpret_cast<LONG*>(Allocate(words * 4));
-    if (!layout) return TRUE;
+    if (!layout) return FALSE;
     CountColumn(doc, false, layout);
     layout[left] = -1;
     CountColumn(doc, true, layout + left + 1);
     layout[words - 1] = 0;
-    if (Shares(options))
-        WriteMyTabData(nullptr, printer, layout, words * 4);
-    else
-        WriteMyTabRegValue(printer, layout, words * 4, 0);
+    const BOOL stored = Shares(options) ? WriteMyTabData(nullptr, printer, layout, words * 4)
+                                        : WriteMyTabRegValue(printer, layout, words * 4, 0);
     LocalFree(layout);
-    return TRUE;
+    return stored;
 }
