@@ -62,20 +62,25 @@ BenchPrinter& Machine() {
   return machine;
 }
 
+// The printer installed and the DEVMODE of the benchmark's compression (its argument); empty after
+// skipping the benchmark with the reason.
+std::vector<BYTE> SetUp(benchmark::State& state) {
+  if (!Machine().ok()) {
+    state.SkipWithError("the printer could not be installed on the driver folder");
+    return {};
+  }
+  std::string why;
+  std::vector<BYTE> dm = DevModeWithCompression(static_cast<BYTE>(state.range(0)), why);
+  if (dm.empty()) state.SkipWithError(why.c_str());
+  return dm;
+}
+
 // compression: the job's compression setting (2 run-length, 3 delta row, 5 JPEG).
 void PrintPhoto(benchmark::State& state) {
   static const Photo photo;
   BenchPrinter& machine = Machine();
-  if (!machine.ok()) {
-    state.SkipWithError("the printer could not be installed on the driver folder");
-    return;
-  }
-  std::string why;
-  std::vector<BYTE> dm = DevModeWithCompression(static_cast<BYTE>(state.range(0)), why);
-  if (dm.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  std::vector<BYTE> dm = SetUp(state);
+  if (dm.empty()) return;
   auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
   double bytes = 0;
   for (auto _ : state) {
@@ -127,16 +132,8 @@ constexpr int kRepeatedPages = 50;
 void RepeatedPicture(benchmark::State& state) {
   static const SmallPicture picture;
   BenchPrinter& machine = Machine();
-  if (!machine.ok()) {
-    state.SkipWithError("the printer could not be installed on the driver folder");
-    return;
-  }
-  std::string why;
-  std::vector<BYTE> dm = DevModeWithCompression(static_cast<BYTE>(state.range(0)), why);
-  if (dm.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  std::vector<BYTE> dm = SetUp(state);
+  if (dm.empty()) return;
   double bytes = 0;
   for (auto _ : state) {
     HDC dc = machine.StartPage(u"Picture", reinterpret_cast<DEVMODEW*>(dm.data()));
