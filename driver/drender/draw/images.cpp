@@ -239,6 +239,7 @@ struct CodedPicture {
     BYTE mode;
   };
   std::vector<Sent> blocks;
+  bool lost = false;  // memory ran out while it was recorded: not kept
   size_t Bytes() const { return source.size() + coded.size(); }
 };
 
@@ -291,7 +292,11 @@ void KeepPicture(RDR_PDEV* pdev, CodedPicture&& picture) {
   PictureCache* cache = CacheOf(pdev);
   if (!cache) return;
   auto& list = cache->pictures;
-  list.insert(list.begin(), std::move(picture));
+  try {
+    list.insert(list.begin(), std::move(picture));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   size_t total = 0, keep = 0;
   for (; keep < list.size() && keep < kPicturesKept; ++keep) {
     if (total + list[keep].Bytes() > kPicturesLimit) break;
@@ -303,9 +308,13 @@ void KeepPicture(RDR_PDEV* pdev, CodedPicture&& picture) {
 BOOL SendBlock(RDR_PDEV* pdev, Block& b, CodedPicture* record) {
   if (!b.rows) return TRUE;
   const BOOL ok = XL_ReadImage(pdev, b.data, static_cast<WORD>(b.start), static_cast<WORD>(b.rows), b.fill, b.mode);
-  if (record) {
-    record->blocks.push_back({b.start, b.rows, b.fill, b.mode});
-    record->coded.insert(record->coded.end(), b.data, b.data + b.fill);
+  if (record && !record->lost) {
+    try {
+      record->blocks.push_back({b.start, b.rows, b.fill, b.mode});
+      record->coded.insert(record->coded.end(), b.data, b.data + b.fill);
+    } catch (const std::bad_alloc&) {
+      record->lost = true;
+    }
   }
   b.start += b.rows;
   b.rows = 0;
@@ -567,11 +576,16 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
     }
   } else {
     CodedPicture record;
+    bool recorded = cacheable;
     if (cacheable) {
       record = key;
-      record.source.resize(static_cast<size_t>(key.rowBytes) * h);
+      try {
+        record.source.resize(static_cast<size_t>(key.rowBytes) * h);
+      } catch (const std::bad_alloc&) {
+        recorded = false;
+      }
     }
-    CodedPicture* recording = cacheable ? &record : nullptr;
+    CodedPicture* recording = recorded ? &record : nullptr;
     for (DWORD y = 0; y < h; ++y) {
       const BYTE* src = RowOf(pso, origin.y + static_cast<LONG>(y)) + byteOffset;
       if (recording) std::memcpy(record.source.data() + static_cast<size_t>(y) * key.rowBytes, src, key.rowBytes);
@@ -608,7 +622,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       ++block.rows;
     }
     ok = SendBlock(pdev, block, recording) && ok;
-    if (recording && ok && record.Bytes() <= kPictureLimit) KeepPicture(pdev, std::move(record));
+    if (recording && ok && !record.lost && record.Bytes() <= kPictureLimit) KeepPicture(pdev, std::move(record));
   }
   ok = XL_EndImage(pdev) && ok;
   if (coverageMark) RecordImageArea(pdev, dest, pco);
