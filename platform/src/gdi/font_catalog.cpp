@@ -510,14 +510,15 @@ bool StillTheHosts(const HostList& list, const std::vector<std::string>& tops) {
 HostList HostFontList() {
   const std::vector<std::string> tops = HostFontFolders();
   const std::string path = HostListPath();
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  // Only a list nobody else could have written is believed.
+  const auto ours = [&] { return WhyNotTrusted(folder, true, false).empty() && WhyNotTrusted(path, false, false).empty(); };
   std::string bytes;
   HostList kept;
-  if (!path.empty() && WhyNotTrusted(path, false, false).empty() && ReadWholeFile(path, bytes) &&
-      ReadList(bytes, kept) && StillTheHosts(kept, tops))
+  if (!path.empty() && ours() && ReadWholeFile(path, bytes) && ReadList(bytes, kept) && StillTheHosts(kept, tops))
     return kept;
   HostList walked = WalkHostFolders(tops);
   if (!path.empty()) {
-    const std::string folder = path.substr(0, path.find_last_of('/'));
     MakeDirs(folder);
     const std::string list = ListBytes(walked);
     if (WhyNotTrusted(folder, true, false).empty()) WriteFileAtomic(path, list.data(), list.size());
