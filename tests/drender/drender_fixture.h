@@ -9,6 +9,7 @@
 
 #include "pclxl_decoder.h"
 #include "pclxl_writer.h"
+#include "rdr_draw.h"
 #include "rdr_output.h"
 
 namespace zt {
@@ -30,6 +31,7 @@ class PdevTest : public ::testing::Test {
   }
   void TearDown() override {
     Rdr_FreeEncoderState(pdev);
+    Rdr_FreeImageCache(pdev);
     Rdr_StoreFree(capture_);
   }
 

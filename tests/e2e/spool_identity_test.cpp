@@ -19,6 +19,7 @@
 
 #include "oemdev.h"
 #include "printer_dc_fixture.h"
+#include "run_program.h"
 #include "rgb_picture.h"
 #include "settings_records.h"
 #include "spool_files.h"
@@ -148,6 +149,21 @@ bool DrawPictures(HDC dc, int) {
                        DIB_RGB_COLORS, SRCCOPY) > 0;
 }
 
+// The picture whole on each page, one of its pixels changed on the middle page of three: a picture drawn
+// again is sent as before only while its rows are the same.
+bool DrawPictureChangedOnce(HDC dc, int page) {
+  static const Picture picture(240, 160);
+  static const std::vector<BYTE> changed = [] {
+    std::vector<BYTE> bits = picture.bits;
+    bits[e2e::Rgb24Pitch(240) * 100 + 3 * 37 + 1] ^= 0x40;
+    return bits;
+  }();
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  return StretchDIBits(dc, dpi, dpi, 4 * dpi, 2 * dpi, 0, 0, 240, 160,
+                       page % 3 == 1 ? changed.data() : picture.bits.data(), &picture.info, DIB_RGB_COLORS,
+                       SRCCOPY) > 0;
+}
+
 TEST_F(SpoolIdentity, JobsSpoolTheBytesTheyDidBefore) {
   std::ifstream in((fs::path(zt::SourceDir()) / ".." / "shared" / "corpus" / "letter.emf").string(), std::ios::binary);
   const std::vector<char> letterBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -173,6 +189,8 @@ TEST_F(SpoolIdentity, JobsSpoolTheBytesTheyDidBefore) {
       {"pictures, delta row", 3, 0, 2, DrawPictures, 0xa18255cd4cdf10e4ull, false},
       {"pictures, JPEG", 5, 0, 1, DrawPictures, 0xdd0950bbac3205cdull, false},
       {"letter twice", 0, 0, 2, drawLetter, 0xfc26639b843927bfull, true},
+      {"a picture changed on the middle page, run-length", 2, 0, 3, DrawPictureChangedOnce, 0x1c94b90359c33e4eull, false},
+      {"a picture changed on the middle page, delta row", 3, 0, 3, DrawPictureChangedOnce, 0x57d36ba6f3a2a857ull, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,6 +207,45 @@ TEST_F(SpoolIdentity, JobsSpoolTheBytesTheyDidBefore) {
     EXPECT_EQ(Hash(bytes), c.hash) << "spooled " << bytes.size() << " bytes, hash " << hex;
   }
   if (letter) DeleteEnhMetaFile(letter);
+}
+
+// Every corpus page printed twice in one job by zprint, as a user prints it: the second page draws
+// what the first drew.
+TEST_F(SpoolIdentity, CorpusPagesSpoolTheBytesTheyDidBefore) {
+  const fs::path source(zt::SourceDir());
+  const struct {
+    fs::path emf;
+    uint64_t hash;
+  } pages[] = {
+      {source / ".." / "shared" / "corpus" / "letter.emf", 0x0d7f3f4e0d35cd5bull},
+      {source / ".." / "shared" / "corpus" / "shapes.emf", 0xbc773630718c4943ull},
+      {source / "tests" / "corpus" / "sheet.emf", 0x5300e05311d54b11ull},
+      {source / "tests" / "corpus" / "widesheet.emf", 0x014e338e576d3dcaull},
+      {source / "tests" / "corpus" / "letter.emf", 0x0dd6ef16a60b40aaull},
+      {source / "tests" / "corpus" / "report.emf", 0x16f2b3f4aeee9facull},
+      {source / "tests" / "corpus" / "photo.emf", 0xe6e06cd53dacd24bull},
+      {source / "tests" / "corpus" / "slide.emf", 0xc644ae0b360fa938ull},
+      {source / "tests" / "corpus" / "drawing.emf", 0x20188c9f9226cab4ull},
+      {source / "tests" / "corpus" / "landscape.emf", 0xcb054e6ff1def10bull},
+  };
+  const fs::path scratch = zt::ScratchDir("corpus-identity");
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.emf.string());
+    if (!fs::exists(page.emf)) {
+      std::printf("no corpus page %s: not checked\n", page.emf.string().c_str());
+      continue;
+    }
+    const fs::path job = scratch / (page.emf.stem().string() + ".prn");
+    const zt::ProgramRun run = zt::RunProgram({(fs::path(zt::BinDir()) / "zprint").string(), "--emf",
+                                               page.emf.string(), page.emf.string(), "--output", job.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(job, std::ios::binary);
+    const std::string bytes = Masked(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    ASSERT_FALSE(bytes.empty());
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(Hash(bytes)));
+    EXPECT_EQ(Hash(bytes), page.hash) << "spooled " << bytes.size() << " bytes, hash " << hex;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <functional>
 #include <string>
@@ -56,12 +57,23 @@ TEST(CodePage1252, RoundTrips) {
                              {"\x85\x93\x94", u"\x2026\x201C\x201D"},
                              {"\xA0\xE9\xFF", u"\x00A0\x00E9\x00FF"},
                          });
-  for (int b = 0; b < 256; ++b) {  // every byte has its own character
+  // Every byte has its own character, the one the host's converter gives where it knows the byte.
+  iconv_t host = iconv_open("UTF-16LE", "CP1252");
+  for (int b = 0; b < 256; ++b) {
     std::string one(1, static_cast<char>(b));
     std::u16string w = Widen(1252, one, MB_ERR_INVALID_CHARS);
     ASSERT_EQ(w.size(), 1u) << b;
     EXPECT_EQ(Narrow(1252, w), one) << b;
+    char in = static_cast<char>(b), out[4];
+    char *ip = &in, *op = out;
+    size_t il = 1, ol = sizeof out;
+    if (host != reinterpret_cast<iconv_t>(-1) && iconv(host, &ip, &il, &op, &ol) != static_cast<size_t>(-1) &&
+        ol == 2) {
+      EXPECT_EQ(w[0], static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8)))
+          << b;
+    }
   }
+  if (host != reinterpret_cast<iconv_t>(-1)) iconv_close(host);
 }
 
 TEST(CodePage1252, MissingCharactersBecomeTheDefault) {

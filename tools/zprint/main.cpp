@@ -314,6 +314,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  zprint::Metafiles metafileFiles;
   if (!metafiles.empty()) {
     if (!scriptPath.empty()) {
       std::cerr << "zprint: --emf and --script name two documents: give one\n";
@@ -321,11 +322,12 @@ int main(int argc, char** argv) {
     }
     doc.pages.clear();
     for (const std::string& path : metafiles) {
-      if (!zprint::CheckMetafile(path, &why)) {
+      zprint::Page page;
+      page.emf = metafileFiles.Open(path, &why);
+      if (!page.emf) {
         std::cerr << "zprint: --emf " << path << ": " << why << "\n";
         return 2;
       }
-      zprint::Page page;
       page.metafile = path;
       doc.pages.push_back(page);
     }
@@ -364,11 +366,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     devMode.assign(bytes.begin(), bytes.end());
-  } else if (!doc.pages.empty() && !doc.pages.front().metafile.empty())
-    if (const short paper = zprint::MetafilePaper(doc.pages.front().metafile)) devMode = DefaultDevMode(paper);
+  } else if (!doc.pages.empty() && doc.pages.front().emf)
+    if (const short paper = zprint::MetafilePaper(doc.pages.front().emf)) devMode = DefaultDevMode(paper);
   // A page wider than tall prints in landscape on its paper.
   if (devModePath.empty() && devMode.size() >= sizeof(DEVMODEW) && !doc.pages.empty() &&
-      !doc.pages.front().metafile.empty() && zprint::MetafileLandscape(doc.pages.front().metafile)) {
+      doc.pages.front().emf && zprint::MetafileLandscape(doc.pages.front().emf)) {
     DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
     dm->dmOrientation = DMORIENT_LANDSCAPE;
     dm->dmFields |= DM_ORIENTATION;
@@ -407,9 +409,9 @@ int main(int argc, char** argv) {
     std::string drawError;
     const zprint::Page& page = doc.pages[i];
     ok = StartPage(dc) > 0;
-    if (ok && !page.metafile.empty()) {
+    if (ok && page.emf) {
       std::vector<std::string> leftOut;
-      ok = zprint::DrawMetafile(dc, page.metafile, &leftOut, &drawError);
+      ok = zprint::DrawMetafile(dc, page.emf, page.metafile, &leftOut, &drawError);
       for (const std::string& kind : leftOut)
         std::cerr << "zprint: page " << (i + 1) << ": record not played: " << kind << "\n";
       if (!ok && !leftOut.empty()) {

@@ -110,23 +110,31 @@ bool DrawLines(HDC dc, const std::vector<Drawing>& lines, std::string* error) {
   return ok;
 }
 
-bool CheckMetafile(const std::string& path, std::string* error) {
+Metafiles::~Metafiles() {
+  for (const auto& [path, emf] : open_) DeleteEnhMetaFile(emf);
+}
+
+HENHMETAFILE Metafiles::Open(const std::string& path, std::string* error) {
+  const auto known = open_.find(path);
+  if (known != open_.end()) return known->second;
   HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
   if (!emf) {
     *error = GetLastError() == ERROR_INVALID_DATA ? "not a metafile, or a damaged one" : "cannot be read";
-    return false;
+    return nullptr;
   }
-  DeleteEnhMetaFile(emf);
-  return true;
+  open_.emplace(path, emf);
+  return emf;
 }
 
-short MetafilePaper(const std::string& path) {
-  HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
-  if (!emf) return 0;
+namespace {
+
+bool ReadHeader(HENHMETAFILE emf, ENHMETAHEADER& h) { return emf && GetEnhMetaFileHeader(emf, sizeof h, &h) >= 88; }
+
+}  // namespace
+
+short MetafilePaper(HENHMETAFILE emf) {
   ENHMETAHEADER h{};
-  const bool read = GetEnhMetaFileHeader(emf, sizeof h, &h) >= 88;
-  DeleteEnhMetaFile(emf);
-  if (!read) return 0;
+  if (!ReadHeader(emf, h)) return 0;
   // The frame in 0.01 mm, inclusive; a page turned on its side is the same paper.
   // The file's edges may lie anywhere in their range: the sizes are taken in doubles.
   const RECTL& f = h.rclFrame;
@@ -144,13 +152,10 @@ short MetafilePaper(const std::string& path) {
   return 0;
 }
 
-bool MetafileLandscape(const std::string& path) {
-  HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
-  if (!emf) return false;
+bool MetafileLandscape(HENHMETAFILE emf) {
   ENHMETAHEADER h{};
-  const bool read = GetEnhMetaFileHeader(emf, sizeof h, &h) >= 88;
-  DeleteEnhMetaFile(emf);
-  return read && static_cast<long long>(h.rclFrame.right) - h.rclFrame.left > static_cast<long long>(h.rclFrame.bottom) - h.rclFrame.top;
+  return ReadHeader(emf, h) &&
+         static_cast<long long>(h.rclFrame.right) - h.rclFrame.left > static_cast<long long>(h.rclFrame.bottom) - h.rclFrame.top;
 }
 
 namespace {
@@ -297,12 +302,8 @@ std::string Cause(DWORD error) {
 
 }  // namespace
 
-bool DrawMetafile(HDC dc, const std::string& path, std::vector<std::string>* leftOut, std::string* error) {
-  HENHMETAFILE emf = GetEnhMetaFileW(Wide(path).c_str());
-  if (!emf) {
-    *error = path + ": " + (GetLastError() == ERROR_INVALID_DATA ? "not a metafile, or a damaged one" : "cannot be read");
-    return false;
-  }
+bool DrawMetafile(HDC dc, HENHMETAFILE emf, const std::string& path, std::vector<std::string>* leftOut,
+                  std::string* error) {
   // The frame on the whole physical page, as an application places a page: the printable area starts
   // at the physical offsets.
   const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
@@ -320,7 +321,6 @@ bool DrawMetafile(HDC dc, const std::string& path, std::vector<std::string>* lef
     else
       ++at->second;
   }
-  DeleteEnhMetaFile(emf);
   if (leftOut) {
     leftOut->clear();
     for (const auto& [kind, count] : kinds) leftOut->push_back(kind + (count > 1 ? " x" + std::to_string(count) : ""));

@@ -12,6 +12,7 @@ namespace zprint {
 struct Page {
   std::vector<Drawing> drawing;  // the script's drawing lines
   std::string metafile;          // a metafile drawn over the whole page
+  HENHMETAFILE emf = nullptr;    // that metafile as read (by the document's Metafiles)
 };
 
 struct Document {

@@ -366,7 +366,8 @@ struct RDR_PDEV {
     DWORD cDrawnAreas;
     DWORD dwDrawC;
     HMODULE hJpegModule;             // the JPEG encoder, loaded only while an image is encoded
-    BYTE abDrawC[RDR_BUILD(40, 28)];
+    void* pImageCache;               // the coded pictures drawn last (images.cpp)
+    BYTE abDrawC[RDR_BUILD(32, 24)];
     DWORD dwPageCx;
     DWORD dwPageCy;
     BYTE abDrawD[8];

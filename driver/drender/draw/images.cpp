@@ -1,6 +1,7 @@
 // The raster image writer: palettes, indexed, grey and RGB rows, the choice of compression (none,
 // run-length, delta row, JPEG through ZELTOR_J), ReadImage blocks, the marks test of the blank-page
 // features, and the grey and print-black conversions of colour bitmaps.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -225,9 +226,96 @@ struct Block {
   BYTE mode = 0;
 };
 
-BOOL SendBlock(RDR_PDEV* pdev, Block& b) {
+// The coded blocks of the pictures a job drew last: one drawn again with the same rows and the same
+// coding is sent from here instead of being converted and coded again. Only pictures whose rows are
+// coded from their bytes alone are kept (no colour translation of their own), within a bound of memory.
+struct CodedPicture {
+  DWORD width = 0, height = 0, srcBits = 0, flags = 0, shift = 0, rowBytes = 0;
+  LONG mode = 0;
+  std::vector<BYTE> source;  // rowBytes a row, as the writer read them
+  std::vector<BYTE> coded;   // the blocks' bytes one after the other
+  struct Sent {
+    DWORD start, rows, length;
+    BYTE mode;
+  };
+  std::vector<Sent> blocks;
+  bool lost = false;  // memory ran out while it was recorded: not kept
+  size_t Bytes() const { return source.size() + coded.size(); }
+};
+
+constexpr size_t kPictureLimit = 8u << 20;   // the source and coded bytes of one picture kept
+constexpr size_t kPicturesLimit = 24u << 20;  // of all pictures kept
+constexpr size_t kPicturesKept = 8;
+
+struct PictureCache {
+  std::vector<CodedPicture> pictures;  // the last used first
+};
+
+PictureCache* CacheOf(RDR_PDEV* pdev) {
+  if (!pdev->pImageCache) pdev->pImageCache = new (std::nothrow) PictureCache();
+  return static_cast<PictureCache*>(pdev->pImageCache);
+}
+
+// The rows of the picture are coded from its bytes alone: indexed rows (the palette is sent apart),
+// direct rows copied or with red and blue exchanged, 16-bit rows without a translation.
+bool CodedFromBytesAlone(DWORD srcBits, DWORD flags, const XLATEOBJ* pxlo) {
+  if (srcBits <= 8 || !(flags & 2)) return true;
+  if (srcBits == 16) return !pxlo;
+  return (flags & (4 | 8)) != 0;
+}
+
+bool SameRows(const CodedPicture& c, const SURFOBJ* pso, POINTL origin, DWORD byteOffset) {
+  for (DWORD y = 0; y < c.height; ++y) {
+    const BYTE* src = RowOf(pso, origin.y + static_cast<LONG>(y)) + byteOffset;
+    if (std::memcmp(src, c.source.data() + static_cast<size_t>(y) * c.rowBytes, c.rowBytes) != 0) return false;
+  }
+  return true;
+}
+
+CodedPicture* FindPicture(RDR_PDEV* pdev, const CodedPicture& key, const SURFOBJ* pso, POINTL origin,
+                          DWORD byteOffset) {
+  PictureCache* cache = static_cast<PictureCache*>(pdev->pImageCache);
+  if (!cache) return nullptr;
+  auto& list = cache->pictures;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const CodedPicture& c = list[i];
+    if (c.width != key.width || c.height != key.height || c.srcBits != key.srcBits || c.flags != key.flags ||
+        c.shift != key.shift || c.mode != key.mode || !SameRows(c, pso, origin, byteOffset))
+      continue;
+    std::rotate(list.begin(), list.begin() + static_cast<ptrdiff_t>(i), list.begin() + static_cast<ptrdiff_t>(i) + 1);
+    return &list.front();
+  }
+  return nullptr;
+}
+
+void KeepPicture(RDR_PDEV* pdev, CodedPicture&& picture) {
+  PictureCache* cache = CacheOf(pdev);
+  if (!cache) return;
+  auto& list = cache->pictures;
+  try {
+    list.insert(list.begin(), std::move(picture));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  size_t total = 0, keep = 0;
+  for (; keep < list.size() && keep < kPicturesKept; ++keep) {
+    if (total + list[keep].Bytes() > kPicturesLimit) break;
+    total += list[keep].Bytes();
+  }
+  list.resize(keep);
+}
+
+BOOL SendBlock(RDR_PDEV* pdev, Block& b, CodedPicture* record) {
   if (!b.rows) return TRUE;
   const BOOL ok = XL_ReadImage(pdev, b.data, static_cast<WORD>(b.start), static_cast<WORD>(b.rows), b.fill, b.mode);
+  if (record && !record->lost) {
+    try {
+      record->blocks.push_back({b.start, b.rows, b.fill, b.mode});
+      record->coded.insert(record->coded.end(), b.data, b.data + b.fill);
+    } catch (const std::bad_alloc&) {
+      record->lost = true;
+    }
+  }
   b.start += b.rows;
   b.rows = 0;
   b.fill = 0;
@@ -281,6 +369,11 @@ void Rdr_ShiftRowBits(const BYTE* src, BYTE* dst, DWORD bits, DWORD shift) {
     const BYTE lo = shift && i + 1 < readable ? static_cast<BYTE>(src[i + 1] >> (8 - shift)) : 0;
     dst[i] = static_cast<BYTE>(hi | lo);
   }
+}
+
+void Rdr_FreeImageCache(RDR_PDEV* pdev) {
+  delete static_cast<PictureCache*>(pdev->pImageCache);
+  pdev->pImageCache = nullptr;
 }
 
 void Rdr_RowToRgb(const BYTE* src, BYTE* dst, XLATEOBJ* pxlo, DWORD flags, DWORD bits, DWORD count) {
@@ -399,6 +492,20 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   // What is not sent as JPEG follows the choice, and delta row only where the model allows it.
   if (mode != 1) mode = modelRule;
 
+  // A picture drawn before with the same rows and coding is sent as it was coded then.
+  const DWORD byteOffset = bitOffset / 8;
+  CodedPicture key;
+  key.width = w;
+  key.height = h;
+  key.srcBits = srcBits;
+  key.flags = flags;
+  key.shift = bitOffset % 8;
+  key.mode = mode;
+  key.rowBytes = (key.shift + w * srcBits + 7) / 8;
+  const bool cacheable = CodedFromBytesAlone(srcBits, flags, pxlo) &&
+                         static_cast<size_t>(key.rowBytes) * h <= kPictureLimit;
+  const CodedPicture* kept = cacheable ? FindPicture(pdev, key, pso, origin, byteOffset) : nullptr;
+
   // Working memory first, so that a failure leaves no image half begun.
   const DWORD maxRows = padded > 32766 ? 1 : (65532 / padded) / 2;
   const DWORD codedMax = padded + padded / 8 + 16;
@@ -422,8 +529,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   const bool testCoverage = Rdr_CoverageRecording(pdev) != 0;
   bool coverageMark = false;
   const size_t srcBytes = (static_cast<size_t>(srcBits) * w + 7) / 8;
-  for (DWORD y = 0; y < h; ++y) {
-    const BYTE* src = RowOf(pso, origin.y + static_cast<LONG>(y)) + bitOffset / 8;
+  auto convertRow = [&](const BYTE* src) {
     if (indexed) {
       if (flags & 1) Rdr_ShiftRowBits(src, row, w * srcBits, bitOffset % 8);
       else std::memcpy(row, src, srcBytes);
@@ -437,53 +543,87 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
     } else {
       std::memcpy(row, src, unpadded);
     }
-
-    // Marks: indexed rows with their palette, direct rows read as pixels of their own depth.
+  };
+  // Marks: indexed rows with their palette, direct rows read as pixels of their own depth. False once
+  // no later row needs the test.
+  auto testMarks = [&](const BYTE* src, bool converted) {
     const bool needPage = testPageMark && !(pdev->xl.fPageMarks & XL_MARK_IMAGE);
     const bool needCoverage = testCoverage && !coverageMark;
-    if (needPage || needCoverage) {
-      bool mark;
-      if (!palette.empty())
-        mark = Rdr_IndexedRowHasMarks(pdev, row, padded, space, palette.data(), static_cast<DWORD>(palette.size()),
-                                      depthKind, w * outBits);
-      else if (indexed)
-        mark = Rdr_RowHasMarks(pdev, row, padded, 8, unpadded * 8);
-      else
-        mark = Rdr_RowHasMarks(pdev, src, padded, srcBits, w * srcBits);
-      if (mark && needPage) pdev->xl.fPageMarks |= XL_MARK_IMAGE;
-      if (mark) coverageMark = true;
-    }
+    if (!needPage && !needCoverage) return false;
+    if (indexed && !converted) convertRow(src);
+    bool mark;
+    if (!palette.empty())
+      mark = Rdr_IndexedRowHasMarks(pdev, row, padded, space, palette.data(), static_cast<DWORD>(palette.size()),
+                                    depthKind, w * outBits);
+    else if (indexed)
+      mark = Rdr_RowHasMarks(pdev, row, padded, 8, unpadded * 8);
+    else
+      mark = Rdr_RowHasMarks(pdev, src, padded, srcBits, w * srcBits);
+    if (mark && needPage) pdev->xl.fPageMarks |= XL_MARK_IMAGE;
+    if (mark) coverageMark = true;
+    return true;
+  };
 
-    BYTE rowMode;
-    DWORD n;
-    const BYTE* out;
-    if (mode == 1) {
-      n = Rdr_PackBitsRow(coded, row, padded);
-      if (n > padded || n == 0) {
-        rowMode = 0;
-        n = padded;
-        out = row;
-      } else {
-        rowMode = 1;
-        out = coded;
-      }
-    } else {
-      const DWORD c = y == 0 ? Rdr_DeltaRowFirst(row, coded + 2, unpadded)
-                             : Rdr_DeltaRow(row, seed, coded + 2, static_cast<LONG>(unpadded));
-      coded[0] = static_cast<BYTE>(c);
-      coded[1] = static_cast<BYTE>(c >> 8);
-      n = c + 2;
-      out = coded;
-      rowMode = 3;
-      std::memcpy(seed, row, unpadded);
+  if (kept) {
+    for (DWORD y = 0; y < h && testMarks(RowOf(pso, origin.y + static_cast<LONG>(y)) + byteOffset, false); ++y) {
     }
-    if (block.rows && (block.rows >= maxRows || block.mode != rowMode)) ok = SendBlock(pdev, block) && ok;
-    block.mode = rowMode;
-    std::memcpy(block.data + block.fill, out, n);
-    block.fill += n;
-    ++block.rows;
+    size_t at = 0;
+    for (const CodedPicture::Sent& b : kept->blocks) {
+      ok = XL_ReadImage(pdev, kept->coded.data() + at, static_cast<WORD>(b.start), static_cast<WORD>(b.rows), b.length,
+                        b.mode) &&
+           ok;
+      at += b.length;
+    }
+  } else {
+    CodedPicture record;
+    bool recorded = cacheable;
+    if (cacheable) {
+      record = key;
+      try {
+        record.source.resize(static_cast<size_t>(key.rowBytes) * h);
+      } catch (const std::bad_alloc&) {
+        recorded = false;
+      }
+    }
+    CodedPicture* recording = recorded ? &record : nullptr;
+    for (DWORD y = 0; y < h; ++y) {
+      const BYTE* src = RowOf(pso, origin.y + static_cast<LONG>(y)) + byteOffset;
+      if (recording) std::memcpy(record.source.data() + static_cast<size_t>(y) * key.rowBytes, src, key.rowBytes);
+      convertRow(src);
+      testMarks(src, true);
+
+      BYTE rowMode;
+      DWORD n;
+      const BYTE* out;
+      if (mode == 1) {
+        n = Rdr_PackBitsRow(coded, row, padded);
+        if (n > padded || n == 0) {
+          rowMode = 0;
+          n = padded;
+          out = row;
+        } else {
+          rowMode = 1;
+          out = coded;
+        }
+      } else {
+        const DWORD c = y == 0 ? Rdr_DeltaRowFirst(row, coded + 2, unpadded)
+                               : Rdr_DeltaRow(row, seed, coded + 2, static_cast<LONG>(unpadded));
+        coded[0] = static_cast<BYTE>(c);
+        coded[1] = static_cast<BYTE>(c >> 8);
+        n = c + 2;
+        out = coded;
+        rowMode = 3;
+        std::memcpy(seed, row, unpadded);
+      }
+      if (block.rows && (block.rows >= maxRows || block.mode != rowMode)) ok = SendBlock(pdev, block, recording) && ok;
+      block.mode = rowMode;
+      std::memcpy(block.data + block.fill, out, n);
+      block.fill += n;
+      ++block.rows;
+    }
+    ok = SendBlock(pdev, block, recording) && ok;
+    if (recording && ok && !record.lost && record.Bytes() <= kPictureLimit) KeepPicture(pdev, std::move(record));
   }
-  ok = SendBlock(pdev, block) && ok;
   ok = XL_EndImage(pdev) && ok;
   if (coverageMark) RecordImageArea(pdev, dest, pco);
   delete[] row;

@@ -124,6 +124,8 @@ void Rdr_ForgetClip(RDR_PDEV* pdev);
 // ---- images ----
 BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POINTL origin, const RECTL* dest,
                     XLATEOBJ* pxlo, BOOL fromBitBlt, BOOL gradient);
+// Forgets the coded pictures kept for pictures drawn again.
+void Rdr_FreeImageCache(RDR_PDEV* pdev);
 // The compression an image of m x h pixels gets: 1 run-length, 2 JPEG, 3 delta row.
 LONG Rdr_ChooseCompression(RDR_PDEV* pdev, LONG m, LONG h, BOOL fromBitBlt);
 // Delta row is allowed by the model's PCL XL class and revision.

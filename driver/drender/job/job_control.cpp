@@ -328,6 +328,7 @@ BOOL Rdr_JobStateEvent(RDR_PDEV* pdev, DevModeWork* work, int event) {
     case RDR_EVENT_DISABLE_SURFACE:
       Rdr_FreeSoftFontList(pdev);
       Rdr_FreeClipCache(pdev);
+      Rdr_FreeImageCache(pdev);
       Rdr_FreeEncoderState(pdev);
       if (event == RDR_EVENT_DISABLE_PDEV) {
         Rdr_FreeWatermarks(pdev);

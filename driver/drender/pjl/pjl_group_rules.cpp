@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model_data.h"
@@ -63,10 +65,17 @@ LONG ReadField(const BYTE* base, const SettingsField& f) {
   }
 }
 
+// The settings by name, the first field of a name where several share it; made once a process, as
+// every job header looks up hundreds of names.
 const SettingsField* FindField(const std::string& name) {
-  for (const SettingsField& f : kOemDevFields)
-    if (f.count == 1 && name == f.pszName) return &f;
-  return nullptr;
+  static const auto* byName = [] {
+    auto* map = new std::unordered_map<std::string_view, const SettingsField*>();
+    for (const SettingsField& f : kOemDevFields)
+      if (f.count == 1 && f.pszName) map->emplace(f.pszName, &f);
+    return map;
+  }();
+  const auto it = byName->find(name);
+  return it == byName->end() ? nullptr : it->second;
 }
 
 struct Eval {

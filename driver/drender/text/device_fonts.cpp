@@ -64,6 +64,15 @@ FD_GLYPHSET* CopyDbcsGlyphSet(RDR_PDEV* pdev) {
     return gs;
 }
 
+// The double-byte fonts share one copy of the glyph set (GDI only reads it): the first one made for
+// the table, else a new one.
+FD_GLYPHSET* DbcsGlyphSet(RDR_PDEV* pdev) {
+    const auto* table = static_cast<const DevFontEntry*>(pdev->pDevFontTable);
+    for (ULONG i = 0; table && i < RDR_DEVFONT_MAX; ++i)
+        if (table[i].pIfi && table[i].pIfi->jWinCharSet == 128 && table[i].pGlyphSet) return table[i].pGlyphSet;
+    return CopyDbcsGlyphSet(pdev);
+}
+
 LONG RoundPixel(LONG fx) { return (fx + 8) & ~15L; }
 
 }  // namespace
@@ -121,7 +130,7 @@ BOOL Rdr_LoadDevFont(RDR_PDEV* pdev, DevFontEntry* e, ULONG i) {
     m->panose.bProportion = (m->jWinPitchAndFamily & 1) ? 9 : 0;
 
     if (m->jWinCharSet == 0 || m->jWinCharSet == 2) e->pGlyphSet = EngComputeGlyphSet(0, 0, 256);
-    else if (m->jWinCharSet == 128) e->pGlyphSet = CopyDbcsGlyphSet(pdev);
+    else if (m->jWinCharSet == 128) e->pGlyphSet = DbcsGlyphSet(pdev);
 
     if (!fixed && m->chLastChar >= m->chFirstChar) {
         const ULONG count = static_cast<ULONG>(m->chLastChar - m->chFirstChar) + 2;
@@ -160,12 +169,18 @@ BOOL Rdr_LoadDevFontTable(RDR_PDEV* pdev) {
 void Rdr_FreeFontTable(RDR_PDEV* pdev) {
     auto* table = static_cast<DevFontEntry*>(pdev->pDevFontTable);
     if (!table) return;
+    FD_GLYPHSET* dbcs = nullptr;
     for (ULONG i = 0; i < RDR_DEVFONT_MAX; ++i) {
         DevFontEntry& e = table[i];
-        // Western and symbol sets come from the engine, the double-byte set is the table's own copy.
+        // Western and symbol sets come from the engine, the double-byte set is the table's own copy,
+        // one for all its fonts.
         if (e.pGlyphSet) {
-            if (e.pIfi && e.pIfi->jWinCharSet == 128) GlobalFree(e.pGlyphSet);
-            else EngFreeMem(e.pGlyphSet);
+            if (e.pIfi && e.pIfi->jWinCharSet == 128) {
+                if (e.pGlyphSet != dbcs) GlobalFree(e.pGlyphSet);
+                dbcs = e.pGlyphSet;
+            } else {
+                EngFreeMem(e.pGlyphSet);
+            }
         }
         if (e.pWidths) GlobalFree(e.pWidths);
         if (e.pIfi) GlobalFree(e.pIfi);

@@ -19,11 +19,16 @@ struct PageSource {
   // the character has no other code.
   std::initializer_list<BYTE> deferredLeads;
   char16_t wideDefault;
+  // A single-byte page that is Latin-1 but for 0x80 to 0x9F: those 32 characters, the host's
+  // converter not needed (opening it costs a process more than the whole table).
+  const char16_t* c1 = nullptr;
 };
 
 const PageSource kPage1252{
     1252, {"CP1252", "WINDOWS-1252"}, {},
-    {{0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D}}, {}, u'?'};
+    {{0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D}}, {}, u'?',
+    u"\x20AC\x0081\x201A\x0192\x201E\x2026\x2020\x2021\x02C6\x2030\x0160\x2039\x0152\x008D\x017D\x008F"
+    u"\x0090\x2018\x2019\x201C\x201D\x2022\x2013\x2014\x02DC\x2122\x0161\x203A\x0153\x009D\x017E\x0178"};
 // Windows-31J. Pairs with lead 0xED/0xEE are the NEC-selected copies of the IBM extensions;
 // a character is encoded with its IBM (0xFA-0xFC) or JIS code instead.
 const PageSource kPage932{
@@ -57,11 +62,11 @@ bool IsTrail(unsigned t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
 
 std::unique_ptr<CodePageTable> Build(const PageSource& src) {
   Iconv cv;
-  for (const char* name : src.iconvNames) {
+  for (const char* name : src.c1 ? std::initializer_list<const char*>{} : src.iconvNames) {
     cv.cd = iconv_open("UTF-16LE", name);
     if (cv.ok()) break;
   }
-  if (!cv.ok()) return nullptr;
+  if (!src.c1 && !cv.ok()) return nullptr;
 
   auto t = std::make_unique<CodePageTable>();
   t->codePage = src.codePage;
@@ -72,7 +77,8 @@ std::unique_ptr<CodePageTable> Build(const PageSource& src) {
 
   for (unsigned b = 0; b < 256; ++b) {
     BYTE byte = static_cast<BYTE>(b);
-    t->single[b] = t->lead[b] ? CodePageTable::kNoChar : cv.Decode(&byte, 1);
+    if (src.c1) t->single[b] = b >= 0x80 && b < 0xA0 ? src.c1[b - 0x80] : static_cast<char16_t>(b);
+    else t->single[b] = t->lead[b] ? CodePageTable::kNoChar : cv.Decode(&byte, 1);
   }
   for (auto [byte, ch] : src.extraSingles)
     if (t->single[byte] == CodePageTable::kNoChar && !t->lead[byte]) t->single[byte] = ch;

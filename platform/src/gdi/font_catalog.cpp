@@ -208,7 +208,7 @@ bool Describe(const FileReader& file, const std::string& path, uint32_t at, Font
 // What the folder held when the list was made: names, sizes and change times of its files.
 struct Listing {
   std::string folder;
-  std::vector<std::tuple<std::string, uint64_t, int64_t>> files;
+  std::vector<std::tuple<std::string, uint64_t, int64_t, uint64_t, uint64_t>> files;  // name, size, time, file
   bool operator==(const Listing& o) const { return folder == o.folder && files == o.files; }
 };
 
@@ -222,7 +222,8 @@ Listing ListFolder(const std::string& folder) {
     const std::string path = folder + "/" + e->d_name;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     listing.files.emplace_back(e->d_name, static_cast<uint64_t>(st.st_size),
-                               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+                               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                               static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
   }
   closedir(dir);
   std::sort(listing.files.begin(), listing.files.end());
@@ -274,33 +275,261 @@ std::vector<std::string> HostFontFolders() {
   return folders;
 }
 
-// The host's faces, found once: a host installs fonts rarely, and a walk of its folders on every font
-// realised would cost more than the drawing. Each file once, however many links name it.
-const std::vector<FontFace>& HostFaces() {
-  static const std::vector<FontFace>* faces = [] {
-    namespace fs = std::filesystem;
-    auto* found = new std::vector<FontFace>();
-    std::vector<std::string> seen;
-    for (const std::string& folder : HostFontFolders()) {
-      std::error_code ec;
-      fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-      std::vector<std::string> paths;
-      for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_regular_file(kind) && IsFontFile(it->path())) paths.push_back(it->path().string());
+// ---- the host's faces, kept in the machine root ----
+
+// A file by its device and inode: the same file under any of its names.
+using FileId = std::pair<uint64_t, uint64_t>;
+FileId IdOf(const struct stat& st) { return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}; }
+
+// A folder of the walk and its change time: a font added, removed or renamed there changes it.
+struct FolderTime {
+  std::string path;
+  int64_t time = -1;  // -1: the folder was not there
+  bool operator==(const FolderTime& o) const { return path == o.path && time == o.time; }
+};
+
+int64_t FolderTimeOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The host's faces and what tells whether they are still the host's: every folder walked with its time.
+struct HostList {
+  std::vector<std::string> tops;      // the folders named
+  std::vector<FolderTime> folders;  // they and every folder below them
+  std::vector<FontFace> faces;
+  std::vector<FileId> files;  // the file of each face
+  int64_t made = 0;           // when the walk began
+};
+
+int64_t Now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The walk of the host's font folders: each file once, however many links name it, in name order per
+// folder so that the same machine lists its faces the same way every time.
+HostList WalkHostFolders(const std::vector<std::string>& tops) {
+  namespace fs = std::filesystem;
+  HostList list;
+  list.tops = tops;
+  list.made = Now();
+  std::vector<FileId> seen;
+  for (const std::string& folder : tops) {
+    list.folders.push_back({folder, FolderTimeOf(folder)});
+    if (list.folders.back().time < 0) continue;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    std::vector<std::string> paths;
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      std::error_code kind;
+      if (it->is_directory(kind) && !it->is_symlink(kind)) {
+        list.folders.push_back({it->path().string(), FolderTimeOf(it->path().string())});
+        continue;
       }
-      // In name order, so that the same machine lists its faces the same way every time.
-      std::sort(paths.begin(), paths.end());
-      for (const std::string& path : paths) {
-        std::error_code real;
-        const std::string canonical = fs::canonical(path, real).string();
-        if (real || std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
-        seen.push_back(canonical);
-        DescribeFile(path, *found);
-      }
+      if (it->is_regular_file(kind) && IsFontFile(it->path())) paths.push_back(it->path().string());
     }
-    return found;
-  }();
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0) continue;
+      const FileId id = IdOf(st);
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      seen.push_back(id);
+      DescribeFile(path, list.faces);
+      list.files.resize(list.faces.size(), id);
+    }
+  }
+  return list;
+}
+
+// The list's file: "ZHF1", then the folders named, the folders walked (path, time) and the faces with
+// their files, every number little-endian.
+class ListWriter {
+ public:
+  std::string bytes = "ZHF1";
+  void Num(uint64_t v, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  void Text(const std::string& t) {
+    Num(t.size(), 4);
+    bytes += t;
+  }
+  void Text(const std::u16string& t) {
+    Num(t.size(), 4);
+    for (const char16_t c : t) Num(c, 2);
+  }
+};
+
+class ListReader {
+ public:
+  explicit ListReader(const std::string& bytes) : bytes_(bytes), ok_(bytes.compare(0, 4, "ZHF1") == 0) {}
+  bool ok() const { return ok_ && at_ == bytes_.size(); }
+  uint64_t Num(int size) {
+    if (!ok_ || bytes_.size() - at_ < static_cast<size_t>(size)) return ok_ = false, 0;
+    uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+    at_ += static_cast<size_t>(size);
+    return v;
+  }
+  // A count of records of at least `least` bytes each that the rest of the file can hold.
+  uint32_t Count(size_t least) {
+    const uint64_t n = Num(4);
+    if (!ok_ || n * least > bytes_.size() - at_) return ok_ = false, 0;
+    return static_cast<uint32_t>(n);
+  }
+  std::string Text() {
+    const uint32_t n = Count(1);
+    if (!ok_) return {};
+    std::string t = bytes_.substr(at_, n);
+    at_ += n;
+    return t;
+  }
+  std::u16string Text16() {
+    const uint32_t n = Count(2);
+    std::u16string t;
+    for (uint32_t i = 0; ok_ && i < n; ++i) t.push_back(static_cast<char16_t>(Num(2)));
+    return t;
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 4;
+  bool ok_;
+};
+
+// Every field of a face, in one order for writing and reading.
+template <class Field>
+void FaceFields(FontFace& f, Field&& field) {
+  field(f.index);
+  field(f.offset);
+  field(f.collection);
+  field(f.italic);
+  field(f.bold);
+  field(f.weight);
+  field(f.fixedPitch);
+  field(f.unitsPerEm);
+  for (LONG* v : {&f.ascent, &f.descent, &f.lineGap, &f.hheaAscent, &f.hheaDescent, &f.avgWidth, &f.maxWidth,
+                  &f.underlinePos, &f.underlineSize, &f.strikeoutPos, &f.strikeoutSize, &f.xMin, &f.yMin, &f.xMax,
+                  &f.yMax, &f.italicAngle, &f.caretRise, &f.caretRun})
+    field(*v);
+  for (LONG& v : f.subscript) field(v);
+  for (LONG& v : f.superscript) field(v);
+  field(f.fsType);
+  field(f.firstChar);
+  field(f.lastChar);
+  for (DWORD& v : f.unicodeRanges) field(v);
+  for (DWORD& v : f.codePages) field(v);
+  for (BYTE& v : f.panose) field(v);
+  field(f.truetypeOutlines);
+}
+
+std::string ListBytes(const HostList& list) {
+  ListWriter w;
+  w.Num(static_cast<uint64_t>(list.made), 8);
+  w.Num(list.tops.size(), 4);
+  for (const std::string& top : list.tops) w.Text(top);
+  w.Num(list.folders.size(), 4);
+  for (const FolderTime& f : list.folders) {
+    w.Text(f.path);
+    w.Num(static_cast<uint64_t>(f.time), 8);
+  }
+  w.Num(list.faces.size(), 4);
+  for (size_t i = 0; i < list.faces.size(); ++i) {
+    FontFace face = list.faces[i];
+    w.Text(face.path);
+    w.Text(face.family);
+    w.Text(face.fullName);
+    w.Text(face.style);
+    FaceFields(face, [&w](auto& v) {
+      uint64_t u = 0;
+      std::memcpy(&u, &v, sizeof v);
+      w.Num(u, sizeof v);
+    });
+    w.Num(list.files[i].first, 8);
+    w.Num(list.files[i].second, 8);
+  }
+  return std::move(w.bytes);
+}
+
+bool ReadList(const std::string& bytes, HostList& list) {
+  ListReader r(bytes);
+  list.made = static_cast<int64_t>(r.Num(8));
+  const uint32_t tops = r.Count(4);
+  for (uint32_t i = 0; i < tops; ++i) list.tops.push_back(r.Text());
+  const uint32_t folders = r.Count(12);
+  for (uint32_t i = 0; i < folders; ++i) {
+    FolderTime f;
+    f.path = r.Text();
+    f.time = static_cast<int64_t>(r.Num(8));
+    list.folders.push_back(std::move(f));
+  }
+  const uint32_t faces = r.Count(16);
+  for (uint32_t i = 0; i < faces; ++i) {
+    FontFace face;
+    face.path = r.Text();
+    face.family = r.Text16();
+    face.fullName = r.Text16();
+    face.style = r.Text16();
+    bool flagsRead = true;
+    FaceFields(face, [&r, &flagsRead](auto& v) {
+      const uint64_t u = r.Num(sizeof v);
+      if constexpr (std::is_same_v<std::remove_reference_t<decltype(v)>, bool>) {
+        flagsRead = flagsRead && u <= 1;
+        v = u != 0;
+      } else {
+        std::memcpy(&v, &u, sizeof v);
+      }
+    });
+    list.files.emplace_back(r.Num(8), r.Num(8));
+    if (!flagsRead) return false;
+    list.faces.push_back(std::move(face));
+  }
+  return r.ok();
+}
+
+// The list kept in the machine root is the host's while every folder it walked has the time it had
+// and the folders to walk are the same; else the folders are walked again and the list kept anew.
+std::string HostListPath() {
+  const std::string root = MachineRoot();
+  return MachineRootUsable(root) ? root + "/fonts/host-faces" : std::string();
+}
+
+bool StillTheHosts(const HostList& list, const std::vector<std::string>& tops) {
+  if (list.tops != tops) return false;
+  // A folder's time has the clock's coarse steps: one changed within a second of the walk may have
+  // changed again after it without another time, so such a list is not trusted.
+  constexpr int64_t kClockStep = 1000000000;
+  for (const FolderTime& f : list.folders)
+    if (FolderTimeOf(f.path) != f.time || f.time > list.made - kClockStep) return false;
+  return true;
+}
+
+HostList HostFontList() {
+  const std::vector<std::string> tops = HostFontFolders();
+  const std::string path = HostListPath();
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  // Only a list nobody else could have written is believed.
+  const auto ours = [&] { return WhyNotTrusted(folder, true, false).empty() && WhyNotTrusted(path, false, false).empty(); };
+  std::string bytes;
+  HostList kept;
+  if (!path.empty() && ours() && ReadWholeFile(path, bytes) && ReadList(bytes, kept) && StillTheHosts(kept, tops))
+    return kept;
+  HostList walked = WalkHostFolders(tops);
+  if (!path.empty()) {
+    MakeDirs(folder);
+    const std::string list = ListBytes(walked);
+    if (WhyNotTrusted(folder, true, false).empty()) WriteFileAtomic(path, list.data(), list.size());
+  }
+  return walked;
+}
+
+// The host's faces, found once a process: a host installs fonts rarely, and a walk of its folders on
+// every font realised would cost more than the drawing.
+const HostList& HostFaces() {
+  static const HostList* faces = new HostList(HostFontList());
   return *faces;
 }
 
@@ -337,18 +566,14 @@ std::shared_ptr<const std::vector<FontFace>> MachineFaces() {
   if (g_listing && *g_listing == now && g_faces) return g_faces;
   // The root's own fonts come first: a font installed into the machine is the one its name finds.
   std::vector<FontFace> faces;
-  std::vector<std::string> rootFiles;
+  std::vector<std::pair<uint64_t, uint64_t>> rootFiles;
   for (const auto& entry : now.files) {
-    const std::string path = now.folder + "/" + std::get<0>(entry);
-    std::error_code ec;
-    rootFiles.push_back(std::filesystem::canonical(path, ec).string());
-    DescribeFile(path, faces);
+    rootFiles.emplace_back(std::get<3>(entry), std::get<4>(entry));
+    DescribeFile(now.folder + "/" + std::get<0>(entry), faces);
   }
-  for (const FontFace& face : HostFaces()) {
-    std::error_code ec;
-    const std::string canonical = std::filesystem::canonical(face.path, ec).string();
-    if (std::find(rootFiles.begin(), rootFiles.end(), canonical) == rootFiles.end()) faces.push_back(face);
-  }
+  const HostList& host = HostFaces();
+  for (size_t i = 0; i < host.faces.size(); ++i)
+    if (std::find(rootFiles.begin(), rootFiles.end(), host.files[i]) == rootFiles.end()) faces.push_back(host.faces[i]);
   // Kept for the process's life: fonts may be asked for while it exits.
   if (!g_listing) g_listing = new Listing();
   *g_listing = std::move(now);

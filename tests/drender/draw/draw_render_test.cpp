@@ -391,6 +391,7 @@ TEST_F(DrawRender, JpegColoursFollowTheColourTranslation) {
     Rdr_ResetGraphicsState(pdev.get());
   }
   Rdr_FreeEncoderState(pdev.get());
+  Rdr_FreeImageCache(pdev.get());
   Rdr_StoreFree(store);
 }
 
