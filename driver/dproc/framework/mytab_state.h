@@ -11,6 +11,13 @@ struct MyTabTemplates;
 struct MyTabPageRow;
 struct MyTabCreationList;
 
+// Flags of MyTabState::dwFlags.
+#define MYTAB_FLAG_REBUILD 0x01      // the layout changed: rebuild (also held during a rebuild)
+#define MYTAB_FLAG_RESYNC 0x02       // re-synchronisation after a change on My Tab
+#define MYTAB_FLAG_VALIDATE 0x04     // a validation-only page-leave notice
+#define MYTAB_FLAG_CHILD_MENU 0x08   // the child handled the last context menu
+#define MYTAB_FLAG_ACTIVATING 0x10   // activation pass
+
 struct MyTabState {
     DWORD dwTag;           // MYTAB_TAG while My Tab is the active page or builds its child window
     DWORD dwFlags;

@@ -19,7 +19,21 @@ void FirstPageInitChecks(HWND page, const void* ignored, const void* session);
 void CaptureMyTabPageControls(HWND page, const void* param, int templateId);
 void FreeMyTabPageControls(HWND page, const void* param, int templateId);
 BOOL OnMyTabPageContextMenu(HWND page, int templateId, HWND control, LPARAM lp);
-void RefreshPageSettingsState(HWND page, const void* param, WORD hookId, BOOL constraints, LONG unused,
+// The normalisers RefreshPageSettingsState runs after its constraint pass, one bit each.
+enum PageNormaliser : DWORD {
+    NORMALISE_HOST_LAYOUT = 0x01,  // the host's pages-per-sheet item
+    NORMALISE_HOST_DUPLEX = 0x02,  // the host's two-sided item
+    NORMALISE_PAGE_LAYOUT = 0x04,
+    NORMALISE_BINDING = 0x08,
+    NORMALISE_EDGE = 0x10,         // the binding edge by the orientation
+    NORMALISE_SHEET_KIND = 0x20,
+    NORMALISE_STAPLE = 0x40,
+    NORMALISE_PUNCH = 0x80,
+    NORMALISE_HOST_ITEMS = NORMALISE_HOST_LAYOUT | NORMALISE_HOST_DUPLEX,
+    NORMALISE_ALL_BUT_FINISHING = 0x3F,
+    NORMALISE_ALL = 0xFF,
+};
+void RefreshPageSettingsState(HWND page, const void* param, WORD hookId, BOOL constraints, LONG runAgain,
                               DWORD normalisers);
 void SetMyTabComboListTips(HWND page, const void* param);
 void NotifyHostChanged(const void* param, LONG reason);

@@ -1,6 +1,6 @@
 // The library's process entry, its two exports, the table of graphics entry points, the check every
 // entry point makes of its device record, and the document and banding entry points that drive the
-// job and page control. Entry points whose work is not built yet check their record and decline.
+// job and page control.
 #include <cstring>
 
 #include "model_lookups.h"

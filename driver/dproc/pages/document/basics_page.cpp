@@ -219,7 +219,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     FocusSheetTabs(page);
     OEMDEV* o = Settings(param);
     if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 1, 0, 0x3F);
+        RefreshPageSettingsState(page, param, kHook, 1, 0, NORMALISE_ALL_BUT_FINISHING);
     } else {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);

@@ -599,7 +599,7 @@ INT_PTR Activate(HWND page, const void* param) {
     SetRecheck(param, true);
     FocusSheetTabs(page);
     if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 1, 1, 0x03);
+        RefreshPageSettingsState(page, param, kHook, 1, 1, NORMALISE_HOST_ITEMS);
         FillCombos(page, param, !MyTabResync(param));
         ShowSettings(page, param);
         Pass(page, param, 0);

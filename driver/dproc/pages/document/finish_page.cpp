@@ -81,7 +81,7 @@ OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
 
 bool MyTabResync(const void* param) {
     const MyTabState* s = FindMyTabState(param);
-    return s && (s->dwFlags & 2);
+    return s && (s->dwFlags & MYTAB_FLAG_RESYNC);
 }
 
 void Mark(HWND page, const void* param) { MarkFinishingPositions(page, param); }
@@ -404,7 +404,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     ModelData* m = const_cast<ModelData*>(Model());
     OEMDEV* o = Settings(param);
     if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 0, 1, 0xC3);
+        RefreshPageSettingsState(page, param, kHook, 0, 1, NORMALISE_HOST_ITEMS | NORMALISE_STAPLE | NORMALISE_PUNCH);
     } else {
         ClearFinishingMarks(m);
         PageConstraints(page, g_toolTip, 0);

@@ -88,7 +88,7 @@ bool DriverBooklet(const OEMDEV* o) {
 // My Tab forwards a synthetic activation while it re-synchronises its clones.
 bool MyTabResync(const void* param) {
     const MyTabState* s = FindMyTabState(param);
-    return s && (s->dwFlags & 2);
+    return s && (s->dwFlags & MYTAB_FLAG_RESYNC);
 }
 
 void Refresh(HWND page, const void* param) {
@@ -575,7 +575,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 1, 0, 63);
+        RefreshPageSettingsState(page, param, kHook, 1, 0, NORMALISE_ALL_BUT_FINISHING);
     } else {
         PageConstraints(page, g_toolTip, 0);
         NoteNormalised(page, param, ResetSessionLayout(param));

@@ -290,7 +290,7 @@ INT_PTR Init(HWND page, const void* param);
 INT_PTR SetActive(HWND page, const void* param) {
     FocusSheetTabs(page);
     if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, kHook, 1, 0, 0x03);
+        RefreshPageSettingsState(page, param, kHook, 1, 0, NORMALISE_HOST_ITEMS);
     } else {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);

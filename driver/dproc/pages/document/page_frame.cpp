@@ -175,7 +175,7 @@ void FocusSheetTabs(HWND page) {
 
 void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook) {
     if (IsMyTabEnabled(page)) {
-        RefreshPageSettingsState(page, param, hook, 1, 1, 0x03);
+        RefreshPageSettingsState(page, param, hook, 1, 1, NORMALISE_HOST_ITEMS);
         return;
     }
     PageConstraints(page, toolTip, 0);

@@ -720,7 +720,7 @@ INT_PTR SetActive(HWND page, const void* param) {
         SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     }
     const MyTabState* state = FindMyTabState(param);
-    if (!state || !(state->dwFlags & 2)) FillOverlayList(page, param);
+    if (!state || !(state->dwFlags & MYTAB_FLAG_RESYNC)) FillOverlayList(page, param);
     if (m->Overlay_DlgType == 2) FillOptions(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
     FillOptions(page, IDC_STAMP_OVL_PAGES_LIST, OptionRows("Ovl_Pages"));
     FillOptions(page, IDC_STAMP_OVL_PLACEMENT_LIST, OptionRows("Ovl_Placement"));

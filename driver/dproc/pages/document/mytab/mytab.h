@@ -18,13 +18,6 @@ struct DispStringEntry;
 #define MYTAB_PAGE_ROWS 7
 #define MYTAB_ITEM_WORDS 365
 
-// Flags of MyTabState::dwFlags.
-#define MYTAB_FLAG_REBUILD 0x01      // the layout changed: rebuild (also held during a rebuild)
-#define MYTAB_FLAG_RESYNC 0x02       // re-synchronisation after a change on My Tab
-#define MYTAB_FLAG_VALIDATE 0x04     // a validation-only page-leave notice
-#define MYTAB_FLAG_CHILD_MENU 0x08   // the child handled the last context menu
-#define MYTAB_FLAG_ACTIVATING 0x10   // activation pass
-
 // The document pages whose controls My Tab can show, in the order the editor looks texts up.
 struct MyTabPageRow {
     LONG templateId;

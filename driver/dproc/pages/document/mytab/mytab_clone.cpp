@@ -546,7 +546,7 @@ INT_PTR ChildNotify(HWND child, const void* session, NMHDR* hdr) {
         code != static_cast<UINT>(PSN_SETACTIVE))
         return 0;
     if (code == static_cast<UINT>(PSN_SETACTIVE)) {
-        RefreshPageSettingsState(child, session, 0, 0, 1, 0xFF);
+        RefreshPageSettingsState(child, session, 0, 0, 1, NORMALISE_ALL);
         s->dwFlags |= MYTAB_FLAG_ACTIVATING;
     }
     const LRESULT result = MyTabChildDispatch(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(hdr), session);
@@ -577,7 +577,7 @@ INT_PTR ChildCommand(HWND child, const void* session, WPARAM wp, LPARAM lp) {
         return 1;
     }
     if (LOWORD(wp) == IDC_MYTAB_DEFAULT && !s->dwChangeBits) return 1;
-    RefreshPageSettingsState(child, session, 0, 1, 1, 0xFF);
+    RefreshPageSettingsState(child, session, 0, 1, 1, NORMALISE_ALL);
     s->dwFlags |= MYTAB_FLAG_RESYNC;
     NMHDR hdr = {nullptr, 0, static_cast<UINT>(PSN_SETACTIVE)};
     MyTabChildDispatch(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr), session);

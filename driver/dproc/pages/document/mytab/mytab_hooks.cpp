@@ -294,22 +294,22 @@ void RefreshPageSettingsState(HWND page, const void* param, WORD hintPage, BOOL 
     tip = CreateToolTipWnd(page);
     DoConstraintsCore(FALSE, page, tip, 0, -1, nullptr, 0);
     if (hintFirst) ShowHintText(page, param, hintPage, TRUE);
-    for (DWORD bit = 1; bit <= 0x80; bit <<= 1) {
+    for (DWORD bit = 1; bit <= NORMALISE_PUNCH; bit <<= 1) {
         if (!(mask & bit)) continue;
         BOOL changed = FALSE;
         switch (bit) {
-            case 0x01: changed = ResetSessionLayout(param); break;
-            case 0x02: changed = ResetSessionDuplex(param); break;
-            case 0x04: changed = o && NormalizePageLayout(o); break;
-            case 0x08: changed = NormalizeSessionBinding(m, param); break;
-            case 0x10: changed = o && NormalizeEdgeByOrientation(o); break;
-            case 0x20: changed = o && m && NormalizeSheetKindSetting(m, o); break;
-            case 0x40: changed = o && m && NormalizeStaplePosition(m, o); break;
-            case 0x80: changed = o && m && NormalizePunchPosition(m, o); break;
+            case NORMALISE_HOST_LAYOUT: changed = ResetSessionLayout(param); break;
+            case NORMALISE_HOST_DUPLEX: changed = ResetSessionDuplex(param); break;
+            case NORMALISE_PAGE_LAYOUT: changed = o && NormalizePageLayout(o); break;
+            case NORMALISE_BINDING: changed = NormalizeSessionBinding(m, param); break;
+            case NORMALISE_EDGE: changed = o && NormalizeEdgeByOrientation(o); break;
+            case NORMALISE_SHEET_KIND: changed = o && m && NormalizeSheetKindSetting(m, o); break;
+            case NORMALISE_STAPLE: changed = o && m && NormalizeStaplePosition(m, o); break;
+            case NORMALISE_PUNCH: changed = o && m && NormalizePunchPosition(m, o); break;
             default: break;
         }
         // A moved staple or punch position leaves the preset only when the preset says so.
-        if (changed) NoteNormalised(page, param, changed, bit < 0x40 || PresetMarksFinishingChanges(param));
+        if (changed) NoteNormalised(page, param, changed, bit < NORMALISE_STAPLE || PresetMarksFinishingChanges(param));
     }
     if (runAgain) DoConstraintsCore(FALSE, page, tip, 0, -1, nullptr, 0);
     MarkFinishingPositions(page, param);

@@ -79,7 +79,7 @@ INT_PTR Init(HWND page, const void* param) {
 }
 
 void Activate(HWND page, const void* param) {
-    RefreshPageSettingsState(page, param, kPage, 1, 0, 0xFF);
+    RefreshPageSettingsState(page, param, kPage, 1, 0, NORMALISE_ALL);
     if (MyTabState* s = FindMyTabState(param)) {
         s->dwTag = MYTAB_TAG;
         s->bPopupOpen = 0;
