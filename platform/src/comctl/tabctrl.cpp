@@ -200,8 +200,8 @@ bool ChangeSelection(HWND h, int index) {
 
 int HitTest(HWND h, Tab& t, POINT pt, UINT* flags) {
   Layout(h, t);
-  // Under the arrows or scrolled out of the control lies no tab.
-  if (Scrolls(t) && (PtInRect(&t.arrows, pt) || pt.x < 0)) {
+  // From the arrows on (where the row is cut) or scrolled out of the control lies no tab.
+  if (Scrolls(t) && (pt.x >= t.arrows.left || pt.x < 0)) {
     if (flags) *flags = TCHT_NOWHERE;
     return -1;
   }
