@@ -3,6 +3,8 @@
 // the marks of the paper source and output tray, and the picture set behind the tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -231,26 +233,41 @@ TEST_F(PrinterView, ThePictureSetHoldsEveryBitmapTheTablesName) {
 TEST_F(PrinterView, TheLayersFitTogetherAsStored) {
   Options bare = Machine({});
   Draw(bare, 0);
-  EXPECT_EQ(Pixel(300, 60), 0xFFFFFFu) << "no unit left of the engine";
+  EXPECT_EQ(Pixel(244, 60), 0xFFFFFFu) << "no unit left of the engine";
   ExpectAsStored("printer_view_bare");
 
   Options stacker = Machine({{"OpStaplerUnit", 0}, {"OpStacker", 0}});
   Draw(stacker, 1, "InTray2", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bOutput[7] = 1; });
-  EXPECT_TRUE(Marked(500, 110)) << "tray 2";
-  EXPECT_TRUE(Marked(345, 36)) << "the stapler's top tray";
+  EXPECT_TRUE(Marked(444, 110)) << "tray 2";
+  EXPECT_TRUE(Marked(289, 36)) << "the stapler's top tray";
   ExpectAsStored("printer_view_stacker");
 
   Options inserter = Machine({{"OpPIInTrayUnit", 0}, {"OpMultiFoldUnit", 0}, {"OpStaplerUnit", 0}});
   Draw(inserter, 1, "", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bInserterCover[1] = 1; });
-  EXPECT_TRUE(Marked(440, 22)) << "a cover from the inserter's second tray";
+  EXPECT_TRUE(Marked(384, 22)) << "a cover from the inserter's second tray";
   ExpectAsStored("printer_view_inserter");
 
   Options full = Machine({{"OpInTrayUnit", 4}, {"OpRelayUnit", 2}, {"OpPerfectBinder", 0}, {"OpCoverSheetUnit", 0},
                           {"OpMultiFoldUnit", 0}, {"OpStacker", 0}, {"OpStaplerUnit", 0}});
   Draw(full, 1, "InTray10", {0, 0, kWidth, kHeight}, [](PrinterViewInfo& i) { i.bOutput[3] = 1; });
-  EXPECT_TRUE(Marked(760, 90)) << "tray 10 in the third feeder";
-  EXPECT_TRUE(Marked(300, 90)) << "the first stacker, behind the relay";
+  EXPECT_TRUE(Marked(704, 90)) << "tray 10 in the third feeder";
+  EXPECT_TRUE(Marked(244, 90)) << "the first stacker, behind the relay";
   ExpectAsStored("printer_view_full");
+}
+
+// The pages scroll their pane to the canvas's middle: the engine with its panel and lamp stands inside
+// the part a document page's pane shows there (141 dialog units, 2 pixels of margin on each side).
+TEST_F(PrinterView, TheEngineStandsWholeInTheMiddleThePanesShow) {
+  Options bare = Machine({});
+  Draw(bare, 0);
+  int left = kWidth, right = -1;
+  for (int y = 24; y < kHeight; ++y)  // below the caption
+    for (int x = 0; x < kWidth; ++x)
+      if (Pixel(x, y) != 0xFFFFFFu) left = std::min(left, x), right = std::max(right, x);
+  const int shown = 141 * 3 / 2 - 4;
+  EXPECT_GE(left, kWidth / 2 - shown / 2);
+  EXPECT_LT(right, kWidth / 2 + shown / 2);
+  EXPECT_GT(right - left, 100) << "the engine is drawn";
 }
 
 // The tables hold the machine's finishing lines, every combination of the default model's finishing
@@ -296,34 +313,34 @@ TEST_F(PrinterView, OnlyTheFirstOutputTheRecordNamesIsMarked) {
                         Case{[](PrinterViewInfo& i) { i.bOutput[2] = 1; }, false, false},  // byte 57: not read
                         Case{nullptr, false, false}}) {
     Draw(o, 1, "", {0, 0, kWidth, kHeight}, c.flags);
-    EXPECT_EQ(Marked(345, 36), c.top);
-    EXPECT_EQ(Marked(345, 66), c.stacker);
+    EXPECT_EQ(Marked(289, 36), c.top);
+    EXPECT_EQ(Marked(289, 66), c.stacker);
   }
 }
 
 TEST_F(PrinterView, TheSourceIsMarkedOnlyOnTheDocumentPages) {
   Options o = Machine({{"OpInTrayUnit", 4}});
   Draw(o, 0, "InTray1");
-  EXPECT_FALSE(Marked(500, 90));
+  EXPECT_FALSE(Marked(444, 90));
   Draw(o, 1, "intray1");
-  EXPECT_TRUE(Marked(500, 90));
+  EXPECT_TRUE(Marked(444, 90));
   Draw(o, 1, "InTray11");
-  EXPECT_TRUE(Marked(760, 110));
+  EXPECT_TRUE(Marked(704, 110));
   // Trays 9 to 11 are marked only while the third feeder is there.
   Options two = Machine({{"OpInTrayUnit", 2}});
   Draw(two, 1, "InTray11");
-  EXPECT_FALSE(Marked(760, 110));
-  EXPECT_EQ(Pixel(760, 110), 0xFFFFFFu) << "no third feeder";
+  EXPECT_FALSE(Marked(704, 110));
+  EXPECT_EQ(Pixel(704, 110), 0xFFFFFFu) << "no third feeder";
   Draw(two, 1, "InTray8");
-  EXPECT_TRUE(Marked(700, 110));
+  EXPECT_TRUE(Marked(644, 110));
 }
 
 TEST_F(PrinterView, AReversedRectangleIsDrawnWithItsWidth) {
   Options o = Machine({});
   Draw(o, 0, "", RECT{kWidth, 0, 0, kHeight});
   // The picture lands where a rectangle of that size would put it: the engine's frame.
-  EXPECT_NE(Pixel(500, 80), 0xFFFFFFu);
-  EXPECT_NE(Pixel(500, 80), 0u);
+  EXPECT_NE(Pixel(444, 80), 0xFFFFFFu);
+  EXPECT_NE(Pixel(444, 80), 0u);
 }
 
 }  // namespace

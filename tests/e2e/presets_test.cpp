@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document_sheet.h"
+#include "raster.h"
 #include "oemdev.h"
 #include "settings_records.h"
 #include "win/registry.h"
@@ -242,6 +243,27 @@ TEST_F(Presets, EditReordersDeletesAndKeepsTheDefaultEntryFixed) {
   // The order and the deletion were stored: a new sheet lists the same.
   run = Sheet({"--tab", "Basics", "--items", "1132", "--press", "cancel"});
   EXPECT_EQ(PresetItems(run.output), (std::vector<std::string>{"* Default", "2 Pages/Sheet", "Black and White", "One"})) << run.output;
+}
+
+// Edit Easy Set's summary shows the edited entry on paper whichever view the sheet's own pane shows:
+// with the sheet turned to the printer view, the summary still holds the paper view's dark backdrop.
+TEST_F(Presets, TheEditSummaryShowsThePaperWhileTheSheetShowsThePrinter) {
+  const std::string picture = (scratch_ / "edit.png").string();
+  const auto run = Sheet({"--tab", "Basics", "--click", "1130", "--click", "1134", "--png", picture, "--press", "cancel",
+                          "--press", "cancel"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  plat::raster::Surface shown;
+  std::string error;
+  ASSERT_TRUE(plat::raster::ReadPng(picture, shown, &error)) << error;
+  // The summary stands at the popup's right end; the paper view fills it with its backdrop.
+  int backdrop = 0, area = 0;
+  for (int y = shown.height() / 8; y < shown.height() * 3 / 4; ++y)
+    for (int x = shown.width() * 4 / 5; x < shown.width(); ++x, ++area) {
+      const uint32_t p = shown.Get(x, y);
+      const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+      backdrop += b > r + 30 && b > 80 && r < 90;
+    }
+  EXPECT_GT(backdrop, area / 4) << picture;
 }
 
 TEST_F(Presets, SharedPresetsLiveInThePrinterAndPrivateOnesInTheUsersOwnKey) {

@@ -406,6 +406,29 @@ TEST_F(ListViews, RowsHeaderAndHitTesting) {
   EXPECT_EQ(columnClicks_, std::vector<int>{1});
 }
 
+// A report list made in a dialog not yet shown measures its rows under its header: its bar comes with
+// the first row that passes the bottom, while the dialog is hidden and after it is shown.
+TEST_F(ListViews, TheBarComesWithTheFirstRowPastTheBottomWhileTheDialogIsHidden) {
+  ShowWindow(parent_, SW_HIDE);
+  HWND lv = Filled(0, 1);
+  const RECT r0 = ItemRect(lv, 0, LVIR_BOUNDS);
+  const int header = r0.top, row = r0.bottom - r0.top;
+  ASSERT_GT(header, 0) << "the header stands above the rows while hidden";
+  RECT client{};
+  GetClientRect(lv, &client);
+  const int fit = (client.bottom - header) / row;
+  auto bar = [&] { return (GetWindowLongPtrW(lv, GWL_STYLE) & WS_VSCROLL) != 0; };
+  for (int n = 2; n <= fit + 2; ++n) {
+    Insert(lv, n - 1, u"Row");
+    EXPECT_EQ(bar(), n > fit) << n << " rows, " << fit << " fit";
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0), fit) << n << " rows";
+  }
+  ShowWindow(parent_, SW_SHOW);
+  EXPECT_TRUE(bar());
+  SendMessageW(lv, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 2) << "the last row reached";
+}
+
 WNDPROC g_listProc = nullptr;
 LRESULT CALLBACK RedBackground(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_ERASEBKGND) {

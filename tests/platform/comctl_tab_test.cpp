@@ -194,6 +194,62 @@ TEST_F(Tabs, Geometry) {
   EXPECT_EQ(Send(TCM_GETROWCOUNT), 2);
 }
 
+// A single row narrower than its tabs shows arrows at its right end from the insert that overflows
+// it on: every tab can be chosen, is scrolled to whole when chosen and is the one a click there hits;
+// the arrows scroll the row and go when the tabs fit again.
+TEST_F(Tabs, AnOverflowingRowScrollsToEveryTab) {
+  auto arrows = [&] {
+    HWND a = GetDlgItem(tab_, 1);
+    return a && (GetWindowLongPtrW(a, GWL_STYLE) & WS_VISIBLE) ? a : nullptr;
+  };
+  auto rect = [&](int i) {
+    RECT r{};
+    Send(TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  const char16_t* titles[] = {u"Basics", u"Finishing", u"Paper Source", u"Watermarks and Forms", u"Quality",
+                              u"Other", u"My Tab"};
+  for (int i = 0; i < 7; ++i) {
+    Insert(i, titles[i], i);
+    if (rect(i).right <= 298) {
+      EXPECT_EQ(arrows(), nullptr) << i + 1 << " tabs fit";
+    }
+  }
+  HWND a = arrows();
+  ASSERT_NE(a, nullptr) << "seven tabs overflow 300 pixels";
+  RECT ar{};
+  GetWindowRect(a, &ar);
+  MapWindowPoints(nullptr, tab_, reinterpret_cast<POINT*>(&ar), 2);
+  EXPECT_EQ(ar.right, 300);
+  EXPECT_LE(ar.bottom, rect(0).bottom);
+  for (int i : {6, 0, 5, 3}) {
+    SCOPED_TRACE(i);
+    Send(TCM_SETCURSEL, static_cast<WPARAM>(i));
+    const RECT r = rect(i);
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, ar.left) << "whole, left of the arrows";
+    TCHITTESTINFO hit{{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0};
+    EXPECT_EQ(Send(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), i);
+  }
+  // A person's click on the arrows scrolls by a tab, and a key press scrolls to the chosen one.
+  Send(TCM_SETCURSEL, 0);
+  const int start = rect(0).left;
+  const LPARAM right = MAKELPARAM((ar.right - ar.left) * 3 / 4, (ar.bottom - ar.top) / 2);
+  SendMessageW(a, WM_LBUTTONDOWN, MK_LBUTTON, right);
+  SendMessageW(a, WM_LBUTTONUP, 0, right);
+  EXPECT_EQ(rect(1).left, start) << "the second tab first";
+  EXPECT_LT(rect(0).left, 0) << "the first scrolled out";
+  EXPECT_EQ(Send(TCM_GETCURSEL), 0) << "scrolling chooses nothing";
+  SetFocus(tab_);
+  for (int k = 0; k < 6; ++k) automation::PressKey(VK_RIGHT);
+  EXPECT_EQ(Send(TCM_GETCURSEL), 6);
+  EXPECT_LE(rect(6).right, ar.left);
+  // Wide enough again: no arrows, the row starts at its left end.
+  SetWindowPos(tab_, nullptr, 0, 0, 900, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(arrows(), nullptr);
+  EXPECT_EQ(rect(0).left, 2);
+}
+
 TEST_F(Tabs, KeepsTheToolTipWindowAndImageListItIsGiven) {
   EXPECT_EQ(Send(TCM_GETTOOLTIPS), 0);
   HWND tips = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, owner_, nullptr, nullptr, nullptr);

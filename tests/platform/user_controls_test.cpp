@@ -253,6 +253,70 @@ TEST_F(Controls, ListBoxesKeepItemsAndSelections) {
   EXPECT_EQ(selected[2], 3);
 }
 
+// The rows of a list box that lie whole in it.
+int ListRowsShown(HWND lb) {
+  RECT client{};
+  GetClientRect(lb, &client);
+  int whole = 0;
+  for (int i = 0, n = static_cast<int>(SendMessageW(lb, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+    RECT r{};
+    SendMessageW(lb, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    whole += r.top >= 0 && r.bottom <= client.bottom;
+  }
+  return whole;
+}
+
+// A box made with a vertical bar shows it whenever its items overflow it, from the dialog's own
+// items on, after every insert and again after it was emptied (the bar going takes WS_VSCROLL from
+// the live style); a box made without one never scrolls by a bar.
+TEST_F(Controls, ListBoxesShowTheirBarWheneverTheItemsOverflow) {
+  HWND dlg = Dialog(Base()
+                        .Item(WS_TABSTOP | WS_VSCROLL, 5, 5, 80, 40, 40, 0x83, u"")
+                        .Item(WS_TABSTOP, 90, 5, 80, 40, 41, 0x83, u""));
+  auto shown = [](HWND lb) { return (GetWindowLongPtrW(lb, GWL_STYLE) & WS_VSCROLL) != 0; };
+  auto fill = [](HWND lb, int n) {
+    for (int i = 0; i < n; ++i) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+  };
+  for (int id : {40, 41}) {
+    HWND lb = GetDlgItem(dlg, id);
+    const bool bar = id == 40;
+    EXPECT_FALSE(shown(lb)) << id << ": empty, nothing to scroll";
+    fill(lb, 2);
+    EXPECT_FALSE(shown(lb)) << id << ": two rows fit";
+    fill(lb, 20);
+    EXPECT_EQ(shown(lb), bar) << id << ": 22 rows overflow";
+    SendMessageW(lb, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(shown(lb)) << id << ": emptied";
+    fill(lb, 22);
+    EXPECT_EQ(shown(lb), bar) << id << ": filled again";
+    if (!bar) continue;
+    // The bar reaches the last row: its page is the rows shown, its range every row.
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(lb, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 21);
+    EXPECT_GT(si.nPage, 0u);
+    EXPECT_LT(si.nPage, 22u);
+    SendMessageW(lb, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageW(lb, LB_GETTOPINDEX, 0, 0), 22 - static_cast<int>(si.nPage));
+  }
+  // A drop-down's list, closed, has the size it drops with: its bar is the one a person will see.
+  const Aligned combos(Base().Item(CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 80, 60, 42, 0x85, u"").Bytes());
+  HWND dlg2 = CreateDialogIndirectParamW(nullptr, combos.get(), nullptr, Owner, 0);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(GetDlgItem(dlg2, 42), &info));
+  for (int n = 1; n <= 20; ++n) {
+    SendMessageW(GetDlgItem(dlg2, 42), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+    const int whole = ListRowsShown(info.hwndList);
+    if (n <= 2) {
+      EXPECT_EQ(whole, n) << "the dropped list holds " << n << " rows whole";
+    }
+    EXPECT_EQ(shown(info.hwndList), whole < n) << n << " rows, " << whole << " whole";
+  }
+  EXPECT_TRUE(shown(info.hwndList)) << "20 rows overflow the dropped list";
+  DestroyWindow(dlg2);
+}
+
 TEST_F(Controls, OwnerDrawnListsMeasureAndRedrawSelectionChanges) {
   HWND dlg = Dialog(Base()
                         .Item(LBS_OWNERDRAWFIXED | LBS_NOTIFY, 5, 5, 80, 60, 50, 0x83, u"")

@@ -1,7 +1,8 @@
 // The driver's clipped-text check run through zui as a person runs it ("ClipTest" set, three keys
 // held, help asked): every page and popup the gallery opens, of the default model and of each model
-// variant the build compiles, reports no text cut by its control; and texts a person reads on the
-// pages and popups say what they mean, through the shipped data.
+// variant the build compiles, reports no text cut by its control, and zui's layout check finds
+// everything reachable and no control on another; and texts a person reads on the pages and popups
+// say what they mean, through the shipped data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,22 @@ std::vector<std::string> Models() {
   return names;
 }
 
+std::string ModelTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  for (char c : info.param) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+  return name;
+}
+
+// The gallery of the build's printer with the model ("default" or a variant's name) and a check.
+zt::ProgramRun Gallery(const std::string& model, const char* check) {
+  InstallBuildPrinter();
+  if (::testing::Test::HasFatalFailure()) return {};
+  std::vector<std::string> args{"gallery", zt::ScratchDir("gallery"), kPrinter, check};
+  if (model != "default")
+    args.insert(args.end(), {"--model", (fs::path(zt::BinDir()) / "variants" / model / "ZELTOR_D.ZPD").string()});
+  return Zui(args);
+}
+
 // Each popup a printer page opened whose check did not run or reported a text, with its check line
 // (zui runs the driver's check itself on a popup whose help asks for none, such as Media Type Setting).
 std::vector<std::string> PrinterPopupsNotChecked(const std::string& output) {
@@ -67,11 +84,7 @@ class ClipTest : public zt::MachineTest, public ::testing::WithParamInterface<st
 class ClipTestUsage : public zt::MachineTest {};
 
 TEST_P(ClipTest, NoPageOrPopupOfTheModelCutsAText) {
-  InstallBuildPrinter();
-  std::vector<std::string> args{"gallery", zt::ScratchDir("gallery"), kPrinter, "--cliptest"};
-  if (GetParam() != "default")
-    args.insert(args.end(), {"--model", (fs::path(zt::BinDir()) / "variants" / GetParam() / "ZELTOR_D.ZPD").string()});
-  const zt::ProgramRun run = Zui(args);
+  const zt::ProgramRun run = Gallery(GetParam(), "--cliptest");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("cliptest: 0 clipped texts on"), std::string::npos) << run.output;
   // The check ran on the document pages and on popups, not only on what has no Help button.
@@ -104,12 +117,24 @@ TEST_P(ClipTest, NoPageOrPopupOfTheModelCutsAText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ClipTest, ::testing::ValuesIn(Models()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name;
-                           for (char c : info.param) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-                           return name;
-                         });
+// The layout check over the same pages and popups: every list, list view, combo list and tab row
+// reaches all it holds, and no control lies outside its dialog or on another.
+class LayoutTest : public zt::MachineTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LayoutTest, EveryPageAndPopupReachesAllItHoldsAndNoControlLiesOnAnother) {
+  const zt::ProgramRun run = Gallery(GetParam(), "--layouttest");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("layouttest: 0 faults on"), std::string::npos) << run.output;
+  // The check ran on the pages and on the popups behind them.
+  for (const char* line : {"layouttest document page \"Basics\" 200: 0 faults",
+                           "layouttest printer page \"Configure\" 207: 0 faults",
+                           "layouttest popup \"Font Settings\" 121: 0 faults"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ClipTest, ::testing::ValuesIn(Models()), ModelTestName);
+
+INSTANTIATE_TEST_SUITE_P(Models, LayoutTest, ::testing::ValuesIn(Models()), ModelTestName);
 
 // A variant that is not there, or both ways of naming models at once, are told, not pictured.
 TEST_F(ClipTestUsage, AMissingModelOrTwoWaysOfNamingModelsAreRefused) {
@@ -172,6 +197,47 @@ TEST_F(PageTexts, HiddenPercentSignAndAuthenticationHint) {
   ExpectLine(auth, "1016 Static \"A ticked lock fixes that value for every user of this printer; an unticked one lets "
                    "each user enter their own.\" enabled visible");
   EXPECT_EQ(auth.output.find("fixed by the printer administrator"), std::string::npos) << auth.output;
+}
+
+// Lists and tab rows holding more than they show are listed with the bars or arrows that reach the
+// rest, a tab row with the tab chosen; every tab of My Tab Setup's row can be chosen.
+TEST_F(PageTexts, OverflowingListsAndTabRowsShowHowTheyScroll) {
+  const struct {
+    std::vector<std::string> steps;
+    std::vector<std::pair<std::string, std::string>> lines;  // the start and the end of a listed line
+  } cases[] = {
+      {{"docprops", kPrinter, "--tab", "My Tab", "--click", "811", "--dump", "--tab", "Other", "--dump", "--tab",
+        "Layout", "--dump", "--layouttest", "--press", "cancel", "--press", "cancel"},
+       {{"  843 SysTabControl32", "selected \"Basics\" items 7 scroll arrows"},
+        {"  843 SysTabControl32", "selected \"Other\" items 7 scroll arrows"},
+        {"  843 SysTabControl32", "selected \"Layout\" items 7 scroll arrows"},
+        {"layouttest dialog", "\"My Tab Setup\": 0 faults"}}},
+      {{"docprops", kPrinter, "--tab", "Quality", "--click", "1301", "--dump", "--press", "cancel", "--press", "cancel"},
+       {{"  1496 ListBox", "items 28 scroll vertical"}}},
+      {{"docprops", kPrinter, "--tab", "Basics", "--click", "1287", "--dump", "--press", "cancel", "--press", "cancel"},
+       {{"  1848 SysListView32", "items 7 scroll vertical"}}},
+      {{"printerprops", kPrinter, "--tab", "Configure", "--dump", "--press", "cancel"},
+       {{"  1078 ListBox", "items 15 scroll vertical"}}},
+  };
+  for (const auto& c : cases) {
+    const zt::ProgramRun run = Zui(c.steps);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    size_t from = 0;
+    for (const auto& [start, end] : c.lines) {
+      // The lines in order, each found after the one before.
+      bool found = false;
+      for (size_t at = run.output.find(start, from); at != std::string::npos; at = run.output.find(start, at + 1)) {
+        const size_t eol = run.output.find('\n', at);
+        const std::string line = run.output.substr(at, eol - at);
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) {
+          found = true;
+          from = eol;
+          break;
+        }
+      }
+      EXPECT_TRUE(found) << "no line \"" << start << " ... " << end << "\" in\n" << run.output;
+    }
+  }
 }
 
 // My Tab's child window is My Tab's, not the Other page's it borrows controls from.

@@ -6,6 +6,7 @@
 #include "steps.h"
 
 #include "cliptest.h"
+#include "layout_check.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,7 @@ struct Kind {
 constexpr Kind kKinds[] = {{"tab", true},    {"click", true}, {"check", true}, {"choose", true},
                            {"type", true},   {"press", true}, {"answer", true}, {"dump", false},
                            {"items", true},  {"png", true},   {"page-png", true}, {"column", true},
-                           {"context", true}, {"cliptest", false}};
+                           {"context", true}, {"cliptest", false}, {"layouttest", false}};
 
 struct Word {
   const char* word;
@@ -132,6 +133,7 @@ void Dump(HWND window) {
         std::cout << " selected none";
       std::cout << " items " << items.size();
     }
+    std::cout << ShownScrolling(c.hwnd);
     std::cout << "\n";
   }
 }
@@ -230,7 +232,7 @@ bool ParseStep(const std::string& kind, const std::string& value, const std::str
     if (std::none_of(std::begin(kAnswers), std::end(kAnswers), [&](const Word& w) { return value == w.word; }) ||
         value == "try again" || value == "continue")
       return why = "give yes, no, ok, cancel, retry, abort or ignore", false;
-  } else if (kind != "dump" && kind != "cliptest") {
+  } else if (kind != "dump" && kind != "cliptest" && kind != "layouttest") {
     return why = "no such step", false;
   }
   steps.push_back(step);
@@ -282,6 +284,8 @@ void StepsUsage(std::ostream& out) {
          "    --png FILE (the sheet's or the popup's picture)  --page-png FILE (the page's picture)\n"
          "    --cliptest (the driver's clipped-text check of the page or popup: its \"ClipTest\" value set,\n"
          "    left Shift, Ctrl and Alt held and help asked; each text it finds clipped is printed)\n"
+         "    --layouttest (each list, list view, combo list or tab row of the page or popup that cannot\n"
+         "    reach all it holds, each control outside its dialog or on top of another, is printed)\n"
          "    --script FILE (steps one a line, without the dashes: \"tab Basics\", \"choose 1000=A4\")\n"
          "  Every message box shown is printed: message \"CAPTION\" \"TEXT\" -> ANSWER (one nobody answered\n"
          "  is cancelled); so is every page the driver asks the shell to open: shell open \"URL\".\n";
@@ -546,6 +550,10 @@ bool Runner::Do(const Step& step, HWND window, bool sheet) {
     PrintClipTest(Describe(window == page ? window : page), RunClipTest(window));
     return true;
   }
+  if (step.kind == "layouttest") {
+    PrintLayoutTest(Describe(window == page ? window : page), LayoutFaults(window));
+    return true;
+  }
   if (step.kind == "png" || step.kind == "page-png") {
     std::string error;
     return automation::SavePng(step.kind == "png" ? window : page, step.value, &error) ||
@@ -647,6 +655,11 @@ void ListSheet(HWND sheet) {
     std::cout << std::string(static_cast<size_t>(c.depth + 1) * 2, ' ') << c.id << " " << Narrow(c.className)
               << " \"" << Escape(c.text) << "\"\n";
   }
+}
+
+void PrintLayoutTest(const std::string& what, const std::vector<std::string>& faults) {
+  std::cout << "layouttest " << what << ": " << faults.size() << " faults\n";
+  for (const std::string& line : faults) std::cout << "  " << line << "\n";
 }
 
 void PrintClipTest(const std::string& what, const ClipTestResult& r) {

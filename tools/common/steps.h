@@ -42,6 +42,8 @@ struct ClipTestResult;
 // Prints what the clipped-text check of `what` reported: "cliptest WHAT: N clipped" and each clipped
 // text, or "cliptest WHAT: no check (why)".
 void PrintClipTest(const std::string& what, const ClipTestResult& r);
+// The layout check's faults of a page or popup, as the step and the gallery print them.
+void PrintLayoutTest(const std::string& what, const std::vector<std::string>& faults);
 
 // Runs steps on a sheet (and the popups they open) as a person would. Every message box shown is printed
 // ("message "CAPTION" "TEXT" -> ANSWER") while the runner lives.

@@ -18,6 +18,7 @@
 
 #include "cliptest.h"
 #include "error_text.h"
+#include "layout_check.h"
 #include "sheets.h"
 #include "steps.h"
 #include "template_view.h"
@@ -48,6 +49,7 @@ struct Entry {
   std::string opener;
   std::string text;  // a message box's text
   std::string clip;  // what the clipped-text check reported
+  std::string layout;  // what the layout check reported
 };
 
 std::string Html(const std::string& s) {
@@ -107,10 +109,11 @@ UINT PopupTemplateId(HWND popup) {
 
 class Gallery {
  public:
-  Gallery(std::string dir, bool clipTest) : dir_(std::move(dir)), clipTest_(clipTest) {
+  Gallery(std::string dir, bool clipTest, bool layoutTest)
+      : dir_(std::move(dir)), clipTest_(clipTest), layoutTest_(layoutTest) {
     automation::WatchMessageBoxes(
         [this](const std::u16string& caption, const std::u16string& text, UINT, int, bool) {
-          entries_.push_back({"", "message", Narrow(caption), 0, opener_, Narrow(text), ""});
+          entries_.push_back({"", "message", Narrow(caption), 0, opener_, Narrow(text), "", ""});
           std::cout << "message \"" << Escape(caption) << "\" \"" << Escape(text) << "\" (" << opener_ << ")\n";
         });
   }
@@ -134,9 +137,10 @@ class Gallery {
         const UINT id = static_cast<UINT>(GetDlgCtrlID(page));
         if (pass == 0) {
           const std::string file = Save(sheet, which + "-page-" + std::to_string(id));
-          entries_.push_back({file, which + " page", title, id, "tab " + std::to_string(i), "", ""});
+          entries_.push_back({file, which + " page", title, id, "tab " + std::to_string(i), "", "", ""});
           std::cout << which << " page \"" << title << "\" " << id << " -> " << file << "\n";
           ClipTest(sheet, which + " page \"" + title + "\" " + std::to_string(id));
+          LayoutTest(sheet, which + " page \"" + title + "\" " + std::to_string(id));
         } else {
           Popups(page, which + " page \"" + title + "\"", 0);
         }
@@ -164,7 +168,7 @@ class Gallery {
       }
       const std::string title = Narrow(automation::TextOf(view.dialog));
       const std::string file = Save(view.dialog, "template-" + std::to_string(id));
-      entries_.push_back({file, "template", title, id, "the dialog library", "", ""});
+      entries_.push_back({file, "template", title, id, "the dialog library", "", "", ""});
       std::cout << "template \"" << Escape(automation::TextOf(view.dialog)) << "\" " << id << " -> " << file << "\n";
       view.Close();
     }
@@ -177,7 +181,7 @@ class Gallery {
            "vertical-align:top;text-align:left}table{border-collapse:collapse}img{max-width:640px}</style>"
            "</head>\n<body><h1>Pages and popups of " << Html(printer) << "</h1>\n<table>\n"
         << "<tr><th>Picture</th><th>Title</th><th>Kind</th><th>Template</th><th>Opened by</th>"
-        << (clipTest_ ? "<th>Clipped texts</th>" : "") << "</tr>\n";
+        << (clipTest_ ? "<th>Clipped texts</th>" : "") << (layoutTest_ ? "<th>Layout faults</th>" : "") << "</tr>\n";
     for (const Entry& e : entries_) {
       out << "<tr><td>";
       if (e.file.empty()) out << Html(e.text);
@@ -186,6 +190,7 @@ class Gallery {
           << (e.templateId ? std::to_string(e.templateId) : std::string("-")) << "</td><td>" << Html(e.opener)
           << "</td>";
       if (clipTest_) out << "<td><pre>" << Html(e.clip) << "</pre></td>";
+      if (layoutTest_) out << "<td><pre>" << Html(e.layout) << "</pre></td>";
       out << "</tr>\n";
     }
     out << "</table>\n</body></html>\n";
@@ -202,6 +207,8 @@ class Gallery {
   void Failed() { failed_ = true; }
   size_t clipped() const { return clipped_; }
   size_t checked() const { return checked_; }
+  size_t layoutFaults() const { return layoutFaults_; }
+  size_t layoutChecked() const { return layoutChecked_; }
 
  private:
   // Saves the window's picture as DIR/NN-stem.png; the file's name, or "" (told) when it cannot.
@@ -232,6 +239,18 @@ class Gallery {
     clipped_ += r.clipped.size();
     row = std::to_string(r.clipped.size()) + " clipped" + (r.byHost ? " (checked by zui)" : "");
     for (const std::string& line : r.clipped) row += "\n" + line;
+  }
+
+  // The layout check of the page, popup or template just pictured, told and kept with its index row.
+  void LayoutTest(HWND window, const std::string& what) {
+    if (!layoutTest_) return;
+    const std::vector<std::string> faults = LayoutFaults(window);
+    PrintLayoutTest(what, faults);
+    ++layoutChecked_;
+    layoutFaults_ += faults.size();
+    std::string& row = entries_.back().layout;
+    row = std::to_string(faults.size()) + " faults";
+    for (const std::string& line : faults) row += "\n" + line;
   }
 
   // Presses every push button of the window that may open a popup; its popup is pictured and cancelled.
@@ -297,9 +316,10 @@ class Gallery {
     const std::string title = Narrow(automation::TextOf(popup));
     const UINT id = PopupTemplateId(popup);
     const std::string file = Save(popup, "popup-" + std::to_string(id));
-    entries_.push_back({file, "popup", title, id, opener, "", ""});
+    entries_.push_back({file, "popup", title, id, opener, "", "", ""});
     std::cout << "popup \"" << title << "\" " << id << " (" << opener << ") -> " << file << "\n";
     ClipTest(popup, "popup \"" + title + "\" " + std::to_string(id));
+    LayoutTest(popup, "popup \"" + title + "\" " + std::to_string(id));
     if (!automation::SheetPage(popup)) Popups(popup, "popup \"" + title + "\"", depth);
     opener_ = opener;
     // Cancel, as a person looking only; a popup without a usable Cancel is cancelled by its loop.
@@ -310,16 +330,16 @@ class Gallery {
   std::string dir_;
   std::vector<Entry> entries_;
   std::string opener_;
-  bool clipTest_ = false;
-  size_t clipped_ = 0, checked_ = 0;
+  bool clipTest_ = false, layoutTest_ = false;
+  size_t clipped_ = 0, checked_ = 0, layoutFaults_ = 0, layoutChecked_ = 0;
   int saved_ = 0;
   bool failed_ = false;
 };
 
 
 // Pictures the pages and popups of one printer into DIR; with the check, runs it on each of them.
-int PictureSheets(const std::string& dir, const std::string& printer, bool clipTest, size_t* pictures = nullptr,
-                  size_t* clipped = nullptr) {
+int PictureSheets(const std::string& dir, const std::string& printer, bool clipTest, bool layoutTest,
+                  size_t* pictures = nullptr, size_t* clipped = nullptr) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
@@ -330,7 +350,7 @@ int PictureSheets(const std::string& dir, const std::string& printer, bool clipT
   HANDLE h = OpenNamedPrinter(printer, true);
   if (!h) return 1;
   std::u16string name = Wide(printer);
-  Gallery gallery(dir, clipTest);
+  Gallery gallery(dir, clipTest, layoutTest);
   bool documentShown = false, printerShown = false;
 
   automation::AnswerNextDialog([&](HWND sheet) {
@@ -387,8 +407,11 @@ int PictureSheets(const std::string& dir, const std::string& printer, bool clipT
               << " pages and popups checked\n";
     if (clipped) *clipped = gallery.clipped();
   }
+  if (layoutTest)
+    std::cout << "layouttest: " << gallery.layoutFaults() << " faults on " << gallery.layoutChecked()
+              << " pages and popups checked\n";
   if (pictures) *pictures = gallery.pictures();
-  return gallery.failed() || (clipTest && gallery.clipped()) ? 1 : 0;
+  return gallery.failed() || (clipTest && gallery.clipped()) || (layoutTest && gallery.layoutFaults()) ? 1 : 0;
 }
 
 
@@ -468,7 +491,7 @@ std::string VariantAbout(const fs::path& model) {
 
 // Every variant pictured in a child zui of its own (each loads its own driver folder afresh), with
 // DIR/index.html naming each variant, what it shows and its pictures.
-int PictureVariants(const std::string& dir, const std::string& printer, bool clipTest, char* self) {
+int PictureVariants(const std::string& dir, const std::string& printer, bool clipTest, bool layoutTest, char* self) {
   std::vector<std::pair<std::string, fs::path>> runs{{"default", {}}};
   for (const fs::path& model : BuiltVariants()) runs.push_back({VariantName(model), model});
   if (runs.size() == 1) std::cerr << "zui: no model variants beside zui (bin/variants/)\n";
@@ -482,6 +505,7 @@ int PictureVariants(const std::string& dir, const std::string& printer, bool cli
     std::vector<std::string> args{self, "gallery", (fs::path(dir) / name).string(), printer};
     if (!model.empty()) args.insert(args.end(), {"--model", model.string()});
     if (clipTest) args.push_back("--cliptest");
+    if (layoutTest) args.push_back("--layouttest");
     std::string command;
     for (const std::string& a : args) {
       std::string quoted = "'";
@@ -493,7 +517,7 @@ int PictureVariants(const std::string& dir, const std::string& printer, bool cli
     if (rc != 0) status = 1;
     index << "<li><a href=\"" << Html(name) << "/index.html\">" << Html(name) << "</a>: "
           << Html(model.empty() ? std::string("the default model") : VariantAbout(model))
-          << (rc != 0 ? " <b>(" + std::string(clipTest ? "clipped texts or a failure" : "a failure") + ")</b>" : "")
+          << (rc != 0 ? " <b>(" + std::string(clipTest || layoutTest ? "faults found or a failure" : "a failure") + ")</b>" : "")
           << "</li>\n";
   }
   index << "</ul>\n</body></html>\n";
@@ -504,13 +528,15 @@ int PictureVariants(const std::string& dir, const std::string& printer, bool cli
 
 int GalleryCommand(int argc, char** argv) {
   std::vector<std::string> args;
-  bool clipTest = false, variants = false;
+  bool clipTest = false, layoutTest = false, variants = false;
   std::string model;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return GalleryUsage(std::cout), 0;
     if (a == "--cliptest") {
       clipTest = true;
+    } else if (a == "--layouttest") {
+      layoutTest = true;
     } else if (a == "--variants") {
       variants = true;
     } else if (a == "--model") {
@@ -536,16 +562,16 @@ int GalleryCommand(int argc, char** argv) {
   }
   const std::string dir = args[0];
   std::string printer = args.size() > 1 ? args[1] : kDefaultPrinter;
-  if (variants) return PictureVariants(dir, printer, clipTest, argv[0]);
+  if (variants) return PictureVariants(dir, printer, clipTest, layoutTest, argv[0]);
   if (!model.empty()) {
     printer = InstallVariant(printer, model);
     if (printer.empty()) return 1;
   }
-  return PictureSheets(dir, printer, clipTest);
+  return PictureSheets(dir, printer, clipTest, layoutTest);
 }
 
 void GalleryUsage(std::ostream& out) {
-  out << "usage: zui gallery DIR [PRINTER] [--model FILE | --variants] [--cliptest]\n"
+  out << "usage: zui gallery DIR [PRINTER] [--model FILE | --variants] [--cliptest] [--layouttest]\n"
          "  saves every page of the printer's document and printer sheets, every popup that a page's\n"
          "  buttons open (opened by its button, pictured, cancelled) and every other template of the\n"
          "  driver's dialog library (opened on its own) as PNG pictures in DIR, with DIR/index.html\n"
@@ -558,7 +584,10 @@ void GalleryUsage(std::ostream& out) {
          "  --cliptest runs the driver's clipped-text check on every page and popup and prints each text\n"
          "  it finds clipped (its \"ClipTest\" value set, left Shift, Ctrl and Alt held, help asked; on a\n"
          "  popup whose help asks for no check zui runs the driver's check itself); any clipped text makes\n"
-         "  the exit code 1.\n";
+         "  the exit code 1.\n"
+         "  --layouttest reports on every page and popup each list, list view, combo list or tab\n"
+         "  row whose content overflows with no scroll bar or arrows to reach it, and each control that lies\n"
+         "  outside its dialog or on top of another; any fault makes the exit code 1.\n";
 }
 
 }  // namespace zui

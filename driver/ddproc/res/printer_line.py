@@ -30,6 +30,9 @@ trays are drawn once and moved left by the relay's width.
 import sys
 
 EXIT_X = 480        # the engine's left edge: the first unit stands left of it
+DRAW_SHIFT = 56     # every bitmap is drawn this far left of its place, so that the engine with its
+                    # panel stands in the middle of the view the pages scroll to; a line's far left
+                    # end may then run off the canvas's left edge
 MODULE = 64         # width of every unit but the relay
 LEFT_LIMIT = 16     # the line must end right of this
 MAX_LAYERS = 7      # bitmaps a finisher row may hold
@@ -213,10 +216,10 @@ def main():
         f.write("# Written by printer_line.py: every unit and output mark in every place.\n")
         for (part, width, slot), id_ in sorted(part_ids.items(), key=lambda kv: kv[1]):
             x = EXIT_X - width if slot is None else EXIT_X - width - MODULE * (slot + 1)
-            f.write("use %s %d %d\n" % (part, id_, x))
+            f.write("use %s %d %d\n" % (part, id_, x - DRAW_SHIFT))
         for (tray, slot, width), (image, mask) in sorted(mark_ids.items(), key=lambda kv: kv[1]):
             x = EXIT_X - 76 if tray == "relay_tray" else EXIT_X - width - MODULE * (slot + 1)
-            f.write("use %s %d %d %d\n" % (tray, image, x, mask))
+            f.write("use %s %d %d %d\n" % (tray, image, x - DRAW_SHIFT, mask))
 
     rows = ["    {0x%X, {%s}}," % (key, ", ".join(str(part_ids[(p, u["width"], s)]) for p, s in layers))
             for key, u, layers, _ in configs]

@@ -89,7 +89,8 @@ void ImageSize(HIMAGELIST il, int& cx, int& cy) {
 
 int HeaderHeight(HWND h) {
   ListView* l = Of(h);
-  if (!l || !l->header || !IsWindowVisible(l->header)) return 0;
+  // The header's own style, not IsWindowVisible: a list in a dialog not yet shown has its header too.
+  if (!l || !l->header || !(Style(l->header) & WS_VISIBLE)) return 0;
   RECT r{};
   GetWindowRect(l->header, &r);
   return r.bottom - r.top;

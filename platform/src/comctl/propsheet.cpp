@@ -814,6 +814,22 @@ bool ChooseTab(HWND sheetOrTab, int index) {
   if (!tab || !IsWindowVisible(tab) || !IsWindowEnabled(tab)) return false;
   RECT r{};
   if (!SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r))) return false;
+  // A tab scrolled out of a row too narrow for it is scrolled to with the row's arrows first.
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int guard = 0; guard <= count; ++guard) {
+    TCHITTESTINFO hit{{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0};
+    if (SendMessageW(tab, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)) == index) break;
+    HWND arrows = GetDlgItem(tab, 1);
+    if (!arrows || !IsWindowVisible(arrows)) return false;
+    RECT a{};
+    GetClientRect(arrows, &a);
+    const LPARAM side = MAKELPARAM(r.left < 0 ? a.right / 4 : a.right * 3 / 4, a.bottom / 2);
+    SendMessageW(arrows, WM_LBUTTONDOWN, MK_LBUTTON, side);
+    SendMessageW(arrows, WM_LBUTTONUP, 0, side);
+    if (!IsWindow(tab) ||
+        !SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
+      return false;
+  }
   const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
   if (IsWindow(tab)) SendMessageW(tab, WM_LBUTTONUP, 0, at);

@@ -1,6 +1,8 @@
 // The tab control: items with text, image and caller data, the current selection (TCN_SELCHANGING may
 // refuse a change a person makes), rows of tabs above a framed display area, and a tool-tip window:
 // its own (TCS_TOOLTIPS, one tool per tab whose text the parent gives) or one the owner attaches.
+// A single row too narrow for its tabs scrolls by whole tabs with a pair of arrows (an up-down child, id 1)
+// at its right end, and scrolls to the chosen tab whenever the selection changes.
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +35,12 @@ struct Tab : Control {
   std::vector<RECT> rects;
   int rows = 0;
   int rowHeight = 0;
+  // A single row wider than the control: the first tab shown, the last one that may be first, and the
+  // arrows' place at the row's right end (empty while the tabs fit).
+  int first = 0;
+  int lastFirst = 0;
+  RECT arrows{};
+  HWND updown = nullptr;
 };
 
 constexpr int kRaise = 2;  // the selected tab stands this much higher and wider
@@ -51,7 +59,8 @@ void Layout(HWND h, Tab& t) {
   const RECT client = ClientRectOf(h);
   const int right = std::max<int>(client.right - kRaise, kRaise + 1);
   t.rects.assign(t.items.size(), RECT{});
-  int x = kRaise, row = 0;
+  std::vector<int> widths(t.items.size());
+  int total = 0;
   for (size_t i = 0; i < t.items.size(); ++i) {
     const TabItem& item = t.items[i];
     int w;
@@ -62,7 +71,31 @@ void Layout(HWND h, Tab& t) {
       if (hasImages && item.image >= 0) w += icx + t.padX;
       w = std::max(w, t.minWidth >= 0 ? t.minWidth : 2 * t.padX + CharWidth(font));
     }
-    if ((style & TCS_MULTILINE) && x > kRaise && x + w > right) {
+    widths[i] = w;
+    total += w;
+  }
+  const bool multiline = (style & TCS_MULTILINE) != 0;
+  t.arrows = RECT{};
+  t.lastFirst = 0;
+  int x = kRaise;
+  if (!multiline && kRaise + total > right) {
+    // The arrows take the row's right end; the tabs scroll under them, the last one may become fully shown.
+    const int cy = std::min(t.rowHeight, GetSystemMetrics(SM_CYHSCROLL));
+    const int cx = 2 * GetSystemMetrics(SM_CXHSCROLL);
+    t.arrows = RECT{std::max<int>(0, client.right - cx), kRaise + t.rowHeight - cy, client.right, kRaise + t.rowHeight};
+    const int room = t.arrows.left - kRaise;
+    int k = static_cast<int>(widths.size()) - 1, fits = widths.empty() ? 0 : widths.back();
+    while (k > 0 && fits + widths[static_cast<size_t>(k - 1)] <= room) fits += widths[static_cast<size_t>(--k)];
+    t.lastFirst = std::max(k, 0);
+    t.first = std::clamp(t.first, 0, t.lastFirst);
+    for (int i = 0; i < t.first; ++i) x -= widths[static_cast<size_t>(i)];
+  } else {
+    t.first = 0;
+  }
+  int row = 0;
+  for (size_t i = 0; i < t.items.size(); ++i) {
+    const int w = widths[i];
+    if (multiline && x > kRaise && x + w > right) {
       ++row;
       x = kRaise;
     }
@@ -70,6 +103,55 @@ void Layout(HWND h, Tab& t) {
     x += w;
   }
   t.rows = t.items.empty() ? 0 : row + 1;
+}
+
+bool Scrolls(const Tab& t) { return t.arrows.right > t.arrows.left; }
+
+// Whether the tab lies whole in the part of the row that shows tabs.
+bool Shown(const Tab& t, int i) {
+  const RECT& r = t.rects[static_cast<size_t>(i)];
+  return r.left >= 0 && (!Scrolls(t) || r.right <= t.arrows.left);
+}
+
+// Scrolls the row so that the tab is shown whole (as far as it fits).
+void ScrollTo(HWND h, Tab& t, int i) {
+  Layout(h, t);
+  if (!Scrolls(t) || i < 0 || i >= static_cast<int>(t.items.size())) return;
+  if (i < t.first) {
+    t.first = i;
+  } else {
+    while (t.first < std::min(i, t.lastFirst) && !Shown(t, i)) {
+      ++t.first;
+      Layout(h, t);
+    }
+  }
+  Layout(h, t);
+}
+
+// The arrows shown, placed and set while the row scrolls, hidden while its tabs fit.
+void SyncArrows(HWND h) {
+  Tab* t = State<Tab>(h);
+  if (!t) return;
+  Layout(h, *t);
+  if (!Scrolls(*t)) {
+    if (t->updown && IsWindow(t->updown)) ShowWindow(t->updown, SW_HIDE);
+    return;
+  }
+  if (!t->updown || !IsWindow(t->updown)) {
+    HWND u = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | UDS_HORZ, 0, 0, 0, 0, h,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
+    if (!(t = State<Tab>(h))) return;
+    t->updown = u;
+    if (!u) return;
+    UDACCEL one{0, 1};
+    SendMessageW(u, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&one));
+  }
+  const RECT a = t->arrows;
+  const int first = t->first, last = t->lastFirst;
+  HWND u = t->updown;
+  SetWindowPos(u, HWND_TOP, a.left, a.top, a.right - a.left, a.bottom - a.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SendMessageW(u, UDM_SETRANGE32, 0, last);
+  SendMessageW(u, UDM_SETPOS32, 0, first);
 }
 
 // The top of the framed area below the tab rows.
@@ -109,6 +191,8 @@ bool ChangeSelection(HWND h, int index) {
   if (!t || index >= static_cast<int>(t->items.size())) return false;
   t->cur = index;
   t->focus = index;
+  ScrollTo(h, *t, index);
+  SyncArrows(h);
   InvalidateRect(h, nullptr, TRUE);
   Notify(h, TCN_SELCHANGE);
   return true;
@@ -116,6 +200,11 @@ bool ChangeSelection(HWND h, int index) {
 
 int HitTest(HWND h, Tab& t, POINT pt, UINT* flags) {
   Layout(h, t);
+  // From the arrows on (where the row is cut) or scrolled out of the control lies no tab.
+  if (Scrolls(t) && (pt.x >= t.arrows.left || pt.x < 0)) {
+    if (flags) *flags = TCHT_NOWHERE;
+    return -1;
+  }
   for (size_t i = 0; i < t.rects.size(); ++i) {
     if (PtInRect(&t.rects[i], pt)) {
       if (flags) *flags = TCHT_ONITEM;
@@ -194,6 +283,8 @@ void Paint(HWND h) {
   RECT frame{client.left, FrameTop(*t), client.right, client.bottom};
   if (!(Style(h) & TCS_BUTTONS)) DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT | BF_SOFT);
   const bool focused = GetFocus() == h;
+  // Tabs scrolled under the arrows are cut at them; the arrows are a child drawn over the row.
+  if (Scrolls(*t)) IntersectClipRect(dc, client.left, client.top, t->arrows.left, client.bottom);
   for (size_t i = 0; i < t->items.size(); ++i)
     if (static_cast<int>(i) != t->cur) PaintTab(dc, h, *t, i, t->rects[i], false, false);
   if (t->cur >= 0 && t->cur < static_cast<int>(t->items.size())) {
@@ -258,6 +349,8 @@ bool MovesTabs(UINT msg) {
     case TCM_SETMINTABWIDTH:
     case TCM_SETIMAGELIST:
     case TCM_SETTOOLTIPS:
+    case TCM_SETCURSEL:
+    case WM_HSCROLL:
     case WM_SIZE:
     case WM_SETFONT:
     case WM_STYLECHANGED: return true;
@@ -282,7 +375,10 @@ LRESULT CALLBACK TabControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   const LRESULT result = TabMessage(h, msg, wp, lp);
-  if (MovesTabs(msg)) SyncTips(h);
+  if (MovesTabs(msg)) {
+    SyncArrows(h);
+    SyncTips(h);
+  }
   return result;
 }
 
@@ -345,6 +441,7 @@ LRESULT TabMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (index < 0 || index >= count) return -1;
       const int old = t->cur;
       t->cur = index;
+      ScrollTo(h, *t, index);
       InvalidateRect(h, nullptr, TRUE);
       return old;
     }
@@ -455,6 +552,17 @@ LRESULT TabMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (n && (wp == VK_RIGHT || wp == VK_DOWN)) ChangeSelection(h, std::min(n - 1, t->cur + 1));
       return 0;
     }
+    case WM_HSCROLL:
+      // The arrows: the row's first tab is the arrows' position.
+      if (reinterpret_cast<HWND>(lp) == t->updown && t->updown &&
+          (LOWORD(wp) == SB_THUMBPOSITION || LOWORD(wp) == SB_ENDSCROLL)) {
+        t->first = static_cast<int>(SendMessageW(t->updown, UDM_GETPOS32, 0, 0));
+        if ((t = State<Tab>(h))) {
+          Layout(h, *t);
+          InvalidateRect(h, nullptr, TRUE);
+        }
+      }
+      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(h, nullptr, TRUE); return 0;

@@ -158,6 +158,7 @@ ControlState StateOf(HWND h) {
   if (IsClass(h, u"ListBox") || IsClass(h, u"ComboLBox")) s.selection = static_cast<int>(SendMessageW(h, LB_GETCURSEL, 0, 0));
   if (IsClass(h, u"ComboBox")) s.selection = static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0));
   if (IsClass(h, WC_LISTVIEWW)) s.selection = static_cast<int>(SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (IsClass(h, WC_TABCONTROLW)) s.selection = static_cast<int>(SendMessageW(h, TCM_GETCURSEL, 0, 0));
   return s;
 }
 

@@ -58,6 +58,7 @@ void ShowSelection(HWND h, Combo& c) {
 }
 
 int ComboHeight(const Combo& c) { return c.fieldHeight + 6; }
+int DroppedListHeight(const Combo& c) { return std::max(c.droppedHeight - ComboHeight(c), c.fieldHeight + 2); }
 
 void Layout(HWND h, Combo& c) {
   if (c.laying) return;
@@ -77,6 +78,10 @@ void Layout(HWND h, Combo& c) {
   if (c.list && Simple(h)) {
     const int top = ComboHeight(c);
     MoveWindow(c.list, 0, top, client.right, std::max(0, client.bottom - top), FALSE);
+  } else if (c.list && !c.dropped) {
+    // The closed list keeps its dropped size, so its rows and scroll bar are the ones it drops with.
+    SetWindowPos(c.list, nullptr, 0, 0, std::max(width, c.droppedWidth), DroppedListHeight(c),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   c.laying = false;
 }
@@ -85,8 +90,7 @@ void PlaceList(HWND h, Combo& c) {
   RECT wr{};
   GetWindowRect(h, &wr);
   const int width = std::max<int>(wr.right - wr.left, c.droppedWidth);
-  const int height = std::max(c.droppedHeight - ComboHeight(c), c.fieldHeight + 2);
-  SetWindowPos(c.list, HWND_TOPMOST, wr.left, wr.bottom, width, height, SWP_NOACTIVATE);
+  SetWindowPos(c.list, HWND_TOPMOST, wr.left, wr.bottom, width, DroppedListHeight(c), SWP_NOACTIVATE);
 }
 
 void Drop(HWND h, Combo& c, bool show) {

@@ -32,6 +32,9 @@ struct ListBox : Control {
   LCID locale = 0x0409;
   int requestedHeight = -1;  // the window height asked for, before whole items were made of it
   std::vector<int> tabStops;  // dialog units (LB_SETTABSTOPS); empty: every 32 units
+  // Asked for a vertical bar at creation: the bar then comes and goes with the items, while the live
+  // style loses WS_VSCROLL each time it goes.
+  bool vscroll = false;
 };
 
 DWORD LStyle(HWND h) { return Style(h); }
@@ -103,7 +106,7 @@ int LastTop(HWND h, const ListBox& lb) {
 }
 
 void UpdateScroll(HWND h, ListBox& lb) {
-  if (!(LStyle(h) & WS_VSCROLL) && !lb.combo) return;
+  if (!lb.vscroll && !lb.combo) return;
   const int count = static_cast<int>(lb.items.size());
   const int page = std::max(1, Visible(h, lb));
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | ((LStyle(h) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u),
@@ -352,6 +355,7 @@ LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool comboList) {
   auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
   switch (msg) {
     case WM_NCCREATE:
+      if (auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp)) lb.vscroll = (cs->style & WS_VSCROLL) != 0;
       if (comboList) {
         auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
         lb.combo = cs ? reinterpret_cast<HWND>(cs->lpCreateParams) : nullptr;

@@ -64,7 +64,9 @@ protected:
         dlg_ = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, TipDialogProc, reinterpret_cast<LPARAM>(page_));
         ASSERT_NE(dlg_, nullptr);
         for (int id : {3017, 3307, 1610, 3253, 3393, 3014, 3339})
-            for (const char16_t* item : {u"None", u"First", u"Second", u"Third", u"Fourth", u"Fifth"})
+            // More items than a dropped list shows, so that a list can scroll items above its top.
+            for (const char16_t* item : {u"None", u"First", u"Second", u"Third", u"Fourth", u"Fifth", u"Sixth",
+                                         u"Seventh", u"Eighth", u"Ninth", u"Tenth", u"Eleventh"})
                 SendDlgItemMessageW(dlg_, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         HWND kinds = GetDlgItem(dlg_, 1609);
         for (LONG kind : {10, 12}) {

@@ -15,7 +15,7 @@
 #include "win/memory.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
-#include "framework/preview/preview_pane.h"
+#include "framework/preview/paper_view.h"
 #include "framework/text_rules.h"
 #include "settings/text/settings_sections.h"
 #include "model_data.h"
@@ -731,8 +731,9 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             if (!item) return FALSE;
             if (item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) DrawPresetItem(dlg, item, 0);
             else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1235) {
-                // The live settings: they hold the edited entry's.
-                DrawPreviewPane(168, dlg, item->hDC, &item->rcItem, g_edit->param, 0);
+                // The live settings: they hold the edited entry's. Always the paper view, whichever
+                // view the sheet's own pane shows.
+                DrawPaperView(item->hDC, &item->rcItem, g_edit->param, FALSE);
             } else DrawIcons(dlg, item);
             return TRUE;
         }
