@@ -264,6 +264,17 @@ TEST_F(SimulatedPrinter, TheConfigurePageAndZqueryTellOfOnePrinter) {
   }
 }
 
+// Every page and popup as the device fills them: no text clipped, every list and tab row reachable,
+// no control outside its dialog or on another (the gallery's two checks, as on the model alone).
+TEST_F(SimulatedPrinter, TheGalleryOfTheDevicesPagesShowsEverythingWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start("device"));
+  const zt::ProgramRun run =
+      Tool("zui", {"gallery", (scratch_ / "gallery").string(), kPrinter, "--cliptest", "--layouttest"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("cliptest: 0 clipped texts on"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("layouttest: 0 faults on"), std::string::npos) << run.output;
+}
+
 // The interim server's login form comes from the device with its fields; Verify sends what a person
 // typed through the device, which takes it, and OK stores it for the printer's next login.
 TEST_F(SimulatedPrinter, TheInterimServerLoginFormIsFilledAndStored) {
