@@ -57,19 +57,25 @@ bool MediaSizeAllowed(int64_t v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A machine root of the run's own, fresh: the printer is installed anew and its jobs start at one.
-  static std::string root = "/tmp/foreign_devmode_print_fuzz_root";
+  // A folder of the run's own, made fresh and owner-only (runs side by side never share one): the machine
+  // root, where the printer is installed anew and its jobs start at one, and the driver folder.
+  namespace fs = std::filesystem;
+  char scratch[] = "/tmp/foreign_devmode_print_fuzz.XXXXXX";
+  if (!mkdtemp(scratch)) SetupFailed("cannot make a folder of its own");
+  static const std::string made = scratch;
+  std::atexit([] {
+    std::error_code gone;
+    std::filesystem::remove_all(made, gone);
+  });
+  static std::string root = made + "/root";
   std::error_code ec;
-  std::filesystem::remove_all(root, ec);
   setenv("ZELTOR_ROOT", root.c_str(), 1);
   const char* bin = std::getenv("ZELTOR_BIN");
   if (!bin) SetupFailed("ZELTOR_BIN names no driver folder");
   // A driver folder of the run's own: the driver folder's files, and a module named as the rendering
   // core (this build does not make the library: its code is in this program) so that the code finds
   // its folder, its command file and the libraries it loads.
-  namespace fs = std::filesystem;
-  const fs::path own = "/tmp/foreign_devmode_print_fuzz_driver";
-  fs::remove_all(own, ec);
+  const fs::path own = fs::path(scratch) / "driver";
   fs::create_directories(own, ec);
   for (const fs::directory_entry& e : fs::directory_iterator(bin, ec))
     if (e.path().filename().string().rfind("ZELTOR_", 0) == 0) fs::create_symlink(e.path(), own / e.path().filename(), ec);
