@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -289,6 +291,42 @@ TEST_F(Zprint, ThreeHundredPageJobIsWholeAndReadable) {
     EXPECT_NEAR(last[3] - last[1], first[3] - first[1], 2);
     EXPECT_NEAR(last[0] - first[0], 1800 * unit, 5);
     EXPECT_NEAR(first[3] - last[3], 2400 * unit, 5);
+  }
+}
+
+// Thirty prints at once in one machine root, each its own process, a few rounds: every job gets a number
+// of its own and a spool file of its own, and every spool file is its whole job.
+TEST_F(Zprint, ConcurrentPrintsInOneRootKeepTheirOwnJobs) {
+  const std::string corpus = (fs::path(zt::SourceDir()) / "tests" / "corpus").string();
+  constexpr int kPrints = 30;
+  std::set<std::string> files;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    std::vector<zt::ProgramRun> runs(kPrints);
+    std::vector<std::thread> prints;
+    for (int i = 0; i < kPrints; ++i)
+      prints.emplace_back([&, i] { runs[i] = Run({"--emf", corpus + "/letter.emf", "--emf", corpus + "/report.emf"}); });
+    for (std::thread& t : prints) t.join();
+    std::set<std::string> jobs;
+    for (const zt::ProgramRun& run : runs) {
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      const size_t job = run.output.find("job: "), file = run.output.find("spool file: "),
+                   bytes = run.output.find("bytes: ");
+      ASSERT_TRUE(job != std::string::npos && file != std::string::npos && bytes != std::string::npos) << run.output;
+      jobs.insert(run.output.substr(job, run.output.find('\n', job) - job));
+      const std::string path = run.output.substr(file + 12, run.output.find('\n', file) - file - 12);
+      EXPECT_TRUE(files.insert(path).second) << "a second job named " << path;
+      const std::string spooled = zt::ReadWholeFile(path);
+      EXPECT_EQ(std::to_string(spooled.size()), run.output.substr(bytes + 7, run.output.find('\n', bytes) - bytes - 7))
+          << path;
+      const zt::PjlJob pjl = zt::SplitPjl(spooled);
+      EXPECT_FALSE(pjl.trailer.empty()) << path << " ends with its PJL trailer";
+      const zt::XlStream xl = zt::DecodeXl(pjl.body);
+      EXPECT_TRUE(xl.ok()) << path << ": " << xl.error;
+      EXPECT_EQ(xl.Count(0x43), 2u) << path;  // BeginPage
+      EXPECT_EQ(xl.Count(0x42), 1u) << path;  // EndSession
+    }
+    EXPECT_EQ(jobs.size(), static_cast<size_t>(kPrints));
   }
 }
 
