@@ -401,19 +401,43 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
 
   // Working memory first, so that a failure leaves no image half begun.
   const DWORD maxRows = padded > 32766 ? 1 : (65532 / padded) / 2;
-  const DWORD codedMax = padded + padded / 8 + 16;
+  // Six rows hold what either coder makes of one row (PackBits of alternating runs and literals
+  // outgrows the row by half).
+  const DWORD codedMax = 6 * padded;
   BYTE* row = new (std::nothrow) BYTE[padded]();
   BYTE* seed = new (std::nothrow) BYTE[padded]();
   BYTE* coded = new (std::nothrow) BYTE[codedMax];
+  // The block's rows as they are, sent instead of their delta row coding where that is larger.
+  BYTE* plain = mode == 1 ? nullptr : new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * padded];
   Block block;
   block.data = new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * codedMax];
-  if (!row || !seed || !coded || !block.data) {
+  if (!row || !seed || !coded || !block.data || (mode != 1 && !plain)) {
     delete[] row;
     delete[] seed;
     delete[] coded;
+    delete[] plain;
     delete[] block.data;
     return FALSE;
   }
+  // A block of delta rows goes out coded only while the image's delta rows so far are no larger than
+  // their rows; else it goes as its rows and the rest of the image run-length (which needs no seed), so
+  // that no image outgrows its rows.
+  DWORD deltaSent = 0, plainSent = 0;
+  auto sendBlock = [&]() {
+    if (block.mode == 3 && block.rows) {
+      const DWORD rows = block.rows * padded;
+      if (deltaSent + block.fill > plainSent + rows) {
+        std::memcpy(block.data, plain, rows);
+        block.fill = rows;
+        block.mode = 0;
+        mode = 1;
+      } else {
+        deltaSent += block.fill;
+        plainSent += rows;
+      }
+    }
+    return SendBlock(pdev, block);
+  };
 
   XL_SetCursor(pdev, px, py);
   const RECT d{dest->left, dest->top, dest->right, dest->bottom};
@@ -454,6 +478,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       if (mark) coverageMark = true;
     }
 
+    if (mode != 1 && block.rows >= maxRows) ok = sendBlock() && ok;
     BYTE rowMode;
     DWORD n;
     const BYTE* out;
@@ -476,6 +501,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       out = coded;
       rowMode = 3;
       std::memcpy(seed, row, unpadded);
+      std::memcpy(plain + static_cast<size_t>(block.rows) * padded, row, padded);
     }
     if (block.rows && (block.rows >= maxRows || block.mode != rowMode)) ok = SendBlock(pdev, block) && ok;
     block.mode = rowMode;
@@ -483,12 +509,13 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
     block.fill += n;
     ++block.rows;
   }
-  ok = SendBlock(pdev, block) && ok;
+  ok = sendBlock() && ok;
   ok = XL_EndImage(pdev) && ok;
   if (coverageMark) RecordImageArea(pdev, dest, pco);
   delete[] row;
   delete[] seed;
   delete[] coded;
+  delete[] plain;
   delete[] block.data;
   return TRUE;
 }
