@@ -407,11 +407,13 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   BYTE* row = new (std::nothrow) BYTE[padded]();
   BYTE* seed = new (std::nothrow) BYTE[padded]();
   BYTE* coded = new (std::nothrow) BYTE[codedMax];
-  // The block's rows as they are, sent instead of their delta row coding where that is larger.
-  BYTE* plain = mode == 1 ? nullptr : new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * padded];
+  // An indexed image's coding is ours to choose: the block's rows as they are, sent instead of their
+  // delta row coding where that is larger. Direct images are delta-row coded as the rule says.
+  const bool mayFallBack = indexed && mode != 1;
+  BYTE* plain = mayFallBack ? new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * padded] : nullptr;
   Block block;
   block.data = new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * codedMax];
-  if (!row || !seed || !coded || !block.data || (mode != 1 && !plain)) {
+  if (!row || !seed || !coded || !block.data || (mayFallBack && !plain)) {
     delete[] row;
     delete[] seed;
     delete[] coded;
@@ -421,10 +423,10 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   }
   // A block of delta rows goes out coded only while the image's delta rows so far are no larger than
   // their rows; else it goes as its rows and the rest of the image run-length (which needs no seed), so
-  // that no image outgrows its rows.
+  // that no indexed image outgrows its rows.
   DWORD deltaSent = 0, plainSent = 0;
   auto sendBlock = [&]() {
-    if (block.mode == 3 && block.rows) {
+    if (mayFallBack && block.mode == 3 && block.rows) {
       const DWORD rows = block.rows * padded;
       if (deltaSent + block.fill > plainSent + rows) {
         std::memcpy(block.data, plain, rows);
@@ -478,7 +480,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       if (mark) coverageMark = true;
     }
 
-    if (mode != 1 && block.rows >= maxRows) ok = sendBlock() && ok;
+    if (mayFallBack && mode != 1 && block.rows >= maxRows) ok = sendBlock() && ok;
     BYTE rowMode;
     DWORD n;
     const BYTE* out;
@@ -501,7 +503,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       out = coded;
       rowMode = 3;
       std::memcpy(seed, row, unpadded);
-      std::memcpy(plain + static_cast<size_t>(block.rows) * padded, row, padded);
+      if (plain) std::memcpy(plain + static_cast<size_t>(block.rows) * padded, row, padded);
     }
     if (block.rows && (block.rows >= maxRows || block.mode != rowMode)) ok = SendBlock(pdev, block) && ok;
     block.mode = rowMode;
