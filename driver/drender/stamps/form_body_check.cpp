@@ -562,6 +562,11 @@ void FormBodyCheck::DataBytes(const BYTE* p, size_t n) {
         } else if (segmentLeft_) {
           --segmentLeft_;
           if (inGlyphs_) GlyphsByte(b);
+          if (inGalley_ && galleyAt_ < sizeof galley_ && (galley_[galleyAt_++] = b, galleyAt_ == sizeof galley_)) {
+            // Format 0, the default character, the number of ranges of three words each.
+            const uint32_t ranges = (galley_[4] << 8) | galley_[5];
+            if (galley_[0] || galley_[1] || galleyLength_ != 6 + 6ull * ranges) Fail("a galley segment of a wrong form");
+          }
         } else {
           segment_[segmentAt_++] = b;
           if (segmentAt_ == 6) {
@@ -573,6 +578,15 @@ void FormBodyCheck::DataBytes(const BYTE* p, size_t n) {
             }
             const bool bitmap = descriptor_[4] == 254;
             inGlyphs_ = false;
+            // The segments the driver writes: glyphs (GT, or BR for a bitmap font), the galley (GC) and the end.
+            const bool galley = !bitmap && segment_[0] == 'G' && segment_[1] == 'C';
+            const bool glyphs = segment_[0] == (bitmap ? 'B' : 'G') && segment_[1] == (bitmap ? 'R' : 'T');
+            if (!galley && !glyphs && !headerEnded_) Fail("a font header segment of an unknown kind");
+            if (bitmap && glyphs && segmentLeft_ != 4) Fail("a resolution segment of a wrong size");
+            inGalley_ = galley;
+            galleyAt_ = 0;
+            galleyLength_ = static_cast<uint32_t>(segmentLeft_);
+            if (galley && segmentLeft_ < 6) Fail("a galley segment of a wrong form");
             if (segment_[0] == (bitmap ? 'B' : 'G') && segment_[1] == (bitmap ? 'R' : 'T')) {
               if (sawGlyphs_) Fail("a font header with two glyph segments");
               sawGlyphs_ = true;

@@ -124,6 +124,9 @@ class FormBodyCheck {
   bool inGlyphs_ = false, tablesChecked_ = false;
   uint32_t glyphsAt_ = 0, glyphsLength_ = 0;
   BYTE tables_[12 + 64 * 16] = {};
+  bool inGalley_ = false;           // the galley segment, its head
+  uint32_t galleyAt_ = 0, galleyLength_ = 0;
+  BYTE galley_[6] = {};
   BYTE charHead_[10] = {};
   // Embedded data the operator just read takes.
   bool wantData_ = false;
