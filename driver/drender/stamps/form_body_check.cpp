@@ -101,6 +101,24 @@ const FormOperatorRule kRules[] = {
     {0xB5, "EndRastPattern", {}, 0, 0},
 };
 
+// The enumerations an operator's attribute takes. Only an intersection may keep what lies outside a
+// path, so a replaced clip or a clip rectangle is the inside.
+struct EnumRange {
+  BYTE op, attr, lo, hi;
+  const char* why;
+};
+constexpr EnumRange kEnumRanges[] = {
+    {XL_OP_SET_LINE_CAP, XL_ATTR_LINE_CAP_STYLE, 0, 3, "an unknown line cap"},
+    {XL_OP_SET_LINE_JOIN, XL_ATTR_LINE_JOIN_STYLE, 0, 3, "an unknown line join"},
+    {XL_OP_SET_FILL_MODE, XL_ATTR_FILL_MODE, 0, 1, "an unknown fill mode"},
+    {XL_OP_SET_CLIP_INTERSECT, XL_ATTR_CLIP_REGION, 0, 1, "an unknown clip region"},
+    {XL_OP_SET_CLIP_REPLACE, XL_ATTR_CLIP_REGION, 0, 0, "a clip region other than the inside"},
+    {XL_OP_SET_CLIP_RECTANGLE, XL_ATTR_CLIP_REGION, 0, 0, "a clip region other than the inside"},
+    {XL_OP_SET_CLIP_MODE, XL_ATTR_CLIP_MODE, 0, 1, "an unknown clip mode"},
+    {XL_OP_SET_PAINT_TX_MODE, XL_ATTR_TX_MODE, 0, 1, "an unknown transfer mode"},
+    {XL_OP_SET_SOURCE_TX_MODE, XL_ATTR_TX_MODE, 0, 1, "an unknown transfer mode"},
+};
+
 // Element sizes of the types C0..C5.
 constexpr BYTE kElement[6] = {1, 2, 4, 2, 4, 4};
 
@@ -317,6 +335,8 @@ void FormBodyCheck::Operator(BYTE b) {
                                           "an operator inside a font header", "an operator inside a character"};
     return bad(wanted != kPage ? kOutside[wanted - 1] : kInside[context_]);
   }
+  for (const EnumRange& r : kEnumRanges)
+    if (r.op == b && !in(Int(r.attr), r.lo, r.hi)) return bad(r.why);
   switch (b) {
     case XL_OP_SET_COLOR_SPACE: {
       const int64_t space = Int(XL_ATTR_COLOR_SPACE);
@@ -350,30 +370,6 @@ void FormBodyCheck::Operator(BYTE b) {
         return bad("a solid line of a value other than 0");
       if (Has(XL_ATTR_LINE_DASH_STYLE) && !in(attrs_[XL_ATTR_LINE_DASH_STYLE].count, 1, 20))
         return bad("a dash style of no or more than 20 lengths");
-      break;
-    case XL_OP_SET_LINE_CAP:
-      if (!in(Int(XL_ATTR_LINE_CAP_STYLE), 0, 3)) return bad("an unknown line cap");
-      break;
-    case XL_OP_SET_LINE_JOIN:
-      if (!in(Int(XL_ATTR_LINE_JOIN_STYLE), 0, 3)) return bad("an unknown line join");
-      break;
-    case XL_OP_SET_FILL_MODE:
-      if (!in(Int(XL_ATTR_FILL_MODE), 0, 1)) return bad("an unknown fill mode");
-      break;
-    case XL_OP_SET_CLIP_INTERSECT:
-      if (!in(Int(XL_ATTR_CLIP_REGION), 0, 1)) return bad("an unknown clip region");
-      break;
-    case XL_OP_SET_CLIP_REPLACE:
-    case XL_OP_SET_CLIP_RECTANGLE:
-      // Only an intersection may keep what lies outside a path.
-      if (Int(XL_ATTR_CLIP_REGION) != 0) return bad("a clip region other than the inside");
-      break;
-    case XL_OP_SET_CLIP_MODE:
-      if (!in(Int(XL_ATTR_CLIP_MODE), 0, 1)) return bad("an unknown clip mode");
-      break;
-    case XL_OP_SET_PAINT_TX_MODE:
-    case XL_OP_SET_SOURCE_TX_MODE:
-      if (!in(Int(XL_ATTR_TX_MODE), 0, 1)) return bad("an unknown transfer mode");
       break;
     case kOpPushGs:
       ++depth_;
