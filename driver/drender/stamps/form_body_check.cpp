@@ -119,6 +119,8 @@ constexpr EnumRange kEnumRanges[] = {
     {XL_OP_SET_SOURCE_TX_MODE, XL_ATTR_TX_MODE, 0, 1, "an unknown transfer mode"},
 };
 
+uint64_t Be32(const BYTE* p) { return (uint64_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
 // Element sizes of the types C0..C5.
 constexpr BYTE kElement[6] = {1, 2, 4, 2, 4, 4};
 
@@ -691,14 +693,20 @@ void FormBodyCheck::GlyphsByte(BYTE b) {
   bool head = false, maxp = false;
   for (uint32_t k = 0; k < n; ++k) {
     const BYTE* r = tables_ + 12 + 16 * k;
-    auto be32 = [](const BYTE* p) { return (uint64_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
     for (int c = 0; c < 4; ++c)
       if (r[c] < 0x20 || r[c] > 0x7E) return Fail("a TrueType table of no name");
-    if (be32(r + 8) + be32(r + 12) > glyphsLength_) return Fail("a TrueType table past its font");
+    if (Be32(r + 8) + Be32(r + 12) > glyphsLength_) return Fail("a TrueType table past its font");
     head = head || std::memcmp(r, "head", 4) == 0;
     maxp = maxp || std::memcmp(r, "maxp", 4) == 0;
   }
   if (!head || !maxp) return Fail("a TrueType font without its head or maxp table");
+  // The tables the driver writes lie one after another: none overlaps another.
+  for (uint32_t k = 0; k < n; ++k)
+    for (uint32_t j = k + 1; j < n; ++j) {
+      const BYTE *a = tables_ + 12 + 16 * k, *c = tables_ + 12 + 16 * j;
+      const uint64_t a0 = Be32(a + 8), a1 = a0 + Be32(a + 12), c0 = Be32(c + 8), c1 = c0 + Be32(c + 12);
+      if (a1 > a0 && c1 > c0 && a0 < c1 && c0 < a1) return Fail("TrueType tables that overlap");
+    }
   tablesChecked_ = true;
 }
 
