@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "pjl_lines.h"
 #include "raster.h"
 #include "rgb_picture.h"
+#include "run_program.h"
 #include "settings_records.h"
 #include "spool_files.h"
 #include "spool_render.h"
@@ -268,6 +270,198 @@ TEST_F(PicturePage, ALargeJpegPictureIsReducedAndPrintsInPlace) {
   for (const Point& pt : points) {
     const COLORREF c = probe.At(page, pt.x, pt.y);
     EXPECT_TRUE(Near(c, pt.want)) << pt.x << "," << pt.y << ": 0x" << std::hex << c;
+  }
+}
+
+// ---- pictures an application's metafile hands over ----
+
+// A 1,280 x 64 picture, its top half colour 1 and its bottom half colour 2, a black band (colour 3)
+// across it from x 600 to 680, as a DIB of the given depth in an EMR_STRETCHDIBITS record, drawn 600 x 60
+// reference pixels large at (100, 100) of an A4 metafile (noise: random indexes into a table of 256 greys).
+enum class Kind { Rgb24, Pal8, Pal4, Pal1, Rle8, Noise };
+constexpr int kPicW = 1280, kPicH = 64;
+constexpr COLORREF kTop = RGB(220, 30, 30), kBottom = RGB(30, 30, 220);
+
+std::string PictureMetafile(Kind kind, bool bottomUp) {
+  const int bpp = kind == Kind::Rgb24 ? 24 : kind == Kind::Pal4 ? 4 : kind == Kind::Pal1 ? 1 : 8;
+  auto index = [](int x, int y) { return x >= 600 && x < 680 ? 3 : y < kPicH / 2 ? 1 : 2; };
+  const COLORREF table[4] = {RGB(255, 255, 255), kTop, kBottom, RGB(0, 0, 0)};
+  std::string info(40, '\0');
+  auto put = [](std::string& s, size_t at, int32_t v) { std::memcpy(&s[at], &v, 4); };
+  put(info, 0, 40);
+  put(info, 4, kPicW);
+  put(info, 8, bottomUp ? kPicH : -kPicH);
+  info[12] = 1;
+  info[14] = static_cast<char>(bpp);
+  std::string bits;
+  if (bpp <= 8) {
+    const int colours = kind == Kind::Noise ? 256 : bpp == 1 ? 2 : 4;
+    put(info, 32, colours);
+    for (int c = 0; c < colours; ++c) {
+      // One bit a pixel has only two colours: the band is left out there.
+      const COLORREF v = kind == Kind::Noise ? RGB(c, c, c) : bpp == 1 ? table[c + 1] : table[c];
+      const char q[4] = {static_cast<char>(GetBValue(v)), static_cast<char>(GetGValue(v)), static_cast<char>(GetRValue(v)), 0};
+      info.append(q, 4);
+    }
+  }
+  std::mt19937 noise(7);
+  const size_t pitch = (static_cast<size_t>(kPicW) * bpp + 31) / 32 * 4;
+  for (int row = 0; row < kPicH; ++row) {
+    const int y = bottomUp ? kPicH - 1 - row : row;  // the picture's row this line of the bits holds
+    if (kind == Kind::Rle8) {
+      // Runs of one index, at most 255 pixels each, then the end of the line.
+      for (int x = 0; x < kPicW;) {
+        int n = 1;
+        while (x + n < kPicW && n < 255 && index(x + n, y) == index(x, y)) ++n;
+        bits += static_cast<char>(n);
+        bits += static_cast<char>(index(x, y));
+        x += n;
+      }
+      bits.append("\0\0", 2);
+      continue;
+    }
+    std::string line(pitch, '\0');
+    for (int x = 0; x < kPicW; ++x) {
+      const int i = index(x, y);
+      if (kind == Kind::Noise) {
+        line[x] = static_cast<char>(noise());
+      } else if (bpp == 24) {
+        line[3 * x] = static_cast<char>(GetBValue(table[i]));
+        line[3 * x + 1] = static_cast<char>(GetGValue(table[i]));
+        line[3 * x + 2] = static_cast<char>(GetRValue(table[i]));
+      } else if (bpp == 8) {
+        line[x] = static_cast<char>(i);
+      } else if (bpp == 4) {
+        line[x / 2] = static_cast<char>(line[x / 2] | (x % 2 ? i : i << 4));
+      } else if (i == 2) {
+        line[x / 8] = static_cast<char>(line[x / 8] | (0x80 >> (x % 8)));
+      }
+    }
+    bits += line;
+  }
+  if (kind == Kind::Rle8) {
+    bits.append("\0\1", 2);
+    while (bits.size() % 4) bits += '\0';
+    put(info, 16, 1);  // BI_RLE8
+    put(info, 20, static_cast<int32_t>(bits.size()));
+  }
+  // The record: type, size, bounds, destination and source, the bitmap's place, usage, SRCCOPY, the size drawn.
+  std::string record(80, '\0');
+  const int32_t head[] = {81, static_cast<int32_t>(80 + info.size() + bits.size()), 100, 100, 700, 160, 100, 100, 0, 0,
+                          kPicW, kPicH, 80, static_cast<int32_t>(info.size()), static_cast<int32_t>(80 + info.size()),
+                          static_cast<int32_t>(bits.size()), 0, 0x00CC0020, 600, 60};
+  std::memcpy(record.data(), head, sizeof head);
+  record += info + bits;
+  // The header (frame, signature, sizes, a reference device of 800 x 1131 pixels, 210 x 297 mm) and EOF.
+  std::vector<int32_t> words(27, 0);
+  words[0] = 1, words[1] = 108, words[8] = 21000, words[9] = 29700;
+  words[10] = 0x464D4520, words[11] = 0x10000, words[13] = 3, words[14] = 1;
+  words[18] = 800, words[19] = 1131, words[20] = 210, words[21] = 297;
+  const int32_t eof[] = {14, 20, 0, 16, 20};
+  words[12] = static_cast<int32_t>(108 + record.size() + sizeof eof);
+  std::string file(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+  return file + record + std::string(reinterpret_cast<const char*>(eof), sizeof eof);
+}
+
+// Each picture printed through zprint under each compression the Quality page offers (and run-length,
+// which settings from elsewhere may ask for): the image is coded as the compression rule gives it (JPEG
+// for a bottom-up colour photograph, delta row where the model allows it otherwise, no indexed picture
+// coded larger than its rows), and the interpreter draws its two halves the right way up.
+TEST_F(PicturePage, MetafilePicturesAreCodedAsTheCompressionChosenGives) {
+  const std::string scratch = zt::ScratchDir("metafile-pictures");
+  struct Picture {
+    const char* what;
+    Kind kind;
+    bool bottomUp;
+    int jpegMode;      // the compression the image gets under "Smaller (JPEG)" (-1: any but JPEG and delta row)
+    int losslessMode;  // and under "Lossless (Delta Row)"
+  } pictures[] = {
+      {"24-bit bottom-up", Kind::Rgb24, true, 2, 3},  {"24-bit top-down", Kind::Rgb24, false, 3, 3},
+      {"8-bit bottom-up", Kind::Pal8, true, 3, 3},    {"8-bit top-down", Kind::Pal8, false, 3, 3},
+      {"4-bit bottom-up", Kind::Pal4, true, 3, 3},    {"4-bit top-down", Kind::Pal4, false, 3, 3},
+      {"1-bit bottom-up", Kind::Pal1, true, 3, 3},    {"1-bit top-down", Kind::Pal1, false, 3, 3},
+      {"run-length 8-bit", Kind::Rle8, true, 3, 3},   {"8-bit noise", Kind::Noise, false, -1, -1},
+  };
+  std::vector<std::string> emfs;
+  for (const Picture& p : pictures) {
+    emfs.push_back(scratch + "/" + std::to_string(emfs.size()) + ".emf");
+    std::ofstream(emfs.back(), std::ios::binary) << PictureMetafile(p.kind, p.bottomUp);
+  }
+  std::u16string name(kPrinter);
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+  ASSERT_GE(size, static_cast<LONG>(sizeof(DriverDevMode)));
+  struct Compression {
+    const char* what;
+    BYTE mode;
+  } compressions[] = {{"Smaller (JPEG)", 4}, {"Lossless (Delta Row)", 3}, {"run-length", 2}};
+  for (const Compression& c : compressions) {
+    SCOPED_TRACE(c.what);
+    std::string dm(static_cast<size_t>(size), '\0');
+    ASSERT_GE(DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                  DM_OUT_BUFFER), 0);
+    OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+    ASSERT_NE(oem.nColorMode, 1) << "the printer's default prints colour";
+    oem.nCompressMode = c.mode;
+    OEMDevStoreChecksum(&oem);
+    const std::string devmode = scratch + "/" + std::to_string(c.mode) + ".dm", job = scratch + "/job.prn";
+    std::ofstream(devmode, std::ios::binary) << dm;
+    std::vector<std::string> args = {zt::BinDir() + "/zprint", "--devmode", devmode, "--output", job};
+    for (const std::string& emf : emfs) args.insert(args.end(), {"--emf", emf});
+    const zt::ProgramRun run = zt::RunProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The images of the pages in order: their ReadImage modes and coded bytes.
+    const zt::XlStream xl = zt::DecodeXl(zt::SplitPjl(zt::ReadWholeFile(job)).body);
+    ASSERT_TRUE(xl.ok()) << xl.error;
+    struct Image {
+      std::vector<int> modes;
+      size_t bytes = 0, raw = 0;
+    };
+    std::vector<Image> images;
+    for (const zt::XlOperator& op : xl.ops) {
+      if (op.code == XL_OP_BEGIN_IMAGE) {
+        const int64_t depth = op.Int(XL_ATTR_COLOR_DEPTH) == 0 ? 1 : op.Int(XL_ATTR_COLOR_DEPTH) == 1 ? 4 : 8;
+        const int64_t bits = depth * (op.Int(XL_ATTR_COLOR_MAPPING) == 1 ? 1 : 3) * op.Int(XL_ATTR_SOURCE_WIDTH);
+        images.push_back({{}, 0, static_cast<size_t>((bits + 31) / 32 * 4 * op.Int(XL_ATTR_SOURCE_HEIGHT))});
+      }
+      if (op.code == XL_OP_READ_IMAGE && !images.empty()) {
+        const int mode = static_cast<int>(op.Int(XL_ATTR_COMPRESS_MODE));
+        if (std::find(images.back().modes.begin(), images.back().modes.end(), mode) == images.back().modes.end())
+          images.back().modes.push_back(mode);
+        images.back().bytes += op.data.size();
+      }
+    }
+    ASSERT_EQ(images.size(), std::size(pictures));
+    const zt::Rendered r = zt::RenderSpoolFile(job, zt::ScratchDir("metafile-pictures-render"), 50, "png16m");
+    if (!r.available) GTEST_SKIP() << r.output;
+    ASSERT_TRUE(r.ok) << r.output;
+    ASSERT_EQ(r.pages.size(), std::size(pictures));
+    for (size_t i = 0; i < std::size(pictures); ++i) {
+      const Picture& p = pictures[i];
+      SCOPED_TRACE(p.what);
+      const int want = c.mode == 4 ? p.jpegMode : c.mode == 3 ? p.losslessMode : -1;
+      if (want >= 0) {
+        EXPECT_EQ(images[i].modes, std::vector<int>{want});
+      } else {
+        for (int mode : images[i].modes) EXPECT_TRUE(mode == 0 || mode == 1) << "mode " << mode;
+      }
+      if (p.kind != Kind::Rgb24) {
+        EXPECT_LE(images[i].bytes, images[i].raw) << "coded larger than its rows";
+      }
+      if (p.kind == Kind::Noise) continue;
+      // Probes in millimetres of the page at 50 dpi: the top half, the bottom half, the band.
+      plat::raster::Surface page;
+      std::string error;
+      ASSERT_TRUE(plat::raster::ReadPng(r.pages[i], page, &error)) << error;
+      auto at = [&](double xmm, double ymm) {
+        return page.ToRgb(page.Get(static_cast<int>(xmm * 50 / 25.4), static_cast<int>(ymm * 50 / 25.4)));
+      };
+      EXPECT_TRUE(Near(at(50, 29), kTop)) << std::hex << at(50, 29);
+      EXPECT_TRUE(Near(at(50, 39), kBottom)) << std::hex << at(50, 39);
+      if (p.kind != Kind::Pal1) {
+        EXPECT_TRUE(Near(at(110, 34), RGB(0, 0, 0))) << std::hex << at(110, 34);
+      }
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "settings_records.h"
 #include "spool_render.h"
 #include "test_root.h"
+#include "win/registry.h"
 #include "win/spooler.h"
 
 namespace {
@@ -289,6 +292,133 @@ TEST_F(Zprint, ThreeHundredPageJobIsWholeAndReadable) {
     EXPECT_NEAR(last[3] - last[1], first[3] - first[1], 2);
     EXPECT_NEAR(last[0] - first[0], 1800 * unit, 5);
     EXPECT_NEAR(first[3] - last[3], 2400 * unit, 5);
+  }
+}
+
+// Thirty prints at once in one machine root, each its own process, a few rounds: every job gets a number
+// of its own and a spool file of its own, and every spool file is its whole job.
+TEST_F(Zprint, ConcurrentPrintsInOneRootKeepTheirOwnJobs) {
+  const std::string corpus = (fs::path(zt::SourceDir()) / "tests" / "corpus").string();
+  constexpr int kPrints = 30;
+  std::set<std::string> files;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    std::vector<zt::ProgramRun> runs(kPrints);
+    std::vector<std::thread> prints;
+    for (int i = 0; i < kPrints; ++i)
+      prints.emplace_back([&, i] { runs[i] = Run({"--emf", corpus + "/letter.emf", "--emf", corpus + "/report.emf"}); });
+    for (std::thread& t : prints) t.join();
+    std::set<std::string> jobs;
+    for (const zt::ProgramRun& run : runs) {
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      const size_t job = run.output.find("job: "), file = run.output.find("spool file: "),
+                   bytes = run.output.find("bytes: ");
+      ASSERT_TRUE(job != std::string::npos && file != std::string::npos && bytes != std::string::npos) << run.output;
+      jobs.insert(run.output.substr(job, run.output.find('\n', job) - job));
+      const std::string path = run.output.substr(file + 12, run.output.find('\n', file) - file - 12);
+      EXPECT_TRUE(files.insert(path).second) << "a second job named " << path;
+      const std::string spooled = zt::ReadWholeFile(path);
+      EXPECT_EQ(std::to_string(spooled.size()), run.output.substr(bytes + 7, run.output.find('\n', bytes) - bytes - 7))
+          << path;
+      const zt::PjlJob pjl = zt::SplitPjl(spooled);
+      EXPECT_FALSE(pjl.trailer.empty()) << path << " ends with its PJL trailer";
+      const zt::XlStream xl = zt::DecodeXl(pjl.body);
+      EXPECT_TRUE(xl.ok()) << path << ": " << xl.error;
+      EXPECT_EQ(xl.Count(0x43), 2u) << path;  // BeginPage
+      EXPECT_EQ(xl.Count(0x42), 1u) << path;  // EndSession
+    }
+    EXPECT_EQ(jobs.size(), static_cast<size_t>(kPrints));
+  }
+}
+
+// Overlay form bodies printed through zprint: a body the driver lets in gives a job the interpreter
+// accepts; a damaged one keeps the job from printing, and zprint names the form file and what is wrong.
+TEST_F(Zprint, AFormBodyPrintsWholeOrTheJobFailsNamingTheForm) {
+  InstallBuildPrinter();
+  const fs::path scratch = zt::ScratchDir("form-bodies");
+  // Page content as the driver writes it: a grey rectangle, and a 4 x 2 grey image sent in two blocks.
+  const std::string rectangle = std::string("\xC0\x01\xF8\x03\x6A", 5) +   // SetColorSpace grey
+                                std::string("\xC0\x80\xF8\x09\x63", 5) +   // SetBrushSource grey
+                                std::string("\x85", 1) +                   // NewPath
+                                std::string("\xE1\x64\x00\x64\x00\xC8\x00\xC8\x00\xF8\x42\xA1", 12) +  // RectanglePath
+                                std::string("\x86", 1);                    // PaintPath
+  const std::string beginImage = std::string("\xC0\x00\xF8\x64\xC0\x02\xF8\x62", 8) +      // direct, 8 bits
+                                 std::string("\xC1\x04\x00\xF8\x6C\xC1\x02\x00\xF8\x6B", 10) +  // 4 x 2
+                                 std::string("\xD1\xC8\x00\x64\x00\xF8\x67\xB0", 8);        // 200 x 100
+  auto readImage = [](int start, const std::string& data) {
+    return std::string("\xC1", 1) + static_cast<char>(start) + std::string("\x00\xF8\x6D\xC1\x01\x00\xF8\x63\xC0\x00\xF8\x65\xB1\xFB", 14) +
+           static_cast<char>(data.size()) + data;
+  };
+  const std::string image = std::string("\xC0\x01\xF8\x03\x6A", 5) + std::string("\xD3\x64\x00\x2C\x01\xF8\x4C\x6B", 8) +
+                            beginImage + readImage(0, "\x10\x40\x80\xC0") + readImage(1, "\xC0\x80\x40\x10") + "\xB2";
+  std::string flippedOperator = rectangle;
+  flippedOperator[flippedOperator.size() - 1] ^= 0x01;  // PaintPath becomes a byte no operator has
+  std::string flippedValue = rectangle;
+  flippedValue[1] ^= 0x04;  // colour space 5
+  const struct Case {
+    const char* what;
+    std::string body;
+    bool prints;
+  } cases[] = {
+      {"a rectangle", rectangle, true},
+      {"an image", image, true},
+      {"the fuzz seed of an image", zt::ReadWholeFile(fs::path(zt::SourceDir()) / "tests/fuzz/form_body_seeds/image.bin"), false},
+      {"a lone operator", "\x6B", false},
+      {"ReadImage without BeginImage", std::string("\xC0\x01\xF8\x03\x6A", 5) + readImage(0, "\x10\x40\x80\xC0"), false},
+      {"short image data", std::string("\xC0\x01\xF8\x03\x6A", 5) + beginImage + readImage(0, "\x10\x40\x80") + "\xB2", false},
+      {"an image without its last row", std::string("\xC0\x01\xF8\x03\x6A", 5) + beginImage + readImage(0, "\x10\x40\x80\xC0") + "\xB2", false},
+      {"a bit-flipped operator", flippedOperator, false},
+      {"a bit-flipped value", flippedValue, false},
+  };
+  // Form 1 of the printer's user: a form file (header "ZFO1", version 1, 96 bytes) with the body.
+  fs::create_directories(fs::path(root_.path()) / "drive_c" / "forms");
+  const std::u16string key = u"Software\\TAVREN HOLBEXA\\ZELTOR TL8810 PCL XL\\ZELTOR TL8810";
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+  const char16_t path[] = u"C:\\forms\\letterhead.zfo";
+  const DWORD one = 1;
+  RegSetValueExW(k, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
+  RegSetValueExW(k, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+  RegCloseKey(k);
+  // Printing with form 1 on every page.
+  std::u16string name(kPrinter);
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0);
+  ASSERT_GE(size, static_cast<LONG>(sizeof(DriverDevMode)));
+  std::string dm(static_cast<size_t>(size), '\0');
+  ASSERT_GE(DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, DM_OUT_BUFFER), 0);
+  OEMDEV& oem = reinterpret_cast<DriverDevMode*>(dm.data())->OEMDev;
+  oem.bOverlay = 1;
+  oem.nOverlay_Switch_op = 2;
+  oem.nFormListPos = 0;
+  oem.nOverlay = 2;
+  OEMDevStoreChecksum(&oem);
+  WriteAll(scratch / "form.dm", dm);
+  WriteAll(scratch / "page.txt", "name With a form\npage\nbrush #000000\nrectangle 600 600 900 900\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string header(96, '\0');
+    header.replace(0, 4, "ZFO1");
+    header[4] = 1;
+    header[6] = 96;
+    WriteAll(fs::path(root_.path()) / "drive_c" / "forms" / "letterhead.zfo", header + c.body);
+    const fs::path job = scratch / "job.prn";
+    fs::remove(job);
+    const zt::ProgramRun run =
+        Run({"--devmode", (scratch / "form.dm").string(), "--script", (scratch / "page.txt").string(), "--output", job.string()});
+    if (!c.prints) {
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+      EXPECT_NE(run.output.find("the overlay form C:\\forms\\letterhead.zfo is damaged: "), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("spool file"), std::string::npos) << run.output;
+      EXPECT_FALSE(fs::exists(job));
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string bytes = zt::ReadWholeFile(job);
+    EXPECT_NE(bytes.find(c.body), std::string::npos) << "the form is in the job";
+    const zt::Rendered r = zt::RenderSpoolFile(job.string(), (scratch / "pages").string(), 20);
+    if (!r.available) GTEST_SKIP() << r.output;
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(r.pages.size(), 1u) << r.output;
   }
 }
 

@@ -508,16 +508,23 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
 
   // Working memory first, so that a failure leaves no image half begun.
   const DWORD maxRows = padded > 32766 ? 1 : (65532 / padded) / 2;
-  const DWORD codedMax = padded + padded / 8 + 16;
+  // Six rows hold what either coder makes of one row (PackBits of alternating runs and literals
+  // outgrows the row by half).
+  const DWORD codedMax = 6 * padded;
   BYTE* row = new (std::nothrow) BYTE[padded]();
   BYTE* seed = new (std::nothrow) BYTE[padded]();
   BYTE* coded = new (std::nothrow) BYTE[codedMax];
+  // An indexed image's coding is ours to choose: the block's rows as they are, sent instead of their
+  // delta row coding where that is larger. Direct images are delta-row coded as the rule says.
+  const bool mayFallBack = indexed && mode != 1 && !kept;
+  BYTE* plain = mayFallBack ? new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * padded] : nullptr;
   Block block;
   block.data = new (std::nothrow) BYTE[static_cast<size_t>(maxRows) * codedMax];
-  if (!row || !seed || !coded || !block.data) {
+  if (!row || !seed || !coded || !block.data || (mayFallBack && !plain)) {
     delete[] row;
     delete[] seed;
     delete[] coded;
+    delete[] plain;
     delete[] block.data;
     return FALSE;
   }
@@ -586,12 +593,32 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       }
     }
     CodedPicture* recording = recorded ? &record : nullptr;
+    // A block of delta rows goes out coded only while the image's delta rows so far are no larger than
+    // their rows; else it goes as its rows and the rest of the image run-length (which needs no seed),
+    // so that no indexed image outgrows its rows.
+    DWORD deltaSent = 0, plainSent = 0;
+    auto sendBlock = [&]() {
+      if (mayFallBack && block.mode == 3 && block.rows) {
+        const DWORD rows = block.rows * padded;
+        if (deltaSent + block.fill > plainSent + rows) {
+          std::memcpy(block.data, plain, rows);
+          block.fill = rows;
+          block.mode = 0;
+          mode = 1;
+        } else {
+          deltaSent += block.fill;
+          plainSent += rows;
+        }
+      }
+      return SendBlock(pdev, block, recording);
+    };
     for (DWORD y = 0; y < h; ++y) {
       const BYTE* src = RowOf(pso, origin.y + static_cast<LONG>(y)) + byteOffset;
       if (recording) std::memcpy(record.source.data() + static_cast<size_t>(y) * key.rowBytes, src, key.rowBytes);
       convertRow(src);
       testMarks(src, true);
 
+      if (mayFallBack && mode != 1 && block.rows >= maxRows) ok = sendBlock() && ok;
       BYTE rowMode;
       DWORD n;
       const BYTE* out;
@@ -614,6 +641,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
         out = coded;
         rowMode = 3;
         std::memcpy(seed, row, unpadded);
+        if (plain) std::memcpy(plain + static_cast<size_t>(block.rows) * padded, row, padded);
       }
       if (block.rows && (block.rows >= maxRows || block.mode != rowMode)) ok = SendBlock(pdev, block, recording) && ok;
       block.mode = rowMode;
@@ -621,7 +649,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
       block.fill += n;
       ++block.rows;
     }
-    ok = SendBlock(pdev, block, recording) && ok;
+    ok = sendBlock() && ok;
     if (recording && ok && !record.lost && record.Bytes() <= kPictureLimit) KeepPicture(pdev, std::move(record));
   }
   ok = XL_EndImage(pdev) && ok;
@@ -629,6 +657,7 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
   delete[] row;
   delete[] seed;
   delete[] coded;
+  delete[] plain;
   delete[] block.data;
   return TRUE;
 }

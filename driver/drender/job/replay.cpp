@@ -433,7 +433,7 @@ BOOL Rdr_ReplayHeldJob(RDR_PDEV* pdev) {
     auto define = [&](SHORT form) -> int {
       if (!Rdr_LoadOverlayFile(pdev, pdev->pPageStore, form)) return 0;
       // A damaged body would make the interpreter refuse the whole job: it stays out, the job fails.
-      if (!Rdr_CheckOverlayBody(pdev->pPageStore)) return -1;
+      if (!Rdr_CheckOverlayBody(pdev, pdev->pPageStore, form)) return -1;
       char name[16];
       if (Rdr_FormatAnsi(name, sizeof name, "O%d", static_cast<int>(form)) <= 0) return -1;
       HeldPageRecord record;

@@ -156,6 +156,7 @@ bool ReadDib(const BITMAPINFO* info, size_t cbInfo, const void* bits, size_t cbB
   out = DibImage();
   out.width = h.biWidth;
   out.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  out.bottomUp = h.biHeight > 0;
   out.bitCount = picture ? 32 : bpp;
   if (h.biCompression == kBiBitfields) {
     std::memcpy(out.masks, base + 40, 12);

@@ -19,6 +19,7 @@ struct DibImage {
   std::vector<WORD> paletteIndexes;  // DIB_PAL_COLORS: the table as indexes into the DC's palette
   LONG stride = 0;
   std::vector<BYTE> bits;
+  bool bottomUp = false;             // its header gave the rows from the bottom up (the rows here are top first)
   // Pixels a run-length DIB leaves out (end of line, end of bitmap and delta runs) and wholly
   // transparent pixels of a PNG, one byte each (non-zero: left out), row 0 the top one; empty when
   // every pixel is given. Printer DCs and SetDIBits leave them as they were; elsewhere they take the

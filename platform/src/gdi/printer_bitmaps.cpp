@@ -140,6 +140,8 @@ std::vector<ULONG> DibColors(const DcState& s, const DibImage& d) {
   return out;
 }
 
+// A bottom-up DIB reaches the driver as a bottom-up bitmap (its bottom row first in memory, a negative
+// row pitch), as the application gave it: the driver's choice of compression reads that.
 SourceBits FromDib(const DcState& s, std::shared_ptr<const DibImage> d) {
   SourceBits b;
   b.bits = d->bits.data();
@@ -149,6 +151,23 @@ SourceBits FromDib(const DcState& s, std::shared_ptr<const DibImage> d) {
   b.bpp = d->bitCount;
   b.colors = DibColors(s, *d);
   std::copy(d->masks, d->masks + 3, b.masks);
+  if (d->bottomUp && d->height > 1) {
+    auto rows = std::make_shared<std::vector<BYTE>>();
+    try {
+      rows->resize(d->bits.size());
+    } catch (const std::bad_alloc&) {
+      b.keep = std::move(d);  // short of memory: the rows as they are, top first
+      return b;
+    }
+    const size_t stride = static_cast<size_t>(d->stride);
+    for (LONG y = 0; y < d->height; ++y)
+      std::memcpy(rows->data() + static_cast<size_t>(d->height - 1 - y) * stride, d->Row(y), stride);
+    b.bits = rows->data();
+    b.bottomUp = true;
+    b.keep = std::move(rows);
+    return b;
+  }
+  b.bottomUp = d->bottomUp;
   b.keep = std::move(d);
   return b;
 }

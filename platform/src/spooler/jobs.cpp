@@ -4,8 +4,9 @@
 // WritePrinter appends, EndDocPrinter delivers the job and AbortPrinter removes what it wrote.
 // Every job is written whole: into a temporary file that EndDocPrinter renames to its name, so a
 // file of that name is always a finished job and an existing file is replaced only by one. A spool
-// job is written as <id>.spooling, locked by its writer for as long as it writes, so a job whose
-// process was killed is told from one being written (and removed by the next job of the printer); a
+// job is written as <id>.spooling, locked by its writer until it has its <id>.spl name (given under the
+// folder's lock, never over another file), so a job whose process was killed is told from one being
+// written (and removed by the next job of the printer); a
 // named file's temporary beside it (".~<pid>-<n>.spooling") is removed by a later job in that folder
 // once its process is gone. A job with a failed write is never delivered. Job state is kept per
 // handle object, so a closed handle's job is dropped with it.
@@ -50,9 +51,10 @@ struct Job {
   bool pageOpen = false;
   std::u16string printer, port;  // for the port's component at the end
   ~Job() {
-    if (fd >= 0) close(fd);
-    // A job dropped without EndDocPrinter leaves no temporary behind.
+    // A job dropped without EndDocPrinter leaves no temporary behind. The name goes while the file is
+    // still locked: once unlocked, the number may be another job's.
     if (!writing.empty() && dirFd >= 0) unlinkat(dirFd, writing.c_str(), 0);
+    if (fd >= 0) close(fd);
     if (dirFd >= 0) close(dirFd);
   }
 };
@@ -325,33 +327,60 @@ DWORD Number(Job& job, int spoolDir) {
   return ERROR_ACCESS_DENIED;
 }
 
-// Removes what the job wrote.
+// Removes what the job wrote: the name first, while the spooling file is still locked, so that no
+// other job's file of the same name can be the one removed.
 void Discard(Job& job) {
-  if (job.fd >= 0) close(job.fd);
-  job.fd = -1;
   if (!job.writing.empty()) unlinkat(job.dirFd, job.writing.c_str(), 0);
   job.writing.clear();
+  if (job.fd >= 0) close(job.fd);
+  job.fd = -1;
 }
 
-// Puts the finished job in place: on disk, and for a named file renamed over the old one.
+// Gives the file `from` the name `to` in the folder, never replacing a file that has it.
+bool RenameNoReplace(int dirFd, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A file system without the flag: a second link, which fails where the name is taken.
+  if (linkat(dirFd, from, dirFd, to, 0) != 0) return false;
+  unlinkat(dirFd, from, 0);
+  return true;
+}
+
+// Puts the finished job in place: on disk, and for a named file renamed over the old one. A spool file
+// takes its number's name under the folder's lock and while its writer still holds it locked, so no
+// other job's sweep can take it for a killed job's leftover, and it never replaces another job's file.
 bool Deliver(Job& job) {
   if (job.failed) {
     Discard(job);
     return false;
   }
   const bool synced = fsync(job.fd) == 0 || errno == EINVAL;
-  const bool closed = close(job.fd) == 0;
-  job.fd = -1;
-  if (!synced || !closed) {
+  if (!synced) {
     Discard(job);
     return false;
   }
-  if (renameat(job.dirFd, job.writing.c_str(), job.dirFd, job.target.c_str()) != 0) {
+  bool named;
+  if (job.spool) {
+    FolderLock lock(job.dirFd);
+    named = lock.ok() && RenameNoReplace(job.dirFd, job.writing.c_str(), job.target.c_str());
+  } else {
+    named = renameat(job.dirFd, job.writing.c_str(), job.dirFd, job.target.c_str()) == 0;
+  }
+  if (!named) {
     Discard(job);
     return false;
   }
   job.writing.clear();
+  const bool closed = close(job.fd) == 0;
+  job.fd = -1;
   fsync(job.dirFd);
+  if (!closed) {
+    // Written but not known whole: the job is not delivered.
+    unlinkat(job.dirFd, job.target.c_str(), 0);
+    return false;
+  }
   return true;
 }
 
