@@ -6,10 +6,12 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
-#include "rdr_services.h"
+#include "pclxl_writer.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "rdr_sections.h"
+#include "row_coding.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/memory.h"

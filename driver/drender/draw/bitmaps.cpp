@@ -9,9 +9,12 @@
 #include "draw_engine.h"
 #include "model_data.h"
 #include "model_lookups.h"
+#include "pclxl_writer.h"
 #include "rdr_draw.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 #include "win/gdi.h"
 
 namespace {
@@ -214,7 +217,7 @@ BOOL Rdr_StretchImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* src, SIZEL size, PO
                       BOOL keepClip, BOOL gradient) {
   if (!keepClip && !Rdr_SelectClip(pdev, pco, nullptr)) return FALSE;
   Rdr_SelectBrush(pdev, pbo, nullptr, 0);
-  XL_SetROP(pdev, 0, static_cast<BYTE>(rop4));
+  XL_SetRasterOps(pdev, static_cast<BYTE>(rop4));
   Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
   XL_SetFillMode(pdev, 0);
   if (!SourceUsable(src) || !dest) return FALSE;
@@ -261,7 +264,7 @@ BOOL BitBltImage(RDR_PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, 
   const BYTE rop3 = static_cast<BYTE>(rop4);
   const bool free = SourceFree(rop3);
   Rdr_SelectBrush(pdev, pbo, nullptr, free && prclTrg && PrintBlackAsked(pdev) ? 1 : 0);
-  XL_SetROP(pdev, 0, rop3);
+  XL_SetRasterOps(pdev, rop3);
   XL_SetFillMode(pdev, 0);
   if (free) {
     if (!prclTrg) return TRUE;

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "draw_engine.h"
+#include "pclxl_writer.h"
 #include "rdr_draw.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 #include "win/errors.h"
 
 namespace {
@@ -79,7 +82,7 @@ BOOL SelectHatch(RDR_PDEV* pdev, const RdrRealizedBrush* rb, int mode) {
   }
   pdev->bBrushChanged = 1;
   const SHORT id = static_cast<SHORT>(pdev->xl.wBrushId);
-  BOOL ok = XL_DownloadHatchPattern(pdev, id, kHatchRows[rb->wHatch - 1], 8, 8, 8);
+  BOOL ok = XL_DefineBitmapPattern(pdev, id, kHatchRows[rb->wHatch - 1], 8, 8, 8);
   ok = XL_SelectPattern(pdev, id) && ok;
   pdev->bBrushChanged = 0;
   return ok;
@@ -149,8 +152,8 @@ BOOL SelectPattern(RDR_PDEV* pdev, const RdrRealizedBrush* rb, int mode) {
       std::memcpy(row, pixels + static_cast<size_t>(src) * rowSize, rowSize);
       if (testMarks && !marks) {
         const DWORD rowBits = static_cast<DWORD>(rb->cx) * bits;
-        marks = palette.empty() ? Rdr_RowHasMarks(pdev, row, rowSize, bits, rowBits)
-                                : Rdr_IndexedRowHasMarks(pdev, row, rowSize, space, palette.data(),
+        marks = palette.empty() ? Rdr_RowHasInk(row, bits, rowBits)
+                                : Rdr_PaletteRowHasInk(pdev, row, rowSize, space, palette.data(),
                                                          static_cast<DWORD>(palette.size()), depthKind, rowBits);
       }
       const DWORD n = y == 0 ? Rdr_DeltaRowFirst(row, coded, rowSize)
@@ -389,7 +392,7 @@ BOOL Rdr_SelectWatermarkPattern(RDR_PDEV* pdev) {
                          255, 255, 255};
     XL_SetColorSpace(pdev, 2, pal, 6);
   }
-  BOOL ok = XL_DownloadHatchPattern(pdev, kWatermarkPatternId, kWatermarkRows, 8, 8, 8);
+  BOOL ok = XL_DefineBitmapPattern(pdev, kWatermarkPatternId, kWatermarkRows, 8, 8, 8);
   ok = XL_SelectPattern(pdev, kWatermarkPatternId) && ok;
   // The brush source written last is this pattern now, not a cached colour.
   const BYTE idBytes[2] = {static_cast<BYTE>(kWatermarkPatternId), static_cast<BYTE>(kWatermarkPatternId >> 8)};

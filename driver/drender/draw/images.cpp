@@ -11,9 +11,12 @@
 #include "draw_engine.h"
 #include "model_data.h"
 #include "model_lookups.h"
+#include "pclxl_writer.h"
 #include "rdr_draw.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 #include "win/modules.h"
 
 namespace {
@@ -560,12 +563,12 @@ BOOL Rdr_WriteImage(RDR_PDEV* pdev, CLIPOBJ* pco, SURFOBJ* pso, SIZEL size, POIN
     if (indexed && !converted) convertRow(src);
     bool mark;
     if (!palette.empty())
-      mark = Rdr_IndexedRowHasMarks(pdev, row, padded, space, palette.data(), static_cast<DWORD>(palette.size()),
+      mark = Rdr_PaletteRowHasInk(pdev, row, padded, space, palette.data(), static_cast<DWORD>(palette.size()),
                                     depthKind, w * outBits);
     else if (indexed)
-      mark = Rdr_RowHasMarks(pdev, row, padded, 8, unpadded * 8);
+      mark = Rdr_RowHasInk(row, 8, unpadded * 8);
     else
-      mark = Rdr_RowHasMarks(pdev, src, padded, srcBits, w * srcBits);
+      mark = Rdr_RowHasInk(src, srcBits, w * srcBits);
     if (mark && needPage) pdev->xl.fPageMarks |= XL_MARK_IMAGE;
     if (mark) coverageMark = true;
     return true;

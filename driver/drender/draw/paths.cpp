@@ -7,9 +7,12 @@
 #include "draw_engine.h"
 #include "model_data.h"
 #include "model_lookups.h"
+#include "pclxl_writer.h"
 #include "rdr_draw.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 #include "win/memory.h"
 
 // ---- shared helpers ----
@@ -63,7 +66,7 @@ void RecordPathArea(RDR_PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco) {
   Rdr_RecordArea(pdev, &area);
 }
 
-BYTE RopOf(MIX mix, int shift) { return static_cast<BYTE>(Rdr_MixToRop3(static_cast<int>((mix >> shift) & 0xFF)) >> 16); }
+BYTE RopOf(MIX mix, int shift) { return static_cast<BYTE>(Rdr_Rop2ToRop3(static_cast<int>((mix >> shift) & 0xFF)) >> 16); }
 
 // The common start of the five entry points: 0 fail, 1 draw, 2 done without output.
 int Prologue(RDR_PDEV* pdev, DWORD capBit, CLIPOBJ* pco) {
@@ -281,7 +284,7 @@ BOOL APIENTRY DrvLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG
   const int go = Prologue(pdev, kCapLineTo, pco);
   if (go != 1) return go == 2;
   Rdr_SelectBrush(pdev, nullptr, nullptr, 0);
-  XL_SetROP(pdev, 0, RopOf(mix, 0));
+  XL_SetRasterOps(pdev, RopOf(mix, 0));
   LINEATTRS la{};
   la.fl = LA_ALTERNATE;
   la.iJoin = JOIN_BEVEL;
@@ -321,7 +324,7 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   if (go != 1) return go == 2;
   const bool tx = TransparentAround(mix, Rdr_BrushKind(pbo), 0);
   Rdr_SelectBrush(pdev, nullptr, nullptr, 0);
-  XL_SetROP(pdev, 0, RopOf(mix, 0));
+  XL_SetRasterOps(pdev, RopOf(mix, 0));
   Rdr_RealizePen(pdev, plineattrs, pbo, pxo, 0);
   XL_SetFillMode(pdev, 0);
   // After the ROP, which sets a pending transfer mode back to opaque.
@@ -345,7 +348,7 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   const ModelData* model = Rdr_Model();
   if (pdev->xl.bDriverDrawing && Rdr_OemDev(pdev)->WmkInfo.bBkGrnd && model && model->Watermark_DrawType == 2)
     rop = 0xA8;
-  XL_SetROP(pdev, 0, rop);
+  XL_SetRasterOps(pdev, rop);
   Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
   XL_SetFillMode(pdev, (flOptions & FP_ALTERNATEMODE) ? 1 : 0);
   if (tx) XL_SetPaintTxMode(pdev, 1);
@@ -373,7 +376,7 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
   Rdr_RealizePen(pdev, plineattrs, pboStroke, pxo, 0);
   Rdr_BrushPaints(pdev, pboFill);
   Rdr_SelectBrush(pdev, pboFill, nullptr, 1);
-  XL_SetROP(pdev, 0, RopOf(mix, 0));
+  XL_SetRasterOps(pdev, RopOf(mix, 0));
   Rdr_RealizePen(pdev, plineattrs, pboStroke, pxo, 1);
   XL_SetFillMode(pdev, (flOptions & FP_ALTERNATEMODE) ? 1 : 0);
   if (tx) XL_SetPaintTxMode(pdev, 1);
@@ -391,7 +394,7 @@ BOOL APIENTRY DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX m
   if (go != 1) return go == 2;
   Rdr_BrushPaints(pdev, pbo);
   Rdr_SelectBrush(pdev, pbo, nullptr, 1);
-  XL_SetROP(pdev, 0, RopOf(mix, 0));
+  XL_SetRasterOps(pdev, RopOf(mix, 0));
   Rdr_RealizePen(pdev, nullptr, nullptr, nullptr, 1);
   XL_SetFillMode(pdev, 0);
   if (!pco) return TRUE;

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "draw_engine.h"
+#include "pclxl_writer.h"
 #include "rdr_draw.h"
-#include "rdr_services.h"
+#include "rdr_helpers.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 #include "win/memory.h"
 
 // abLastValue bytes of the encoder state: line cap and join written (255 until then).

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "form_body_check.h"
 #include "model_data.h"
 #include "model_lookups.h"
 #include "pclxl_writer.h"
 #include "rdr_helpers.h"
-#include "form_body_check.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
-#include "rdr_services.h"
+#include "row_coding.h"
 
 namespace {
 
@@ -453,7 +453,7 @@ BOOL Rdr_ReplayHeldJob(RDR_PDEV* pdev) {
 
   if (ok && n > 0) {
     XlEncoderState& xs = pdev->xl;
-    pdev->nReplaySheets = Rdr_SheetsSoFar(pdev);
+    pdev->nReplaySheets = Rdr_SheetCount(pdev);
     pdev->nLogicalPage = 0;
     xs.nSheetSource = xs.nSheetMediaType = 0;
     xs.nSheetDuplex = xs.nLastDuplex = 0;

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "pclxl_writer.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "rdr_sections.h"
-#include "rdr_services.h"
+#include "row_coding.h"
 #include "win/memory.h"
 
 namespace {
@@ -91,7 +92,7 @@ void Rdr_CloseSection(RDR_PDEV* pdev, LPCSTR name) {
   if (buffer) {
     HeldPageRecord segment;
     std::memset(&segment, 0, sizeof segment);
-    Rdr_StoreSegment(&segment, 0, capture, CurrentPage(pdev));
+    Rdr_SegmentInit(&segment, 0, capture, CurrentPage(pdev));
     Rdr_DefineOverlayStream(pdev, &segment, name, buffer);
   }
   XL_PopGS(pdev);
@@ -169,7 +170,7 @@ void Rdr_FlushSeparateSheet(RDR_PDEV* pdev) {
   if (buffer) {
     HeldPageRecord segment;
     std::memset(&segment, 0, sizeof segment);
-    Rdr_StoreSegment(&segment, 0, capture, CurrentPage(pdev));
+    Rdr_SegmentInit(&segment, 0, capture, CurrentPage(pdev));
     Rdr_BeginSeparateSheet(pdev);
     if (segment.dwLength)
       Rdr_CopySegmentOut(pdev, &segment, buffer, kWorkBuffer, pdev->bHoldJob ? pdev->pPageStore : nullptr);

@@ -6,9 +6,11 @@
 #include "model_data.h"
 #include "model_lookups.h"
 #include "page_members.h"
+#include "pclxl_writer.h"
 #include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 
 void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
   if (!s || !page) return;
@@ -61,9 +63,9 @@ BOOL Rdr_StorePage(RDR_PDEV* pdev) {
     const PageSettings* settings =
         reinterpret_cast<const PageSettings*>(pdev->abCurPageRecord + offsetof(PageSegment, Settings));
     PageSegment record;
-    Rdr_StoreSegment(&record, pdev->nPageSegments + 1u, pdev->pPageStore, settings);
+    Rdr_SegmentInit(&record, pdev->nPageSegments + 1u, pdev->pPageStore, settings);
     PageSegment* grown = pdev->nPageSegments < 0xFFFF
-                             ? Rdr_AppendSegment(pdev->pPageSegments, pdev->nPageSegments, &record, pdev->pJobStore,
+                             ? Rdr_SegmentAppend(pdev->pPageSegments, pdev->nPageSegments, &record, pdev->pJobStore,
                                                  static_cast<LONG>(pdev->nJobPages))
                              : nullptr;
     if (grown) {

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pclxl_writer.h"
 #include "rdr_fonts.h"
+#include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
 #include "rdr_soft_fonts.h"
+#include "row_coding.h"
 #include "win/kernel.h"
 #include "win/memory.h"
 #include "win/strings.h"
@@ -219,7 +222,7 @@ LONG Rdr_DevFontData(RDR_PDEV* pdev, FONTOBJ* pfo, ULONG mode, HGLYPH hg, GLYPHD
     };
     auto len = [&](ULONG xmode, LONG x, LONG y) {
         const POINTL p = lengthOf(xmode, x, y);
-        return Rdr_VectorLength(p.x, p.y);
+        return Rdr_IntHypot(p.x, p.y);
     };
 
     if (mode == QFD_GLYPHANDBITMAP) {
@@ -238,7 +241,7 @@ LONG Rdr_DevFontData(RDR_PDEV* pdev, FONTOBJ* pfo, ULONG mode, HGLYPH hg, GLYPHD
         pgd->fxInkBottom = RoundPixel(bottom);
         pgd->fxInkTop = RoundPixel(top);
         const POINTL d = lengthOf(XF_LTOFX, 4096, 0);
-        const LONG L = Rdr_VectorLength(d.x, d.y);
+        const LONG L = Rdr_IntHypot(d.x, d.y);
         pgd->fxD = pgd->fxAB = RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(L) * w) >> 12));
         pgd->ptqD.x.QuadPart = static_cast<LONGLONG>(RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(d.x) * w) >> 12))) << 32;
         pgd->ptqD.y.QuadPart = static_cast<LONGLONG>(RoundPixel(static_cast<LONG>((static_cast<LONGLONG>(d.y) * w) >> 12))) << 32;
@@ -252,10 +255,10 @@ LONG Rdr_DevFontData(RDR_PDEV* pdev, FONTOBJ* pfo, ULONG mode, HGLYPH hg, GLYPHD
     const LONG R = Rdr_OemDev(pdev)->nResoV > 0 ? Rdr_OemDev(pdev)->nResoV : 600;
     pdm->flRealizedType = 0;
     POINTL b = lengthOf(XF_LTOFX, E, 0);
-    LONG L = Rdr_VectorLength(b.x, b.y);
+    LONG L = Rdr_IntHypot(b.x, b.y);
     pdm->pteBase = L ? POINTE{static_cast<FLOATL>(b.x) / L, static_cast<FLOATL>(b.y) / L} : POINTE{0, 0};
     POINTL sd = lengthOf(XF_LTOFX, 0, -E);
-    L = Rdr_VectorLength(sd.x, sd.y);
+    L = Rdr_IntHypot(sd.x, sd.y);
     pdm->pteSide = L ? POINTE{static_cast<FLOATL>(sd.x) / L, static_cast<FLOATL>(sd.y) / L} : POINTE{0, 0};
     const ULONG P = static_cast<ULONG>(std::labs(L)) / 16;
     const ULONG S = P * 72 / static_cast<ULONG>(R);

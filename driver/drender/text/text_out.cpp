@@ -13,9 +13,10 @@
 #include "rdr_fonts.h"
 #include "rdr_helpers.h"
 #include "rdr_job.h"
-#include "rdr_services.h"
+#include "rdr_output.h"
 #include "rdr_soft_fonts.h"
 #include "rdr_text.h"
+#include "row_coding.h"
 #include "win/codepage.h"
 #include "win/gdi.h"
 #include "win/memory.h"
@@ -86,7 +87,7 @@ std::unique_ptr<GLYPHPOS[]> Positions(STROBJ* pstro) {
 LONG Rdr_CharCellHeight(FONTOBJ* pfo, XFORMOBJ* pxo, LONG E) {
     (void)pfo;
     const POINTL p = Apply(pxo, XF_LTOFX, 0, -E);
-    return Rdr_VectorLength(p.x, p.y) / 16;
+    return Rdr_IntHypot(p.x, p.y) / 16;
 }
 
 SHORT Rdr_TextAngle(FONTOBJ* pfo, XFORMOBJ* pxo, LONG E) {
@@ -230,8 +231,8 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
     };
     if (prclExtra)
         for (RECTL* r = prclExtra; r->left || r->top || r->right || r->bottom; ++r)
-            fill(r, pboFore, static_cast<BYTE>(Rdr_MixToRop3(mix & 0xFF)));
-    if (prclOpaque) fill(prclOpaque, pboOpaque, static_cast<BYTE>(Rdr_MixToRop3((mix >> 8) & 0xFF)));
+            fill(r, pboFore, static_cast<BYTE>(Rdr_Rop2ToRop3(mix & 0xFF)));
+    if (prclOpaque) fill(prclOpaque, pboOpaque, static_cast<BYTE>(Rdr_Rop2ToRop3((mix >> 8) & 0xFF)));
 
     Rdr_SelectBrush(pdev, pboFore, nullptr, 3);
     XL_SetRasterOps(pdev, wmRop ? 0xA8 : 0xFC);
@@ -262,7 +263,7 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
         E = M->fwdUnitsPerEm;
         id = pfo->iUniq;
     } else if (pfo->flFontType & FO_TYPE_TRUETYPE) {
-        if (!gdi || !Rdr_IsReadableMemory(gdi, nullptr)) return TRUE;
+        if (!gdi || !Rdr_IsReadablePointer(gdi)) return TRUE;
         E = gdi->fwdUnitsPerEm;
         familyBytes();
         simStyle = StyleOf(pfo->flFontType & FO_SIM_BOLD, pfo->flFontType & FO_SIM_ITALIC);
@@ -275,7 +276,7 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
             M = gdi;
         }
     } else if (postscript) {
-        if (!gdi || !Rdr_IsReadableMemory(gdi, nullptr)) return TRUE;
+        if (!gdi || !Rdr_IsReadablePointer(gdi)) return TRUE;
         soft = bitmap = true;
         M = gdi;
         E = gdi->fwdUnitsPerEm;
@@ -288,7 +289,7 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
     // The transform and the angle.
     XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
     XFORML xf{};
-    bool haveXform = pxo && M && Rdr_IsReadableMemory(M, nullptr) && XFORMOBJ_iGetXform(pxo, &xf) != DDI_ERROR;
+    bool haveXform = pxo && M && Rdr_IsReadablePointer(M) && XFORMOBJ_iGetXform(pxo, &xf) != DDI_ERROR;
     float a11 = 0, a12 = 0, a21 = 0, a22 = 0;
     LONG angle = 0;
     if (haveXform) {
@@ -314,7 +315,7 @@ BOOL Rdr_DrawText(RDR_PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, REC
             XL_SetCharAngle(pdev, 0);
             bitmap = true;
         }
-        if (Rdr_IsReadableMemory(M, nullptr))
+        if (Rdr_IsReadablePointer(M))
             Rdr_DownloadRun(pdev, pfo, pstro, pos.get(), family, id, nameStyle, (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0,
                             bitmap, softName);
     }

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "drender_fixture.h"
-#include "rdr_services.h"
+#include "pclxl_writer.h"
+#include "rdr_helpers.h"
+#include "rdr_output.h"
+#include "row_coding.h"
 
 namespace {
 
@@ -189,9 +192,9 @@ TEST_F(PdevTest, RasterOpsRestoreOpaqueModesAndCacheTheRop) {
   EXPECT_EQ(Ops().Names(), std::vector<std::string>{"SetROP"});
   XL_SetROP(pdev, 0x88);  // the uncached form always writes
   EXPECT_EQ(Ops().Names(), std::vector<std::string>{"SetROP"});
-  XL_SetROP(pdev, 0, 0x88);  // the job control's cached form
+  XL_SetRasterOps(pdev, 0x88);  // the job control's cached form
   EXPECT_TRUE(Take().empty());
-  EXPECT_EQ(Rdr_MixToRop3(13), 0x00F00021u);
+  EXPECT_EQ(Rdr_Rop2ToRop3(13), 0x00F00021u);
 }
 
 TEST(XlTables, MediaNames) {
