@@ -5,9 +5,15 @@
 #include "defaults_internal.h"
 #include "media_lists.h"
 #include "model_data.h"
+#include "private_devmode.h"
+#include "zpd_reader.h"
 #include "win/kernel.h"
 #include "win/memory.h"
 #include "win/spooler.h"
+#include "win/strings.h"
+
+#include <cstring>
+#include <memory>
 
 using namespace defaults_detail;
 
@@ -208,6 +214,44 @@ const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOP
         return nullptr;
     }
     return nullptr;
+}
+
+LONG DeviceOptionValueIndex(const DeviceOptionRow* row, LPCSTR pszValue)
+{
+    if (row == nullptr || row->pValues == nullptr || pszValue == nullptr) return -1;
+    for (LONG j = 0; row->pValues[j].szName[0] != 0; ++j)
+        if (lstrcmpiA(row->pValues[j].szName, pszValue) == 0) return j;
+    return -1;
+}
+
+BOOL SelectDeviceOptionValue(const DeviceOptionRow* table, DEVOPTION* pDevOption, LPCSTR pszOption, LPCSTR pszValue)
+{
+    if (table == nullptr || pDevOption == nullptr || pszOption == nullptr) return FALSE;
+    for (DWORD i = 0; i < DEVOPTION_OPTION_MAX && table[i].szName[0] != 0; ++i) {
+        if (std::strncmp(table[i].szName, pszOption, sizeof table[i].szName) != 0) continue;
+        const LONG j = DeviceOptionValueIndex(&table[i], pszValue);
+        if (j < 0) return FALSE;
+        pDevOption->nOptionValue[i] = j;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL StorePrinterDeviceOption(HANDLE hPrinter, LPCWSTR dataFile, LPCSTR pszOption, LPCSTR pszValue)
+{
+    if (hPrinter == nullptr || dataFile == nullptr) return FALSE;
+    std::unique_ptr<ZpdFile, void (*)(ZpdFile*)> file(ZpdOpen(dataFile), ZpdClose);
+    if (!file) return FALSE;
+    std::unique_ptr<ModelData, void (*)(ModelData*)> model(LoadFeatureOptionLists(file.get()), FreeFeatureOptionLists);
+    if (!model) return FALSE;
+    std::unique_ptr<DeviceOptionRow, void (*)(DeviceOptionRow*)> table(
+        BuildDeviceOptionTable(file.get(), model.get(), nullptr), FreeDeviceOptionTable);
+    // The block is large: on the heap, not the stack.
+    auto block = std::make_unique<DEVMODEEXT>();
+    // Only a block the printer already holds is changed, so nothing else it keeps is lost.
+    if (!table || !ReadPrivateDevModeChunks(hPrinter, block.get())) return FALSE;
+    if (!SelectDeviceOptionValue(table.get(), &block->DevOption, pszOption, pszValue)) return FALSE;
+    return WritePrivateDevModeChunks(hPrinter, block.get());
 }
 
 BOOL IsSecurePrintFixed(const ModelData* model, const DEVOPTION* pDevOption, const DeviceOptionRow* table,

@@ -61,6 +61,18 @@ BOOL IsFixedFeature(const FixSetting* pFix, LPCSTR pszFeature);
 // option's value list at the DEVOPTION's index; null when the table has no such option among its
 // first 64, the option has no values or the index has no entry.
 const OptionItem* SelectedDeviceOption(const DeviceOptionRow* table, const DEVOPTION* pDevOption, LPCSTR pszOption);
+// The index of the value named pszValue (compared without case) in the option row's value list; -1
+// when the row has no such value.
+LONG DeviceOptionValueIndex(const DeviceOptionRow* row, LPCSTR pszValue);
+// Selects the value named pszValue of the option pszOption (names of options compared with case,
+// among the table's first 64) in *pDevOption; FALSE, changing nothing, when there is no such option
+// or value.
+BOOL SelectDeviceOptionValue(const DeviceOptionRow* table, DEVOPTION* pDevOption, LPCSTR pszOption, LPCSTR pszValue);
+// The value of an installed option stored for the printer as the printer sheet's OK stores it: into
+// the DEVOPTION of the printer-wide block, every other setting kept. The table is built from the
+// model-data file at dataFile. FALSE, storing nothing, when the printer has no readable block yet,
+// the file or the model cannot be read, the option or value is not the model's, or a write fails.
+BOOL StorePrinterDeviceOption(HANDLE hPrinter, LPCWSTR dataFile, LPCSTR pszOption, LPCSTR pszValue);
 // Whether secure print is fixed on the printer: the model fixes it (FixSecurePrint 1 or 2) and the
 // device option "OpFixSecurePrint" is "EnaOpFixSecurePrint" or the DEVOPTION's own flag is set,
 // unless the printer's "DD-FixSetting" (pFix; null when none was read) fixes the output method itself.

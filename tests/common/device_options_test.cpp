@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "device_options.h"
@@ -486,6 +487,49 @@ TEST(SecurePrintFixed, ModelOptionFlagAndFixedOutputMethod)
     EXPECT_EQ(SelectedDeviceOption(table, &d, "OpFixSecurePrint"), &values[0]);
     EXPECT_TRUE(IsSecurePrintFixed(model.get(), &d, nullptr, nullptr));  // the flag alone, without a table
     EXPECT_FALSE(IsSecurePrintFixed(nullptr, &d, table, nullptr));
+}
+
+// A value chosen by name: option names compare with case, value names without; an option or value the
+// table lacks (or an option past the first 64) selects nothing and leaves the choice as it was.
+TEST(DeviceOptionChoice, SelectsByNameOrLeavesTheChoice)
+{
+    OptionItem memory[4] = {}, hdd[3] = {};
+    for (OptionItem* list : {memory, hdd})
+        for (int i = 0; i < 3; ++i) list[i].dwSize = sizeof(OptionItem);
+    std::strcpy(memory[0].szName, "256MB");
+    std::strcpy(memory[1].szName, "512MB");
+    std::strcpy(memory[2].szName, "1024MB");
+    std::strcpy(hdd[0].szName, "EnaOpHDD");
+    std::strcpy(hdd[1].szName, "DisOpHDD");
+    std::vector<DeviceOptionRow> table(DEVOPTION_OPTION_MAX + 2);
+    for (int i = 0; i < DEVOPTION_OPTION_MAX + 1; ++i) {
+        std::snprintf(table[i].szName, sizeof table[i].szName, "Op%d", i);
+        table[i].pValues = hdd;
+    }
+    std::strcpy(table[0].szName, "OpHDD");
+    std::strcpy(table[1].szName, "OpMemory");
+    table[1].pValues = memory;
+    std::strcpy(table[DEVOPTION_OPTION_MAX].szName, "OpLate");  // the 65th: beyond the record
+    const struct {
+        const char* option;
+        const char* value;
+        BOOL selected;
+        LONG memoryIndex, hddIndex;
+    } cases[] = {
+        {"OpMemory", "512MB", TRUE, 1, 0},   {"OpMemory", "1024mb", TRUE, 2, 0}, {"OpHDD", "DisOpHDD", TRUE, 2, 1},
+        {"OpMemory", "2048MB", FALSE, 2, 1}, {"opmemory", "512MB", FALSE, 2, 1}, {"OpLate", "EnaOpHDD", FALSE, 2, 1},
+        {"OpMemory", "", FALSE, 2, 1},
+    };
+    DEVOPTION d{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " = " << c.value);
+        EXPECT_EQ(SelectDeviceOptionValue(table.data(), &d, c.option, c.value), c.selected);
+        EXPECT_EQ(d.nOptionValue[1], c.memoryIndex);
+        EXPECT_EQ(d.nOptionValue[0], c.hddIndex);
+    }
+    for (LONG i = 2; i < DEVOPTION_OPTION_MAX; ++i) EXPECT_EQ(d.nOptionValue[i], 0) << i;
+    EXPECT_EQ(DeviceOptionValueIndex(&table[1], nullptr), -1);
+    EXPECT_FALSE(SelectDeviceOptionValue(nullptr, &d, "OpMemory", "512MB"));
 }
 
 }  // namespace

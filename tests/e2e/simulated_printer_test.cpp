@@ -243,14 +243,20 @@ TEST_F(SimulatedPrinter, PrinterInformationFollowsTheDeviceAddress) {
 }
 
 // One printer behind every voice: the trays SNMP reports fitted (zquery) are the ones the Configure page
-// shows paper in (acquired through the device-communication library), the absent trays 4 and 5 none.
+// shows paper in (acquired through the device-communication library), the absent trays 4 and 5 none;
+// the memory SNMP tells is the one the page lists, though that library reports no size.
 TEST_F(SimulatedPrinter, TheConfigurePageAndZqueryTellOfOnePrinter) {
   ASSERT_NO_FATAL_FAILURE(Start("device"));
   const zt::ProgramRun query =
       Tool("zquery", {"--printer", kPrinter, "--community", zdevice::kModelCommunity, "--what", "options"});
   ASSERT_EQ(query.exitCode, 0) << query.output;
-  const zt::ProgramRun page = Tool("zui", {"printerprops", kPrinter, "--items", "1844", "--press", "cancel"});
+  const zt::ProgramRun page =
+      Tool("zui", {"printerprops", kPrinter, "--items", "1078", "--items", "1844", "--press", "cancel"});
   ASSERT_EQ(page.exitCode, 0) << page.output;
+  std::smatch told, listed;
+  ASSERT_TRUE(std::regex_search(query.output, told, std::regex("OpMemory = ([0-9]+)MB\n"))) << query.output;
+  ASSERT_TRUE(std::regex_search(page.output, listed, std::regex("\"Memory\t([0-9]+) MB\""))) << page.output;
+  EXPECT_EQ(listed[1], told[1]) << page.output;
   for (int tray = 2; tray <= 5; ++tray) {
     SCOPED_TRACE(tray);
     const std::string n = std::to_string(tray);

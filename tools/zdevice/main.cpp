@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "device_options.h"
 #include "simulated_printer.h"
 #include "error_text.h"
 #include "scripted_device.h"
@@ -29,6 +30,7 @@
 #include "win/ports.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "win/user.h"
 
 namespace {
 
@@ -49,8 +51,10 @@ void Usage(std::ostream& out) {
          "  and bdc/ ADDRESS.txt: options, trays, papers, profiles, supplies, users alice/s3cret and\n"
          "  bob/b0b-pass, departments, the interim server's login form, the device key, header and\n"
          "  footer entries, overlays), and the network printer \"ZELTOR TL8810 at ADDRESS\" is\n"
-         "  installed with this folder as its driver folder. --auth is how the device authenticates\n"
-         "  its users: on an interim server (the default), on the printer, on a server, or not at all.\n"
+         "  installed with this folder as its driver folder, the device's memory (512 MB, which the\n"
+         "  device-communication library does not report) stored with it as its Configure page stores\n"
+         "  it. --auth is how the device authenticates its users: on an interim server (the default),\n"
+         "  on the printer, on a server, or not at all.\n"
          "  stop ends the processes start recorded and removes the descriptions (the printer stays\n"
          "  installed, as a printer that is switched off). One simulated printer per machine root.\n"
          "  Exit codes: 0 done, 1 failed, 2 bad usage.\n";
@@ -216,6 +220,12 @@ void StopSendingSnmpTo(int port) {
   RegCloseKey(key);
 }
 
+// The driver folder: zdevice's own.
+fs::path DriverFolder() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
 // The network printer on the port "IP_<address>", with this folder as its driver folder.
 bool InstallPrinter(const std::string& address, std::string& why) {
   const std::u16string port = Wide("IP_" + address), ip = Wide(address), name = PrinterName(address);
@@ -226,9 +236,7 @@ bool InstallPrinter(const std::string& address, std::string& why) {
     why = "cannot add the port IP_" + address + " (" + ztool::ErrorText(GetLastError()) + ")";
     return false;
   }
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  const std::u16string folder = Wide(self.parent_path().string());
+  const std::u16string folder = Wide(DriverFolder().string());
   SetLastError(0);
   if (!PlatInstallPrinter(name.c_str(), kDriver, folder.c_str(), port.c_str(), nullptr) &&
       GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
@@ -236,6 +244,56 @@ bool InstallPrinter(const std::string& address, std::string& why) {
     return false;
   }
   return true;
+}
+
+// The driver's default DEVMODE as the printer's own when it has none yet, as its first printer sheet
+// sets it: the printer-wide block stored beside it is kept only while the printer holds the driver's
+// DEVMODE, so without it the first sheet would start every setting afresh.
+bool EnsurePrinterDevMode(HANDLE printer, std::u16string& name, std::string& why) {
+  DWORD need = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  if (!need || !GetPrinterW(printer, 2, info.data(), need, &need)) {
+    why = "cannot read the printer (" + ztool::ErrorText(GetLastError()) + ")";
+    return false;
+  }
+  auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  if (p2->pDevMode) return true;
+  const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size <= 0 || DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                       DM_OUT_BUFFER) != IDOK) {
+    why = "the driver gives no default DEVMODE (" + ztool::ErrorText(GetLastError()) + ")";
+    return false;
+  }
+  p2->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+  if (!SetPrinterW(printer, 2, info.data(), 0)) {
+    why = "cannot set the printer's default DEVMODE (" + ztool::ErrorText(GetLastError()) + ")";
+    return false;
+  }
+  return true;
+}
+
+// What the device has but its device-communication library does not report (the memory size), stored
+// with the printer as the Configure page's OK stores an administrator's choice, so that the page shows
+// what SNMP tells.
+bool StoreUnreportedOptions(const std::string& address, std::string& why) {
+  std::u16string name = PrinterName(address);
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, &admin)) {
+    why = "cannot open the printer to store its options (" + ztool::ErrorText(GetLastError()) + ")";
+    return false;
+  }
+  const std::u16string data = Wide((DriverFolder() / "ZELTOR_D.ZPD").string());
+  bool ok = EnsurePrinterDevMode(printer, name, why);
+  for (const zdevice::OptionChoice& c : zdevice::UnreportedOptionChoices())
+    if (ok && !StorePrinterDeviceOption(printer, data.c_str(), c.option.c_str(), c.value.c_str())) {
+      why = "cannot store the printer's " + c.option + " = " + c.value;
+      ok = false;
+    }
+  ClosePrinter(printer);
+  return ok;
 }
 
 int Start(const std::string& address, int port, zdevice::AuthMode auth) {
@@ -279,7 +337,8 @@ int Start(const std::string& address, int port, zdevice::AuthMode auth) {
   }
   const std::string web = Root() + "/qrvx/" + address + ".txt", bdc = Root() + "/bdc/" + address + ".txt";
   if (!SendSnmpTo(port) || !WriteText(web, zdevice::WebServiceDescription(auth), why) ||
-      !WriteText(bdc, zdevice::DeviceCommunicationDescription(), why) || !InstallPrinter(address, why)) {
+      !WriteText(bdc, zdevice::DeviceCommunicationDescription(), why) || !InstallPrinter(address, why) ||
+      !StoreUnreportedOptions(address, why)) {
     EndProcess(started.pid);
     fs::remove(StateFile(address), ec);
     return Failed(why.empty() ? "cannot send the driver's SNMP queries to the agent" : why);

@@ -33,7 +33,7 @@ struct ColourProfile {
 struct Device {
   const char* objectId;     // sysObjectID of the TL8810, machine 1
   const char* deviceName;   // the identifier the device-communication library gives
-  int memoryMB;             // hrStorageSize of the RAM (SNMP only; the library reports no size)
+  int memoryMB;             // hrStorageSize of the RAM; the library reports no size, so it is stored with the printer
   bool hardDisk;
   TrayStock trays[3];       // installed input trays, tray 1 first; trays 4 and 5 are absent
   int supplyCapacity[4], supplyLevel[4];
@@ -166,6 +166,8 @@ std::string DeviceCommunicationDescription() {
   d += "fullbleed|2\n";
   return d;
 }
+
+std::vector<OptionChoice> UnreportedOptionChoices() { return {{"OpMemory", Num(kDevice.memoryMB) + "MB"}}; }
 
 bool ProcessGone(long pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

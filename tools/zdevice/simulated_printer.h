@@ -3,6 +3,7 @@
 // standins/qrvx/qrvx_client.cpp and standins/bdc/bdc_device.cpp).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zdevice {
 
@@ -27,6 +28,14 @@ std::string WebServiceDescription(AuthMode mode);
 // The device-communication library's device: its identifier, accessories, trays and their stock,
 // entry paper names, paper profiles, custom papers and full-bleed support.
 std::string DeviceCommunicationDescription();
+
+// The installed options the device has that its device-communication library does not report (the
+// memory size, told over SNMP only): option and value names of the model-data file, stored for the
+// printer as an administrator's choice on its Configure page is stored.
+struct OptionChoice {
+  std::string option, value;
+};
+std::vector<OptionChoice> UnreportedOptionChoices();
 
 // The agent's process is gone, or only waits to be reaped (what stop waits for, and tests check).
 bool ProcessGone(long pid);

@@ -295,13 +295,10 @@ BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuer
   for (DWORD i = 0; i < q->nOptionCount && table[i].szName[0]; ++i) {
     const CHAR* reported = q->pOptions[i].szValueName;
     if (!reported[0]) continue;
-    for (LONG j = 0; table[i].pValues && table[i].pValues[j].szName[0]; ++j) {
-      if (lstrcmpiA(table[i].pValues[j].szName, reported) != 0) continue;
-      if (d->nOptionValue[i] != j) {
-        d->nOptionValue[i] = j;
-        changed = TRUE;
-      }
-      break;
+    const LONG j = DeviceOptionValueIndex(&table[i], reported);
+    if (j >= 0 && d->nOptionValue[i] != j) {
+      d->nOptionValue[i] = j;
+      changed = TRUE;
     }
   }
   if (changed && page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
