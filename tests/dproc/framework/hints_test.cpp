@@ -3,7 +3,6 @@
 // either, a mark not shown is collapsed and disabled, a shown one is placed, drawn and gets its tip.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,7 +201,7 @@ TEST_F(MarksTest, MarkBesideTheMyTabClone) {
 }
 
 // Every mark of the dialog library is as large as the picture its slot draws, so a shown mark is
-// drawn whole; the few that stand where their neighbours leave no room for the picture are named.
+// drawn whole.
 TEST_F(MarksTest, EveryMarkOfTheDialogLibraryHoldsItsPicture) {
     HMODULE library = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
     ASSERT_NE(library, nullptr);
@@ -212,11 +211,6 @@ TEST_F(MarksTest, EveryMarkOfTheDialogLibraryHoldsItsPicture) {
             reinterpret_cast<std::vector<UINT>*>(lp)->push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
         return TRUE;
     }, reinterpret_cast<LONG_PTR>(&templates));
-    // (template, mark): between a label and its edit, or a check box and its button, no wider place.
-    const std::vector<std::pair<UINT, int>> narrow = {
-        {216, 3213}, {148, 2226}, {194, 1643}, {132, 2536}, {132, 2537}, {132, 2587}, {3356, 2536},
-        {3356, 2537}, {2297, 2538}, {101, 2224}, {201, 2224}, {101, 2212}, {201, 2212}, {101, 3454}, {201, 3454},
-        {110, 3478}, {202, 3478}, {110, 2303}, {202, 2303}, {100, 2504}, {200, 2504}, {100, 1195}, {200, 1195}};
     HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::string> cut;
     size_t marks = 0;
@@ -239,12 +233,10 @@ TEST_F(MarksTest, EveryMarkOfTheDialogLibraryHoldsItsPicture) {
             ++marks;
             RECT client = {};
             GetClientRect(mark, &client);
-            const bool known = std::find(narrow.begin(), narrow.end(), std::pair{id, static_cast<int>(s->nControlId)}) != narrow.end();
-            if ((client.right < bm.bmWidth || client.bottom < bm.bmHeight) != known)
+            if (client.right < bm.bmWidth || client.bottom < bm.bmHeight)
                 cut.push_back(std::to_string(id) + ": " + std::to_string(s->nControlId) + " is " +
                               std::to_string(client.right) + "x" + std::to_string(client.bottom) + " for " +
-                              std::to_string(bm.bmWidth) + "x" + std::to_string(bm.bmHeight) +
-                              (known ? " (named as narrow)" : ""));
+                              std::to_string(bm.bmWidth) + "x" + std::to_string(bm.bmHeight));
         }
         DestroyWindow(dlg);
     }
