@@ -54,13 +54,13 @@ bool Identifier(const std::string& s) {
   return true;
 }
 
-int WriteEnums(const std::string& output, const std::string& source, const std::vector<std::string>& specs) {
+int WriteEnums(const std::string& output, const std::string& source, const std::vector<std::string>& pairs) {
   std::vector<std::string> keys, types;
-  for (const std::string& spec : specs) {
-    const size_t eq = spec.find('=');
-    if (eq == std::string::npos || !Identifier(spec.substr(eq + 1))) return Usage();
-    keys.push_back(spec.substr(0, eq));
-    types.push_back(spec.substr(eq + 1));
+  for (const std::string& pair : pairs) {
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos || !Identifier(pair.substr(eq + 1))) return Usage();
+    keys.push_back(pair.substr(0, eq));
+    types.push_back(pair.substr(eq + 1));
   }
   std::string text, error;
   if (!ReadSource(source, text)) return 1;
