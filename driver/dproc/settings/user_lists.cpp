@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 #include "device_options.h"
 #include "framework/popup_context.h"
 #include "dproc_internal.h"

@@ -1,7 +1,7 @@
 // The preset store. Stored bytes are outside input: every record is checked against the bytes that
 // were actually read before anything is copied out of it.
 #include "preset_store.h"
-#include "registry_change.h"
+#include "settings/registry_change.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "stores/per_page_entry.h"
 #include "stores/preset_lists.h"
 #include "stores/preset_store.h"
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "constraints/constraint_internal.h"
 #include "dproc_internal.h"
 #include "stores/per_page_entry.h"
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The watermark store. Records go to the registry exactly as they lie in memory (449 and 100 bytes),
 // since the rendering core reads the same values with the same layout.
 #include "stores/watermark_store.h"
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 
 #include <cstring>
 

@@ -304,7 +304,12 @@ DWORD Number(Job& job, int spoolDir) {
         if (errno == EEXIST) continue;
         return ERROR_ACCESS_DENIED;
       }
-      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // Waits: another process's look at the queue (QueuedJobs, JobFile) may hold a shared lock on the
+      // new file for the instant of its probe. Sweeps, which keep a lock, take the folder's lock first.
+      int locked;
+      while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (locked != 0) {
         close(fd);
         unlinkat(spoolDir, name.c_str(), 0);
         return ERROR_ACCESS_DENIED;

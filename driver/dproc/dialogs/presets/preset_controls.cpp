@@ -2,7 +2,7 @@
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
 #include "dialogs/presets/preset_controls.h"
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 #include "stores/sheet_lists.h"
 #include "stores/preset_lists.h"
 

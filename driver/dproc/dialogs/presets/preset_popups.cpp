@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 #include "constraints/constraint_internal.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"

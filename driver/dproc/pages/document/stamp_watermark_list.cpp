@@ -1,7 +1,7 @@
 // The watermark list 1280 of the Stamp/Composition page: the stored watermarks the sheet keeps, the
 // chosen watermark's copy in OEMDEV, the owner-drawn items and the size fitting of the chosen text.
 #include "pages/document/stamp_lists.h"
-#include "stores/registry_change.h"
+#include "settings/registry_change.h"
 
 #include <cstring>
 #include <memory>
