@@ -85,7 +85,6 @@ constexpr size_t kPrintTypeAt = 66, kUseTabPaperAt = 90, kTextAt = 94, kTextChar
 constexpr size_t kTabPosAt = 696, kOrientAt = 700, kPositionVAt = 704, kPositionHAt = 708;
 constexpr size_t kFontNameAt = 712, kFontNameChars = 32, kStyleAt = 776, kSizeAt = 780;
 constexpr DWORD kMaxItems = 256;        // the longest list the per-page settings keep
-constexpr size_t kTabEdgeAt = 9570;     // OEMDEV byte: the tabs lie along the other edge
 
 template <class T>
 T At(const void* p, size_t at) {
@@ -468,7 +467,7 @@ BOOL Rdr_FindTrueTypeFont(HDC hdc, const WCHAR* face, BOOL italic, LOGFONTW* out
 
 namespace {
 
-bool TabEdgeClear(RDR_PDEV* pdev) { return reinterpret_cast<const BYTE*>(Rdr_OemDev(pdev))[kTabEdgeAt] == 0; }
+bool TabEdgeClear(RDR_PDEV* pdev) { return Rdr_OemDev(pdev)->bLandscape270 == 0; }
 bool PortraitSheet(RDR_PDEV* pdev) { return Rdr_OemDev(pdev)->nOrientation != 2; }
 
 LONG PxH(RDR_PDEV* pdev, LONG tenths) { return MulDiv(tenths, static_cast<int>(pdev->dwResoH), 254); }
