@@ -24,8 +24,9 @@
 
 namespace {
 
-constexpr DWORD kNameAt = 4, kValueAt = 36, kTextAt = 48, kTextChars = 48;
-constexpr WORD kItemMarker = 32515;
+constexpr DWORD kNameAt = offsetof(OptionItem, szName), kValueAt = offsetof(OptionItem, nValue),
+                kTextAt = offsetof(OptionItem, szText), kTextChars = sizeof(OptionItem::szText) / sizeof(WCHAR);
+constexpr WORD kItemMarker = OPTION_ITEM_MARKER;
 constexpr LONG kCopyProtectDriver = 256;
 
 // ---- numeric limits ----
@@ -99,7 +100,8 @@ WatermarkRecord g_watermarks[BUILTIN_WATERMARKS] = {};
 WatermarkRecord g_watermarkTemplate = {};
 WCHAR g_watermarkFonts[WATERMARK_FONTS][32] = {};
 // Copies of the copy-protect and copy-security string lists that the dialogs rebuild from.
-BYTE g_cpStringCopy[17 * 146] = {}, g_csStringCopy[17 * 146] = {};
+BYTE g_cpStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] = {},
+     g_csStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] = {};
 
 SingleText* FindText(const char* name) {
     for (SingleText& t : g_texts)
