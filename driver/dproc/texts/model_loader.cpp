@@ -157,7 +157,7 @@ void PutEntry(BYTE* e, DWORD size, const CHAR* name, LONG value, const WCHAR* te
     std::memcpy(e, &size, 4);
     CopyNameToField(reinterpret_cast<CHAR*>(e + kNameAt), 32, name);
     std::memcpy(e + kValueAt, &value, 4);
-    std::memcpy(e + 44, &kItemMarker, 2);
+    std::memcpy(e + offsetof(OptionItem, wMarker), &kItemMarker, sizeof kItemMarker);
     if (text && text[0]) {
         WCHAR field[kTextChars];
         CopyTextToField(field, kTextChars, text);
