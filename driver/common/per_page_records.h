@@ -27,20 +27,6 @@ struct PerPageTabText {
     LONG TextColor;
 };
 
-struct PaperProfileRef {
-    WCHAR szPPFName[64];
-    SHORT nPPFIndex;
-    SHORT nPPFPaper;
-    LONG szPPFPaperSizeCx;
-    LONG szPPFPaperSizeCy;
-    SHORT nPPFFeedDirection;
-    SHORT nPPFType;
-    SHORT nPPFWeightUnit;
-    SHORT nPPFWeight;
-    SHORT nPPFColor;
-    BYTE nPPFHole;
-};
-
 struct ISPerPage {
     WCHAR szPageNumber[33];
     LONG nPrintType;
@@ -61,7 +47,7 @@ struct ISPerPage {
     OemSize32 sizPPS_UserPaperMM;  // 0.1 mm
     OemSize32 sizPPS_UserPaperIN;  // inch units of the model's size figures
     SHORT nPaperProFileInfoIndex;
-    PaperProfileRef nPPSPPFValue;
+    OemPaperProfile nPPSPPFValue;
     LONG nPPSGlossyMode;
     SHORT fgConflict;
     SHORT fgConflictDeclined;
@@ -76,7 +62,9 @@ struct PerPageList {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(PerPageTabText) == 698 && sizeof(PaperProfileRef) == 151);
+// An entry's paper profile is the one the settings record keeps for trays and covers.
+using PaperProfileRef = OemPaperProfile;
+static_assert(sizeof(PerPageTabText) == 698 && sizeof(OemPaperProfile) == 151);
 static_assert(sizeof(ISPerPage) == PER_PAGE_ENTRY_SIZE);
 static_assert(offsetof(ISPerPage, nPrintType) == 66 && offsetof(ISPerPage, nStaple) == 78 &&
               offsetof(ISPerPage, nStapleWidth) == 80 && offsetof(ISPerPage, nHolePunch) == 84 &&
