@@ -53,6 +53,15 @@ struct OptionWideParamItem {
     CHAR szParam[128];
 };
 
+// 146 bytes (the copy-protect string and pattern lists): an option record, then whether the row stands
+// for a string or pattern kept in the device and whether the device reported that one in use.
+struct CopyProtectItem {
+    OPTION_ITEM_HEAD;
+    WCHAR szText[48];
+    BYTE bMachine;
+    BYTE bPresent;
+};
+
 // 288 bytes (the staple and hole-punch lists): as OptionParamItem, then 48 bytes that the list loader
 // leaves 0: the replacement columns of ApplyBuiltInFinishingPositions.
 struct FinishingItem {
@@ -604,6 +613,8 @@ struct ModelData {
 
 static_assert(sizeof(OptionItem) == 144 && sizeof(OptionParamItem) == 240 && sizeof(OptionWideParamItem) == 272 &&
               sizeof(FinishingItem) == 288 && sizeof(OutputOrderItem) == 304 && sizeof(InTrayItem) == 256);
+static_assert(sizeof(CopyProtectItem) == 146 && offsetof(CopyProtectItem, bMachine) == 144 &&
+              offsetof(CopyProtectItem, bPresent) == 145);
 static_assert(sizeof(PaperSizeRecord) == 1684 && sizeof(OutputPaperRecord) == 444 &&
               sizeof(ResolutionRecord) == 120 && sizeof(TabPaperSizeRecord) == 156 &&
               sizeof(CollationRecord) == 180 && sizeof(MediaWeightRecord) == 1648 &&

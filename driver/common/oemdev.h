@@ -701,7 +701,8 @@ struct OEMDEV {
     WCHAR szHostModule[16];
     BYTE byReserved9670[2];
     DWORD dwHostVersion;
-    BYTE byReserved9676[2];
+    BYTE bGlyphMode;                 // 1 when the host program is on the glyph-mode application list
+    BYTE byReserved9677[1];
 
     // Entry paper names per tray
     OemTrayEntryNameSet TrayEntryNameSetInfo;

@@ -294,36 +294,40 @@ DWORD ParamAt(Item item) { return item == Item::Short ? 16 : item == Item::Optio
 // ---- the records' own fields ----
 
 bool FillPaperSize(ListBuilder& list, ModelData* model, BYTE* rec, const BYTE* item) {
-    if (!list.Text(Word(item, 308), rec + 240, 48)) return false;
-    std::memcpy(rec + 144, rec + 48, 96);
-    std::memcpy(rec + 336, rec + 240, 96);
-    SplitAtComma(item + 312, 128, rec + 432, 128, rec + 560, 32);
-    std::memcpy(rec + 592, item + 24, 8);           // width, length
-    std::memcpy(rec + 600, item + 40, 4);
-    if (Word(item, 40) != 0) std::memcpy(rec + 604, item + 44, 72);
-    std::memcpy(rec + 676, item + 124, 4);
-    if (Word(item, 124) != 0) std::memcpy(rec + 680, item + 128, 8);
-    if (Word(item, 288) != 0) std::memcpy(rec + 688, item + 136, 16);
-    if (Word(item, 292) != 0) std::memcpy(rec + 704, item + 152, 120);
-    if (Word(item, 296) != 0) std::memcpy(rec + 824, item + 272, 16);
-    std::memcpy(rec + 840, item + 288, 12);         // the three switches
-    std::memcpy(rec + 852, item + 440, 12);
-    CopyFieldText(rec + 868, 32, item + 452, 32);
-    std::memcpy(rec + 900, item + 484, 12);
-    CopyFieldText(rec + 912, 128, item + 496, 128);
-    SplitAtComma(rec + 912, 128, rec + 1040, 64, rec + 1104, 64);
-    Put32(rec, 864, rec[868] != 0 && Word(item, 484) != 0 && Word(item, 488) != 0 && Word(item, 492) != 0 &&
-                        rec[912] != 0);
-    std::memcpy(rec + 1168, item + 624, 4);
-    if (Word(item, 624) != 0) std::memcpy(rec + 1172, item + 628, 72);
-    std::memcpy(rec + 1244, item + 700, 188);
-    CopyFieldText(rec + 1436, 32, item + 888, 32);
-    std::memcpy(rec + 1468, item + 1048, 12);
-    std::memcpy(rec + 1480, item + 1060, 4);
-    if (Word(item, 1060) != 0) std::memcpy(rec + 1484, item + 1064, 72);
-    CopyFieldText(rec + 1556, 128, item + 920, 128);
-    Put32(rec, 1432, rec[1436] != 0 && Word(item, 1048) != 0 && Word(item, 1052) != 0 && Word(item, 1056) != 0 &&
-                         rec[1556] != 0);
+    if (!list.Text(Word(item, 308), rec + offsetof(PaperSizeRecord, szText2), 48)) return false;
+    std::memcpy(rec + offsetof(PaperSizeRecord, szTextCopy), rec + offsetof(PaperSizeRecord, szText), 96);
+    std::memcpy(rec + offsetof(PaperSizeRecord, szText2Copy), rec + offsetof(PaperSizeRecord, szText2), 96);
+    SplitAtComma(item + 312, 128, rec + offsetof(PaperSizeRecord, szParam), 128,
+                 rec + offsetof(PaperSizeRecord, szParamTail), 32);
+    std::memcpy(rec + offsetof(PaperSizeRecord, nWidth), item + 24, 8);  // width, length
+    std::memcpy(rec + offsetof(PaperSizeRecord, dwFeedCount), item + 40, 4);
+    if (Word(item, 40) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, FeedBlocks), item + 44, 72);
+    std::memcpy(rec + offsetof(PaperSizeRecord, dwSwitch), item + 124, 4);
+    if (Word(item, 124) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, SwitchWords), item + 128, 8);
+    if (Word(item, 288) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, Margins), item + 136, 16);
+    if (Word(item, 292) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, Block), item + 152, 120);
+    if (Word(item, 296) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, Words), item + 272, 16);
+    std::memcpy(rec + offsetof(PaperSizeRecord, dwAreaSwitch), item + 288, 12);  // the three switches
+    std::memcpy(rec + offsetof(PaperSizeRecord, nFeedDirection), item + 440, 12);
+    CopyFieldText(rec + offsetof(PaperSizeRecord, szLinkName), 32, item + 452, 32);
+    std::memcpy(rec + offsetof(PaperSizeRecord, LinkWords), item + 484, 12);
+    CopyFieldText(rec + offsetof(PaperSizeRecord, szLinkText), 128, item + 496, 128);
+    SplitAtComma(rec + offsetof(PaperSizeRecord, szLinkText), 128, rec + offsetof(PaperSizeRecord, szLinkTextHead), 64,
+                 rec + offsetof(PaperSizeRecord, szLinkTextTail), 64);
+    Put32(rec, offsetof(PaperSizeRecord, dwLink),
+          rec[offsetof(PaperSizeRecord, szLinkName)] != 0 && Word(item, 484) != 0 && Word(item, 488) != 0 &&
+              Word(item, 492) != 0 && rec[offsetof(PaperSizeRecord, szLinkText)] != 0);
+    std::memcpy(rec + offsetof(PaperSizeRecord, dwLinkFeedCount), item + 624, 4);
+    if (Word(item, 624) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, LinkFeedBlocks), item + 628, 72);
+    std::memcpy(rec + offsetof(PaperSizeRecord, Countries), item + 700, 188);
+    CopyFieldText(rec + offsetof(PaperSizeRecord, szAltName), 32, item + 888, 32);
+    std::memcpy(rec + offsetof(PaperSizeRecord, AltWords), item + 1048, 12);
+    std::memcpy(rec + offsetof(PaperSizeRecord, dwAltFeedCount), item + 1060, 4);
+    if (Word(item, 1060) != 0) std::memcpy(rec + offsetof(PaperSizeRecord, AltFeedBlocks), item + 1064, 72);
+    CopyFieldText(rec + offsetof(PaperSizeRecord, szAltText), 128, item + 920, 128);
+    Put32(rec, offsetof(PaperSizeRecord, dwAlt),
+          rec[offsetof(PaperSizeRecord, szAltName)] != 0 && Word(item, 1048) != 0 && Word(item, 1052) != 0 &&
+              Word(item, 1056) != 0 && rec[offsetof(PaperSizeRecord, szAltText)] != 0);
     if (SameText(RecName(rec), "UserPaper")) {
         model->UserPaper_MinWidth = static_cast<LONG>(Word(item, 24));
         model->UserPaper_MaxWidth = static_cast<LONG>(Word(item, 32));
@@ -337,41 +341,41 @@ bool FillPaperSize(ListBuilder& list, ModelData* model, BYTE* rec, const BYTE* i
 }
 
 bool FillOutPaperSize(ListBuilder& list, ModelData*, BYTE* rec, const BYTE* item) {
-    if (!list.Text(Word(item, 308), rec + 240, 48)) return false;
-    std::memcpy(rec + 144, rec + 48, 96);
-    std::memcpy(rec + 336, rec + 240, 96);
-    std::memcpy(rec + 432, item + 312, 12);
+    if (!list.Text(Word(item, 308), rec + offsetof(OutputPaperRecord, szText2), 48)) return false;
+    std::memcpy(rec + offsetof(OutputPaperRecord, szTextCopy), rec + offsetof(OutputPaperRecord, szText), 96);
+    std::memcpy(rec + offsetof(OutputPaperRecord, szText2Copy), rec + offsetof(OutputPaperRecord, szText2), 96);
+    std::memcpy(rec + offsetof(OutputPaperRecord, Words), item + 312, 12);
     return true;
 }
 
 bool FillMediaWeight(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
     const size_t length = std::strlen(RecName(rec));
     for (int unit = 0; unit < MEDIA_WEIGHT_UNITS; ++unit) {
-        BYTE* dest = rec + 112 + 128 * unit;
+        BYTE* dest = rec + offsetof(MediaWeightRecord, szUnitNames) + sizeof(MediaWeightRecord::szUnitNames[0]) * unit;
         std::memcpy(dest, RecName(rec), length);
         std::memcpy(dest + length, kWeightSuffixes[unit], std::strlen(kWeightSuffixes[unit]) + 1);
     }
-    std::memcpy(rec + 1520, item + 16, kParamBytes);
+    std::memcpy(rec + offsetof(MediaWeightRecord, szParam), item + 16, kParamBytes);
     return true;
 }
 
 bool FillResolution(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
-    Put16(rec, 112, Word(item, 20));
-    Put16(rec, 114, Word(item, 24));
-    Put16(rec, 116, Word(item, 28));
+    Put16(rec, offsetof(ResolutionRecord, nResoH), Word(item, 20));
+    Put16(rec, offsetof(ResolutionRecord, nResoV), Word(item, 24));
+    Put16(rec, offsetof(ResolutionRecord, nResoHV), Word(item, 28));
     const DWORD bits = Word(item, 32);
-    Put16(rec, 118, bits == 1 || bits == 24 ? bits : 24);
+    Put16(rec, offsetof(ResolutionRecord, nBitsPixel), bits == 1 || bits == 24 ? bits : 24);
     return true;
 }
 
 bool FillTabPaper(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
-    std::memcpy(rec + 144, item + 16, 12);
+    std::memcpy(rec + offsetof(TabPaperSizeRecord, nWidth), item + 16, 12);
     return true;
 }
 
 bool FillCollate(ListBuilder&, ModelData*, BYTE* rec, const BYTE* item) {
-    Put32(rec, 48, Word(item, 24));
-    std::memcpy(rec + 52, item + 28, 128);  // the parameter text in two halves of 64
+    Put32(rec, offsetof(CollationRecord, dwWord), Word(item, 24));
+    std::memcpy(rec + offsetof(CollationRecord, szParam1), item + 28, 128);  // the parameter text in two halves of 64
     return true;
 }
 

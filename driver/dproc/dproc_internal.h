@@ -8,6 +8,7 @@
 #include "oemdev.h"
 #include "devoption.h"
 #include "settings_records.h"
+#include "per_page_records.h"
 
 struct ModelData;
 struct PaperSizeRecord;
@@ -326,21 +327,6 @@ LONG FormatSidText(const void* pSid, WCHAR* pBuffer, DWORD* pcchBuffer);
 LONG NormalizePrinterKeyName(LPCWSTR printerName, WCHAR (&out)[MAX_PATH]);
 HKEY OpenInterSheetListKey(LPCWSTR printerName, LPCWSTR driverName, LONG list);
 
-#define PER_PAGE_ENTRY_SIZE 1236
-#define PER_PAGE_TAB_PAPER_OFFSET 90
-#define TAB_PAPER_SET_SIZE 36
-#define INTER_SHEET_NAME_CHARS 17
-#pragma pack(push, 1)
-struct PerPageList {
-    WCHAR szName[INTER_SHEET_NAME_CHARS];
-    DWORD dwCount;
-    BYTE* pEntries;                  // dwCount records of PER_PAGE_ENTRY_SIZE bytes
-    BYTE TabPaper1[TAB_PAPER_SET_SIZE];
-    BYTE TabPaper2[TAB_PAPER_SET_SIZE];
-};
-#pragma pack(pop)
-static_assert(sizeof(PerPageList) == (sizeof(void*) == 8 ? 118 : 114) && offsetof(PerPageList, dwCount) == 34 &&
-              offsetof(PerPageList, pEntries) == 38);
 PerPageList* ReadInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list);
 BOOL WriteInterSheetList(LPCWSTR printerName, LPCWSTR driverName, LONG list, const PerPageList* pList);
 PerPageList* CopyInterSheetList(const PerPageList* pList);

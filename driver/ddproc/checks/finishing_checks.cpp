@@ -11,6 +11,7 @@
 #include "device_options.h"
 #include "model_data.h"
 #include "page_context.h"
+#include "per_page_records.h"
 #include "win/strings.h"
 #include "ids/basics_ids.h"
 #include "ids/media_type_ids.h"
@@ -266,16 +267,15 @@ struct TrayConditions {
 
 bool PerPageUses(const OEMDEV* o, const void* list, LONG source) {
     if (!o->CoverMFP.bUsePerPageSet || !list) return false;
-    // The list head: a 17-character name, the 32-bit entry count, the entries' pointer (packed).
+    const BYTE* head = static_cast<const BYTE*>(list);
     DWORD count = 0;
     const BYTE* entries = nullptr;
-    std::memcpy(&count, static_cast<const BYTE*>(list) + 34, sizeof count);
-    std::memcpy(&entries, static_cast<const BYTE*>(list) + 38, sizeof entries);
+    std::memcpy(&count, head + offsetof(PerPageList, dwCount), sizeof count);
+    std::memcpy(&entries, head + offsetof(PerPageList, pEntries), sizeof entries);
     if (!entries) return false;
-    constexpr size_t kEntrySize = 1236, kSourceOffset = 70;
     for (DWORD i = 0; i < count; ++i) {
         LONG s = 0;
-        std::memcpy(&s, entries + i * kEntrySize + kSourceOffset, sizeof s);
+        std::memcpy(&s, entries + i * sizeof(ISPerPage) + offsetof(ISPerPage, nPaperSource), sizeof s);
         if (s == 0x7FFF) s = o->nDefaultSource;
         if (s == source) return true;
     }

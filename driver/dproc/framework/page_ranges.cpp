@@ -1,12 +1,14 @@
 // Page-range texts of the per-page settings and the Layout page: checked, tested for pages that two
 // entries claim at once, and rewritten sorted and merged.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "framework/framework.h"
 #include "model_data.h"
+#include "per_page_records.h"
 #include "proc_state.h"
 #include "win/memory.h"
 #include "win/strings.h"
@@ -16,7 +18,9 @@ namespace {
 LONG g_maxPage = 9999, g_maxTotal = 9999;
 
 // Offsets of the per-page entry's members that the checks read and write.
-constexpr size_t kPageTextChars = 33, kPrintTypeAt = 66, kPaperSourceAt = 70, kTabFlagAt = 90;
+constexpr size_t kPageTextChars = sizeof(ISPerPage::szPageNumber) / sizeof(WCHAR),
+                 kPrintTypeAt = offsetof(ISPerPage, nPrintType), kPaperSourceAt = offsetof(ISPerPage, nPaperSource),
+                 kTabFlagAt = offsetof(ISPerPage, fgUseTabPaper);
 
 bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
 

@@ -6,6 +6,7 @@
 
 #include "win/compstui.h"
 #include "dproc_internal.h"
+#include "model_data.h"
 #include "proc_state.h"
 #include "texts/key_items.h"
 #include "zpd_reader.h"
@@ -13,10 +14,10 @@
 namespace {
 
 // The option-item marker of entries built by the library.
-constexpr WORD kItemMarker = 32515;
-// The text of an option item, behind its 48-byte head.
-constexpr DWORD kTextAt = 48;
-constexpr DWORD kTextChars = 48;
+constexpr WORD kItemMarker = OPTION_ITEM_MARKER;
+// The text of an option item, behind its head.
+constexpr DWORD kTextAt = offsetof(OptionItem, szText);
+constexpr DWORD kTextChars = sizeof(OptionItem::szText) / sizeof(WCHAR);
 
 struct NupName {
     const char* name;

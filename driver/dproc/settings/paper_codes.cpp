@@ -3,6 +3,7 @@
 // into another. Sizes are in 0.1 mm unless a name says otherwise.
 #include <cstring>
 
+#include "device/papers/papers.h"
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "win/strings.h"
@@ -157,22 +158,17 @@ BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW*, const OEMDEV* 
 
 BOOL GetSessionPaperArea(const ModelData* model, const SessionCustomPapers sides[2], const OEMDEV* o, LONG code,
                          BOOL outputSide, LONG* pWidthUm, LONG* pLengthUm) {
-    auto word = [](const BYTE* entry, size_t at) {
-        LONG v;
-        std::memcpy(&v, entry + at, sizeof v);
-        return v;
-    };
     if (IsCustomOrFormCode(code)) {
+        static_assert(sizeof(SessionPaperItem) == SESSION_CUSTOM_PAPER_SIZE);
         const SessionCustomPapers& list = sides[outputSide ? 1 : 0];
         if (!list.pEntries || list.nCount == 0) return FALSE;
         for (DWORD i = 0; i < list.nCount; ++i) {
-            const BYTE* e = list.pEntries + static_cast<size_t>(i) * SESSION_CUSTOM_PAPER_SIZE;
-            WORD entryCode;
-            std::memcpy(&entryCode, e + 120, sizeof entryCode);
-            if (entryCode != static_cast<WORD>(code)) continue;
-            const LONG w = word(e, 132), l = word(e, 136);
-            *pWidthUm = w ? w : word(e, 124) * 100;
-            *pLengthUm = l ? l : word(e, 128) * 100;
+            SessionPaperItem e;
+            std::memcpy(&e, list.pEntries + static_cast<size_t>(i) * sizeof e, sizeof e);
+            // The paper code is matched in its low 16 bits, as the lists keep it.
+            if (static_cast<WORD>(e.nCode) != static_cast<WORD>(code)) continue;
+            *pWidthUm = e.nExactWidth ? e.nExactWidth : e.nWidth * 100;
+            *pLengthUm = e.nExactLength ? e.nExactLength : e.nLength * 100;
             break;
         }
         return TRUE;

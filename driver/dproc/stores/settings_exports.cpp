@@ -197,15 +197,11 @@ bool CountedEntriesPresent(const IniDocument* doc) {
 
 // Each custom paper read lies within the sizes the Custom Paper dialog accepts.
 bool CustomPapersAllowed(const SettingsWork* work) {
-    SHORT count;
-    std::memcpy(&count, work->customPapers, 2);
-    for (SHORT i = 0; i < count && i < SETTINGS_CUSTOM_PAPER_ENTRIES; ++i) {
-        const BYTE* entry = work->customPapers + 4 + i * 100;
-        LONG width, length;
-        std::memcpy(&width, entry + 72, 4);
-        std::memcpy(&length, entry + 76, 4);
-        if (!CustomPaperSidesAllowed(width, length)) return false;
-    }
+    CustomPaperBlock block;
+    static_assert(sizeof block == sizeof work->customPapers);
+    std::memcpy(&block, work->customPapers, sizeof block);
+    for (SHORT i = 0; i < block.nLocal && i < SETTINGS_CUSTOM_PAPER_ENTRIES; ++i)
+        if (!CustomPaperSidesAllowed(block.Entries[i].nWidth, block.Entries[i].nLength)) return false;
     return true;
 }
 

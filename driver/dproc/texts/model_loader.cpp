@@ -24,8 +24,9 @@
 
 namespace {
 
-constexpr DWORD kNameAt = 4, kValueAt = 36, kTextAt = 48, kTextChars = 48;
-constexpr WORD kItemMarker = 32515;
+constexpr DWORD kNameAt = offsetof(OptionItem, szName), kValueAt = offsetof(OptionItem, nValue),
+                kTextAt = offsetof(OptionItem, szText), kTextChars = sizeof(OptionItem::szText) / sizeof(WCHAR);
+constexpr WORD kItemMarker = OPTION_ITEM_MARKER;
 constexpr LONG kCopyProtectDriver = 256;
 
 // ---- numeric limits ----
@@ -99,7 +100,8 @@ WatermarkRecord g_watermarks[BUILTIN_WATERMARKS] = {};
 WatermarkRecord g_watermarkTemplate = {};
 WCHAR g_watermarkFonts[WATERMARK_FONTS][32] = {};
 // Copies of the copy-protect and copy-security string lists that the dialogs rebuild from.
-BYTE g_cpStringCopy[17 * 146] = {}, g_csStringCopy[17 * 146] = {};
+BYTE g_cpStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] = {},
+     g_csStringCopy[COPY_PROTECT_STRING_SLOTS * sizeof(CopyProtectItem)] = {};
 
 SingleText* FindText(const char* name) {
     for (SingleText& t : g_texts)
@@ -155,7 +157,7 @@ void PutEntry(BYTE* e, DWORD size, const CHAR* name, LONG value, const WCHAR* te
     std::memcpy(e, &size, 4);
     CopyNameToField(reinterpret_cast<CHAR*>(e + kNameAt), 32, name);
     std::memcpy(e + kValueAt, &value, 4);
-    std::memcpy(e + 44, &kItemMarker, 2);
+    std::memcpy(e + offsetof(OptionItem, wMarker), &kItemMarker, sizeof kItemMarker);
     if (text && text[0]) {
         WCHAR field[kTextChars];
         CopyTextToField(field, kTextChars, text);

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "key_items.h"
+#include "model_data.h"
 #include "ui_texts.h"
 
 namespace {
 
-constexpr WORD kItemMarker = 32515;
-constexpr DWORD kNameAt = 4, kValueAt = 36, kMarkerAt = 44, kTextAt = 48, kTextChars = 48;
-constexpr DWORD kHeadSize = 144;
+constexpr WORD kItemMarker = OPTION_ITEM_MARKER;
+constexpr DWORD kNameAt = offsetof(OptionItem, szName), kValueAt = offsetof(OptionItem, nValue),
+                kMarkerAt = offsetof(OptionItem, wMarker), kTextAt = offsetof(OptionItem, szText),
+                kTextChars = sizeof(OptionItem::szText) / sizeof(WCHAR);
+constexpr DWORD kHeadSize = sizeof(OptionItem);
 
 struct Seed {
     const char* list;  // set on the row that opens a list
@@ -60,7 +63,7 @@ DWORD OptionsOf(DWORD seed) {
     return n;
 }
 
-constexpr DWORD kMachineAt = 144;
+constexpr DWORD kMachineAt = offsetof(CopyProtectItem, bMachine);
 
 void WriteEntry(BYTE* e, DWORD entrySize, const Seed& seed) {
     const CHAR* name = seed.name;

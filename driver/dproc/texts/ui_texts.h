@@ -94,7 +94,9 @@ struct WatermarkRecord;
 const WatermarkRecord* BuiltInWatermarkList();
 const WatermarkRecord* NewWatermarkTemplate();
 const WCHAR (*WatermarkFontList())[32];
-// The copies of the copy-protect (0) and copy-security (1) string lists: 17 entries of 146 bytes.
+// The copies of the copy-protect (0) and copy-security (1) string lists: COPY_PROTECT_STRING_SLOTS
+// entries of 146 bytes (CopyProtectItem).
+#define COPY_PROTECT_STRING_SLOTS 17
 const BYTE* CopyProtectStringCopy(BOOL security);
 
 // Rows "ERMSG_00" to "ERMSG_15" and "ERMSG_XX" of the settings import and export: their 8-bit texts

@@ -16,6 +16,7 @@
 #include "win/files.h"
 #include "win/memory.h"
 #include "win/winddi.h"
+#include "per_page_records.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ constexpr ULONG kSetCopyCount = 17;
 
 // The per-page list block: a head of 118 bytes (count at 34, item pointer at 38) and items of 1,236.
 constexpr DWORD kPerPageHead = 118;
-constexpr DWORD kPerPageItem = 1236;
-constexpr DWORD kPerPageCountAt = 34;
-constexpr DWORD kPerPageItemsAt = 38;
+constexpr DWORD kPerPageItem = sizeof(ISPerPage);
+constexpr DWORD kPerPageCountAt = offsetof(PerPageList, dwCount);
+constexpr DWORD kPerPageItemsAt = offsetof(PerPageList, pEntries);
 
 constexpr DWORD kUserAuthRecordSize = 903;
 constexpr DWORD kUserSettingsBlockSize = 940;

@@ -356,10 +356,7 @@ void Rdr_FillDevInfo(void* buffer, DWORD size, RDR_PDEV* pdev) {
   d.iDitherFormat = BMF_24BPP;
   d.hpalDefault = static_cast<HPALETTE>(pdev->hpalDefault);
   d.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE | GCAPS_OPAQUERECT;
-  const BYTE* devOption = reinterpret_cast<const BYTE*>(Rdr_DevOption(pdev));
-  SHORT emfSpool = 0;
-  std::memcpy(&emfSpool, devOption + 7240, sizeof emfSpool);
-  if (emfSpool == 0) {
+  if (Rdr_DevOption(pdev)->nEMFSpool == 0) {
     d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;

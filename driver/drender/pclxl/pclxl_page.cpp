@@ -8,6 +8,7 @@
 #include "pclxl_internal.h"
 #include "rdr_helpers.h"
 #include "zpd_reader.h"
+#include "per_page_records.h"
 
 using xl::Bytes;
 
@@ -76,15 +77,15 @@ bool DefaultCodeNamesASize(LONG outCode, LONG userNumber) {
 constexpr BYTE kTenthsOfAMillimetre = 2;
 
 // The per-page list as the user-interface core hands it over: a head and 1,236-byte items.
-constexpr size_t kPerPageCountAt = 34;
-constexpr size_t kPerPageItemsAt = 38;
-constexpr size_t kTabPaperSetsAt = 38 + sizeof(void*);
-constexpr size_t kTabPaperSetSize = 36;
+constexpr size_t kPerPageCountAt = offsetof(PerPageList, dwCount);
+constexpr size_t kPerPageItemsAt = offsetof(PerPageList, pEntries);
+constexpr size_t kTabPaperSetsAt = offsetof(PerPageList, TabPaper1);
+constexpr size_t kTabPaperSetSize = sizeof(PerPageList::TabPaper1);
 constexpr size_t kTabPaperSizeFieldAt = 4;  // the set's 32-bit size field after its 16-bit paper code
-constexpr size_t kItemSize = 1236;
-constexpr size_t kItemPrintTypeAt = 66;
-constexpr size_t kItemTabPaperAt = 90;
-constexpr size_t kItemTabTextAt = 94;
+constexpr size_t kItemSize = sizeof(ISPerPage);
+constexpr size_t kItemPrintTypeAt = offsetof(ISPerPage, nPrintType);
+constexpr size_t kItemTabPaperAt = offsetof(ISPerPage, fgUseTabPaper);
+constexpr size_t kItemTabTextAt = offsetof(ISPerPage, TabText);
 
 template <class T>
 T ReadAt(const BYTE* p, size_t at) {

@@ -19,19 +19,25 @@
 #include "pjl_values.h"
 #include "rdr_helpers.h"
 #include "rdr_pdev.h"
+#include "per_page_records.h"
 
 namespace {
 
 // Places in a per-page item and its list head.
-constexpr DWORD kPageNumberAt = 0, kPageNumberChars = 33;
-constexpr DWORD kPrintTypeAt = 66, kPaperSourceAt = 70, kStapleAt = 78, kStapleWidthAt = 80, kHolePunchAt = 84;
+constexpr DWORD kPageNumberAt = offsetof(ISPerPage, szPageNumber),
+                kPageNumberChars = sizeof(ISPerPage::szPageNumber) / sizeof(WCHAR);
+constexpr DWORD kPrintTypeAt = offsetof(ISPerPage, nPrintType), kPaperSourceAt = offsetof(ISPerPage, nPaperSource),
+                kStapleAt = offsetof(ISPerPage, nStaple), kStapleWidthAt = offsetof(ISPerPage, nStapleWidth),
+                kHolePunchAt = offsetof(ISPerPage, nHolePunch);
 // A page's own staple position is stored as this base plus the position's StapleMode value.
 constexpr WORD kPerPageStapleBase = 258;
-constexpr DWORD kStapleEndAt = 86, kUseTabPaperAt = 90, kTabTextAt = 94, kSheetCountAt = 796, kEntryPaperAt = 798;
-constexpr DWORD kHeadCountAt = 34, kHeadItemsAt = 38;
-constexpr DWORD kHeadSize = RDR_BUILD(118, 114);
-constexpr DWORD kTabSetsAt = RDR_BUILD(46, 42);
-constexpr DWORD kTabSetSize = 36;
+constexpr DWORD kStapleEndAt = offsetof(ISPerPage, fgStapleEnd), kUseTabPaperAt = offsetof(ISPerPage, fgUseTabPaper),
+                kTabTextAt = offsetof(ISPerPage, TabText), kSheetCountAt = offsetof(ISPerPage, nPPSInsertPageNum),
+                kEntryPaperAt = offsetof(ISPerPage, nPPSEntryNameIndex);
+constexpr DWORD kHeadCountAt = offsetof(PerPageList, dwCount), kHeadItemsAt = offsetof(PerPageList, pEntries);
+constexpr DWORD kHeadSize = sizeof(PerPageList);
+constexpr DWORD kTabSetsAt = offsetof(PerPageList, TabPaper1);
+constexpr DWORD kTabSetSize = sizeof(PerPageList::TabPaper1);
 constexpr LONG kSourceTray = 0x7FFF;
 
 template <typename T>

@@ -16,12 +16,13 @@
 #include "win/codepage.h"
 #include "win/kernel.h"
 #include "zpd_reader.h"
+#include "per_page_records.h"
 
 namespace {
 
 constexpr LONG kSourceTray = 0x7FFF;
 constexpr DWORD kMaxListItems = 4096;
-constexpr DWORD kItemSheetCountAt = 796;  // ISPerPage: the item's sheet count (16-bit)
+constexpr DWORD kItemSheetCountAt = offsetof(ISPerPage, nPPSInsertPageNum);  // the item's sheet count (16-bit)
 constexpr DWORD kHexRoom = 1024;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

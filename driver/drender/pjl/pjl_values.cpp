@@ -15,6 +15,7 @@
 #include "win/codepage.h"
 #include "win/spooler.h"
 #include "zpd_reader.h"
+#include "per_page_records.h"
 
 static_assert(sizeof(PjlComposerState) <= sizeof(RDR_PDEV::abComposerState));
 static_assert(offsetof(RDR_PDEV, abComposerState) % alignof(PjlComposerState) == 0);
@@ -28,10 +29,10 @@ constexpr LONG kSourceTray = 0x7FFF;  // stands for the job's source tray
 constexpr DWORD kMaxListItems = 4096;  // bound of every walk over a model list
 
 // Fixed PerPageList and ISPerPage places read here.
-constexpr DWORD kPerPageItemSize = 1236;
-constexpr DWORD kPerPageCountAt = 34;
-constexpr DWORD kPerPageItemsAt = 38;
-constexpr DWORD kItemEntryNameAt = 800;
+constexpr DWORD kPerPageItemSize = sizeof(ISPerPage);
+constexpr DWORD kPerPageCountAt = offsetof(PerPageList, dwCount);
+constexpr DWORD kPerPageItemsAt = offsetof(PerPageList, pEntries);
+constexpr DWORD kItemEntryNameAt = offsetof(ISPerPage, szPPSEntryName);
 constexpr DWORD kItemEntryNameChars = 64;
 
 OEMDEV* Settings(RDR_PDEV* pdev) { return &pdev->dmWork.DevMode.OEMDev; }

@@ -17,6 +17,7 @@
 #include "win/security.h"
 #include "win/spooler.h"
 #include "win/strings.h"
+#include "per_page_records.h"
 
 namespace {
 
@@ -325,12 +326,12 @@ DWORD Rdr_MergeWatermarkOrder(const WatermarkOrderEntry* stored, DWORD count, co
 }
 
 namespace {
-constexpr DWORD kListHeadSize = RDR_BUILD(118, 114);
-constexpr DWORD kListCountAt = 34, kListItemsAt = 38;
-constexpr DWORD kListTabSetsAt = RDR_BUILD(46, 42);
-constexpr DWORD kListItemSize = 1236;
+constexpr DWORD kListHeadSize = sizeof(PerPageList);
+constexpr DWORD kListCountAt = offsetof(PerPageList, dwCount), kListItemsAt = offsetof(PerPageList, pEntries);
+constexpr DWORD kListTabSetsAt = offsetof(PerPageList, TabPaper1);
+constexpr DWORD kListItemSize = sizeof(ISPerPage);
 constexpr DWORD kListItemsMax = 256;   // the longest list the per-page dialogs keep
-constexpr DWORD kRefusedMarkAt = 1232;
+constexpr DWORD kRefusedMarkAt = offsetof(ISPerPage, fgConflict);
 }  // namespace
 
 HKEY Rdr_OpenInterSheetListKey(LPCWSTR machine, LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, DWORD number) {
@@ -405,7 +406,7 @@ void Rdr_FreeInterSheetList(void* head) {
 // Whether an item of a list read by Rdr_ReadInterSheetList names a user media.
 BOOL Rdr_HasPerPageMediaName(const void* list, int) {
   if (!list) return FALSE;
-  constexpr DWORD kUserMediaNameAt = 800;
+  constexpr DWORD kUserMediaNameAt = offsetof(ISPerPage, szPPSEntryName);
   const BYTE* head = static_cast<const BYTE*>(list);
   DWORD count;
   const BYTE* items;

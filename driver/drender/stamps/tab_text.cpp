@@ -8,6 +8,7 @@
 #include <new>
 
 #include "model_lookups.h"
+#include "per_page_records.h"
 #include "pclxl_internal.h"
 #include "pclxl_writer.h"
 #include "rdr_helpers.h"
@@ -78,14 +79,21 @@ void Rdr_SetScreenFontApi(const FontApi* api) { g_api = api; }
 // ---- the per-page list ----
 namespace {
 
-constexpr size_t kCountAt = 34, kItemsAt = 38, kSetsAt = 38 + sizeof(void*), kSetSize = 36;
-constexpr size_t kItemSize = 1236;
-constexpr size_t kPageNumberChars = 33;
-constexpr size_t kPrintTypeAt = 66, kUseTabPaperAt = 90, kTextAt = 94, kTextChars = 301;
-constexpr size_t kTabPosAt = 696, kOrientAt = 700, kPositionVAt = 704, kPositionHAt = 708;
-constexpr size_t kFontNameAt = 712, kFontNameChars = 32, kStyleAt = 776, kSizeAt = 780;
+constexpr size_t kCountAt = offsetof(PerPageList, dwCount), kItemsAt = offsetof(PerPageList, pEntries),
+                 kSetsAt = offsetof(PerPageList, TabPaper1), kSetSize = sizeof(PerPageList::TabPaper1);
+constexpr size_t kItemSize = sizeof(ISPerPage);
+constexpr size_t kPageNumberChars = sizeof(ISPerPage::szPageNumber) / sizeof(WCHAR);
+constexpr size_t kPrintTypeAt = offsetof(ISPerPage, nPrintType), kUseTabPaperAt = offsetof(ISPerPage, fgUseTabPaper),
+                 kTextAt = offsetof(ISPerPage, TabText.szText),
+                 kTextChars = sizeof(PerPageTabText::szText) / sizeof(WCHAR);
+constexpr size_t kTabPosAt = offsetof(ISPerPage, TabText.nTabPos), kOrientAt = offsetof(ISPerPage, TabText.nOrient),
+                 kPositionVAt = offsetof(ISPerPage, TabText.nPositionV),
+                 kPositionHAt = offsetof(ISPerPage, TabText.nPositionH);
+constexpr size_t kFontNameAt = offsetof(ISPerPage, TabText.szFontName),
+                 kFontNameChars = sizeof(PerPageTabText::szFontName) / sizeof(WCHAR),
+                 kStyleAt = offsetof(ISPerPage, TabText.nStyle), kSizeAt = offsetof(ISPerPage, TabText.dwSize);
+static_assert(offsetof(PerPageList, TabPaper2) == kSetsAt + kSetSize);
 constexpr DWORD kMaxItems = 256;        // the longest list the per-page settings keep
-constexpr size_t kTabEdgeAt = 9570;     // OEMDEV byte: the tabs lie along the other edge
 
 template <class T>
 T At(const void* p, size_t at) {
@@ -468,7 +476,7 @@ BOOL Rdr_FindTrueTypeFont(HDC hdc, const WCHAR* face, BOOL italic, LOGFONTW* out
 
 namespace {
 
-bool TabEdgeClear(RDR_PDEV* pdev) { return reinterpret_cast<const BYTE*>(Rdr_OemDev(pdev))[kTabEdgeAt] == 0; }
+bool TabEdgeClear(RDR_PDEV* pdev) { return Rdr_OemDev(pdev)->bLandscape270 == 0; }
 bool PortraitSheet(RDR_PDEV* pdev) { return Rdr_OemDev(pdev)->nOrientation != 2; }
 
 LONG PxH(RDR_PDEV* pdev, LONG tenths) { return MulDiv(tenths, static_cast<int>(pdev->dwResoH), 254); }

@@ -33,7 +33,6 @@ static_assert(kPublicFields == (DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH |
                                 DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION |
                                 DM_MEDIATYPE));
 constexpr BYTE kSecurePrint = 3;
-constexpr DWORD kGlyphModeAt = 9676;
 
 // The user half of the application list, read once per process by the first build that hands out a
 // DEVMODE.
@@ -132,7 +131,7 @@ void Stamp(DriverDevMode* out, HANDLE hPrinter, LPCWSTR printerName) {
   s.dwHostVersion = version;
   std::call_once(g_userAppsOnce, [&] { ReadUserApps(hPrinter, printerName); });
   const bool glyph = OnList(UdcModelAppList(), s.szHostModule) || OnList(g_userApps, s.szHostModule);
-  reinterpret_cast<BYTE*>(&s)[kGlyphModeAt] = glyph ? 1 : 0;
+  s.bGlyphMode = glyph ? 1 : 0;
   OEMDevStoreChecksum(&s);
 }
 

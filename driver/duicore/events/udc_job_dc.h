@@ -71,8 +71,8 @@ const UduJobServices& UduPlatformJobServices();
 struct UduPdevCopy {
   std::unique_ptr<BYTE[]> bytes;
   RDR_PDEV* pdev() const { return reinterpret_cast<RDR_PDEV*>(bytes.get()); }
-  OEMDEV* oem() const { return reinterpret_cast<OEMDEV*>(bytes.get() + 232); }
-  DEVOPTION* devOption() const { return reinterpret_cast<DEVOPTION*>(bytes.get() + 11716); }
+  OEMDEV* oem() const { return &pdev()->dmWork.DevMode.OEMDev; }
+  DEVOPTION* devOption() const { return &pdev()->dmWork.DevModeExt.DevOption; }
   explicit operator bool() const { return bytes != nullptr; }
 };
 // The copy, or an empty one when there is no memory (*noMemory set) or the escape fails.

@@ -30,9 +30,6 @@ constexpr WORD kStockPrinterTitle = 64717;
 constexpr WORD kMyTabIcon = 920;
 constexpr size_t kUserPassBytes = 76;
 constexpr DWORD kUserPassChars = 73;
-constexpr size_t kAutoAcquisitionWord = 6848;
-constexpr size_t kAcquiredCount = 6980;
-constexpr size_t kAcquiredValues = 6984;
 const char16_t kPageProperty[] = u"UdcPageRecord";
 
 // Clears a secret so that the compiler cannot drop the write.
@@ -78,21 +75,17 @@ void ReadUserPass(UdcSheetSession* s) {
 }
 
 void KeepAcquisition(UdcSheetSession* s, const DEVOPTION& scratch) {
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(&scratch);
-  DWORD count = 0;
-  std::memcpy(&count, bytes + kAcquiredCount, sizeof count);
+  static_assert(sizeof s->byPaperRows == sizeof scratch.TrayInfo &&
+                sizeof s->dwAcquiredValues == sizeof scratch.nOptionValue);
+  const LONG count = scratch.nOptionCount;
   s->dwAcquired = 1;
-  s->dwAcquiredCount = std::min<DWORD>(count, 64);
-  std::memcpy(s->dwAcquiredValues, bytes + kAcquiredValues, sizeof(DWORD) * s->dwAcquiredCount);
-  std::memcpy(s->byPaperRows, bytes, sizeof s->byPaperRows);
+  s->dwAcquiredCount = std::min<DWORD>(static_cast<DWORD>(count), DEVOPTION_OPTION_MAX);
+  std::memcpy(s->dwAcquiredValues, scratch.nOptionValue, sizeof(DWORD) * s->dwAcquiredCount);
+  std::memcpy(s->byPaperRows, scratch.TrayInfo, sizeof s->byPaperRows);
   s->Work.DevModeExt.DevOption = scratch;
 }
 
-bool AutoAcquisition(const UdcSheetSession* s) {
-  WORD on = 0;
-  std::memcpy(&on, reinterpret_cast<const BYTE*>(&s->Work.DevModeExt.DevOption) + kAutoAcquisitionWord, sizeof on);
-  return on != 0;
-}
+bool AutoAcquisition(const UdcSheetSession* s) { return s->Work.DevModeExt.DevOption.nAutoAcquisition != 0; }
 
 void ClearAcquisition(UdcSheetSession* s) {
   s->dwAcquired = 0;

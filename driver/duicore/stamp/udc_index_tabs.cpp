@@ -2,7 +2,9 @@
 // 0.1 mm whose origin moves so that the tab strip is reachable, bracketed by the escapes that tell the
 // rendering core where tab drawing starts and ends, how the page origin moves, which tab position was
 // used last and when a tab page of a sheet is complete.
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,17 +28,20 @@ LONG Field(const BYTE* entry, DWORD at) {
 const BYTE* Entry(const PerPageList* list, DWORD index) { return list->pEntries + index * UDU_PER_PAGE_ENTRY_SIZE; }
 
 UduTabText TabTextOf(const BYTE* entry) {
+  PerPageTabText s;
+  std::memcpy(&s, entry + offsetof(ISPerPage, TabText), sizeof s);
   UduTabText t{};
-  std::memcpy(t.text, entry + 94, 301 * sizeof(WCHAR));
-  t.text[300] = 0;
-  t.tabPos = Field(entry, 696);
-  t.orient = Field(entry, 700);
-  t.positionV = Field(entry, 704);
-  t.positionH = Field(entry, 708);
-  std::memcpy(t.fontName, entry + 712, 32 * sizeof(WCHAR));
-  t.fontName[31] = 0;
-  t.style = Field(entry, 776);
-  t.size = Field(entry, 780);
+  static_assert(sizeof t.text == sizeof s.szText && sizeof t.fontName == sizeof s.szFontName);
+  std::memcpy(t.text, s.szText, sizeof t.text);
+  t.text[std::size(t.text) - 1] = 0;
+  t.tabPos = s.nTabPos;
+  t.orient = s.nOrient;
+  t.positionV = s.nPositionV;
+  t.positionH = s.nPositionH;
+  std::memcpy(t.fontName, s.szFontName, sizeof t.fontName);
+  t.fontName[std::size(t.fontName) - 1] = 0;
+  t.style = s.nStyle;
+  t.size = s.dwSize;
   return t;
 }
 
@@ -279,10 +284,10 @@ BOOL UduFindTabEntry(const PerPageList* list, LONG page, DWORD* index, LONG filt
     DWORD found = 0;
     if (!UduFindPerPageEntry(list, from, page, &found)) return FALSE;
     const BYTE* entry = Entry(list, found);
-    const LONG set = Field(entry, 90);
+    const LONG set = Field(entry, offsetof(ISPerPage, fgUseTabPaper));
     WCHAR first;
-    std::memcpy(&first, entry + 94, 2);
-    if ((set == 1 || set == 2) && first != 0 && (filter < 0 || Field(entry, 66) == filter)) {
+    std::memcpy(&first, entry + offsetof(ISPerPage, TabText.szText), sizeof first);
+    if ((set == 1 || set == 2) && first != 0 && (filter < 0 || Field(entry, offsetof(ISPerPage, nPrintType)) == filter)) {
       *index = found;
       return TRUE;
     }

@@ -585,10 +585,12 @@ LONG ParseNumber(const WCHAR* p, const WCHAR* end) {
 BOOL UduFindPerPageEntry(const PerPageList* list, DWORD first, LONG page, DWORD* index) {
   if (!list || !index || !list->pEntries) return FALSE;
   for (DWORD i = first; i < list->dwCount; ++i) {
-    WCHAR text[34] = {};
-    std::memcpy(text, list->pEntries + static_cast<size_t>(i) * UDU_PER_PAGE_ENTRY_SIZE, 33 * sizeof(WCHAR));
+    constexpr DWORD kChars = sizeof(ISPerPage::szPageNumber) / sizeof(WCHAR);
+    WCHAR text[kChars + 1] = {};
+    std::memcpy(text, list->pEntries + static_cast<size_t>(i) * UDU_PER_PAGE_ENTRY_SIZE + offsetof(ISPerPage, szPageNumber),
+                sizeof(ISPerPage::szPageNumber));
     const WCHAR* p = text;
-    const WCHAR* end = text + WideLen(text, 33);
+    const WCHAR* end = text + WideLen(text, kChars);
     while (p < end) {
       const WCHAR* stop = p;
       while (stop < end && *stop != u',') ++stop;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "oemdev.h"
+#include "per_page_records.h"
 #include "win/registry.h"
 #include "win/types.h"
 
@@ -74,19 +75,8 @@ BOOL UduReadUserSettings(HANDLE printer, LPCWSTR vendor, OEMDEV* oemDev, const M
 DWORD UduDecryptString(HANDLE printer, BYTE* text, DWORD length, DWORD capacity);
 
 // ---- per-page lists ----
-#define UDU_PER_PAGE_ENTRY_SIZE 1236
-#define UDU_PER_PAGE_MARK_OFFSET 1232
-#pragma pack(push, 1)
-struct PerPageList {
-  WCHAR szName[17];
-  DWORD dwCount;
-  BYTE* pEntries;  // dwCount entries of UDU_PER_PAGE_ENTRY_SIZE bytes
-  BYTE TabPaper1[36];
-  BYTE TabPaper2[36];
-};
-#pragma pack(pop)
-static_assert(sizeof(PerPageList) == (sizeof(void*) == 8 ? 118 : 114) && offsetof(PerPageList, dwCount) == 34 &&
-              offsetof(PerPageList, pEntries) == 38);
+#define UDU_PER_PAGE_ENTRY_SIZE PER_PAGE_ENTRY_SIZE
+#define UDU_PER_PAGE_MARK_OFFSET offsetof(ISPerPage, fgConflict)
 // List "InterSheetList<number>" of key B; filter 1 passes over entries the constraint engine refused.
 // Null only without memory.
 PerPageList* UduReadInterSheetList(LPCWSTR vendor, LPCWSTR printerName, LPCWSTR driverName, DWORD number,

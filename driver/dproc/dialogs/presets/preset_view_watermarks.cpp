@@ -50,25 +50,21 @@ void DateTimeText(const ViewCtx& c, const char* prefix, WCHAR* out) {
     CopyCell(out, text.c_str());
 }
 
-// A row of a copy-protect string or pattern table (146 bytes: device flag at 144, in use at 145).
+// A row of a copy-protect string or pattern table (CopyProtectItem).
 void ProtectText(const char* table, LONG v, int rows, WCHAR* out) {
     out[0] = 0;
     DWORD size = 0, capacity = 0;
     const BYTE* list = FindBuiltInList(table, 1, &size, &capacity);
-    for (DWORD i = 0; list && size >= 146 && i < capacity; ++i) {
-        const BYTE* r = list + static_cast<size_t>(i) * size;
-        DWORD dwSize;
-        std::memcpy(&dwSize, r, 4);
-        if (!dwSize || !r[4]) return;
-        LONG value;
-        std::memcpy(&value, r + offsetof(OptionItem, nValue), sizeof value);
-        const bool device = r[144] != 0;
-        if (value != v || (rows == 1 && !device) || (rows == 0 && device)) continue;
-        WCHAR text[48] = {};
-        std::memcpy(text, r + offsetof(OptionItem, szText), 47 * sizeof(WCHAR));
+    for (DWORD i = 0; list && size >= sizeof(CopyProtectItem) && i < capacity; ++i) {
+        const auto* r = reinterpret_cast<const CopyProtectItem*>(list + static_cast<size_t>(i) * size);
+        if (!r->dwSize || !r->szName[0]) return;
+        const bool device = r->bMachine != 0;
+        if (r->nValue != v || (rows == 1 && !device) || (rows == 0 && device)) continue;
+        WCHAR text[sizeof(CopyProtectItem::szText) / sizeof(WCHAR)] = {};
+        std::memcpy(text, r->szText, sizeof text - sizeof(WCHAR));
         // A device string in use that has no text: the search goes on.
-        if (device && r[145] && !text[0]) continue;
-        if (device && r[145]) {
+        if (device && r->bPresent && !text[0]) continue;
+        if (device && r->bPresent) {
             std::u16string marked = u"*";
             marked += text;
             CopyCell(out, marked.c_str());

@@ -11,6 +11,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"
+#include "model_data.h"
 #include "pages/document/page_frame.h"
 #include "framework/popup_kit.h"
 #include "proc_state.h"
@@ -28,7 +29,6 @@ using namespace stampkit;
 
 namespace {
 
-constexpr size_t kMachineAt = 144, kPresentAt = 145;
 
 // The rows of a string or pattern list with the entry size the model data gave it.
 struct Rows146 {
@@ -83,8 +83,12 @@ void SelectWhere(HWND dlg, int id, Accept accept) {
 
 }  // namespace
 
-bool IsMachineItem(const OptionItem* item) { return item && reinterpret_cast<const BYTE*>(item)[kMachineAt] == 1; }
-bool IsPresentItem(const OptionItem* item) { return item && reinterpret_cast<const BYTE*>(item)[kPresentAt] == 1; }
+bool IsMachineItem(const OptionItem* item) {
+    return item && reinterpret_cast<const CopyProtectItem*>(item)->bMachine == 1;
+}
+bool IsPresentItem(const OptionItem* item) {
+    return item && reinterpret_cast<const CopyProtectItem*>(item)->bPresent == 1;
+}
 
 void InitCopyProtectTypeCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, "CPE_String"); }
 

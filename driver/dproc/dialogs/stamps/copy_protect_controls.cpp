@@ -27,8 +27,8 @@
 namespace cpkit {
 namespace {
 
-constexpr size_t kMachineAt = 144, kPresentAt = 145, kTextAt = 48;
-constexpr int kStringSlots = 17, kStringItem = 146;
+constexpr int kStringSlots = COPY_PROTECT_STRING_SLOTS;
+constexpr size_t kStringItem = sizeof(CopyProtectItem);
 
 enum class Rule { Plain, Kind, Pattern };
 enum class Picture { None, Strip, Swatch, SwatchText, WarnText };
@@ -107,14 +107,15 @@ void WriteField(OEMDEV* o, size_t at, size_t size, LONG value) {
     std::memcpy(p, &v, sizeof v);
 }
 
-BYTE ByteAt(const OptionItem* item, size_t at) { return reinterpret_cast<const BYTE*>(item)[at]; }
+// A row of the string and pattern lists, whose items carry the device bytes.
+const CopyProtectItem* DeviceRow(const OptionItem* item) { return reinterpret_cast<const CopyProtectItem*>(item); }
 
 // The string and pattern lists hold 146-byte items; only those carry the device bytes.
 bool HasDeviceBytes(const ComboRow& r) { return r.rule != Rule::Plain || r.id == IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST; }
 
 }  // namespace
 
-bool IsMachineItem(const void* item) { return item && static_cast<const BYTE*>(item)[kMachineAt] == 1; }
+bool IsMachineItem(const void* item) { return item && static_cast<const CopyProtectItem*>(item)->bMachine == 1; }
 
 bool FillCombo(HWND dlg, int id) {
     const ComboRow* r = RowOf(id);
@@ -131,7 +132,7 @@ bool FillCombo(HWND dlg, int id) {
         if (!item->szName[0]) break;
         WCHAR text[49] = {};
         lstrcpynW(text, item->szText, 48);
-        if (device && ByteAt(item, kMachineAt) == 1 && ByteAt(item, kPresentAt) == 1) {
+        if (device && DeviceRow(item)->bMachine == 1 && DeviceRow(item)->bPresent == 1) {
             // A string the device reported: without a name it is not offered, with one it is marked.
             if (!text[0]) continue;
             WCHAR marked[50] = {u'*'};
@@ -280,10 +281,10 @@ void MergeDeviceStampNames(const BYTE* deviceList, BYTE* liveList, const BYTE* p
     using namespace cpkit;
     if (!liveList || !pristineCopy) return;
     for (int i = 0; i < kStringSlots; ++i) {
-        BYTE* live = liveList + static_cast<size_t>(i) * kStringItem;
-        const BYTE* pristine = pristineCopy + static_cast<size_t>(i) * kStringItem;
-        std::memcpy(live + kTextAt, pristine + kTextAt, 96);
-        live[kPresentAt] = pristine[kPresentAt];
+        auto* live = reinterpret_cast<CopyProtectItem*>(liveList + static_cast<size_t>(i) * kStringItem);
+        const auto* pristine = reinterpret_cast<const CopyProtectItem*>(pristineCopy + static_cast<size_t>(i) * kStringItem);
+        std::memcpy(live->szText, pristine->szText, sizeof live->szText);
+        live->bPresent = pristine->bPresent;
     }
     if (!deviceList) return;
     WORD count = 0;
@@ -296,19 +297,19 @@ void MergeDeviceStampNames(const BYTE* deviceList, BYTE* liveList, const BYTE* p
         if (!entry[4] || number == 0) continue;
         DWORD machine = 0;
         for (int i = 0; i < kStringSlots; ++i) {
-            BYTE* live = liveList + static_cast<size_t>(i) * kStringItem;
-            if (!live[4]) break;  // the item with the empty name ends the list
-            if (live[kMachineAt] != 1 || ++machine != number) continue;
+            auto* live = reinterpret_cast<CopyProtectItem*>(liveList + static_cast<size_t>(i) * kStringItem);
+            if (!live->szName[0]) break;  // the item with the empty name ends the list
+            if (live->bMachine != 1 || ++machine != number) continue;
             CHAR name[44] = {};
             std::memcpy(name, entry + 5, 43);
             WCHAR wide[32] = {};
             const int n = MultiByteToWideChar(65001, 0, name, -1, wide, 32);
             if (n <= 0) wide[0] = 0;
             wide[31] = 0;
-            WCHAR field[48] = {};
-            lstrcpynW(field, wide, 48);
-            std::memcpy(live + kTextAt, field, sizeof field);
-            live[kPresentAt] = 1;
+            WCHAR field[sizeof(CopyProtectItem::szText) / sizeof(WCHAR)] = {};
+            lstrcpynW(field, wide, static_cast<int>(std::size(field)));
+            std::memcpy(live->szText, field, sizeof field);
+            live->bPresent = 1;
             break;
         }
     }
@@ -330,7 +331,7 @@ LONG RefreshDeviceFileLists(HWND dlg, const void* session, LONG explicitFetch) {
     for (BOOL security : {FALSE, TRUE}) {
         DWORD size = 0, capacity = 0;
         BYTE* live = FindBuiltInList(security ? "CSE_String" : "CPE_String", 1, &size, &capacity);
-        if (live && size == 146 && capacity + 1 >= 17) MergeDeviceStampNames(list.get(), live, CopyProtectStringCopy(security));
+        if (live && size == cpkit::kStringItem && capacity + 1 >= cpkit::kStringSlots) MergeDeviceStampNames(list.get(), live, CopyProtectStringCopy(security));
     }
     return ok ? 1 : 0;
 }

@@ -93,7 +93,8 @@ struct RowHead {
 #pragma pack(pop)
 static_assert(sizeof(RowHead) == 48 && offsetof(RowHead, nValue) == 36);
 using Rows = std::vector<const RowHead*>;
-const WCHAR* RowText(const RowHead* r) { return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(r) + 48); }
+// The display text follows the head.
+const WCHAR* RowText(const RowHead* r) { return reinterpret_cast<const WCHAR*>(r + 1); }
 
 Rows ListRows(const void* list, size_t size) {
     Rows out;

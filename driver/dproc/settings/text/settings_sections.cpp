@@ -5,12 +5,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "device/papers/papers.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "ini_document.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "serializer_support.h"
+#include "stores/per_page_entry.h"
 #include "win/errors.h"
 #include "win/kernel.h"
 #include "win/memory.h"
@@ -36,55 +38,72 @@ struct ItemKey {
     WORD capacity;
 };
 
+// Capacity of a record's array field in its elements.
+#define FIELD_CAPACITY(Record, field) static_cast<WORD>(sizeof(Record::field) / sizeof(*Record::field))
+#define PER_PAGE_KEY(name, field, kind) {name, offsetof(ISPerPage, field), kind, 1}
+#define PER_PAGE_TEXT(name, field) {name, offsetof(ISPerPage, field), FIELD_WTEXT, FIELD_CAPACITY(ISPerPage, field)}
+
 // The keys of one per-page entry in their written order.
 constexpr ItemKey kPerPageKeys[] = {
-    {".szPageNumber", 0, FIELD_WTEXT, 33},
-    {".nPrintType", 66, FIELD_I32, 1},
-    {".nPaperSource", 70, FIELD_I32, 1},
-    {".nFeedDirection", 74, FIELD_I32, 1},
-    {".nStaple", 78, FIELD_I16, 1},
-    {".nStapleWidth", 80, FIELD_I32, 1},
-    {".nHolePunch", 84, FIELD_I16, 1},
-    {".fgStapleEnd", 86, FIELD_I32, 1},
-    {".fgUseTabPaper", 90, FIELD_I32, 1},
-    {".nOutPaperSize", 1056, FIELD_I16, 1},
-    {".byPPS_UserPaperUnit", 1058, FIELD_U8, 1},
-    {".sizPPS_UserPaperMM.cx", 1059, FIELD_I32, 1},
-    {".sizPPS_UserPaperMM.cy", 1063, FIELD_I32, 1},
-    {".sizPPS_UserPaperIN.cx", 1067, FIELD_I32, 1},
-    {".sizPPS_UserPaperIN.cy", 1071, FIELD_I32, 1},
-    {".nPaperProFileInfoIndex", 1075, FIELD_I16, 1},
-    {".nPPSPPFValue.szPPFName", 1077, FIELD_WTEXT, 64},
-    {".nPPSPPFValue.nPPFIndex", 1205, FIELD_I16, 1},
-    {".nPPSPPFValue.nPPFPaper", 1207, FIELD_I16, 1},
-    {".nPPSPPFValue.szPPFPaperSize.cx", 1209, FIELD_I32, 1},
-    {".nPPSPPFValue.szPPFPaperSize.cy", 1213, FIELD_I32, 1},
-    {".nPPSPPFValue.nPPFFeedDirection", 1217, FIELD_I16, 1},
-    {".nPPSPPFValue.nPPFType", 1219, FIELD_I16, 1},
-    {".nPPSPPFValue.nPPFWeightUnit", 1221, FIELD_I16, 1},
-    {".nPPSPPFValue.nPPFWeight", 1223, FIELD_I16, 1},
-    {".nPPSPPFValue.nPPFColor", 1225, FIELD_I16, 1},
-    {".nPPSPPFValue.nPPFHole", 1227, FIELD_U8, 1},
-    {".nPPSGlossyMode", 1228, FIELD_I32, 1},
-    {".TabText.szText", 94, FIELD_WTEXT, 301},
-    {".TabText.nTabPos", 696, FIELD_I32, 1},
-    {".TabText.nOrient", 700, FIELD_I32, 1},
-    {".TabText.nPositionV", 704, FIELD_I32, 1},
-    {".TabText.nPositionH", 708, FIELD_I32, 1},
-    {".TabText.szFontName", 712, FIELD_WTEXT, 32},
-    {".TabText.nStyle", 776, FIELD_I32, 1},
-    {".TabText.dwSize", 780, FIELD_I32, 1},
-    {".TabText.nRealTabPos", 784, FIELD_I32, 1},
-    {".TabText.TextColor", 788, FIELD_I32, 1},
-    {".nIndex", 792, FIELD_I32, 1},
+    PER_PAGE_TEXT(".szPageNumber", szPageNumber),
+    PER_PAGE_KEY(".nPrintType", nPrintType, FIELD_I32),
+    PER_PAGE_KEY(".nPaperSource", nPaperSource, FIELD_I32),
+    PER_PAGE_KEY(".nFeedDirection", nFeedDirection, FIELD_I32),
+    PER_PAGE_KEY(".nStaple", nStaple, FIELD_I16),
+    PER_PAGE_KEY(".nStapleWidth", nStapleWidth, FIELD_I32),
+    PER_PAGE_KEY(".nHolePunch", nHolePunch, FIELD_I16),
+    PER_PAGE_KEY(".fgStapleEnd", fgStapleEnd, FIELD_I32),
+    PER_PAGE_KEY(".fgUseTabPaper", fgUseTabPaper, FIELD_I32),
+    PER_PAGE_KEY(".nOutPaperSize", nOutPaperSize, FIELD_I16),
+    PER_PAGE_KEY(".byPPS_UserPaperUnit", byPPS_UserPaperUnit, FIELD_U8),
+    PER_PAGE_KEY(".sizPPS_UserPaperMM.cx", sizPPS_UserPaperMM.cx, FIELD_I32),
+    PER_PAGE_KEY(".sizPPS_UserPaperMM.cy", sizPPS_UserPaperMM.cy, FIELD_I32),
+    PER_PAGE_KEY(".sizPPS_UserPaperIN.cx", sizPPS_UserPaperIN.cx, FIELD_I32),
+    PER_PAGE_KEY(".sizPPS_UserPaperIN.cy", sizPPS_UserPaperIN.cy, FIELD_I32),
+    PER_PAGE_KEY(".nPaperProFileInfoIndex", nPaperProFileInfoIndex, FIELD_I16),
+    PER_PAGE_TEXT(".nPPSPPFValue.szPPFName", nPPSPPFValue.szPPFName),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFIndex", nPPSPPFValue.nPPFIndex, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFPaper", nPPSPPFValue.nPPFPaper, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.szPPFPaperSize.cx", nPPSPPFValue.szPPFPaperSize.cx, FIELD_I32),
+    PER_PAGE_KEY(".nPPSPPFValue.szPPFPaperSize.cy", nPPSPPFValue.szPPFPaperSize.cy, FIELD_I32),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFFeedDirection", nPPSPPFValue.nPPFFeedDirection, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFType", nPPSPPFValue.nPPFType, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFWeightUnit", nPPSPPFValue.nPPFWeightUnit, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFWeight", nPPSPPFValue.nPPFWeight, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFColor", nPPSPPFValue.nPPFColor, FIELD_I16),
+    PER_PAGE_KEY(".nPPSPPFValue.nPPFHole", nPPSPPFValue.nPPFHole, FIELD_U8),
+    PER_PAGE_KEY(".nPPSGlossyMode", nPPSGlossyMode, FIELD_I32),
+    PER_PAGE_TEXT(".TabText.szText", TabText.szText),
+    PER_PAGE_KEY(".TabText.nTabPos", TabText.nTabPos, FIELD_I32),
+    PER_PAGE_KEY(".TabText.nOrient", TabText.nOrient, FIELD_I32),
+    PER_PAGE_KEY(".TabText.nPositionV", TabText.nPositionV, FIELD_I32),
+    PER_PAGE_KEY(".TabText.nPositionH", TabText.nPositionH, FIELD_I32),
+    PER_PAGE_TEXT(".TabText.szFontName", TabText.szFontName),
+    PER_PAGE_KEY(".TabText.nStyle", TabText.nStyle, FIELD_I32),
+    PER_PAGE_KEY(".TabText.dwSize", TabText.dwSize, FIELD_I32),
+    PER_PAGE_KEY(".TabText.nRealTabPos", TabText.nRealTabPos, FIELD_I32),
+    PER_PAGE_KEY(".TabText.TextColor", TabText.TextColor, FIELD_I32),
+    PER_PAGE_KEY(".nIndex", nIndex, FIELD_I32),
 };
+#undef PER_PAGE_TEXT
+#undef PER_PAGE_KEY
 
 // The nine tab-paper keys: both sets of a list go under the same names.
-constexpr const WCHAR* kTabPaperKeys[] = {
-    u"TabPaper[j].nPaperSize", u"TabPaper[j].sizPaper.cx", u"TabPaper[j].sizPaper.cy",
-    u"TabPaper[j].ofsHorzTab", u"TabPaper[j].nNumberOfTab", u"TabPaper[j].nSpaceAbove",
-    u"TabPaper[j].nSpaceBelow", u"TabPaper[j].nGap", u"TabPaper[j].nTextPosition",
+constexpr struct {
+    const WCHAR* key;
+    WORD offset;
+} kTabPaperKeys[] = {
+    {u"TabPaper[j].nPaperSize", offsetof(TabPaper, nPaperSize)},
+    {u"TabPaper[j].sizPaper.cx", offsetof(TabPaper, sizPaper.cx)},
+    {u"TabPaper[j].sizPaper.cy", offsetof(TabPaper, sizPaper.cy)},
+    {u"TabPaper[j].ofsHorzTab", offsetof(TabPaper, ofsHorzTab)},
+    {u"TabPaper[j].nNumberOfTab", offsetof(TabPaper, nNumberOfTab)},
+    {u"TabPaper[j].nSpaceAbove", offsetof(TabPaper, nSpaceAbove)},
+    {u"TabPaper[j].nSpaceBelow", offsetof(TabPaper, nSpaceBelow)},
+    {u"TabPaper[j].nGap", offsetof(TabPaper, nGap)},
+    {u"TabPaper[j].nTextPosition", offsetof(TabPaper, nTextPosition)},
 };
+static_assert(sizeof(PerPageList::TabPaper1) == sizeof(TabPaper) && sizeof(PerPageList::TabPaper2) == sizeof(TabPaper));
 
 constexpr ItemKey kWatermarkKeys[] = {
     {".szKey", offsetof(WatermarkRecord, szKey), FIELD_ATEXT, 32},
@@ -111,9 +130,11 @@ constexpr ItemKey kOrderKeys[] = {
     {".szName", offsetof(WatermarkOrderEntry, szName), FIELD_WTEXT, 32},
 };
 
+// The first keys of a custom paper; its image area keys ("image<n>.left", ...), paper and unit follow.
 constexpr ItemKey kCustomPaperKeys[] = {
-    {"name", 0, FIELD_WTEXT, 36}, {"width", 72, FIELD_I32, 1}, {"length", 76, FIELD_I32, 1},
-    {"image", 80, FIELD_I32, 1},  // the four rectangle keys follow from here
+    {"name", offsetof(CustomPaperEntry, szName), FIELD_WTEXT, FIELD_CAPACITY(CustomPaperEntry, szName)},
+    {"width", offsetof(CustomPaperEntry, nWidth), FIELD_I32, 1},
+    {"length", offsetof(CustomPaperEntry, nLength), FIELD_I32, 1},
 };
 
 template <size_t N>
@@ -233,7 +254,7 @@ BOOL SerializeInterSheetSection(DWORD direction, IniDocument* doc, SettingsWork*
             if (!ReadCount(f, doc, section, u"ISPerPageNum", SETTINGS_MAX_PER_PAGE_ITEMS, &count))
                 return Refuse(ERROR_INVALID_DATA);
             if (count) {
-                BYTE* entries = static_cast<BYTE*>(HeapZero(static_cast<size_t>(count) * PER_PAGE_ENTRY_SIZE));
+                BYTE* entries = static_cast<BYTE*>(HeapZero(static_cast<size_t>(count) * sizeof(ISPerPage)));
                 if (!entries) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
                 std::memcpy(&list->pEntries, &entries, sizeof entries);
                 list->dwCount = count;
@@ -241,9 +262,9 @@ BOOL SerializeInterSheetSection(DWORD direction, IniDocument* doc, SettingsWork*
         }
         BYTE* entries = EntriesOf(list);
         for (DWORD j = 1; entries && j <= count; ++j)
-            TransferItem(f, direction, doc, section, "ISPerPage", j, entries + (j - 1) * PER_PAGE_ENTRY_SIZE, kPerPageKeys);
+            TransferItem(f, direction, doc, section, "ISPerPage", j, entries + (j - 1) * sizeof(ISPerPage), kPerPageKeys);
         for (BYTE* set : {head + offsetof(PerPageList, TabPaper1), head + offsetof(PerPageList, TabPaper2)})
-            for (size_t k = 0; k < 9; ++k) TransferKey(f, direction, doc, section, kTabPaperKeys[k], set + 4 * k, FIELD_I32);
+            for (const auto& k : kTabPaperKeys) TransferKey(f, direction, doc, section, k.key, set + k.offset, FIELD_I32);
     }
     return f.Result();
 }
@@ -307,23 +328,23 @@ BOOL SerializeWatermarkOrderSection(DWORD direction, IniDocument* doc, SettingsW
 BOOL SerializeDeviceOptionSection(DWORD direction, IniDocument* doc, SettingsWork* work) {
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
     SerializerFailures f;
-    BYTE* dev = reinterpret_cast<BYTE*>(&work->devOption);
+    DEVOPTION& dev = work->devOption;
     const WCHAR* section = u"DeviceOption";
     LONG count;
-    std::memcpy(&count, dev + 6980, 4);
+    std::memcpy(&count, &dev.nOptionCount, sizeof count);
     if (direction) {
         TransferLong(f, 1, doc, section, u"OptionCount", &count);
     } else {
         TransferLong(f, 0, doc, section, u"OptionCount", &count);
         // The record has room for 64 option values; a text that names more is not ours.
         if (count < 0 || count > SETTINGS_DEVICE_OPTIONS) return Refuse(ERROR_INVALID_DATA);
-        std::memcpy(dev + 6980, &count, 4);
+        std::memcpy(&dev.nOptionCount, &count, sizeof count);
     }
     if (count < 0 || count > SETTINGS_DEVICE_OPTIONS) count = 0;  // a damaged record writes no values
     for (LONG u = 1; u <= count; ++u) {
         WCHAR key[32];
         NumberedKey(key, 32, "Option", static_cast<DWORD>(u), "");
-        TransferKey(f, direction, doc, section, key, dev + 6984 + 4 * (u - 1), FIELD_I32);
+        TransferKey(f, direction, doc, section, key, &dev.nOptionValue[u - 1], FIELD_I32);
     }
     return f.Result();
 }
@@ -331,17 +352,22 @@ BOOL SerializeDeviceOptionSection(DWORD direction, IniDocument* doc, SettingsWor
 BOOL SerializeSourceTraySection(DWORD direction, IniDocument* doc, SettingsWork* work) {
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
     static constexpr ItemKey kTrayKeys[] = {
-        {"PaperSize", 36, FIELD_I16, 1},  {"PaperDir", 38, FIELD_I16, 1},    {"PaperType", 40, FIELD_I16, 1},
-        {"PaperWeight", 42, FIELD_I16, 1}, {"PaperColor", 44, FIELD_I16, 1}, {"PaperPrePunched", 46, FIELD_U8, 1},
+        {"PaperSize", offsetof(DevOptionTrayInfo, nPaperSize), FIELD_I16, 1},
+        {"PaperDir", offsetof(DevOptionTrayInfo, nPaperDir), FIELD_I16, 1},
+        {"PaperType", offsetof(DevOptionTrayInfo, nPaperType), FIELD_I16, 1},
+        {"PaperWeight", offsetof(DevOptionTrayInfo, nPaperWeight), FIELD_I16, 1},
+        {"PaperColor", offsetof(DevOptionTrayInfo, nPaperColor), FIELD_I16, 1},
+        {"PaperPrePunched", offsetof(DevOptionTrayInfo, nPaperPrePunched), FIELD_U8, 1},
     };
     SerializerFailures f;
-    BYTE* dev = reinterpret_cast<BYTE*>(&work->devOption);
-    for (DWORD k = 1; k <= 12; ++k)
+    for (DWORD k = 1; k <= DEVOPTION_TRAY_COUNT; ++k) {
+        BYTE* row = reinterpret_cast<BYTE*>(&work->devOption.TrayInfo[k - 1]);
         for (const ItemKey& key : kTrayKeys) {
             WCHAR name[32];
             NumberedKey(name, 32, key.name, k, "");
-            TransferKey(f, direction, doc, u"SourceTraySetting", name, dev + (k - 1) * 564 + key.offset, key.kind);
+            TransferKey(f, direction, doc, u"SourceTraySetting", name, row + key.offset, key.kind);
         }
+    }
     return f.Result();
 }
 
@@ -351,22 +377,24 @@ BOOL SerializeAcquisitionSection(DWORD direction, IniDocument* doc, HANDLE, Sett
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
     const WCHAR* section = u"AcquistionSetting";
     SerializerFailures f;
-    BYTE* dev = reinterpret_cast<BYTE*>(&work->devOption);
-    TransferKey(f, direction, doc, section, u"AutoAcquisition", dev + 6848, FIELD_I16);
-    TransferKey(f, direction, doc, section, u"CustomAcquisition", dev + 6850, FIELD_U8);
-    TransferKey(f, direction, doc, section, u"IPAddress", dev + 6852, FIELD_WTEXT, 64);
+    DEVOPTION& dev = work->devOption;
+    TransferKey(f, direction, doc, section, u"AutoAcquisition", &dev.nAutoAcquisition, FIELD_I16);
+    TransferKey(f, direction, doc, section, u"CustomAcquisition", &dev.bCustomAcquisition, FIELD_U8);
+    TransferKey(f, direction, doc, section, u"IPAddress", dev.szIPAddress, FIELD_WTEXT,
+                FIELD_CAPACITY(DEVOPTION, szIPAddress));
     return f.Result();
 }
 
 BOOL SerializeInitialSettingSection(DWORD direction, IniDocument* doc, SettingsWork* work) {
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
-    static constexpr struct { const WCHAR* key; WORD offset; } kKeys[] = {
-        {u"EMFSpool", 7240}, {u"DisplayConstMsg", 7242}, {u"UseServerForm", 7244},
-        {u"FirstSheetAll", 7246}, {u"HardSecurityMode", 7248},
+    static constexpr struct { const WCHAR* key; SHORT DEVOPTION::*field; } kKeys[] = {
+        {u"EMFSpool", &DEVOPTION::nEMFSpool}, {u"DisplayConstMsg", &DEVOPTION::nDisplayConstMsg},
+        {u"UseServerForm", &DEVOPTION::nUseServerForm}, {u"FirstSheetAll", &DEVOPTION::nFirstSheetAll},
+        {u"HardSecurityMode", &DEVOPTION::nHardSecurityMode},
     };
     SerializerFailures f;
-    BYTE* dev = reinterpret_cast<BYTE*>(&work->devOption);
-    for (const auto& k : kKeys) TransferKey(f, direction, doc, u"InitialSetting", k.key, dev + k.offset, FIELD_I16);
+    for (const auto& k : kKeys)
+        TransferKey(f, direction, doc, u"InitialSetting", k.key, &(work->devOption.*k.field), FIELD_I16);
     return f.Result();
 }
 
@@ -374,37 +402,45 @@ BOOL SerializeCustomPaperSection(DWORD direction, IniDocument* doc, SettingsWork
     if (!doc || !work) return Refuse(ERROR_INVALID_PARAMETER);
     const WCHAR* section = u"CustomPaper";
     SerializerFailures f;
-    SHORT count;
-    std::memcpy(&count, work->customPapers, 2);
+    // The work keeps the block as the bytes the printer stores; the keys go through its record.
+    static_assert(sizeof(CustomPaperBlock) == SETTINGS_CUSTOM_PAPER_BYTES &&
+                  CUSTOM_PAPER_BLOCK_SLOTS == SETTINGS_CUSTOM_PAPER_ENTRIES);
+    CustomPaperBlock block;
+    std::memcpy(&block, work->customPapers, sizeof block);
+    SHORT count = block.nLocal;
     if (direction) {
         TransferKey(f, 1, doc, section, u"PaperCount", &count, FIELD_I16);
     } else {
         TransferKey(f, 0, doc, section, u"PaperCount", &count, FIELD_I16);
         // The block has 29 entries; a text that counts more (or fewer than none) is not ours.
         if (count < 0 || count > SETTINGS_CUSTOM_PAPER_ENTRIES) return Refuse(ERROR_INVALID_DATA);
-        std::memcpy(work->customPapers, &count, 2);
+        block.nLocal = count;
     }
     if (count < 0 || count > SETTINGS_CUSTOM_PAPER_ENTRIES) count = 0;
     static constexpr ItemKey kRect[] = {
-        {".left", 80, FIELD_I32, 1}, {".top", 84, FIELD_I32, 1}, {".right", 88, FIELD_I32, 1}, {".bottom", 92, FIELD_I32, 1},
+        {".left", offsetof(CustomPaperEntry, nImageLeft), FIELD_I32, 1},
+        {".top", offsetof(CustomPaperEntry, nImageTop), FIELD_I32, 1},
+        {".right", offsetof(CustomPaperEntry, nImageRight), FIELD_I32, 1},
+        {".bottom", offsetof(CustomPaperEntry, nImageBottom), FIELD_I32, 1},
     };
     for (SHORT i = 1; i <= count; ++i) {
-        BYTE* entry = work->customPapers + 4 + (i - 1) * 100;
+        CustomPaperEntry& entry = block.Entries[i - 1];
+        BYTE* bytes = reinterpret_cast<BYTE*>(&entry);
         WCHAR key[48];
-        for (size_t k = 0; k < 3; ++k) {
-            NumberedKey(key, 48, kCustomPaperKeys[k].name, static_cast<DWORD>(i), "");
-            TransferKey(f, direction, doc, section, key, entry + kCustomPaperKeys[k].offset, kCustomPaperKeys[k].kind,
-                        kCustomPaperKeys[k].capacity);
+        for (const ItemKey& k : kCustomPaperKeys) {
+            NumberedKey(key, 48, k.name, static_cast<DWORD>(i), "");
+            TransferKey(f, direction, doc, section, key, bytes + k.offset, k.kind, k.capacity);
         }
         for (const ItemKey& r : kRect) {
             NumberedKey(key, 48, "image", static_cast<DWORD>(i), r.name);
-            TransferKey(f, direction, doc, section, key, entry + r.offset, r.kind);
+            TransferKey(f, direction, doc, section, key, bytes + r.offset, r.kind);
         }
         NumberedKey(key, 48, "paper", static_cast<DWORD>(i), "");
-        TransferKey(f, direction, doc, section, key, entry + 96, FIELD_I16);
+        TransferKey(f, direction, doc, section, key, &entry.wPaper, FIELD_I16);
         NumberedKey(key, 48, "unit", static_cast<DWORD>(i), "");
-        TransferKey(f, direction, doc, section, key, entry + 98, FIELD_I16);
+        TransferKey(f, direction, doc, section, key, &entry.wUnit, FIELD_I16);
     }
+    if (!direction) std::memcpy(work->customPapers, &block, sizeof block);
     return f.Result();
 }
 
@@ -452,7 +488,7 @@ BOOL SerializeSettingsFileFor(const OemDevTextModel& model, LONG overlayMode, DW
     f.Check(SerializeSourceTraySection(direction, doc, work));
     f.Check(SerializeAcquisitionSection(direction, doc, hPrinter, work));
     f.Check(SerializeInitialSettingSection(direction, doc, work));
-    TransferKey(f, direction, doc, u"Vistaloom", u"Vistaloom", reinterpret_cast<BYTE*>(&work->devOption) + 6846, FIELD_U8);
+    TransferKey(f, direction, doc, u"Vistaloom", u"Vistaloom", &work->devOption.bVistaloom, FIELD_U8);
     f.Check(SerializeCustomPaperSection(direction, doc, work));
     return f.Result();
 }
