@@ -40,18 +40,26 @@ HWND TabArrows(HWND tab) {
   return nullptr;
 }
 
-// How many of a list box's rows lie whole in it, of how many; 0 of 0 for an empty one.
-std::pair<int, int> ListRows(HWND list) {
-  const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+// How many of a control's n items lie whole in its client area, from `from` on: down the rows, or across
+// (a tab row). Each item's rectangle is asked with rectMessage; `ask` goes in its left first, as a list
+// view takes which part to measure.
+int WholeItems(HWND h, UINT rectMessage, int n, bool across, LONG from, LONG ask = 0) {
   RECT client{};
-  GetClientRect(list, &client);
+  GetClientRect(h, &client);
   int shown = 0;
   for (int i = 0; i < n; ++i) {
     RECT r{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-    shown += r.top >= 0 && r.bottom <= client.bottom;
+    r.left = ask;
+    SendMessageW(h, rectMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    shown += across ? r.left >= from && r.right <= client.right : r.top >= from && r.bottom <= client.bottom;
   }
-  return {shown, std::max(n, 0)};
+  return shown;
+}
+
+// How many of a list box's rows lie whole in it, of how many; 0 of 0 for an empty one.
+std::pair<int, int> ListRows(HWND list) {
+  const int n = std::max(static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)), 0);
+  return {WholeItems(list, LB_GETITEMRECT, n, false, 0), n};
 }
 
 std::string ListFault(HWND list, const std::string& what) {
@@ -70,13 +78,7 @@ std::string ListViewFault(HWND lv) {
   const bool headed = report && header && (StyleOf(header) & WS_VISIBLE);
   const int top = headed ? static_cast<int>(RectIn(header, lv).bottom) : 0;
   std::string fault;
-  int shown = 0;
-  for (int i = 0; i < n; ++i) {
-    RECT r{};
-    r.left = LVIR_BOUNDS;
-    SendMessageW(lv, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-    shown += r.top >= top && r.bottom <= client.bottom;
-  }
+  const int shown = WholeItems(lv, LVM_GETITEMRECT, n, false, top, LVIR_BOUNDS);
   if (shown < n && !(style & WS_VSCROLL))
     fault = " shows " + std::to_string(shown) + " of " + std::to_string(n) + " rows with no scroll bar";
   if (report && header) {
@@ -92,14 +94,7 @@ std::string ListViewFault(HWND lv) {
 
 std::string TabFault(HWND tab) {
   const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-  RECT client{};
-  GetClientRect(tab, &client);
-  int shown = 0;
-  for (int i = 0; i < n; ++i) {
-    RECT r{};
-    SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-    shown += r.left >= 0 && r.right <= client.right;
-  }
+  const int shown = WholeItems(tab, TCM_GETITEMRECT, n, true, 0);
   if (shown >= n || TabArrows(tab)) return "";
   return "tab row " + Name(tab) + " shows " + std::to_string(shown) + " of " + std::to_string(n) + " tabs with no arrows";
 }
