@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/header_footer.h"
+#include "page_record.h"
 #include "sheet_session.h"
 
 namespace {
@@ -222,8 +223,7 @@ protected:
     void SetUp() override {
         session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
         std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        page_.page.pSession = session_.get();
         std::memset(HeaderFooterSelectionTable(), 0xEE, HF_SELECTION_ROWS * sizeof(HeaderFooterSelectionRow));
     }
     void Hand(Bytes* list, DWORD valid) {
@@ -245,7 +245,7 @@ protected:
     }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 TEST_F(HeaderFooterSheet, NothingHappensWithoutAFilledBuffer) {
@@ -258,8 +258,8 @@ TEST_F(HeaderFooterSheet, NothingHappensWithoutAFilledBuffer) {
     ConvertHeaderFooterSetting(nullptr, page_);
     EXPECT_TRUE(Untouched());
     ConvertHeaderFooterSetting(nullptr, nullptr);
-    BYTE noSession[128] = {};
-    ConvertHeaderFooterSetting(nullptr, noSession);
+    SheetPage noSession = {};
+    ConvertHeaderFooterSetting(nullptr, &noSession);
     EXPECT_TRUE(Untouched());
 }
 

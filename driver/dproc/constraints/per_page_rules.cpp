@@ -588,7 +588,7 @@ LONG GetPostInserterLimit(HWND, void*, LONG type, const BYTE* entry, LONG* messa
     return 0;
 }
 
-BOOL IsHolePunchEffective(const void*) {
+BOOL IsHolePunchEffective(SheetPage*) {
     const OEMDEV* o = g_pass.settings;
     const ModelData* m = ProcModel();
     if (!o) return FALSE;

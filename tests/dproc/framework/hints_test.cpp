@@ -115,7 +115,7 @@ protected:
     HMODULE images_ = nullptr, dialogs_ = nullptr;
     mt::File file_;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
     RECT lamp_{}, text_{}, icon_{};
 };

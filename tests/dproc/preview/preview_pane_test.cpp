@@ -76,7 +76,7 @@ protected:
         fixtures::Template t(false);
         t.Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, u"Page");
         const fixtures::Aligned bytes(t.Bytes());
-        HWND page = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, reinterpret_cast<LPARAM>(page_));
+        HWND page = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, reinterpret_cast<LPARAM>(&page_.page));
         EXPECT_NE(page, nullptr);
         auto child = [&](const char16_t* cls, DWORD style, int x, int y, int w, int h, int id) {
             return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, page,
@@ -86,7 +86,7 @@ protected:
         child(u"BUTTON", BS_OWNERDRAW | WS_DISABLED, 4, 4, pictureWidth, 180, pictureId);
         child(u"BUTTON", BS_PUSHBUTTON, 4, 190, 80, 20, 1130);
         child(u"BUTTON", BS_PUSHBUTTON, 90, 190, 80, 20, 1201);
-        PreviewPaneCommonProc(pageId, page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_));
+        PreviewPaneCommonProc(pageId, page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&page_.page));
         pages_.push_back(page);
         return page;
     }
@@ -107,7 +107,7 @@ protected:
     PreviewPaneState* state() { return PreviewState(page_); }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     std::vector<HWND> pages_;
 };
 

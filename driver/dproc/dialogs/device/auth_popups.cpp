@@ -264,7 +264,7 @@ void OnUserTypeChanged(HWND dlg, const PopupTarget& t, int id) {
         t.o->bRecipientUser = chosen;
     else
         ChangeValue(PopupRoad(dlg, t.session, g_tip2171, static_cast<WORD>(id), 2171, TRUE), OEM_MEMBER(t.o, bRecipientUser),
-                    chosen, [&t](HWND w, const void*) { ShowUserType(w, t.o); });
+                    chosen, [&t](HWND w, SheetPage*) { ShowUserType(w, t.o); });
     if (t.o->bRecipientUser != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
     UpdateUserAuthControls(dlg, t);
 }

@@ -60,7 +60,7 @@ typedef void(WINAPI* PFN_FreeOverlayInfo)(void* block);
 DevOverlayList* g_managed = nullptr;
 
 struct State {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND dialog = nullptr;
     DevOverlayList* list = nullptr;
     LONG defaultWhere = 0;
@@ -574,7 +574,7 @@ void DrawEntry(const DRAWITEMSTRUCT* item) {
 
 }  // namespace
 
-bool OpenDeviceQuery(HWND window, const void* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
+bool OpenDeviceQuery(HWND window, SheetPage* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
     if (!ResolveDeviceNetworkAddress(window, session, address) || !address[0]) return false;
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
     return true;

@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/work_area.h"
 #include "dialogs/layout/layout_dialogs.h"
@@ -51,7 +52,7 @@ struct Size {
 // Module state: one dialog of each kind is open at a time.
 struct State {
     const Ids* ids = nullptr;
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     bool mmSwitch = false, inchSwitch = false;
     bool inchEdited[2] = {false, false};
     bool writing = false;  // the dialog filters an edit's text itself
@@ -371,7 +372,7 @@ void OnInit(HWND dlg, const Ids* ids, LPARAM lp) {
     ISPerPage* entry = g_entry;
     g_state = State{};
     g_state.ids = ids;
-    g_state.session = reinterpret_cast<const void*>(lp);
+    g_state.session = PageOf(lp);
     if (keepEntry) g_entry = entry;
     popupkit::KeepSession(dlg, lp);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));

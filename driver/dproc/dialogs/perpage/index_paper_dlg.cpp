@@ -6,6 +6,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
@@ -64,7 +65,7 @@ bool TwoSets() {
     return m && m->PPS_TabPaperSetting == 2;
 }
 
-PerPageList* List(HWND dlg) { return HandOverList(SessionOf(dlg)); }
+PerPageList* List(HWND dlg) { return HandOverList(PageOf(dlg)); }
 TabPaper Set(HWND dlg) { return ReadTabSet(List(dlg), g_set); }
 void Put(HWND dlg, const TabPaper& t) { WriteTabSet(List(dlg), g_set, t); }
 
@@ -98,7 +99,7 @@ void Limits(HWND dlg, const NumberBox& b, LONG* lo, LONG* hi) {
 }
 
 void Summary(HWND dlg) {
-    if (g_summary) BuildIndexPaperSummaryTexts(g_summary, const_cast<void*>(SessionOf(dlg)));
+    if (g_summary) BuildIndexPaperSummaryTexts(g_summary, PageOf(dlg));
     InvalidateRect(GetDlgItem(dlg, kSummary), nullptr, TRUE);
 }
 
@@ -207,7 +208,7 @@ void ShowAll(HWND dlg) {
 void Open(HWND dlg) {
     g_set = 0;
     ApplyTexts(dlg, "Dlg_TabPaperSettings");
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (!w || !List(dlg)) {
         EndDialog(dlg, IDCANCEL);
         return;
@@ -235,12 +236,12 @@ void Open(HWND dlg) {
     ShowNumbers(dlg);
     if (!TwoSets()) ShowListName(dlg);
     g_summary = static_cast<IndexPaperSummaryTexts*>(LocalAlloc(LPTR, sizeof(IndexPaperSummaryTexts)));
-    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+    if (!HasChangePermission(PageOf(dlg))) EnableIds(dlg, kLocked, FALSE);
     std::memcpy(w->TabSetBackup[0], List(dlg)->TabPaper1, TAB_PAPER_SET_SIZE);
     std::memcpy(w->TabSetBackup[1], List(dlg)->TabPaper2, TAB_PAPER_SET_SIZE);
     UpdateTabGapControls(dlg);
     Summary(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, TRUE);
 }
 
 void FreeSummary() {
@@ -271,7 +272,7 @@ void OnPaper(HWND dlg) {
     t.ofsHorzTab = rec->nTabOffset;
     Put(dlg, t);
     if (Refused(Constrain(dlg, g_tip, kPaper))) SelectPaper(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, TRUE);
     SetIndexPaperLimits(dlg);
     ShowNumber(dlg, kBoxes[2]);
     Summary(dlg);
@@ -284,7 +285,7 @@ void OnTabs(HWND dlg) {
     t.nNumberOfTab = row->nValue;
     Put(dlg, t);
     if (Refused(Constrain(dlg, g_tip, kTabs))) SelectCount(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, TRUE);
     SetIndexPaperLimits(dlg);
     ShowNumber(dlg, kBoxes[2]);
     UpdateTabGapControls(dlg);
@@ -392,7 +393,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnCancel(HWND dlg) {
-    if (FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg)); w && List(dlg)) {
+    if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg)); w && List(dlg)) {
         std::memcpy(List(dlg)->TabPaper1, w->TabSetBackup[0], TAB_PAPER_SET_SIZE);
         std::memcpy(List(dlg)->TabPaper2, w->TabSetBackup[1], TAB_PAPER_SET_SIZE);
     }
@@ -401,7 +402,7 @@ void OnCancel(HWND dlg) {
 }
 
 void OnHelp(HWND dlg) {
-    if (!IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (!IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ShowHelpTopic(dlg, 3795);
         return;
     }
@@ -430,7 +431,7 @@ LONG IndexPaperEditedSet() { return g_set; }
 
 // The up-down's step written into its buddy; the position moves with it so that the next step goes on
 // from there.
-LONG OnTabPopupSpin(HWND dlg, const void* session, const NMUPDOWN* ud) {
+LONG OnTabPopupSpin(HWND dlg, SheetPage* session, const NMUPDOWN* ud) {
     if (!ud) return 1;
     const int spin = static_cast<int>(ud->hdr.idFrom);
     HWND buddy = reinterpret_cast<HWND>(SendDlgItemMessageW(dlg, spin, UDM_GETBUDDY, 0, 0));
@@ -473,7 +474,7 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !BoxOf(static_cast<int>(h->idFrom), true))
                 return FALSE;
-            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabPopupSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
+            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabPopupSpin(dlg, PageOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
             return TRUE;
         }
         case WM_COMMAND: {

@@ -53,7 +53,7 @@ const HelpPair kHelpTable[] = {
 
 // ---- The list buttons ----
 
-bool UserMayShare(const void* session) {
+bool UserMayShare(SheetPage* session) {
     HANDLE printer = GetSessionPrinter(session);
     WCHAR name[MAX_PATH] = {};
     if (!printer || !GetPrinterName(printer, name, MAX_PATH) || !IsPrinterAdmin(name)) return false;
@@ -190,7 +190,7 @@ void OnOk(State& s) {
     if (!ValidateTextBox(s.dlg, s.session, kText, FALSE, 0, 0, TextLimit(s))) return;
     if (!FontSizeFits(s)) return;
     if (!CommitAndSwitch(s, true)) return;
-    RunChange(Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, nullptr, [&s](HWND, const void*) { Reselect(s); });
+    RunChange(Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, nullptr, [&s](HWND, SheetPage*) { Reselect(s); });
     if (SheetWatermarkLists* lists = SheetWatermarks(s.session)) {
         lists->shared.clear();
         lists->own.clear();

@@ -7,6 +7,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "proc_state.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr UINT kLampId = IDC_PAGE_FRAME_PICTURE_1015, kPictureId = IDC_DEVICE_SETTINGS_BUTTON_1104;
 }  // namespace
 
-BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
+BOOL DrawDevicePageItem(HWND hDlg, LONG page, SheetPage* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
                         size_t stopIconCount) {
   if (!item) return FALSE;
   if (item->CtlID == kLampId) {
@@ -49,7 +50,7 @@ SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*v
   return old;
 }
 
-HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable) {
+HWND PrepareDevicePage(HWND hDlg, LONG page, SheetPage* session, LPCSTR textTable) {
   SubclassPreviewScroll(page, hDlg, session);
   UpdatePreviewScrollBars(page, hDlg, 0, session, 1);
   ReplaceDlgDispString(hDlg, FindDispTable(textTable));
@@ -59,23 +60,23 @@ HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTab
   return tip;
 }
 
-BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*)) {
+BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, SheetPage*)) {
   // Noted while open, so that the popups it opens know their printer (the diagnostic asks it).
-  if (msg == WM_DESTROY) ForgetSheetPage(reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)));
+  if (msg == WM_DESTROY) ForgetSheetPage(PageOf(hDlg));
   if (msg != WM_INITDIALOG) return FALSE;
   SetWindowLongPtrW(hDlg, DWLP_USER, lp);
-  NoteSheetPage(reinterpret_cast<const void*>(lp));
-  init(hDlg, reinterpret_cast<const void*>(lp));
+  NoteSheetPage(PageOf(lp));
+  init(hDlg, PageOf(lp));
   return TRUE;
 }
 
-void ForgetDevicePapers(const void* session) {
+void ForgetDevicePapers(SheetPage* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const ModelData* m = ProcModel();
   if (c && m && m->SetCustomPaper_Device) c->bPapersLoaded = 0;
 }
 
-void LoadDevicePapersOnce(const void* session) {
+void LoadDevicePapersOnce(SheetPage* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const ModelData* m = ProcModel();
   if (!c || !m || !m->SetCustomPaper_Device || c->bPapersLoaded) return;
