@@ -52,7 +52,7 @@ BOOL GetPaperEntrySize(const ModelData* model, LONG code, BOOL outputSide, const
 // Whether the settings impose pages on a larger sheet.
 BOOL ImposesPages(const ModelData* model, const OEMDEV* pOemDev);
 BOOL GetBookletPaperSize(const ModelData* model, const OEMDEV* pOemDev, ImposedPageInfo* pInfo);
-BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev, BOOL unused,
+BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev,
                          LONG code, BOOL outputSide, LONG* pWidth, LONG* pLength, LONG margins[4]);
 // The custom papers of one side of a sheet's work area: entries of 164 bytes.
 #define SESSION_CUSTOM_PAPER_SIZE 164
@@ -131,7 +131,7 @@ BOOL SelectLastFormItem(SheetPage* pageParam);
 // The selection of a standard item (5 print quality, 3 copies: the number), of the item named by
 // string id 464, and the collate check of the copies item (3).
 BOOL SetHostItemSel(SheetPage* pageParam, DWORD item, LONG sel);
-BOOL SetHostItem464Sel(SheetPage* pageParam, DWORD ignored, LONG sel);
+BOOL SetHostItem464Sel(SheetPage* pageParam, LONG sel);
 BOOL SetCollateCheck(SheetPage* pageParam, DWORD item, BOOL on);
 BOOL NormalizeDocSettings(const ModelData* model, SheetPage* pageParam, OEMDEV* pBuffer);
 // Values the model does not offer (paper source, paper type, N-up, ...) back to its defaults; 1 when
@@ -336,7 +336,7 @@ void FreeInterSheetList(PerPageList* pList);
 void DeleteInterSheetEntry(PerPageList* pList, DWORD index);
 BOOL InterSheetListUsesTabPaper(const PerPageList* pList);
 // Whether the list holds an entry; every stored entry is an active one.
-BOOL HasInterSheetEntries(const PerPageList* pList, LONG unused);
+BOOL HasInterSheetEntries(const PerPageList* pList);
 
 // The custom paper table of the device's papers ("M-CustomPaperData").
 #define CUSTOM_PAPER_DATA_SIZE 2252

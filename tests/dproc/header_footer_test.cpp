@@ -251,29 +251,29 @@ protected:
 TEST_F(HeaderFooterSheet, NothingHappensWithoutAFilledBuffer) {
     Bytes empty = List(0, {});
     Hand(&empty, 0);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_TRUE(Untouched());
     EXPECT_EQ(Empty(), 0u);
     Hand(nullptr, 1);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_TRUE(Untouched());
-    ConvertHeaderFooterSetting(nullptr, nullptr);
+    ConvertHeaderFooterSetting(nullptr);
     SheetPage noSession = {};
-    ConvertHeaderFooterSetting(nullptr, &noSession);
+    ConvertHeaderFooterSetting(&noSession);
     EXPECT_TRUE(Untouched());
 }
 
 TEST_F(HeaderFooterSheet, AFilledBufferFillsTheProcessTablesAndTheEmptyFlag) {
     Bytes list = List(2, Named(2));
     Hand(&list, 1);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_EQ(Name(HeaderFooterSelectionTable()[1]), u"Device 2");
     EXPECT_EQ(+HeaderFooterDeviceTable()[1].bInUse, 1);
     EXPECT_EQ(Name(HeaderFooterSelectionTable()[2]), u"Dev Setting 03");
     EXPECT_EQ(Empty(), 0u);
     Bytes none = List(0, {});
     Hand(&none, 1);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_EQ(Empty(), 1u);
     EXPECT_EQ(Name(HeaderFooterSelectionTable()[1]), u"Dev Setting 02");
 }

@@ -429,7 +429,7 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
 BOOL ChosenPerPageListHasEntries(const OEMDEV* o, const ConstraintWorkArea* w) {
     if (!o || !w || !o->CoverMFP.bUsePerPageSet) return FALSE;
     const LONG n = o->CoverMFP.nPerPageList;
-    return HasInterSheetEntries(w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0], 0);
+    return HasInterSheetEntries(w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0]);
 }
 
 BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report) {

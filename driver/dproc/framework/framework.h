@@ -90,7 +90,7 @@ LONG ValidatePerPageRanges(BYTE* entries, LONG count, WCHAR** pConflict);
 // ---- clipped-text diagnostic ----
 LONG IsClipTestMode(HWND hDlg, HANDLE hPrinter);
 void ClipTest_Trace(const WCHAR* dialogName, BOOL start);
-void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG unused, LONG mode);
+void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG mode);
 void ClipTest_CheckComboItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
 void ClipTest_CheckListItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
 void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textWidth, LONG margin, LONG extraMargin,
@@ -215,7 +215,7 @@ void GetSnmpCommunity(HANDLE printer, CHAR* buffer, DWORD capacity);
 // Whether the device option chosen in list 1078 is user authentication or account track.
 BOOL IsAuthOptionSelected(HWND hDlg);
 // Whether per-page settings are on and the chosen per-page list of the work area has an entry.
-BOOL HasPerPageEntries(SheetPage* session, LONG unused);
+BOOL HasPerPageEntries(SheetPage* session);
 // The session's media work area; null without a session of the user-interface core.
 struct MediaWorkArea;
 MediaWorkArea* GetSessionMediaArea(SheetPage* session);

@@ -546,7 +546,7 @@ void ShowHintText(HWND hDlg, SheetPage* session, WORD id, BOOL checkMyTab) {
         SetHintControlText(hDlg, ID_HINT_TEXT, text, b);
 }
 
-void DrawBitmapItem(HWND, const DRAWITEMSTRUCT* item) { DrawMarkItem(item, BITMAP_HINT_LAMP, BITMAP_HINT_LAMP_MASK); }
+void DrawBitmapItem(const DRAWITEMSTRUCT* item) { DrawMarkItem(item, BITMAP_HINT_LAMP, BITMAP_HINT_LAMP_MASK); }
 
 void DrawMarkItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask) {
     if (!item || !item->hDC) return;
@@ -614,14 +614,14 @@ void ReqDrawStopInfoIcon(HWND hDlg, int id, const DRAWITEMSTRUCT* given, StopIco
     }
 }
 
-BOOL IsStopIconSlotOff(HWND, int id) {
+BOOL IsStopIconSlotOff(int id) {
     MakeTables();
     for (const StopIconSlot* s = g_slots; s->nControlId; ++s)
         if (s->nControlId == id) return !s->bShown;
     return TRUE;
 }
 
-HWND GetStopIconSlot(HWND hDlg, int id, LONG) {
+HWND GetStopIconSlot(HWND hDlg, int id) {
     MakeTables();
     for (StopIconSlot* s = g_slots; s->nControlId; ++s) {
         if (s->nControlId != id) continue;

@@ -60,15 +60,15 @@ void AppendHintLine(WCHAR* buffer, DWORD capacity, const WCHAR* text);
 void SetHintControlText(HWND hDlg, int id, const WCHAR* text, WCHAR* buffer);
 void ShowHintArea(HWND hDlg, SheetPage* session, WORD id);
 void HideHintArea(HWND hDlg, SheetPage* session, WORD id);
-void DrawBitmapItem(HWND ignored, const DRAWITEMSTRUCT* item);
+void DrawBitmapItem(const DRAWITEMSTRUCT* item);
 // A ZELTOR_R mark (image over its mask) centred in the owner-drawn item.
 void DrawMarkItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask);
 void StoreStopIconRect(HWND hDlg, StopIconSlot* table);
 void CreateStopIconToolTips(HWND hDlg);
 HWND CreateToolTipWnd(HWND owner);
 void ReqDrawStopInfoIcon(HWND hDlg, int id, const DRAWITEMSTRUCT* item, StopIconSlot* table);
-BOOL IsStopIconSlotOff(HWND ignored, int id);
-HWND GetStopIconSlot(HWND hDlg, int id, LONG ignored);
+BOOL IsStopIconSlotOff(int id);
+HWND GetStopIconSlot(HWND hDlg, int id);
 BOOL PlaceStopIconControl(HWND hDlg, int id, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show);
 void AddToolTip(HWND owner, HWND tip, WCHAR* text, const RECT* rect);
 void AddToolChipTip(HWND owner, HWND tip, LONG entry);

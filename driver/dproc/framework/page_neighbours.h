@@ -120,4 +120,4 @@ LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, con
 // The header/footer settings the device reported, converted for the sheet: only when the page context
 // holds the buffer and the device filled it; sets the page context's empty-list flag when the device
 // reported no setting.
-void ConvertHeaderFooterSetting(HWND ignored, SheetPage* sheet);
+void ConvertHeaderFooterSetting(SheetPage* sheet);

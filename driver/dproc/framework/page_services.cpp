@@ -164,7 +164,7 @@ BOOL IsAuthOptionSelected(HWND hDlg) {
 
 // ---- per-page lists, media rows and the remembered custom paper ----
 
-BOOL HasPerPageEntries(SheetPage* session, LONG) {
+BOOL HasPerPageEntries(SheetPage* session) {
     const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     return ChosenPerPageListHasEntries(o, o ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr);
 }

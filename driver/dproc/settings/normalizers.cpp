@@ -180,7 +180,7 @@ BOOL SetHostItemSel(SheetPage* pageParam, DWORD item, LONG sel) {
     return ReportSel(pageParam, static_cast<WORD>(item), FALSE, sel);
 }
 
-BOOL SetHostItem464Sel(SheetPage* pageParam, DWORD, LONG sel) { return ReportSel(pageParam, 464, TRUE, sel); }
+BOOL SetHostItem464Sel(SheetPage* pageParam, LONG sel) { return ReportSel(pageParam, 464, TRUE, sel); }
 
 BOOL SetCollateCheck(SheetPage* pageParam, DWORD item, BOOL on) {
     PCPSUIHOSTITEMS host = HostItemsOf(pageParam);

@@ -369,7 +369,7 @@ BOOL InterSheetListUsesTabPaper(const PerPageList* p) {
     return FALSE;
 }
 
-BOOL HasInterSheetEntries(const PerPageList* p, LONG) {
+BOOL HasInterSheetEntries(const PerPageList* p) {
     if (!p) return FALSE;
     BYTE* entries;
     std::memcpy(&entries, &p->pEntries, sizeof entries);

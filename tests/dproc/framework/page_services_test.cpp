@@ -305,17 +305,17 @@ TEST_F(PageServicesTest, PerPageEntriesOfTheChosenList) {
     for (const Case& k : cases) {
         o->CoverMFP.bUsePerPageSet = k.on;
         o->CoverMFP.nPerPageList = k.list;
-        EXPECT_EQ(HasPerPageEntries(page_, 0), k.has) << +k.on << " " << k.list;
+        EXPECT_EQ(HasPerPageEntries(page_), k.has) << +k.on << " " << k.list;
     }
     // Numbers outside the ten lists read the first one.
     c->PerPage.pLists[0] = &filled;
     o->CoverMFP.nPerPageList = 11;
-    EXPECT_TRUE(HasPerPageEntries(page_, 0));
+    EXPECT_TRUE(HasPerPageEntries(page_));
     // Entries behind no block are none.
     filled.pEntries = nullptr;
-    EXPECT_FALSE(HasPerPageEntries(page_, 0));
-    EXPECT_FALSE(HasInterSheetEntries(nullptr, 0));
-    EXPECT_FALSE(HasPerPageEntries(nullptr, 0));
+    EXPECT_FALSE(HasPerPageEntries(page_));
+    EXPECT_FALSE(HasInterSheetEntries(nullptr));
+    EXPECT_FALSE(HasPerPageEntries(nullptr));
     std::memset(c->PerPage.pLists, 0, sizeof c->PerPage.pLists);
 }
 

@@ -347,7 +347,7 @@ BOOL FetchEntryPaperNamesWithWait(HWND window, SheetPage* session) {
             if (AttachTraysOf(session, address, &a->EntryPapers)) {
                 std::memset(o->byEntryPaperNameSet, 0, sizeof o->byEntryPaperNameSet);
                 SetAllBitsInSet(o->byEntryPaperNameSet, a->EntryPapers.nCount);
-                ValidateEntryPaperSelections(session, FALSE);
+                ValidateEntryPaperSelections(session);
             }
         }
         StopWaitDialog(&wait);
@@ -364,7 +364,7 @@ void RefreshEntryPaperNamesAtPageStart(HWND page, SheetPage* session, BOOL refre
     LoadEntryPaperNames(session);
     if (a->EntryPapers.nCount == 0) FetchEntryPaperNames(page, session);
     if (LoadEntryPaperNames(session) && SetAllBitsInSet(o->byEntryPaperNameSet, a->EntryPapers.nCount))
-        ValidateEntryPaperSelections(session, FALSE);
+        ValidateEntryPaperSelections(session);
 }
 
 // ---- the enable bits and the selections ----
@@ -406,7 +406,7 @@ BOOL IsEntryNameRecordCurrent(const EntryPaperList* list, const OemTrayEntryName
            e->byPunch == r->nValueMediaPunch;
 }
 
-void ValidateEntryPaperSelections(SheetPage* session, BOOL) {
+void ValidateEntryPaperSelections(SheetPage* session) {
     ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session));
     OEMDEV* o = GetDocSettings(session);
     if (!w || !o) return;

@@ -158,7 +158,7 @@ LONG TestBitInSet(const BYTE* set, LONG k);
 BOOL SetAllBitsInSet(BYTE* set, LONG n);
 BOOL ClearEntryNameRecord(OemTrayEntryName* record);
 BOOL IsEntryNameRecordCurrent(const EntryPaperList* list, const OemTrayEntryName* record);
-void ValidateEntryPaperSelections(SheetPage* session, BOOL unused);
+void ValidateEntryPaperSelections(SheetPage* session);
 void FormatEntryPaperFields(SheetPage* session, const EntryPaperName* entry, WCHAR (*texts)[48]);
 void FormatEntryTrayText(const EntryPaperList* list, const EntryPaperName* entry, WCHAR* buffer, DWORD chars);
 // Stop marks of every entry for the control (3014, 3017, 3020, 3023).

@@ -277,7 +277,7 @@ INT_PTR CALLBACK ColorAdjustDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_INITDIALOG: Open(dlg, lp); return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_HSCROLL: {

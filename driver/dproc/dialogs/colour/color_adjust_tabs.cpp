@@ -229,7 +229,7 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
             switch (item->CtlID) {
-                case IDC_COLOR_ADJUST_BUTTON_1015: case IDC_COLOR_ADJUST_BUTTON_2228: case IDC_COLOR_ADJUST_BUTTON_3452: DrawBitmapItem(w, item); break;
+                case IDC_COLOR_ADJUST_BUTTON_1015: case IDC_COLOR_ADJUST_BUTTON_2228: case IDC_COLOR_ADJUST_BUTTON_3452: DrawBitmapItem(item); break;
                 case IDC_COLOR_ADJUST_BUTTON_3407: case IDC_COLOR_ADJUST_BUTTON_3409: case IDC_COLOR_ADJUST_BUTTON_3394: case IDC_COLOR_ADJUST_BUTTON_3446:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;

@@ -155,8 +155,8 @@ INT_PTR Init(HWND dlg, LPARAM lp) {
 void Help(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Overlay shared folder Dialog", TRUE);
-        ClipTest_CheckItem(dlg, kEdit, 1, 0, 0);
-        for (int id : {IDOK, IDCANCEL, IDC_COLOR_ADJUST_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 0, 0, 0);
+        ClipTest_CheckItem(dlg, kEdit, 1, 0);
+        for (int id : {IDOK, IDCANCEL, IDC_COLOR_ADJUST_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Overlay shared folder Dialog", FALSE);
         return;
     }
@@ -191,7 +191,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == IDC_SHARED_FOLDER_PICTURE_1015) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_SHARED_FOLDER_PICTURE_1015) return DrawBitmapItem(item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

@@ -317,11 +317,11 @@ void OnDefault(HWND dlg) {
 void OnHelpButton(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Binding Margin Settings Dialog", TRUE);
-        for (int id : {int(kModeGroup), int(kUnitGroup)}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
-        for (int id : {int(kParallel), int(kStretch), int(kMm), int(kInch)}) ClipTest_CheckItem(dlg, id, 4, 0, 0);
-        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-        ClipTest_CheckItem(dlg, kSame, 3, 0, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {int(kModeGroup), int(kUnitGroup)}) ClipTest_CheckItem(dlg, id, 5, 0);
+        for (int id : {int(kParallel), int(kStretch), int(kMm), int(kInch)}) ClipTest_CheckItem(dlg, id, 4, 0);
+        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)}) ClipTest_CheckItem(dlg, id, 2, 0);
+        ClipTest_CheckItem(dlg, kSame, 3, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Binding Margin Settings Dialog", FALSE);
         return;
     }
@@ -447,7 +447,7 @@ INT_PTR CALLBACK BindingMarginDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             if (!item) return FALSE;
             if (item->CtlID == kBackIcon) ReqDrawStopInfoIconExp(dlg, kBackIcon, item);
             else if (item->CtlID == kPicture) DrawPicture(dlg, item);
-            else if (item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == kHintIcon) DrawBitmapItem(item);
             else return FALSE;
             return TRUE;
         }

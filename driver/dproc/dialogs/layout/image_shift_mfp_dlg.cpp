@@ -408,7 +408,7 @@ LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
                  {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, 4}, {IDOK, 1},  {IDCANCEL, 1}, {IDC_IMAGE_SHIFT_MFP_DEFAULT, 1}, {9, 1}};
     ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
     for (const auto& item : items)
-        if (IsWindowVisible(GetDlgItem(dlg, item.id))) ClipTest_CheckItem(dlg, item.id, item.kind, 0, 0);
+        if (IsWindowVisible(GetDlgItem(dlg, item.id))) ClipTest_CheckItem(dlg, item.id, item.kind, 0);
     ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
     return 1;
 }
@@ -431,7 +431,7 @@ INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Settings(dlg)) return FALSE;
-            if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }

@@ -432,7 +432,7 @@ void OnHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
         for (int id : {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
-            ClipTest_CheckItem(dlg, id, 0, 0, 0);
+            ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
         return;
     }

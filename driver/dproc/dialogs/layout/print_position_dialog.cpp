@@ -85,9 +85,9 @@ void OnRadio(HWND dlg, int id) {
 void OnHelpButton(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Print Position Settings Dialog", TRUE);
-        for (int id : {int(kTop), int(kCentre), int(kBack)}) ClipTest_CheckItem(dlg, id, 4, 0, 0);
-        ClipTest_CheckItem(dlg, kLabel, 2, 0, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {int(kTop), int(kCentre), int(kBack)}) ClipTest_CheckItem(dlg, id, 4, 0);
+        ClipTest_CheckItem(dlg, kLabel, 2, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Print Position Settings Dialog", FALSE);
         return;
     }
@@ -153,7 +153,7 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
             switch (item->CtlID) {
-                case kLamp: DrawBitmapItem(dlg, item); break;
+                case kLamp: DrawBitmapItem(item); break;
                 case kStop1:
                 case kStop2:
                 case kStop3: ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item); break;

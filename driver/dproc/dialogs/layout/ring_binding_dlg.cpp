@@ -90,7 +90,7 @@ void OnDefault(HWND dlg) {
 void OnHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"RingBinding Dialog", TRUE);
-        for (const int* id = kClipIds; *id; ++id) ClipTest_CheckItem(dlg, *id, 0, 0, 0);
+        for (const int* id = kClipIds; *id; ++id) ClipTest_CheckItem(dlg, *id, 0, 0);
         ClipTest_Trace(u"RingBinding Dialog", FALSE);
         return;
     }

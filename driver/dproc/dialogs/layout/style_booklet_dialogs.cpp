@@ -285,14 +285,14 @@ void StyleHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         const LONG extra = LOWORD(GetDialogBaseUnits()) + 32;
         ClipTest_Trace(u"Combination Details Dialog", TRUE);
-        ClipTest_CheckItem(dlg, kNupLabel, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kNupLabel, 2, 0);
         ClipTest_CheckComboItems(dlg, kNup, u"Nup Combo", extra, 0);
-        ClipTest_CheckItem(dlg, kPaste, 3, 0, 0);
-        ClipTest_CheckItem(dlg, kOrderLabel, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kPaste, 3, 0);
+        ClipTest_CheckItem(dlg, kOrderLabel, 2, 0);
         ClipTest_CheckComboItems(dlg, kOrder, u"NupStyle Combo", extra, 0);
-        ClipTest_CheckItem(dlg, kBorderOn, 3, 0, 0);
+        ClipTest_CheckItem(dlg, kBorderOn, 3, 0);
         ClipTest_CheckComboItems(dlg, kBorderKind, u"BorderLine Combo", extra, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Combination Details Dialog", FALSE);
         return;
     }
@@ -357,7 +357,7 @@ void StyleDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
         case kSummary: DrawSummary(dlg, item); break;
         case kStopNup:
         case kStopOrder: ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item); break;
-        case kHintIcon: DrawBitmapItem(dlg, item); break;
+        case kHintIcon: DrawBitmapItem(item); break;
     }
 }
 
@@ -412,10 +412,10 @@ void BookletHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         const LONG extra = LOWORD(GetDialogBaseUnits()) + 32;
         ClipTest_Trace(u"Combination Details Dialog", TRUE);
-        ClipTest_CheckItem(dlg, kBookletLabel, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kBookletLabel, 2, 0);
         ClipTest_CheckComboItems(dlg, kBookletOrder, u"BookletBinding Combo", extra, 0);
-        ClipTest_CheckItem(dlg, kBookletBorder, 3, 0, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        ClipTest_CheckItem(dlg, kBookletBorder, 3, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Combination Details Dialog", FALSE);
         return;
     }
@@ -549,7 +549,7 @@ INT_PTR CALLBACK BookletSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             if (!item) return FALSE;
             if (item->CtlID == kBookletOrder) DrawRow(item, 6050, 6051, 0);
             else if (item->CtlID == kSummary) DrawSummary(dlg, item);
-            else if (item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == kHintIcon) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_HELP:

@@ -634,7 +634,7 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
                 return TRUE;
             }
-            if (item->CtlID == static_cast<UINT>(kHintIcon)) DrawBitmapItem(dlg, item);
+            if (item->CtlID == static_cast<UINT>(kHintIcon)) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }

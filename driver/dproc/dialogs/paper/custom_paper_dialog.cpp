@@ -833,7 +833,7 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == kHintIcon) DrawBitmapItem(item);
             else if (item && item->CtlID == kStop) ReqDrawStopInfoIconExp(dlg, kStop, item);
             return TRUE;
         }

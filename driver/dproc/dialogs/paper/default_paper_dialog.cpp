@@ -253,7 +253,7 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_PAPER_SETTING_BUTTON_1015) DrawBitmapItem(page, item);
+            if (item->CtlID == IDC_PAPER_SETTING_BUTTON_1015) DrawBitmapItem(item);
             else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
             else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
             return TRUE;

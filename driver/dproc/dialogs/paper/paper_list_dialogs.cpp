@@ -247,7 +247,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                 case IDOK:
                     if (a && o) {
                         ResetDisabledSelections(s->session);
-                        ValidateEntryPaperSelections(s->session, FALSE);
+                        ValidateEntryPaperSelections(s->session);
                         OemTrayEntryNameSet saved;
                         std::memcpy(&saved, s->savedSelections, sizeof saved);
                         OemTrayEntryNameSet& now = o->TrayEntryNameSetInfo;
@@ -268,7 +268,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                         PublishEntryPapers(s->session);
                         std::memset(o->byEntryPaperNameSet, 0, sizeof o->byEntryPaperNameSet);
                         SetAllBitsInSet(o->byEntryPaperNameSet, a->EntryPapers.nCount);
-                        ValidateEntryPaperSelections(s->session, FALSE);
+                        ValidateEntryPaperSelections(s->session);
                     }
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
@@ -586,7 +586,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_DESTROY:

@@ -504,11 +504,11 @@ void OnHelpButton(HWND dlg) {
     const Ids& ids = *g_state.ids;
     if (IsClipTestMode(dlg, GetSessionPrinter(g_state.session))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
-        for (int id : {ids.widthLabel, ids.widthRange, ids.lengthLabel, ids.lengthRange}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-        ClipTest_CheckItem(dlg, ids.unitGroup, 5, 0, 0);
-        ClipTest_CheckItem(dlg, ids.mm, 4, 0, 0);
-        ClipTest_CheckItem(dlg, ids.inch, 4, 0, 0);
-        for (int id : {IDOK, IDCANCEL, kDefault, kHelpButton}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {ids.widthLabel, ids.widthRange, ids.lengthLabel, ids.lengthRange}) ClipTest_CheckItem(dlg, id, 2, 0);
+        ClipTest_CheckItem(dlg, ids.unitGroup, 5, 0);
+        ClipTest_CheckItem(dlg, ids.mm, 4, 0);
+        ClipTest_CheckItem(dlg, ids.inch, 4, 0);
+        for (int id : {IDOK, IDCANCEL, kDefault, kHelpButton}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Custom Size Settings Dialog", FALSE);
         return;
     }
@@ -556,7 +556,7 @@ INT_PTR Proc(const Ids& ids, HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || item->CtlID != kHintIcon) return FALSE;
-            DrawBitmapItem(dlg, item);
+            DrawBitmapItem(item);
             SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 1);
             return TRUE;
         }

@@ -279,7 +279,7 @@ void OnHelp(HWND dlg) {
     }
     const WCHAR* title = u"Tab Text Details Dialog";
     ClipTest_Trace(title, TRUE);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT, 5, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT, 5, 0);
     const struct {
         int label, combo;
         const char16_t* name;
@@ -287,16 +287,16 @@ void OnHelp(HWND dlg) {
     } rows[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, kOrient, u"TabTextOrientation Combo", 20}, {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, kVertical, u"TabTextPositionV Combo", 20},
                 {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, kHorizontal, u"TabTextPositionH Combo", 20}};
     for (const auto& r : rows) {
-        ClipTest_CheckItem(dlg, r.label, 2, 0, 0);
+        ClipTest_CheckItem(dlg, r.label, 2, 0);
         ClipTest_CheckComboItems(dlg, r.combo, r.name, r.margin, 0);
     }
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 5, 0, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 5, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 2, 0);
     ClipTest_CheckComboItems(dlg, kFace, u"TabTextFontName Combo", 0, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 2, 0);
     ClipTest_CheckComboItems(dlg, kStyle, u"TabTextFontStyle Combo", 20, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 2, 0, 0);
-    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 2, 0);
+    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
     ClipTest_Trace(title, FALSE);
 }
 
@@ -361,7 +361,7 @@ INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             if (item->CtlID == kColour) DrawCaptionColourItem(item);
             else if (IsOptionCombo(item->CtlID)) DrawRowItem(item);
             else if (item->CtlID == kSummary) DrawCaptionDetailSummary(PageOf(dlg), item->hDC, item);
-            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }

@@ -408,14 +408,14 @@ void OnHelp(HWND dlg) {
     }
     const WCHAR* title = u"Tab Paper Settings Dialog";
     ClipTest_Trace(title, TRUE);
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 2, 0, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER}) ClipTest_CheckItem(dlg, id, 5, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 2, 0);
     ClipTest_CheckComboItems(dlg, kPaper, u"TabPaperPaperSize Combo", 20, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 2, 0);
     ClipTest_CheckComboItems(dlg, kTabs, u"TabPaperNumofTab Combo", 20, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 5, 0, 0);
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 5, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE}) ClipTest_CheckItem(dlg, id, 2, 0);
+    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
     ClipTest_Trace(title, FALSE);
 }
 
@@ -466,7 +466,7 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
             if (!item || !List(dlg)) return FALSE;
             if (item->CtlID == kPaper || item->CtlID == kTabs) DrawRowItem(item);
             else if (item->CtlID == kSummary && g_summary) DrawIndexPaperSummary(item->hDC, &item->rcItem, g_summary);
-            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }

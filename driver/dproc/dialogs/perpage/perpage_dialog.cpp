@@ -349,7 +349,7 @@ void OnHelp(HWND dlg) {
     const WCHAR* title = u"Per Page Settings - Edit List Dialog";
     ClipTest_Trace(title, TRUE);
     for (const HelpPair* h = kHelpMap; h->control; ++h)
-        if (h->topic != DWORD(-1)) ClipTest_CheckItem(dlg, static_cast<int>(h->control), 0, 0, 0);
+        if (h->topic != DWORD(-1)) ClipTest_CheckItem(dlg, static_cast<int>(h->control), 0, 0);
     ClipTest_CheckListItems(dlg, kSettingList, u"PerPageAddEdit List", 0, 0);
     ClipTest_CheckComboItems(dlg, kListCombo, u"PerPageListName Combo", 0, 0);
     ClipTest_CheckComboItems(dlg, kValueCombo, u"PerPageSettingChange Combo", 0, 0);
@@ -415,7 +415,7 @@ INT_PTR OnDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
             else DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
             return TRUE;
         }
-        case IDC_PER_PAGE_SETTING_BUTTON_1015: DrawBitmapItem(dlg, item); return TRUE;
+        case IDC_PER_PAGE_SETTING_BUTTON_1015: DrawBitmapItem(item); return TRUE;
         default: return DrawEditorItem(dlg, item) ? TRUE : FALSE;
     }
 }

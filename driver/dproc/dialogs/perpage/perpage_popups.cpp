@@ -142,7 +142,7 @@ void NameDefault(HWND dlg) {
 void NameHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Per Page List Name Dialog", TRUE);
-        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0, 0);
+        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0);
         ClipTest_Trace(u"Per Page List Name Dialog", FALSE);
         return;
     }
@@ -237,9 +237,9 @@ void FinishingDefault(HWND dlg, const FinishingPopup& p) {
 void FinishingHelp(HWND dlg, const FinishingPopup& p) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(p.traceTitle, TRUE);
-        ClipTest_CheckItem(dlg, p.label, 2, 0, 0);
+        ClipTest_CheckItem(dlg, p.label, 2, 0);
         ClipTest_CheckComboItems(dlg, p.combo, p.comboName, 20, 0);
-        for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(p.traceTitle, FALSE);
         return;
     }
@@ -247,7 +247,7 @@ void FinishingHelp(HWND dlg, const FinishingPopup& p) {
 }
 
 void DrawFinishingItem(HWND dlg, const DRAWITEMSTRUCT* item, const FinishingPopup& p) {
-    if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+    if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
     else if (static_cast<int>(item->CtlID) == p.combo) DrawRowItem(item);
     else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
 }
@@ -307,7 +307,7 @@ INT_PTR CALLBACK ListNameEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kNameHelp);
         case WM_DRAWITEM:
             if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp); item && item->CtlID == ID_HINT_LAMP) {
-                DrawBitmapItem(dlg, item);
+                DrawBitmapItem(item);
                 return TRUE;
             }
             return FALSE;

@@ -521,7 +521,7 @@ void ApplyEasySetPaper(HWND page, SheetPage* param) {
     SetCollateCheck(param, DMPUB_COPIES_COLLATE, o->bCollate);
     const WORD nup = o->bNup ? NupHostId(o->nNup) : 0;
     SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(nup ? nup : IDS_CPSUI_NUP_NORMAL));
-    if (GetOSVersionKind() == 0) SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+    if (GetOSVersionKind() == 0) SetHostItem464Sel(param, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
     const BOOL excelJobs = IsExcelProcess() && GetSheetExcelJobCtrl(GetSessionWorkArea(param));
     if (!excelJobs)
         SelectHostItemParam(param, DMPUB_DUPLEX, DuplexHostText(GetImgResInst(), DuplexKindOf(m, o)).c_str());

@@ -254,8 +254,8 @@ LONG GetAutoZoomPercent(const ModelData* m, const DEVMODEW* dm, const OEMDEV* s)
     const LONG out = ResolveOutputPaperCode(m, s->nPaperSize, s->nOutPaperSize, s->InTrayPPFValue.nPPFIndex,
                                             s->InTrayPPFValue.nPPFPaper);
     LONG dw = 0, dl = 0, ow = 0, ol = 0, dmg[4] = {}, omg[4] = {};
-    if (!GetPaperSizeAndArea(m, dm, s, FALSE, s->nPaperSize, FALSE, &dw, &dl, dmg) ||
-        !GetPaperSizeAndArea(m, dm, s, FALSE, out, TRUE, &ow, &ol, omg))
+    if (!GetPaperSizeAndArea(m, dm, s, s->nPaperSize, FALSE, &dw, &dl, dmg) ||
+        !GetPaperSizeAndArea(m, dm, s, out, TRUE, &ow, &ol, omg))
         return 100;
     dw -= dmg[0] + dmg[2], dl -= dmg[1] + dmg[3], ow -= omg[0] + omg[2], ol -= omg[1] + omg[3];
     if (dw <= 0 || dl <= 0 || ow <= 0 || ol <= 0) return 100;

@@ -183,7 +183,7 @@ void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPAR
             PreviewPaneState* p = PreviewState(sheet);
             if (!p) return;
             p->bPrinterView = p->bPrinterView ? 0 : 1;
-            UpdatePreviewScrollBars(pageId, page, 0, sheet, p->bPrinterView);
+            UpdatePreviewScrollBars(pageId, page, sheet, p->bPrinterView);
             SetViewSwitchCaption(pageId, page, p->bPrinterView);
             RefreshPreviewPane(page);
         } else if (LOWORD(wp) == PREVIEW_LINK_ID) {
@@ -197,7 +197,7 @@ void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPAR
         SheetPage* sheet = PageOf(page);
         const PreviewPaneState* p = PreviewState(sheet);
         const LONG view = p ? p->bPrinterView : 0;
-        UpdatePreviewScrollBars(pageId, page, 0, sheet, view);
+        UpdatePreviewScrollBars(pageId, page, sheet, view);
         SetViewSwitchCaption(pageId, page, view);
         return;
     }
@@ -205,13 +205,13 @@ void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPAR
         SheetPage* sheet = PageOf(lp);
         SubclassPreviewScroll(pageId, page, sheet);
         PreviewPaneState* p = PreviewState(sheet);
-        UpdatePreviewScrollBars(pageId, page, 0, sheet, p ? p->bPrinterView : 0);
+        UpdatePreviewScrollBars(pageId, page, sheet, p ? p->bPrinterView : 0);
         if (p && !p->bAddressFetched) {
             UpdateDeviceAddress(page, sheet);
             p->bAddressFetched = 1;
         }
         const ModelData* m = ProcModel();
-        if (m && m->HeaderFooterNumber_HeaderFooter) ConvertHeaderFooterSetting(page, sheet);
+        if (m && m->HeaderFooterNumber_HeaderFooter) ConvertHeaderFooterSetting(sheet);
     }
 }
 
@@ -345,7 +345,7 @@ LRESULT CALLBACK PreviewScrollWndProc(HWND control, UINT message, WPARAM wp, LPA
 void ScrollPreviewHorz(HWND control, WPARAM wp) { Scroll(control, wp, SB_HORZ); }
 void ScrollPreviewVert(HWND control, WPARAM wp) { Scroll(control, wp, SB_VERT); }
 
-void UpdatePreviewScrollBars(LONG, HWND page, LONG, SheetPage* sheet, LONG printerView) {
+void UpdatePreviewScrollBars(LONG, HWND page, SheetPage* sheet, LONG printerView) {
     PreviewPaneState* p = PreviewState(sheet);
     const PreviewSubclassEntry* row = RowOfPage(p, page);
     if (!row || !row->hControl) return;

@@ -62,7 +62,7 @@ void BuildPrinterViewInfo(BYTE mode, SheetPage* sheet, PrinterViewInfo* info);
 void SetViewSwitchCaption(LONG pageId, HWND page, LONG printerView);
 void UpdateDeviceLinkButton(HWND page, SheetPage* sheet);
 void SubclassPreviewScroll(LONG pageId, HWND page, SheetPage* sheet);
-void UpdatePreviewScrollBars(LONG pageId, HWND page, LONG ignored, SheetPage* sheet, LONG printerView);
+void UpdatePreviewScrollBars(LONG pageId, HWND page, SheetPage* sheet, LONG printerView);
 // The page's picture control (1235, 1236 or 1104 by page id); null when the page has none.
 HWND GetPreviewControl(LONG pageId, HWND page);
 LRESULT CALLBACK PreviewScrollWndProc(HWND control, UINT message, WPARAM wp, LPARAM lp);

@@ -162,7 +162,7 @@ void UpdatePaperDimensions(SheetPage* param) {
     if (!m || !o || g_outPapers.empty()) return;
     LONG w = 0, l = 0;
     LONG area[4] = {};
-    if (GetPaperSizeAndArea(m, dm, o, FALSE, o->nPaperSize, FALSE, &w, &l, area)) {
+    if (GetPaperSizeAndArea(m, dm, o, o->nPaperSize, FALSE, &w, &l, area)) {
         o->sizPaper.cx = static_cast<SHORT>(w);
         o->sizPaper.cy = static_cast<SHORT>(l);
         o->rcMargin.left = static_cast<SHORT>(area[0]);

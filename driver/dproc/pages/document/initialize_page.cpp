@@ -197,7 +197,7 @@ BOOL KillActive(HWND page, SheetPage* param) {
 INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_MYTAB_PICTURE_1235:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
@@ -263,7 +263,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_SHEET_PICTURE_1015) return DrawBitmapItem(dlg, item), *result = 1, true;
+            if (item && item->CtlID == IDC_SHEET_PICTURE_1015) return DrawBitmapItem(item), *result = 1, true;
             return true;
         }
         case WM_HELP:

@@ -153,7 +153,7 @@ void ReportNupToHost(HWND page, SheetPage* param, bool poster) {
     const WORD id = o->bNup && host ? host : IDS_CPSUI_NUP_NORMAL;
     SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(id));
     if (GetOSVersionKind() == 0)
-        SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+        SetHostItem464Sel(param, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
 }
 
 bool GetNupCheck(HWND page, SheetPage* param) {

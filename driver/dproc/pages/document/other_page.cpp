@@ -123,7 +123,7 @@ bool BlankCheckPossible(SheetPage* param) {
     if (!o->CoverMFP.bUsePerPageSet) return true;
     const BYTE* area = GetSessionWorkArea(param);
     (void)area;
-    return !HasPerPageEntries(param, o->CoverMFP.nPerPageList);
+    return !HasPerPageEntries(param);
 }
 
 ChangeRoad Road(HWND page, SheetPage* param, WORD control, bool preset = true) {
@@ -346,7 +346,7 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(page, item); return 1;
+        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(item); return 1;
         case IDC_SHEET_CHK_BLANK_RATIO_OP: DrawPageItem(item); return 1;
         case IDC_SHEET_OVERLAY_FOR_PPT_ICON: case IDC_SHEET_EXCEL_JOB_CTRL_ICON: case IDC_SHEET_EMAIL_NOTIFY_ICON: case IDC_SHEET_RECT_OUT_MODE_ICON: case IDC_SHEET_TWO_COLOUR_GRADATION_ICON: case IDC_SHEET_CHK_BLANK_RATIO_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());

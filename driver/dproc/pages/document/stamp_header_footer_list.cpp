@@ -84,7 +84,7 @@ void ShowDeviceHeaderFooter(HWND page, SheetPage* param) {
     DWORD fetched = 0;
     std::memcpy(&fetched, context + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof fetched);
     if (!fetched) return;
-    ConvertHeaderFooterSetting(page, param);
+    ConvertHeaderFooterSetting(param);
     ApplyHeaderFooterSelection(SheetHeaderFooterItems(param), HeaderFooterSelectionTable());
 }
 

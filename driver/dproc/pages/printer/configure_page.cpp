@@ -499,7 +499,7 @@ void Initialise(HWND hDlg, SheetPage* session) {
 void Activate(HWND hDlg, SheetPage* session) {
   HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(hDlg), PSM_GETTABCONTROL, 0, 0));
   if (tab) PostMessageW(GetParent(hDlg), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
-  UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
+  UpdatePreviewScrollBars(kPage, hDlg, session, 1);
   UpdateDeviceAddress(hDlg, session);
   DeviceConfigArea* c = DeviceConfig(session);
   const DEVOPTION* d = GetDevOption(session);

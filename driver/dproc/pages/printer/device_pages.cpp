@@ -24,7 +24,7 @@ BOOL DrawDevicePageItem(HWND hDlg, LONG page, SheetPage* session, const DRAWITEM
                         size_t stopIconCount) {
   if (!item) return FALSE;
   if (item->CtlID == kLampId) {
-    DrawBitmapItem(hDlg, item);
+    DrawBitmapItem(item);
     return TRUE;
   }
   if (item->CtlID == kPictureId) {
@@ -52,7 +52,7 @@ SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*v
 
 HWND PrepareDevicePage(HWND hDlg, LONG page, SheetPage* session, LPCSTR textTable) {
   SubclassPreviewScroll(page, hDlg, session);
-  UpdatePreviewScrollBars(page, hDlg, 0, session, 1);
+  UpdatePreviewScrollBars(page, hDlg, session, 1);
   ReplaceDlgDispString(hDlg, FindDispTable(textTable));
   HWND tip = CreateToolTipWnd(hDlg);
   StoreStopIconRect(hDlg, StopIconSlots());

@@ -186,7 +186,7 @@ void Initialise(HWND hDlg, SheetPage* session) {
 void Activate(HWND hDlg, SheetPage* session) {
   HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(hDlg), PSM_GETTABCONTROL, 0, 0));
   if (tab) PostMessageW(GetParent(hDlg), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
-  UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
+  UpdatePreviewScrollBars(kPage, hDlg, session, 1);
   CheckSharedFolder(GetDevOption(session));
   LoadSessionMyTab(session, TRUE);
   DoConstraintsCore(FALSE, hDlg, g_stopTip, 0, -1, nullptr, 0);
