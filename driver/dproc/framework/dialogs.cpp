@@ -207,7 +207,7 @@ void ForgetSheetPage(SheetPage* pageParam) {
         if (pageParam && n.param == pageParam && --n.count <= 0) n = {};
 }
 
-MyTabState* FindMyTabState(const SheetPage* key) {
+MyTabState* FindMyTabState(SheetPage* key) {
     if (!key) return nullptr;
     // A key registered by its own address finds its state at once; a noted page finds its session's.
     for (const Registered& r : g_myTab)

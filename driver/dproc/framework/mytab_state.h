@@ -45,7 +45,7 @@ struct MyTabState {
 // address: nothing is read through a pointer that was not registered.
 void RegisterMyTabState(const SheetSession* session, MyTabState* state);
 // The state registered for the key, or for the sheet session of a noted page parameter.
-MyTabState* FindMyTabState(const SheetPage* key);
+MyTabState* FindMyTabState(SheetPage* key);
 // Page parameters that a document page received at its initialisation (counted: My Tab hands the
 // same parameter to the pages it hosts); their sheet session is read once, when noted.
 void NoteSheetPage(SheetPage* pageParam);
