@@ -74,12 +74,17 @@ int WriteEnums(const std::string& output, const std::string& source, const std::
   for (size_t k = 0; k < keys.size(); ++k) {
     out += "\n// key " + keys[k] + "\nenum " + types[k] + " : int {\n";
     for (const ZpdItem& item : items[k]) {
-      if (!Identifier(item.name)) {
+      // An item named after its key ("OutputMethod_Secure") drops the key's name behind the type's; the
+      // type's prefix makes a name such as "2Color" one C++ takes.
+      std::string name = item.name;
+      const std::string own = keys[k] + "_";
+      if (name.size() > own.size() && name.compare(0, own.size(), own) == 0) name.erase(0, own.size());
+      if (!Identifier(types[k] + "_" + name)) {
         std::fprintf(stderr, "%s: key %s: item '%s' cannot name a value\n", source.c_str(), keys[k].c_str(),
                      item.name.c_str());
         return 1;
       }
-      out += "  " + types[k] + "_" + item.name + " = " + std::to_string(item.value) + ",\n";
+      out += "  " + types[k] + "_" + name + " = " + std::to_string(item.value) + ",\n";
     }
     out += "};\n";
   }

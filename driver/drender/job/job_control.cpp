@@ -24,6 +24,7 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "zpd_reader.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool SheetFull(RDR_PDEV* pdev) {
 
 // The sheet number the tab texts are counted by: one-sided sides count in pairs.
 DWORD TabSheet(RDR_PDEV* pdev) {
-  const DWORD sides = Rdr_OemDev(pdev)->nDuplex != 2 ? pdev->nSideCount / 2 : pdev->nSideCount;
+  const DWORD sides = Rdr_OemDev(pdev)->nDuplex != PrintKind_Duplex ? pdev->nSideCount / 2 : pdev->nSideCount;
   return sides + 1;
 }
 
@@ -469,7 +470,7 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
 
   const bool capture = Rdr_IsOverlayCapture(dm);
   const bool overlay = Rdr_IsOverlayPrinted(dm);
-  const bool poster = dm->bNup && (dm->nNup == 7 || dm->nNup == 8 || dm->nNup == 9);
+  const bool poster = Rdr_IsPoster(dm);
   const bool fontsPerPage = dm->bStopBlankPaper || Rdr_IsBookletByDriver(pdev) || capture || overlay || poster;
   const bool blankRatio = model && model->ChkBlankRatio && dm->bChkBlankRatio;
   pdev->bHoldJob = fontsPerPage || blankRatio;

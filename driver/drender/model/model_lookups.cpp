@@ -19,6 +19,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "zpd_reader.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -595,14 +596,14 @@ BYTE Turn(BYTE orientation) { return orientation == 1 ? 2 : 1; }
 
 // A booklet or an adhesive binding that makes the sheet's binding follow its orientation alone.
 bool BindsByOrientation(const ModelData* model, const OEMDEV* s) {
-  return ((s->nDuplex == 3 || s->nDuplex == 4) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind);
+  return (Rdr_IsBookletKind(s->nDuplex) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind);
 }
 
 }  // namespace
 
 BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OEMDEV* s) {
   if (!model || !s) return pageOrientation;
-  if ((s->nDuplex == 3 || s->nDuplex == 4) && model->BookletPrint) return Turn(pageOrientation);
+  if (Rdr_IsBookletKind(s->nDuplex) && model->BookletPrint) return Turn(pageOrientation);
   const BYTE kind = s->bNup ? s->nNup : 0;
   if (kind >= 6) return pageOrientation;
   BYTE o = (kind == 1 || kind == 3) ? Turn(pageOrientation) : pageOrientation;
@@ -641,11 +642,12 @@ BOOL Rdr_FeedMatchesOrientation(const ModelData* model, BYTE pageOrientation, co
   if (!model || !s) return FALSE;
   const BYTE sheet = Rdr_SheetOrientation(model, pageOrientation, s);
   LONG binding = s->nBinding;
-  if (binding == 14) binding = Rdr_ResolveAutoBinding(model, Rdr_ResolveOutputPaperCode(s), sheet, s);
+  if (binding == BindingPosition_AutoBinding) binding = Rdr_ResolveAutoBinding(model, Rdr_ResolveOutputPaperCode(s), sheet, s);
   switch (binding) {
-    case 0: case 1: case 2: case 3: case 10: case 12: return TRUE;
-    case 15: case 16: return sheet == 1;
-    case 17: return sheet == 2;
+    case BindingPosition_LongEdgeLeft: case BindingPosition_LongEdgeRight: case BindingPosition_LongEdgeTop:
+    case BindingPosition_LongEdgeBottom: case 10: case 12: return TRUE;
+    case BindingPosition_LeftBinding: case BindingPosition_RightBinding: return sheet == 1;
+    case BindingPosition_TopBinding: return sheet == 2;
     default: return FALSE;
   }
 }
@@ -665,7 +667,7 @@ bool FullBleedPrinting(const OEMDEV* s) { return g_model && g_model->FullBleed &
 // combination other than kind 7, or an adhesive binding: the job prints on a finished paper.
 bool PrintsFinishedPaper(const OEMDEV* s) {
   if (!g_model) return false;
-  return ((s->nDuplex == 3 || s->nDuplex == 4) && !g_model->BookletPrint) || (s->bLayout && s->nLayoutMode != 7) ||
+  return (Rdr_IsBookletKind(s->nDuplex) && !g_model->BookletPrint) || (s->bLayout && s->nLayoutMode != 7) ||
          (s->bMusenToji && g_model->AdhesiveBind);
 }
 

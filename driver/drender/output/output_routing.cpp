@@ -11,6 +11,7 @@
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "row_coding.h"
+#include "setting_kinds.h"
 
 void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
   if (!s || !page) return;
@@ -172,9 +173,9 @@ LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev) {
   const bool capture =
       (kind == 1 && dm->bCreateForm) || (kind == 2 && (dm->nOverlay_Switch_op == 1 || dm->nOverlay_Switch_op == 4));
   if (!printed || dm->nFormListPos == -1 || capture) return -1;
-  const LONG sides = static_cast<LONG>(dm->nDuplex == 1 ? pdev->nSideCount / 2 : pdev->nSideCount);
+  const LONG sides = static_cast<LONG>(dm->nDuplex == PrintKind_Simplex ? pdev->nSideCount / 2 : pdev->nSideCount);
   LONG d = sides + 1;
-  if (Rdr_IsFrontCoverByDriver(pdev) && dm->nFrontCoverMode == 1) d = dm->nDuplex != 1 ? sides - 1 : sides;
+  if (Rdr_IsFrontCoverByDriver(pdev) && dm->nFrontCoverMode == 1) d = dm->nDuplex != PrintKind_Simplex ? sides - 1 : sides;
   if (d <= 0) return -1;
   LONG form = -1;
   switch (dm->nOverlay) {

@@ -10,13 +10,13 @@
 #include "pjl_job_header.h"
 #include "pjl_values.h"
 #include "rdr_pdev.h"
+#include "setting_kinds.h"
 
 namespace {
 
 constexpr DWORD kGroupLimit = 4096;          // a table longer than this is damaged
 constexpr DWORD kLoginControlsMax = 10;
 constexpr DWORD kLocalCustomPapersMax = 9;
-constexpr BYTE kOutputSecurePrint = 3;
 
 struct LanguageRow {
   LONG country;
@@ -102,7 +102,8 @@ void UserAuthenticationGroup(RDR_PDEV* pdev, const PjlHeaderContext& ctx, DWORD 
   if (sv && (m == nullptr || m->InterimAuthenticSetting == 0)) d = true;
   if (m == nullptr || m->UserAuthentication_M != 1 || d) {
     switch (s->nOutputMethod) {
-      case 3: case 9: case 10: case 12: case 13: return;
+      case OutputMethodKind_Secure: case OutputMethodKind_Delayed: case OutputMethodKind_Sample: case 12: case 13:
+        return;
       default: Pjl_EmitGroupEntry(pdev, g, "UserAuthenticationOFF"); return;
     }
   }
@@ -188,7 +189,7 @@ BOOL Pjl_ComposeJobHeader(RDR_PDEV* pdev) {
   PjlHeaderContext ctx{};
   ctx.pColorList = Pjl_JobColorList(pdev);
   if (Rdr_IsFixSecurePrintForPrinter(m, Rdr_DevOption(pdev), Rdr_DeviceOptions(), pdev->hPrinter))
-    s->nOutputMethod = kOutputSecurePrint;
+    s->nOutputMethod = OutputMethodKind_Secure;
   Rdr_LoadCustomPaperData(pdev);
   ctx.bHidePasswords = m != nullptr && m->HardSecurityMode && Rdr_DevOption(pdev)->nHardSecurityMode != 0;
   ctx.bVersionOne = m != nullptr && m->QZPJLVer == 1;

@@ -10,6 +10,7 @@
 #include "pjl_values.h"
 #include "rdr_helpers.h"
 #include "rdr_pdev.h"
+#include "setting_kinds.h"
 
 const ModelData* Pjl_Model() { return Rdr_Model(); }
 
@@ -36,8 +37,18 @@ BOOL Pjl_IsBookletOutput(const OEMDEV* s) {
 
 LONG Pjl_ResolvedBinding(const OEMDEV* s) {
   if (s == nullptr) return 0;
-  if (s->nBinding != 14) return s->nBinding;
+  if (s->nBinding != BindingPosition_AutoBinding) return s->nBinding;
   return Rdr_FeedDirectionOfPaper(Rdr_Model(), Rdr_ResolveOutputPaperCode(s), s->nOrientation, s);
+}
+
+LPCSTR Pjl_BindingWord(const OEMDEV* s) {
+  switch (Pjl_ResolvedBinding(s)) {
+    case BindingPosition_LongEdgeRight: case BindingPosition_ShortEdgeRight: case BindingPosition_RightBinding:
+      return "RIGHT";
+    case BindingPosition_LongEdgeTop: case BindingPosition_ShortEdgeTop: case BindingPosition_TopBinding:
+      return "TOP";
+    default: return "LEFT";
+  }
 }
 
 BOOL Pjl_OutputPaperName(const OEMDEV* s, CHAR (&name)[32]) {

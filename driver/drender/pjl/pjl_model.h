@@ -34,3 +34,5 @@ void Pjl_UserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LONG* 
 BOOL Pjl_IsBookletOutput(const OEMDEV* settings);
 // nBinding, with 14 (automatic) resolved from the output paper and the orientation.
 LONG Pjl_ResolvedBinding(const OEMDEV* settings);
+// The device's word for the resolved binding edge: "RIGHT", "TOP" or "LEFT".
+LPCSTR Pjl_BindingWord(const OEMDEV* settings);

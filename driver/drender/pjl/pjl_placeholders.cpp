@@ -17,6 +17,7 @@
 #include "win/kernel.h"
 #include "zpd_reader.h"
 #include "per_page_records.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -249,20 +250,15 @@ BOOL EntryName(const Call& c, const OemTrayEntryName& e) {
 
 BOOL Duplex(const Call& c) {
   BYTE d = c.s->nDuplex;
-  if (d == 1) return Text8(c, "OFF");
-  if (d == 3 || d == 4) {
+  if (d == PrintKind_Simplex) return Text8(c, "OFF");
+  if (Rdr_IsBookletKind(d)) {
     const ModelData* m = Pjl_Model();
     return Text8(c, m != nullptr && m->BookletPrint != 0 ? "ON" : "OFF");
   }
   return Text8(c, "ON");
 }
 
-BOOL Binding(const Call& c) {
-  LONG b = Pjl_ResolvedBinding(c.s);
-  if (b == 1 || b == 5 || b == 16) return Text8(c, "RIGHT");
-  if (b == 2 || b == 6 || b == 17) return Text8(c, "TOP");
-  return Text8(c, "LEFT");
-}
+BOOL Binding(const Call& c) { return Text8(c, Pjl_BindingWord(c.s)); }
 
 BOOL HolePunch(const Call& c) {
   if (!c.s->bPunch) return Text8(c, "OFF");

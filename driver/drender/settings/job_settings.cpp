@@ -13,13 +13,13 @@
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "setting_kinds.h"
 
 namespace {
 
 constexpr DWORD kOemDevOffset = offsetof(DriverDevMode, OEMDev);
 constexpr DWORD kMarkerOffset = offsetof(DriverDevMode, dwMarker);
 constexpr DWORD kMarkerBytes = 8;  // the marker and the word that travels with it
-constexpr BYTE kSecurePrint = 3;
 
 typedef BOOL(WINAPI* ResetSelfDModeProc)(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
 
@@ -126,11 +126,11 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
   if (target != nullptr) {
     const DEVOPTION& options = work->DevModeExt.DevOption;
     OEMDEV& s = target->OEMDev;
-    if (s.nOutputMethod == kSecurePrint && options.nFixSecurePrint == 0 && options.nPopupUserSettingDlg == 0 &&
+    if (s.nOutputMethod == OutputMethodKind_Secure && options.nFixSecurePrint == 0 && options.nPopupUserSettingDlg == 0 &&
         WideEmpty(&s.szSecurePrintId))
-      s.nOutputMethod = 0;
+      s.nOutputMethod = OutputMethodKind_Normal;
     if (Rdr_IsFixSecurePrintForPrinter(Rdr_Model(), &options, Rdr_DeviceOptions(), hPrinter))
-      s.nOutputMethod = kSecurePrint;
+      s.nOutputMethod = OutputMethodKind_Secure;
     OEMDevStoreChecksum(&s);
   }
   return TRUE;
