@@ -387,7 +387,8 @@ TEST_F(ZpdcFiles, EnumsNameEachItemBehindItsType) {
       << ReadText(dir_ + "/stderr.txt");
   const std::string text = ReadText(header);
   for (const char* line : {"enum MethodKind : int {\n  MethodKind_Secure = 3,\n  MethodKind_Plain = 0,\n};",
-                           "enum NupKind : int {\n  NupKind_2up = 1,\n  NupKind_Nup = 6,\n};"})
+                           "enum NupKind : int {\n  NupKind_2up = 1,\n  NupKind_Nup = 6,\n};",
+                           "kNupKindNames[] = {\n    {\"NupKind_2up\", NupKind_2up},\n    {\"NupKind_Nup\", NupKind_Nup},\n};"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(Run("--enums " + dir_ + "/bad.h " + dir_ + "/codes.zpds Bad=BadKind"), 1);
   EXPECT_NE(ReadText(dir_ + "/stderr.txt").find("item 'two-up' cannot name a value"), std::string::npos)

@@ -12,12 +12,14 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
+#include "model_values.h"
 #include "pjl_emit.h"
 #include "pjl_group_rules_table.h"
 #include "pjl_job_header.h"
 #include "pjl_model.h"
 #include "pjl_values.h"
 #include "rdr_pdev.h"
+#include "setting_codes.h"
 #include "settings_fields.h"
 
 namespace {
@@ -50,6 +52,27 @@ const char* const kPositionWords[] = {"TopLeft", "TopLeft", "Top", "TopRight", "
 const char* const kOverlayColorWords[] = {"DevSetting", "Full", "Black", "Red", "Green",
                                           "Blue", "Yellow", "Magenta", "Cyan"};
 const char* const kPlacementWords[] = {"Placement", "Back", "Front"};
+
+// The settings' values a rule may name instead of a number ("nDuplex=PrintKind_Booklet"), as the
+// model data names them (zpdc --enums).
+struct ValueNames {
+  const ZpdValueName* names;
+  size_t count;
+};
+#define VN(table) {table, sizeof table / sizeof table[0]}
+constexpr ValueNames kValueNames[] = {
+    VN(kStapleModeNames), VN(kHolePunchModeNames), VN(kPrintKindNames), VN(kColorModeNames),
+    VN(kOutputMethodKindNames), VN(kFoldModeNames), VN(kOutputOrderKindNames), VN(kBindingPositionNames),
+    VN(kNupKindNames),
+};
+#undef VN
+
+const ZpdValueName* FindValueName(std::string_view name) {
+  for (const ValueNames& list : kValueNames)
+    for (size_t i = 0; i < list.count; ++i)
+      if (name == list.names[i].name) return &list.names[i];
+  return nullptr;
+}
 
 // The services a rule names ("$name"), found by name in this one table: the run and the list of
 // the entries each can send switch over it, so a service has both or the library does not build.
@@ -138,6 +161,22 @@ struct Eval {
     p = end;
     return true;
   }
+  // A number, or a value by its name; a name no list has fails the rule.
+  bool Literal(LONG* v) {
+    if (Number(v)) return true;
+    const char* start = p;
+    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+    if (p == start) { Fail("number expected"); return false; }
+    const std::string_view name(start, static_cast<size_t>(p - start));
+    const ZpdValueName* named = FindValueName(name);
+    if (named == nullptr) {
+      p = start;
+      Fail("unknown value \"" + std::string(name) + "\"");
+      return false;
+    }
+    *v = named->value;
+    return true;
+  }
 
   // ---- values ----
   bool Value(const std::string& name, LONG* v) {
@@ -208,16 +247,17 @@ struct Eval {
     return false;
   }
 
-  // A set of values: "3", "5..7", "2,7..9"; true when v is in it.
+  // A set of values: "3", "5..7", "2,7..9", "PrintKind_Booklet,PrintKind_Booklet_Noreduction"; true when
+  // v is in it.
   bool InSet(LONG v) {
     bool in = false;
     do {
       LONG lo, hi;
-      if (!Number(&lo)) { Fail("number expected"); return false; }
+      if (!Literal(&lo)) return false;
       hi = lo;
       if (std::strncmp(p, "..", 2) == 0) {
         p += 2;
-        if (!Number(&hi)) { Fail("number expected"); return false; }
+        if (!Literal(&hi)) return false;
       }
       if (v >= lo && v <= hi) in = true;
     } while (*p == ',' && ++p);
