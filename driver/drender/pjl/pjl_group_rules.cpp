@@ -63,7 +63,7 @@ struct ValueNames {
 constexpr ValueNames kValueNames[] = {
     VN(kStapleModeNames), VN(kHolePunchModeNames), VN(kPrintKindNames), VN(kColorModeNames),
     VN(kOutputMethodKindNames), VN(kFoldModeNames), VN(kOutputOrderKindNames), VN(kBindingPositionNames),
-    VN(kNupKindNames),
+    VN(kNupKindNames), VN(kColorMatchNames), VN(kCopyProtectOpNames), VN(kFixedStampNames),
 };
 #undef VN
 
@@ -211,7 +211,7 @@ struct Eval {
     if (name == "dmCollate") { *v = pdev->dmWork.DevMode.dmPublic.dmCollate; return true; }
     if (name == "v1") { *v = ctx && ctx->bVersionOne; return true; }
     if (name == "hide") { *v = ctx && ctx->bHidePasswords; return true; }
-    if (name == "custom") { *v = st->nColorMatch == 8; return true; }
+    if (name == "custom") { *v = st->nColorMatch == ColorMatch_Custom; return true; }
     if (name == "list") { *v = ctx && ctx->pColorList != nullptr; return true; }
     if (name == "hf") {
       *v = m != nullptr && ((m->HeaderFooterNumber_HeaderFooter && st->bHeadFooter) || m->HeaderFooterNumber_Number);

@@ -45,8 +45,10 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"LowDensity", "bTonerSave || bDraftPrint ? - else {nMonoDensity: -5=LowDensityLevel1 -4=LowDensityLevel2 "
                    "-3=LowDensityLevel3 -2=LowDensityLevel4 -1=LowDensityLevel5 1=LowDensityLevel7 "
                    "*=LowDensityLevel6}"},
-    {"ColorSetting", "{nColorMatch: 0=Color_Auto 1=Color_Doc 2=Color_Photo 3=Color_Presen 4=Color_DTP 5=Color_Web "
-                     "6=Color_CAD 7=Color_ICM 8=Color_Custom 9=Color_Disable}"},
+    {"ColorSetting", "{nColorMatch: ColorMatch_Auto=Color_Auto ColorMatch_Doc=Color_Doc "
+                     "ColorMatch_Photo=Color_Photo ColorMatch_Presen=Color_Presen ColorMatch_DTP=Color_DTP "
+                     "ColorMatch_Web=Color_Web ColorMatch_CAD=Color_CAD ColorMatch_ICM=Color_ICM "
+                     "ColorMatch_Custom=Color_Custom ColorMatch_Disable=Color_Disable}"},
     {"Img_RGBProf", "custom ? {nImageRGBColor: 0=Img_DeviceRGB *=Img_sRGB} else $list"},
     {"Img_RGBColorMatch", "cpdrv1 && bCopyProtect && nCPE_CP_Color!=1 ? Img_Vivid else custom ? "
                           "{ColorImage.nColorChg: 0=Img_Vivid *=Img_Photographic} else $list"},
@@ -204,18 +206,20 @@ const PjlGroupRule kPjlGroupRules[] = {
 
     // Copy protect.
     {"CopyProtect", "cpc ? CopyProtectON else CopyProtectOFF"},
-    {"CopyProtect_op", "cpc ? {nCSE_CopyProtectOp: 2=CP_PasswordCopy 3=CP_CopyProtect 4=CP_RepeatableStamp "
+    {"CopyProtect_op", "cpc ? {nCSE_CopyProtectOp: CopyProtectOp_PasswordCopy=CP_PasswordCopy "
+                       "CopyProtectOp_CopyProtect=CP_CopyProtect CopyProtectOp_RepeatableStamp=CP_RepeatableStamp "
                        "*=CP_CopyGuard}"},
-    {"CSE_Password", "cpc && nCSE_CopyProtectOp=2 ? @"},
+    {"CSE_Password", "cpc && nCSE_CopyProtectOp=CopyProtectOp_PasswordCopy ? @"},
     {"CPE_CompositeMethod", "!v1 && cpc ? {bCompositeMethod: 0=CPE_Stamp *=CPE_CopyProtect}"},
     {"CP_Pattern", "cpc || v1 ? CP_PatternON"},
     {"CP_PatternIndex", "bCopyProtect && bStamp || v1 ? @"},
     {"CP_DateTime", "bCopyProtect && bTimeDate ? CP_DateTimeON else v1 ? CP_DateTimeOFF"},
     {"CP_StampText", "cpc ? CP_StampTextON else v1 ? CP_StampTextOFF"},
     {"StartNumber", "!v1 && cpc && bDistributionNumber ? {bDigit: 0=StartNumber8DigitFix *=StartNumberRequireDigit}"},
-    {"CPE_CP_Pattern", "v1 && cpc && bCompositeMethod && !(M.CopyProtect=2 && nCSE_CopyProtectOp=4) ? "
-                       "{nBackPattern: 2=CPE_CP_Pattern2 3=CPE_CP_Pattern3 4=CPE_CP_Pattern4 5=CPE_CP_Pattern5 "
-                       "6=CPE_CP_Pattern6 7=CPE_CP_Pattern7 8=CPE_CP_Pattern8 *=CPE_CP_Pattern1}"},
+    {"CPE_CP_Pattern", "v1 && cpc && bCompositeMethod && !(M.CopyProtect=2 && "
+                       "nCSE_CopyProtectOp=CopyProtectOp_RepeatableStamp) ? {nBackPattern: 2=CPE_CP_Pattern2 "
+                       "3=CPE_CP_Pattern3 4=CPE_CP_Pattern4 5=CPE_CP_Pattern5 6=CPE_CP_Pattern6 7=CPE_CP_Pattern7 "
+                       "8=CPE_CP_Pattern8 *=CPE_CP_Pattern1}"},
 
     // Device overlays.
     {"DevOvlSurfacePrint", "ovl ? {DevOvlInfo.bDevOvlSurfacePrint: 0=DevOvlSurfacePrint_OFF *=DevOvlSurfacePrint_ON}"},

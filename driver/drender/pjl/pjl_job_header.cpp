@@ -155,9 +155,9 @@ const PjlColorSettingRow* Pjl_JobColorList(RDR_PDEV* pdev) {
   if (pdev == nullptr || pdev->pColorSettingLists == nullptr) return nullptr;
   const char* name;
   switch (Rdr_OemDev(pdev)->nColorMatch) {
-    case 2: name = "Color_Photo"; break;
-    case 3: name = "Color_Presen"; break;
-    case 9: name = "Color_Disable"; break;
+    case ColorMatch_Photo: name = "Color_Photo"; break;
+    case ColorMatch_Presen: name = "Color_Presen"; break;
+    case ColorMatch_Disable: name = "Color_Disable"; break;
     default: name = "Color_Auto"; break;
   }
   const PjlCommandGroup* lists = static_cast<const PjlCommandGroup*>(pdev->pColorSettingLists);

@@ -283,7 +283,7 @@ BOOL Shift(const Call& c, SHORT value, BYTE positive) { return Number(c, positiv
 
 bool CopyProtectKind2(const OEMDEV* s) {
   const ModelData* m = Pjl_Model();
-  return m != nullptr && m->CopyProtect == 2 && s->nCSE_CopyProtectOp == 4;
+  return m != nullptr && m->CopyProtect == 2 && s->nCSE_CopyProtectOp == CopyProtectOp_RepeatableStamp;
 }
 
 BOOL CpContrast(const Call& c) {

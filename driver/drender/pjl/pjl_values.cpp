@@ -16,6 +16,7 @@
 #include "win/spooler.h"
 #include "zpd_reader.h"
 #include "per_page_records.h"
+#include "setting_codes.h"
 
 static_assert(sizeof(PjlComposerState) <= sizeof(RDR_PDEV::abComposerState));
 static_assert(offsetof(RDR_PDEV, abComposerState) % alignof(PjlComposerState) == 0);
@@ -512,7 +513,10 @@ BOOL Pjl_CpPatIdx(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity
   else if (s->nStampType == 1)
     index = s->nRecordStamp;
   else
-    index = s->nFixedStamp == 1 ? 4 : s->nFixedStamp == 3 ? 2 : s->nFixedStamp == 8 ? 3 : 1;
+    index = s->nFixedStamp == FixedStamp_InvalidCopy ? 4
+            : s->nFixedStamp == FixedStamp_Invalid   ? 2
+            : s->nFixedStamp == FixedStamp_IllegalCopy ? 3
+                                                       : 1;
   return Format(out, capacity, "%d,0,0,0,0,0,0,0", index);
 }
 
