@@ -525,7 +525,6 @@ BOOL Rdr_LoadPrintableWidth(const DEVOPTION* devOption, const RdrDeviceOption* t
 LPCWSTR Rdr_VendorName() { return g_vendor; }
 
 // The PJL composer's view of the same table.
-const void* Pjl_DeviceOptionTable() { return g_options; }
 BOOL Pjl_DevOptionValueName(const DEVOPTION* devOption, LPCSTR option, CHAR (&value)[32]) {
   return Rdr_DevOptionValueName(devOption, g_options, option, value);
 }

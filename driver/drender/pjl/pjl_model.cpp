@@ -12,8 +12,6 @@
 #include "rdr_pdev.h"
 #include "setting_kinds.h"
 
-const ModelData* Pjl_Model() { return Rdr_Model(); }
-
 int Pjl_ModelPjlMethod() {
   const ModelData* m = Rdr_Model();
   if (m == nullptr) return PJL_METHOD_NONE;
@@ -60,10 +58,6 @@ BOOL Pjl_OutputPaperName(const OEMDEV* s, CHAR (&name)[32]) {
 
 BOOL Pjl_OutputPaperSize(const OEMDEV* s, LONG* width, LONG* length) {
   return s != nullptr && Rdr_GetOutputPaperSize(s, width, length, nullptr);
-}
-
-void Pjl_UserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LONG* maxLength) {
-  Rdr_GetUserPaperLimits(minWidth, minLength, maxWidth, maxLength);
 }
 
 BOOL Pjl_CustomPaperSize(RDR_PDEV* pdev, LONG* number, BOOL* inch, LONG* width, LONG* length) {

@@ -17,6 +17,7 @@
 #include "zpd_reader.h"
 #include "per_page_records.h"
 #include "setting_codes.h"
+#include "model_lookups.h"
 
 static_assert(sizeof(PjlComposerState) <= sizeof(RDR_PDEV::abComposerState));
 static_assert(offsetof(RDR_PDEV, abComposerState) % alignof(PjlComposerState) == 0);
@@ -87,7 +88,7 @@ const OemPaperTypeInfo* TrayRow(LONG tray, const OEMDEV* s) {
 LONG FirstTray() { return PaperSourceTable[0].nSource; }
 
 BOOL MediaPerTray() {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return m != nullptr && m->MediaTypeDetail != 0;
 }
 
@@ -135,7 +136,7 @@ constexpr DatePlace kDateParts[] = {{37, 54}, {56, 74}, {76, 94}, {96, 114}, {11
 
 LONG ReadPart(RDR_PDEV* pdev, const BYTE* field, int part, BYTE (&text)[LOGIN_NUMBER_SIZE + 1]) {
   LoginValue(pdev, field, kDateParts[part].at, LOGIN_NUMBER_SIZE, kDateParts[part].lengthAt, text);
-  return Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text));
+  return ParseDecimal(reinterpret_cast<LPCSTR>(text));
 }
 
 const CustomPaperEntry* CurrentEntry(RDR_PDEV* pdev, DWORD* number) {
@@ -158,7 +159,7 @@ BOOL EntryDimension(RDR_PDEV* pdev, const CustomPaperEntry& e, BOOL height, LONG
   }
   if (e.wUnit != 0) {
     LONG minW, minL, maxW, maxL;
-    Pjl_UserPaperLimits(&minW, &minL, &maxW, &maxL);
+    Rdr_GetUserPaperLimits(&minW, &minL, &maxW, &maxL);
     LONG size = height ? e.nLength : e.nWidth;
     LONG m = height ? minL : minW, M = height ? maxL : maxW;
     if (size <= 100LL * m)
@@ -208,7 +209,7 @@ BOOL OutputDimension(RDR_PDEV* pdev, BOOL api, BYTE* out, DWORD capacity, BOOL h
   LONG width, length;
   if (!Pjl_OutputPaperSize(Settings(pdev), &width, &length)) return FALSE;
   LONG minW, minL, maxW, maxL;
-  Pjl_UserPaperLimits(&minW, &minL, &maxW, &maxL);
+  Rdr_GetUserPaperLimits(&minW, &minL, &maxW, &maxL);
   LONG v = height ? length : width, lo = height ? minL : minW, hi = height ? maxL : maxW;
   if (inch) {
     auto toInch = [](LONG x) { return Narrowed((x * 1000LL + 127) / 254); };
@@ -313,8 +314,6 @@ BOOL Pjl_ExpenseCodePassword(RDR_PDEV* pdev, BOOL api, BOOL utf8, int, BYTE* out
 
 // ---- numbers and names ----
 
-BOOL Pjl_ColAdjValue(int8_t value, BYTE* out, DWORD capacity) { return Pjl_NumberValue(value, FALSE, out, capacity); }
-
 BOOL Pjl_OutPaperSize(RDR_PDEV* pdev, BOOL api, BOOL utf8, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr) return FALSE;
   LONG number, width, length;
@@ -336,7 +335,7 @@ BOOL Pjl_CustomPaperSizeInch(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWO
 
 BOOL Pjl_SourceMediaWeight(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr || !MediaPerTray()) return FALSE;
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   const MediaWeightRecord* item = FindItem(m->pMediaWeight, Rdr_TrayMediaWeight(kSourceTray, Settings(pdev)));
   CHAR param[129];
   ParamOf(item, param);
@@ -345,7 +344,7 @@ BOOL Pjl_SourceMediaWeight(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD
 
 BOOL Pjl_SourceMediaColor(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr || !MediaPerTray()) return FALSE;
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   const OptionParamItem* item = FindItem(m->pMediaColor, Rdr_TrayMediaColor(kSourceTray, Settings(pdev)));
   CHAR param[129];
   ParamOf(item, param);
@@ -353,17 +352,17 @@ BOOL Pjl_SourceMediaColor(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD 
 }
 
 BOOL Pjl_MediaTypeName(LONG code, BYTE* out, DWORD capacity) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return MediaName(m ? m->pMediaType : nullptr, code, out, capacity);
 }
 
 BOOL Pjl_MediaWeightName(LONG code, BYTE* out, DWORD capacity) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return MediaName(m ? m->pMediaWeight : nullptr, code, out, capacity);
 }
 
 BOOL Pjl_MediaColorName(LONG code, BYTE* out, DWORD capacity) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return MediaName(m ? m->pMediaColor : nullptr, code, out, capacity);
 }
 
@@ -431,7 +430,7 @@ BOOL Pjl_Staple(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) 
   if (api || pdev == nullptr) return FALSE;
   const OEMDEV* s = Settings(pdev);
   if (!s->bStaple) return Text(s->bCenterStapleFold ? "CENTER" : "OFF", out, capacity);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   LPCSTR word = Pjl_StaplePositionWord(s->nStapleMode, m != nullptr && m->StapleWidth != 0, s->nStapleWidth);
   return Text(word ? word : "OFF", out, capacity);
 }
@@ -466,7 +465,7 @@ namespace {
 BOOL CpPatternWords(RDR_PDEV* pdev, BOOL api, BYTE* out, DWORD capacity, bool second) {
   if (api || pdev == nullptr) return FALSE;
   OEMDEV* s = Settings(pdev);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m != nullptr && m->CopyProtect == 2) s->nStampType = s->nFixedStamp > 100 ? 1 : 0;
   const char* words[8] = {"OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF"};
   int k = 0;
@@ -504,7 +503,7 @@ BOOL Pjl_CpPattern2(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capaci
 BOOL Pjl_CpPatIdx(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr) return FALSE;
   const OEMDEV* s = Settings(pdev);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   int index;
   if (!s->bCopyProtect || !s->bStamp)
     index = 0;
@@ -528,7 +527,7 @@ BOOL Pjl_PbTray(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) 
   if (t > 20) return Format(out, capacity, "PITRAY%d,NOSET,NOSET,NOSET", t - 20);
   char tray[16];
   std::snprintf(tray, sizeof tray, "TRAY%d", t);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   CHAR type[129] = {}, weight[129] = {}, color[129] = {};
   // A tray number without a row of its own counts as unlisted media.
   const OemPaperTypeInfo* row = (t >= 1 && t <= OEMDEV_PTINFO_COUNT) ? &s->PTInfoEach[t - 1] : nullptr;
@@ -589,7 +588,7 @@ BOOL Pjl_InpNumericValue(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD c
   if (field == nullptr) return FALSE;
   BYTE text[LOGIN_NUMBER_SIZE + 1];
   LoginValue(pdev, field, LOGIN_TEXT_VALUE, LOGIN_NUMBER_SIZE, 54, text);
-  return Format(out, capacity, "%ld", static_cast<long>(Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text))));
+  return Format(out, capacity, "%ld", static_cast<long>(ParseDecimal(reinterpret_cast<LPCSTR>(text))));
 }
 
 BOOL Pjl_InpToggleValue(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
@@ -598,7 +597,7 @@ BOOL Pjl_InpToggleValue(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD ca
   if (field == nullptr) return FALSE;
   BYTE text[LOGIN_NUMBER_SIZE + 1];
   LoginValue(pdev, field, LOGIN_TEXT_VALUE, LOGIN_NUMBER_SIZE, 54, text);
-  return Text(Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text)) != 0 ? "true" : "false", out, capacity);
+  return Text(ParseDecimal(reinterpret_cast<LPCSTR>(text)) != 0 ? "true" : "false", out, capacity);
 }
 
 BOOL Pjl_InpDateTimePart(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity, int part) {
@@ -609,7 +608,7 @@ BOOL Pjl_InpDateTimePart(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD c
   LONG value = ReadPart(pdev, field, part, text);
   if (part == PJL_TZ_HOUR) {
     if (text[0] == '-' && value != 0)
-      return Format(out, capacity, "-%02d", static_cast<int>(Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text) + 1)));
+      return Format(out, capacity, "-%02d", static_cast<int>(ParseDecimal(reinterpret_cast<LPCSTR>(text) + 1)));
     return Format(out, capacity, "%02d", static_cast<int>(value));
   }
   if (part == PJL_TZ_MINUTE) {
@@ -711,7 +710,7 @@ void Rdr_LoadCustomPaperData(RDR_PDEV* pdev) {
 }
 
 LONG Rdr_LimitToMaxPaperWidth(LONG value, BOOL inch) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m == nullptr) return value;
   LONG maximum = m->UserPaper_Width_Max;
   LONG longLength = m->UserLongLengthPaper_Length_Max;
@@ -755,7 +754,7 @@ LONG Rdr_TrayPrePunched(LONG tray, const OEMDEV* s) {
 }
 
 BOOL Rdr_GetSourceMediaIndex(const OEMDEV* s, LONG* index) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (s == nullptr || m == nullptr || m->pMediaType == nullptr) return FALSE;
   LONG code = Rdr_TrayMediaType(kSourceTray, s);
   for (DWORD i = 0; i < kMaxListItems && m->pMediaType[i].szName[0] != 0; ++i) {
@@ -766,8 +765,6 @@ BOOL Rdr_GetSourceMediaIndex(const OEMDEV* s, LONG* index) {
   }
   return FALSE;
 }
-
-LONG Rdr_ParseSignedInt(LPCSTR text) { return text ? ParseDecimal(text) : 0; }
 
 const BYTE* Pjl_CurrentPerPageItem(RDR_PDEV* pdev) {
   if (pdev == nullptr || pdev->pPerPageListInUse == nullptr) return nullptr;

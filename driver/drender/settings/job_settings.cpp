@@ -61,12 +61,10 @@ bool WideEmpty(const void* text) {
 
 DWORD Rdr_DevModeSum(const OEMDEV* settings) { return settings ? OEMDevChecksum(settings) : 0; }
 
-BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm) { return IsDriverDevModeLayout(dm); }
-
 BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName) {
   if (work == nullptr) return FALSE;
   std::memset(work, 0, sizeof *work);
-  if (ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && Rdr_IsDriverDevMode(&work->DevMode.dmPublic) &&
+  if (ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && IsDriverDevModeLayout(&work->DevMode.dmPublic) &&
       ReadPrivateDevModeChunks(hPrinter, &work->DevModeExt))
     return TRUE;
   // Fresh defaults: the user-interface core's own, else the compiled images.
@@ -97,7 +95,7 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
 
   bool appPassed = true;  // no application DEVMODE tested counts as passed
   if ((flags & (RDR_MERGE_APPLY_APP | RDR_MERGE_APPLY_APP2)) && app != nullptr) {
-    appPassed = Rdr_IsDriverDevMode(app) != 0;
+    appPassed = IsDriverDevModeLayout(app) != 0;
     if (appPassed) {
       const BYTE* src = reinterpret_cast<const BYTE*>(app);
       BYTE* dst = reinterpret_cast<BYTE*>(&work->DevMode);
