@@ -25,6 +25,7 @@
 #include "win/spooler.h"
 #include "zpd_reader.h"
 #include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ BOOL Rdr_IsOverlayPrinted(const OEMDEV* dm) {
 }
 
 int Rdr_FormatAnsi(char* buffer, size_t size, const char* format, ...) {
+  ZELTOR_ASSERT(buffer != nullptr && size != 0);
   if (!buffer || size == 0) return -1;
   va_list args;
   va_start(args, format);
@@ -493,7 +495,9 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
     char header[64];
     const int n = Rdr_FormatAnsi(header, sizeof header, ") HP-PCL XL;%d;%d;\n", model ? model->PDLType_Major : 2,
                                  model ? model->PDLType_Minor : 0);
-    if (n > 0) Rdr_WriteBytes(pdev, header, static_cast<DWORD>(n));
+    // The stream's first line is written whole or not at all: a cut line would read past the buffer.
+    ZELTOR_ASSERT(n > 0 && static_cast<size_t>(n) < sizeof header);
+    if (n > 0 && static_cast<size_t>(n) < sizeof header) Rdr_WriteBytes(pdev, header, static_cast<DWORD>(n));
     XL_BeginSession(pdev);
     XL_WriteUByteAttr(pdev, 0, kAttrSourceType);
     XL_WriteUByteAttr(pdev, 1, kAttrDataOrg);

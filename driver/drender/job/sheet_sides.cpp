@@ -13,6 +13,7 @@
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 namespace {
 
@@ -386,6 +387,7 @@ BOOL Rdr_ExecPosterTile(RDR_PDEV* pdev, DWORD page, LPCSTR stream, LONG tiles, L
                         LONG column, LONG row) {
   const OEMDEV* dm = Rdr_OemDev(pdev);
   // Posters have a few tiles a side; more would not fit the page scale.
+  ZELTOR_ASSERT(stream != nullptr && tiles > 0 && tiles <= 100);
   if (!stream || tiles <= 0 || tiles > 100) return FALSE;
   BOOL ok = WriteByte(pdev, kPcOpPushGS);
   LONG bx = 0, by = 0, ix = 0, iy = 0;

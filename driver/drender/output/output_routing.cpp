@@ -12,6 +12,7 @@
 #include "rdr_output.h"
 #include "row_coding.h"
 #include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
   if (!s || !page) return;
@@ -96,6 +97,7 @@ BOOL Rdr_AppendToLastPage(RDR_PDEV* pdev) {
 }
 
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target) {
+  ZELTOR_ASSERT(record != nullptr && buffer != nullptr && size != 0);
   if (!record || !record->pStore || !buffer || size == 0) return FALSE;
   const DWORD chunk = size < RDR_STORE_CHUNK ? size : RDR_STORE_CHUNK;
   DWORD done = 0;
@@ -111,6 +113,7 @@ BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buff
 }
 
 BOOL Rdr_DefineOverlayStream(RDR_PDEV* pdev, const HeldPageRecord* record, LPCSTR name, BYTE* buffer) {
+  ZELTOR_ASSERT(pdev != nullptr && record != nullptr && name != nullptr && buffer != nullptr);
   if (!pdev || !record || !record->pStore || !name || !buffer) return FALSE;
   const size_t n = std::strlen(name);
   if (n == 0 || n > 0xFFFF) return FALSE;

@@ -11,6 +11,7 @@
 #include "pjl_values.h"
 #include "rdr_pdev.h"
 #include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void EmbededGroup(RDR_PDEV* pdev, DWORD g, const char* name) {
 }  // namespace
 
 BOOL Pjl_EmitGroupEntry(RDR_PDEV* pdev, DWORD g, LPCSTR name) {
+  ZELTOR_ASSERT(pdev != nullptr && name != nullptr);
   if (pdev == nullptr || pdev->pStartCommandTable == nullptr || name == nullptr) return FALSE;
   const PjlCommandEntry* entries = static_cast<const PjlCommandEntry*>(pdev->pStartCommandTable[g].pEntries);
   if (entries == nullptr) return TRUE;

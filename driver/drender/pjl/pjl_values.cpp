@@ -17,6 +17,7 @@
 #include "zpd_reader.h"
 #include "per_page_records.h"
 #include "setting_codes.h"
+#include "zeltor_assert.h"
 #include "model_lookups.h"
 
 static_assert(sizeof(PjlComposerState) <= sizeof(RDR_PDEV::abComposerState));
@@ -97,6 +98,7 @@ BOOL SecretValue(RDR_PDEV* pdev, BOOL api, BOOL utf8, BYTE* out, DWORD capacity,
                  SHORT storedLength) {
   if (api || pdev == nullptr) return FALSE;
   BYTE scratch[96] = {};
+  ZELTOR_ASSERT(size < sizeof scratch);  // the settings' secret fields are smaller than the scratch
   if (size >= sizeof scratch) return FALSE;
   std::memcpy(scratch, field, size);
   DWORD n = Pjl_DecodeStoredText(pdev->hPrinter, scratch, static_cast<WORD>(storedLength), size);
