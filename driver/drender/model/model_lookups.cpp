@@ -593,12 +593,15 @@ namespace {
 
 BYTE Turn(BYTE orientation) { return orientation == 1 ? 2 : 1; }
 
-// A booklet or an adhesive binding that makes the sheet's binding follow its orientation alone.
-bool BindsByOrientation(const ModelData* model, const OEMDEV* s) {
-  return (Rdr_IsBookletKind(s->nDuplex) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind);
-}
+// The automatic binding resolves to the first long-edge position or the short-edge one.
+constexpr LONG kSide = BindingPosition_LeftBinding, kTop = BindingPosition_TopBinding;
 
 }  // namespace
+
+bool Rdr_BindsByOrientation(const ModelData* model, const OEMDEV* s) {
+  return model != nullptr && s != nullptr &&
+         ((Rdr_IsBookletKind(s->nDuplex) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind));
+}
 
 BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OEMDEV* s) {
   if (!model || !s) return pageOrientation;
@@ -611,29 +614,29 @@ BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OE
 }
 
 LONG Rdr_FeedDirectionOfPaper(const ModelData* model, LONG paperCode, BYTE orientation, const OEMDEV* s) {
-  if (!model || !s) return 15;
+  if (!model || !s) return kSide;
   if (Rdr_IsUserPaperCode(paperCode)) paperCode = 256;
   if (s->bLayout) orientation = Turn(orientation);
   const bool portrait = orientation == 1;
-  if (BindsByOrientation(model, s)) return portrait ? 15 : 17;
+  if (Rdr_BindsByOrientation(model, s)) return portrait ? kSide : kTop;
   const RdrPaperEntry* paper = Rdr_FindPaperEntry(paperCode);
-  if (!paper) return 15;
-  if (paper->bFeedFlag) return portrait ? 17 : 15;
-  return portrait ? 15 : 17;
+  if (!paper) return kSide;
+  if (paper->bFeedFlag) return portrait ? kTop : kSide;
+  return portrait ? kSide : kTop;
 }
 
 LONG Rdr_ResolveAutoBinding(const ModelData* model, LONG paperCode, int kind, const OEMDEV* s) {
   if (!model || !s) return 0;
   if (Rdr_IsUserPaperCode(paperCode)) paperCode = 256;
-  if (BindsByOrientation(model, s)) return kind == 1 ? 15 : 17;
+  if (Rdr_BindsByOrientation(model, s)) return kind == 1 ? kSide : kTop;
   const RdrPaperEntry* paper = Rdr_FindPaperEntry(paperCode);
-  if (!paper) return 15;
-  if (paper->bFeedFlag) return kind == 1 ? 17 : 15;
-  if (!model->FeedDirection) return kind == 1 ? 15 : 17;
+  if (!paper) return kSide;
+  if (paper->bFeedFlag) return kind == 1 ? kTop : kSide;
+  if (!model->FeedDirection) return kind == 1 ? kSide : kTop;
   LONG feed = s->nFeedDirection;
   if (s->nOutPaperSize == 359 && s->InTrayPPFValue.nPPFIndex != 0) feed = s->InTrayPPFValue.nPPFFeedDirection;
-  if (kind == 1) return feed == 0 || feed == 2 ? 15 : feed == 1 ? 17 : 0;
-  if (kind == 2) return feed == 0 || feed == 2 ? 17 : feed == 1 ? 15 : 0;
+  if (kind == 1) return feed == 0 || feed == 2 ? kSide : feed == 1 ? kTop : 0;
+  if (kind == 2) return feed == 0 || feed == 2 ? kTop : feed == 1 ? kSide : 0;
   return 0;
 }
 

@@ -64,6 +64,7 @@ constexpr ValueNames kValueNames[] = {
     VN(kStapleModeNames), VN(kHolePunchModeNames), VN(kPrintKindNames), VN(kColorModeNames),
     VN(kOutputMethodKindNames), VN(kFoldModeNames), VN(kOutputOrderKindNames), VN(kBindingPositionNames),
     VN(kNupKindNames), VN(kColorMatchNames), VN(kCopyProtectOpNames), VN(kFixedStampNames),
+    VN(kDriverStampNames),
 };
 #undef VN
 
