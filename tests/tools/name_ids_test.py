@@ -105,5 +105,38 @@ class NameIdsTest(unittest.TestCase):
         self.assertEqual(N.misplaced_names(self.path, text, self.index), [])
 
 
+class MisnamedControlsTest(unittest.TestCase):
+    """A procedure uses neither a name that is only a kind and a number nor another family's name for a
+    control its own template names; the page frame's names are a framed page's own."""
+
+    NAMED = {
+        "finish": {1026: "IDC_FINISH_STAPLE", 1040: "IDC_FINISH_BUTTON_1040"},
+        "page_frame": {1015: "IDC_PAGE_FRAME_HINT_LAMP", 1032: "IDC_PAGE_FRAME_DEFAULT"},
+        "perpage_popups": {1032: "IDC_PERPAGE_POPUPS_DEFAULT", 1500: "IDC_PERPAGE_POPUPS_TAB_TEXT"},
+        "stamp": {1015: "IDC_STAMP_HINT_LAMP", 2000: "IDC_STAMP_WATERMARK"},
+    }
+
+    # (what the case is, the procedure's text, the names it is refused for)
+    CASES = [
+        ("a framed page uses the frame's names", "f(IDC_FINISH_STAPLE, IDC_PAGE_FRAME_DEFAULT);", []),
+        ("a kind-and-number name", "f(IDC_FINISH_STAPLE, IDC_FINISH_BUTTON_1040);", ["IDC_FINISH_BUTTON_1040"]),
+        ("a popup family's name for the frame's Default", "f(IDC_FINISH_STAPLE, IDC_PERPAGE_POPUPS_DEFAULT);",
+         ["IDC_PERPAGE_POPUPS_DEFAULT"]),
+        ("another family's control its own template lacks", "f(IDC_FINISH_STAPLE, IDC_PERPAGE_POPUPS_TAB_TEXT);",
+         []),
+        ("an unframed template's own name, not the frame's", "f(IDC_STAMP_WATERMARK, IDC_PAGE_FRAME_HINT_LAMP);",
+         ["IDC_PAGE_FRAME_HINT_LAMP"]),
+        ("a name in a comment", "f(IDC_FINISH_STAPLE); // not IDC_FINISH_BUTTON_1040", []),
+    ]
+
+    def test_refused_names(self):
+        index = N.Index.__new__(N.Index)
+        index.named = self.NAMED
+        for what, text, refused in self.CASES:
+            with self.subTest(what):
+                found = N.misnamed_controls("x.cpp", text, index, {"finish"})
+                self.assertEqual([text[a:b] for a, b, _ in found], refused)
+
+
 if __name__ == "__main__":
     unittest.main()

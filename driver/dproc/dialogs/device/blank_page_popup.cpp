@@ -53,10 +53,10 @@ void Open(HWND dlg, const BlankPagePopupBlock* b) {
             const FormatArg arg = {true, 0, threshold};
             FormatChecked(message, 640, format, &arg, 1);
         }
-        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3230, message);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_TEXT, message);
         WCHAR question[512] = {};
         GetMessageStr(601, question, 512);
-        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3232, question);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_NOTE, question);
         SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_BT_EDIT, b->documentName ? b->documentName : u"");
     }
     CenterWindow(dlg);

@@ -24,12 +24,11 @@
 #include "win/commctrl.h"
 #include "win/spooler.h"
 #include "win/user.h"
-#include "ids/color_adjust_ids.h"
 #include "ids/paper_dialogs_ids.h"
 
 namespace {
 
-constexpr int kList = IDC_PAPER_DIALOGS_CONTROL_3008, kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_EDIT, kLine = IDC_PAPER_DIALOGS_PICTURE_1069, kHelp = 9;
+constexpr int kList = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_VIEW, kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_HINT_TEXT, kLine = IDC_PAPER_DIALOGS_SEPARATOR, kHelp = 9;
 // The part of the settings the select dialog puts back on Cancel: the four selections up to the
 // enable bits.
 constexpr size_t kSelectionsOffset = offsetof(OEMDEV, TrayEntryNameSetInfo);
@@ -585,7 +584,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(dlg, item);
             return TRUE;
         }
         case WM_DESTROY:

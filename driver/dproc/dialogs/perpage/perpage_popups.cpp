@@ -53,7 +53,7 @@ void WriteTabSet(PerPageList* list, LONG set, const TabPaper& tab) {
 
 namespace {
 
-constexpr int kNameEdit = IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT_1626;
+constexpr int kNameEdit = IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT;
 constexpr LONG kNameChars = 16;
 // Help of the List Name Edit popup: the popup's context and the topic of its name.
 constexpr DWORD kNameHelpContext = 3410, kNameTopic = 3400;

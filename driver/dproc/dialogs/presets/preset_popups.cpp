@@ -40,12 +40,12 @@ constexpr LONG kNameChars = 30, kCommentChars = 255;
 constexpr UINT kCommitMessage = 0x700;
 
 const HelpPair kSaveHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9620}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9620},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995, DWORD(-1)}, {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630}, {IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, DWORD(-1)}, {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
                               {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9640},
                               {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9640}, {0, 0}};
 const HelpPair kEditHelp[] = {{IDC_PRESET_POPUPS_EDIT_EASY_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_UP, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DEL, 9670}, {IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, 9680},
                               {IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, 9690}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9720},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730}, {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740}, {IDC_PRESET_POPUPS_PICTURE_1235, DWORD(-1)}, {IDC_PRESET_POPUPS_GROUP_1199, DWORD(-1)},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730}, {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740}, {IDC_PRESET_POPUPS_PREVIEW, DWORD(-1)}, {IDC_PRESET_POPUPS_PREVIEW_FRAME, DWORD(-1)},
                               {0, 0}};
 const HelpPair kOptionHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9850},
                                 {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9850}, {0, 0}};
@@ -116,9 +116,9 @@ void HideGroupsByModel(HWND dlg) {
 void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item) return;
     if (item->CtlID == kIconCombo) DrawPresetIconItem(dlg, item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995 || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
+    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
         ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1015) DrawBitmapItem(dlg, item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(dlg, item);
 }
 
 void StorePresets(const void* param, const PresetList* list, bool shared, bool priv) {
@@ -293,7 +293,7 @@ void UpdateEditButtons(HWND dlg) {
     SetDlgItemTextW(dlg, IDC_PRESET_POPUPS_EDIT_EASY_NUM, text);
 }
 
-constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING, kViewTabs = IDC_PRESET_POPUPS_CONTROL_1915, kViewList = IDC_PRESET_POPUPS_CONTROL_1916;
+constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING, kViewTabs = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_TABS, kViewList = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_VIEW;
 
 RECT ChildRect(HWND dlg, HWND child) {
     RECT r = {};
@@ -355,7 +355,7 @@ void ShowEditedSettings(HWND dlg) {
             FreeSettingsWork(work);
             HeapFree(GetProcessHeap(), 0, work);
         }
-    if (HWND summary = GetDlgItem(dlg, IDC_PRESET_POPUPS_PICTURE_1235)) InvalidateRect(summary, nullptr, TRUE);
+    if (HWND summary = GetDlgItem(dlg, IDC_PRESET_POPUPS_PREVIEW)) InvalidateRect(summary, nullptr, TRUE);
 }
 
 void ShowFields(HWND dlg) {
@@ -454,7 +454,7 @@ bool InitEdit(HWND dlg, const void* param) {
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_EditEasySet"));
     // The popup has no hint text for the lamp to stand beside.
-    ShowDlgItem(dlg, IDC_PRESET_POPUPS_PICTURE_1015, FALSE);
+    ShowDlgItem(dlg, IDC_PRESET_POPUPS_HINT_LAMP, FALSE);
     ToggleViewer(dlg);
     if (HWND tabs = GetDlgItem(dlg, kViewTabs)) InitPresetViewTabs(tabs);
     if (HWND list = GetDlgItem(dlg, kViewList)) InitPresetViewColumns(list);
@@ -485,7 +485,7 @@ bool InitEdit(HWND dlg, const void* param) {
     LoadShowSettingLabels();
     ShowFields(dlg);
     CenterWindow(dlg);
-    FocusDlgItem(dlg, IDC_PRESET_POPUPS_GROUP_1199);
+    FocusDlgItem(dlg, IDC_PRESET_POPUPS_PREVIEW_FRAME);
     return true;
 }
 
@@ -730,7 +730,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
             if (item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) DrawPresetItem(dlg, item, 0);
-            else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1235) {
+            else if (item->CtlID == IDC_PRESET_POPUPS_PREVIEW) {
                 // The live settings: they hold the edited entry's. Always the paper view, whichever
                 // view the sheet's own pane shows.
                 DrawPaperView(item->hDC, &item->rcItem, g_edit->param, FALSE);

@@ -261,7 +261,7 @@ INT_PTR OnOrientation(HWND page, const void* param, int id) {
               },
               {HeldPaper(HELD_ORIENTATION, old)});
     if (o->nOrientation != old && NormalizeForOrientation(param)) MarkChanged(page, param, true);
-    Repaint(page, IDC_BASICS_BUTTON_1211);
+    Repaint(page, IDC_BASICS_ORIENTATION_PICTURE);
     Refresh(page, param);
     return 1;
 }
@@ -315,8 +315,8 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
               {OEM_MEMBER(o, bCollate), OEM_MEMBER(o, bJobOffset), OEM_MEMBER(o, bPaperOption1),
                OEM_MEMBER(o, bPaperOption2), OEM_MEMBER(o, nFullBleed), OEM_MEMBER(o, bFullBleed_PostCard)},
               ReadChecks, show);
-    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2) Repaint(page, IDC_BASICS_BUTTON_1203);
-    if (id == IDC_BASICS_JOB_OFFSET) Repaint(page, IDC_BASICS_BUTTON_1145);
+    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2) Repaint(page, IDC_BASICS_COLLATE_PICTURE);
+    if (id == IDC_BASICS_JOB_OFFSET) Repaint(page, IDC_BASICS_JOB_OFFSET_PICTURE);
     if (bleed) ZoomFullBleedCoupling(page, param);
     Refresh(page, param);
     return 1;
@@ -556,9 +556,9 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     }
     UpdatePaperDimensions(param);
     ShowValues(page, param);
-    Repaint(page, IDC_BASICS_BUTTON_1203);
-    Repaint(page, IDC_BASICS_BUTTON_1145);
-    Repaint(page, IDC_BASICS_BUTTON_1211);
+    Repaint(page, IDC_BASICS_COLLATE_PICTURE);
+    Repaint(page, IDC_BASICS_JOB_OFFSET_PICTURE);
+    Repaint(page, IDC_BASICS_ORIENTATION_PICTURE);
     if (changed || scaleChanged) MarkChanged(page, param, true);
     FullBleedAvailability(page, param, false);
     ZoomFullBleedCoupling(page, param);

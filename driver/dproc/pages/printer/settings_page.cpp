@@ -40,12 +40,12 @@ enum : int {
   kOverlayFolder = IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER, kPreserve = IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE, kMyTab = IDC_DEVICE_SETTINGS_MT_MANAGEMENT, kCustomPaper = IDC_DEVICE_SETTINGS_SET_CUSTOM_PAPER, kAuthSetting = IDC_DEVICE_SETTINGS_AUTHENTIC_SETTING,
   kSecurePrint = IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING,
 };
-constexpr int kStopIcons[] = {IDC_DEVICE_SETTINGS_BUTTON_2503, IDC_DEVICE_SETTINGS_BUTTON_3286, IDC_DEVICE_SETTINGS_BUTTON_3464, IDC_DEVICE_SETTINGS_BUTTON_3494};
+constexpr int kStopIcons[] = {IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON, IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON};
 constexpr HelpPair kHelpTable[] = {
     {kEmf, 8040},          {kConstMsg, 8050},    {kServerForm, 8060},   {kFirstSheet, 8075},
     {kHardSecurity, 8080}, {kOverlayShared, 8089}, {kOverlayFolder, 8091}, {kPreserve, 8215},
     {kMyTab, 8200},        {kCustomPaper, 8070}, {kAuthSetting, 8096},  {kSecurePrint, 8214},
-    {IDC_DEVICE_SETTINGS_BUTTON_1104, DWORD(-1)},     {IDC_DEVICE_SETTINGS_BUTTON_1015, DWORD(-1)},    {IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_EDIT, DWORD(-1)},     {0, 0}};
+    {IDC_DEVICE_SETTINGS_DEVICE_PICTURE, DWORD(-1)},     {IDC_DEVICE_SETTINGS_HINT_LAMP, DWORD(-1)},    {IDC_DEVICE_SETTINGS_HINT_TEXT, DWORD(-1)},     {0, 0}};
 
 // Process-wide, as the page keeps them: the last Settings page made wins.
 SHORT g_preserveAtStart = 0;
@@ -77,7 +77,7 @@ void UpdateControls(HWND hDlg, const void* session) {
   const bool core = FrameworkArea(session) != nullptr;
   if (core) {
     ShowDlgItem(hDlg, kEmf, m->EMFSpool != 0);
-    ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_BUTTON_2503, m->EMFSpool != 0);
+    ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, m->EMFSpool != 0);
     WCHAR name[MAX_PATH] = {};
     if (m->EMFSpool && GetPrinterName(GetSessionPrinter(session), name, MAX_PATH))
       EnableShown(GetDlgItem(hDlg, kEmf), IsPrinterAdmin(name));
@@ -115,7 +115,7 @@ bool OpensForAdministration(HANDLE printer) {
 // The switches stand one under the other: those the model does not offer leave no gap.
 void StackShownSwitches(HWND hDlg) {
   const int column[] = {kEmf, kConstMsg, kServerForm, kFirstSheet, kHardSecurity, kPreserve};
-  const int icons[] = {IDC_DEVICE_SETTINGS_BUTTON_2503, 0, 0, 0, 0, IDC_DEVICE_SETTINGS_BUTTON_3464};
+  const int icons[] = {IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, 0, 0, 0, 0, IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON};
   RECT first{}, second{};
   if (!GetWindowRect(GetDlgItem(hDlg, kEmf), &first) || !GetWindowRect(GetDlgItem(hDlg, kConstMsg), &second)) return;
   POINT at{first.left, first.top};
@@ -147,8 +147,8 @@ void StackShownSwitches(HWND hDlg) {
   for (int id : column)
     if (!(GetWindowLongW(GetDlgItem(hDlg, id), GWL_STYLE) & WS_VISIBLE)) ++hidden;
   if (!hidden) return;
-  for (int id : {int(kOverlayShared), IDC_DEVICE_SETTINGS_BUTTON_3286, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
-                 int(kSecurePrint), IDC_DEVICE_SETTINGS_BUTTON_3494}) {
+  for (int id : {int(kOverlayShared), IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
+                 int(kSecurePrint), IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON}) {
     HWND w = GetDlgItem(hDlg, id);
     RECT r{};
     if (!w || !GetWindowRect(w, &r)) continue;
@@ -168,9 +168,9 @@ void Initialise(HWND hDlg, const void* session) {
   ShowDlgItem(hDlg, kFirstSheet, m->FirstSheetAll != 0);
   ShowDlgItem(hDlg, kHardSecurity, m->HardSecurityMode != 0);
   ShowDlgItem(hDlg, kSecurePrint, m->FixSecurePrint || m->PopupUserSettingDlg || m->SecurePrintModeChoice);
-  ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_BUTTON_3494, FALSE);
+  ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON, FALSE);
   LoadDevicePapersOnce(session);
-  for (int id : {IDC_DEVICE_SETTINGS_BUTTON_3286, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
+  for (int id : {IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
   LONG access = m->MyTab_Open_User;
   const HANDLE printer = GetSessionPrinter(session);
   if (IsPrinterConnection(printer)) access = m->MyTab_Open_Client;
@@ -178,7 +178,7 @@ void Initialise(HWND hDlg, const void* session) {
   ShowDlgItem(hDlg, kMyTab, m->MyTab_Management != 0 && access == 1);
   g_preserveAtStart = d->nOutputMethodPreserve;
   LoadSessionMyTab(session, TRUE);
-  for (int id : {IDC_DEVICE_SETTINGS_BUTTON_3464, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
+  for (int id : {IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
   UpdateControls(hDlg, session);
   StackShownSwitches(hDlg);
 }
