@@ -138,5 +138,38 @@ class MisnamedControlsTest(unittest.TestCase):
                 self.assertEqual([text[a:b] for a, b, _ in found], refused)
 
 
+class BareCallIdsTest(unittest.TestCase):
+    """A popup's template and a message box's caption and texts are passed by name, never as numbers."""
+
+    CALLS = {"MyDialogBox": 2, "Popup": 2}
+
+    # (what the case is, the procedure's text, the numbers refused, as what)
+    CASES = [
+        ("a template to MyDialogBox", "MyDialogBox(m, dlg, 229, DetailDlgProc, 0);", [(229, "template")]),
+        ("a template to a popup helper", "Popup(page, param, 3002, SelectDlgProc);", [(3002, "template")]),
+        ("a namesake that takes no procedure", "Popup(page, param, 3002, 7);", []),
+        ("a named template", "MyDialogBox(m, dlg, IDD_WATERMARK, WatermarkDlgProc, 0);", []),
+        ("a template resource", "CreateDialogParamW(m, MAKEINTRESOURCEW(230), dlg, PaneProc, 0);",
+         [(230, "template")]),
+        ("a file dialog's template", "ofn.lpTemplateName = MAKEINTRESOURCEW(169);", [(169, "template")]),
+        ("a caption and texts", "MsgBoxById(dlg, 1, 2, 94, MB_OK, lo, hi);",
+         [(1, "message"), (2, "message"), (94, "message")]),
+        ("no second text", "MsgBoxByIdEx(dlg, MSG_WARNING, MSG_NAME_IN_USE, 0, MB_OK, name, nullptr);", []),
+        ("a text from a variable", "MsgBoxById(dlg, MSG_WARNING, failure, 0, MB_OK, 0, 0);", []),
+        ("a call in a comment", "// MsgBoxById(dlg, 1, 2, 94, MB_OK, lo, hi);", []),
+    ]
+
+    def test_refused_numbers(self):
+        for what, text, refused in self.CASES:
+            with self.subTest(what):
+                found = N.bare_call_ids(text, self.CALLS)
+                self.assertEqual([(number, kind) for _, _, number, kind in found], refused)
+
+    def test_every_message_name_has_its_entry(self):
+        names, entries = N.message_names()
+        self.assertTrue(names)
+        self.assertEqual([name for name, number in names.items() if number not in entries], [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1327,6 +1327,116 @@ def report_bare(index):
     return count
 
 
+# ---- Template and message ids in the calls that take them ------------------------------------------------
+#
+# A popup's template is named (IDD_..., beside its family's control ids) and a message box's caption and
+# texts are named (MSG_..., driver/dproc/texts/message_ids.h, one name an entry of the message table).
+
+MESSAGES = os.path.join(ROOT, "data", "model", "ui_messages.zpds")
+MESSAGE_IDS = os.path.join(ROOT, "driver", "dproc", "texts", "message_ids.h")
+MESSAGE_CALLS = {"MsgBoxById": (1, 2, 3), "MsgBoxByIdEx": (1, 2, 3)}
+TEMPLATE_CALLS = {"MyDialogBox": 2}
+RESOURCE_CALLS = ("CreateDialogParamW", "DialogBoxParamW", "CreateDialogW")
+
+
+def template_calls(sigs):
+    """name -> index of the template argument, for MyDialogBox and every function that takes a dialog
+    procedure right after a template id."""
+    out = dict(TEMPLATE_CALLS)
+    for name, found in sigs.items():
+        for params, path in found:
+            types = [t for t, _ in params]
+            if "DLGPROC" in types:
+                k = types.index("DLGPROC")
+                if k > 0 and INTEGRAL.fullmatch(types[k - 1]) and not NOT_ID.search(params[k - 1][1] or "x"):
+                    out.setdefault(name, k - 1)
+    return out
+
+
+def call_arguments(text, mask, match, name):
+    """(argument spans) of every call of name in text."""
+    for m in re.finditer(r'(?<![\w.>:])' + name + r'\s*\(', text):
+        if mask[m.start()]:
+            continue
+        o = m.end() - 1
+        if o not in match:
+            continue
+        yield split_top(text, mask, match, o + 1, match[o])
+
+
+def bare_call_ids(text, calls):
+    """[(start, end, number, what)] of the bare numbers a call takes as a template or a message."""
+    mask = strip_comments_mask(text)
+    match, _, _ = bracket_map(text, mask)
+    out = []
+
+    def literal(a, b, what):
+        part = text[a:b]
+        m = re.fullmatch(r'\s*(\d+)\s*', part)
+        if m and int(m.group(1)):
+            out.append((a + m.start(1), a + m.end(1), int(m.group(1)), what))
+
+    for name, places in MESSAGE_CALLS.items():
+        for args in call_arguments(text, mask, match, name):
+            for k in places:
+                if k < len(args):
+                    literal(args[k][0], args[k][1], "message")
+    for name, k in calls.items():
+        for args in call_arguments(text, mask, match, name):
+            # The argument after the template is a procedure, not a number (a namesake's call).
+            if k < len(args) and len(args) > k + 1 and re.search(r'[A-Za-z_]', text[args[k + 1][0]:args[k + 1][1]]):
+                literal(args[k][0], args[k][1], "template")
+    for name in RESOURCE_CALLS:
+        for args in call_arguments(text, mask, match, name):
+            if len(args) > 1:
+                m = re.fullmatch(r'\s*MAKEINTRESOURCEW?\(\s*(\d+)\s*\)\s*', text[args[1][0]:args[1][1]])
+                if m:
+                    a = args[1][0]
+                    out.append((a + m.start(1), a + m.end(1), int(m.group(1)), "template"))
+    for m in re.finditer(r'lpTemplateName\s*=\s*MAKEINTRESOURCEW?\(\s*(\d+)\s*\)', text):
+        if not mask[m.start()]:
+            out.append((m.start(1), m.end(1), int(m.group(1)), "template"))
+    return sorted(out)
+
+
+def message_names():
+    """MSG_ name -> entry number of the message header, and the entry numbers the message table has."""
+    names = read_defines(MESSAGE_IDS)
+    entries = set()
+    if os.path.exists(MESSAGES):
+        for m in re.finditer(r'\bname=Msg(\d+)\b', read_text(MESSAGES)):
+            entries.add(int(m.group(1)))
+    return names, entries
+
+
+def report_bare_calls(index):
+    """Every bare template or message number passed to a call that takes one, and every message name
+    without its entry; their count."""
+    templates = {}
+    for name, (fam, number) in known_names().items():
+        if name.startswith("IDD_"):
+            templates.setdefault(number, name)
+    messages, entries = message_names()
+    by_number = {v: k for k, v in messages.items()}
+    count = 0
+    for name, number in sorted(messages.items()):
+        if number not in entries:
+            print("%s: %s names entry %d, which the message table lacks" % (os.path.relpath(MESSAGE_IDS, ROOT),
+                                                                          name, number))
+            count += 1
+    calls = template_calls(index.sigs)
+    for path in procedure_files():
+        text = read_text(path)
+        for start, end, number, what in bare_call_ids(text, calls):
+            line = text.count("\n", 0, start) + 1
+            known = (templates if what == "template" else by_number).get(number)
+            hint = ("use " + known) if known else ("name it in %s" % ("its family's header" if what == "template"
+                                                                      else os.path.relpath(MESSAGE_IDS, ROOT)))
+            print("%s:%d: bare %s number %d: %s" % (os.path.relpath(path, ROOT), line, what, number, hint))
+            count += 1
+    return count
+
+
 def report_misnamed(index, families):
     """Every control name a procedure must not use, file:line; their count."""
     framed = frame_families(families)
@@ -1350,7 +1460,7 @@ def main(argv):
     named, templates = assign(families, dialogs, legacy, names, tables)
     if what == "bare":
         index = Index(named, families)
-        return 1 if report_bare(index) + report_misnamed(index, families) else 0
+        return 1 if report_bare(index) + report_misnamed(index, families) + report_bare_calls(index) else 0
     if what == "check":
         index = Index(named, families)
         left = report_bare(index)
@@ -1358,9 +1468,10 @@ def main(argv):
             print("%d control numbers left bare or names misplaced in procedures: run tools/ids/name_ids.py rewrite"
                   % left)
             return 1
-        misnamed = report_misnamed(index, families)
+        misnamed = report_misnamed(index, families) + report_bare_calls(index)
         if misnamed:
-            print("%d control names in procedures say only a kind and a number or are another family's" % misnamed)
+            print("%d control names in procedures say only a kind and a number or are another family's, or "
+                  "template or message numbers are passed bare" % misnamed)
             return 1
         # The rewrite planned, nothing written: the files it would change are the check's answer.
         global DRY_RUN

@@ -19,6 +19,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/color_adjust_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ bool CheckGroup(HWND dlg, int group) {
     if (StoreEdit(dlg, group, false)) return true;
     LONG lo, hi;
     Range(group, &lo, &hi);
-    MsgBoxById(dlg, 1, 2, kGroups[group].message, MB_OK | MB_ICONWARNING, lo, hi);
+    MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, kGroups[group].message, MB_OK | MB_ICONWARNING, lo, hi);
     FocusDlgItem(dlg, kGroups[group].ids[kEdit]);
     return false;
 }

@@ -162,7 +162,7 @@ void OnPageChoice(HWND page, int which) {
 void OnDetail(HWND page) {
     const void* session = Session(page);
     SetPopupPreviewMode(session, TRUE);
-    const LONG answer = MyDialogBox(Templates(page), page, 229, ColorConfDetailDlgProc,
+    const LONG answer = MyDialogBox(Templates(page), page, IDD_COLOR_MANAGEMENT_DETAILS, ColorConfDetailDlgProc,
                                     reinterpret_cast<LPARAM>(session));
     SetPopupPreviewMode(session, FALSE);
     if (answer == IDOK) {

@@ -307,7 +307,7 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, BN_CLICKED): {
             ReadUserType(dlg, t);
             StoreEntries(dlg, t);
-            const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, 2178, AuthServerDlgProc,
+            const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_AUTHENTICATION_SERVER, AuthServerDlgProc,
                                             GetWindowLongPtrW(dlg, DWLP_USER));
             if (answer == IDOK) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
             UpdateUserAuthControls(dlg, t);
@@ -539,7 +539,7 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
     c.pDevOption = block->devOption;
     c.phPrinter = block->printer;
     c.pComBlock = block->webBlock;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 2171, UserAuthenticDlgProc,
+    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_USER_AUTHENTICATION, UserAuthenticDlgProc,
                                     reinterpret_cast<LPARAM>(&c));
     std::memset(&area->SaveSlot, 0, sizeof area->SaveSlot);
     HGLOBAL handle = GlobalHandle(area);

@@ -95,7 +95,7 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
 DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(BlankPagePopupBlock* block) {
     static BlankPagePopupBlock none = {nullptr, nullptr, nullptr};
     const BlankPagePopupBlock* b = block ? block : &none;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 3229, ChkBlankRatioDlgProc,
+    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_BLANK_PAGE_CHECK, ChkBlankRatioDlgProc,
                                     reinterpret_cast<LPARAM>(b));
     return result == IDNO ? IDNO : IDYES;
 }

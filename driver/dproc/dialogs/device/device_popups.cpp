@@ -28,6 +28,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/device_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ bool AcquisitionOk(HWND hDlg, const void* session) {
   WCHAR address[64] = {};
   GetDlgItemTextW(hDlg, kAddress, address, 64);
   if (custom == 2 && !address[0]) {
-    MsgBoxById(hDlg, 1, 3, 150, MB_OK | MB_ICONWARNING, 0, 0);
+    MsgBoxById(hDlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PRINTER_ADDRESS_MISSING, MB_OK | MB_ICONWARNING, 0, 0);
     FocusDlgItem(hDlg, kAddress);
     return false;
   }

@@ -24,6 +24,7 @@
 #include "win/user.h"
 #include "ids/color_adjust_ids.h"
 #include "ids/shared_folder_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void ChangeFolder(HWND dlg, DEVOPTION* d) {
     CoTaskMemFree(item);
 }
 
-void Refuse(HWND dlg, LONG message) { MsgBoxById(dlg, 1, message, 0, MB_OK | MB_ICONWARNING, 0, 0); }
+void Refuse(HWND dlg, LONG message) { MsgBoxById(dlg, MSG_SETTING_ERROR, message, 0, MB_OK | MB_ICONWARNING, 0, 0); }
 
 INT_PTR Finish(HWND dlg, UINT code) {
     g_tip = nullptr;

@@ -651,7 +651,7 @@ extern "C" {
 
 DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(UserSettingPopupBlock* b) {
     if (!b) return IDCANCEL;
-    return RunExport(b->oem, b->devOption, b->printer, 132, UserSettingDlgProc);
+    return RunExport(b->oem, b->devOption, b->printer, IDD_USER_SETTING, UserSettingDlgProc);
 }
 
 DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
@@ -676,12 +676,12 @@ DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
         MessageBoxW(GetActiveWindow(), text, caption, MB_ICONWARNING | MB_OK);
         return IDCANCEL;
     }
-    return RunExport(b->oem, b->devOption, b->printer, 199, UserSettingSecurityDlgProc);
+    return RunExport(b->oem, b->devOption, b->printer, IDD_PRINT_TIME_SECURE_PRINT, UserSettingSecurityDlgProc);
 }
 
 DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(FileNamePopupBlock* block) {
     if (!block) return IDCANCEL;
-    return RunExport(block->oem, nullptr, block->printer, 3362, FileNameSettingDlgProc);
+    return RunExport(block->oem, nullptr, block->printer, IDD_DOCUMENT_NAME, FileNameSettingDlgProc);
 }
 
 }  // extern "C"

@@ -24,6 +24,7 @@
 #include "win/user.h"
 #include "ids/perfect_binding_ids.h"
 #include "ids/paper_setting_ids.h"
+#include "ids/layout_popups2_ids.h"
 
 using namespace layout2;
 
@@ -417,7 +418,7 @@ void OnCoverSize(HWND dlg) {
     }
     if (id == kUserCover && MayOpenUserSize()) {
         SetPopupPreviewMode(s, TRUE);
-        const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, 226, UserDefinedPaperDlgProc, reinterpret_cast<LPARAM>(s));
+        const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_COVER_PAPER_SIZE, UserDefinedPaperDlgProc, reinterpret_cast<LPARAM>(s));
         SetPopupPreviewMode(s, FALSE);
         if (answer == IDOK) {
             NotifyChanged(dlg);

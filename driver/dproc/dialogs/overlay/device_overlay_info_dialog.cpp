@@ -32,6 +32,7 @@
 #include "ids/layout_popups3_ids.h"
 #include "ids/per_page_compact_ids.h"
 #include "ids/protect_overlay_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 using namespace devovl;
@@ -391,7 +392,7 @@ bool TakeDensity(HWND dlg, int id, bool printing, BYTE* density) {
     if (printing) {
         WCHAR own[4] = {};
         GetMessageStr(96, own, 4);
-        if (own[0]) MsgBoxById(dlg, 1, 2, 96, MB_OK | MB_ICONWARNING, kDensityLow, kDensityHigh);
+        if (own[0]) MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_OVERLAY_DENSITY_RANGE, MB_OK | MB_ICONWARNING, kDensityLow, kDensityHigh);
         FocusDlgItem(dlg, id);
         return false;
     }
@@ -412,7 +413,7 @@ bool InfoOk(HWND dlg, const void* session) {
     if (i->bDevOvlSameSurface) CopyFrontToBack(i);
     const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
     if (!front && !back) {
-        MsgBoxById(dlg, 7, 296, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        MsgBoxById(dlg, MSG_WARNING, MSG_SIDE_NOT_SELECTED, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return false;
     }
     i->bDevOvlSurfacePrint = front ? 1 : 0;
@@ -465,7 +466,7 @@ void ChooseFromFiles(HWND dlg, const void* session, bool back) {
         WaitCursor wait;
         RefreshDevOverlayInfo(dlg, session, 0);
     }
-    if (MyDialogBox(ProcDialogResourceModule(), dlg, 3141, DevOverlayFileDlgProc, reinterpret_cast<LPARAM>(session)) ==
+    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DEVICE_OVERLAY_FILES, DevOverlayFileDlgProc, reinterpret_cast<LPARAM>(session)) ==
         IDOK) {
         const BYTE chosen = static_cast<BYTE>(g_chosenNo >= 1 && g_chosenNo <= kNumbers ? g_chosenNo : 1);
         if (back) i->DevOvlBack.nDevOvlNo = chosen;

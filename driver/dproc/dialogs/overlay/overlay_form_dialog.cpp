@@ -27,6 +27,7 @@
 #include "win/gdi.h"
 #include "win/strings.h"
 #include "ids/overlay_info_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ void OnRemove(State& s) {
     WCHAR name[kNameChars + 1] = {}, form[kFormChars + 1] = {};
     GetDlgItemTextW(s.dialog, kName, name, kNameChars + 1);
     GetDlgItemTextW(s.dialog, kForm, form, kFormChars + 1);
-    if (MsgBoxByIdEx(s.dialog, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, name, form[0] ? (std::u16string(u"(") + form + u")").c_str() : u"") == IDNO)
+    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM, MB_ICONQUESTION | MB_YESNO, name, form[0] ? (std::u16string(u"(") + form + u")").c_str() : u"") == IDNO)
         return;
     DevOverlayListEntry* back = e->bOnDevice ? NewCopy(*e, 0) : nullptr;
     if (e->bOnDevice && !back) return;

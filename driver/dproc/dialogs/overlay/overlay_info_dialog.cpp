@@ -31,6 +31,7 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "ids/overlay_info_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -475,7 +476,7 @@ void OnDelete(State& s) {
         MultiByteToWideChar(CP_ACP, 0, d->szComment, -1, comment, 63);
         if (comment[0]) wsprintfW(name, u"(%s)", comment);
     }
-    if (MsgBoxByIdEx(s.dialog, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, file, name) == IDNO) return;
+    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM, MB_ICONQUESTION | MB_YESNO, file, name) == IDNO) return;
     s.listChanged = true;
     RemoveStored(s, key);
     ReloadSheetOverlayForms(GetParent(s.dialog), s.session);
@@ -539,7 +540,7 @@ void OnManage(State& s) {
 }
 
 void OnDownload(State& s) {
-    if (!RunDLManager()) MsgBoxById(s.dialog, 8, 410, 0, MB_ICONWARNING | MB_OK, 0, 0);
+    if (!RunDLManager()) MsgBoxById(s.dialog, MSG_CONFIRMATION, MSG_DOWNLOAD_MANAGER_NOT_STARTED, 0, MB_ICONWARNING | MB_OK, 0, 0);
     Preview(s);
 }
 

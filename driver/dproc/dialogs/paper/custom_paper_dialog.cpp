@@ -28,6 +28,7 @@
 #include "win/spooler.h"
 #include "win/user.h"
 #include "ids/paper_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -432,7 +433,7 @@ bool Validate(HWND dlg, int* focus) {
     WCHAR name[37] = {};
     GetDlgItemTextW(dlg, kName, name, 36);
     if (!name[0] || !NameFree(dlg, name)) {
-        MsgBoxByIdEx(dlg, 1, 240, 0, MB_OK | MB_ICONWARNING, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_CUSTOM_SIZE_NAME_INVALID, 0, MB_OK | MB_ICONWARNING, name, nullptr);
         *focus = kName;
         return false;
     }
@@ -590,7 +591,7 @@ void OnDelete(HWND dlg) {
     if (sel < 0) return;
     WCHAR name[37] = {};
     GetDlgItemTextW(dlg, kName, name, 36);
-    if (MsgBoxByIdEx(dlg, 5, 6, 330, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_CUSTOM_SIZE, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
     LocalFree(LineEntry(dlg, sel));
     Send(dlg, kList, LB_DELETESTRING, static_cast<WPARAM>(sel));
     const LRESULT lines = Send(dlg, kList, LB_GETCOUNT);
@@ -622,7 +623,7 @@ void OnRefresh(HWND dlg) {
     } else {
         if (!FetchPaperProfiles(dlg, s->session, TRUE)) return;
         BlockFromList(dlg, b, true);
-        if (MyDialogBox(ProcDialogResourceModule(), dlg, 3002, PaperProfileManageDlgProc,
+        if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_REGISTERED_PAPERS, PaperProfileManageDlgProc,
                         reinterpret_cast<LPARAM>(s->session)) == 2)
             return;
     }

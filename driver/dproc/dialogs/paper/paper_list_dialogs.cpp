@@ -25,6 +25,7 @@
 #include "win/spooler.h"
 #include "win/user.h"
 #include "ids/paper_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -496,7 +497,7 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
         auto device = local == l.local.end() ? std::find_if(l.device.begin(), l.device.end(), same) : l.device.end();
         const bool found = local != l.local.end() || device != l.device.end();
         const int asked = found ? 449 : PrinterHasForm(printer, name) ? 450 : 0;
-        if (asked && MsgBoxByIdEx(dlg, 8, asked, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) != IDYES) continue;
+        if (asked && MsgBoxByIdEx(dlg, MSG_CONFIRMATION, asked, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) != IDYES) continue;
         const WORD code = FreeDeviceCode(l.device);
         if (device != l.device.end()) {
             if (code) *device = NewDeviceEntry(p, name, code);

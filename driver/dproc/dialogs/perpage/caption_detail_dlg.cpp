@@ -23,6 +23,7 @@
 #include "win/user.h"
 #include "ids/layout_popups_ids.h"
 #include "ids/perpage_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace layout2;
 
@@ -255,7 +256,7 @@ void OnOK(HWND dlg) {
     BOOL ok = FALSE;
     const LONG v = static_cast<LONG>(GetDlgItemInt(dlg, kSize, &ok, FALSE));
     if (!text[0] || !ok || v < lo || v > hi) {
-        MsgBoxById(dlg, 1, 2, 64, MB_OK | MB_ICONWARNING, lo, hi);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_CAPTION_FONT_SIZE_RANGE, MB_OK | MB_ICONWARNING, lo, hi);
         FocusDlgItem(dlg, kSize);
         return;
     }

@@ -25,6 +25,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/perpage_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace layout2;
 
@@ -370,7 +371,7 @@ void OnOK(HWND dlg) {
         BOOL ok = FALSE;
         const LONG v = static_cast<INT>(GetDlgItemInt(dlg, b.edit, &ok, TRUE));
         if (text[0] && ok && v >= lo && v <= hi) continue;
-        MsgBoxById(dlg, 1, 2, b.message, MB_OK | MB_ICONWARNING, lo, hi);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, b.message, MB_OK | MB_ICONWARNING, lo, hi);
         FocusDlgItem(dlg, b.edit);
         return;
     }

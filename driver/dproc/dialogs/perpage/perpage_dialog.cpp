@@ -40,6 +40,7 @@
 #include "ids/device_configure_ids.h"
 #include "ids/page_frame_ids.h"
 #include "ids/per_page_setting_ids.h"
+#include "ids/perpage_popups_ids.h"
 
 using namespace perpage;
 
@@ -371,24 +372,24 @@ INT_PTR OnCommand(HWND dlg, int id, int code) {
         case kDown: if (code == BN_CLICKED) OnMove(dlg, false); return TRUE;
         case kNameEdit:
             if (code != BN_CLICKED) return TRUE;
-            if (OpenPopup(dlg, 138, ListNameEditDlgProc) == IDOK) FillListCombo(dlg);
+            if (OpenPopup(dlg, IDD_PER_PAGE_LIST_NAME, ListNameEditDlgProc) == IDOK) FillListCombo(dlg);
             RefreshPreview(dlg);
             return TRUE;
         case kCaptionDetail:
             if (code != BN_CLICKED) return TRUE;
-            if (OpenPopup(dlg, 141, CaptionDetailDlgProc) == IDOK) {
+            if (OpenPopup(dlg, IDD_TAB_TEXT_DETAILS, CaptionDetailDlgProc) == IDOK) {
                 if (ISPerPage* e = CurrentRowEntry(dlg)) std::memcpy(&s->WorkEntry.TabText, &e->TabText, sizeof e->TabText);
             }
             RefreshPreview(dlg);
             return TRUE;
         case kPunch:
             if (code != BN_CLICKED) return TRUE;
-            OpenPopup(dlg, 139, PunchSettingDlgProc);
+            OpenPopup(dlg, IDD_PER_PAGE_HOLE_PUNCH, PunchSettingDlgProc);
             AfterFinishingPopup(dlg);
             return TRUE;
         case kStaple:
             if (code != BN_CLICKED) return TRUE;
-            OpenPopup(dlg, 153, StapleSettingDlgProc);
+            OpenPopup(dlg, IDD_PER_PAGE_STAPLE, StapleSettingDlgProc);
             AfterFinishingPopup(dlg);
             return TRUE;
         case kIndexPaper: if (code == BN_CLICKED) OnIndexPaper(dlg); return TRUE;

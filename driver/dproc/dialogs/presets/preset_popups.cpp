@@ -30,6 +30,7 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "ids/preset_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ bool SaveOk(HWND dlg, const void* param) {
     GetText(dlg, kName, name, 32);
     GetText(dlg, kComment, comment, 256);
     if (!name[0]) {
-        MsgBoxById(dlg, 1, 3, 100, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PRESET_NAME_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
         FocusDlgItem(dlg, kName);
         return false;
     }
@@ -187,7 +188,7 @@ bool SaveOk(HWND dlg, const void* param) {
     const bool shared = Checked(dlg, kShare);
     if (!list) return false;
     if (FindPreset(list, name, shared ? 0 : 1)) {
-        MsgBoxByIdEx(dlg, 1, 4, 160, MB_ICONWARNING | MB_OK, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PRESET_NAME_TAKEN, MB_ICONWARNING | MB_OK, name, nullptr);
         FocusDlgItem(dlg, kName);
         return false;
     }
@@ -391,7 +392,7 @@ bool CommitEdited(HWND dlg) {
         const EditItem* other = ItemAt(dlg, i);
         if (i != s.edited && other && (other->record->dwPrivate != 0) == (it->record->dwPrivate != 0) &&
             lstrcmpW(other->record->header.name, name) == 0) {
-            MsgBoxByIdEx(dlg, 1, 4, 161, MB_ICONWARNING | MB_OK, name, nullptr);
+            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_ITEM_NAME_TAKEN, MB_ICONWARNING | MB_OK, name, nullptr);
             refused = true;
         }
     }
@@ -524,7 +525,7 @@ void DeleteItem(HWND dlg) {
     if (!it || !Editable(s, it)) return;
     WCHAR name[32];
     lstrcpynW(name, it->record->header.name, 32);
-    if (MsgBoxByIdEx(dlg, 5, 6, 300, MB_ICONQUESTION | MB_YESNO, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_PRESET, MB_ICONQUESTION | MB_YESNO, name, nullptr) != IDYES) return;
     SendMessageW(EditList(dlg), LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
     s.edited = -1;
     SetDlgItemTextW(dlg, kName, u"");
@@ -570,7 +571,7 @@ void EditOptions(HWND dlg) {
     if (!CommitEdited(dlg)) return;
     it = ItemAt(dlg, Selected(dlg));
     EasySetOptionParam p = {g_edit->param, it->record->header.groupFlags};
-    if (MyDialogBox(ProcDialogResourceModule(), dlg, 170, EasySetOptionDlgProc, reinterpret_cast<LPARAM>(&p)) == IDOK) {
+    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_EASY_SET_OPTIONS, EasySetOptionDlgProc, reinterpret_cast<LPARAM>(&p)) == IDOK) {
         // The flags travel in the text's header as well.
         if (PresetRecord* r = WritePresetHeader(it->record)) it->record = r;
         ShowEditedSettings(dlg);

@@ -23,6 +23,7 @@
 #include "win/strings.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "ids/protect_overlay_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -237,13 +238,13 @@ bool ColourOk(HWND dlg, ColourState* s) {
     SetColour(o, p.stamp, static_cast<SHORT>(colour->nValue & 0xFF));
     LONG value = 0;
     if (!ReadNumber(dlg, p.density.edit, &value) || value < s->low || value > s->high) {
-        if (HasMessage(94)) MsgBoxById(dlg, 1, 2, 94, MB_OK | MB_ICONWARNING, s->low, s->high);
+        if (HasMessage(MSG_COPY_PROTECT_DENSITY_RANGE)) MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_COPY_PROTECT_DENSITY_RANGE, MB_OK | MB_ICONWARNING, s->low, s->high);
         return FocusDlgItem(dlg, p.density.edit), false;
     }
     SetDensity(o, p.stamp, static_cast<SHORT>(value));
     if (!p.contrast.bar) return true;
     if (!ReadNumber(dlg, p.contrast.edit, &value) || value < kContrastLow || value > kContrastHigh) {
-        if (HasMessage(95)) MsgBoxById(dlg, 1, 2, 95, MB_OK | MB_ICONWARNING, kContrastLow, kContrastHigh);
+        if (HasMessage(MSG_COPY_PROTECT_CONTRAST_RANGE)) MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_COPY_PROTECT_CONTRAST_RANGE, MB_OK | MB_ICONWARNING, kContrastLow, kContrastHigh);
         return FocusDlgItem(dlg, p.contrast.edit), false;
     }
     o->nCPE_CP_Contrast = static_cast<SHORT>(value);

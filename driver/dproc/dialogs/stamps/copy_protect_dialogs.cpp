@@ -28,6 +28,7 @@
 #include "win/user.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "dialogs/stamps/copy_protect_frames.h"
+#include "ids/protect_overlay_popups_ids.h"
 
 using namespace cpdlg;
 
@@ -403,10 +404,10 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
                     Enable2145(dlg, s);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_CP_DENSITY_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, 2090, CopyProtectColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST);
+                    if (Popup(dlg, s, IDD_COPY_PROTECTION_COLOR, CopyProtectColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_SS_DENSITY_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, 2103, StampColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST);
+                    if (Popup(dlg, s, IDD_STAMP_COLOR, StampColorDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_REFRESH_OPTION, BN_CLICKED):
                     if (RefreshDeviceFileLists(dlg, s, 1) == 1) SendMessageW(dlg, TAB_PAGE_SHOW, 0, 0);

@@ -28,6 +28,7 @@
 #include "win/user.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "dialogs/stamps/copy_protect_frames.h"
+#include "ids/protect_overlay_popups_ids.h"
 
 using namespace cpdlg;
 
@@ -374,7 +375,7 @@ INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPA
             }
             switch (wp) {
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_SETTING, BN_CLICKED):
-                    if (Popup(dlg, s, 216, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST);
+                    if (Popup(dlg, s, IDD_COPY_SECURITY_COLOR, CopyColorAdjustDlgProc) == IDOK) cpkit::SelectCombo(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST);
                     return TRUE;
                 case MAKEWPARAM(IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT, BN_CLICKED): Default214(dlg, s); return TRUE;
             }

@@ -23,6 +23,7 @@
 #include "win/strings.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "ids/protect_overlay_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -111,7 +112,7 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     if (!ReadNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) || value < kFirstNumber || value > kLastNumber) {
                         LONG low = 0, high = 0;
                         ShareLimits(&low, &high);
-                        MsgBoxById(dlg, 1, 2, 544, MB_OK | MB_ICONWARNING, low, high);
+                        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_DISTRIBUTION_NUMBER_RANGE, MB_OK | MB_ICONWARNING, low, high);
                         FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT);
                         return TRUE;
                     }

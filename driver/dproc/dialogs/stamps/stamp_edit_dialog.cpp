@@ -24,6 +24,7 @@
 #include "ids/stamp_dialogs_ids.h"
 #include "dialogs/stamps/stamp_samples.h"
 #include "ids/stamp_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 using stampdlg::DateSample;
@@ -252,14 +253,14 @@ bool StampOk(HWND dlg, StampState* s) {
     ResetPageNumbers(dlg, s);
     LONG value = 0;
     if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, &value) || value < s->pageLow || value > s->pageHigh) {
-        MsgBoxById(dlg, 1, 2, 97, MB_OK | MB_ICONWARNING, s->pageLow, s->pageHigh);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_PAGE_NUMBER_FIRST_PAGE_RANGE, MB_OK | MB_ICONWARNING, s->pageLow, s->pageHigh);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT), false;
     }
     o->DateTimePageNo.nPN_StartPage = value;
     // Layout 223 has no first-number box: its first number comes from the page-number format dialog.
     if (NumberBoxUsed(s) && GetDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT)) {
         if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < s->numberLow || value > s->numberHigh) {
-            MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, s->numberLow, s->numberHigh);
+            MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, s->numberLow, s->numberHigh);
             return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT), false;
         }
         o->DateTimePageNo.nPN_StartNum = value;
@@ -405,11 +406,11 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, EN_CHANGE): StampNumberBox(dlg, s, LOWORD(wp)); break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_DATE_TIME_EDIT, BN_CLICKED):
                     SetDateTimeTarget(s->session, 2);
-                    MyDialogBox(ProcDialogResourceModule(), dlg, 2083, DateTimeDlgProc, reinterpret_cast<LPARAM>(s->session));
+                    MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DATE_AND_TIME_FORMAT, DateTimeDlgProc, reinterpret_cast<LPARAM>(s->session));
                     break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM2_EDIT_BUTTON, BN_CLICKED):
                     SetPageNumberLimits(s->numberLow, s->numberHigh);
-                    if (MyDialogBox(ProcDialogResourceModule(), dlg, 2551, DateTimePageEditDlgProc,
+                    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_PAGE_NUMBER_FORMAT, DateTimePageEditDlgProc,
                                     reinterpret_cast<LPARAM>(s->session)) == IDOK) {
                         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
                         SetNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_PAGE_EDIT, o->DateTimePageNo.nPN_StartPage);
@@ -417,7 +418,7 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                     }
                     break;
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT_BUTTON, BN_CLICKED):
-                    if (MyDialogBox(ProcDialogResourceModule(), dlg, 224, NumberingDlgProc,
+                    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_NUMBERING, NumberingDlgProc,
                                     reinterpret_cast<LPARAM>(s->session)) == IDOK) {
                         DoConstraintsCore(FALSE, dlg, s->tip, 0, -1, nullptr, 0);
                         StampNumberingSample(dlg, s->session);

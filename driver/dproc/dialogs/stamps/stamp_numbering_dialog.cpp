@@ -21,6 +21,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/stamp_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -100,7 +101,7 @@ bool NumberingOk(HWND dlg, NumberingState* s) {
         }
     LONG value = 0;
     if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < s->low || value > s->high) {
-        MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, s->low, s->high);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, s->low, s->high);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
     }
     if (s->second) o->DateTimePageNo.nNM_StartNum = static_cast<SHORT>(value);

@@ -21,6 +21,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/stamp_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -123,13 +124,13 @@ bool PageFormatOk(HWND dlg, const void* session) {
     LONG value = 0;
     if (ChapterShown()) {
         if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) {
-            MsgBoxById(dlg, 1, 2, 447, MB_OK | MB_ICONWARNING, 1, 100);
+            MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_CHECK_ENTRIES, MB_OK | MB_ICONWARNING, 1, 100);
             return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT), false;
         }
         o->DateTimePageNo.nPN_ChapterNum = value;
     }
     if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < g_pageNumberLow || value > g_pageNumberHigh) {
-        MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, g_pageNumberLow, g_pageNumberHigh);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, g_pageNumberLow, g_pageNumberHigh);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT), false;
     }
     o->DateTimePageNo.nPN_StartNum = value;

@@ -35,6 +35,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/watermark_setting_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -79,7 +80,7 @@ void Hint(const State& s) { ShowHintText(s.dlg, s.session, kDialog, FALSE); }
 ChangeRoad Road(const State& s, WORD control) { return PopupRoad(s.dlg, s.session, s.stopTip, control, kDialog); }
 bool Checked(const State& s, int id) { return IsDlgButtonChecked(s.dlg, id) == BST_CHECKED; }
 void Warn(const State& s, LONG text, LONG second, LONG low, LONG high) {
-    MsgBoxById(s.dlg, 1, text, second, MB_OK | MB_ICONWARNING, low, high);
+    MsgBoxById(s.dlg, MSG_SETTING_ERROR, text, second, MB_OK | MB_ICONWARNING, low, high);
 }
 
 void WriteField(WatermarkRecord& r, size_t offset, size_t chars, const WCHAR* text) {

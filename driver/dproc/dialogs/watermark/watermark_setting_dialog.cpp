@@ -35,6 +35,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/watermark_setting_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -100,7 +101,7 @@ void OnDelete(State& s) {
     // next commit.
     WCHAR name[62];
     ListText(List(s), at, name);
-    if (MsgBoxByIdEx(s.dlg, 5, 6, 320, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(s.dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_WATERMARK, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
     SendMessageW(List(s), LB_SETITEMDATA, static_cast<WPARAM>(at), 0);
     LocalFree(item);
     SendMessageW(List(s), LB_DELETESTRING, static_cast<WPARAM>(at), 0);
@@ -179,7 +180,7 @@ bool FontSizeFits(State& s) {
     FitWatermarkSize(s.session);
     const ConstraintWorkArea* area = WorkAreaFields(GetSessionWorkArea(s.session));
     if (!area || area->nWatermarkFontSize < 1) return true;
-    MsgBoxById(s.dlg, 7, 251, 0, MB_OK | MB_ICONWARNING, area->nWatermarkFontResolution, area->nWatermarkFontSize);
+    MsgBoxById(s.dlg, MSG_WARNING, MSG_WATERMARK_SIZE_LIMITED, 0, MB_OK | MB_ICONWARNING, area->nWatermarkFontResolution, area->nWatermarkFontSize);
     FocusDlgItem(s.dlg, kSizeEdit);
     return false;
 }

@@ -40,6 +40,7 @@
 #include "ids/basics_ids.h"
 #include "ids/mytab_ids.h"
 #include "pages/document/basics_page_parts.h"
+#include "texts/message_ids.h"
 
 namespace basics {
 
@@ -240,7 +241,7 @@ bool ReadZoomValue(HWND page, const void* param, bool validating) {
     LONG min, max;
     ZoomLimits(&min, &max);
     if (validating && !o->bScaleAuto && (!ok || value < min || value > max)) {
-        MsgBoxById(page, 1, 2, 10, MB_ICONWARNING | MB_OK, min, max);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_ZOOM_RANGE, MB_ICONWARNING | MB_OK, min, max);
         return false;
     }
     if (ok) o->nScale = static_cast<SHORT>(value);
@@ -371,7 +372,7 @@ bool CheckTypedCopies(HWND page) {
     LONG min, max;
     CopiesLimits(&min, &max);
     if (ok && value >= min && value <= max) return true;
-    MsgBoxById(page, 1, 2, 11, MB_ICONWARNING | MB_OK, min, max);
+    MsgBoxById(page, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_COPIES_RANGE, MB_ICONWARNING | MB_OK, min, max);
     return false;
 }
 

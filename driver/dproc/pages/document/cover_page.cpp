@@ -37,6 +37,8 @@
 #include "ids/cover_ids.h"
 #include "ids/mytab_ids.h"
 #include "ids/page_frame_ids.h"
+#include "ids/paper_dialogs_ids.h"
+#include "ids/per_page_setting_ids.h"
 
 // The entry-paper and paper-profile services of the covers (device/papers/).
 BOOL GetEntryNameForFrontCover(HWND dlg, const void* session);
@@ -467,7 +469,7 @@ void ReselectEntryPapers(HWND page, const void* param) {
 INT_PTR EditPerPageLists(HWND page, const void* param) {
     if (ConstraintWorkArea* w = Engine(param)) w->PerPage.nEditedIndex = 0;
     SetPopupPreviewMode(param, TRUE);
-    const LONG result = Popup(page, param, 2297, PerPageSettingDlgProc);
+    const LONG result = Popup(page, param, IDD_PER_PAGE_SETTINGS, PerPageSettingDlgProc);
     SetPopupPreviewMode(param, FALSE);
     ReselectEntryPapers(page, param);
     if (result == 1) {
@@ -489,10 +491,10 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     if (m && m->EntryPaperType == 1) {
         GetEntryNameForFrontCover(page, param);
         GetEntryNameForBackCover(page, param);
-        if (Popup(page, param, 3002, EntryNameSelectDlgProc) == 2) ReselectEntryPapers(page, param);
+        if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) == 2) ReselectEntryPapers(page, param);
         else Activate(page, param);
     } else {
-        Popup(page, param, 3002, PaperProfileSelectDlgProc);
+        Popup(page, param, IDD_REGISTERED_PAPERS, PaperProfileSelectDlgProc);
         Activate(page, param);
     }
     return 1;
@@ -543,7 +545,7 @@ INT_PTR DocCoverPageDefault(HWND page, const void* param) {
         CheckStops(page, param);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= MYTAB_CHANGED;
     }
     Refresh(page, param);
     return 1;

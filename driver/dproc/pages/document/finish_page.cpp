@@ -39,6 +39,8 @@
 #include "ids/mytab_ids.h"
 #include "ids/perpage_popups_ids.h"
 #include "ids/perfect_binding_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "ids/paper_dialogs_ids.h"
 
 namespace {
 
@@ -301,12 +303,12 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
-        if (Popup(page, param, 3002, EntryNameSelectDlgProc) != 2) {
+        if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) != 2) {
             SetActive(page, param);
             InitEntryPaperNameCombo(page, param, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST);
         }
     } else {
-        Popup(page, param, 3002, PaperProfileSelectDlgProc);
+        Popup(page, param, IDD_REGISTERED_PAPERS, PaperProfileSelectDlgProc);
         SetActive(page, param);
     }
     return 1;
@@ -358,7 +360,7 @@ INT_PTR Default(HWND page, const void* param) {
         Mark(page, param);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= MYTAB_CHANGED;
     }
     Refresh(page, param);
     return 1;
@@ -389,8 +391,8 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     switch (id) {
         case IDC_PAGE_FRAME_DEFAULT: return Default(page, param);
         case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: DocFinishingControlState(page, param); return 1;
-        case IDC_FINISH_SET_RING_BINDING: return OnBindingPopup(page, param, 232, RingBindingDlgProc);
-        case IDC_FINISH_SET_PERFECT_BINDING: return OnBindingPopup(page, param, 2309, PerfectBindingDlgProc);
+        case IDC_FINISH_SET_RING_BINDING: return OnBindingPopup(page, param, IDD_RING_BINDING, RingBindingDlgProc);
+        case IDC_FINISH_SET_PERFECT_BINDING: return OnBindingPopup(page, param, IDD_PERFECT_BINDING, PerfectBindingDlgProc);
         case IDC_FINISH_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_FINISH_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
         default: return 0;

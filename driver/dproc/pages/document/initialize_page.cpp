@@ -34,6 +34,7 @@
 #include "ids/mytab_ids.h"
 #include "ids/sheet_ids.h"
 #include "ids/websvc_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -154,9 +155,9 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
             if (std::memcmp(kept, o->szInitializeCode, sizeof kept) != 0) MarkChanged(page, param, true);
             return 1;
         }
-        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED): return Popup(page, param, 158, AttestationDlgProc);
-        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED): return Popup(page, param, 160, DepartmentDlgProc);
-        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED): return Popup(page, param, 159, EmailSettingDlgProc);
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED): return Popup(page, param, IDD_ATTESTATION, AttestationDlgProc);
+        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED): return Popup(page, param, IDD_DEPARTMENT, DepartmentDlgProc);
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED): return Popup(page, param, IDD_EMAIL_SETTING, EmailSettingDlgProc);
         case MAKEWPARAM(IDC_PAGE_FRAME_SAVE_EASY_SET, BN_CLICKED):
         case MAKEWPARAM(IDC_PAGE_FRAME_EDIT_EASY_SET, BN_CLICKED): EnableStep(page, param); return 1;
         case MAKEWPARAM(IDC_SHEET_DRIVER_VERSION, BN_CLICKED): return 1;
@@ -565,12 +566,12 @@ INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             GetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
             std::memcpy(o->szEmailAddress, address, sizeof address);
             if (o->bEmailNotify && !address[0]) {
-                MsgBoxById(dlg, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
+                MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
                 FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }
             if (!IsValidEmailAddress(address)) {
-                MsgBoxById(dlg, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
+                MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_EMAIL_ADDRESS_INVALID, 0, MB_ICONWARNING | MB_OK, 0, 0);
                 FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }

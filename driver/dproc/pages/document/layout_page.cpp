@@ -46,6 +46,10 @@
 #include "ids/basics_ids.h"
 #include "ids/layout_ids.h"
 #include "ids/mytab_ids.h"
+#include "ids/image_shift_mfp_ids.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -455,8 +459,8 @@ LONG ChapterMaxPage() {
 
 // A message with a place for the pages or the number gets them; others are shown as they are.
 void ChapterMessage(HWND page, LONG number, const WCHAR* pages, LONG value) {
-    if (pages) MsgBoxByIdEx(page, 1, number, 0, MB_ICONWARNING | MB_OK, pages, nullptr);
-    else MsgBoxById(page, 1, number, 0, MB_ICONWARNING | MB_OK, value, 0);
+    if (pages) MsgBoxByIdEx(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, pages, nullptr);
+    else MsgBoxById(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, value, 0);
 }
 
 }  // namespace
@@ -467,7 +471,7 @@ BOOL CheckChapterPages(HWND page, const void* param) {
     WCHAR text[PAGE_RANGE_TEXT_CHARS + 1] = {};
     GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, PAGE_RANGE_TEXT_CHARS);
     if (!text[0]) {
-        MsgBoxById(page, 1, 3, 120, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_CHAPTER_PAGES_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
         return FALSE;
     }
     SetPageRangeLimits(ChapterMaxPage(), ChapterMaxCount());
@@ -729,7 +733,7 @@ INT_PTR Default(HWND page, const void* param) {
         NormalizePunchPosition(m, o);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= MYTAB_CHANGED;
     }
     Refresh(page, param);
     return 1;
@@ -751,7 +755,7 @@ void AfterPopup(HWND page, const void* param, LONG answer) {
 }
 
 INT_PTR OnStyleSetting(HWND page, const void* param) {
-    const LONG answer = Popup(page, param, 116, StyleSettingDlgProc, true);
+    const LONG answer = Popup(page, param, IDD_STYLE_SETTING, StyleSettingDlgProc, true);
     if (!IsPageInMyTab(param)) CreateStopIconToolTips(page);
     if (answer == 1) {
         SetActive(page, param);
@@ -771,11 +775,11 @@ INT_PTR OnImageShiftSetting(HWND page, const void* param) {
     const ModelData* m = Model();
     const LONG type = m ? m->ImageShiftType : 0;
     if (type == 1) {
-        AfterPopup(page, param, Popup(page, param, 136, ImageShiftDlgProc, true));
+        AfterPopup(page, param, Popup(page, param, IDD_IMAGE_SHIFT, ImageShiftDlgProc, true));
     } else if (type == 2) {
         const OEMDEV* o = Settings(param);
         g_imageShiftBooklet = o->nDuplex == 3 || o->nDuplex == 4 || o->bMusenToji == 1 ? 1 : 0;
-        AfterPopup(page, param, Popup(page, param, 3366, ImageShiftPodDlgProc, true));
+        AfterPopup(page, param, Popup(page, param, IDD_IMAGE_SHIFT_POD, ImageShiftPodDlgProc, true));
     }
     return 1;
 }
@@ -809,11 +813,11 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case IDC_PAGE_FRAME_DEFAULT: return Default(page, param);
         case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateLayoutControls(page, param); return 1;
         case IDC_LAYOUT_SET_NUP_STYLE: return OnStyleSetting(page, param);
-        case IDC_LAYOUT_DRIVER_BOOKLET: AfterPopup(page, param, Popup(page, param, 134, BookletSettingDlgProc, true)); return 1;
-        case IDC_LAYOUT_PRINT_POSITION_SETTING: AfterPopup(page, param, Popup(page, param, 163, PrintPositionDlgProc, true)); return 1;
-        case IDC_LAYOUT_SET_BINDING_SHIFT: AfterPopup(page, param, Popup(page, param, 117, BindingMarginDlgProc, true)); return 1;
+        case IDC_LAYOUT_DRIVER_BOOKLET: AfterPopup(page, param, Popup(page, param, IDD_BOOKLET_SETTING, BookletSettingDlgProc, true)); return 1;
+        case IDC_LAYOUT_PRINT_POSITION_SETTING: AfterPopup(page, param, Popup(page, param, IDD_PRINT_POSITION, PrintPositionDlgProc, true)); return 1;
+        case IDC_LAYOUT_SET_BINDING_SHIFT: AfterPopup(page, param, Popup(page, param, IDD_BINDING_MARGIN_SETTING, BindingMarginDlgProc, true)); return 1;
         case IDC_LAYOUT_SET_IMAGE_SHIFT: return OnImageShiftSetting(page, param);
-        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: AfterPopup(page, param, Popup(page, param, 2322, TabImageShiftDlgProc, false)); return 1;
+        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: AfterPopup(page, param, Popup(page, param, IDD_TAB_IMAGE_SHIFT, TabImageShiftDlgProc, false)); return 1;
         case IDC_LAYOUT_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_LAYOUT_NUP: return OnNupClick(page, param);
         case IDC_LAYOUT_COMBINATION: return OnCombinationClick(page, param);

@@ -34,6 +34,7 @@
 #include "ids/page_frame_ids.h"
 #include "ids/mytab_ids.h"
 #include "ids/sheet_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
         NotifySheetChanged(page, param);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = MYTAB_CHANGED;
         if (first) MarkEasySetChanged(page, param);
     }
     SetOtherPageState(page, param);
@@ -274,7 +275,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case IDC_SHEET_EXCEL_JOB_CTRL: return OnExcel(page, param);
         case IDC_SHEET_DRIVER_VERSION:
             SetPopupPreviewMode(param, TRUE);
-            MyDialogBox(ProcDialogResourceModule(), page, 186, VersionDlgProc, reinterpret_cast<LPARAM>(param));
+            MyDialogBox(ProcDialogResourceModule(), page, IDD_VERSION, VersionDlgProc, reinterpret_cast<LPARAM>(param));
             SetPopupPreviewMode(param, FALSE);
             SetOtherPageState(page, param);
             RefreshPreviewPane(page);
@@ -324,10 +325,10 @@ BOOL KillActive(HWND page, const void* param) {
     address[128] = 0;
     bool refused = false;
     if (o->bEmailNotify && !address[0]) {
-        MsgBoxById(page, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
         refused = true;
     } else if (address[0] && !IsValidEmailAddress(address)) {
-        MsgBoxById(page, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_EMAIL_ADDRESS_INVALID, 0, MB_ICONWARNING | MB_OK, 0, 0);
         refused = true;
     }
     if (refused) FocusDlgItem(page, IDC_SHEET_EMAIL_NOTIFY_EDIT);

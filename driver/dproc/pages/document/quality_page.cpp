@@ -35,6 +35,7 @@
 #include "ids/overlay_forms_ids.h"
 #include "ids/page_frame_ids.h"
 #include "ids/quality_ids.h"
+#include "ids/layout_popups2_ids.h"
 
 namespace {
 
@@ -471,7 +472,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* state = FindMyTabState(param)) state->dwChangeBits = 1;
+        if (MyTabState* state = FindMyTabState(param)) state->dwChangeBits = MYTAB_CHANGED;
     }
     ShowAll(page, param);
     UpdateQualityControlsImpl(page, param);
@@ -494,8 +495,8 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case IDC_PAGE_FRAME_DEFAULT: return OnDefaults(page, param);
         case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateQualityControlsImpl(page, param); return 1;
         case IDC_QUALITY_COLOR_ADJUSTMENT: return OnColorAdjustment(page, param);
-        case IDC_QUALITY_FONT_SETTING: return OnPopup(page, param, 121, FontSettingDlgProc, false);
-        case IDC_QUALITY_OUTLINE: return OnPopup(page, param, 227, OutLineDlgProc, false);
+        case IDC_QUALITY_FONT_SETTING: return OnPopup(page, param, IDD_FONT_SETTING, FontSettingDlgProc, false);
+        case IDC_QUALITY_OUTLINE: return OnPopup(page, param, IDD_OUTLINE_SETTINGS, OutLineDlgProc, false);
         case IDC_QUALITY_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         default: return 0;
     }

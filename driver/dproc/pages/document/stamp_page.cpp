@@ -41,6 +41,10 @@
 #include "ids/mytab_ids.h"
 #include "ids/overlay_info_ids.h"
 #include "ids/stamp_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
+#include "ids/stamp_dialogs_ids.h"
+#include "ids/watermark_setting_ids.h"
 
 namespace {
 
@@ -354,7 +358,7 @@ LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc, bool preview = t
 
 INT_PTR OnWatermarkSetting(HWND page, const void* param) {
     if (IsPageInMyTab(param)) ClearControlTips(FrameworkArea(param), page);
-    if (Popup(page, param, 111, WatermarkSettingDlgProc) == 1) {
+    if (Popup(page, param, IDD_WATERMARK, WatermarkSettingDlgProc) == 1) {
         FillWatermarkList(page, param);
         ReconcileWatermarkChoice(page, param);
         PageConstraints(page, g_toolTip, IDC_STAMP_WM_ADD_EDIT);
@@ -399,7 +403,7 @@ INT_PTR OnDateTimeSetting(HWND page, const void* param) {
 INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
     const ModelData* m = Model();
     if (m && m->CopyProtect_DlgType == 3) {
-        if (Popup(page, param, 198, CopyProtectPatternDlgProc) == 1) {
+        if (Popup(page, param, IDD_COPY_PROTECTION_PATTERN, CopyProtectPatternDlgProc) == 1) {
             MarkChanged(page, param, true);
             UpdateOverlayControls(page, param);
         }
@@ -432,7 +436,7 @@ bool CopyPasswordMet(HWND page, const void* param) {
     for (volatile WCHAR& c : password) c = 0;
     if (length >= minimum) return true;
     SetCopyProtectPasswordRequest(param, 1);
-    const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
+    const bool ok = Popup(page, param, IDD_COPY_SECURITY_SETTINGS, CopyProtectDlgProc, false) == 1;
     SetCopyProtectPasswordRequest(param, 0);
     if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     return ok;
@@ -570,7 +574,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = MYTAB_CHANGED;
     }
     UpdateOverlayControls(page, param);
     RefreshPreviewPane(page);
@@ -607,7 +611,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
         case IDC_STAMP_WM_ADD_EDIT: return OnWatermarkSetting(page, param);
         case IDC_STAMP_DATE_TIME_PAGE_DETAIL: return OnDateTimeSetting(page, param);
         case IDC_STAMP_HEADER_FOOTER_DETAIL: {
-            if (Popup(page, param, 143, HeaderFooterDlgProc) == 1) {
+            if (Popup(page, param, IDD_HEADER_FOOTER_DETAIL, HeaderFooterDlgProc) == 1) {
                 SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
                 MarkChanged(page, param, true);
                 UpdateOverlayControls(page, param);
@@ -619,7 +623,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
             const ModelData* m = Model();
             return OnSimplePopup(page, param, m && m->DateTimePage_DlgType == 3 ? 224 : 193, NumberingDlgProc);
         }
-        case IDC_STAMP_CROP_MARK_DETAIL: return OnSimplePopup(page, param, 225, CropmarkDlgProc);
+        case IDC_STAMP_CROP_MARK_DETAIL: return OnSimplePopup(page, param, IDD_CROP_MARKS, CropmarkDlgProc);
         case IDC_STAMP_COPY_PROTECT_DETAIL: return OnCopyProtectSetting(page, param);
         case IDC_STAMP_OVL_INFO: case IDC_STAMP_OVL_HOST_DEVICE_INFO: OpenOverlayInformation(page, param); return 1;
         case IDC_STAMP_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);

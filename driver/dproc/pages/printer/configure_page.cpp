@@ -38,6 +38,8 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/device_configure_ids.h"
+#include "texts/message_ids.h"
+#include "ids/device_popups_ids.h"
 
 namespace {
 
@@ -573,7 +575,7 @@ void Apply(HWND hDlg, const void* session) {
 }
 
 void Refresh(HWND hDlg, const void* session) {
-  if (MsgBoxById(hDlg, 8, 155, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
+  if (MsgBoxById(hDlg, MSG_CONFIRMATION, MSG_READ_OPTIONS_FROM_PRINTER, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   if (!d || !c) return;

@@ -31,6 +31,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/device_settings_ids.h"
+#include "ids/shared_folder_ids.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ void SwitchClicked(HWND hDlg, const void* session, const Switch& s) {
   if (s.id == kOverlayShared && now && !old) {
     // The folder first: without one the switch stays off. The folder check reads the switch on.
     d->*s.field = 1;
-    if (MyDialogBox(ProcDialogResourceModule(), hDlg, 221, OverlaySharedFolderDlgProc, reinterpret_cast<LPARAM>(session)) != 1) {
+    if (MyDialogBox(ProcDialogResourceModule(), hDlg, IDD_SHARED_OVERLAY_FOLDER, OverlaySharedFolderDlgProc, reinterpret_cast<LPARAM>(session)) != 1) {
       d->*s.field = 0;
       CheckDlgButton(hDlg, s.id, BST_UNCHECKED);
       LocalFree(before);
@@ -308,7 +309,7 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
           if (!d) return 1;
           WCHAR before[260] = {};
           std::memcpy(before, d->szOverlaySharedPath, sizeof before);
-          if (MyDialogBox(ProcDialogResourceModule(), hDlg, 221, OverlaySharedFolderDlgProc,
+          if (MyDialogBox(ProcDialogResourceModule(), hDlg, IDD_SHARED_OVERLAY_FOLDER, OverlaySharedFolderDlgProc,
                           reinterpret_cast<LPARAM>(session)) == 1)
             DoConstraintsCore(FALSE, hDlg, g_stopTip, 0, -1, nullptr, 0);
           if (std::memcmp(before, d->szOverlaySharedPath, sizeof before) != 0)

@@ -607,7 +607,7 @@ void ChildContextMenu(HWND child, const void* session, HWND window, LPARAM lp) {
         if (ShowMyTabContextMenu(child, control, lp)) {
             if (s->dwFlags & MYTAB_FLAG_REBUILD) {
                 FrameworkWorkArea* w = FrameworkArea(session);
-                HWND box = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(840), GetParent(child),
+                HWND box = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(IDD_MY_TAB_WAITING), GetParent(child),
                                               Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(session));
                 if (w) w->hMyTabWaitBox = box;
                 RebuildMyTabControls(GetParent(child), session, TRUE, FALSE);

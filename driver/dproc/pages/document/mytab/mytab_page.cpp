@@ -139,7 +139,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     switch (LOWORD(wp)) {
         case kEdit:
             if (HIWORD(wp) != BN_CLICKED) return 0;
-            if (MyDialogBox(ProcDialogResourceModule(), page, 820, MyTabEditDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
+            if (MyDialogBox(ProcDialogResourceModule(), page, IDD_MY_TAB_SETUP, MyTabEditDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
                 RebuildMyTabControls(page, param, TRUE, FALSE);
             return 1;
         case kDefault: return ToChild(page, WM_COMMAND, wp, 0);
@@ -258,7 +258,7 @@ void RebuildMyTabControls(HWND page, const void* session, BOOL rebuild, BOOL cre
     }
     if (create) {
         HMODULE templates = ProcDialogResourceModule();
-        HWND child = templates ? CreateDialogParamW(templates, MAKEINTRESOURCEW(802), page, Prc_DocMyTabChildProc,
+        HWND child = templates ? CreateDialogParamW(templates, MAKEINTRESOURCEW(IDD_MY_TAB_GUIDE), page, Prc_DocMyTabChildProc,
                                                     reinterpret_cast<LPARAM>(session))
                                : nullptr;
         if (!child) return;
