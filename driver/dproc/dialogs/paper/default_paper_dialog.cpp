@@ -388,7 +388,7 @@ void SetUpPages(HWND dlg, const void* session) {
         ScreenToClient(dlg, &br);
         place = {tl.x, tl.y, br.x, br.y};
     }
-    const WORD ids[2] = {static_cast<WORD>(VariantOne() ? 3154 : 3303), static_cast<WORD>(VariantOne() ? 3155 : 3304)};
+    const WORD ids[2] = {static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_TRAY_PANE : IDD_DEFAULT_PAPER_TYPE2_TRAY_PANE), static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_AUTO_PANE : IDD_DEFAULT_PAPER_TYPE2_AUTO_PANE)};
     const DLGPROC procs[2] = {MediaTypeTabProc, MediaTypeAutoTabProc};
     const DispStringEntry* table = FindDispTable("Dlg_DefaultMediaType");
     const char* titles[2] = {"MediaTypeTab", "MediaTypeAutoTab"};

@@ -52,22 +52,22 @@ const HelpPair kHelp2145[] = {{IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT_PICTURE
 
 struct Frame2124 {
     HWND pages[2] = {};
-    WORD second = 2145;
+    WORD second = IDD_COPY_PROTECT_METHOD_PANE;
 } g_2124;
 HWND g_tip2126 = nullptr, g_tip2145 = nullptr;
 
 // The method page's template id while the reduced variant is open.
 void SwitchReducedPage(bool on) {
-    g_2124.second = on ? 192 : 2145;
+    g_2124.second = on ? IDD_COPY_PROTECT_REDUCED_METHOD_PANE : IDD_COPY_PROTECT_METHOD_PANE;
     for (DispStringEntry* e = FindDispTable("Dlg_CopyProtectEdit"); e && e->nIds[0] != 0; ++e)
-        if (lstrcmpA(e->szKey, "CPE_CompositeMethod") == 0) e->nIds[0] = on ? 192 : 2145;
+        if (lstrcmpA(e->szKey, "CPE_CompositeMethod") == 0) e->nIds[0] = on ? IDD_COPY_PROTECT_REDUCED_METHOD_PANE : IDD_COPY_PROTECT_METHOD_PANE;
 }
 
 bool CreatePages2124(HWND dlg, const void* s) {
     const struct {
         WORD id;
         DLGPROC proc;
-    } rows[] = {{2126, CopyProtectItemTabProc}, {g_2124.second, CopyProtectMethodTabProc}};
+    } rows[] = {{IDD_COPY_PROTECT_ITEM_PANE, CopyProtectItemTabProc}, {g_2124.second, CopyProtectMethodTabProc}};
     HWND tab = GetDlgItem(dlg, kTab2124);
     RECT area = {};
     if (tab) {
@@ -281,7 +281,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
             return FALSE;
         }
         case WM_DESTROY:
-            if (g_2124.second == 192) SwitchReducedPage(false);
+            if (g_2124.second == IDD_COPY_PROTECT_REDUCED_METHOD_PANE) SwitchReducedPage(false);
             DestroyPages(g_2124.pages);
             return FALSE;
     }

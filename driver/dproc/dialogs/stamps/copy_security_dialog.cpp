@@ -93,7 +93,7 @@ void CreatePages215(HWND dlg, const void* s) {
         const char* key;
         WORD id;
         DLGPROC proc;
-    } const rows[] = {{"CSE_Type", 213, CopyProtectTypeTabProc}, {"CSE_Detail", 214, CopyProtectDetailTabProc}};
+    } const rows[] = {{"CSE_Type", IDD_COPY_SECURITY_TYPE_PANE, CopyProtectTypeTabProc}, {"CSE_Detail", IDD_COPY_SECURITY_DETAIL_PANE, CopyProtectDetailTabProc}};
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
     auto enableTheme = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(
                                    reinterpret_cast<void*>(GetProcAddress(theme, "EnableThemeDialogTexture")))
