@@ -314,7 +314,8 @@ def assign(families, dialogs, legacy, names, tables):
 
 
 def write_headers(named, templates):
-    os.makedirs(IDS, exist_ok=True)
+    if not DRY_RUN:
+        os.makedirs(IDS, exist_ok=True)
     changed = []
     for fam in sorted(named):
         if not named[fam] and not templates.get(fam):
