@@ -28,6 +28,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/color_adjust_objects_ids.h"
+#include "texts/message_ids.h"
 
 using namespace colpanel;
 
@@ -259,7 +260,7 @@ void OnManageProfiles(HWND dlg) {
     const void* session = Session(dlg);
     if (!StorePanels()) return;
     if (!FetchResidentColorProfiles(dlg, session)) {
-        MsgBoxById(dlg, 7, 154, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        MsgBoxById(dlg, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return;
     }
     RefreshPanels();

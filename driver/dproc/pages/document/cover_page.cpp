@@ -37,6 +37,8 @@
 #include "ids/cover_ids.h"
 #include "ids/mytab_ids.h"
 #include "ids/page_frame_ids.h"
+#include "ids/paper_dialogs_ids.h"
+#include "ids/per_page_setting_ids.h"
 
 // The entry-paper and paper-profile services of the covers (device/papers/).
 BOOL GetEntryNameForFrontCover(HWND dlg, const void* session);
@@ -64,8 +66,8 @@ InsertCount g_front = {IDC_COVER_PI_FRONT_COVER, IDC_COVER_PI_FRONT_COVER_LIST, 
 InsertCount g_back = {IDC_COVER_PI_BACK_COVER, IDC_COVER_PI_BACK_COVER_LIST, IDC_COVER_PIB_INSERT_PAGE, IDC_COVER_PIB_INSERT_PAGE_EDIT, IDC_COVER_PIB_INSERT_PAGE_SPIN, IDC_COVER_PIB_RANGE, "PIBInsertPage", HELD_BACK_COVER_ON, HELD_BACK_COVER_TRAY, 1, 999};
 
 const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
-    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1015, DWORD(-1)}, {IDC_PAGE_FRAME_LABEL_1016, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},  {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},  {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},  {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},  {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
     {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_COVER_FRONT_COVER_ICON, 3010},      {IDC_COVER_FRONT_COVER, 3010},      {IDC_COVER_FRONT_COVER_LIST, 3010},  {IDC_COVER_F_COVER_TRAY_ICON, 3020},  {IDC_COVER_F_COVER_TRAY, 3020},
     {IDC_COVER_F_COVER_TRAY_LIST, 3020},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY, 3025},      {IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 3025},  {IDC_COVER_F_COVER_PAPER_PROFILE, 40016}, {IDC_COVER_F_COVER_PAPER_PROFILE_LIST, 40016},
     {IDC_COVER_F_COVER_PAPER_PROFILE_ICON, 40016},     {IDC_COVER_BACK_COVER_ICON, 3030},      {IDC_COVER_BACK_COVER, 3030},      {IDC_COVER_BACK_COVER_LIST, 3030},  {IDC_COVER_B_COVER_TRAY_ICON, 3040},  {IDC_COVER_B_COVER_TRAY, 3040},
@@ -76,7 +78,7 @@ const HelpPair kHelp[] = {
     {IDC_COVER_PI_BACK_COVER_LIST, 3130},      {IDC_COVER_PIB_INSERT_PAGE, 3150},      {IDC_COVER_PIB_INSERT_PAGE_EDIT, 3150},      {IDC_COVER_PIB_INSERT_PAGE_SPIN, 3150},  {IDC_COVER_PIB_RANGE, 3150},  {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},
     {IDC_COVER_ENTRY_NAME_SELECT, 9810},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},     {IDC_PAGE_FRAME_DEFAULT, 9510},      {IDC_COVER_DEFAULT_MEDIA_TYPE, 9800},  {0, 0}};
 
-const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_COVER_FRONT_COVER, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST,
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_COVER_FRONT_COVER, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_F_COVER_TRAY, IDC_COVER_F_COVER_TRAY_LIST,
                                  IDC_COVER_BACK_COVER, IDC_COVER_BACK_COVER_LIST, IDC_COVER_B_COVER_TRAY, IDC_COVER_B_COVER_TRAY_LIST, IDC_COVER_PER_PAGE_SETTING, IDC_COVER_PER_PAGE_SETTING_LIST, IDC_COVER_OHP_INTERLEAVE, IDC_COVER_OHP_INTERLEAVE_LIST, IDC_COVER_OHP_INT_TRAY, IDC_COVER_OHP_INT_TRAY_LIST, IDC_PAGE_FRAME_DEFAULT, 0};
 const int kStopIcons[] = {IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_BACK_COVER_ICON, IDC_COVER_B_COVER_TRAY_ICON, IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_FRONT_COVER_ICON, IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE_ICON};
 
@@ -467,7 +469,7 @@ void ReselectEntryPapers(HWND page, const void* param) {
 INT_PTR EditPerPageLists(HWND page, const void* param) {
     if (ConstraintWorkArea* w = Engine(param)) w->PerPage.nEditedIndex = 0;
     SetPopupPreviewMode(param, TRUE);
-    const LONG result = Popup(page, param, 2297, PerPageSettingDlgProc);
+    const LONG result = Popup(page, param, IDD_PER_PAGE_SETTINGS, PerPageSettingDlgProc);
     SetPopupPreviewMode(param, FALSE);
     ReselectEntryPapers(page, param);
     if (result == 1) {
@@ -489,10 +491,10 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     if (m && m->EntryPaperType == 1) {
         GetEntryNameForFrontCover(page, param);
         GetEntryNameForBackCover(page, param);
-        if (Popup(page, param, 3002, EntryNameSelectDlgProc) == 2) ReselectEntryPapers(page, param);
+        if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) == 2) ReselectEntryPapers(page, param);
         else Activate(page, param);
     } else {
-        Popup(page, param, 3002, PaperProfileSelectDlgProc);
+        Popup(page, param, IDD_REGISTERED_PAPERS, PaperProfileSelectDlgProc);
         Activate(page, param);
     }
     return 1;
@@ -543,7 +545,7 @@ INT_PTR DocCoverPageDefault(HWND page, const void* param) {
         CheckStops(page, param);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= MYTAB_CHANGED;
     }
     Refresh(page, param);
     return 1;
