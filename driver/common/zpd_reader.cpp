@@ -1,9 +1,13 @@
 #include "zpd_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -106,9 +110,63 @@ std::string FoldedName(const char* name, size_t length) {
 }  // namespace
 
 // Every name of the key chain, case folded, to the offset a walk finds first for it.
+using ZpdKeyOffsets = std::unordered_map<std::string, DWORD>;
 struct ZpdKeyIndex {
-  std::unordered_map<std::string, DWORD> offsets;
+  std::shared_ptr<const ZpdKeyOffsets> offsets;
 };
+
+namespace {
+
+// The bytes a walk of the key chain reads: the header and the entries, which lie below the directory
+// end (the first entry is read even past it). The index is a function of these bytes alone.
+DWORD KeyChainBytes(const ZpdFile* file) {
+  ZpdFileHeader header = {};
+  if (file->imageSize >= sizeof header) std::memcpy(&header, file->image, sizeof header);
+  const unsigned long long end =
+      static_cast<unsigned long long>(std::max<DWORD>(header.directoryEnd, ZPD_FIRST_KEY_OFFSET)) + sizeof(ZpdKeyEntry);
+  return static_cast<DWORD>(std::min<unsigned long long>(end, file->imageSize));
+}
+
+// The indexes of the files this process opened last: the libraries of a print open the same data
+// files many times over, so an index is built once and handed to every later open whose key chain
+// holds the same bytes (compared whole, so a changed file never gets an old index).
+class KeyIndexCache {
+ public:
+  std::shared_ptr<const ZpdKeyOffsets> For(ZpdFile* file) {
+    const DWORD length = KeyChainBytes(file);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (const Entry& e : entries_)
+        if (e.chain.size() == length && std::memcmp(e.chain.data(), file->image, length) == 0) return e.offsets;
+    }
+    auto offsets = std::make_shared<ZpdKeyOffsets>();
+    WalkKeys(file, [&offsets](DWORD offset, const ZpdKeyEntry& entry, size_t nameLength) {
+      offsets->emplace(FoldedName(entry.name, nameLength), offset);
+      return false;
+    });
+    std::lock_guard<std::mutex> hold(lock_);
+    if (entries_.size() >= kKept) entries_.erase(entries_.begin());
+    entries_.push_back({std::string(reinterpret_cast<const char*>(file->image), length), offsets});
+    return offsets;
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  struct Entry {
+    std::string chain;
+    std::shared_ptr<const ZpdKeyOffsets> offsets;
+  };
+  std::mutex lock_;
+  std::vector<Entry> entries_;
+};
+
+// Never destroyed: a library's services may still open files while the process exits.
+KeyIndexCache& KeyIndexes() {
+  static KeyIndexCache* cache = new KeyIndexCache();
+  return *cache;
+}
+
+}  // namespace
 
 bool ZpdSameText(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -161,15 +219,16 @@ ZpdFile* ZpdOpen(LPCWSTR path) {
   }
   file->imageSize = size;
   SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
-  // Readers look keys up by name many times over: index the chain once while the image holds.
+  // Readers look keys up by name many times over: index the chain while the image holds.
   if (file->image != nullptr) {
     auto* index = new (std::nothrow) ZpdKeyIndex;
     if (index != nullptr) {
-      WalkKeys(file, [index](DWORD offset, const ZpdKeyEntry& entry, size_t length) {
-        index->offsets.emplace(FoldedName(entry.name, length), offset);
-        return false;
-      });
-      file->keys = index;
+      try {
+        index->offsets = KeyIndexes().For(file);
+        file->keys = index;
+      } catch (const std::bad_alloc&) {
+        delete index;  // without an index the chain is walked
+      }
     }
   }
   return file;
@@ -212,8 +271,8 @@ DWORD ZpdFindRecord(ZpdFile* file, LPCSTR name) {
   // The index describes the image; a file read through its handle is walked.
   if (file->keys != nullptr && file->image != nullptr) {
     if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
-    const auto found = file->keys->offsets.find(FoldedName(name, wantedLength));
-    return found == file->keys->offsets.end() ? 0 : found->second;
+    const auto found = file->keys->offsets->find(FoldedName(name, wantedLength));
+    return found == file->keys->offsets->end() ? 0 : found->second;
   }
   DWORD result = 0;
   WalkKeys(file, [&](DWORD offset, const ZpdKeyEntry& entry, size_t length) {
