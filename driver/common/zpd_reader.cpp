@@ -112,7 +112,9 @@ std::string FoldedName(const char* name, size_t length) {
 // Every name of the key chain, case folded, to the offset a walk finds first for it.
 using ZpdKeyOffsets = std::unordered_map<std::string, DWORD>;
 struct ZpdKeyIndex {
-  std::shared_ptr<const ZpdKeyOffsets> offsets;
+  std::mutex lock;
+  std::shared_ptr<const ZpdKeyOffsets> offsets;  // null until built, or found built for the same bytes
+  DWORD walks = 0;                               // lookups that walked the chain before it was built
 };
 
 namespace {
@@ -132,13 +134,16 @@ DWORD KeyChainBytes(const ZpdFile* file) {
 // holds the same bytes (compared whole, so a changed file never gets an old index).
 class KeyIndexCache {
  public:
-  std::shared_ptr<const ZpdKeyOffsets> For(ZpdFile* file) {
+  // The index built for the same bytes, or null.
+  std::shared_ptr<const ZpdKeyOffsets> Find(const ZpdFile* file) {
     const DWORD length = KeyChainBytes(file);
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      for (const Entry& e : entries_)
-        if (e.chain.size() == length && std::memcmp(e.chain.data(), file->image, length) == 0) return e.offsets;
-    }
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Entry& e : entries_)
+      if (e.chain.size() == length && std::memcmp(e.chain.data(), file->image, length) == 0) return e.offsets;
+    return nullptr;
+  }
+  std::shared_ptr<const ZpdKeyOffsets> Build(ZpdFile* file) {
+    const DWORD length = KeyChainBytes(file);
     auto offsets = std::make_shared<ZpdKeyOffsets>();
     WalkKeys(file, [&offsets](DWORD offset, const ZpdKeyEntry& entry, size_t nameLength) {
       offsets->emplace(FoldedName(entry.name, nameLength), offset);
@@ -219,16 +224,16 @@ ZpdFile* ZpdOpen(LPCWSTR path) {
   }
   file->imageSize = size;
   SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
-  // Readers look keys up by name many times over: index the chain while the image holds.
+  // Most readers look keys up by name many times over: the chain is indexed at the second lookup of a
+  // file (a reader of one key walks it once) unless the same bytes were indexed before.
   if (file->image != nullptr) {
     auto* index = new (std::nothrow) ZpdKeyIndex;
     if (index != nullptr) {
       try {
-        index->offsets = KeyIndexes().For(file);
-        file->keys = index;
+        index->offsets = KeyIndexes().Find(file);
       } catch (const std::bad_alloc&) {
-        delete index;  // without an index the chain is walked
       }
+      file->keys = index;
     }
   }
   return file;
@@ -270,9 +275,22 @@ DWORD ZpdFindRecord(ZpdFile* file, LPCSTR name) {
   const size_t wantedLength = std::strlen(name);
   // The index describes the image; a file read through its handle is walked.
   if (file->keys != nullptr && file->image != nullptr) {
-    if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
-    const auto found = file->keys->offsets->find(FoldedName(name, wantedLength));
-    return found == file->keys->offsets->end() ? 0 : found->second;
+    std::shared_ptr<const ZpdKeyOffsets> offsets;
+    {
+      std::lock_guard<std::mutex> hold(file->keys->lock);
+      if (!file->keys->offsets && file->keys->walks++ > 0) {
+        try {
+          file->keys->offsets = KeyIndexes().Build(file);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      offsets = file->keys->offsets;
+    }
+    if (offsets) {
+      if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
+      const auto found = offsets->find(FoldedName(name, wantedLength));
+      return found == offsets->end() ? 0 : found->second;
+    }
   }
   DWORD result = 0;
   WalkKeys(file, [&](DWORD offset, const ZpdKeyEntry& entry, size_t length) {
