@@ -150,9 +150,17 @@ class KeyIndexCache {
       return false;
     });
     std::lock_guard<std::mutex> hold(lock_);
+    if (closed_) return offsets;
     if (entries_.size() >= kKept) entries_.erase(entries_.begin());
     entries_.push_back({std::string(reinterpret_cast<const char*>(file->image), length), offsets});
     return offsets;
+  }
+  // Lets go of every kept index (the library is being unloaded); later indexes are not kept.
+  void Close() {
+    std::vector<Entry> gone;
+    std::lock_guard<std::mutex> hold(lock_);
+    closed_ = true;
+    gone.swap(entries_);
   }
 
  private:
@@ -163,13 +171,19 @@ class KeyIndexCache {
   };
   std::mutex lock_;
   std::vector<Entry> entries_;
+  bool closed_ = false;
 };
 
-// Never destroyed: a library's services may still open files while the process exits.
+// Never destroyed, so that a library's services may still open files while the process exits; what
+// it keeps is let go when the library that holds this reader is unloaded.
 KeyIndexCache& KeyIndexes() {
-  static KeyIndexCache* cache = new KeyIndexCache();
+  alignas(KeyIndexCache) static unsigned char storage[sizeof(KeyIndexCache)];
+  static KeyIndexCache* cache = new (storage) KeyIndexCache();
   return *cache;
 }
+struct KeptIndexesRelease {
+  ~KeptIndexesRelease() { KeyIndexes().Close(); }
+} g_keptIndexesRelease;
 
 }  // namespace
 
