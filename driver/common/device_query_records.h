@@ -64,8 +64,26 @@ struct DeviceQueryWaitInfo {
 static_assert(offsetof(DeviceQueryWaitInfo, pWaitDialog) == 8 && offsetof(DeviceQueryWaitInfo, nPollMs) == 16 &&
               offsetof(DeviceQueryWaitInfo, nMessage) == 20 && offsetof(DeviceQueryWaitInfo, nStatus) == 36);
 
-// ZELTOR_D's device query that fills these records (flags: the parts asked for); declared once for the
-// library and its callers, which bind it by name.
+// The parts of the printer ZELTOR_D's device query reads, one bit each (its flags).
+#define DEVICE_QUERY_LIB_VERSION 0x001
+#define DEVICE_QUERY_COMM_INFO 0x002
+#define DEVICE_QUERY_DEVICE_NAME 0x004
+#define DEVICE_QUERY_FIRMWARE 0x008
+#define DEVICE_QUERY_MEMORY 0x010
+#define DEVICE_QUERY_OPTIONS 0x020
+#define DEVICE_QUERY_INPUT_TRAYS 0x040
+#define DEVICE_QUERY_OUTPUT_TRAYS 0x080
+#define DEVICE_QUERY_MEDIA_PATH 0x100
+#define DEVICE_QUERY_FINISHER 0x200
+#define DEVICE_QUERY_ALL 0x3FF
+// What the settings read from the printer need: all but the firmware and the output trays.
+#define DEVICE_QUERY_SETTINGS (DEVICE_QUERY_ALL & ~(DEVICE_QUERY_FIRMWARE | DEVICE_QUERY_OUTPUT_TRAYS))
+// The connection alone: the library answers and the printer is reached.
+#define DEVICE_QUERY_CONNECTION (DEVICE_QUERY_LIB_VERSION | DEVICE_QUERY_COMM_INFO)
+static_assert(DEVICE_QUERY_SETTINGS == 887 && DEVICE_QUERY_CONNECTION == 3, "the query masks callers pass");
+
+// ZELTOR_D's device query that fills these records (flags: the DEVICE_QUERY_ parts asked for); declared
+// once for the library and its callers, which bind it by name.
 extern "C" BOOL WINAPI DDProc_GetPrinterInfo_MIB2(DWORD flags, DWORD familyOverride, LPCSTR address, LONG* supported,
                                                   LONG optionCount, MibOptionItem* options, LONG trayCount,
                                                   InputTrayStatus* trays, LPCSTR community, DeviceQueryWaitInfo* wait);

@@ -1,9 +1,13 @@
 #include "zpd_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "win/errors.h"
 #include "win/kernel.h"
@@ -106,9 +110,82 @@ std::string FoldedName(const char* name, size_t length) {
 }  // namespace
 
 // Every name of the key chain, case folded, to the offset a walk finds first for it.
+using ZpdKeyOffsets = std::unordered_map<std::string, DWORD>;
 struct ZpdKeyIndex {
-  std::unordered_map<std::string, DWORD> offsets;
+  std::mutex lock;
+  std::shared_ptr<const ZpdKeyOffsets> offsets;  // null until built, or found built for the same bytes
+  DWORD walks = 0;                               // lookups that walked the chain before it was built
 };
+
+namespace {
+
+// The bytes a walk of the key chain reads: the header and the entries, which lie below the directory
+// end (the first entry is read even past it). The index is a function of these bytes alone.
+DWORD KeyChainBytes(const ZpdFile* file) {
+  ZpdFileHeader header = {};
+  if (file->imageSize >= sizeof header) std::memcpy(&header, file->image, sizeof header);
+  const unsigned long long end =
+      static_cast<unsigned long long>(std::max<DWORD>(header.directoryEnd, ZPD_FIRST_KEY_OFFSET)) + sizeof(ZpdKeyEntry);
+  return static_cast<DWORD>(std::min<unsigned long long>(end, file->imageSize));
+}
+
+// The indexes of the files this process opened last: the libraries of a print open the same data
+// files many times over, so an index is built once and handed to every later open whose key chain
+// holds the same bytes (compared whole, so a changed file never gets an old index).
+class KeyIndexCache {
+ public:
+  // The index built for the same bytes, or null.
+  std::shared_ptr<const ZpdKeyOffsets> Find(const ZpdFile* file) {
+    const DWORD length = KeyChainBytes(file);
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Entry& e : entries_)
+      if (e.chain.size() == length && std::memcmp(e.chain.data(), file->image, length) == 0) return e.offsets;
+    return nullptr;
+  }
+  std::shared_ptr<const ZpdKeyOffsets> Build(ZpdFile* file) {
+    const DWORD length = KeyChainBytes(file);
+    auto offsets = std::make_shared<ZpdKeyOffsets>();
+    WalkKeys(file, [&offsets](DWORD offset, const ZpdKeyEntry& entry, size_t nameLength) {
+      offsets->emplace(FoldedName(entry.name, nameLength), offset);
+      return false;
+    });
+    std::lock_guard<std::mutex> hold(lock_);
+    if (closed_) return offsets;
+    if (entries_.size() >= kKept) entries_.erase(entries_.begin());
+    entries_.push_back({std::string(reinterpret_cast<const char*>(file->image), length), offsets});
+    return offsets;
+  }
+  // Lets go of every kept index (the library is being unloaded); later indexes are not kept.
+  void Close() {
+    std::vector<Entry> gone;
+    std::lock_guard<std::mutex> hold(lock_);
+    closed_ = true;
+    gone.swap(entries_);
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  struct Entry {
+    std::string chain;
+    std::shared_ptr<const ZpdKeyOffsets> offsets;
+  };
+  std::mutex lock_;
+  std::vector<Entry> entries_;
+  bool closed_ = false;
+};
+
+// Never destroyed, so that a library's services may still open files while the process exits; what
+// it keeps is let go when the library that holds this reader is unloaded.
+KeyIndexCache& KeyIndexes() {
+  alignas(KeyIndexCache) static unsigned char storage[sizeof(KeyIndexCache)];
+  static KeyIndexCache* cache = new (storage) KeyIndexCache();
+  return *cache;
+}
+struct KeptIndexesRelease {
+  ~KeptIndexesRelease() { KeyIndexes().Close(); }
+} g_keptIndexesRelease;
+
+}  // namespace
 
 bool ZpdSameText(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -161,14 +238,15 @@ ZpdFile* ZpdOpen(LPCWSTR path) {
   }
   file->imageSize = size;
   SetFilePointer(file->file, 0, nullptr, FILE_BEGIN);
-  // Readers look keys up by name many times over: index the chain once while the image holds.
+  // Most readers look keys up by name many times over: the chain is indexed at the second lookup of a
+  // file (a reader of one key walks it once) unless the same bytes were indexed before.
   if (file->image != nullptr) {
     auto* index = new (std::nothrow) ZpdKeyIndex;
     if (index != nullptr) {
-      WalkKeys(file, [index](DWORD offset, const ZpdKeyEntry& entry, size_t length) {
-        index->offsets.emplace(FoldedName(entry.name, length), offset);
-        return false;
-      });
+      try {
+        index->offsets = KeyIndexes().Find(file);
+      } catch (const std::bad_alloc&) {
+      }
       file->keys = index;
     }
   }
@@ -211,9 +289,22 @@ DWORD ZpdFindRecord(ZpdFile* file, LPCSTR name) {
   const size_t wantedLength = std::strlen(name);
   // The index describes the image; a file read through its handle is walked.
   if (file->keys != nullptr && file->image != nullptr) {
-    if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
-    const auto found = file->keys->offsets.find(FoldedName(name, wantedLength));
-    return found == file->keys->offsets.end() ? 0 : found->second;
+    std::shared_ptr<const ZpdKeyOffsets> offsets;
+    {
+      std::lock_guard<std::mutex> hold(file->keys->lock);
+      if (!file->keys->offsets && file->keys->walks++ > 0) {
+        try {
+          file->keys->offsets = KeyIndexes().Build(file);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      offsets = file->keys->offsets;
+    }
+    if (offsets) {
+      if (wantedLength > sizeof(ZpdKeyEntry::name)) return 0;
+      const auto found = offsets->find(FoldedName(name, wantedLength));
+      return found == offsets->end() ? 0 : found->second;
+    }
   }
   DWORD result = 0;
   WalkKeys(file, [&](DWORD offset, const ZpdKeyEntry& entry, size_t length) {

@@ -119,6 +119,32 @@ TEST_F(ZpdReader, FindsWholeNamesWithoutRegardToCase) {
   }
 }
 
+// Opens of the same bytes share what the first built, and a file of another key chain (the same size,
+// one byte of a name or of a next offset changed) is looked up in its own.
+TEST_F(ZpdReader, EachOpenFindsTheKeysOfTheBytesItOpened) {
+  Bytes first = Image(200, 256);
+  PutEntry(first, 8, "Alpha", 72);
+  PutEntry(first, 72, "Beta", 136);
+  PutEntry(first, 136, "Gamma", 300);
+  Bytes renamed = first;
+  renamed[72] = 'Z';  // "Zeta"
+  Bytes shorter = first;
+  Put32(shorter, 72 + 48, 300);  // the chain ends after "Beta"
+  struct Case {
+    const Bytes* bytes;
+    DWORD alpha, beta, zeta, gamma;
+  } cases[] = {{&first, 8, 72, 0, 136}, {&first, 8, 72, 0, 136}, {&renamed, 8, 0, 72, 136},
+               {&shorter, 8, 72, 0, 0}, {&first, 8, 72, 0, 136}};
+  for (const Case& c : cases) {
+    File f = Open(*c.bytes);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(ZpdFindRecord(f.get(), "alpha"), c.alpha);
+    EXPECT_EQ(ZpdFindRecord(f.get(), "Beta"), c.beta);
+    EXPECT_EQ(ZpdFindRecord(f.get(), "Zeta"), c.zeta);
+    EXPECT_EQ(ZpdFindRecord(f.get(), "GAMMA"), c.gamma);
+  }
+}
+
 TEST(ZpdSameText, WholeTextsWithoutRegardToAsciiCase) {
   struct Case {
     const char* a;

@@ -1,5 +1,6 @@
 // The real ZELTOR_U.DLL attached and detached in a folder of its own, with and without its
-// companions: what it loads beside itself is loaded while it is attached and released at its detach
+// companions: what it loads beside itself is loaded while it is attached (the device-dependent
+// library and the web-service client once something first asks for them) and released at its detach
 // (except the dialog library, which stays), and attaching never fails.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bidi_entry_points.h"
 #include "dproc_exports.h"
 #include "settings_records.h"
 #include "test_root.h"
@@ -44,6 +46,19 @@ protected:
         return dir;
     }
     static bool Loaded(const char16_t* name) { return GetModuleHandleW(name) != nullptr; }
+    // What a print's start asks first: the web service warmed up, and the device's address, which
+    // needs the device-dependent library (no printer of that name: no address, no device talk).
+    static void AskForTheDevice(HMODULE u) {
+        auto warmUp = reinterpret_cast<void(WINAPI*)()>(GetProcAddress(u, "QRVX_AccessWarmUp"));
+        auto capability = reinterpret_cast<BidiAuthCapabilityProc>(GetProcAddress(u, "Bidi_PrintStart_GetAuthCapability"));
+        ASSERT_TRUE(warmUp && capability);
+        warmUp();
+        DEVOPTION d;
+        std::memset(&d, 0, sizeof d);
+        d.nAutoAcquisition = 1;
+        CHAR address[64] = {};
+        EXPECT_FALSE(capability(nullptr, u"No such printer", nullptr, &d, address, sizeof address));
+    }
     int folders_ = 0;
 };
 
@@ -60,6 +75,10 @@ TEST_F(Attach, CompanionsAreHeldWhileAttached) {
             const std::u16string lib(dir.begin(), dir.end());
             HMODULE u = LoadLibraryW((lib + u"/ZELTOR_U.DLL").c_str());
             ASSERT_NE(u, nullptr);
+            // Neither is loaded before something needs it.
+            EXPECT_FALSE(Loaded(u"ZELTOR_D.DLL"));
+            EXPECT_FALSE(Loaded(u"ZELTOR_O.DLL"));
+            AskForTheDevice(u);
             EXPECT_EQ(Loaded(u"ZELTOR_D.DLL"), c.ddproc);
             EXPECT_EQ(Loaded(u"ZELTOR_R.DLL"), c.images);
             EXPECT_EQ(Loaded(u"ZELTOR_S.DLL"), c.dialogs);

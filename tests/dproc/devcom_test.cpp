@@ -30,6 +30,7 @@
 #include "win/modules.h"
 #include "win/shell.h"
 #include "win/user.h"
+#include "ids/device_popups_ids.h"
 
 namespace {
 

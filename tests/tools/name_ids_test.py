@@ -105,5 +105,71 @@ class NameIdsTest(unittest.TestCase):
         self.assertEqual(N.misplaced_names(self.path, text, self.index), [])
 
 
+class MisnamedControlsTest(unittest.TestCase):
+    """A procedure uses neither a name that is only a kind and a number nor another family's name for a
+    control its own template names; the page frame's names are a framed page's own."""
+
+    NAMED = {
+        "finish": {1026: "IDC_FINISH_STAPLE", 1040: "IDC_FINISH_BUTTON_1040"},
+        "page_frame": {1015: "IDC_PAGE_FRAME_HINT_LAMP", 1032: "IDC_PAGE_FRAME_DEFAULT"},
+        "perpage_popups": {1032: "IDC_PERPAGE_POPUPS_DEFAULT", 1500: "IDC_PERPAGE_POPUPS_TAB_TEXT"},
+        "stamp": {1015: "IDC_STAMP_HINT_LAMP", 2000: "IDC_STAMP_WATERMARK"},
+    }
+
+    # (what the case is, the procedure's text, the names it is refused for)
+    CASES = [
+        ("a framed page uses the frame's names", "f(IDC_FINISH_STAPLE, IDC_PAGE_FRAME_DEFAULT);", []),
+        ("a kind-and-number name", "f(IDC_FINISH_STAPLE, IDC_FINISH_BUTTON_1040);", ["IDC_FINISH_BUTTON_1040"]),
+        ("a popup family's name for the frame's Default", "f(IDC_FINISH_STAPLE, IDC_PERPAGE_POPUPS_DEFAULT);",
+         ["IDC_PERPAGE_POPUPS_DEFAULT"]),
+        ("another family's control its own template lacks", "f(IDC_FINISH_STAPLE, IDC_PERPAGE_POPUPS_TAB_TEXT);",
+         []),
+        ("an unframed template's own name, not the frame's", "f(IDC_STAMP_WATERMARK, IDC_PAGE_FRAME_HINT_LAMP);",
+         ["IDC_PAGE_FRAME_HINT_LAMP"]),
+        ("a name in a comment", "f(IDC_FINISH_STAPLE); // not IDC_FINISH_BUTTON_1040", []),
+    ]
+
+    def test_refused_names(self):
+        index = N.Index.__new__(N.Index)
+        index.named = self.NAMED
+        for what, text, refused in self.CASES:
+            with self.subTest(what):
+                found = N.misnamed_controls("x.cpp", text, index, {"finish"})
+                self.assertEqual([text[a:b] for a, b, _ in found], refused)
+
+
+class BareCallIdsTest(unittest.TestCase):
+    """A popup's template and a message box's caption and texts are passed by name, never as numbers."""
+
+    CALLS = {"MyDialogBox": 2, "Popup": 2}
+
+    # (what the case is, the procedure's text, the numbers refused, as what)
+    CASES = [
+        ("a template to MyDialogBox", "MyDialogBox(m, dlg, 229, DetailDlgProc, 0);", [(229, "template")]),
+        ("a template to a popup helper", "Popup(page, param, 3002, SelectDlgProc);", [(3002, "template")]),
+        ("a namesake that takes no procedure", "Popup(page, param, 3002, 7);", []),
+        ("a named template", "MyDialogBox(m, dlg, IDD_WATERMARK, WatermarkDlgProc, 0);", []),
+        ("a template resource", "CreateDialogParamW(m, MAKEINTRESOURCEW(230), dlg, PaneProc, 0);",
+         [(230, "template")]),
+        ("a file dialog's template", "ofn.lpTemplateName = MAKEINTRESOURCEW(169);", [(169, "template")]),
+        ("a caption and texts", "MsgBoxById(dlg, 1, 2, 94, MB_OK, lo, hi);",
+         [(1, "message"), (2, "message"), (94, "message")]),
+        ("no second text", "MsgBoxByIdEx(dlg, MSG_WARNING, MSG_NAME_IN_USE, 0, MB_OK, name, nullptr);", []),
+        ("a text from a variable", "MsgBoxById(dlg, MSG_WARNING, failure, 0, MB_OK, 0, 0);", []),
+        ("a call in a comment", "// MsgBoxById(dlg, 1, 2, 94, MB_OK, lo, hi);", []),
+    ]
+
+    def test_refused_numbers(self):
+        for what, text, refused in self.CASES:
+            with self.subTest(what):
+                found = N.bare_call_ids(text, self.CALLS)
+                self.assertEqual([(number, kind) for _, _, number, kind in found], refused)
+
+    def test_every_message_name_has_its_entry(self):
+        names, entries = N.message_names()
+        self.assertTrue(names)
+        self.assertEqual([name for name, number in names.items() if number not in entries], [])
+
+
 if __name__ == "__main__":
     unittest.main()

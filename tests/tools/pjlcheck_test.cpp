@@ -77,4 +77,16 @@ TEST_F(PjlCheck, TheShippedCommandsPassAndEachUnknownNameFailsNamed) {
   }
 }
 
+// A rule's service and a value it names are found by name when the header is composed: one nothing
+// knows fails the check, named, whether or not the command file has the rule's group.
+TEST_F(PjlCheck, AServiceOrValueNoPartKnowsFailsNamed) {
+  const zt::ProgramRun run = zt::RunProgram({PJLCHECK_BAD_RULES, zt::BinDir()});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const char* message : {"the rule of group Staple does not read: unknown service \"stapel\"",
+                              "the rule of group NoSuchGroup does not read: unknown service \"gone\"",
+                              "the rule of group Duplex does not read: unknown value \"PrintKind_Triplex\""})
+    EXPECT_NE(run.output.find(message), std::string::npos) << message << "\n" << run.output;
+  EXPECT_EQ(run.output.find("group Collate"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -374,6 +374,28 @@ TEST_F(ZpdcFiles, ProgramWritesWholeFileOrNothing) {
   EXPECT_EQ(Run("-o " + output + " " + dir_ + "/missing.zpds"), 1);
 }
 
+// The header --enums writes: each item behind its type, an item named after its key without the key's
+// name, a name that starts with a digit taken behind the type; a name C++ cannot take refused.
+TEST_F(ZpdcFiles, EnumsNameEachItemBehindItsType) {
+  WriteText("codes.zpds",
+            "kind code 8\n  name str8 @0\n  value s32 @4\nend\n"
+            "key Method code\n  item name=Method_Secure value=3\n  item name=Plain value=0\nend\n"
+            "key Nup code\n  item name=2up value=1\n  item name=Nup value=6\nend\n"
+            "key Bad code\n  item name=two-up value=1\nend\n");
+  const std::string header = dir_ + "/codes.h";
+  ASSERT_EQ(Run("--enums " + header + " " + dir_ + "/codes.zpds Method=MethodKind Nup=NupKind"), 0)
+      << ReadText(dir_ + "/stderr.txt");
+  const std::string text = ReadText(header);
+  for (const char* line : {"enum MethodKind : int {\n  MethodKind_Secure = 3,\n  MethodKind_Plain = 0,\n};",
+                           "enum NupKind : int {\n  NupKind_2up = 1,\n  NupKind_Nup = 6,\n};",
+                           "kNupKindNames[] = {\n    {\"NupKind_2up\", NupKind_2up},\n    {\"NupKind_Nup\", NupKind_Nup},\n};"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(Run("--enums " + dir_ + "/bad.h " + dir_ + "/codes.zpds Bad=BadKind"), 1);
+  EXPECT_NE(ReadText(dir_ + "/stderr.txt").find("item 'two-up' cannot name a value"), std::string::npos)
+      << ReadText(dir_ + "/stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/bad.h"));
+}
+
 }  // namespace
 
 // The enums a key's items give: in the source's order with their values; a key that is not there or

@@ -5,13 +5,17 @@ One header of named ids per template family (driver/rdlg/ids/<family>_ids.h), sh
 template files of the family and by the procedures that reach their controls, as a Windows
 resource header is. The names come from the display tables' keys (driver/dproc/texts/
 disp_tables.def) where a key names the control, else from the control's text in the template, else
-from its kind and number. Every number stays what it is; a name once given is kept on the next run.
+from its kind and number. Every number stays what it is; a name once given is kept on the next run,
+so a kind-and-number name is renamed in its header (for what the control is or shows) before a
+procedure may use it.
 
     tools/ids/name_ids.py headers   write the headers from the templates (and the names already given)
     tools/ids/name_ids.py rewrite   the headers, then every bare id in the templates and procedures
                                     replaced by its name, with the headers included where used
-    tools/ids/name_ids.py bare      every bare control number left in a procedure (file:line), and every
-                                    control name that stands for a help topic or a picture; exit 1 if any
+    tools/ids/name_ids.py bare      every bare control number left in a procedure (file:line), every
+                                    control name that stands for a help topic or a picture, every name in
+                                    a procedure that is only a kind and a number, and every other family's
+                                    name for a control its own template names; exit 1 if any
     tools/ids/name_ids.py check     `bare`, then exit 1 naming each file a run of `rewrite` would change;
                                     it reads only, so CI runs it on the checked-out tree
 
@@ -190,13 +194,19 @@ def collect(names):
         fam = family_of(path)
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
+        # A template's own macros for ids (the page frame's preview picture).
+        local = dict(macros)
+        for line in lines:
+            m = re.match(r'#define\s+(\w+)\s+(\d+)\s*$', line)
+            if m:
+                local[m.group(1)] = int(m.group(2))
         controls = families.setdefault(fam, {})
         starts = {n for n, _, _ in dialog_headers(lines)}
         anchor = None  # the nearest control before this one, in the same template, that has a text
         for n, keyword, token, span, text, cls in control_statements(lines):
             if any(d < n and d > (anchor[0] if anchor else -1) for d in starts):
                 anchor = None
-            number = int(token) if re.fullmatch(r'\d+', token) else macros.get(token)
+            number = int(token) if re.fullmatch(r'\d+', token) else local.get(token)
             if number is None or number < LOWEST:
                 if text:
                     anchor = (n, None, text)
@@ -304,7 +314,8 @@ def assign(families, dialogs, legacy, names, tables):
 
 
 def write_headers(named, templates):
-    os.makedirs(IDS, exist_ok=True)
+    if not DRY_RUN:
+        os.makedirs(IDS, exist_ok=True)
     changed = []
     for fam in sorted(named):
         if not named[fam] and not templates.get(fam):
@@ -1245,6 +1256,59 @@ def legacy_includes(templates):
     return changed
 
 
+def numbered(name, number):
+    """Whether a control name says only its kind (or a text several controls share) and its number."""
+    return name.endswith("_%d" % number)
+
+
+def frame_families(families):
+    """The families one of whose templates carries the page frame's controls (includes page_frame.rch)."""
+    out = set()
+    for path in template_files():
+        if '#include "page_frame.rch"' in read_text(path):
+            out.add(family_of(path))
+    return out
+
+
+def primary_family(text, index):
+    """The family a procedure serves: the one most of its distinct control names come from (the page
+    frame's apart, which a page shares)."""
+    owner = {name: fam for fam, names in index.named.items() for name in names.values()}
+    count = {}
+    for name in set(re.findall(r'\bIDC_\w+', text)):
+        fam = owner.get(name)
+        if fam and fam != "page_frame":
+            count[fam] = count.get(fam, 0) + 1
+    if not count:
+        return None
+    return sorted(count, key=lambda f: (-count[f], f))[0]
+
+
+def misnamed_controls(path, text, index, framed):
+    """[(start, end, message)] of the control names a procedure must not use: a name that is only a kind
+    and a number, and another family's name for a number its own template has a name for."""
+    value = {name: (fam, number) for fam, names in index.named.items() for number, name in names.items()}
+    mask = strip_comments_mask(text)
+    own = primary_family(text, index)
+    homes = [own] + (["page_frame"] if own in framed else []) if own else []
+    out = []
+    for m in re.finditer(r'\bIDC_\w+', text):
+        if mask[m.start()] or m.group(0) not in value:
+            continue
+        fam, number = value[m.group(0)]
+        if numbered(m.group(0), number):
+            out.append((m.start(), m.end(), "%s is only a kind and a number: name it for what it is or shows "
+                        "in driver/rdlg/ids/%s_ids.h" % (m.group(0), fam)))
+            continue
+        if fam in homes:
+            continue
+        mine = next((index.named[h][number] for h in homes if number in index.named[h]), None)
+        if mine:
+            out.append((m.start(), m.end(), "%s is the %s family's name for %d: this procedure's own template "
+                        "calls it %s" % (m.group(0), fam, number, mine)))
+    return out
+
+
 def report_bare(index):
     """Every bare control number left in a procedure, file:line; their count."""
     count = 0
@@ -1264,6 +1328,128 @@ def report_bare(index):
     return count
 
 
+# ---- Template and message ids in the calls that take them ------------------------------------------------
+#
+# A popup's template is named (IDD_..., beside its family's control ids) and a message box's caption and
+# texts are named (MSG_..., driver/dproc/texts/message_ids.h, one name an entry of the message table).
+
+MESSAGES = os.path.join(ROOT, "data", "model", "ui_messages.zpds")
+MESSAGE_IDS = os.path.join(ROOT, "driver", "dproc", "texts", "message_ids.h")
+MESSAGE_CALLS = {"MsgBoxById": (1, 2, 3), "MsgBoxByIdEx": (1, 2, 3)}
+TEMPLATE_CALLS = {"MyDialogBox": 2}
+RESOURCE_CALLS = ("CreateDialogParamW", "DialogBoxParamW", "CreateDialogW")
+
+
+def template_calls(sigs):
+    """name -> index of the template argument, for MyDialogBox and every function that takes a dialog
+    procedure right after a template id."""
+    out = dict(TEMPLATE_CALLS)
+    for name, found in sigs.items():
+        for params, path in found:
+            types = [t for t, _ in params]
+            if "DLGPROC" in types:
+                k = types.index("DLGPROC")
+                if k > 0 and INTEGRAL.fullmatch(types[k - 1]) and not NOT_ID.search(params[k - 1][1] or "x"):
+                    out.setdefault(name, k - 1)
+    return out
+
+
+def call_arguments(text, mask, match, name):
+    """(argument spans) of every call of name in text."""
+    for m in re.finditer(r'(?<![\w.>:])' + name + r'\s*\(', text):
+        if mask[m.start()]:
+            continue
+        o = m.end() - 1
+        if o not in match:
+            continue
+        yield split_top(text, mask, match, o + 1, match[o])
+
+
+def bare_call_ids(text, calls):
+    """[(start, end, number, what)] of the bare numbers a call takes as a template or a message."""
+    mask = strip_comments_mask(text)
+    match, _, _ = bracket_map(text, mask)
+    out = []
+
+    def literal(a, b, what):
+        part = text[a:b]
+        m = re.fullmatch(r'\s*(\d+)\s*', part)
+        if m and int(m.group(1)):
+            out.append((a + m.start(1), a + m.end(1), int(m.group(1)), what))
+
+    for name, places in MESSAGE_CALLS.items():
+        for args in call_arguments(text, mask, match, name):
+            for k in places:
+                if k < len(args):
+                    literal(args[k][0], args[k][1], "message")
+    for name, k in calls.items():
+        for args in call_arguments(text, mask, match, name):
+            # The argument after the template is a procedure, not a number (a namesake's call).
+            if k < len(args) and len(args) > k + 1 and re.search(r'[A-Za-z_]', text[args[k + 1][0]:args[k + 1][1]]):
+                literal(args[k][0], args[k][1], "template")
+    for name in RESOURCE_CALLS:
+        for args in call_arguments(text, mask, match, name):
+            if len(args) > 1:
+                m = re.fullmatch(r'\s*MAKEINTRESOURCEW?\(\s*(\d+)\s*\)\s*', text[args[1][0]:args[1][1]])
+                if m:
+                    a = args[1][0]
+                    out.append((a + m.start(1), a + m.end(1), int(m.group(1)), "template"))
+    for m in re.finditer(r'lpTemplateName\s*=\s*MAKEINTRESOURCEW?\(\s*(\d+)\s*\)', text):
+        if not mask[m.start()]:
+            out.append((m.start(1), m.end(1), int(m.group(1)), "template"))
+    return sorted(out)
+
+
+def message_names():
+    """MSG_ name -> entry number of the message header, and the entry numbers the message table has."""
+    names = read_defines(MESSAGE_IDS)
+    entries = set()
+    if os.path.exists(MESSAGES):
+        for m in re.finditer(r'\bname=Msg(\d+)\b', read_text(MESSAGES)):
+            entries.add(int(m.group(1)))
+    return names, entries
+
+
+def report_bare_calls(index):
+    """Every bare template or message number passed to a call that takes one, and every message name
+    without its entry; their count."""
+    templates = {}
+    for name, (fam, number) in known_names().items():
+        if name.startswith("IDD_"):
+            templates.setdefault(number, name)
+    messages, entries = message_names()
+    by_number = {v: k for k, v in messages.items()}
+    count = 0
+    for name, number in sorted(messages.items()):
+        if number not in entries:
+            print("%s: %s names entry %d, which the message table lacks" % (os.path.relpath(MESSAGE_IDS, ROOT),
+                                                                          name, number))
+            count += 1
+    calls = template_calls(index.sigs)
+    for path in procedure_files():
+        text = read_text(path)
+        for start, end, number, what in bare_call_ids(text, calls):
+            line = text.count("\n", 0, start) + 1
+            known = (templates if what == "template" else by_number).get(number)
+            hint = ("use " + known) if known else ("name it in %s" % ("its family's header" if what == "template"
+                                                                      else os.path.relpath(MESSAGE_IDS, ROOT)))
+            print("%s:%d: bare %s number %d: %s" % (os.path.relpath(path, ROOT), line, what, number, hint))
+            count += 1
+    return count
+
+
+def report_misnamed(index, families):
+    """Every control name a procedure must not use, file:line; their count."""
+    framed = frame_families(families)
+    count = 0
+    for path in procedure_files():
+        text = read_text(path)
+        for start, end, message in misnamed_controls(path, text, index, framed):
+            print("%s:%d: %s" % (os.path.relpath(path, ROOT), text.count("\n", 0, start) + 1, message))
+            count += 1
+    return count
+
+
 def main(argv):
     what = argv[1] if len(argv) > 1 else "headers"
     if what not in ("headers", "rewrite", "check", "bare"):
@@ -1274,12 +1460,19 @@ def main(argv):
     families, dialogs, legacy = collect(names)
     named, templates = assign(families, dialogs, legacy, names, tables)
     if what == "bare":
-        return 1 if report_bare(Index(named, families)) else 0
+        index = Index(named, families)
+        return 1 if report_bare(index) + report_misnamed(index, families) + report_bare_calls(index) else 0
     if what == "check":
-        left = report_bare(Index(named, families))
+        index = Index(named, families)
+        left = report_bare(index)
         if left:
             print("%d control numbers left bare or names misplaced in procedures: run tools/ids/name_ids.py rewrite"
                   % left)
+            return 1
+        misnamed = report_misnamed(index, families) + report_bare_calls(index)
+        if misnamed:
+            print("%d control names in procedures say only a kind and a number or are another family's, or "
+                  "template or message numbers are passed bare" % misnamed)
             return 1
         # The rewrite planned, nothing written: the files it would change are the check's answer.
         global DRY_RUN

@@ -1,6 +1,6 @@
 // pjlcheck FOLDER: the job header is put together from names that meet only at run time: the walk
-// decides each group of the command file by its name, the group rules name entries of those groups,
-// the command texts name placeholder values. A
+// decides each group of the command file by its name, the group rules name settings, model values and
+// services and entries of those groups, the command texts name placeholder values. A
 // name that is not there sends nothing and says nothing, so the build checks them all against the
 // data files in FOLDER (ZELTOR_M.ZPD, and ZELTOR_D.ZPD for the names a service takes from the model)
 // and fails, naming each, when one is missing. Exit 0 all found, 1 a name missing, 2 bad usage.
@@ -108,16 +108,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pjlcheck: group %s of the command file: no rule or handler decides it\n", name.c_str());
     ++missing;
   }
-  // A rule whose group the file lacks belongs to another model's commands and sends nothing here.
+  // Every rule reads whole (its settings, model values, words and services known); the entries it
+  // sends are checked only where the file has its group: the others belong to another model's
+  // commands and send nothing here.
   LPCSTR group = nullptr, rule = nullptr;
   for (DWORD i = 0; Pjl_GroupRuleAt(i, &group, &rule); ++i) {
+    char error[160];
+    if (!Pjl_CheckGroupRule(rule, error, sizeof error)) {
+      std::fprintf(stderr, "pjlcheck: the rule of group %s does not read: %s\n", group, error);
+      ++missing;
+      continue;
+    }
     const PjlCommandGroup* g = FindGroup(start, group);
     if (g == nullptr) continue;
     RuleNames names{group, EntryNames(*g)};
     if (!Pjl_ListGroupRuleEntries(group, rule, CheckEntry, &names)) {
-      char error[160];
-      Pjl_CheckGroupRule(rule, error, sizeof error);
-      std::fprintf(stderr, "pjlcheck: the rule of group %s does not read: %s\n", group, error);
+      std::fprintf(stderr, "pjlcheck: the entries of the rule of group %s cannot be listed\n", group);
       ++missing;
     }
     missing += names.missing;

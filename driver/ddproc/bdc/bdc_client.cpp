@@ -332,7 +332,7 @@ void FillBdcInputTrays(const BdcItems& trays, LONG version, LONG count, InputTra
       const char* type = "";
       for (size_t m = 0; m < t.mediaCount; ++m) {
         const MediaTypeRow& row = t.media[m];
-        if (((row.flags & 1) && row.media != media) || ((row.flags & 2) && row.colour != colour)) continue;
+        if (((row.flags & MEDIA_ROW_MATCH_MEDIA) && row.media != media) || ((row.flags & MEDIA_ROW_MATCH_COLOUR) && row.colour != colour)) continue;
         type = row.name;
         break;
       }
@@ -373,12 +373,12 @@ BOOL GetPrinterInfoByBdc(DWORD flags, DWORD familyOverride, LPCSTR address, LONG
     BdcQuery* q;
     ~Closer() { CloseBdcQuery(q); }
   } closer{q};
-  if (flags & 1) {
+  if (flags & DEVICE_QUERY_LIB_VERSION) {
     auto f = reinterpret_cast<BdcLibVersion_fn*>(q->table.entries[kBdcGetLibVersion]);
     if (f(&q->level, q->version) < 0) return FALSE;
   }
-  if ((flags & 2) && !ReadBdcCommInfo(q)) return FALSE;
-  if ((flags & 4) && !ReadBdcDevName(q)) return FALSE;
+  if ((flags & DEVICE_QUERY_COMM_INFO) && !ReadBdcCommInfo(q)) return FALSE;
+  if ((flags & DEVICE_QUERY_DEVICE_NAME) && !ReadBdcDevName(q)) return FALSE;
   if (wait && wait->bCheckOnly) return TRUE;
   if (!familyOverride && !GetModelFamilyBits(q->devName)) return TRUE;
   BdcItems firmware, memory, option, tray, output, finisher;
@@ -386,13 +386,13 @@ BOOL GetPrinterInfoByBdc(DWORD flags, DWORD familyOverride, LPCSTR address, LONG
   bool haveMemory = false, haveOption = false, haveFinisher = false, havePath = false;
   const ModelData* model = DdModel();
   const LONG version = model && model->MediaPaperProfile == 1 ? 3 : 2;
-  if (flags & 0x8) ReadBdcItems(q, kBdcGetDevFirmwareVersion2, 132, 0, firmware, false);
-  if (flags & 0x10) haveMemory = ReadBdcItems(q, kBdcGetDevMemoryCapacity2, 12, 0, memory, false);
-  if (flags & 0x20) haveOption = ReadBdcItems(q, kBdcGetDevOptionInfo2, 76, 0, option, false);
-  if (flags & 0x40) ReadBdcItems(q, kBdcGetDevInputTrayInfoEx2, version == 3 ? 316 : 556, 0, tray, false, version);
-  if (flags & 0x80) ReadBdcItems(q, kBdcGetDevOutputTrayInfo2, 144, 0, output, false);
-  if (flags & 0x100) havePath = ReadBdcSingle(q, kBdcGetDevMediaPathInfo2, mediaPath, sizeof mediaPath, -1, false);
-  if (flags & 0x200) haveFinisher = ReadBdcItems(q, kBdcGetDevFinisherInfo2, 140, 0, finisher, false);
+  if (flags & DEVICE_QUERY_FIRMWARE) ReadBdcItems(q, kBdcGetDevFirmwareVersion2, 132, 0, firmware, false);
+  if (flags & DEVICE_QUERY_MEMORY) haveMemory = ReadBdcItems(q, kBdcGetDevMemoryCapacity2, 12, 0, memory, false);
+  if (flags & DEVICE_QUERY_OPTIONS) haveOption = ReadBdcItems(q, kBdcGetDevOptionInfo2, 76, 0, option, false);
+  if (flags & DEVICE_QUERY_INPUT_TRAYS) ReadBdcItems(q, kBdcGetDevInputTrayInfoEx2, version == 3 ? 316 : 556, 0, tray, false, version);
+  if (flags & DEVICE_QUERY_OUTPUT_TRAYS) ReadBdcItems(q, kBdcGetDevOutputTrayInfo2, 144, 0, output, false);
+  if (flags & DEVICE_QUERY_MEDIA_PATH) havePath = ReadBdcSingle(q, kBdcGetDevMediaPathInfo2, mediaPath, sizeof mediaPath, -1, false);
+  if (flags & DEVICE_QUERY_FINISHER) haveFinisher = ReadBdcItems(q, kBdcGetDevFinisherInfo2, 140, 0, finisher, false);
   if (options && optionCount > 0)
     FillBdcOptionValues(haveOption ? &option : nullptr, haveFinisher ? &finisher : nullptr, haveMemory ? &memory : nullptr,
                         havePath ? mediaPath : nullptr, q->devName, optionCount, options);

@@ -4,8 +4,11 @@
 
 #include "bdc_client.h"
 
+// Which codes a media type row compares.
+#define MEDIA_ROW_MATCH_MEDIA 1
+#define MEDIA_ROW_MATCH_COLOUR 2
 struct MediaTypeRow {
-  LONG flags;  // 1 compares the media code, 2 the colour code
+  LONG flags;  // MEDIA_ROW_MATCH_ bits: which codes the row compares
   LONG media;
   LONG colour;
   const char* name;

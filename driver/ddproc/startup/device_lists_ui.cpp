@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "dd_module.h"
+#include "device_model.h"
 #include "key_items.h"
 #include "media_lists.h"
 #include "zpd_reader.h"
@@ -326,13 +327,31 @@ void LoadDeviceLists(ZpdFile* file, const ModelData* model) {
   LoadItemTexts(file, "SelectEntryPaperName", g_unsetEntryName);
 }
 
-const OptionItem* DdColorListItems(int list) { return list >= 0 && list < kColorListCount ? g_lists[list] : nullptr; }
-const DdDispEntry* DdDispTable(int table) { return table >= 0 && table < kDispTableCount ? g_tables[table] : nullptr; }
-const MediaTypeListColumn* DdMediaColumns() { return g_columns; }
-const OptionItem* DdUnknownPaperProfile() { return g_unknownProfile; }
-const OptionItem* DdUnsetEntryPaperName() { return g_unsetEntryName; }
+const OptionItem* DdColorListItems(int list) {
+  EnsureDeviceModel();
+  return list >= 0 && list < kColorListCount ? g_lists[list] : nullptr;
+}
+const DdDispEntry* DdDispTable(int table) {
+  EnsureDeviceModel();
+  return table >= 0 && table < kDispTableCount ? g_tables[table] : nullptr;
+}
+const MediaTypeListColumn* DdMediaColumns() {
+  EnsureDeviceModel();
+  return g_columns;
+}
+const OptionItem* DdUnknownPaperProfile() {
+  EnsureDeviceModel();
+  return g_unknownProfile;
+}
+const OptionItem* DdUnsetEntryPaperName() {
+  EnsureDeviceModel();
+  return g_unsetEntryName;
+}
 
-LPCWSTR DdWeightUnitText(int unit) { return unit >= 0 && unit < WEIGHT_UNIT_COUNT ? g_weightUnits[unit].szText : u""; }
+LPCWSTR DdWeightUnitText(int unit) {
+  EnsureDeviceModel();
+  return unit >= 0 && unit < WEIGHT_UNIT_COUNT ? g_weightUnits[unit].szText : u"";
+}
 
 LPCWSTR GetWeightItemText(const OptionItem* item, int unit) {
   if (!item) return nullptr;

@@ -1,5 +1,6 @@
 // DllMain of the device-dependent library: binds the SNMP entry points, loads the dialog-template
-// library and builds the library's own model data from "ZELTOR_D.ZPD" beside it. Attaching never fails.
+// library and names "ZELTOR_D.ZPD" beside it for the library's own model data, built at its first
+// read. Attaching never fails.
 #include <cstring>
 
 #include "dd_module.h"
@@ -20,8 +21,8 @@ void ProcessAttach(HMODULE module, LPCWSTR modelFile) {
   BindSnmpFunctions();
   WCHAR path[MAX_PATH];
   g_dialogLib = module && DdCompanionPath(u"ZELTOR_S.DLL", path) ? LoadLibraryW(path) : nullptr;
-  if (modelFile) LoadDeviceModelFile(module, modelFile);
-  else if (module && DdCompanionPath(u"ZELTOR_D.ZPD", path)) LoadDeviceModelFile(module, path);
+  if (modelFile) DeferDeviceModelFile(module, modelFile);
+  else if (module && DdCompanionPath(u"ZELTOR_D.ZPD", path)) DeferDeviceModelFile(module, path);
 }
 
 void ProcessDetach() {

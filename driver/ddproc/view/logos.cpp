@@ -50,7 +50,7 @@ DRVEXPORT BOOL WINAPI DrawLogoImage(HDC dc, HWND dialog, const RECT*, WORD kind)
         const RECT below = ClientRectOf(dialog, 1007);
         MoveWindow(box, r.left, below.top - (r.bottom - r.top), r.right - r.left, r.bottom - r.top, FALSE);
       }
-    const RECT anchor = ClientRectOf(dialog, IDC_MYTAB_PICTURE_1074);
+    const RECT anchor = ClientRectOf(dialog, IDC_MYTAB_PREVIEW_DIVIDER);
     const SIZE size = BitmapSize(image);
     const int x = anchor.right - size.cx, y = anchor.top - 8 - size.cy;
     Blit(dc, x, y, size, mask, SRCPAINT);

@@ -516,7 +516,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     ConstraintFeature* t = ConstraintFeatureTable;
     PassBuffers buffers;
     if (!buffers.Allocate(ConstraintRelationCount)) return CONSTRAINT_DONE;
-    if (controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && controlId != IDC_PER_PAGE_COMPACT_CONTROL_1539) g_pass.perPageAttribute = -2;
+    if (controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST && controlId != IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) g_pass.perPageAttribute = -2;
     const bool refresh = controlId == 0;
     if (refresh) ConstraintMarkedItems().Clear();
     const ModelData* m = ProcModel();
@@ -578,7 +578,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
     }
     // A per-page change on the document sheet's per-page list waits for the user's answer.
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    if (g_pass.documentSheet && controlId == IDC_PER_PAGE_COMPACT_CONTROL_1539 && GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539) && w && w->bPerPageEntries &&
+    if (g_pass.documentSheet && controlId == IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW && GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) && w && w->bPerPageEntries &&
         w->bPerPageEntryForced && w->bPerPageChangePending) {
         if (!ConfirmPerPageChange()) return CONSTRAINT_PERPAGE_DECLINED;
         ForGroupRows(3, [&](LONG r) {
@@ -615,7 +615,7 @@ LONG ApplyConstraintRules(HWND page, HWND, LONG controlId, BOOL deviceSheet, BOO
                 // A forced per-page column goes into the entry being edited and back into its list.
                 BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
                 if (g_pass.forced[r] && t[target].nPendingValue != -1 && edited && controlId == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST &&
-                    GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539)) {
+                    GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW)) {
                     LONG kind = 0;
                     BOOL bound = FALSE;
                     if (void* field = BindPerPageColumn(page, target, edited, &kind, &bound); bound) {

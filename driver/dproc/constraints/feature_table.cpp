@@ -494,8 +494,8 @@ LONG FindRelationFeature(const ConstraintFeature* table, LPCWSTR feature, LPCWST
     for (LONG i = 0; table[i].szFeature[0]; ++i) {
         ConstraintFeature& item = const_cast<ConstraintFeature&>(table[i]);
         if (WideIs(item.szFeature, "Numbering") && m && m->DateTimePage_DlgType == 3) {
-            item.nControlId = IDC_STAMP_NUMBERING_2629;
-            item.nLabelId = IDC_STAMP_NUMBERING_ICON_2630;
+            item.nControlId = IDC_STAMP_NUMBERING_STAMP;
+            item.nLabelId = IDC_STAMP_NUMBERING_STAMP_ICON;
         }
         bool named = SameName32(item.szFeature, feature);
         if (!named && fourWay && item.nControlId == IDC_LAYOUT_BINDING_EDGE_LIST)

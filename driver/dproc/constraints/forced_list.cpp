@@ -122,7 +122,7 @@ LONG BuildConstraintForcedList(HWND page, LONG controlId, ForcedValueEntry** out
             perPage = l && l->pEntries && l->dwCount > 0;
         }
         if (((op == 1 || op == 4) && emf && !nt6) || (op == 2 && emf) || (nt6 && op == 2 && (o->bWmk || perPage)))
-            list.AddControl(IDC_STAMP_OVERLAY_SWITCH_LIST_3104, 0);
+            list.AddControl(IDC_STAMP_OVERLAY_SWITCH_COMBO, 0);
     }
     if (m->Dlg_ColorAdjust == 3) {
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
@@ -159,10 +159,10 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     for (const ForcedValueEntry* e = list; e->nControlId; ++e) {
         const LONG id = e->nControlId;
-        const bool throughFeature = IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING,
+        const bool throughFeature = IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_FINISH_STAPLE, IDC_FINISH_HOLE_PUNCH, IDC_FINISH_FOLDING,
                                                  IDC_COVER_PER_PAGE_SETTING, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_CREATE, IDC_LAYOUT_NUP, IDC_FINISH_CENTER_STAPLE, IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_DEVICE_SETTINGS_EMF_SPOOL, IDC_BASICS_FULL_BLEED, IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG, IDC_SHEET_CHK_BLANK_RATIO, IDC_BASICS_ZOOM_AUTO});
         if (throughFeature && e->nFeature == 0) return;
-        if (IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST})) {
+        if (IsOneOf(id, {IDC_LAYOUT_NUP_LIST, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_FINISH_STAPLE_LIST, IDC_FINISH_HOLE_PUNCH_LIST, IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST})) {
             if (id == IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST && (!m || m->CopyProtect != 256)) return;
             StoreFeatureValue(e->nFeature, e->pTarget, e->nValue);
             SelectComboValue(page, id, e->nValue);
@@ -229,7 +229,7 @@ void ApplyConstraintForcedList(HWND page, LONG, const ForcedValueEntry* list) {
                     }
                 }
             }
-        } else if (id == IDC_PER_PAGE_COMPACT_CONTROL_1539) {
+        } else if (id == IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) {
             auto* l = static_cast<PerPageList*>(e->pTarget);
             const BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
             if (!l || !l->pEntries || !edited) continue;

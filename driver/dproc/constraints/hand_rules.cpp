@@ -193,7 +193,7 @@ LONG AppendFinishingChangeMessage(WCHAR* text) {
         if (w && w->PerPage.pEditedEntry) std::memcpy(&staple, w->PerPage.pEditedEntry + PP_STAPLE, 2);
         LONG cls = 0;
         if (g_pass.perPageAttribute == 3 && GetPaperCodeClass(staple, &cls)) kind = Staple, key = cls;
-    } else if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104) kind = Overlay, key = o->nOverlay_Switch_op;
+    } else if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO) kind = Overlay, key = o->nOverlay_Switch_op;
     else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST) kind = Image, key = o->nColAdj_ScrImage;
     else if (id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST) kind = TextGraph, key = o->nColAdj_ScrTextGraph;
     if (kind == None) return 0;
@@ -238,7 +238,7 @@ LONG CheckHandRules(WCHAR* text) {
         if (!((id == IDC_FINISH_STAPLE_LIST || id == IDC_FINISH_HOLE_PUNCH_LIST) && !fourWay)) {
             const bool writable = d && d->dwOverlaySharedKind == SHARED_FOLDER_WRITABLE;
             const bool shared = d && d->nOverlayShared;
-            skip = writable && !(id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST || (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && !shared));
+            skip = writable && !(id == IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST || id == IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST || (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && !shared));
         }
         if (!skip && AppendFinishingChangeMessage(text)) w.Mark();
     }
@@ -273,20 +273,20 @@ LONG CheckHandRules(WCHAR* text) {
         const BYTE op = o->nOverlay_Switch_op;
         if (!f.newOS && f.connection && EmfOn(m, d)) {
             LockItem(u"Overlay_Switch", u"Ovl_Host_Create");
-            if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && (op == 1 || op == 4)) w.Add(141);
+            if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && (op == 1 || op == 4)) w.Add(141);
         }
         if (f.connection && EmfOn(m, d)) {
             LockItem(u"Overlay_Switch", u"Ovl_Host_Print");
-            if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && op == 2) w.Add(141);
+            if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && op == 2) w.Add(141);
         }
         if (f.newOS && f.connection) {
             if (o->bWmk) {
                 LockItem(u"Overlay_Switch", u"Ovl_Host_Print");
-                if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && op == 2) w.Add(142);
+                if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && op == 2) w.Add(142);
             }
             if (PerPageEntriesActive(o)) {
                 LockItem(u"Overlay_Switch", u"Ovl_Host_Print");
-                if (id == IDC_STAMP_OVERLAY_SWITCH_LIST_3104 && op == 2) w.Add(143);
+                if (id == IDC_STAMP_OVERLAY_SWITCH_COMBO && op == 2) w.Add(143);
             }
         }
     }

@@ -64,7 +64,7 @@ LONG EvaluateForMarks(LONG r, BOOL* holds) {
         return EvaluateRelationRow(g_pass.page, g_pass.controlId, r, columns, FALSE, nullptr, holds);
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
     if (!w) return ITEM_CODE_NOT_FOUND;
-    if (g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_CONTROL_1539)) {
+    if (g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW)) {
         BindPerPageColumns(g_pass.page, g_pass.controlId, ConstraintFeatureTable, w->PerPage.pEditedEntry);
         return EvaluateRelationRow(g_pass.page, g_pass.controlId, r, columns, FALSE, nullptr, holds);
     }

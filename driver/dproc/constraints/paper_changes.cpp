@@ -594,7 +594,7 @@ void ListHalf(LONG id, const Findings& found, ListOut& list) {
         PerPageList* l = CurrentDialogList(&entries);
         const ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
         BYTE* edited = w ? w->PerPage.pEditedEntry : nullptr;
-        if (l && CheckPerPageTabRule()) list.Field(IDC_PER_PAGE_COMPACT_CONTROL_1539, l, 0, 0, 0);
+        if (l && CheckPerPageTabRule()) list.Field(IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW, l, 0, 0, 0);
         if (l && edited && IsPerPageTrayConflict()) {
             LONG set;
             std::memcpy(&set, edited + PP_TAB_PAPER, 4);

@@ -71,7 +71,7 @@ constexpr ColumnBinding kColumns[] = {
 
 ConstraintWorkArea* Work() { return WorkAreaFields(g_pass.workArea); }
 
-bool DialogOpen(HWND page) { return page && GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539); }
+bool DialogOpen(HWND page) { return page && GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW); }
 
 PerPageList* ListAt(const ConstraintWorkArea* w, bool dialog, LONG i) {
     if (!w || i < 0 || i >= PER_PAGE_LISTS) return nullptr;
@@ -488,7 +488,7 @@ void ShowPerPageChangedInfo() {
 }
 
 BOOL RefreshPerPageListRow(HWND page, LONG row) {
-    HWND list = page ? GetDlgItem(page, IDC_PER_PAGE_COMPACT_CONTROL_1539) : nullptr;
+    HWND list = page ? GetDlgItem(page, IDC_PER_PAGE_COMPACT_PER_PAGE_LIST_NAME_VIEW) : nullptr;
     PerPageList* current = CurrentList();
     if (!list || !current || row < 0 || row >= EntryCount(current)) return FALSE;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);

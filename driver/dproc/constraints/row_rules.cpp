@@ -74,7 +74,7 @@ LONG RowCode(LONG row, LONG target) {
 }  // namespace
 
 LONG BuildConstraintWarningText(WCHAR* text) {
-    if (!text || !ConstraintFeatureTable || g_pass.controlId == IDC_PER_PAGE_SETTING_CONTROL_1539) return 0;
+    if (!text || !ConstraintFeatureTable || g_pass.controlId == IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW) return 0;
     LONG seen[64], seenCount = 0, found = 0;
     const ConstraintGroup& g = ConstraintGroups[1];
     for (LONG r = g.nFirst; r < g.nFirst + g.nCount; ++r) {
@@ -203,7 +203,7 @@ LONG ComputeForcedRelationValues(WCHAR* change) {
     LONG seen[64], seenCount = 0;
     bool message = false;
     ConstraintWorkArea* w = WorkAreaFields(g_pass.workArea);
-    const bool dialogOpen = g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_CONTROL_1539);
+    const bool dialogOpen = g_pass.page && GetDlgItem(g_pass.page, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW);
     const bool defaultPaperDialog = g_pass.page && GetDlgItem(g_pass.page, IDC_LAYOUT_POPUPS3_MEDIA_TYPE_LIST) && w && w->bDefaultPaperDialog;
     for (LONG group : {0, 3}) {
         if (group == 3 && (!g_pass.changed || !g_pass.documentSheet)) break;

@@ -636,16 +636,16 @@ bool ResolutionUnmarked() {
 
 const Rule kRules[] = {
     // Authentication, EMF spooling and fixed secure print.
-    {IDC_DEVICE_CONFIGURE_BUTTON_2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_DEVICE_CONFIGURE_BUTTON_2502, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_2534, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_2535, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_2586, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
-    {IDC_WEBSVC_POPUPS_PICTURE_3470, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_DEVICE_CONFIGURE_VISTALOOM_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_DEVICE_CONFIGURE_VISTALOOM_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && IsAuthOptionSelected(c.page) && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.m->VerifyAuthentic && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_POPUP_USER_SETTING_DLG_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
+    {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && !c.f.connection; }, 3, {315}},
+    {IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && Present(315) && c.f.connection && !c.f.newOS; }, 2, {315}},
     {IDC_BASICS_OUTPUT_METHOD_ICON, [](const Ctx& c) { return c.d && c.d->nOutputMethodPreserve && c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d->nEMFSpool && Present(315); }, 8, {315}},
     {IDC_COVER_PER_PAGE_SETTING_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->EMFSpool && !c.f.newOS && c.f.connection && c.d && c.d->nEMFSpool; }, 1, {304}},
     {IDC_STAMP_OVL_CREATE_ICON, [](const Ctx& c) { return !c.f.newOS && c.f.connection && c.f.coreSheet && c.m->Overlay && EmfOn(c) && Present(304); }, 1, {304}},
@@ -662,20 +662,20 @@ const Rule kRules[] = {
      }, 0, {301}},
     {IDC_STAMP_WM_ADD_EDIT_ICON, [](const Ctx& c) { return c.f.connection && Present(311) && (!c.f.coreSheet || !c.f.newOS); }, 0, {311}},
     {IDC_STAMP_COPY_PROTECT_ICON, [](const Ctx& c) { return c.m->CopyProtect == 0x100 && c.f.coreSheet && c.f.connection && Present(311); }, 0, {311}},
-    {IDC_WEBSVC_POPUPS_PICTURE_3473, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; }, 0, {349}},
-    {IDC_WEBSVC_POPUPS_PICTURE_3474, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; }, 0, {338}},
-    {IDC_DEVICE_SETTINGS_BUTTON_2503, nullptr, 0, {}, EmfSpoolIcon},
+    {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixUserName; }, 0, {349}},
+    {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON, [](const Ctx& c) { return FixedCredentialTarget(c) && c.d && c.d->nChkFixPassword; }, 0, {338}},
+    {IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, nullptr, 0, {}, EmfSpoolIcon},
     {IDC_SHEET_CHK_BLANK_RATIO_ICON, nullptr, 0, {}, BlankRatioIcon},
     {IDC_STAMP_OVERLAY_ICON, nullptr, 0, {}, OverlayIcon},
     // Watermarks.
-    {IDC_WATERMARK_SETTING_BUTTON_2217, nullptr, 0, {}, WatermarkLimitIcon},
-    {IDC_WATERMARK_SETTING_BUTTON_2218, nullptr, 0, {}, WatermarkNewIcon},
-    {IDC_WATERMARK_SETTING_BUTTON_2219, nullptr, 0, {}, WatermarkShareIcon},
-    {IDC_WATERMARK_SETTING_BUTTON_2547, nullptr, 0, {}, WatermarkPrivateIcon},
+    {IDC_WATERMARK_SETTING_WM_DELETE_ICON, nullptr, 0, {}, WatermarkLimitIcon},
+    {IDC_WATERMARK_SETTING_WM_NAME_ICON, nullptr, 0, {}, WatermarkNewIcon},
+    {IDC_WATERMARK_SETTING_WM_SHARING_ICON, nullptr, 0, {}, WatermarkShareIcon},
+    {IDC_WATERMARK_SETTING_WM_CURRENT_ICON, nullptr, 0, {}, WatermarkPrivateIcon},
     // Presets.
     {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON, nullptr, 0, {}, EditPresetSharingIcon},
     {IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON, nullptr, 0, {}, EditPresetImportIcon},
-    {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995, nullptr, 0, {}, SavePresetSharingIcon},
+    {IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, nullptr, 0, {}, SavePresetSharingIcon},
     // Layout, finishing and paper.
     {IDC_BASICS_MEDIA_TYPE_ICON, [](const Ctx& c) { return c.m->PaperSourceTraySetting && c.o->nDefaultSource != PaperSourceCode("InTrayAuto", 7); }, 0, {42}},
     {IDC_BASICS_FULL_BLEED_ICON, nullptr, 0, {}, FullBleedIcon},
@@ -690,7 +690,7 @@ const Rule kRules[] = {
     {IDC_LAYOUT_POPUPS_BIND_SHIFT_BACK_ICON, nullptr, 0, {}, ShiftIcon},
     {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO_ICON, nullptr, 0, {}, ShiftIcon},
     {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION_ICON, nullptr, 0, {}, ShiftIcon},
-    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_ICON_3391, nullptr, 0, {}, ShiftIcon},
+    {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG_ICON, nullptr, 0, {}, ShiftIcon},
     {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_ICON, [](const Ctx& c) { return c.o->ImgShiftFronSide.bImgShiftPOD_Precision != 0; }, 0, {102}},
     {IDC_FINISH_HOLE_PUNCH_ICON, nullptr, 0, {}, BindingRuleIcon},
     {IDC_FINISH_CENTER_STAPLE_ICON, nullptr, 0, {}, BindingRuleIcon},
@@ -712,43 +712,43 @@ const Rule kRules[] = {
     {IDC_STAMP_OVERLAY_SWITCH_ICON, nullptr, 0, {}, OverlaySwitchIcon},
     {2260, [](const Ctx& c) { return IsExcelProcess() && GetSheetExcelJobCtrl(g_pass.workArea) == 1; }, 0, {41}},
     {2220, [](const Ctx& c) { return HasTwoColorMode(c.m) && c.o->nColorMode != 2; }, 0, {250}},
-    {IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
+    {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON, [](const Ctx& c) { return c.o->ColorAdjustMFP.nMatchSettings == 1 && c.o->ColorAdjustMFP.nMatchType == 0; }, 0, {270}},
     {IDC_QUALITY_IMAGE_COMPRESSION_ICON, [](const Ctx& c) { return c.f.coreSheet && c.m->ImageCompression && c.o->nColorMode == 1; }, 2, {254}},
-    {IDC_COPY_PROTECT_DIALOGS_BUTTON_3179, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
-    {IDC_COPY_PROTECT_DIALOGS_BUTTON_3205, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
-    {IDC_COPY_PROTECT_DIALOGS_BUTTON_3208, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
-    {IDC_PROTECT_OVERLAY_POPUPS_BUTTON_3221, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp != 2; }, 1, {230}},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
+    {IDC_PROTECT_OVERLAY_POPUPS_CSE_CP_CONTRAST_ICON, [](const Ctx& c) { return c.m->CopyProtect == 2 && c.o->nCSE_CopyProtectOp == 4; }, 2, {231}},
     // Overlays and the rest.
-    {IDC_STAMP_WATERMARK_ICON_2216, nullptr, 0, {}, WatermarkFontIcon},
-    {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3259, [](const Ctx& c) {
+    {IDC_STAMP_WATERMARK_CHECK_ICON, nullptr, 0, {}, WatermarkFontIcon},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON, [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlSurfacePrint && c.o->DevOvlInfo.DevOvlSurface.nDevOvlPlacement == 2 && Present(328);
      }, 2, {328}},
-    {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3260, [](const Ctx& c) {
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON, [](const Ctx& c) {
          return c.m->Overlay_DlgType == 2 && c.o->nOverlay_Switch_op == 3 && c.f.coreSheet &&
                 c.o->DevOvlInfo.bDevOvlBackPrint && c.o->DevOvlInfo.DevOvlBack.nDevOvlPlacement == 2 && Present(328);
      }, 2, {328}},
     {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, nullptr, 0, {}, TabPaperIcon},
-    {IDC_DEVICE_SETTINGS_BUTTON_3286, nullptr, 0, {}, SharedFolderSettingIcon},
-    {IDC_OVERLAY_INFO_BUTTON_3289, nullptr, 0, {}, SharedFormIcon},
+    {IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, nullptr, 0, {}, SharedFolderSettingIcon},
+    {IDC_OVERLAY_INFO_OVL_PAGES_ICON, nullptr, 0, {}, SharedFormIcon},
     {IDC_SHEET_OVERLAY_FOR_PPT_ICON, [](const Ctx&) { return true; }, 0, {303}},
     {IDC_SHEET_EXCEL_JOB_CTRL_ICON, [](const Ctx&) { return true; }, 0, {302}},
     {IDC_LAYOUT_POPUPS2_CM_WITH_IMPOSITION_ICON, [](const Ctx&) { return true; }, 0, {340}},
-    {IDC_DEVICE_CONFIGURE_BUTTON_2222, [](const Ctx& c) {
+    {IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_ICON, [](const Ctx& c) {
          const FrameworkWorkArea* fw = Framework(c);
          return c.d && !c.d->bVistaloom && fw && !fw->szDeviceAddress[0];
      }, 0, {282}},
-    {IDC_STAMP_DIALOGS_BUTTON_2563, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
+    {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON, [](const Ctx&) { return true; }, 0, {}, [](const Ctx& c) {
          Show(c);
          Add(c, IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable) ? 170 : 171);
      }},
-    {IDC_OVERLAY_INFO_BUTTON_1192, [](const Ctx& c) {
+    {IDC_OVERLAY_INFO_OVL_MANAGE_FORM_ICON, [](const Ctx& c) {
          return c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType != 1 && c.m->Overlay_DlgType != 2 && !IsInstalledDLManager();
      }, 0, {205}},
-    {IDC_COLOR_SETTING_BUTTON_1530, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
-    {IDC_PAPER_DIALOGS_BUTTON_1548, nullptr, 0, {}, CustomPaperAddIcon},
-    {IDC_DEVICE_POPUPS_BUTTON_3283, nullptr, 0, {}, DeviceInfoPasswordIcon},
-    {IDC_WEBSVC_POPUPS_PICTURE_2587, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
+    {IDC_COLOR_SETTING_PROFILE_DOWNLOAD_ICON, [](const Ctx&) { return !IsInstalledDLManager(); }, 0, {205}},
+    {IDC_PAPER_DIALOGS_PAPER_ADD_ICON, nullptr, 0, {}, CustomPaperAddIcon},
+    {IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_ICON, nullptr, 0, {}, DeviceInfoPasswordIcon},
+    {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_ICON, [](const Ctx& c) { return c.m->PopupUserSettingDlg && c.d && c.d->nPopupUserSettingDlg; }, 0, {55}},
 };
 
 }  // namespace

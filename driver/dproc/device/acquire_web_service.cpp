@@ -16,6 +16,7 @@
 #include "sheet_session.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ LONG AcquireFromWebService(HWND owner, SheetPage* session, DeviceOptionQuery* q,
         }
     }
     StopWaitDialog(&wait);
-    if (message) MsgBoxById(owner, 8, message, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
+    if (message) MsgBoxById(owner, MSG_CONFIRMATION, message, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
     QRVX_Cleanup(s);
     return 1;
 }

@@ -23,11 +23,12 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "texts/message_ids.h"
 
 namespace {
 
 // The query of device name, options, trays, media path and finisher.
-constexpr DWORD kAcquireRequestMask = 887;
+constexpr DWORD kAcquireRequestMask = DEVICE_QUERY_SETTINGS;
 constexpr LONG kAutoTrayCode = 7;
 // Just below the device web-service block, past the framework's fields.
 constexpr size_t kDeviceConfigOffset = PAGE_CONTEXT_COM_BLOCK - 4096;
@@ -247,12 +248,12 @@ BOOL AcquireCore(HWND owner, SheetPage* session, DeviceOptionQuery* q, bool ex, 
   c->nLastAcquireResult = result;
   if (result != ADDRESS_OK) {
     // Only the refresh button tells why; an automatic acquisition fails quietly (the page keeps what it has).
-    if (ex) MsgBoxById(owner, 7, AcquireFailureMessage(result), 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (ex) MsgBoxById(owner, MSG_WARNING, AcquireFailureMessage(result), 0, MB_OK | MB_ICONWARNING, 0, 0);
     return FALSE;
   }
   c->bDeviceAnswered = 1;
   if (ex && !d->nAutoAcquisition && !IsAcquiredMachineSelected(d, q)) {
-    if (MsgBoxById(owner, 8, 438, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
+    if (MsgBoxById(owner, MSG_CONFIRMATION, MSG_USE_MODEL_READ_FROM_PRINTER, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
       if (cancelled) *cancelled = 1;
       return TRUE;
     }

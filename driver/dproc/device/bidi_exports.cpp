@@ -30,10 +30,11 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "texts/message_ids.h"
 
 namespace {
 
-constexpr DWORD kSheetMask = 887, kRefreshMask = 3;
+constexpr DWORD kSheetMask = DEVICE_QUERY_SETTINGS, kRefreshMask = DEVICE_QUERY_CONNECTION;
 constexpr LONG kWebServiceFailed = 15;
 
 void Wipe(void* p, size_t n) {
@@ -386,7 +387,7 @@ BOOL FetchDeviceList(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION*
     CHAR address[64] = {};
     LONG usb = 0;
     if (LookUpAddress(name, d, &usb, address) != 0) {
-        if (otherMessage) MsgBoxById(owner, 7, 154, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        if (otherMessage) MsgBoxById(owner, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return FALSE;
     }
     if (CHAR* field = PageContextAddress(pageContext)) std::memcpy(field, address, 64);
@@ -418,8 +419,8 @@ BOOL FetchDeviceList(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION*
     }
     QRVX_Cleanup(s);
     StopWaitDialog(&wait);
-    if (message == 441 || message == 447) MsgBoxById(owner, 8, message, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
-    else if (!fetched && otherMessage) MsgBoxById(owner, 7, 154, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (message == 441 || message == 447) MsgBoxById(owner, MSG_CONFIRMATION, message, 0, MB_OK | MB_ICONINFORMATION, 0, 0);
+    else if (!fetched && otherMessage) MsgBoxById(owner, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return fetched;
 }
 

@@ -171,8 +171,6 @@ BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, I
 
 #define IDD_DEVICE_CONFIGURE 156
 #define IDD_DEVICE_SETTINGS 157
-#define IDD_CONSUMABLES 152
-#define IDD_ACQUISITION_SETTING 154
 
 // ---- What the device queries of the paper sources need (defined with the paper sources) ----
 struct InputTrayStatus;

@@ -25,6 +25,7 @@
 #include "win/registry.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void FirstPageInitChecks(HWND page, SheetPage* session) {
     }
     if (!area->bAuthWarningShown) {
         area->bAuthWarningShown = 1;
-        if (AuthenticationOn(m, d) && !UserUsable(m, d, o)) MsgBoxById(page, 7, 281, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        if (AuthenticationOn(m, d) && !UserUsable(m, d, o)) MsgBoxById(page, MSG_WARNING, MSG_USER_NAME_MISSING, 0, MB_OK | MB_ICONWARNING, 0, 0);
     }
     if (m->EntryPaperName && m->EntryPaperType == 1) {
         HKEY key = nullptr;

@@ -23,6 +23,7 @@
 #include "win/memory.h"
 #include "win/registry.h"
 #include "win/strings.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ BOOL FetchPrinterResidentProfiles(HWND dialog, SheetPage* session, LONG report) 
     bool started = false;
     const LONG failure = Fetch(dialog, session, report, &wait, &started);
     if (started) StopWaitDialog(&wait);
-    if (report && failure) MsgBoxById(dialog, 7, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (report && failure) MsgBoxById(dialog, MSG_WARNING, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
     DestroyWaitDialog(&wait);
     if (!failure) SyncScreens(session, GetPrinterResidentCache(session));
     return failure == 0;

@@ -13,6 +13,7 @@
 #include "framework/preview/preview_pane.h"
 #include "win/commctrl.h"
 #include "zeltor_assert.h"
+#include "texts/message_ids.h"
 
 LONG ReadMember(Member m) {
     ZELTOR_ASSERT(m.size == 1 || m.size == 2);
@@ -163,6 +164,6 @@ void CountStepped(HWND page, const TypedCount& c, LONG position, LONG delta) {
 
 bool CountAcceptable(HWND page, const TypedCount& c) {
     if (!GetDlgItem(page, c.edit) || CountInRange(c, TypedNumber(page, c))) return true;
-    MsgBoxById(page, 1, 2, c.rangeMessage, MB_ICONWARNING | MB_OK, c.low, c.high);
+    MsgBoxById(page, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, c.rangeMessage, MB_ICONWARNING | MB_OK, c.low, c.high);
     return false;
 }

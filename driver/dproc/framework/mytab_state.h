@@ -21,6 +21,9 @@ struct MyTabCreationList;
 #define MYTAB_FLAG_CHILD_MENU 0x08   // the child handled the last context menu
 #define MYTAB_FLAG_ACTIVATING 0x10   // activation pass
 
+// Bits of MyTabState::dwChangeBits.
+#define MYTAB_CHANGED 0x01         // a page changed a setting since My Tab gathered the pages' changes
+
 struct MyTabState {
     DWORD dwTag;           // MYTAB_TAG while My Tab is the active page or builds its child window
     DWORD dwFlags;
@@ -29,7 +32,7 @@ struct MyTabState {
     LONG nPages;
     LONG nScrollPos, nScrollMax, nPageStep, nPageSize;
     LONG nContentHeight;
-    DWORD dwChangeBits;
+    DWORD dwChangeBits;    // MYTAB_CHANGED once a page changed a setting since My Tab gathered them
     LONG bPopupOpen;       // 1 while a popup runs through MyDialogBox
     MyTabTemplates* pTemplates;
     const MyTabPageRow** pOwnerPages;

@@ -411,8 +411,8 @@ void DrawOption(const DRAWITEMSTRUCT* item) {
 
 WORD ColourSwatch(LONG value, bool numbering) {
     // Swatches of ZELTOR_R: black 1068, red 1072, green 1070, blue 1067, yellow 1073, magenta 1071, cyan 1069.
-    static const WORD kDate[] = {1068, 1068, 1072, IDC_WEBSVC_POPUPS_PICTURE_1070, IDC_BASICS_LABEL_1067, 1073, 1071, IDC_WEBSVC_POPUPS_PICTURE_1069};
-    static const WORD kNumbering[] = {1068, 1072, IDC_BASICS_LABEL_1067, IDC_WEBSVC_POPUPS_PICTURE_1070, 1073, 1071, IDC_WEBSVC_POPUPS_PICTURE_1069};
+    static const WORD kDate[] = {1068, 1068, 1072, IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, IDC_BASICS_ZOOM_MANUAL_PERCENT, 1073, 1071, IDC_WEBSVC_POPUPS_SEPARATOR};
+    static const WORD kNumbering[] = {1068, 1072, IDC_BASICS_ZOOM_MANUAL_PERCENT, IDC_WEBSVC_POPUPS_SECURE_PRINT_SEPARATOR, 1073, 1071, IDC_WEBSVC_POPUPS_SEPARATOR};
     if (numbering) return value >= 0 && value <= 6 ? kNumbering[value] : WORD(1068);
     return value >= 0 && value <= 7 ? kDate[value] : WORD(1068);
 }

@@ -10,6 +10,8 @@
 #include "proc_state.h"
 #include "startup/startup.h"
 #include "win/user.h"
+#include "ids/paper_setting_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ void SetPopupTemplateModule(HMODULE module) { g_templates = module; }
 LONG MyDialogBoxUserSetting(HWND owner, LPARAM param) {
     const ModelData* m = ProcModel();
     const bool box = m && (m->HDDSave || m->PopupDocNameDlg);
-    return box ? MyDialogBox(TemplateModule(), owner, 3356, UserSettingBoxDlgProc, param)
-               : MyDialogBox(TemplateModule(), owner, 132, UserSettingDlgProc, param);
+    return box ? MyDialogBox(TemplateModule(), owner, IDD_USER_SETTING_BOX, UserSettingBoxDlgProc, param)
+               : MyDialogBox(TemplateModule(), owner, IDD_USER_SETTING, UserSettingDlgProc, param);
 }
 
 LONG Popup_DefaultPaperDlg(HWND owner, SheetPage* session) {
@@ -33,7 +35,7 @@ LONG Popup_DefaultPaperDlg(HWND owner, SheetPage* session) {
     ConstraintWorkArea* w = session ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr;
     if (!o || !w) return -1;
     const ModelData* m = ProcModel();
-    const WORD id = m && m->Dlg_DefaultMediaType == 1 ? 3151 : 3302;
+    const WORD id = m && m->Dlg_DefaultMediaType == 1 ? IDD_DEFAULT_PAPER : IDD_DEFAULT_PAPER_TYPE2;
     // A nested popup gives back what the outer one set.
     const LONG wasOpen = w->bDefaultPaperDialog;
     const SHORT source = o->nDefaultSource;

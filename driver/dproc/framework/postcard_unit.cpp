@@ -31,7 +31,7 @@ static_assert(sizeof(PostcardStatusRow) == sizeof(UsbStatusEntry) &&
               offsetof(PostcardStatusRow, szValue) == offsetof(UsbStatusEntry, szValue));
 
 // The query of the installed options and trays (device name, options, trays, media path, finisher).
-constexpr DWORD kPostcardQueryMask = 887;
+constexpr DWORD kPostcardQueryMask = DEVICE_QUERY_SETTINGS;
 constexpr size_t kAddressBytes = 64;
 
 void Wipe(void* p, size_t n) {

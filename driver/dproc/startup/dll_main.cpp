@@ -1,7 +1,8 @@
 // DllMain of the user-interface procedure library: everything the pages, dialogs and exports use is
-// loaded here once per process attach and released at the detach, in fixed orders. The message texts
-// and the per-page work banks, which a print never reads, wait for their first user. Attaching never
-// fails: a missing companion or data file leaves only its feature out.
+// loaded here once per process attach and released at the detach, in fixed orders. The message texts,
+// the per-page work banks, the device web-service client and the device-dependent library, which a
+// print never needs, wait for their first user. Attaching never fails: a missing companion or data
+// file leaves only its feature out.
 #include <cstring>
 
 #include "constraint_data.h"
@@ -12,6 +13,7 @@
 #include "proc_state.h"
 #include "constraints/constraint_engine.h"
 #include "framework/hints.h"
+#include "startup/first_use.h"
 #include "startup/standins.h"
 #include "startup/startup.h"
 #include "texts/deferred_texts.h"
@@ -57,6 +59,21 @@ HMODULE g_ddproc = nullptr;
 FARPROC g_ddEntries[DDPROC_ENTRY_COUNT] = {};
 HGLOBAL g_hintBlocks[CONSTRAINT_HINT_BLOCK_ROWS][2] = {};
 ConstraintDataHeader g_constraintHeader = {};
+// The web-service client and the device-dependent library, loaded when something first asks for them.
+FirstUseStep g_qrvxStep, g_ddprocStep;
+
+void BindOnFirstUse() {
+    g_ddprocStep.Run([] { BindDDProcLibrary(g_self); });
+}
+
+// The device-capabilities hook of the settings services: the device-dependent library's own, bound on
+// the first call. FALSE (no answer of its own) while that library is missing or lacks it.
+BOOL WINAPI DeviceCapsOnFirstUse(const ModelData* model, const DeviceOptionRow* deviceOptionTable,
+                                 const OEMDEV* settings, const DEVOPTION* options, WORD capability, void* output,
+                                 LONG* answer) {
+    auto bound = reinterpret_cast<PFN_DDProc_DeviceCapabilities>(DDProcEntryPoint(DD_DeviceCapabilities));
+    return bound ? bound(model, deviceOptionTable, settings, options, capability, output, answer) : FALSE;
+}
 
 // This module's path with its last 12 characters (the length of "ZELTOR_U.DLL") replaced by name.
 BOOL CompanionBySuffix(LPCWSTR name, WCHAR (&path)[MAX_PATH + 1]) {
@@ -79,7 +96,7 @@ void ProcessAttach(HINSTANCE module) {
     g_dialogLib = LoadCompanion(u"ZELTOR_S.DLL");     // 3
     InitializeCriticalSection(&g_qrvxLock);           // 4
     g_qrvxLockMade = true;
-    LoadQRVXLibrary();                                // 5
+    g_qrvxStep.Arm();                                 // 5: at first use
     DeferUiTexts(module);                             // 6: the pools and their texts at first use
     InstallFrameworkConstraintUi();
     for (auto& row : g_hintBlocks) {                  // 7
@@ -91,8 +108,8 @@ void ProcessAttach(HINSTANCE module) {
     LoadModelDataFile(module);                        // 9
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);   // 10
     LoadConstraintDataFile(module, &g_constraintHeader);
-    BindDDProcLibrary(module);                        // 11
-    ProcSetCompanions(g_imageLib, reinterpret_cast<PFN_DDProc_DeviceCapabilities>(g_ddEntries[DD_DeviceCapabilities]));
+    g_ddprocStep.Arm();                               // 11: at first use
+    ProcSetCompanions(g_imageLib, DeviceCapsOnFirstUse);
     const ModelData* model = ProcModel();
     // Without model data there are no per-page slots and no constraint relations.
     if (model) {
@@ -118,6 +135,8 @@ void ProcessDetach() {
         }
     DestroyStopIconToolTips();                        // 3
     ForgetDeferredWorkBuffers();                      // 4
+    g_qrvxStep.Disarm();
+    g_ddprocStep.Disarm();
     if (g_qrvxLockMade) {                             // 5
         EnterCriticalSection(&g_qrvxLock);
         if (g_qrvx) FreeLibrary(g_qrvx);
@@ -161,8 +180,20 @@ HMODULE LoadQRVXLibrary() {
     return g_qrvx;
 }
 
-HMODULE QrvxLibrary() { return g_qrvx; }
-FARPROC QrvxEntryPoint(int entry) { return entry >= 0 && entry < QRVX_ENTRY_COUNT ? g_qrvxEntries[entry] : nullptr; }
+namespace {
+void LoadQrvxOnFirstUse() {
+    g_qrvxStep.Run([] { LoadQRVXLibrary(); });
+}
+}  // namespace
+
+HMODULE QrvxLibrary() {
+    LoadQrvxOnFirstUse();
+    return g_qrvx;
+}
+FARPROC QrvxEntryPoint(int entry) {
+    LoadQrvxOnFirstUse();
+    return entry >= 0 && entry < QRVX_ENTRY_COUNT ? g_qrvxEntries[entry] : nullptr;
+}
 CRITICAL_SECTION* QrvxLockSection() { return g_qrvxLockMade ? &g_qrvxLock : nullptr; }
 HMODULE ProcOwnModule() { return g_self; }
 HMODULE ProcDialogResourceModule() { return g_dialogLib; }
@@ -191,8 +222,14 @@ void UnbindDDProcLibrary() {
     std::memset(g_ddEntries, 0, sizeof g_ddEntries);
 }
 
-FARPROC DDProcEntryPoint(int entry) { return entry >= 0 && entry < DDPROC_ENTRY_COUNT ? g_ddEntries[entry] : nullptr; }
-HMODULE DDProcModule() { return g_ddproc; }
+FARPROC DDProcEntryPoint(int entry) {
+    BindOnFirstUse();
+    return entry >= 0 && entry < DDPROC_ENTRY_COUNT ? g_ddEntries[entry] : nullptr;
+}
+HMODULE DDProcModule() {
+    BindOnFirstUse();
+    return g_ddproc;
+}
 
 DRVEXPORT BOOL WINAPI DllMain(HINSTANCE hModule, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) ProcessAttach(hModule);

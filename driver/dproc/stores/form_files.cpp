@@ -15,6 +15,7 @@
 #include "win/memory.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -466,7 +467,7 @@ bool FormPasses(const FormStore* store, LONG pos, const DEVOPTION* dev) {
 }
 
 LONG Refuse() {
-    MsgBoxById(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, 0, 0);
+    MsgBoxById(GetActiveWindow(), MSG_CONFIRMATION, MSG_JOB_NOT_PRINTED, MSG_OVERLAY_FORM_UNUSABLE, MB_ICONINFORMATION, 0, 0);
     return 0;
 }
 

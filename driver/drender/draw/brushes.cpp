@@ -12,6 +12,7 @@
 #include "rdr_output.h"
 #include "row_coding.h"
 #include "win/errors.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -198,11 +199,11 @@ BYTE Rdr_GrayOf(DWORD c) {
   return static_cast<BYTE>(((c & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + ((c >> 16) & 0xFF) * 11) / 100);
 }
 
-BOOL Rdr_IsGrayOutput(RDR_PDEV* pdev) { return Rdr_OemDev(pdev)->nColorMode == 1; }
+BOOL Rdr_IsGrayOutput(RDR_PDEV* pdev) { return Rdr_OemDev(pdev)->nColorMode == ColorMode_Grayscale; }
 
 BYTE Rdr_PrintBlackGray(RDR_PDEV* pdev, BYTE gray, int mode) {
   const OEMDEV* dm = Rdr_OemDev(pdev);
-  if (dm->nColorMode == 1 && dm->bPrintBlack && (mode & 1) && !pdev->xl.bDriverDrawing &&
+  if (dm->nColorMode == ColorMode_Grayscale && dm->bPrintBlack && (mode & 1) && !pdev->xl.bDriverDrawing &&
       (dm->nPrintBlack != 2 || (mode & 2)) && gray != 255)
     return 0;
   return gray;

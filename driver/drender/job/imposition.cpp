@@ -10,6 +10,7 @@
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ BOOL Rdr_DrawNupFrame(RDR_PDEV* pdev, DevModeWork* work, DWORD index) {
   ok = SetOrigin(pdev, x0 + bx + sx, y0 + by + sy) && ok;
   const LONG binding = Rdr_BindingScale(pdev);
   ok = XL_SetPageScale(pdev, binding, binding) && ok;
-  ok = XL_SetColorSpace(pdev, dm->nColorMode == 1 ? 1 : 2, nullptr, 0) && ok;
+  ok = XL_SetColorSpace(pdev, dm->nColorMode == ColorMode_Grayscale ? 1 : 2, nullptr, 0) && ok;
   if (pdev->xl.Brush.byKind != XL_BRUSH_NULL) {
     const BYTE nullBrush[] = {XL_TAG_UBYTE, 0, XL_TAG_ATTR_UBYTE, 0x04, XL_OP_SET_BRUSH_SOURCE};
     Rdr_SetBrushCache(pdev, XL_BRUSH_NULL, nullptr, 0);
@@ -358,7 +359,7 @@ BOOL Rdr_BindingShift(RDR_PDEV* pdev, DevModeWork* work, LONG* x, LONG* y) {
       const bool imposed = Rdr_NeedsImposition(pdev) != 0;
       BYTE edge = imposed ? pdev->imp.nSheetBinding : dm->nBinding;
       const BYTE o = imposed ? SheetOrientation(pdev, dm) : dm->nOrientation;
-      if (edge == 14)
+      if (edge == BindingPosition_AutoBinding)
         edge = static_cast<BYTE>(Rdr_ResolveAutoBinding(Rdr_Model(), Rdr_ResolveOutputPaperCode(dm), o, dm));
       edge = Rdr_MapBindingEdge(o, dm->bLandscape270 == 0, edge);
       const bool back = (pdev->nSideCount & 1) != 0;
@@ -367,10 +368,16 @@ BOOL Rdr_BindingShift(RDR_PDEV* pdev, DevModeWork* work, LONG* x, LONG* y) {
       const LONG wy = static_cast<LONG>((int64_t{dm->nResoV} * value * 10 + 253) / 254);
       const LONG sign = back ? -1 : 1;
       switch (edge) {
-        case 0: case 4: case 15: ox = sign * wx; break;
-        case 1: case 5: case 16: ox = -sign * wx; break;
-        case 2: case 6: case 17: oy = sign * wy; break;
-        case 3: case 7: oy = -sign * wy; break;
+        case BindingPosition_LongEdgeLeft: case BindingPosition_ShortEdgeLeft: case BindingPosition_LeftBinding:
+          ox = sign * wx;
+          break;
+        case BindingPosition_LongEdgeRight: case BindingPosition_ShortEdgeRight: case BindingPosition_RightBinding:
+          ox = -sign * wx;
+          break;
+        case BindingPosition_LongEdgeTop: case BindingPosition_ShortEdgeTop: case BindingPosition_TopBinding:
+          oy = sign * wy;
+          break;
+        case BindingPosition_LongEdgeBottom: case BindingPosition_ShortEdgeBottom: oy = -sign * wy; break;
         default: break;
       }
     }

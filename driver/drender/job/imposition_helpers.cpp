@@ -11,16 +11,15 @@
 #include "win/codepage.h"
 #include "win/gdi.h"
 #include "win/memory.h"
+#include "setting_kinds.h"
 
 BYTE Rdr_LayoutKind(const OEMDEV* settings) {
-  if (!settings || !settings->bNup) return 0;
-  const BYTE kind = settings->nNup;
-  return kind >= 7 && kind <= 9 ? 0 : kind;
+  if (!settings || !settings->bNup || Rdr_IsPoster(settings)) return 0;
+  return settings->nNup;
 }
 
 BOOL Rdr_IsBookletByDriver(RDR_PDEV* pdev) {
-  const BYTE duplex = Rdr_OemDev(pdev)->nDuplex;
-  return (duplex == 3 || duplex == 4) && Rdr_ModelFlag(0);
+  return Rdr_IsBookletKind(Rdr_OemDev(pdev)->nDuplex) && Rdr_ModelFlag(0);
 }
 
 BOOL Rdr_NeedsImposition(RDR_PDEV* pdev) {
@@ -135,7 +134,7 @@ BOOL Rdr_DefineWatermarkHatch(RDR_PDEV* pdev) {
   const DWORD color = static_cast<DWORD>(dm->WmkInfo.crColor);
   const BYTE red = static_cast<BYTE>(color), green = static_cast<BYTE>(color >> 8), blue = static_cast<BYTE>(color >> 16);
   BOOL ok;
-  if (dm->nColorMode == 1) {
+  if (dm->nColorMode == ColorMode_Grayscale) {
     const BYTE palette[2] = {static_cast<BYTE>((red * 30 + green * 59 + blue * 11) / 100), 255};
     ok = XL_SetColorSpace(pdev, 1, palette, 2);
   } else {
@@ -143,7 +142,7 @@ BOOL Rdr_DefineWatermarkHatch(RDR_PDEV* pdev) {
     ok = XL_SetColorSpace(pdev, 2, palette, 6);
   }
   const LONG mode = Rdr_ModelValue(RDR_MODEL_PATTERN_SCALE_MODE);
-  const bool poster = dm->bNup && dm->nNup >= 7 && dm->nNup <= 9;
+  const bool poster = Rdr_IsPoster(dm);
   const bool rescale = mode == 3 && !poster;
   if (rescale) ok = XL_SetPageDefaultCTM(pdev) && XL_SetPageScale(pdev, 1000000, 1000000) && ok;
   ok = XL_BeginRastPattern(pdev, static_cast<SHORT>(pdev->xl.wBrushId), 16, 16, 16, 16, 1, 1) && ok;

@@ -24,6 +24,8 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "zpd_reader.h"
+#include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ bool SheetFull(RDR_PDEV* pdev) {
 
 // The sheet number the tab texts are counted by: one-sided sides count in pairs.
 DWORD TabSheet(RDR_PDEV* pdev) {
-  const DWORD sides = Rdr_OemDev(pdev)->nDuplex != 2 ? pdev->nSideCount / 2 : pdev->nSideCount;
+  const DWORD sides = Rdr_OemDev(pdev)->nDuplex != PrintKind_Duplex ? pdev->nSideCount / 2 : pdev->nSideCount;
   return sides + 1;
 }
 
@@ -254,6 +256,7 @@ BOOL Rdr_IsOverlayPrinted(const OEMDEV* dm) {
 }
 
 int Rdr_FormatAnsi(char* buffer, size_t size, const char* format, ...) {
+  ZELTOR_ASSERT(buffer != nullptr && size != 0);
   if (!buffer || size == 0) return -1;
   va_list args;
   va_start(args, format);
@@ -469,7 +472,7 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
 
   const bool capture = Rdr_IsOverlayCapture(dm);
   const bool overlay = Rdr_IsOverlayPrinted(dm);
-  const bool poster = dm->bNup && (dm->nNup == 7 || dm->nNup == 8 || dm->nNup == 9);
+  const bool poster = Rdr_IsPoster(dm);
   const bool fontsPerPage = dm->bStopBlankPaper || Rdr_IsBookletByDriver(pdev) || capture || overlay || poster;
   const bool blankRatio = model && model->ChkBlankRatio && dm->bChkBlankRatio;
   pdev->bHoldJob = fontsPerPage || blankRatio;
@@ -492,7 +495,9 @@ BOOL Rdr_BeginJob(RDR_PDEV* pdev) {
     char header[64];
     const int n = Rdr_FormatAnsi(header, sizeof header, ") HP-PCL XL;%d;%d;\n", model ? model->PDLType_Major : 2,
                                  model ? model->PDLType_Minor : 0);
-    if (n > 0) Rdr_WriteBytes(pdev, header, static_cast<DWORD>(n));
+    // The stream's first line is written whole or not at all: a cut line would read past the buffer.
+    ZELTOR_ASSERT(n > 0 && static_cast<size_t>(n) < sizeof header);
+    if (n > 0 && static_cast<size_t>(n) < sizeof header) Rdr_WriteBytes(pdev, header, static_cast<DWORD>(n));
     XL_BeginSession(pdev);
     XL_WriteUByteAttr(pdev, 0, kAttrSourceType);
     XL_WriteUByteAttr(pdev, 1, kAttrDataOrg);

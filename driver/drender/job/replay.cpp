@@ -13,6 +13,7 @@
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "row_coding.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ LONG TabMethod() { return Rdr_ModelValue(RDR_MODEL_PPS_TAB_PAPER_SETTING); }
 
 // Sides counted as sheets for the tab texts: one-sided sides count in pairs.
 DWORD TabSides(RDR_PDEV* pdev) {
-  return Rdr_OemDev(pdev)->nDuplex != 2 ? pdev->nSideCount / 2 : pdev->nSideCount;
+  return Rdr_OemDev(pdev)->nDuplex != PrintKind_Duplex ? pdev->nSideCount / 2 : pdev->nSideCount;
 }
-
-bool IsPoster(const OEMDEV* dm) { return dm->bNup && dm->nNup >= 7 && dm->nNup <= 9; }
 
 // Logical pages on one side; a layout without any makes every page the first of its side.
 DWORD PerSide(RDR_PDEV* pdev) {
@@ -141,7 +140,7 @@ BOOL ReplayPosterTiles(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD s) {
   HeldPageRecord stream;
   Rdr_SegmentInit(&stream, 0, pdev->pPageStore, nullptr);
   if (!Rdr_DefineOverlayStream(pdev, &stream, name, buffer)) return FALSE;
-  const LONG tiles = dm->nNup == 7 ? 2 : dm->nNup == 8 ? 3 : dm->nNup == 9 ? 4 : 1;
+  const LONG tiles = dm->nNup == NupKind_2x2 ? 2 : dm->nNup == NupKind_3x3 ? 3 : dm->nNup == NupKind_4x4 ? 4 : 1;
   LONG x = 0, y = 0, w = 0, h = 0;
   Rdr_PlainPageFrame(pdev, &x, &y, &w, &h);
   const bool imposed = Rdr_NeedsImposition(pdev);
@@ -273,7 +272,7 @@ BOOL Rdr_ReplayBookletCovers(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD n,
     if (source[k]) records[k] = *source[k];
     else Rdr_SegmentInit(&records[k], 0, nullptr, &pages[0].Settings);
     records[k].Settings.nDefaultSource = tray;
-    records[k].Settings.nDuplex = 3;
+    records[k].Settings.nDuplex = PrintKind_Booklet;
   }
   if (!Rdr_OrderBookletQuads(records, 4, dm->nBinding, dm->nBookletOrder)) return FALSE;
   if (settingsOut) *settingsOut = records[0].Settings;
@@ -290,7 +289,7 @@ BOOL Rdr_ReplayPageRun(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD first, D
   if (!previous.ok()) return FALSE;
   const HeldPageRecord* pages = pdev->pPageSegments;
   ApplyPage(pdev, &pages[first].Settings);
-  const bool poster = IsPoster(Rdr_OemDev(pdev));
+  const bool poster = Rdr_IsPoster(Rdr_OemDev(pdev));
   if (poster) {
     if (!pdev->pPageStore) return FALSE;
     Rdr_FixSheetOrientation(pdev, &pages[first].Settings);
@@ -382,7 +381,7 @@ BOOL Rdr_ReplayPageGroups(RDR_PDEV* pdev, BYTE* buffer, WORD copies, DWORD n, DW
     BOOL ok;
     if (booklet) {
       // A booklet starts on the front of a sheet.
-      if (pages[c].Settings.nDuplex != 1 && (pdev->nSideCount & 1)) {
+      if (pages[c].Settings.nDuplex != PrintKind_Simplex && (pdev->nSideCount & 1)) {
         pdev->bBlankSide = 1;
         XL_BeginPage(pdev, &pages[c].Settings);
         XL_EndPage(pdev, copies);

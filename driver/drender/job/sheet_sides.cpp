@@ -12,6 +12,8 @@
 #include "rdr_helpers.h"
 #include "rdr_job.h"
 #include "rdr_output.h"
+#include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ constexpr BYTE kAttrNullBrush = 0x04;
 
 bool BackSide(const RDR_PDEV* pdev) { return (pdev->nSideCount & 1) != 0; }
 
-bool Poster(const OEMDEV* dm) { return dm->bNup && dm->nNup >= 7 && dm->nNup <= 9; }
-
 // The orientation of the imposed sheet once fixed, else the page's.
 BYTE SheetOrientation(RDR_PDEV* pdev) {
   const BYTE o = pdev->xl.bySheetOrientation;
@@ -43,7 +43,7 @@ BYTE BindingEdge(RDR_PDEV* pdev, BYTE* orientationOut) {
   const bool imposed = Rdr_NeedsImposition(pdev) != 0;
   BYTE edge = imposed ? pdev->imp.nSheetBinding : dm->nBinding;
   const BYTE o = imposed ? SheetOrientation(pdev) : dm->nOrientation;
-  if (edge == 14)
+  if (edge == BindingPosition_AutoBinding)
     edge = static_cast<BYTE>(Rdr_ResolveAutoBinding(Rdr_Model(), Rdr_ResolveOutputPaperCode(dm), o, dm));
   if (orientationOut) *orientationOut = o;
   return Rdr_MapBindingEdge(o, dm->bLandscape270 == 0, edge);
@@ -356,7 +356,7 @@ BOOL Rdr_SetPlainPageOrigin(RDR_PDEV* pdev, DWORD index) {
 void Rdr_BeginUnimposedPage(RDR_PDEV* pdev, DWORD index) {
   const OEMDEV* dm = Rdr_OemDev(pdev);
   Rdr_SetPlainPageOrigin(pdev, index);
-  const bool deviceBooklet = (dm->nDuplex == 3 || dm->nDuplex == 4) && !Rdr_ModelFlag(0);
+  const bool deviceBooklet = Rdr_IsBookletKind(dm->nDuplex) && !Rdr_ModelFlag(0);
   if (Rdr_ModelValue(RDR_MODEL_BOOKLET_CENTERING) == 1 && !dm->bScaleAuto && (deviceBooklet || dm->bMusenToji == 1)) {
     LONG x = 0, y = 0;
     Rdr_BookletCentring(pdev, &x, &y);
@@ -375,7 +375,7 @@ void Rdr_BeginUnimposedPage(RDR_PDEV* pdev, DWORD index) {
     const LONG binding = Rdr_BindingScale(pdev);
     XL_SetPageScale(pdev, binding, binding);
   }
-  if (!Poster(dm)) {
+  if (!Rdr_IsPoster(dm)) {
     pdev->xl.dwPageClip = 0;
     XL_SetClipToPage(pdev);
   }
@@ -387,6 +387,7 @@ BOOL Rdr_ExecPosterTile(RDR_PDEV* pdev, DWORD page, LPCSTR stream, LONG tiles, L
                         LONG column, LONG row) {
   const OEMDEV* dm = Rdr_OemDev(pdev);
   // Posters have a few tiles a side; more would not fit the page scale.
+  ZELTOR_ASSERT(stream != nullptr && tiles > 0 && tiles <= 100);
   if (!stream || tiles <= 0 || tiles > 100) return FALSE;
   BOOL ok = WriteByte(pdev, kPcOpPushGS);
   LONG bx = 0, by = 0, ix = 0, iy = 0;
@@ -423,7 +424,7 @@ BOOL Rdr_ExecPosterTile(RDR_PDEV* pdev, DWORD page, LPCSTR stream, LONG tiles, L
   // last pen.
   pdev->xl.dwPageClip = 0;
   ok = XL_SetClipToPage(pdev) && ok;
-  const bool grey = dm->nColorMode == 1;
+  const bool grey = dm->nColorMode == ColorMode_Grayscale;
   ok = XL_SetColorSpace(pdev, grey ? 1 : 2, nullptr, 0) && ok;
   ok = WhiteBrush(pdev, grey) && ok;
   ok = XL_SetRasterOps(pdev, 240) && ok;
@@ -450,7 +451,7 @@ BOOL Rdr_DrawPosterCutLine(RDR_PDEV* pdev, LONG x, LONG y, LONG width, LONG heig
   pdev->xl.ptPageOriginX = Clamp16(x);
   pdev->xl.ptPageOriginY = Clamp16(y);
   ok = XL_SetPageOrigin(pdev) && ok;
-  ok = XL_SetColorSpace(pdev, dm->nColorMode == 1 ? 1 : 2, nullptr, 0) && ok;
+  ok = XL_SetColorSpace(pdev, dm->nColorMode == ColorMode_Grayscale ? 1 : 2, nullptr, 0) && ok;
   ok = XL_SetFillMode(pdev, 0) && ok;
   ok = XL_SetPenSource(pdev, kBlack, FALSE) && ok;
   ok = XL_SetPenStyle(pdev, 2, nullptr, 0) && ok;

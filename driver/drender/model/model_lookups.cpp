@@ -19,6 +19,7 @@
 #include "win/spooler.h"
 #include "win/strings.h"
 #include "zpd_reader.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -524,7 +525,6 @@ BOOL Rdr_LoadPrintableWidth(const DEVOPTION* devOption, const RdrDeviceOption* t
 LPCWSTR Rdr_VendorName() { return g_vendor; }
 
 // The PJL composer's view of the same table.
-const void* Pjl_DeviceOptionTable() { return g_options; }
 BOOL Pjl_DevOptionValueName(const DEVOPTION* devOption, LPCSTR option, CHAR (&value)[32]) {
   return Rdr_DevOptionValueName(devOption, g_options, option, value);
 }
@@ -593,16 +593,19 @@ namespace {
 
 BYTE Turn(BYTE orientation) { return orientation == 1 ? 2 : 1; }
 
-// A booklet or an adhesive binding that makes the sheet's binding follow its orientation alone.
-bool BindsByOrientation(const ModelData* model, const OEMDEV* s) {
-  return ((s->nDuplex == 3 || s->nDuplex == 4) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind);
-}
+// The automatic binding resolves to the first long-edge position or the short-edge one.
+constexpr LONG kSide = BindingPosition_LeftBinding, kTop = BindingPosition_TopBinding;
 
 }  // namespace
 
+bool Rdr_BindsByOrientation(const ModelData* model, const OEMDEV* s) {
+  return model != nullptr && s != nullptr &&
+         ((Rdr_IsBookletKind(s->nDuplex) && !model->BookletPrint) || (s->bMusenToji && model->AdhesiveBind));
+}
+
 BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OEMDEV* s) {
   if (!model || !s) return pageOrientation;
-  if ((s->nDuplex == 3 || s->nDuplex == 4) && model->BookletPrint) return Turn(pageOrientation);
+  if (Rdr_IsBookletKind(s->nDuplex) && model->BookletPrint) return Turn(pageOrientation);
   const BYTE kind = s->bNup ? s->nNup : 0;
   if (kind >= 6) return pageOrientation;
   BYTE o = (kind == 1 || kind == 3) ? Turn(pageOrientation) : pageOrientation;
@@ -611,29 +614,29 @@ BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OE
 }
 
 LONG Rdr_FeedDirectionOfPaper(const ModelData* model, LONG paperCode, BYTE orientation, const OEMDEV* s) {
-  if (!model || !s) return 15;
+  if (!model || !s) return kSide;
   if (Rdr_IsUserPaperCode(paperCode)) paperCode = 256;
   if (s->bLayout) orientation = Turn(orientation);
   const bool portrait = orientation == 1;
-  if (BindsByOrientation(model, s)) return portrait ? 15 : 17;
+  if (Rdr_BindsByOrientation(model, s)) return portrait ? kSide : kTop;
   const RdrPaperEntry* paper = Rdr_FindPaperEntry(paperCode);
-  if (!paper) return 15;
-  if (paper->bFeedFlag) return portrait ? 17 : 15;
-  return portrait ? 15 : 17;
+  if (!paper) return kSide;
+  if (paper->bFeedFlag) return portrait ? kTop : kSide;
+  return portrait ? kSide : kTop;
 }
 
 LONG Rdr_ResolveAutoBinding(const ModelData* model, LONG paperCode, int kind, const OEMDEV* s) {
   if (!model || !s) return 0;
   if (Rdr_IsUserPaperCode(paperCode)) paperCode = 256;
-  if (BindsByOrientation(model, s)) return kind == 1 ? 15 : 17;
+  if (Rdr_BindsByOrientation(model, s)) return kind == 1 ? kSide : kTop;
   const RdrPaperEntry* paper = Rdr_FindPaperEntry(paperCode);
-  if (!paper) return 15;
-  if (paper->bFeedFlag) return kind == 1 ? 17 : 15;
-  if (!model->FeedDirection) return kind == 1 ? 15 : 17;
+  if (!paper) return kSide;
+  if (paper->bFeedFlag) return kind == 1 ? kTop : kSide;
+  if (!model->FeedDirection) return kind == 1 ? kSide : kTop;
   LONG feed = s->nFeedDirection;
   if (s->nOutPaperSize == 359 && s->InTrayPPFValue.nPPFIndex != 0) feed = s->InTrayPPFValue.nPPFFeedDirection;
-  if (kind == 1) return feed == 0 || feed == 2 ? 15 : feed == 1 ? 17 : 0;
-  if (kind == 2) return feed == 0 || feed == 2 ? 17 : feed == 1 ? 15 : 0;
+  if (kind == 1) return feed == 0 || feed == 2 ? kSide : feed == 1 ? kTop : 0;
+  if (kind == 2) return feed == 0 || feed == 2 ? kTop : feed == 1 ? kSide : 0;
   return 0;
 }
 
@@ -641,11 +644,12 @@ BOOL Rdr_FeedMatchesOrientation(const ModelData* model, BYTE pageOrientation, co
   if (!model || !s) return FALSE;
   const BYTE sheet = Rdr_SheetOrientation(model, pageOrientation, s);
   LONG binding = s->nBinding;
-  if (binding == 14) binding = Rdr_ResolveAutoBinding(model, Rdr_ResolveOutputPaperCode(s), sheet, s);
+  if (binding == BindingPosition_AutoBinding) binding = Rdr_ResolveAutoBinding(model, Rdr_ResolveOutputPaperCode(s), sheet, s);
   switch (binding) {
-    case 0: case 1: case 2: case 3: case 10: case 12: return TRUE;
-    case 15: case 16: return sheet == 1;
-    case 17: return sheet == 2;
+    case BindingPosition_LongEdgeLeft: case BindingPosition_LongEdgeRight: case BindingPosition_LongEdgeTop:
+    case BindingPosition_LongEdgeBottom: case 10: case 12: return TRUE;
+    case BindingPosition_LeftBinding: case BindingPosition_RightBinding: return sheet == 1;
+    case BindingPosition_TopBinding: return sheet == 2;
     default: return FALSE;
   }
 }
@@ -665,7 +669,7 @@ bool FullBleedPrinting(const OEMDEV* s) { return g_model && g_model->FullBleed &
 // combination other than kind 7, or an adhesive binding: the job prints on a finished paper.
 bool PrintsFinishedPaper(const OEMDEV* s) {
   if (!g_model) return false;
-  return ((s->nDuplex == 3 || s->nDuplex == 4) && !g_model->BookletPrint) || (s->bLayout && s->nLayoutMode != 7) ||
+  return (Rdr_IsBookletKind(s->nDuplex) && !g_model->BookletPrint) || (s->bLayout && s->nLayoutMode != 7) ||
          (s->bMusenToji && g_model->AdhesiveBind);
 }
 

@@ -136,6 +136,8 @@ void Rdr_GetUserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LON
 int Rdr_ClassifyUserPaperSize(LONG width, LONG length);
 
 // ---- orientation and binding (nBinding: 14 automatic, 15 and 16 the sides, 17 the top) ----
+// A booklet the driver makes or an adhesive binding: the sheet's binding follows its orientation alone.
+bool Rdr_BindsByOrientation(const ModelData* model, const OEMDEV* settings);
 // 1 portrait or 2 landscape of the sheet.
 BYTE Rdr_SheetOrientation(const ModelData* model, BYTE pageOrientation, const OEMDEV* settings);
 LONG Rdr_FeedDirectionOfPaper(const ModelData* model, LONG paperCode, BYTE orientation, const OEMDEV* settings);

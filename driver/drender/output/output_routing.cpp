@@ -11,6 +11,8 @@
 #include "rdr_job.h"
 #include "rdr_output.h"
 #include "row_coding.h"
+#include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 void Rdr_ApplyPageSettings(OEMDEV* s, const PageSettings* page) {
   if (!s || !page) return;
@@ -95,6 +97,7 @@ BOOL Rdr_AppendToLastPage(RDR_PDEV* pdev) {
 }
 
 BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buffer, DWORD size, PageStore* target) {
+  ZELTOR_ASSERT(record != nullptr && buffer != nullptr && size != 0);
   if (!record || !record->pStore || !buffer || size == 0) return FALSE;
   const DWORD chunk = size < RDR_STORE_CHUNK ? size : RDR_STORE_CHUNK;
   DWORD done = 0;
@@ -110,6 +113,7 @@ BOOL Rdr_CopySegmentOut(RDR_PDEV* pdev, const HeldPageRecord* record, BYTE* buff
 }
 
 BOOL Rdr_DefineOverlayStream(RDR_PDEV* pdev, const HeldPageRecord* record, LPCSTR name, BYTE* buffer) {
+  ZELTOR_ASSERT(pdev != nullptr && record != nullptr && name != nullptr && buffer != nullptr);
   if (!pdev || !record || !record->pStore || !name || !buffer) return FALSE;
   const size_t n = std::strlen(name);
   if (n == 0 || n > 0xFFFF) return FALSE;
@@ -172,9 +176,9 @@ LONG Rdr_SheetOverlayForm(RDR_PDEV* pdev) {
   const bool capture =
       (kind == 1 && dm->bCreateForm) || (kind == 2 && (dm->nOverlay_Switch_op == 1 || dm->nOverlay_Switch_op == 4));
   if (!printed || dm->nFormListPos == -1 || capture) return -1;
-  const LONG sides = static_cast<LONG>(dm->nDuplex == 1 ? pdev->nSideCount / 2 : pdev->nSideCount);
+  const LONG sides = static_cast<LONG>(dm->nDuplex == PrintKind_Simplex ? pdev->nSideCount / 2 : pdev->nSideCount);
   LONG d = sides + 1;
-  if (Rdr_IsFrontCoverByDriver(pdev) && dm->nFrontCoverMode == 1) d = dm->nDuplex != 1 ? sides - 1 : sides;
+  if (Rdr_IsFrontCoverByDriver(pdev) && dm->nFrontCoverMode == 1) d = dm->nDuplex != PrintKind_Simplex ? sides - 1 : sides;
   if (d <= 0) return -1;
   LONG form = -1;
   switch (dm->nOverlay) {

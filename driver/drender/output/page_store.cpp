@@ -12,6 +12,7 @@
 
 #include "rdr_output.h"
 #include "win/files.h"
+#include "zeltor_assert.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ BOOL Rdr_StoreGrow(PageStore* store, DWORD size) {
 }
 
 BOOL Rdr_StoreWrite(PageStore* store, DWORD offset, const void* bytes, DWORD length) {
+  ZELTOR_ASSERT(store != nullptr);
   if (!store || !bytes || length == 0) return FALSE;
   const uint64_t end = static_cast<uint64_t>(offset) + length;
   if (end > 0xFFFFFFFFull) return FALSE;

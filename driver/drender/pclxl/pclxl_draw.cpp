@@ -8,6 +8,7 @@
 #include "pclxl_internal.h"
 #include "rdr_draw.h"
 #include "rdr_helpers.h"
+#include "setting_kinds.h"
 
 using xl::Bytes;
 
@@ -104,7 +105,7 @@ BOOL XL_SetPenSource(RDR_PDEV* pdev, const BYTE* color, BOOL bNull) {
     return b.Write(pdev);
   }
   if (!color) return FALSE;
-  if (Rdr_OemDev(pdev)->nColorMode == 1) {
+  if (Rdr_IsGrayOutput(pdev)) {
     if (Rdr_PenCacheMatches(pdev, XL_PEN_GRAY, color, 1)) return TRUE;
     b.UByte(color[0], XL_ATTR_GRAY_LEVEL);
     b.Op(XLO_SET_PEN_SOURCE);
@@ -411,7 +412,7 @@ BOOL XL_SetClipToPage(RDR_PDEV* pdev) {
     ImposedBox(pdev, w, h);
     const XlBoxU box = BoxOf(w, h);
     ok = XL_SetClipRectangleUnsigned(pdev, &box);
-  } else if (PlainPage(pdev) && (!dm->bNup || dm->nNup < 7 || dm->nNup > 9)) {
+  } else if (PlainPage(pdev) && !Rdr_IsPoster(dm)) {
     ok = XL_WriteOperator(pdev, XLO_SET_CLIP_TO_PAGE);
   } else {
     Rdr_ScaledClipSize(pdev, &w, &h);
@@ -466,7 +467,7 @@ void Rdr_ScaledClipSize(RDR_PDEV* pdev, LONG* width, LONG* height) {
   const LONG fitX = (pw * 10000 / w) * 100, fitY = (ph * 10000 / h) * 100;
   const LONG fit = fitX < fitY ? fitX : fitY;
   const LONG px = (pg.printableWidth * 100 + Qw / 2) / Qw, py = (pg.printableLength * 100 + Qh / 2) / Qh;
-  const bool booklet = dm->nDuplex == 3 || dm->nDuplex == 4;
+  const bool booklet = Rdr_IsBookletKind(dm->nDuplex);
   const bool needsFlag = Rdr_ModelValue(RDR_MODEL_BOOKLET_CENTERING) ? (booklet || dm->bMusenToji == 1) : booklet;
   const bool allowed = !needsFlag || Rdr_ModelFlag(0);
   if (!dm->bScaleAuto && (px < py ? px : py) < dm->nScale && allowed) {

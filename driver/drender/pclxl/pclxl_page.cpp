@@ -9,6 +9,7 @@
 #include "rdr_helpers.h"
 #include "zpd_reader.h"
 #include "per_page_records.h"
+#include "setting_kinds.h"
 
 using xl::Bytes;
 
@@ -118,7 +119,7 @@ bool TabPaperEntry(RDR_PDEV* pdev, const XlPageParams* page, LONG& code, const c
       n = ReadAt<LONG>(items + pdev->nPerPageItem * kItemSize, kItemTabPaperAt);
   } else {
     LONG s = static_cast<LONG>(pdev->nSideCount);
-    if (page->nDuplex != 2) s /= 2;
+    if (page->nDuplex != PrintKind_Duplex) s /= 2;
     for (DWORD i = 0; i < count && !n; ++i) {
       const BYTE* item = items + i * kItemSize;
       const LONG tab = ReadAt<LONG>(item, kItemTabPaperAt);

@@ -9,6 +9,7 @@
 #include "password_codec.h"
 #include "pjl_text.h"
 #include "zpd_reader.h"
+#include "model_lookups.h"
 
 namespace {
 
@@ -111,8 +112,6 @@ void Pjl_LoadEncryptionIds(ZpdFile* commandFile) {
 }
 
 void Pjl_LoadEncryptionIds(RDR_PDEV*, ZpdFile* commandFile) { Pjl_LoadEncryptionIds(commandFile); }
-
-BOOL Pjl_GetPrinterKeyText(HANDLE hPrinter, CHAR keyText[21]) { return GetPrinterKeyText(hPrinter, keyText); }
 
 DWORD Pjl_DecodeStoredText(HANDLE hPrinter, BYTE* buffer, DWORD storedLength, DWORD capacity) {
   if (buffer == nullptr || capacity == 0) return 0;
@@ -228,7 +227,7 @@ void Pjl_MachineKeyName(const DEVOPTION* devOption, const void*, CHAR (&name)[PJ
   if (!Pjl_DevOptionValueName(devOption, "OpMachine", value)) return;
   value[sizeof value - 1] = 0;
   std::memcpy(name, value, sizeof value);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m == nullptr || m->pMachineInfo == nullptr || m->MachineInfoCount <= 1) return;
   DWORD groups = static_cast<DWORD>(m->MachineInfoCount - 1);
   for (DWORD g = 0; g < groups && g < 1024; ++g) {
@@ -257,7 +256,7 @@ DWORD Pjl_EncryptValue(HANDLE hPrinter, int, const DEVOPTION* devOption, const v
     Pjl_ChooseDesKeyIds(devOption, optionTable, &key, &model);
   else
     Pjl_ChooseAesKeyIds(devOption, optionTable, &key, &model);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   BOOL deviceKey = m != nullptr && m->EncryptionKey != 0;
   return Pjl_EncryptValueWith(hPrinter, method, deviceKey, key, model, devOption, buffer, capacity);
 }

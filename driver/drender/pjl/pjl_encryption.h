@@ -65,9 +65,6 @@ void Pjl_LoadEncryptionIds(ZpdFile* commandFile);
 // Reads a machine table of the model-data file; 0 rows when the key is missing or malformed.
 BOOL Pjl_LoadMachineTable(ZpdFile* modelFile, LPCSTR key, PjlMachineTable* table);
 
-// The printer's key text (20 hexadecimal digits from "InitDataBackup"), kept per printer once made;
-// FALSE when the stored-text key number is not 0 or the printer has no usable key material.
-BOOL Pjl_GetPrinterKeyText(HANDLE hPrinter, CHAR keyText[21]);
 
 // In-place decoders; the result is the plain length, with a zero behind it when there is room.
 DWORD Pjl_DecodeStoredText(HANDLE hPrinter, BYTE* buffer, DWORD storedLength, DWORD capacity);

@@ -12,12 +12,14 @@
 
 #include "model_data.h"
 #include "model_lookups.h"
+#include "model_values.h"
 #include "pjl_emit.h"
 #include "pjl_group_rules_table.h"
 #include "pjl_job_header.h"
 #include "pjl_model.h"
 #include "pjl_values.h"
 #include "rdr_pdev.h"
+#include "setting_codes.h"
 #include "settings_fields.h"
 
 namespace {
@@ -50,6 +52,47 @@ const char* const kPositionWords[] = {"TopLeft", "TopLeft", "Top", "TopRight", "
 const char* const kOverlayColorWords[] = {"DevSetting", "Full", "Black", "Red", "Green",
                                           "Blue", "Yellow", "Magenta", "Cyan"};
 const char* const kPlacementWords[] = {"Placement", "Back", "Front"};
+
+// The settings' values a rule may name instead of a number ("nDuplex=PrintKind_Booklet"), as the
+// model data names them (zpdc --enums).
+struct ValueNames {
+  const ZpdValueName* names;
+  size_t count;
+};
+#define VN(table) {table, sizeof table / sizeof table[0]}
+constexpr ValueNames kValueNames[] = {
+    VN(kStapleModeNames), VN(kHolePunchModeNames), VN(kPrintKindNames), VN(kColorModeNames),
+    VN(kOutputMethodKindNames), VN(kFoldModeNames), VN(kOutputOrderKindNames), VN(kBindingPositionNames),
+    VN(kNupKindNames), VN(kColorMatchNames), VN(kCopyProtectOpNames), VN(kFixedStampNames),
+    VN(kDriverStampNames),
+};
+#undef VN
+
+const ZpdValueName* FindValueName(std::string_view name) {
+  for (const ValueNames& list : kValueNames)
+    for (size_t i = 0; i < list.count; ++i)
+      if (name == list.names[i].name) return &list.names[i];
+  return nullptr;
+}
+
+// The services a rule names ("$name"), found by name in this one table: the run and the list of
+// the entries each can send switch over it, so a service has both or the library does not build.
+enum class Svc { Color, Pos, OvlColor, Place, PiTray, List, Resolution, Staple, MediaType, Collate, Chapter };
+struct ServiceName {
+  const char* name;
+  Svc svc;
+};
+constexpr ServiceName kServices[] = {
+    {"color", Svc::Color},   {"pos", Svc::Pos},         {"ovlcolor", Svc::OvlColor},     {"place", Svc::Place},
+    {"pitray", Svc::PiTray}, {"list", Svc::List},       {"resolution", Svc::Resolution}, {"staple", Svc::Staple},
+    {"mediatype", Svc::MediaType}, {"collate", Svc::Collate}, {"chapter", Svc::Chapter},
+};
+
+const ServiceName* FindService(const std::string& name) {
+  for (const ServiceName& s : kServices)
+    if (name == s.name) return &s;
+  return nullptr;
+}
 
 LONG ReadField(const BYTE* base, const SettingsField& f) {
   const BYTE* p = base + f.offset;
@@ -119,6 +162,22 @@ struct Eval {
     p = end;
     return true;
   }
+  // A number, or a value by its name; a name no list has fails the rule.
+  bool Literal(LONG* v) {
+    if (Number(v)) return true;
+    const char* start = p;
+    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+    if (p == start) { Fail("number expected"); return false; }
+    const std::string_view name(start, static_cast<size_t>(p - start));
+    const ZpdValueName* named = FindValueName(name);
+    if (named == nullptr) {
+      p = start;
+      Fail("unknown value \"" + std::string(name) + "\"");
+      return false;
+    }
+    *v = named->value;
+    return true;
+  }
 
   // ---- values ----
   bool Value(const std::string& name, LONG* v) {
@@ -153,7 +212,7 @@ struct Eval {
     if (name == "dmCollate") { *v = pdev->dmWork.DevMode.dmPublic.dmCollate; return true; }
     if (name == "v1") { *v = ctx && ctx->bVersionOne; return true; }
     if (name == "hide") { *v = ctx && ctx->bHidePasswords; return true; }
-    if (name == "custom") { *v = st->nColorMatch == 8; return true; }
+    if (name == "custom") { *v = st->nColorMatch == ColorMatch_Custom; return true; }
     if (name == "list") { *v = ctx && ctx->pColorList != nullptr; return true; }
     if (name == "hf") {
       *v = m != nullptr && ((m->HeaderFooterNumber_HeaderFooter && st->bHeadFooter) || m->HeaderFooterNumber_Number);
@@ -189,16 +248,17 @@ struct Eval {
     return false;
   }
 
-  // A set of values: "3", "5..7", "2,7..9"; true when v is in it.
+  // A set of values: "3", "5..7", "2,7..9", "PrintKind_Booklet,PrintKind_Booklet_Noreduction"; true when
+  // v is in it.
   bool InSet(LONG v) {
     bool in = false;
     do {
       LONG lo, hi;
-      if (!Number(&lo)) { Fail("number expected"); return false; }
+      if (!Literal(&lo)) return false;
       hi = lo;
       if (std::strncmp(p, "..", 2) == 0) {
         p += 2;
-        if (!Number(&hi)) { Fail("number expected"); return false; }
+        if (!Literal(&hi)) return false;
       }
       if (v >= lo && v <= hi) in = true;
     } while (*p == ',' && ++p);
@@ -290,78 +350,83 @@ struct Eval {
   }
 
   void Service(bool active, const std::string& fn, const std::string& prefix, const std::string& field) {
+    const ServiceName* service = FindService(fn);
+    if (service == nullptr) { Fail("unknown service \"" + fn + "\""); return; }
     LONG v = 0;
     if (!field.empty() && !Value(field, &v)) { Fail("unknown name \"" + field + "\""); return; }
+    if (names) {
+      ListServiceNames(service->svc, prefix);
+      return;
+    }
     auto word = [&](const char* const* words, size_t n, LONG x, const char* other) {
       return (x >= 0 && static_cast<size_t>(x) < n) ? words[x] : other;
     };
-    if (names) {
-      ListServiceNames(fn, prefix);
-      return;
-    }
-    if (fn == "color") { Emit(active, prefix + word(kColorWords, 8, v, "Black")); return; }
-    if (fn == "pos") { Emit(active, prefix + word(kPositionWords, 10, v, "TopLeft")); return; }
-    if (fn == "ovlcolor") { if (v >= 0 && v <= 8) Emit(active, prefix + kOverlayColorWords[v]); return; }
-    if (fn == "place") { if (v >= 0 && v <= 2) Emit(active, prefix + kPlacementWords[v]); return; }
-    if (fn == "pitray") {
-      std::string tray = "Tray1";
-      for (int n = 2; n <= 5; ++n) {
-        std::string row = "PITray" + std::to_string(n);
-        for (const PaperSourceRow* r = PaperSourceTable; r->szName[0] != 0; ++r)
-          if (row == r->szName && r->nSource == v) tray = "Tray" + std::to_string(n);
-      }
-      Emit(active, prefix + tray);
-      return;
-    }
-    if (!active || pdev == nullptr) {
-      static const char* const kServices[] = {"list", "resolution", "staple", "mediatype", "collate", "chapter"};
-      for (const char* k : kServices)
-        if (fn == k) return;
-      Fail("unknown service \"" + fn + "\"");
-      return;
-    }
+    // The word services name an entry whatever the job; the others act on the job being composed.
+    const bool job = active && pdev != nullptr;
     const OEMDEV* st = s();
     const ModelData* m = Rdr_Model();
-    if (fn == "list") {
-      if (ctx == nullptr || ctx->pColorList == nullptr) return;
-      const PjlColorSettingRow& row = ctx->pColorList[Pjl_FindColorSettingRow(ctx->pColorList, groupName)];
-      if (row.szEntry[0] != 0) Emit(true, std::string(row.szEntry, strnlen(row.szEntry, sizeof row.szEntry)));
-    } else if (fn == "resolution") {
-      for (const ResolutionRecord* r = m ? m->pResolution : nullptr; r && r->szName[0] != 0; ++r)
-        if (r->nValue == st->byResolution) { Emit(true, std::string(r->szName, strnlen(r->szName, 32))); break; }
-    } else if (fn == "staple") {
-      if (st->bStaple)
-        for (const FinishingItem* r = m ? m->pStaple : nullptr; r && r->szName[0] != 0; ++r)
-          if (r->nValue == st->nStapleMode) { Emit(true, std::string(r->szName, strnlen(r->szName, 32))); return; }
-      Emit(true, "StapleOFF");
-    } else if (fn == "mediatype") {
-      LONG i = -1;
-      if (m && m->pMediaType && Rdr_GetSourceMediaIndex(st, &i) && i >= 0)
-        Emit(true, std::string(m->pMediaType[i].szName, strnlen(m->pMediaType[i].szName, 32)));
-    } else if (fn == "collate") {
-      Pjl_ComposerState(pdev)->nCollatedCopies = st->nCopies;
-    } else if (fn == "chapter") {
-      pdev->pPerPageListInUse = pdev->pPerPageList;
-    } else {
-      Fail("unknown service \"" + fn + "\"");
+    switch (service->svc) {
+      case Svc::Color: Emit(active, prefix + word(kColorWords, 8, v, "Black")); return;
+      case Svc::Pos: Emit(active, prefix + word(kPositionWords, 10, v, "TopLeft")); return;
+      case Svc::OvlColor: if (v >= 0 && v <= 8) Emit(active, prefix + kOverlayColorWords[v]); return;
+      case Svc::Place: if (v >= 0 && v <= 2) Emit(active, prefix + kPlacementWords[v]); return;
+      case Svc::PiTray: {
+        std::string tray = "Tray1";
+        for (int n = 2; n <= 5; ++n) {
+          std::string row = "PITray" + std::to_string(n);
+          for (const PaperSourceRow* r = PaperSourceTable; r->szName[0] != 0; ++r)
+            if (row == r->szName && r->nSource == v) tray = "Tray" + std::to_string(n);
+        }
+        Emit(active, prefix + tray);
+        return;
+      }
+      case Svc::List: {
+        if (!job || ctx == nullptr || ctx->pColorList == nullptr) return;
+        const PjlColorSettingRow& row = ctx->pColorList[Pjl_FindColorSettingRow(ctx->pColorList, groupName)];
+        if (row.szEntry[0] != 0) Emit(true, std::string(row.szEntry, strnlen(row.szEntry, sizeof row.szEntry)));
+        return;
+      }
+      case Svc::Resolution:
+        if (!job) return;
+        for (const ResolutionRecord* r = m ? m->pResolution : nullptr; r && r->szName[0] != 0; ++r)
+          if (r->nValue == st->byResolution) { Emit(true, std::string(r->szName, strnlen(r->szName, 32))); break; }
+        return;
+      case Svc::Staple:
+        if (!job) return;
+        if (st->bStaple)
+          for (const FinishingItem* r = m ? m->pStaple : nullptr; r && r->szName[0] != 0; ++r)
+            if (r->nValue == st->nStapleMode) { Emit(true, std::string(r->szName, strnlen(r->szName, 32))); return; }
+        Emit(true, "StapleOFF");
+        return;
+      case Svc::MediaType: {
+        if (!job) return;
+        LONG i = -1;
+        if (m && m->pMediaType && Rdr_GetSourceMediaIndex(st, &i) && i >= 0)
+          Emit(true, std::string(m->pMediaType[i].szName, strnlen(m->pMediaType[i].szName, 32)));
+        return;
+      }
+      case Svc::Collate: if (job) Pjl_ComposerState(pdev)->nCollatedCopies = st->nCopies; return;
+      case Svc::Chapter: if (job) pdev->pPerPageListInUse = pdev->pPerPageList; return;
     }
   }
 
   // Every entry a service can send: its words behind the prefix, or the names of the model's list.
-  void ListServiceNames(const std::string& fn, const std::string& prefix) {
+  void ListServiceNames(Svc svc, const std::string& prefix) {
     auto each = [&](const char* const* words, size_t n) {
       for (size_t i = 0; i < n; ++i) Emit(true, prefix + words[i]);
     };
     const ModelData* m = Rdr_Model();
-    if (fn == "color") each(kColorWords, 8);
-    else if (fn == "pos") each(kPositionWords, 10);
-    else if (fn == "ovlcolor") each(kOverlayColorWords, 9);
-    else if (fn == "place") each(kPlacementWords, 3);
-    else if (fn == "pitray") for (int n = 1; n <= 5; ++n) Emit(true, prefix + "Tray" + std::to_string(n));
-    else if (fn == "resolution") { if (m) EmitEach(m->pResolution, &ResolutionRecord::szName); }
-    else if (fn == "staple") { if (m) EmitEach(m->pStaple, &FinishingItem::szName); Emit(true, "StapleOFF"); }
-    else if (fn == "mediatype") { if (m) EmitEach(m->pMediaType, &OptionParamItem::szName); }
-    else if (fn != "list" && fn != "collate" && fn != "chapter") Fail("unknown service \"" + fn + "\"");
+    switch (svc) {
+      case Svc::Color: each(kColorWords, 8); return;
+      case Svc::Pos: each(kPositionWords, 10); return;
+      case Svc::OvlColor: each(kOverlayColorWords, 9); return;
+      case Svc::Place: each(kPlacementWords, 3); return;
+      case Svc::PiTray: for (int n = 1; n <= 5; ++n) Emit(true, prefix + "Tray" + std::to_string(n)); return;
+      case Svc::Resolution: if (m) EmitEach(m->pResolution, &ResolutionRecord::szName); return;
+      case Svc::Staple: if (m) EmitEach(m->pStaple, &FinishingItem::szName); Emit(true, "StapleOFF"); return;
+      case Svc::MediaType: if (m) EmitEach(m->pMediaType, &OptionParamItem::szName); return;
+      case Svc::List: case Svc::Collate: case Svc::Chapter: return;  // no entry of the rule's own: the job's colour list or nothing
+    }
   }
 
   // branch := [cond "?"] actions; actions run up to " else ", ";" or the end.

@@ -4,20 +4,24 @@
 // Actions: an entry name, "@" (the entry named like the group), "-" (nothing), a switch
 // "{value: 1=Name 2..4=Name 5,7=Name *=Name}" or a "$" service. Names in conditions are settings keys
 // of OEMDEV, "M.<key>" model data values, or the words of the evaluator (v1, hide, custom, list, hf,
-// cpc, ovl, cpdrv1, binding, srcauto, prepunched, ppos, custno).
+// cpc, ovl, cpdrv1, binding, srcauto, prepunched, ppos, custno). A value the model data names is
+// written by its name ("nDuplex=PrintKind_Booklet", "NupKind_2x2..NupKind_4x4"; zpdc --enums), a
+// value it does not name by its number.
 #include "pjl_group_rules_table.h"
 
 const PjlGroupRule kPjlGroupRules[] = {
     // Job, output method and authentication.
     {"JobName", "JobNameAuto"},
     {"QzDriver", "v1 ? - else @"},
-    {"JobRetention", "{nOutputMethod: 0=NormalPrint 1=StoreJob 2=PrintHold 3=SecurePrint 4=ProofPrint 5=SaveBox "
-                     "6=SaveBoxAndPrint}"},
-    {"OutputMethod", "nOutputMethod=3 ? SecurePrint; nOutputMethod=3 && M.SecurePrintId ? SecurePrintId; "
-                     "nOutputMethod=3 && !hide ? SecPassword; {nOutputMethod: 0=NormalPrint 7=SaveBox "
-                     "8=SaveBoxAndPrint 9=WaitMode 10=ProofAndPrint 11=TouchAndPrint 12=ProofAndPrint_1stSheet "
+    {"JobRetention", "{nOutputMethod: OutputMethodKind_Normal=NormalPrint 1=StoreJob 2=PrintHold "
+                     "OutputMethodKind_Secure=SecurePrint 4=ProofPrint 5=SaveBox 6=SaveBoxAndPrint}"},
+    {"OutputMethod", "nOutputMethod=OutputMethodKind_Secure ? SecurePrint; nOutputMethod=OutputMethodKind_Secure "
+                     "&& M.SecurePrintId ? SecurePrintId; nOutputMethod=OutputMethodKind_Secure && !hide ? "
+                     "SecPassword; {nOutputMethod: OutputMethodKind_Normal=NormalPrint "
+                     "OutputMethodKind_Box=SaveBox 8=SaveBoxAndPrint OutputMethodKind_Delayed=WaitMode "
+                     "OutputMethodKind_Sample=ProofAndPrint 11=TouchAndPrint 12=ProofAndPrint_1stSheet "
                      "13=HoldPrint}"},
-    {"BoxHold", "nOutputMethod=7,8 ? BoxNum BoxFileName"},
+    {"BoxHold", "nOutputMethod=OutputMethodKind_Box,8 ? BoxNum BoxFileName"},
     {"HostName", "@"},
     {"EmailNotify", "bEmailNotify ? EmailNotifyON else EmailNotifyOFF"},
     {"AccessNumber", "M.AccountTrackSetting && !M.MultiDepartmentMng ? @"},
@@ -25,10 +29,11 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"Tandem", "bTandem ? TandemON else TandemOFF"},
 
     // Colour and quality.
-    {"SelectColor", "{nColorMode: 0,2,3,4=FullColor *=GrayScale}"},
-    {"SelectColorMFP", "{nColorMode: 0,4=FullColor 2=2Color 3=ForcedFullColor *=GrayScale}"},
-    {"TwoColors", "nColorMode=2 ? {nSelectTwoColors: 1=BlackGreen 2=BlackBlue 3=BlackCyan 4=BlackMagenta "
-                  "5=BlackYellow *=BlackRed}"},
+    {"SelectColor", "{nColorMode: ColorMode_Auto,ColorMode_2Color,ColorMode_FullColor,4=FullColor *=GrayScale}"},
+    {"SelectColorMFP", "{nColorMode: ColorMode_Auto,4=FullColor ColorMode_2Color=2Color "
+                       "ColorMode_FullColor=ForcedFullColor *=GrayScale}"},
+    {"TwoColors", "nColorMode=ColorMode_2Color ? {nSelectTwoColors: 1=BlackGreen 2=BlackBlue 3=BlackCyan "
+                  "4=BlackMagenta 5=BlackYellow *=BlackRed}"},
     {"Resolution", "$resolution"},
     {"ColorSeparation", "bColorSeparation ? ColorSeparationON else ColorSeparationOFF"},
     {"TonerSave", "bTonerSave ? TonerSaveON else bDraftPrint ? DraftPrintON else TonerSaveOFF"},
@@ -40,8 +45,10 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"LowDensity", "bTonerSave || bDraftPrint ? - else {nMonoDensity: -5=LowDensityLevel1 -4=LowDensityLevel2 "
                    "-3=LowDensityLevel3 -2=LowDensityLevel4 -1=LowDensityLevel5 1=LowDensityLevel7 "
                    "*=LowDensityLevel6}"},
-    {"ColorSetting", "{nColorMatch: 0=Color_Auto 1=Color_Doc 2=Color_Photo 3=Color_Presen 4=Color_DTP 5=Color_Web "
-                     "6=Color_CAD 7=Color_ICM 8=Color_Custom 9=Color_Disable}"},
+    {"ColorSetting", "{nColorMatch: ColorMatch_Auto=Color_Auto ColorMatch_Doc=Color_Doc "
+                     "ColorMatch_Photo=Color_Photo ColorMatch_Presen=Color_Presen ColorMatch_DTP=Color_DTP "
+                     "ColorMatch_Web=Color_Web ColorMatch_CAD=Color_CAD ColorMatch_ICM=Color_ICM "
+                     "ColorMatch_Custom=Color_Custom ColorMatch_Disable=Color_Disable}"},
     {"Img_RGBProf", "custom ? {nImageRGBColor: 0=Img_DeviceRGB *=Img_sRGB} else $list"},
     {"Img_RGBColorMatch", "cpdrv1 && bCopyProtect && nCPE_CP_Color!=1 ? Img_Vivid else custom ? "
                           "{ColorImage.nColorChg: 0=Img_Vivid *=Img_Photographic} else $list"},
@@ -107,43 +114,55 @@ const PjlGroupRule kPjlGroupRules[] = {
                        "*=OHP_InterleaveOFF}"},
 
     // Layout and finishing.
-    {"Nup", "bNup && nNup!=7..9 ? {nNup: 1=2up 2=4up 3=6up 4=9up 5=16up}"},
-    {"BindingEdge", "{binding: 1,5,16=RightBinding 2,6,17=TopBinding *=LeftBinding}"},
-    {"Duplex", "nDuplex=1 ? DuplexOFF else nDuplex=3,4 && M.BookletPrint ? DuplexON else nDuplex=3,4 ? DuplexOFF "
-               "else DuplexON"},
+    {"Nup", "bNup && nNup!=NupKind_2x2..NupKind_4x4 ? {nNup: NupKind_2up=2up NupKind_4up=4up NupKind_6up=6up "
+            "NupKind_9up=9up NupKind_16up=16up}"},
+    {"BindingEdge", "{binding: BindingPosition_LongEdgeRight,BindingPosition_ShortEdgeRight,"
+                    "BindingPosition_RightBinding=RightBinding "
+                    "BindingPosition_LongEdgeTop,BindingPosition_ShortEdgeTop,BindingPosition_TopBinding=TopBinding "
+                    "*=LeftBinding}"},
+    {"Duplex", "nDuplex=PrintKind_Simplex ? DuplexOFF else nDuplex=PrintKind_Booklet,PrintKind_Booklet_Noreduction "
+               "&& M.BookletPrint ? DuplexON else nDuplex=PrintKind_Booklet,PrintKind_Booklet_Noreduction ? "
+               "DuplexOFF else DuplexON"},
     {"Layout", "bLayout ? {nLayoutMode: 1=LayoutRpt2in1 2=TwoRepeatR_L 3=TwoRepeatR_R 4=TwoRepeatR_U "
-               "5=TwoRepeatR_D *=LayoutNormal2in1} else nDuplex=3,4 && !M.BookletPrint ? LayoutBooklet4in1 else "
-               "bMusenToji ? LayoutAdhesive else LayoutNormal"},
+               "5=TwoRepeatR_D *=LayoutNormal2in1} else nDuplex=PrintKind_Booklet,PrintKind_Booklet_Noreduction && "
+               "!M.BookletPrint ? LayoutBooklet4in1 else bMusenToji ? LayoutAdhesive else LayoutNormal"},
     {"Rotate180", "M.Rotate180=2 && bRotate180 ? Rotate180_ON else M.Rotate180=2 ? Rotate180_OFF"},
     {"Chapter", "!bChapterMode || !szChapterPage ? ChapterOFF else $chapter ChapterON"},
     {"ImageShift", "M.ImageShiftPrint ? - else !bImgShift ? ImageShiftOFF else M.ImageShift_SwitchSetup && "
                    "nImgShiftSetting=1 ? ImgShiftMFP_Printer else ImgShiftMFP_Driver"},
     {"Staple", "$staple"},
-    {"StapleWidth", "bStaple && nStapleMode=5..7 ? {nStapleWidth: 2=StapleWidthNarrow 1=StapleWidthMidlle "
-                    "*=StapleWidthWide}"},
-    {"Finish", "bStaple ? {nStapleMode: 3=FinishLeft1Point 4=FinishRight1Point 5..7=FinishAny2Point 8=CenterStaple "
-               "*=FinishNone} else bCenterStapleFold ? CenterStaple else FinishNone"},
-    {"HolePunch", "bPunch ? {nPunchNum: 2,7..9=ThreeHoles 3,10..12=FourHoles 13..15=StreamHoles 0=HolePunchOFF "
-                  "16..255=HolePunchOFF *=TwoHoles} else HolePunchOFF"},
+    {"StapleWidth", "bStaple && nStapleMode=StapleMode_TwoStaplesLeft..StapleMode_TwoStaplesTop ? {nStapleWidth: "
+                    "2=StapleWidthNarrow 1=StapleWidthMidlle *=StapleWidthWide}"},
+    {"Finish", "bStaple ? {nStapleMode: StapleMode_OneStapleLeftTop=FinishLeft1Point "
+               "StapleMode_OneStapleRightTop=FinishRight1Point "
+               "StapleMode_TwoStaplesLeft..StapleMode_TwoStaplesTop=FinishAny2Point "
+               "StapleMode_TwoStaplesCenter=CenterStaple *=FinishNone} else bCenterStapleFold ? CenterStaple else "
+               "FinishNone"},
+    {"HolePunch", "bPunch ? {nPunchNum: 2,HolePunchMode_ThreeHolesLeft..HolePunchMode_ThreeHolesTop=ThreeHoles "
+                  "3,HolePunchMode_FourHolesLeft..HolePunchMode_FourHolesTop=FourHoles 13..15=StreamHoles "
+                  "HolePunchMode_HolePunchOFF=HolePunchOFF 16..255=HolePunchOFF *=TwoHoles} else HolePunchOFF"},
     {"Trim", "bTrim ? TrimON else TrimOFF"},
     {"PileMode", "bPileMode ? PileModeON else PileModeOFF"},
     {"JobOffset", "!bJobOffset ? JobOffsetOFF else JobOffsetON; bJobOffset && bCollate && bOffset_SortOn=1 ? "
                   "CopiesOffset else bJobOffset && bCollate && bOffset_SortOnSheetsCopies=1 ? CopiesOffset "
                   "SheetsOffset else bJobOffset ? SheetsOffset"},
-    {"OutputOrder", "{nOutputMode: 1=FaceDownNOne 2=FaceUpNOne 3=FaceUpOneN *=FaceDownOneN}"},
+    {"OutputOrder", "{nOutputMode: 1=FaceDownNOne OutputOrderKind_FaceUp=FaceUpNOne 3=FaceUpOneN *=FaceDownOneN}"},
     {"CenterErase", "bCenterErase=1 ? CenterEraseON else CenterEraseOFF"},
-    {"Folding", "bFolding ? {nFoldingMode: 1=Z_Fold2 2=Z_Fold1 3=FoldCntrFoldIn 4=HalfFoldOut 5=LetterFoldIn "
-                "6=LetterFoldOut 7=ZigzagFoldIn 8=ZigzagFoldOut 9=DParallelFoldIn 10=DParallelFoldOut "
-                "11=GateFoldIn 12=GateFoldOut 13=MLetterFoldIn 14=MLetterFoldOut 15=MHalfFold *=HalfFoldIn} "
-                "else bCenterStapleFold ? FoldCntrFoldIn else FoldingOFF"},
+    {"Folding", "bFolding ? {nFoldingMode: FoldMode_Fold_ZFoldHalf=Z_Fold2 2=Z_Fold1 3=FoldCntrFoldIn "
+                "FoldMode_Fold_BiFold=HalfFoldOut FoldMode_Fold_CFold=LetterFoldIn 6=LetterFoldOut 7=ZigzagFoldIn "
+                "FoldMode_Fold_ZFold=ZigzagFoldOut 9=DParallelFoldIn 10=DParallelFoldOut 11=GateFoldIn "
+                "12=GateFoldOut 13=MLetterFoldIn 14=MLetterFoldOut 15=MHalfFold *=HalfFoldIn} else "
+                "bCenterStapleFold ? FoldCntrFoldIn else FoldingOFF"},
     {"DivideFinish", "bPageLoop ? @"},
     {"PerfectBindMode", "!bPerfectBinding ? PBMode_OFF else nCoverMode=3,4 ? PBMode_ON else PBMode_ExceptNin1"},
     {"PBUserMediaName", "bPerfectBinding && nCoverTray=1..11 ? @"},
     {"TABImageShift", "bTABImageShift ? TABImageShift_ON else TABImageShift_OFF"},
     {"RectOutMode", "bRectOutMode ? RectOutModeON else RectOutModeOFF"},
     {"RingBindMode", "bRingBinding ? RBMode_ON else RBMode_OFF"},
-    {"RB_FrontFace", "bRingBinding && nDuplex=1,2 ? {bRB_FrontFace: 0=RB_FrontFaceOut *=RB_FrontFaceIn}"},
-    {"RB_BackFace", "bRingBinding && nDuplex=1,2 ? {bRB_BackFace: 0=RB_BackFaceOut *=RB_BackFaceIn}"},
+    {"RB_FrontFace", "bRingBinding && nDuplex=PrintKind_Simplex,PrintKind_Duplex ? {bRB_FrontFace: "
+                     "0=RB_FrontFaceOut *=RB_FrontFaceIn}"},
+    {"RB_BackFace", "bRingBinding && nDuplex=PrintKind_Simplex,PrintKind_Duplex ? {bRB_BackFace: 0=RB_BackFaceOut "
+                    "*=RB_BackFaceIn}"},
 
     // Stamps and numbering.
     {"DateStamp", "v1 && hf && DateTimePageNo.bDateTime ? {DateTimePageNo.nDT_PagetoPrint: 2=DateStampFrntCvr "
@@ -187,18 +206,20 @@ const PjlGroupRule kPjlGroupRules[] = {
 
     // Copy protect.
     {"CopyProtect", "cpc ? CopyProtectON else CopyProtectOFF"},
-    {"CopyProtect_op", "cpc ? {nCSE_CopyProtectOp: 2=CP_PasswordCopy 3=CP_CopyProtect 4=CP_RepeatableStamp "
+    {"CopyProtect_op", "cpc ? {nCSE_CopyProtectOp: CopyProtectOp_PasswordCopy=CP_PasswordCopy "
+                       "CopyProtectOp_CopyProtect=CP_CopyProtect CopyProtectOp_RepeatableStamp=CP_RepeatableStamp "
                        "*=CP_CopyGuard}"},
-    {"CSE_Password", "cpc && nCSE_CopyProtectOp=2 ? @"},
+    {"CSE_Password", "cpc && nCSE_CopyProtectOp=CopyProtectOp_PasswordCopy ? @"},
     {"CPE_CompositeMethod", "!v1 && cpc ? {bCompositeMethod: 0=CPE_Stamp *=CPE_CopyProtect}"},
     {"CP_Pattern", "cpc || v1 ? CP_PatternON"},
     {"CP_PatternIndex", "bCopyProtect && bStamp || v1 ? @"},
     {"CP_DateTime", "bCopyProtect && bTimeDate ? CP_DateTimeON else v1 ? CP_DateTimeOFF"},
     {"CP_StampText", "cpc ? CP_StampTextON else v1 ? CP_StampTextOFF"},
     {"StartNumber", "!v1 && cpc && bDistributionNumber ? {bDigit: 0=StartNumber8DigitFix *=StartNumberRequireDigit}"},
-    {"CPE_CP_Pattern", "v1 && cpc && bCompositeMethod && !(M.CopyProtect=2 && nCSE_CopyProtectOp=4) ? "
-                       "{nBackPattern: 2=CPE_CP_Pattern2 3=CPE_CP_Pattern3 4=CPE_CP_Pattern4 5=CPE_CP_Pattern5 "
-                       "6=CPE_CP_Pattern6 7=CPE_CP_Pattern7 8=CPE_CP_Pattern8 *=CPE_CP_Pattern1}"},
+    {"CPE_CP_Pattern", "v1 && cpc && bCompositeMethod && !(M.CopyProtect=2 && "
+                       "nCSE_CopyProtectOp=CopyProtectOp_RepeatableStamp) ? {nBackPattern: 2=CPE_CP_Pattern2 "
+                       "3=CPE_CP_Pattern3 4=CPE_CP_Pattern4 5=CPE_CP_Pattern5 6=CPE_CP_Pattern6 7=CPE_CP_Pattern7 "
+                       "8=CPE_CP_Pattern8 *=CPE_CP_Pattern1}"},
 
     // Device overlays.
     {"DevOvlSurfacePrint", "ovl ? {DevOvlInfo.bDevOvlSurfacePrint: 0=DevOvlSurfacePrint_OFF *=DevOvlSurfacePrint_ON}"},
@@ -212,8 +233,8 @@ const PjlGroupRule kPjlGroupRules[] = {
     {"DevOvlBackSelName", "ovl && DevOvlInfo.bDevOvlBackPrint ? @"},
     {"DevOvlBackSelDensity", "ovl && DevOvlInfo.bDevOvlBackPrint ? @"},
     {"DevOvlBackSelColor", "ovl && DevOvlInfo.bDevOvlBackPrint && DevOvlInfo.bDevOvlSameSurface ? "
-                           "$ovlcolor(DevOvlBack,DevOvlInfo.DevOvlSurface.nDevOvlColor) else "
-                           "ovl && DevOvlInfo.bDevOvlBackPrint ? $ovlcolor(DevOvlBack,DevOvlInfo.DevOvlBack.nDevOvlColor)"},
+                           "$ovlcolor(DevOvlBack,DevOvlInfo.DevOvlSurface.nDevOvlColor) else ovl && "
+                           "DevOvlInfo.bDevOvlBackPrint ? $ovlcolor(DevOvlBack,DevOvlInfo.DevOvlBack.nDevOvlColor)"},
     {"DevOvlBackSelPlacement", "ovl && DevOvlInfo.bDevOvlBackPrint && DevOvlInfo.bDevOvlSameSurface ? "
                                "$place(DevOvlBack,DevOvlInfo.DevOvlSurface.nDevOvlPlacement) else "
                                "ovl && DevOvlInfo.bDevOvlBackPrint ? "
@@ -236,7 +257,8 @@ const PjlGroupRule kPjlGroupRules[] = {
                        "1=BlackOverPrintTextGraph *=BlackOverPrintText} else M.BlackOverPrint && bBlackOverPrint ? "
                        "BlackOverPrintON else M.BlackOverPrint ? BlackOverPrintOFF"},
     {"OutlineArea", "M.Outline ? {nOutlineArea: 1=OutlineArea_All *=OutlineArea_TextAndGraphics}"},
-    {"TwoColorGradation", "nColorMode=2 ? {b2ColorGradation: 0=TwoColorGradationOFF *=TwoColorGradationON}"},
+    {"TwoColorGradation", "nColorMode=ColorMode_2Color ? {b2ColorGradation: 0=TwoColorGradationOFF "
+                          "*=TwoColorGradationON}"},
     {"PaperOption2", "M.PaperOption2 && bPaperOption2 ? PaperOption2ON else M.PaperOption2 ? PaperOption2OFF"},
     {"PostCardFullBleed", "M.FullBleed_PostCard && bFullBleed_PostCard ? PostCardFullBleedON else "
                           "M.FullBleed_PostCard ? PostCardFullBleedOFF"},
@@ -255,14 +277,18 @@ const PjlGroupRule kPjlGroupRules[] = {
     // The perfect-binding cover's size: a custom size, or a paper profile of the printer (0: the body's).
     {"PBCoverSize", "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex=510 ? PBCoverSizeCustom else "
                     "bPerfectBinding && M.PBCoverSize && PBCoverPPFValue.nPPFIndex ? PBCoverSizeProfile"},
-    {"DrvFrontCover", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
-    {"DrvBackCover", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
-    {"DrvFrontCoverMediaName", "M.FCoverPrint && bFrontCover && nDuplex!=3,4 ? @"},
-    {"DrvBackCoverMediaName", "M.BCoverPrint && bBackCover && nDuplex!=3,4 ? @"},
-    {"DrvFrontCoverProfile", "M.FCoverPrint && M.FCover_PaperProfile && bFrontCover && nDuplex!=3,4 && "
-                             "FCoverPPFValue.nPPFIndex ? @"},
-    {"DrvBackCoverProfile", "M.BCoverPrint && M.BCover_PaperProfile && bBackCover && nDuplex!=3,4 && "
-                            "BCoverPPFValue.nPPFIndex ? @"},
+    {"DrvFrontCover", "M.FCoverPrint && bFrontCover && nDuplex!=PrintKind_Booklet,PrintKind_Booklet_Noreduction ? @"},
+    {"DrvBackCover", "M.BCoverPrint && bBackCover && nDuplex!=PrintKind_Booklet,PrintKind_Booklet_Noreduction ? @"},
+    {"DrvFrontCoverMediaName", "M.FCoverPrint && bFrontCover && "
+                               "nDuplex!=PrintKind_Booklet,PrintKind_Booklet_Noreduction ? @"},
+    {"DrvBackCoverMediaName", "M.BCoverPrint && bBackCover && "
+                              "nDuplex!=PrintKind_Booklet,PrintKind_Booklet_Noreduction ? @"},
+    {"DrvFrontCoverProfile", "M.FCoverPrint && M.FCover_PaperProfile && bFrontCover && "
+                             "nDuplex!=PrintKind_Booklet,PrintKind_Booklet_Noreduction && FCoverPPFValue.nPPFIndex "
+                             "? @"},
+    {"DrvBackCoverProfile", "M.BCoverPrint && M.BCover_PaperProfile && bBackCover && "
+                            "nDuplex!=PrintKind_Booklet,PrintKind_Booklet_Noreduction && BCoverPPFValue.nPPFIndex "
+                            "? @"},
     {"DrvOHPSlipSheet", "M.OHPPrint && bOHP ? {nOHPMode: 1=DrvOHP_Blank 2=DrvOHP_Duplicate}"},
     {"DrvImageShiftPages", "M.ImageShiftPrint && bImgShift ? @"},
     {nullptr, nullptr},

@@ -10,13 +10,14 @@
 #include "pjl_job_header.h"
 #include "pjl_values.h"
 #include "rdr_pdev.h"
+#include "setting_kinds.h"
+#include "zeltor_assert.h"
 
 namespace {
 
 constexpr DWORD kGroupLimit = 4096;          // a table longer than this is damaged
 constexpr DWORD kLoginControlsMax = 10;
 constexpr DWORD kLocalCustomPapersMax = 9;
-constexpr BYTE kOutputSecurePrint = 3;
 
 struct LanguageRow {
   LONG country;
@@ -102,7 +103,8 @@ void UserAuthenticationGroup(RDR_PDEV* pdev, const PjlHeaderContext& ctx, DWORD 
   if (sv && (m == nullptr || m->InterimAuthenticSetting == 0)) d = true;
   if (m == nullptr || m->UserAuthentication_M != 1 || d) {
     switch (s->nOutputMethod) {
-      case 3: case 9: case 10: case 12: case 13: return;
+      case OutputMethodKind_Secure: case OutputMethodKind_Delayed: case OutputMethodKind_Sample: case 12: case 13:
+        return;
       default: Pjl_EmitGroupEntry(pdev, g, "UserAuthenticationOFF"); return;
     }
   }
@@ -138,6 +140,7 @@ void EmbededGroup(RDR_PDEV* pdev, DWORD g, const char* name) {
 }  // namespace
 
 BOOL Pjl_EmitGroupEntry(RDR_PDEV* pdev, DWORD g, LPCSTR name) {
+  ZELTOR_ASSERT(pdev != nullptr && name != nullptr);
   if (pdev == nullptr || pdev->pStartCommandTable == nullptr || name == nullptr) return FALSE;
   const PjlCommandEntry* entries = static_cast<const PjlCommandEntry*>(pdev->pStartCommandTable[g].pEntries);
   if (entries == nullptr) return TRUE;
@@ -154,9 +157,9 @@ const PjlColorSettingRow* Pjl_JobColorList(RDR_PDEV* pdev) {
   if (pdev == nullptr || pdev->pColorSettingLists == nullptr) return nullptr;
   const char* name;
   switch (Rdr_OemDev(pdev)->nColorMatch) {
-    case 2: name = "Color_Photo"; break;
-    case 3: name = "Color_Presen"; break;
-    case 9: name = "Color_Disable"; break;
+    case ColorMatch_Photo: name = "Color_Photo"; break;
+    case ColorMatch_Presen: name = "Color_Presen"; break;
+    case ColorMatch_Disable: name = "Color_Disable"; break;
     default: name = "Color_Auto"; break;
   }
   const PjlCommandGroup* lists = static_cast<const PjlCommandGroup*>(pdev->pColorSettingLists);
@@ -188,7 +191,7 @@ BOOL Pjl_ComposeJobHeader(RDR_PDEV* pdev) {
   PjlHeaderContext ctx{};
   ctx.pColorList = Pjl_JobColorList(pdev);
   if (Rdr_IsFixSecurePrintForPrinter(m, Rdr_DevOption(pdev), Rdr_DeviceOptions(), pdev->hPrinter))
-    s->nOutputMethod = kOutputSecurePrint;
+    s->nOutputMethod = OutputMethodKind_Secure;
   Rdr_LoadCustomPaperData(pdev);
   ctx.bHidePasswords = m != nullptr && m->HardSecurityMode && Rdr_DevOption(pdev)->nHardSecurityMode != 0;
   ctx.bVersionOne = m != nullptr && m->QZPJLVer == 1;

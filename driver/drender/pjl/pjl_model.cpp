@@ -10,8 +10,7 @@
 #include "pjl_values.h"
 #include "rdr_helpers.h"
 #include "rdr_pdev.h"
-
-const ModelData* Pjl_Model() { return Rdr_Model(); }
+#include "setting_kinds.h"
 
 int Pjl_ModelPjlMethod() {
   const ModelData* m = Rdr_Model();
@@ -36,8 +35,18 @@ BOOL Pjl_IsBookletOutput(const OEMDEV* s) {
 
 LONG Pjl_ResolvedBinding(const OEMDEV* s) {
   if (s == nullptr) return 0;
-  if (s->nBinding != 14) return s->nBinding;
+  if (s->nBinding != BindingPosition_AutoBinding) return s->nBinding;
   return Rdr_FeedDirectionOfPaper(Rdr_Model(), Rdr_ResolveOutputPaperCode(s), s->nOrientation, s);
+}
+
+LPCSTR Pjl_BindingWord(const OEMDEV* s) {
+  switch (Pjl_ResolvedBinding(s)) {
+    case BindingPosition_LongEdgeRight: case BindingPosition_ShortEdgeRight: case BindingPosition_RightBinding:
+      return "RIGHT";
+    case BindingPosition_LongEdgeTop: case BindingPosition_ShortEdgeTop: case BindingPosition_TopBinding:
+      return "TOP";
+    default: return "LEFT";
+  }
 }
 
 BOOL Pjl_OutputPaperName(const OEMDEV* s, CHAR (&name)[32]) {
@@ -49,10 +58,6 @@ BOOL Pjl_OutputPaperName(const OEMDEV* s, CHAR (&name)[32]) {
 
 BOOL Pjl_OutputPaperSize(const OEMDEV* s, LONG* width, LONG* length) {
   return s != nullptr && Rdr_GetOutputPaperSize(s, width, length, nullptr);
-}
-
-void Pjl_UserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LONG* maxLength) {
-  Rdr_GetUserPaperLimits(minWidth, minLength, maxWidth, maxLength);
 }
 
 BOOL Pjl_CustomPaperSize(RDR_PDEV* pdev, LONG* number, BOOL* inch, LONG* width, LONG* length) {

@@ -9,13 +9,9 @@ struct ModelData;
 struct OEMDEV;
 struct DEVOPTION;
 
-// The loaded model data of the rendering core, or null before it is loaded.
-const ModelData* Pjl_Model();
 // The PJL method of the model: PJL_METHOD_AES, PJL_METHOD_DES, or PJL_METHOD_NONE without a model.
 int Pjl_ModelPjlMethod();
 
-// The device-option table of the model data (Rdr_IsDevOptionValue's table), or null.
-const void* Pjl_DeviceOptionTable();
 // 1 when the device option's selected value has that name.
 BOOL Pjl_IsDevOptionValue(const DEVOPTION* devOption, LPCSTR option, LPCSTR value);
 // The name of the value selected for the device option; FALSE (name empty) when there is none.
@@ -28,9 +24,9 @@ BOOL Pjl_CustomPaperSize(RDR_PDEV* pdev, LONG* number, BOOL* inch, LONG* width, 
 BOOL Pjl_OutputPaperName(const OEMDEV* settings, CHAR (&name)[32]);
 // Width and length of the output paper (0.1 mm).
 BOOL Pjl_OutputPaperSize(const OEMDEV* settings, LONG* width, LONG* length);
-// The user-paper limits of the model (0.1 mm).
-void Pjl_UserPaperLimits(LONG* minWidth, LONG* minLength, LONG* maxWidth, LONG* maxLength);
 // The job prints a booklet or combined output (a finished-paper size applies).
 BOOL Pjl_IsBookletOutput(const OEMDEV* settings);
 // nBinding, with 14 (automatic) resolved from the output paper and the orientation.
 LONG Pjl_ResolvedBinding(const OEMDEV* settings);
+// The device's word for the resolved binding edge: "RIGHT", "TOP" or "LEFT".
+LPCSTR Pjl_BindingWord(const OEMDEV* settings);

@@ -30,7 +30,10 @@ constexpr DWORD kPrintTypeAt = offsetof(ISPerPage, nPrintType), kPaperSourceAt =
                 kStapleAt = offsetof(ISPerPage, nStaple), kStapleWidthAt = offsetof(ISPerPage, nStapleWidth),
                 kHolePunchAt = offsetof(ISPerPage, nHolePunch);
 // A page's own staple position is stored as this base plus the position's StapleMode value.
-constexpr WORD kPerPageStapleBase = 258;
+constexpr WORD kPerPageStapleBase = int{PageStaple_PPSOneStapleLTop} - int{StapleMode_OneStapleLeftTop};
+static_assert(int{PageStaple_PPSTwoStaplesCenter} == kPerPageStapleBase + int{StapleMode_TwoStaplesCenter});
+// A page's print kinds the tab sheets are counted by: a blank sheet, a blank sheet in front.
+constexpr LONG kBlankSheet = PagePrintType_PPSPrintType_Blank, kBlankFront = PagePrintType_PPSInsertBlankFront;
 constexpr DWORD kStapleEndAt = offsetof(ISPerPage, fgStapleEnd), kUseTabPaperAt = offsetof(ISPerPage, fgUseTabPaper),
                 kTabTextAt = offsetof(ISPerPage, TabText), kSheetCountAt = offsetof(ISPerPage, nPPSInsertPageNum),
                 kEntryPaperAt = offsetof(ISPerPage, nPPSEntryNameIndex);
@@ -57,7 +60,7 @@ struct Range {
   LONG first, last, adjFirst, adjLast;
 };
 
-int TypeClass(LONG t) { return t == 4 ? 0 : (t != 0 ? 1 : 2); }
+int TypeClass(LONG t) { return t == kBlankFront ? 0 : (t != kBlankSheet ? 1 : 2); }
 
 bool Before(const Range* a, const Range* b) {
   if (a->last != b->last) return a->last < b->last;
@@ -133,11 +136,11 @@ void Renumber(std::vector<Range*>& r, int mode) {
   if (mode == 2) {
     for (size_t i = 0; i < r.size(); ++i) {
       Range& x = *r[i];
-      if (x.printType == 4 && x.tabSet == 0) {
+      if (x.printType == kBlankFront && x.tabSet == 0) {
         --x.adjFirst, --x.adjLast;
-      } else if ((x.printType == 0 || x.printType == 4) && x.tabSet != 0) {
+      } else if ((x.printType == kBlankSheet || x.printType == kBlankFront) && x.tabSet != 0) {
         LONG p = x.adjFirst;
-        if (x.printType == 0) ++x.adjFirst, ++x.adjLast;
+        if (x.printType == kBlankSheet) ++x.adjFirst, ++x.adjLast;
         x.result = 1;
         BumpAfter(r, i + 1, p, true);
       }
@@ -146,7 +149,7 @@ void Renumber(std::vector<Range*>& r, int mode) {
   }
   for (size_t i = 0; i < r.size(); ++i) {
     Range& x = *r[i];
-    if (x.printType != 0 || !x.tabText) continue;
+    if (x.printType != kBlankSheet || !x.tabText) continue;
     LONG p = x.adjFirst;
     ++x.adjFirst, ++x.adjLast;
     x.result = 1;
@@ -154,7 +157,7 @@ void Renumber(std::vector<Range*>& r, int mode) {
   }
   for (size_t i = 0; i < r.size(); ++i) {
     Range& x = *r[i];
-    if (x.printType != 4) continue;
+    if (x.printType != kBlankFront) continue;
     --x.adjFirst, --x.adjLast;
     if (!x.tabText) continue;
     ++x.adjFirst, ++x.adjLast;
@@ -170,8 +173,8 @@ void Renumber(std::vector<Range*>& r, int mode) {
 }
 
 bool IsFront(const Range& x, LONG f, int mode) {
-  if (mode == 2) return f == 0 && x.printType == 4 && x.tabSet == 0;
-  return f == 0 || (f <= 1 && x.printType == 4 && x.tabText);
+  if (mode == 2) return f == 0 && x.printType == kBlankFront && x.tabSet == 0;
+  return f == 0 || (f <= 1 && x.printType == kBlankFront && x.tabText);
 }
 
 std::string FormatRange(const Range& x, int mode) {
@@ -323,12 +326,12 @@ std::string StapleWord(const Current& c) {
   WORD staple = At<WORD>(c.item, kStapleAt);
   LONG width = At<LONG>(c.item, kStapleWidthAt);
   if (width == 255) width = c.s->nStapleWidth;
-  if (staple == 255 && c.s->bCenterStapleFold) return "CENTER";
+  if (staple == PageStaple_PPSStaple_NoSet && c.s->bCenterStapleFold) return "CENTER";
   if (pitch && (width < 0 || width > 2)) return "OFF";
   LONG pos;
-  if (staple == 255) pos = c.s->bStaple ? c.s->nStapleMode : 0;
+  if (staple == PageStaple_PPSStaple_NoSet) pos = c.s->bStaple ? c.s->nStapleMode : 0;
   else if (staple == 1) pos = c.s->nStapleMode;
-  else if (staple == kPerPageStapleBase + StapleMode_TwoStaplesCenter) return "CENTER";
+  else if (staple == PageStaple_PPSTwoStaplesCenter) return "CENTER";
   else if (staple > kPerPageStapleBase) pos = staple - kPerPageStapleBase;
   else return "OFF";
   LPCSTR word = Pjl_StaplePositionWord(pos, pitch, width);
@@ -369,9 +372,8 @@ BOOL Params(RDR_PDEV* pdev, BOOL api, BOOL utf8, BYTE* out, DWORD capacity, bool
   LONG set = At<LONG>(c.item, kUseTabPaperAt);
   std::string f[13];
   f[0] = (result >= 1 && result <= 3) || (!second && set != 0 && Mode() == 2) ? "PRINT" : "BLANK";
-  LONG binding = Pjl_ResolvedBinding(c.s);
-  f[1] = (binding == 1 || binding == 5 || binding == 16) ? "RIGHT" : (binding == 2 || binding == 6 || binding == 17) ? "TOP" : "LEFT";
-  f[2] = result == 2 ? "ON" : (result == 3 ? (c.s->nDuplex == 1 ? "OFF" : "ON") : "OFF");
+  f[1] = Pjl_BindingWord(c.s);
+  f[2] = result == 2 ? "ON" : (result == 3 ? (c.s->nDuplex == PrintKind_Simplex ? "OFF" : "ON") : "OFF");
   LONG tray = ItemTray(c);
   LPCSTR trayText = Pjl_TrayCommandText(tray);
   f[3] = trayText ? trayText : "";
@@ -483,7 +485,7 @@ void BuildChapterText(const void* entries, DWORD count, const WCHAR* chapter, ch
   std::sort(pairs.begin(), pairs.end(), [](auto& a, auto& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
   std::vector<const Range*> tabs;
   for (const Range* r : order)
-    if ((r->printType == 0 || r->printType == 4) && r->tabText) tabs.push_back(r);
+    if ((r->printType == kBlankSheet || r->printType == kBlankFront) && r->tabText) tabs.push_back(r);
   for (const Range* r : tabs)
     for (auto& p : pairs) {
       if (p.first > r->adjFirst && p.first < PPS_PAGE_MAX) ++p.first;

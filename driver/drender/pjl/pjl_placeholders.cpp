@@ -17,6 +17,8 @@
 #include "win/kernel.h"
 #include "zpd_reader.h"
 #include "per_page_records.h"
+#include "setting_kinds.h"
+#include "model_lookups.h"
 
 namespace {
 
@@ -181,21 +183,21 @@ BOOL CustomPaperNameString(const Call& c) {
 }
 
 BOOL InTray(const Call& c) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   CHAR param[129];
   ItemParam(m ? m->pInTray : nullptr, c.s->nDefaultSource, param);
   return Text8(c, param);
 }
 
 BOOL MediaType(const Call& c) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   CHAR param[129];
   ItemParam(m ? m->pMediaType : nullptr, c.s->nMediaType, param);
   return Text8(c, param);
 }
 
 BOOL OutputTray(const Call& c) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m == nullptr || m->pOutputTray == nullptr) return FALSE;
   // The bin's own row wherever it stands in the list; else the row of code 0, which stands for the rest.
   const OptionWideParamItem* list = m->pOutputTray;
@@ -212,7 +214,7 @@ BOOL OutputTray(const Call& c) {
 }
 
 BOOL PaperArrangement(const Call& c) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m == nullptr || m->pPaperArrangement == nullptr) return FALSE;
   CHAR param[129];
   ItemParam(m->pPaperArrangement, c.s->bPaperArrangement, param);
@@ -249,20 +251,15 @@ BOOL EntryName(const Call& c, const OemTrayEntryName& e) {
 
 BOOL Duplex(const Call& c) {
   BYTE d = c.s->nDuplex;
-  if (d == 1) return Text8(c, "OFF");
-  if (d == 3 || d == 4) {
-    const ModelData* m = Pjl_Model();
+  if (d == PrintKind_Simplex) return Text8(c, "OFF");
+  if (Rdr_IsBookletKind(d)) {
+    const ModelData* m = Rdr_Model();
     return Text8(c, m != nullptr && m->BookletPrint != 0 ? "ON" : "OFF");
   }
   return Text8(c, "ON");
 }
 
-BOOL Binding(const Call& c) {
-  LONG b = Pjl_ResolvedBinding(c.s);
-  if (b == 1 || b == 5 || b == 16) return Text8(c, "RIGHT");
-  if (b == 2 || b == 6 || b == 17) return Text8(c, "TOP");
-  return Text8(c, "LEFT");
-}
+BOOL Binding(const Call& c) { return Text8(c, Pjl_BindingWord(c.s)); }
 
 BOOL HolePunch(const Call& c) {
   if (!c.s->bPunch) return Text8(c, "OFF");
@@ -286,8 +283,8 @@ BOOL Shift(const Call& c, SHORT value, BYTE positive) { return Number(c, positiv
 // ---- copy protect ----
 
 bool CopyProtectKind2(const OEMDEV* s) {
-  const ModelData* m = Pjl_Model();
-  return m != nullptr && m->CopyProtect == 2 && s->nCSE_CopyProtectOp == 4;
+  const ModelData* m = Rdr_Model();
+  return m != nullptr && m->CopyProtect == 2 && s->nCSE_CopyProtectOp == CopyProtectOp_RepeatableStamp;
 }
 
 BOOL CpContrast(const Call& c) {
@@ -319,7 +316,7 @@ BOOL CpColor(const Call& c) {
 
 // ---- colour adjustment ----
 
-BOOL ColAdj(const Call& c, int8_t value) { return Pjl_ColAdjValue(value, c.out, c.cap); }
+BOOL ColAdj(const Call& c, int8_t value) { return Pjl_NumberValue(value, FALSE, c.out, c.cap); }
 BYTE MatchMode(const Call& c) { return c.s->ColorAdjustMFP.nMatchSettings; }
 
 // ---- the table of names ----
@@ -697,7 +694,7 @@ BOOL Pjl_ExpandPlaceholder(RDR_PDEV* pdev, LPCSTR text, BYTE* value, DWORD room,
   bool enciphered = false;
   if (ph.nCipher != PJL_CIPHER_NONE) {
     int method = Pjl_ModelPjlMethod();
-    length = Pjl_EncryptValue(pdev->hPrinter, ph.nCipher, &pdev->dmWork.DevModeExt.DevOption, Pjl_DeviceOptionTable(),
+    length = Pjl_EncryptValue(pdev->hPrinter, ph.nCipher, &pdev->dmWork.DevModeExt.DevOption, Rdr_DeviceOptions(),
                               value, capacity);
     enciphered = method != PJL_METHOD_NONE;
     if (enciphered && length == 0) {

@@ -16,6 +16,9 @@
 #include "win/spooler.h"
 #include "zpd_reader.h"
 #include "per_page_records.h"
+#include "setting_codes.h"
+#include "zeltor_assert.h"
+#include "model_lookups.h"
 
 static_assert(sizeof(PjlComposerState) <= sizeof(RDR_PDEV::abComposerState));
 static_assert(offsetof(RDR_PDEV, abComposerState) % alignof(PjlComposerState) == 0);
@@ -86,7 +89,7 @@ const OemPaperTypeInfo* TrayRow(LONG tray, const OEMDEV* s) {
 LONG FirstTray() { return PaperSourceTable[0].nSource; }
 
 BOOL MediaPerTray() {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return m != nullptr && m->MediaTypeDetail != 0;
 }
 
@@ -95,6 +98,7 @@ BOOL SecretValue(RDR_PDEV* pdev, BOOL api, BOOL utf8, BYTE* out, DWORD capacity,
                  SHORT storedLength) {
   if (api || pdev == nullptr) return FALSE;
   BYTE scratch[96] = {};
+  ZELTOR_ASSERT(size < sizeof scratch);  // the settings' secret fields are smaller than the scratch
   if (size >= sizeof scratch) return FALSE;
   std::memcpy(scratch, field, size);
   DWORD n = Pjl_DecodeStoredText(pdev->hPrinter, scratch, static_cast<WORD>(storedLength), size);
@@ -134,7 +138,7 @@ constexpr DatePlace kDateParts[] = {{37, 54}, {56, 74}, {76, 94}, {96, 114}, {11
 
 LONG ReadPart(RDR_PDEV* pdev, const BYTE* field, int part, BYTE (&text)[LOGIN_NUMBER_SIZE + 1]) {
   LoginValue(pdev, field, kDateParts[part].at, LOGIN_NUMBER_SIZE, kDateParts[part].lengthAt, text);
-  return Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text));
+  return ParseDecimal(reinterpret_cast<LPCSTR>(text));
 }
 
 const CustomPaperEntry* CurrentEntry(RDR_PDEV* pdev, DWORD* number) {
@@ -157,7 +161,7 @@ BOOL EntryDimension(RDR_PDEV* pdev, const CustomPaperEntry& e, BOOL height, LONG
   }
   if (e.wUnit != 0) {
     LONG minW, minL, maxW, maxL;
-    Pjl_UserPaperLimits(&minW, &minL, &maxW, &maxL);
+    Rdr_GetUserPaperLimits(&minW, &minL, &maxW, &maxL);
     LONG size = height ? e.nLength : e.nWidth;
     LONG m = height ? minL : minW, M = height ? maxL : maxW;
     if (size <= 100LL * m)
@@ -207,7 +211,7 @@ BOOL OutputDimension(RDR_PDEV* pdev, BOOL api, BYTE* out, DWORD capacity, BOOL h
   LONG width, length;
   if (!Pjl_OutputPaperSize(Settings(pdev), &width, &length)) return FALSE;
   LONG minW, minL, maxW, maxL;
-  Pjl_UserPaperLimits(&minW, &minL, &maxW, &maxL);
+  Rdr_GetUserPaperLimits(&minW, &minL, &maxW, &maxL);
   LONG v = height ? length : width, lo = height ? minL : minW, hi = height ? maxL : maxW;
   if (inch) {
     auto toInch = [](LONG x) { return Narrowed((x * 1000LL + 127) / 254); };
@@ -312,8 +316,6 @@ BOOL Pjl_ExpenseCodePassword(RDR_PDEV* pdev, BOOL api, BOOL utf8, int, BYTE* out
 
 // ---- numbers and names ----
 
-BOOL Pjl_ColAdjValue(int8_t value, BYTE* out, DWORD capacity) { return Pjl_NumberValue(value, FALSE, out, capacity); }
-
 BOOL Pjl_OutPaperSize(RDR_PDEV* pdev, BOOL api, BOOL utf8, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr) return FALSE;
   LONG number, width, length;
@@ -335,7 +337,7 @@ BOOL Pjl_CustomPaperSizeInch(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWO
 
 BOOL Pjl_SourceMediaWeight(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr || !MediaPerTray()) return FALSE;
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   const MediaWeightRecord* item = FindItem(m->pMediaWeight, Rdr_TrayMediaWeight(kSourceTray, Settings(pdev)));
   CHAR param[129];
   ParamOf(item, param);
@@ -344,7 +346,7 @@ BOOL Pjl_SourceMediaWeight(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD
 
 BOOL Pjl_SourceMediaColor(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr || !MediaPerTray()) return FALSE;
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   const OptionParamItem* item = FindItem(m->pMediaColor, Rdr_TrayMediaColor(kSourceTray, Settings(pdev)));
   CHAR param[129];
   ParamOf(item, param);
@@ -352,17 +354,17 @@ BOOL Pjl_SourceMediaColor(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD 
 }
 
 BOOL Pjl_MediaTypeName(LONG code, BYTE* out, DWORD capacity) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return MediaName(m ? m->pMediaType : nullptr, code, out, capacity);
 }
 
 BOOL Pjl_MediaWeightName(LONG code, BYTE* out, DWORD capacity) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return MediaName(m ? m->pMediaWeight : nullptr, code, out, capacity);
 }
 
 BOOL Pjl_MediaColorName(LONG code, BYTE* out, DWORD capacity) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   return MediaName(m ? m->pMediaColor : nullptr, code, out, capacity);
 }
 
@@ -430,7 +432,7 @@ BOOL Pjl_Staple(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) 
   if (api || pdev == nullptr) return FALSE;
   const OEMDEV* s = Settings(pdev);
   if (!s->bStaple) return Text(s->bCenterStapleFold ? "CENTER" : "OFF", out, capacity);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   LPCSTR word = Pjl_StaplePositionWord(s->nStapleMode, m != nullptr && m->StapleWidth != 0, s->nStapleWidth);
   return Text(word ? word : "OFF", out, capacity);
 }
@@ -465,7 +467,7 @@ namespace {
 BOOL CpPatternWords(RDR_PDEV* pdev, BOOL api, BYTE* out, DWORD capacity, bool second) {
   if (api || pdev == nullptr) return FALSE;
   OEMDEV* s = Settings(pdev);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m != nullptr && m->CopyProtect == 2) s->nStampType = s->nFixedStamp > 100 ? 1 : 0;
   const char* words[8] = {"OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF"};
   int k = 0;
@@ -503,7 +505,7 @@ BOOL Pjl_CpPattern2(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capaci
 BOOL Pjl_CpPatIdx(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
   if (api || pdev == nullptr) return FALSE;
   const OEMDEV* s = Settings(pdev);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   int index;
   if (!s->bCopyProtect || !s->bStamp)
     index = 0;
@@ -512,7 +514,10 @@ BOOL Pjl_CpPatIdx(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity
   else if (s->nStampType == 1)
     index = s->nRecordStamp;
   else
-    index = s->nFixedStamp == 1 ? 4 : s->nFixedStamp == 3 ? 2 : s->nFixedStamp == 8 ? 3 : 1;
+    index = s->nFixedStamp == FixedStamp_InvalidCopy ? 4
+            : s->nFixedStamp == FixedStamp_Invalid   ? 2
+            : s->nFixedStamp == FixedStamp_IllegalCopy ? 3
+                                                       : 1;
   return Format(out, capacity, "%d,0,0,0,0,0,0,0", index);
 }
 
@@ -524,7 +529,7 @@ BOOL Pjl_PbTray(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) 
   if (t > 20) return Format(out, capacity, "PITRAY%d,NOSET,NOSET,NOSET", t - 20);
   char tray[16];
   std::snprintf(tray, sizeof tray, "TRAY%d", t);
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   CHAR type[129] = {}, weight[129] = {}, color[129] = {};
   // A tray number without a row of its own counts as unlisted media.
   const OemPaperTypeInfo* row = (t >= 1 && t <= OEMDEV_PTINFO_COUNT) ? &s->PTInfoEach[t - 1] : nullptr;
@@ -585,7 +590,7 @@ BOOL Pjl_InpNumericValue(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD c
   if (field == nullptr) return FALSE;
   BYTE text[LOGIN_NUMBER_SIZE + 1];
   LoginValue(pdev, field, LOGIN_TEXT_VALUE, LOGIN_NUMBER_SIZE, 54, text);
-  return Format(out, capacity, "%ld", static_cast<long>(Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text))));
+  return Format(out, capacity, "%ld", static_cast<long>(ParseDecimal(reinterpret_cast<LPCSTR>(text))));
 }
 
 BOOL Pjl_InpToggleValue(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity) {
@@ -594,7 +599,7 @@ BOOL Pjl_InpToggleValue(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD ca
   if (field == nullptr) return FALSE;
   BYTE text[LOGIN_NUMBER_SIZE + 1];
   LoginValue(pdev, field, LOGIN_TEXT_VALUE, LOGIN_NUMBER_SIZE, 54, text);
-  return Text(Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text)) != 0 ? "true" : "false", out, capacity);
+  return Text(ParseDecimal(reinterpret_cast<LPCSTR>(text)) != 0 ? "true" : "false", out, capacity);
 }
 
 BOOL Pjl_InpDateTimePart(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD capacity, int part) {
@@ -605,7 +610,7 @@ BOOL Pjl_InpDateTimePart(RDR_PDEV* pdev, BOOL api, BOOL, int, BYTE* out, DWORD c
   LONG value = ReadPart(pdev, field, part, text);
   if (part == PJL_TZ_HOUR) {
     if (text[0] == '-' && value != 0)
-      return Format(out, capacity, "-%02d", static_cast<int>(Rdr_ParseSignedInt(reinterpret_cast<LPCSTR>(text) + 1)));
+      return Format(out, capacity, "-%02d", static_cast<int>(ParseDecimal(reinterpret_cast<LPCSTR>(text) + 1)));
     return Format(out, capacity, "%02d", static_cast<int>(value));
   }
   if (part == PJL_TZ_MINUTE) {
@@ -707,7 +712,7 @@ void Rdr_LoadCustomPaperData(RDR_PDEV* pdev) {
 }
 
 LONG Rdr_LimitToMaxPaperWidth(LONG value, BOOL inch) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (m == nullptr) return value;
   LONG maximum = m->UserPaper_Width_Max;
   LONG longLength = m->UserLongLengthPaper_Length_Max;
@@ -751,7 +756,7 @@ LONG Rdr_TrayPrePunched(LONG tray, const OEMDEV* s) {
 }
 
 BOOL Rdr_GetSourceMediaIndex(const OEMDEV* s, LONG* index) {
-  const ModelData* m = Pjl_Model();
+  const ModelData* m = Rdr_Model();
   if (s == nullptr || m == nullptr || m->pMediaType == nullptr) return FALSE;
   LONG code = Rdr_TrayMediaType(kSourceTray, s);
   for (DWORD i = 0; i < kMaxListItems && m->pMediaType[i].szName[0] != 0; ++i) {
@@ -762,8 +767,6 @@ BOOL Rdr_GetSourceMediaIndex(const OEMDEV* s, LONG* index) {
   }
   return FALSE;
 }
-
-LONG Rdr_ParseSignedInt(LPCSTR text) { return text ? ParseDecimal(text) : 0; }
 
 const BYTE* Pjl_CurrentPerPageItem(RDR_PDEV* pdev) {
   if (pdev == nullptr || pdev->pPerPageListInUse == nullptr) return nullptr;

@@ -102,7 +102,6 @@ BOOL Pjl_CsePassword(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out,
 BOOL Pjl_ExpenseCodePassword(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 
 // Numbers and names. Producers shared by several placeholders take what tells them apart last.
-BOOL Pjl_ColAdjValue(int8_t value, BYTE* out, DWORD capacity);
 BOOL Pjl_OutPaperSize(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity);
 BOOL Pjl_CustomPaperSizeMetric(RDR_PDEV* pdev, BOOL api, BOOL utf8, int cipher, BYTE* out, DWORD capacity,
                                BOOL height);
@@ -163,8 +162,6 @@ LONG Rdr_TrayMediaColor(LONG tray, const OEMDEV* settings);
 LONG Rdr_TrayPrePunched(LONG tray, const OEMDEV* settings);
 // The position of the source tray's media type in the model's media-type list.
 BOOL Rdr_GetSourceMediaIndex(const OEMDEV* settings, LONG* index);
-// Leading blanks, an optional sign and decimal digits; stops at the first other character.
-LONG Rdr_ParseSignedInt(LPCSTR text);
 
 // The current item of the per-page list being written (1,236 bytes), or null.
 const BYTE* Pjl_CurrentPerPageItem(RDR_PDEV* pdev);

@@ -12,6 +12,7 @@
 #include "user_registry.h"
 #include "win/modules.h"
 #include "win/spooler.h"
+#include "setting_kinds.h"
 
 namespace {
 
@@ -123,10 +124,6 @@ bool IsSpreadsheetApp(const OEMDEV& s) {
   return true;
 }
 
-// A booklet the driver makes or an adhesive binding: the binding follows the orientation alone.
-bool DriverFinishes(const ModelData* m, const OEMDEV& s) {
-  return m != nullptr && (((s.nDuplex == 3 || s.nDuplex == 4) && !m->BookletPrint) || (s.bMusenToji && m->AdhesiveBind));
-}
 
 // A paper the model offers: a table paper of its list, a user or custom size outside the third range.
 bool PaperPasses(const ModelData* m, const OEMDEV& s) {
@@ -262,16 +259,16 @@ BOOL Rdr_NormalizeDevMode(DriverDevMode* work, const DEVMODEW* app, HANDLE hPrin
     if (m != nullptr && (f & DM_DEFAULTSOURCE) && ListHas(m->pInTray, static_cast<LONG>(d.dmDefaultSource)))
       s.nDefaultSource = static_cast<SHORT>(d.dmDefaultSource);
     const bool spreadsheet = excel != 0 && IsSpreadsheetApp(s);
-    const bool finished = DriverFinishes(m, s);
+    const bool finished = Rdr_BindsByOrientation(m, &s);
     if (spreadsheet) {
       if (finished) Rdr_AdjustBindingForDocument(&s);  // the application's duplex is not used
     } else if (f & DM_DUPLEX) {
       const bool twoSided = d.dmDuplex == 2 || d.dmDuplex == 3;
       if (finished) {
-        if (!twoSided) s.nDuplex = 1;
+        if (!twoSided) s.nDuplex = PrintKind_Simplex;
         else Rdr_AdjustBindingForApp(&s, d.dmOrientation);
-      } else if (s.nDuplex != 3 && s.nDuplex != 4) {
-        s.nDuplex = twoSided ? 2 : 1;
+      } else if (!Rdr_IsBookletKind(s.nDuplex)) {
+        s.nDuplex = twoSided ? PrintKind_Duplex : PrintKind_Simplex;
         if (m != nullptr && m->BindingEdge) Rdr_SetBindingForDuplexKind(&s, d.dmDuplex);
         else if (twoSided) Rdr_ResolveBindingForDuplex(m, &s, d.dmOrientation, d.dmDuplex);
       }

@@ -7,9 +7,6 @@
 
 struct ModelData;
 
-// The N-up kind of the settings: 0 without N-up (kinds 7 to 9 count as none).
-BYTE Rdr_NupKind(const OEMDEV* s);
-
 // The binding helpers (nBinding: 14 automatic, 15 and 16 the sides, 17 the top; 0 to 7 on models
 // with the eight-position scheme). Each returns 1 when it changed a field.
 // Turns a side or top binding with the application's orientation (1 portrait, 2 landscape).

@@ -13,13 +13,13 @@
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "setting_kinds.h"
 
 namespace {
 
 constexpr DWORD kOemDevOffset = offsetof(DriverDevMode, OEMDev);
 constexpr DWORD kMarkerOffset = offsetof(DriverDevMode, dwMarker);
 constexpr DWORD kMarkerBytes = 8;  // the marker and the word that travels with it
-constexpr BYTE kSecurePrint = 3;
 
 typedef BOOL(WINAPI* ResetSelfDModeProc)(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
 
@@ -61,12 +61,10 @@ bool WideEmpty(const void* text) {
 
 DWORD Rdr_DevModeSum(const OEMDEV* settings) { return settings ? OEMDevChecksum(settings) : 0; }
 
-BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm) { return IsDriverDevModeLayout(dm); }
-
 BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName) {
   if (work == nullptr) return FALSE;
   std::memset(work, 0, sizeof *work);
-  if (ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && Rdr_IsDriverDevMode(&work->DevMode.dmPublic) &&
+  if (ReadPrinterDriverDevMode(hPrinter, &work->DevMode) && IsDriverDevModeLayout(&work->DevMode.dmPublic) &&
       ReadPrivateDevModeChunks(hPrinter, &work->DevModeExt))
     return TRUE;
   // Fresh defaults: the user-interface core's own, else the compiled images.
@@ -97,7 +95,7 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
 
   bool appPassed = true;  // no application DEVMODE tested counts as passed
   if ((flags & (RDR_MERGE_APPLY_APP | RDR_MERGE_APPLY_APP2)) && app != nullptr) {
-    appPassed = Rdr_IsDriverDevMode(app) != 0;
+    appPassed = IsDriverDevModeLayout(app) != 0;
     if (appPassed) {
       const BYTE* src = reinterpret_cast<const BYTE*>(app);
       BYTE* dst = reinterpret_cast<BYTE*>(&work->DevMode);
@@ -126,11 +124,11 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
   if (target != nullptr) {
     const DEVOPTION& options = work->DevModeExt.DevOption;
     OEMDEV& s = target->OEMDev;
-    if (s.nOutputMethod == kSecurePrint && options.nFixSecurePrint == 0 && options.nPopupUserSettingDlg == 0 &&
+    if (s.nOutputMethod == OutputMethodKind_Secure && options.nFixSecurePrint == 0 && options.nPopupUserSettingDlg == 0 &&
         WideEmpty(&s.szSecurePrintId))
-      s.nOutputMethod = 0;
+      s.nOutputMethod = OutputMethodKind_Normal;
     if (Rdr_IsFixSecurePrintForPrinter(Rdr_Model(), &options, Rdr_DeviceOptions(), hPrinter))
-      s.nOutputMethod = kSecurePrint;
+      s.nOutputMethod = OutputMethodKind_Secure;
     OEMDevStoreChecksum(&s);
   }
   return TRUE;

@@ -20,8 +20,6 @@ BOOL Rdr_MergeDevMode(DevModeWork* out, const DEVMODEW* app, HANDLE hPrinter, LP
 BOOL Rdr_ReadPrivateDevMode(DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
 // Stores the eight chunks; FALSE at the first that the spooler refuses.
 BOOL Rdr_WritePrivateDevMode(const DevModeWork* work, HANDLE hPrinter, LPCWSTR printerName);
-// The DEVMODE is this driver's own and unchanged (the settings checksum matches).
-BOOL Rdr_IsDriverDevMode(const DEVMODEW* dm);
 DWORD Rdr_DevModeSum(const OEMDEV* settings);
 
 // Standard fields of the application's DEVMODE onto the work record, then the standard fields back

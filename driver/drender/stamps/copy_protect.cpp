@@ -20,6 +20,7 @@
 #include "win/strings.h"
 
 #include "rdr_screen_fonts.h"
+#include "setting_codes.h"
 
 // A monochrome bitmap: its description and its bits (rows of bmWidthBytes, top row first), owned.
 struct RdrPatternBitmap {
@@ -139,7 +140,7 @@ LONG RoundUp(LONG v, LONG m) { return m > 0 ? (v + m - 1) / m * m : v; }
 // The pattern's text: the user's, or the model's stamp row of that number; "Copy Protect" when empty.
 void PatternText(const OEMDEV* dm, WCHAR (&text)[64]) {
   std::memset(text, 0, sizeof text);
-  if (dm->nFixedStamp == 100) {
+  if (dm->nFixedStamp == DriverStamp_Custom) {
     for (int i = 0; i < 31 && dm->szCPText[i]; ++i) text[i] = dm->szCPText[i];
   } else if (const RdrStampText* rows = Rdr_StampTexts()) {
     for (int r = 0; r < RDR_STAMP_ROWS && rows[r].szName[0]; ++r)

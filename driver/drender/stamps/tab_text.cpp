@@ -17,6 +17,7 @@
 #include "win/strings.h"
 
 #include "rdr_screen_fonts.h"
+#include "setting_kinds.h"
 
 using rdr_screen::FontApi;
 
@@ -494,7 +495,7 @@ void MoveOrigin(RDR_PDEV* pdev, LONG dx, LONG dy) {
 
 // A grey or RGB brush of that level, unless the brush cache holds it already.
 void SolidBrush(RDR_PDEV* pdev, BYTE level) {
-  const bool grey = Rdr_OemDev(pdev)->nColorMode == 1;
+  const bool grey = Rdr_OemDev(pdev)->nColorMode == ColorMode_Grayscale;
   const BYTE rgb[3] = {level, level, level};
   const BYTE kind = grey ? XL_BRUSH_GRAY : XL_BRUSH_RGB;
   const WORD n = grey ? 1 : 3;
@@ -606,7 +607,7 @@ BOOL Rdr_DrawTabText(RDR_PDEV* pdev, const BYTE* item, const RdrTabPaper* t, con
   XL_SetPageDefaultCTM(pdev);
   pdev->xl.dwPageClip = 0;
   XL_SetClipToPage(pdev);
-  XL_SetColorSpace(pdev, dm->nColorMode == 1 ? 1 : 2, nullptr, 0);
+  XL_SetColorSpace(pdev, dm->nColorMode == ColorMode_Grayscale ? 1 : 2, nullptr, 0);
   XL_SetRasterOps(pdev, 0xFC);
 
   // The strip's white background in the sheet's coordinates.

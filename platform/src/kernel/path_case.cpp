@@ -21,6 +21,18 @@ char16_t FoldCase(char16_t c) {
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a == b) return true;
+  // Plain ASCII names (nearly every one a folder holds) compare without decoding: only A to Z fold.
+  auto ascii = [](std::string_view s) {
+    for (char c : s)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  };
+  if (ascii(a) && ascii(b)) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (FoldCase(static_cast<char16_t>(a[i])) != FoldCase(static_cast<char16_t>(b[i]))) return false;
+    return true;
+  }
   std::u16string wa = FromUtf8(a), wb = FromUtf8(b);
   if (wa.size() != wb.size()) return false;
   for (size_t i = 0; i < wa.size(); ++i)

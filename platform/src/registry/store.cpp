@@ -88,7 +88,21 @@ std::map<std::string, Cached>& Cache() {
   return *cache;
 }
 
-std::string RegistryDir() { return MachineRoot() + "/registry"; }
+// The root a read works in, looked up once for all of its steps (each lookup is a system call).
+thread_local const std::string* t_readRoot = nullptr;
+class ReadRoot {
+ public:
+  ReadRoot() : root_(MachineRoot()) { t_readRoot = &root_; }
+  ~ReadRoot() { t_readRoot = nullptr; }
+  ReadRoot(const ReadRoot&) = delete;
+  ReadRoot& operator=(const ReadRoot&) = delete;
+
+ private:
+  const std::string root_;
+};
+std::string Root() { return t_readRoot ? *t_readRoot : MachineRoot(); }
+
+std::string RegistryDir() { return Root() + "/registry"; }
 
 // Holds the cross-process write lock of the current root for its lifetime.
 class FileLock {
@@ -184,7 +198,7 @@ bool FinishLeftChangeIfIdle(bool lockHeld) {
 // Checks the machine root before any hive of it is touched, and at a process's first look at a root
 // clears what killed writers left there. Called with g_lock held (and the file lock, when lockHeld).
 bool RootReady(bool lockHeld = false) {
-  const std::string root = MachineRoot();
+  const std::string root = Root();
   if (!MachineRootUsable(root)) return false;
   static auto* swept = new std::set<std::string>();
   // A left change's new hives must be renamed before leftovers are swept.
@@ -274,6 +288,7 @@ thread_local Change* t_change = nullptr;
 
 LONG ReadHive(const HiveRef& ref, bool mustExist, const std::function<LONG(const Hive&)>& fn) {
   std::lock_guard<std::mutex> lock(g_lock);
+  const ReadRoot root;
   if (!RootReady(t_change != nullptr)) return ERROR_ACCESS_DENIED;
   try {
     if (t_change) {

@@ -192,4 +192,12 @@ TEST_F(FileStoreTest, AStaleFileOfADeadJobGivesWayToTheNewStore) {
   Rdr_StoreFree(s);
 }
 
+// A caller's fault meets the invariant checks of the store and the write road: Debug and sanitizer
+// builds stop at once and name it; release builds keep the refusal.
+TEST(WriteRoadInvariants, ABrokenCallerStopsDebugBuildsAndIsRefusedInRelease) {
+  const BYTE bytes[4] = {1, 2, 3, 4};
+  EXPECT_DEBUG_DEATH(EXPECT_FALSE(Rdr_StoreWrite(nullptr, 0, bytes, sizeof bytes)), "invariant broken: store");
+  EXPECT_DEBUG_DEATH(EXPECT_FALSE(Rdr_WriteBytes(nullptr, bytes, sizeof bytes)), "invariant broken: pdev");
+}
+
 }  // namespace

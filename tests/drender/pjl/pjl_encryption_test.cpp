@@ -201,7 +201,7 @@ TEST_F(PjlEncryption, PrinterKeyTextNeedsMoreThan41Bytes) {
               static_cast<DWORD>(ERROR_SUCCESS));
     ForgetPrinterKeyText(printer);
     CHAR text[21] = {};
-    EXPECT_EQ(Pjl_GetPrinterKeyText(printer, text) != 0, c.made) << c.size;
+    EXPECT_EQ(GetPrinterKeyText(printer, text) != 0, c.made) << c.size;
     if (c.made) {
       char expected[3];
       std::snprintf(expected, sizeof expected, "%02X", (material[0] + material[c.size - 1]) & 0xFF);

@@ -118,11 +118,15 @@ TEST(PjlGroupRules, BrokenRulesAreRefused) {
       "noSuchSetting ? A",            // unknown name
       "{nDuplex 1=A}",                // no ":"
       "nDuplex=x ? A",                // not a number
+      "nDuplex=PrintKind_Triplex ? A",  // a value no list of the model names
       "$noSuchService",
       "A; (nDuplex=1 ? B",            // open parenthesis
   };
   for (const char* r : broken) EXPECT_FALSE(Pjl_CheckGroupRule(r, nullptr, 0)) << r;
   EXPECT_TRUE(Pjl_CheckGroupRule("nDuplex=1,3..4 && !bTrim || M.QZPJLVer>1 ? A B else {nNup: -2..0=C *=D}; @", nullptr, 0));
+  EXPECT_TRUE(Pjl_CheckGroupRule("nDuplex=PrintKind_Simplex,PrintKind_Booklet..PrintKind_Booklet_Noreduction ? A "
+                                 "else {nNup: NupKind_2x2..NupKind_4x4=B 1=C}",
+                                 nullptr, 0));
 }
 
 struct RuleCase {

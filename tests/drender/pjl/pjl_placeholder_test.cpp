@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_lookups.h"
 #include "password_codec.h"
 #include "pjl_encryption.h"
 #include "pjl_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(PjlPlaceholder, AesValueIsSentAsUpperCaseHexAndDecodesBack) {
   // Without an "OpMachine" value the machine key name is empty, and an empty name takes the first
   // row of the machine table.
   LONG key = -1, model = -1;
-  Pjl_ChooseAesKeyIds(&devOption(), Pjl_DeviceOptionTable(), &key, &model);
+  Pjl_ChooseAesKeyIds(&devOption(), Rdr_DeviceOptions(), &key, &model);
   EXPECT_EQ(key, Pjl_GetEncryptionSettings()->aesMachines.rows[0].keyId);
   EXPECT_EQ(model, Pjl_GetEncryptionSettings()->aesMachines.rows[0].modelId);
   DWORD n = AesDecryptText(raw.data(), 32, 64, nullptr, key, model);

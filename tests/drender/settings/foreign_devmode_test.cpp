@@ -14,6 +14,7 @@
 #include "model_data.h"
 #include "oemdev.h"
 #include "pclxl_tags.h"
+#include "private_devmode.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class ForeignDevMode : public zt::DocumentTest {
     EXPECT_TRUE(Rdr_ReadPrivateDevMode(work.get(), printer_, const_cast<LPWSTR>(printerName_)));
     change(work->DevMode.OEMDev);
     OEMDevStoreChecksum(&work->DevMode.OEMDev);
-    EXPECT_TRUE(Rdr_IsDriverDevMode(&work->DevMode.dmPublic)) << "the changed DEVMODE still passes as the driver's";
+    EXPECT_TRUE(IsDriverDevModeLayout(&work->DevMode.dmPublic)) << "the changed DEVMODE still passes as the driver's";
     return work;
   }
 };

@@ -15,6 +15,7 @@
 #include "pjl_fixture.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "private_devmode.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ TEST(DriverDevModeCheck, OnlyAnUnchangedOwnRecordPasses) {
   for (const Case& c : cases) {
     DriverDevMode d = DriverImage();
     c.change(d);
-    EXPECT_EQ(Rdr_IsDriverDevMode(&d.dmPublic), c.passes) << c.what;
+    EXPECT_EQ(IsDriverDevModeLayout(&d.dmPublic), c.passes) << c.what;
   }
-  EXPECT_FALSE(Rdr_IsDriverDevMode(nullptr));
+  EXPECT_FALSE(IsDriverDevModeLayout(nullptr));
 }
 
 TEST_F(JobSettings, StoredChunksRoundTripAndAShortTotalGivesDefaults) {
@@ -103,7 +104,7 @@ TEST_F(JobSettings, StoredChunksRoundTripAndAShortTotalGivesDefaults) {
   ASSERT_TRUE(Rdr_ReadPrivateDevMode(work.get(), stored, kStored));
   EXPECT_NE(std::memcmp(&work->DevModeExt, &written->DevModeExt, DEVMODEEXT_SIZE), 0);
   EXPECT_EQ(work->DevMode.OEMDev.bTrim, DriverImage().OEMDev.bTrim);
-  EXPECT_TRUE(Rdr_IsDriverDevMode(&work->DevMode.dmPublic));
+  EXPECT_TRUE(IsDriverDevModeLayout(&work->DevMode.dmPublic));
   DEVOPTION compiled;
   FillCompiledDevOptionDefaults(&compiled);
   EXPECT_EQ(std::memcmp(&work->DevModeExt.DevOption, &compiled, sizeof compiled), 0);
@@ -112,7 +113,7 @@ TEST_F(JobSettings, StoredChunksRoundTripAndAShortTotalGivesDefaults) {
 TEST_F(JobSettings, APrinterWithoutOwnSettingsGetsDefaults) {
   auto work = std::make_unique<DevModeWork>();
   ASSERT_TRUE(Rdr_MergeDevMode(work.get(), nullptr, printer, pt::kPrinterName, 0x3000));
-  EXPECT_TRUE(Rdr_IsDriverDevMode(&work->DevMode.dmPublic));
+  EXPECT_TRUE(IsDriverDevModeLayout(&work->DevMode.dmPublic));
   EXPECT_STREQ(work->DevMode.OEMDev.szModelCode, "TL8810");
   EXPECT_FALSE(Rdr_ReadPrivateDevMode(nullptr, printer, pt::kPrinterName));
 }

@@ -17,6 +17,7 @@
 #include "startup/startup.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ static_assert(sizeof(DeviceCustomPaperItem) == sizeof(InfinitePaperItem) &&
               offsetof(DeviceCustomPaperItem, nFirst) == offsetof(InfinitePaperItem, nValue136) &&
               offsetof(DeviceCustomPaperItem, nSecond) == offsetof(InfinitePaperItem, nValue140) &&
               offsetof(DeviceCustomPaperItem, nOrder) == offsetof(InfinitePaperItem, nValue4));
-constexpr DWORD kQueryMask = 0x3FF;
+constexpr DWORD kQueryMask = DEVICE_QUERY_ALL;
 constexpr LONG kTrayItems = 12;
 
 void Wipe(void* p, size_t n) {
@@ -110,6 +111,6 @@ BOOL RefreshDeviceCustomPaperTable(HWND window, SheetPage* session) {
     const LONG failure = ReadDevicePapers(window, session, &wait);
     StopWaitDialog(&wait);
     DestroyWaitDialog(&wait);
-    if (failure) MsgBoxById(window, 7, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (failure) MsgBoxById(window, MSG_WARNING, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return failure == 0;
 }

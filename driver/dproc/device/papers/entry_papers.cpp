@@ -25,11 +25,12 @@
 #include "ids/basics_ids.h"
 #include "ids/cover_ids.h"
 #include "ids/perfect_binding_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
 typedef BOOL(WINAPI* PFN_EntryPaperNameStatus)(LPCSTR, LONG*, EntryPaperItem*, LPCSTR);
-constexpr DWORD kProbeMask = 1023;
+constexpr DWORD kProbeMask = DEVICE_QUERY_ALL;
 constexpr LONG kTrayQueryItems = 12;
 
 LONG ListCount(const EntryPaperList* l) {
@@ -353,7 +354,7 @@ BOOL FetchEntryPaperNamesWithWait(HWND window, SheetPage* session) {
         StopWaitDialog(&wait);
         DestroyWaitDialog(&wait);
     }
-    if (failure) MsgBoxById(window, 7, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (failure) MsgBoxById(window, MSG_WARNING, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return failure == 0;
 }
 

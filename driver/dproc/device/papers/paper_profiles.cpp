@@ -27,6 +27,7 @@
 #include "ids/cover_ids.h"
 #include "ids/perfect_binding_ids.h"
 #include "ids/per_page_compact_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ BOOL FetchPaperProfiles(HWND window, SheetPage* session, BOOL show) {
         failure = FetchInto(window, session, &a->Profiles, &wait);
         StopWaitDialog(&wait);
         DestroyWaitDialog(&wait);
-        if (failure) MsgBoxById(window, 7, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        if (failure) MsgBoxById(window, MSG_WARNING, failure, 0, MB_OK | MB_ICONWARNING, 0, 0);
     } else {
         failure = FetchInto(window, session, &a->Profiles, nullptr);
     }

@@ -29,6 +29,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/color_adjust_objects_ids.h"
+#include "texts/message_ids.h"
 
 using namespace colpanel;
 
@@ -260,7 +261,7 @@ void OnManageProfiles(HWND dlg) {
     SheetPage* session = PageOf(dlg);
     if (!StorePanels()) return;
     if (!FetchResidentColorProfiles(dlg, session)) {
-        MsgBoxById(dlg, 7, 154, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        MsgBoxById(dlg, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return;
     }
     RefreshPanels();

@@ -33,7 +33,7 @@ namespace {
 constexpr WORD kDialog = 228, kPage1 = 230, kPage2 = 231;
 constexpr UINT kRefill = 33770, kEnterPage = 33769;
 constexpr int kAcquire = IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, kScreenGroup = IDC_COLOR_ADJUST_COL_ADJ_SCR, kImageLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, kImageList = IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, kTextLabel = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH,
-              kTextList = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, kTab = IDC_COLOR_ADJUST_CONTROL_3418, kPageArea = IDC_COLOR_ADJUST_LABEL_3398, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
+              kTextList = IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, kTab = IDC_COLOR_ADJUST_COL_ADJ_TABS, kPageArea = IDC_COLOR_ADJUST_COL_ADJ_TAB_AREA, kDefault = IDC_COLOR_ADJUST_DEFAULT, kHelp = 9;
 constexpr int kConfLabel = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, kConfList = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, kDetail = IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, kToneLabel = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, kToneList = IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST,
               kRestore = IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY;
 
@@ -45,8 +45,8 @@ struct TabState {
 } g_tabs;
 
 const HelpPair kDialogHelp[] = {{IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, 6159}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE, 6271}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_LIST, 6271}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH, 6272}, {IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_LIST, 6272}, {IDC_COLOR_ADJUST_DEFAULT, 9510}, {0, 0}};
-const HelpPair kPage1Help[] = {{IDC_COLOR_ADJUST_BUTTON_3394, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, 6173}, {0, 0}};
-const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_BUTTON_3446, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY, 6174}, {0, 0}};
+const HelpPair kPage1Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, 6173}, {0, 0}};
+const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY, 6174}, {0, 0}};
 
 const DispStringEntry* Table() { return FindDispTable("Dlg_ColorAdjust", 8); }
 // The templates come from the library the dialog was made from.
@@ -162,7 +162,7 @@ void OnPageChoice(HWND page, int which) {
 void OnDetail(HWND page) {
     SheetPage* session = PageOf(page);
     SetPopupPreviewMode(session, TRUE);
-    const LONG answer = MyDialogBox(Templates(page), page, 229, ColorConfDetailDlgProc,
+    const LONG answer = MyDialogBox(Templates(page), page, IDD_COLOR_MANAGEMENT_DETAILS, ColorConfDetailDlgProc,
                                     reinterpret_cast<LPARAM>(session));
     SetPopupPreviewMode(session, FALSE);
     if (answer == IDOK) {
@@ -229,8 +229,8 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
             switch (item->CtlID) {
-                case IDC_COLOR_ADJUST_BUTTON_1015: case IDC_COLOR_ADJUST_BUTTON_2228: case IDC_COLOR_ADJUST_BUTTON_3452: DrawBitmapItem(item); break;
-                case IDC_COLOR_ADJUST_BUTTON_3407: case IDC_COLOR_ADJUST_BUTTON_3409: case IDC_COLOR_ADJUST_BUTTON_3394: case IDC_COLOR_ADJUST_BUTTON_3446:
+                case IDC_COLOR_ADJUST_HINT_LAMP: case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP: case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(w, item); break;
+                case IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON: case IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON: case IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON: case IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
                 case kImageList: case kTextList: DrawColorListItem(item, false); break;

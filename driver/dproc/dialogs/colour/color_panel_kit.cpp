@@ -25,6 +25,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/color_adjust_objects_ids.h"
+#include "texts/message_ids.h"
 
 namespace colpanel {
 
@@ -218,7 +219,7 @@ bool CheckRows(HWND w, const SliderRow* rows, int count, bool balance) {
             if (int8_t* f = RowField(e, balance, i)) *f = static_cast<int8_t>(v);
             continue;
         }
-        MsgBoxById(w, 1, 2, rows[i].message, MB_OK | MB_ICONWARNING, -9, 9);
+        MsgBoxById(w, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, rows[i].message, MB_OK | MB_ICONWARNING, -9, 9);
         FocusDlgItem(w, rows[i].edit);
         return false;
     }

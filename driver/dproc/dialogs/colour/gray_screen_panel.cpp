@@ -53,8 +53,8 @@ void InitGrayScreenPanel(HWND panel, SheetPage* session) {
         const int8_t* f = OthersField(e, i);
         FillCombo(panel, kGrayCombos[i].id, *kGrayCombos[i].rows, f ? *f : -1, f != nullptr);
     }
-    ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, FALSE);
-    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, FALSE);
+    ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, FALSE);
+    EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, FALSE);
 }
 
 bool SmoothingRestricted() {
@@ -70,12 +70,12 @@ void EnableGrayScreenPanel(HWND panel, SheetPage* session, LONG state) {
     const OEMDEV* o = GetDocSettings(session);
     const ModelData* m = ProcModel();
     if (state == kShown && o) {
-        ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221), SW_SHOW);
+        ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON), SW_SHOW);
         const LONG scope = static_cast<int8_t>(o->ColorAdjustMFP.nMatchSettings);
         const LONG object = o->ColorAdjustMFP.nMatchType;
         const bool row = (m && m->ColAdj_Smoothing == 1) || scope == 0 || (!Type2() && object != 0 && object != 1);
-        ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, row);
-        EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221}, row);
+        ShowIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, row);
+        EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON}, row);
         if (scope == 1) {
             const LONG listed = ListedObject(GetParent(panel));
             if (listed >= 0) {
@@ -89,7 +89,7 @@ void EnableGrayScreenPanel(HWND panel, SheetPage* session, LONG state) {
             EnableIfShown(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST), on);
         }
     } else {
-        ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221), SW_HIDE);
+        ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON), SW_HIDE);
     }
     if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_LIST, kDefault}, FALSE);
 }
@@ -103,7 +103,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
-            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2221 || item->CtlID == IDC_COLOR_ADJUST_OBJECTS_BUTTON_2282)
+            if (item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SMOOTHING_ICON || item->CtlID == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_PURE_BLACK_ICON)
                 ReqDrawStopInfoIcon(panel, static_cast<int>(item->CtlID), item, StopIconSlots());
             else DrawComboItem(item);
             return TRUE;

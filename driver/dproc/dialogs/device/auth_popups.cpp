@@ -52,10 +52,10 @@ const int kDepartment[] = {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_
 
 const HelpPair kHelp2171[] = {{IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M, 13012}, {IDC_WEBSVC_POPUPS_PUBLIC_USER, 13100}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER, 13110}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, 13120}, {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, 13120},
                               {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, 13130}, {IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, 13130}, {IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, 13132}, {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, 13032}, {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, 13150},
-                              {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, 13150}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, 13160}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 13160}, {IDC_WEBSVC_POPUPS_VERIFY, 13180}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)},
-                              {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {0, 0}};
+                              {IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, 13150}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, 13160}, {IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, 13160}, {IDC_WEBSVC_POPUPS_VERIFY, 13180}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)},
+                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)}, {0, 0}};
 const HelpPair kHelp2178[] = {{IDC_WEBSVC_POPUPS_SERVER_SETTING, 13210}, {IDC_WEBSVC_POPUPS_SERVER_SETTING_LIST, 13210}, {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME, 13220}, {IDC_WEBSVC_POPUPS_TREE_DOMAIN_NAME_EDIT, 13220}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE, 13230},
-                              {IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, 13230}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, 13240}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 13240}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
+                              {IDC_WEBSVC_POPUPS_EXPENSE_CODE_EDIT, 13230}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD, 13240}, {IDC_WEBSVC_POPUPS_EXPENSE_CODE_PASSWORD_EDIT, 13240}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {0, 0}};
 
 
 HWND g_tip2171 = nullptr;
@@ -113,8 +113,8 @@ void UpdateUserAuthControls(HWND dlg, const PopupTarget& t) {
     const bool recorded = t.o->bRecipientUser == 1;
     if (t.standalone && !recorded) {
         if (g_tip2171) SendMessageW(g_tip2171, TTM_ACTIVATE, FALSE, 0);
-        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3473), SW_HIDE);
-        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3474), SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON), SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON), SW_HIDE);
         return;
     }
     if (!recorded) return;
@@ -123,8 +123,8 @@ void UpdateUserAuthControls(HWND dlg, const PopupTarget& t) {
     if (password) Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, FALSE), Enable(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, FALSE);
     if (t.standalone) {
         if (g_tip2171) SendMessageW(g_tip2171, TTM_ACTIVATE, TRUE, 0);
-        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3473), name ? SW_SHOW : SW_HIDE);
-        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_3474), password ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON), name ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON), password ? SW_SHOW : SW_HIDE);
     }
 }
 
@@ -176,14 +176,14 @@ void CompactUserAuthRows(HWND dlg) {
     if (dy <= 0) return;
     ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_PUBLIC_USER, FALSE);
     ShowDlgItem(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER, FALSE);
-    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_PICTURE_3473, IDC_WEBSVC_POPUPS_PICTURE_3474, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING}) MoveControlUp(dlg, id, dy);
+    for (int id : {IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON, IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING}) MoveControlUp(dlg, id, dy);
     // The group, and everything below it, closes the gap.
     if (HWND group = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_USER_AUTHENTICATION_M)) {
         RECT r;
         GetWindowRect(group, &r);
         SetWindowPos(group, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_VERIFY, IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, 9, 0};
+    const int below[] = {IDC_WEBSVC_POPUPS_ACCOUNT_TRACK_M, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME, IDC_WEBSVC_POPUPS_DEPARTMENT_NAME_EDIT, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD, IDC_WEBSVC_POPUPS_DEPARTMENT_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_VERIFY, IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SEPARATOR, IDOK, IDCANCEL, 9, 0};
     CloseGap(dlg, below, dy);
 }
 
@@ -234,8 +234,8 @@ INT_PTR Init2171(HWND dlg, LPARAM lp) {
         CompactUserAuthRows(dlg);
     }
     if (t.standalone && m->FixUserNamePassword && t.d) {
-        if (Locked(t, false)) AddLockTip(dlg, IDC_WEBSVC_POPUPS_PICTURE_3473, 349);
-        if (Locked(t, true)) AddLockTip(dlg, IDC_WEBSVC_POPUPS_PICTURE_3474, 338);
+        if (Locked(t, false)) AddLockTip(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_ICON, 349);
+        if (Locked(t, true)) AddLockTip(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON, 338);
     }
     ShowUserType(dlg, t.o);
     ShowName(dlg, IDC_WEBSVC_POPUPS_RECIPIENT_USER_NAME_EDIT, t.o->szRecipientUserName, kNameChars);
@@ -307,7 +307,7 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
         case MAKEWPARAM(IDC_WEBSVC_POPUPS_AUTHENTICATION_SV_SETTING, BN_CLICKED): {
             ReadUserType(dlg, t);
             StoreEntries(dlg, t);
-            const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, 2178, AuthServerDlgProc,
+            const LONG answer = MyDialogBox(ProcDialogResourceModule(), dlg, IDD_AUTHENTICATION_SERVER, AuthServerDlgProc,
                                             GetWindowLongPtrW(dlg, DWLP_USER));
             if (answer == IDOK) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
             UpdateUserAuthControls(dlg, t);
@@ -462,7 +462,7 @@ void DrawLockIcon(HWND dlg, const DRAWITEMSTRUCT* item) {
     const PopupTarget t = PopupTargetOf(dlg);
     const ModelData* m = Model();
     if (!t.o || !m || !m->UserAuthentication_M || t.o->bRecipientUser != 1) return;
-    if (Locked(t, item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_3474)) DrawMarkItem(item, 198, 199);
+    if (Locked(t, item->CtlID == IDC_WEBSVC_POPUPS_RECIPIENT_PASSWORD_ICON)) DrawMarkItem(item, 198, 199);
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return 0;
-            if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_1015) return DrawBitmapItem(item), 1;
+            if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
             if (IsStandalonePopup(dlg)) DrawLockIcon(dlg, item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
@@ -539,7 +539,7 @@ DRVEXPORT LONG WINAPI Popup_UserAuthenticDlg(AuthPopupBlock* block) {
     c.pDevOption = block->devOption;
     c.phPrinter = block->printer;
     c.pComBlock = block->webBlock;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 2171, UserAuthenticDlgProc,
+    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_USER_AUTHENTICATION, UserAuthenticDlgProc,
                                     reinterpret_cast<LPARAM>(&c));
     std::memset(&area->SaveSlot, 0, sizeof area->SaveSlot);
     HGLOBAL handle = GlobalHandle(area);

@@ -53,10 +53,10 @@ void Open(HWND dlg, const BlankPagePopupBlock* b) {
             const FormatArg arg = {true, 0, threshold};
             FormatChecked(message, 640, format, &arg, 1);
         }
-        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3230, message);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_TEXT, message);
         WCHAR question[512] = {};
         GetMessageStr(601, question, 512);
-        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_LABEL_3232, question);
+        SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_NOTE, question);
         SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_PRINTER_INFO_BT_EDIT, b->documentName ? b->documentName : u"");
     }
     CenterWindow(dlg);
@@ -95,7 +95,7 @@ INT_PTR CALLBACK ChkBlankRatioDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
 DRVEXPORT LONG WINAPI Popup_ChkBlankRatioDlg(BlankPagePopupBlock* block) {
     static BlankPagePopupBlock none = {nullptr, nullptr, nullptr};
     const BlankPagePopupBlock* b = block ? block : &none;
-    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), 3229, ChkBlankRatioDlgProc,
+    const LONG result = MyDialogBox(ProcDialogResourceModule(), GetActiveWindow(), IDD_BLANK_PAGE_CHECK, ChkBlankRatioDlgProc,
                                     reinterpret_cast<LPARAM>(b));
     return result == IDNO ? IDNO : IDYES;
 }

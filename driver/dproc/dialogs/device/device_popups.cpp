@@ -29,6 +29,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/device_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ typedef const MrkSupItem*(WINAPI* PFN_MrkSupItemList)();
 
 enum : int {
   kAuto = IDC_DEVICE_POPUPS_AUTO_ACQUISITION, kDestGroup = IDC_DEVICE_POPUPS_DEST_CUSTOMIZE, kDestPort = IDC_DEVICE_POPUPS_DEST_PRINTER_PORT, kDestGiven = IDC_DEVICE_POPUPS_DEST_PRINTER_NAME, kAddress = IDC_DEVICE_POPUPS_DEST_PRINTER_NAME_EDIT, kCommunityGroup = IDC_DEVICE_POPUPS_SNMP,
-  kCommunityLabel = IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME, kCommunity = IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME_EDIT, kPasswordIcon = IDC_DEVICE_POPUPS_BUTTON_3283, kPasswordLabel = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD, kPassword = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_EDIT,
+  kCommunityLabel = IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME, kCommunity = IDC_DEVICE_POPUPS_READ_COMMUNITY_NAME_EDIT, kPasswordIcon = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_ICON, kPasswordLabel = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD, kPassword = IDC_DEVICE_POPUPS_QRVX_DRV_USER_PASSWORD_EDIT,
   kDefault = IDC_DEVICE_POPUPS_DEFAULT, kHelp = 9,
 };
 constexpr LONG kSnmpType1 = 1;
@@ -158,7 +159,7 @@ bool AcquisitionOk(HWND hDlg, SheetPage* session) {
   WCHAR address[64] = {};
   GetDlgItemTextW(hDlg, kAddress, address, 64);
   if (custom == 2 && !address[0]) {
-    MsgBoxById(hDlg, 1, 3, 150, MB_OK | MB_ICONWARNING, 0, 0);
+    MsgBoxById(hDlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PRINTER_ADDRESS_MISSING, MB_OK | MB_ICONWARNING, 0, 0);
     FocusDlgItem(hDlg, kAddress);
     return false;
   }
@@ -408,8 +409,8 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (!item || item->CtlID != IDC_DEVICE_POPUPS_BUTTON_1015) return FALSE;
-      DrawBitmapItem(item);
+      if (!item || item->CtlID != IDC_DEVICE_POPUPS_HINT_LAMP) return FALSE;
+      DrawBitmapItem(hDlg, item);
       return TRUE;
     }
     case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 15000); return TRUE;

@@ -36,6 +36,7 @@
 #include "win/memory.h"
 #include "win/strings.h"
 #include "ids/basics_ids.h"
+#include "texts/message_ids.h"
 
 using namespace middle_server;
 
@@ -235,7 +236,7 @@ LONG ShowMiddleServerAuthentic(SheetPage* session, HWND owner, OEMDEV* o, DEVOPT
             ReadInterimUI(printer, devcom->MiddleServerInput);
         }
     } else {
-        MsgBoxById(owner, 7, 439, 0, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING, 0, 0);
+        MsgBoxById(owner, MSG_WARNING, MSG_LOGIN_SETTINGS_NOT_READ, 0, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING, 0, 0);
         o->bRecipientUser = 0;
         userTypeSet = true;
         param.bNoDefinition = 1;

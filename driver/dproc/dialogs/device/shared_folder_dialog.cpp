@@ -25,6 +25,7 @@
 #include "win/user.h"
 #include "ids/color_adjust_ids.h"
 #include "ids/shared_folder_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ constexpr int kEdit = IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, kChange = IDC_SHAR
 constexpr int kPathChars = 259;   // what the folder field holds without its terminator
 constexpr int kStatusWidth = 420;  // the browser's status line keeps its paths narrower than this
 
-const HelpPair kHelp[] = {{IDC_SHARED_FOLDER_OSF_FOLDER_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON, 8094}, {IDC_SHARED_FOLDER_PICTURE_1015, DWORD(-1)},
-                          {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON_EDIT, DWORD(-1)}, {IDC_SHARED_FOLDER_PICTURE_1069, DWORD(-1)}, {0, 0}};
+const HelpPair kHelp[] = {{IDC_SHARED_FOLDER_OSF_FOLDER_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_EDIT_EDIT, 8093}, {IDC_SHARED_FOLDER_OSF_FOLDER_BUTTON, 8094}, {IDC_SHARED_FOLDER_HINT_LAMP, DWORD(-1)},
+                          {IDC_SHARED_FOLDER_HINT_TEXT, DWORD(-1)}, {IDC_SHARED_FOLDER_SEPARATOR, DWORD(-1)}, {0, 0}};
 
 // The folder when the dialog opened, put back by Cancel (one such dialog is open at a time).
 WCHAR g_keptFolder[260] = {};
@@ -108,7 +109,7 @@ void ChangeFolder(HWND dlg, DEVOPTION* d) {
     CoTaskMemFree(item);
 }
 
-void Refuse(HWND dlg, LONG message) { MsgBoxById(dlg, 1, message, 0, MB_OK | MB_ICONWARNING, 0, 0); }
+void Refuse(HWND dlg, LONG message) { MsgBoxById(dlg, MSG_SETTING_ERROR, message, 0, MB_OK | MB_ICONWARNING, 0, 0); }
 
 INT_PTR Finish(HWND dlg, UINT code) {
     g_tip = nullptr;
@@ -191,7 +192,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == IDC_SHARED_FOLDER_PICTURE_1015) return DrawBitmapItem(item), 1;
+    if (item->CtlID == IDC_SHARED_FOLDER_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

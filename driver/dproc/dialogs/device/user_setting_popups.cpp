@@ -43,15 +43,15 @@ const int kPasswordRow[] = {IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SE
 const int kIdRow[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 0};
 const int kLocked132[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_BOX_SAVE, IDC_WEBSVC_POPUPS_BOX_FILE_NAME, IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, IDC_WEBSVC_POPUPS_BOX_NUM, IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, IDC_WEBSVC_POPUPS_DEFAULT, 0};
 const int kLocked3356[] = {IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, IDC_WEBSVC_POPUPS_SEC_PASSWORD, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_DEFAULT, 0};
-const int kTail[] = {IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
+const int kTail[] = {IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SEPARATOR, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
 
 const HelpPair kHelp132[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
                              {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_BOX_SAVE, 1370}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_NAME_EDIT, 1380}, {IDC_WEBSVC_POPUPS_BOX_FILE_RANGE, 1380}, {IDC_WEBSVC_POPUPS_BOX_NUM, 1390},
-                             {IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 1390}, {IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, 1390}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)},
-                             {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
+                             {IDC_WEBSVC_POPUPS_BOX_NUM_EDIT, 1390}, {IDC_WEBSVC_POPUPS_BOX_NUM_RANGE, 1390}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)},
+                             {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {0, 0}};
 const HelpPair kHelp3356[] = {{IDC_WEBSVC_POPUPS_SECURE_PRINT_SETTING, 1340}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_ID_EDIT, 1350}, {IDC_WEBSVC_POPUPS_SECURE_PRINT_RANGE, 1350}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD, 1360}, {IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, 1360},
                               {IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE, 1360}, {IDC_WEBSVC_POPUPS_HDD_SAVE, 1400}, {IDC_WEBSVC_POPUPS_HDD_ENGINE, 1400}, {IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 1400}, {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 1410}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510},
-                              {IDC_WEBSVC_POPUPS_PICTURE_1015, DWORD(-1)}, {IDC_WEBSVC_POPUPS_LABEL_1016, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {0, 0}};
+                              {IDC_WEBSVC_POPUPS_HINT_LAMP, DWORD(-1)}, {IDC_WEBSVC_POPUPS_HINT_TEXT, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {0, 0}};
 const HelpPair kHelp3362[] = {{IDC_WEBSVC_POPUPS_DOC_FILE_NAME, 30100}, {IDC_WEBSVC_POPUPS_DOC_FILE_NAME_EDIT, 30100}, {IDC_WEBSVC_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 
@@ -174,8 +174,8 @@ bool ValidateRequiredPassword(HWND dlg, const Run& r) {
 // The stop and info marks, the hint lamp and the incomplete-data mark of the print-time popup.
 INT_PTR DrawItem(HWND dlg, const Run* r, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
-    if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_1015) return DrawBitmapItem(item), 1;
-    if (item->CtlID == IDC_WEBSVC_POPUPS_PICTURE_2588) {
+    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE_ICON) {
         if (r && IsSecurePrintIncomplete(r->printer, r->d, r->o)) DrawMarkItem(item, 198, 199);
         return 1;
     }
@@ -480,7 +480,7 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         const ModelData* m = Model();
         if (m && !m->BoxSave) {
             ShowIds(dlg, kBoxGroup, FALSE);
-            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_PICTURE_1015) - ControlTop(dlg, IDC_WEBSVC_POPUPS_BOX_SAVE));
+            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_HINT_LAMP) - ControlTop(dlg, IDC_WEBSVC_POPUPS_BOX_SAVE));
         }
         UpdateUserSettingControls(dlg, *r);
         return TRUE;
@@ -516,12 +516,12 @@ INT_PTR CALLBACK UserSettingBoxDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         SetCheck(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, r->o->bPopupDocNameDlg != 0);
         const ModelData* m = Model();
         if (m && m->HDDSave == 1 && m->PopupDocNameDlg == 0) {
-            const int gone[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_PICTURE_3457, 0};
+            const int gone[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON, 0};
             ShowIds(dlg, gone, FALSE);
-            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_PICTURE_1015) - ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG));
+            CloseGap(dlg, kTail, ControlTop(dlg, IDC_WEBSVC_POPUPS_HINT_LAMP) - ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG));
         } else if (m && m->HDDSave == 0 && m->PopupDocNameDlg == 1) {
-            const int gone[] = {IDC_WEBSVC_POPUPS_PICTURE_3357, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 0};
-            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_PICTURE_3457, IDC_WEBSVC_POPUPS_PICTURE_1015, IDC_WEBSVC_POPUPS_LABEL_1016, IDC_WEBSVC_POPUPS_PICTURE_1069, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
+            const int gone[] = {IDC_WEBSVC_POPUPS_HDD_ENGINE_ICON, IDC_WEBSVC_POPUPS_HDD_SAVE, IDC_WEBSVC_POPUPS_HDD_ENGINE, IDC_WEBSVC_POPUPS_HDD_CONTOLLER, 0};
+            const int moving[] = {IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG_ICON, IDC_WEBSVC_POPUPS_HINT_LAMP, IDC_WEBSVC_POPUPS_HINT_TEXT, IDC_WEBSVC_POPUPS_SEPARATOR, IDOK, IDCANCEL, IDC_WEBSVC_POPUPS_DEFAULT, 9, 0};
             ShowIds(dlg, gone, FALSE);
             CloseGap(dlg, moving, ControlTop(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) - ControlTop(dlg, IDC_WEBSVC_POPUPS_HDD_SAVE));
         }
@@ -571,7 +571,7 @@ INT_PTR CALLBACK UserSettingSecurityDlgProc(HWND dlg, UINT message, WPARAM wp, L
         ShowHintText(dlg, nullptr, 199, FALSE);
         r->tip = CreateToolTipWnd(dlg);
         if (IsSecurePrintIncomplete(r->printer, r->d, r->o))
-            if (HWND icon = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_PICTURE_2588)) AddToolChipTip(icon, r->tip, 50);
+            if (HWND icon = GetDlgItem(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE_ICON)) AddToolChipTip(icon, r->tip, 50);
         ShowId(dlg, r->o);
         SetDlgItemTextW(dlg, IDC_WEBSVC_POPUPS_SEC_PASSWORD_EDIT, u"");
         ApplyHardSecurity199(dlg, *r);
@@ -652,7 +652,7 @@ extern "C" {
 
 DRVEXPORT LONG WINAPI Popup_UserSettingDlgT2(UserSettingPopupBlock* b) {
     if (!b) return IDCANCEL;
-    return RunExport(b->oem, b->devOption, b->printer, 132, UserSettingDlgProc);
+    return RunExport(b->oem, b->devOption, b->printer, IDD_USER_SETTING, UserSettingDlgProc);
 }
 
 DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
@@ -677,12 +677,12 @@ DRVEXPORT LONG WINAPI Popup_UserSettingSecurityDlg(UserSettingPopupBlock* b) {
         MessageBoxW(GetActiveWindow(), text, caption, MB_ICONWARNING | MB_OK);
         return IDCANCEL;
     }
-    return RunExport(b->oem, b->devOption, b->printer, 199, UserSettingSecurityDlgProc);
+    return RunExport(b->oem, b->devOption, b->printer, IDD_PRINT_TIME_SECURE_PRINT, UserSettingSecurityDlgProc);
 }
 
 DRVEXPORT LONG WINAPI Popup_FileNameSettingDlg(FileNamePopupBlock* block) {
     if (!block) return IDCANCEL;
-    return RunExport(block->oem, nullptr, block->printer, 3362, FileNameSettingDlgProc);
+    return RunExport(block->oem, nullptr, block->printer, IDD_DOCUMENT_NAME, FileNameSettingDlgProc);
 }
 
 }  // extern "C"

@@ -44,7 +44,7 @@ void OpenPage(HWND page, LPARAM lp, WORD id, HWND* tip) {
 bool DrawPageItem(HWND page, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return false;
-    if (item->CtlID == IDC_LAYOUT_POPUPS2_BUTTON_1015) DrawBitmapItem(item);
+    if (item->CtlID == IDC_LAYOUT_POPUPS2_HINT_LAMP) DrawBitmapItem(page, item);
     else ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
     return true;
 }
@@ -63,7 +63,7 @@ void Spin16(HWND page, const NMUPDOWN* ud, int edit, bool inch) {
 
 // ---- page 1: the pages interval ----
 
-const int kBackInterval1[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, 0};
+const int kBackInterval1[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, 0};
 
 void RefreshPage1(HWND page) {
     OEMDEV* o = Settings(page);
@@ -73,19 +73,19 @@ void RefreshPage1(HWND page) {
     SetSpinBase10(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN);
     if (Switching()) {
         StoreLength(page, o, r, kFrontInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, true);
-        StoreLength(page, o, r, kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, true);
+        StoreLength(page, o, r, kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, true);
     }
     const bool inch = ShownInch(page);
     const Limits f = RangeOf(r, kFrontInterval), b = RangeOf(r, kBackInterval);
     SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FI_RNG, inch ? InchOf(f) : f, inch);
-    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, inch ? InchOf(b) : b, inch);
+    SetEditRange(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BI_RNG, inch ? InchOf(b) : b, inch);
     ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN, Get(o, kFrontInterval, inch), inch);
-    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
+    ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
     Constrain(page, g_tip1, 0);
     // The back interval is the user's own only when the constraint engine leaves it free.
     EnableIds(page, kBackInterval1,
               (o->nDuplex == 1 || o->bImgShiftBackAuto == 0) &&
-                  !IsControlRestricted(3376, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, ConstraintFeatureTable));
+                  !IsControlRestricted(3376, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, ConstraintFeatureTable));
     InvalidateRect(page, nullptr, TRUE);
 }
 
@@ -101,7 +101,7 @@ void OnInterval(HWND page, int edit) {
     if (edit != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT || o->bImgShiftBackAuto != 1) return;
     if (Get(o, kBackInterval, inch) != Get(o, kFrontInterval, inch)) {
         CopyValue(o, kFrontInterval, kBackInterval);
-        ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
+        ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
     }
     ShowHintText(page, PageOf(page), 136, TRUE);
 }
@@ -112,7 +112,7 @@ bool LeavePage1(HWND page) {
     const struct {
         Field f;
         int edit;
-    } rows[] = {{kFrontInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT}, {kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369}};
+    } rows[] = {{kFrontInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT}, {kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT}};
     for (const auto& row : rows) {
         if (StoreLength(page, o, r, row.f, row.edit, false) && ReadDecimalEdit(PageOf(page), page, row.edit))
             continue;
@@ -125,7 +125,7 @@ bool LeavePage1(HWND page) {
 
 // ---- page 2: the precision interval and the outside offset ----
 
-const int kBackPreciseIds[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3389, 0};
+const int kBackPreciseIds[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_RANGE, 0};
 const int kBackOffsetIds[] = {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BO_RNG, 0};
 
 // How a precision interval is shown: decimals and the spin's divisor.
@@ -172,7 +172,7 @@ void ShowPage2Ranges(HWND page) {
     const struct {
         Field f;
         int edit, spin, label;
-    } rows[] = {{kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3388}, {kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_LABEL_3389}};
+    } rows[] = {{kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_RANGE}, {kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_SPIN, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_RANGE}};
     for (const auto& row : rows) {
         const Limits mm = RangeOf(r, row.f), l = inch ? InchOf(mm) : mm;
         const int d = PreciseDecimals(inch, precise);
@@ -348,12 +348,12 @@ INT_PTR CALLBACK ImgShiftPodTab1Proc(HWND page, UINT message, WPARAM wp, LPARAM 
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !Settings(page)) return FALSE;
             if (h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN || h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN)
-                Spin16(page, reinterpret_cast<const NMUPDOWN*>(lp), h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN ? IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT : IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369, StoredInch(page));
+                Spin16(page, reinterpret_cast<const NMUPDOWN*>(lp), h->idFrom == IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_SPIN ? IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT : IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, StoredInch(page));
             return FALSE;
         }
         case WM_COMMAND:
             if (!Settings(page) || HIWORD(wp) != EN_UPDATE) return FALSE;
-            if (LOWORD(wp) != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT && LOWORD(wp) != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT_1369) return FALSE;
+            if (LOWORD(wp) != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT && LOWORD(wp) != IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT) return FALSE;
             OnInterval(page, LOWORD(wp));
             return TRUE;
         case TAB_PAGE_REFRESH:

@@ -13,6 +13,7 @@
 #include "win/user.h"
 #include "ids/layout_popups2_ids.h"
 #include "ids/watermark_setting_ids.h"
+#include "texts/message_ids.h"
 
 using namespace layout2;
 
@@ -158,7 +159,7 @@ void OnOK(HWND dlg) {
         EndDialog(dlg, IDOK);
         return;
     }
-    MsgBoxById(dlg, 1, 2, entry, MB_OK | MB_ICONWARNING, 1, maximum);
+    MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, entry, MB_OK | MB_ICONWARNING, 1, maximum);
     FocusDlgItem(dlg, edit);
 }
 

@@ -42,7 +42,7 @@ using namespace devovl;
 namespace devovl {
 namespace {
 
-const HelpPair kFileHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, 13490}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143, 13490}, {0, 0}};
+const HelpPair kFileHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, 13490}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW, 13490}, {0, 0}};
 
 struct FileColumn {
     const char* key;
@@ -73,7 +73,7 @@ struct FileState {
 };
 FileState g_file;
 
-HWND FileList() { return g_file.dlg ? GetDlgItem(g_file.dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) : nullptr; }
+HWND FileList() { return g_file.dlg ? GetDlgItem(g_file.dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW) : nullptr; }
 
 void CellText(HWND list, int row, int column, WCHAR (&text)[128]) {
     std::memset(text, 0, sizeof text);
@@ -199,7 +199,7 @@ void FileStart(HWND dlg, SheetPage* session) {
     ApplyTexts(dlg, FindDispTable("Dlg_DevOvlDevFile"));
     CreateStopIconToolTips(dlg);
     g_file.tip = CreateToolTipWnd(dlg);
-    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW);
     if (list) {
         g_file.listProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlFileListProc)));
@@ -209,11 +209,11 @@ void FileStart(HWND dlg, SheetPage* session) {
         FillFileRows(list, order);
     }
     DoConstraintsCore(FALSE, dlg, g_file.tip, 0, -1, nullptr, 0);
-    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143});
+    if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW});
 }
 
 bool FileOk(HWND dlg) {
-    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW);
     if (!list) return true;
     LONG order[100];
     DefaultOrder(order);
@@ -295,13 +295,13 @@ INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kFileHelp) ? TRUE : FALSE;
         case WM_MEASUREITEM: {
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (!m || m->CtlID != IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) return FALSE;
+            if (!m || m->CtlID != IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW) return FALSE;
             m->itemHeight = 16;
             return TRUE;
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || item->CtlID != IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143) return FALSE;
+            if (!item || item->CtlID != IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW) return FALSE;
             DrawFileRow(item);
             return TRUE;
         }
@@ -311,7 +311,7 @@ INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return TRUE;
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-            if (hdr && hdr->idFrom == IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3143 && hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
+            if (hdr && hdr->idFrom == IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_DEV_FILE_VIEW && hdr->code == static_cast<UINT>(LVN_COLUMNCLICK) && g_file.dlg == dlg) {
                 SortByColumn(hdr->hwndFrom, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
                 return TRUE;
             }

@@ -33,6 +33,7 @@
 #include "ids/layout_popups3_ids.h"
 #include "ids/per_page_compact_ids.h"
 #include "ids/protect_overlay_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 using namespace devovl;
@@ -44,10 +45,10 @@ namespace {
 
 constexpr WORD kDialog = 3108;
 const HelpPair kInfoHelp[] = {
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, 13320}, {IDC_PROTECT_OVERLAY_POPUPS_FRONT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME, 13340}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, 13340},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW, 13310}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, 13320}, {IDC_PROTECT_OVERLAY_POPUPS_FRONT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT, 13330}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME, 13340}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST, 13340},
     {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_DEV, 13350}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, 13360}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, 13360}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_EDIT, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_SPIN, 13370}, {IDC_PROTECT_OVERLAY_POPUPS_N20_100, 13370},
     {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT, 13380}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_PLACEMENT_LIST, 13380}, {IDC_PROTECT_OVERLAY_POPUPS_BACK, 13400}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT, 13400}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME, 13410}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST, 13410}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_DEV, 13420},
-    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_N20_100_3135, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT, 13450},
+    {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, 13430}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_20_100, 13440}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT, 13450},
     {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, 13450}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, 13460}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},  {0, 0}};
 
 struct InfoState {
@@ -128,7 +129,7 @@ void FillDevOverlayNoCombo(HWND dlg, SheetPage* session, bool back) {
 
 void ShowDevOverlayDetails(HWND dlg, SheetPage* session) {
     const OemDevOverlayInfo* i = Info(session);
-    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW);
     const DevOverlayEntry* table = SheetDevOverlayTable(session);
     if (!i || !list) return;
     const LONG numbers[2] = {i->DevOvlSurface.nDevOvlNo, i->DevOvlBack.nDevOvlNo};
@@ -178,10 +179,10 @@ void UpdateDevOverlayControls(HWND dlg, SheetPage* session) {
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, back2, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT});
     const bool backDensity = !(back2 && i->DevOvlBack.nDevOvlPlacement == 2) && back2;
-    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, backDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_N20_100_3135});
+    Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_EDIT, backDensity, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_SPIN, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_20_100});
     Follow(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, front || back, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES});
     if (!HasChangePermission(session)) {
-        Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
+        Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_GET_DEV_INFO, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
         for (int id = IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT; id <= IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST; ++id) Disable(dlg, {id});
     }
     if (IsMonoDriver(GetSessionPrinter(session), nullptr)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_COLOR_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_COLOR_LIST});
@@ -209,7 +210,7 @@ void InfoShow(HWND dlg, SheetPage* session) {
 }
 
 void BuildDetailsList(HWND dlg) {
-    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110);
+    HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW);
     if (!list) return;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
@@ -276,7 +277,7 @@ void DrawNumberItem(SheetPage* session, const DRAWITEMSTRUCT* item) {
 void InfoDraw(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
     switch (item->CtlID) {
-        case IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110:
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW:
             if (item->itemID == static_cast<UINT>(-1)) {
                 DrawItemFocus(item);
                 return;
@@ -286,8 +287,8 @@ void InfoDraw(HWND dlg, const DRAWITEMSTRUCT* item) {
             return;
         case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST:
         case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST: DrawNumberItem(g_info.session, item); return;
-        case IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3259:
-        case IDC_PROTECT_OVERLAY_POPUPS_PICTURE_3260: ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots()); return;
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_DENSITY_ICON:
+        case IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_DENSITY_ICON: ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots()); return;
         default: DrawOption(item); return;
     }
 }
@@ -392,7 +393,7 @@ bool TakeDensity(HWND dlg, int id, bool printing, BYTE* density) {
     if (printing) {
         WCHAR own[4] = {};
         GetMessageStr(96, own, 4);
-        if (own[0]) MsgBoxById(dlg, 1, 2, 96, MB_OK | MB_ICONWARNING, kDensityLow, kDensityHigh);
+        if (own[0]) MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_OVERLAY_DENSITY_RANGE, MB_OK | MB_ICONWARNING, kDensityLow, kDensityHigh);
         FocusDlgItem(dlg, id);
         return false;
     }
@@ -413,7 +414,7 @@ bool InfoOk(HWND dlg, SheetPage* session) {
     if (i->bDevOvlSameSurface) CopyFrontToBack(i);
     const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
     if (!front && !back) {
-        MsgBoxById(dlg, 7, 296, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        MsgBoxById(dlg, MSG_WARNING, MSG_SIDE_NOT_SELECTED, 0, MB_OK | MB_ICONWARNING, 0, 0);
         return false;
     }
     i->bDevOvlSurfacePrint = front ? 1 : 0;
@@ -466,7 +467,7 @@ void ChooseFromFiles(HWND dlg, SheetPage* session, bool back) {
         WaitCursor wait;
         RefreshDevOverlayInfo(dlg, session, 0);
     }
-    if (MyDialogBox(ProcDialogResourceModule(), dlg, 3141, DevOverlayFileDlgProc, reinterpret_cast<LPARAM>(session)) ==
+    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_DEVICE_OVERLAY_FILES, DevOverlayFileDlgProc, reinterpret_cast<LPARAM>(session)) ==
         IDOK) {
         const BYTE chosen = static_cast<BYTE>(g_chosenNo >= 1 && g_chosenNo <= kNumbers ? g_chosenNo : 1);
         if (back) i->DevOvlBack.nDevOvlNo = chosen;
@@ -484,7 +485,7 @@ void ChooseFromFiles(HWND dlg, SheetPage* session, bool back) {
 
 void InfoStart(HWND dlg, SheetPage* session) {
     g_info = {session, nullptr};
-    if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110))
+    if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW))
         g_infoListProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevOvlInfoListProc)));
     TakeSessionCopy(session);
@@ -565,7 +566,7 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return FALSE;
         }
         case WM_DESTROY:
-            if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CONTROL_3110); list && g_infoListProc)
+            if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW); list && g_infoListProc)
                 SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_infoListProc));
             g_infoListProc = nullptr;
             if (g_info.tip) DestroyWindow(g_info.tip);

@@ -18,6 +18,7 @@
 #include "win/registry.h"
 #include "win/strings.h"
 #include "ids/overlay_forms_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ LONG WINAPI GetFormFileName(FormFileRequest* r) {
             const int inside = InSharedFolder(*r, file);
             if (inside < 0) return 0;
             if (!inside) {
-                if (MsgBoxById(r->hwndOwner, 8, 440, 0, MB_ICONINFORMATION | MB_YESNO, 0, 0) != IDYES) continue;
+                if (MsgBoxById(r->hwndOwner, MSG_CONFIRMATION, MSG_KEEP_FORM_PRIVATE, 0, MB_ICONINFORMATION | MB_YESNO, 0, 0) != IDYES) continue;
                 r->bShared = 0;
             }
         }

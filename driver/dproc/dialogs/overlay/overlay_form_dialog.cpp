@@ -27,13 +27,14 @@
 #include "win/gdi.h"
 #include "win/strings.h"
 #include "ids/overlay_info_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
-constexpr int kAvailLabel = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE, kAvail = IDC_OVERLAY_INFO_CONTROL_1563, kAddSel = IDC_OVERLAY_INFO_OVL_FORM_ADD, kAddAll = IDC_OVERLAY_INFO_OVL_FORM_ADD_ALL, kRemove = IDC_OVERLAY_INFO_OVL_FORM_REMOVE, kDrvLabel = IDC_OVERLAY_INFO_OVL_FORM_DRV_LIST,
-              kDrv = IDC_OVERLAY_INFO_CONTROL_1568, kNew = IDC_OVERLAY_INFO_OVL_FORM_NEW, kEditGroup = IDC_OVERLAY_INFO_OVL_FORM_EDIT, kNameLabel = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME, kName = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, kFormLabel = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME,
-              kForm = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, kWhereLabel = IDC_OVERLAY_INFO_OVL_FORM_LOCATION, kWhere = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_LIST, kWhereStop = IDC_OVERLAY_INFO_BUTTON_1643, kHintIcon = IDC_OVERLAY_INFO_PICTURE_1015, kHint = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_EDIT,
-              kLine = IDC_OVERLAY_INFO_PICTURE_1069, kHelp = 9;
+constexpr int kAvailLabel = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE, kAvail = IDC_OVERLAY_INFO_OVL_FORM_AVAILABLE_VIEW, kAddSel = IDC_OVERLAY_INFO_OVL_FORM_ADD, kAddAll = IDC_OVERLAY_INFO_OVL_FORM_ADD_ALL, kRemove = IDC_OVERLAY_INFO_OVL_FORM_REMOVE, kDrvLabel = IDC_OVERLAY_INFO_OVL_FORM_DRV_LIST,
+              kDrv = IDC_OVERLAY_INFO_OVL_FORM_DRV_VIEW, kNew = IDC_OVERLAY_INFO_OVL_FORM_NEW, kEditGroup = IDC_OVERLAY_INFO_OVL_FORM_EDIT, kNameLabel = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME, kName = IDC_OVERLAY_INFO_OVL_FORM_FILE_NAME_EDIT, kFormLabel = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME,
+              kForm = IDC_OVERLAY_INFO_OVL_FORM_FORM_NAME_EDIT, kWhereLabel = IDC_OVERLAY_INFO_OVL_FORM_LOCATION, kWhere = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_LIST, kWhereStop = IDC_OVERLAY_INFO_OVL_FORM_LOCATION_ICON, kHintIcon = IDC_OVERLAY_INFO_HINT_LAMP, kHint = IDC_OVERLAY_INFO_HINT_TEXT,
+              kLine = IDC_OVERLAY_INFO_SEPARATOR, kHelp = 9;
 constexpr int kNameChars = 40, kFormChars = 31;
 
 const HelpPair kHelpTable[] = {{kAvailLabel, 4300}, {kAvail, 4300},     {kAddSel, 4310},   {kAddAll, 4320},
@@ -306,7 +307,7 @@ void OnRemove(State& s) {
     WCHAR name[kNameChars + 1] = {}, form[kFormChars + 1] = {};
     GetDlgItemTextW(s.dialog, kName, name, kNameChars + 1);
     GetDlgItemTextW(s.dialog, kForm, form, kFormChars + 1);
-    if (MsgBoxByIdEx(s.dialog, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, name, form[0] ? (std::u16string(u"(") + form + u")").c_str() : u"") == IDNO)
+    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM, MB_ICONQUESTION | MB_YESNO, name, form[0] ? (std::u16string(u"(") + form + u")").c_str() : u"") == IDNO)
         return;
     DevOverlayListEntry* back = e->bOnDevice ? NewCopy(*e, 0) : nullptr;
     if (e->bOnDevice && !back) return;

@@ -31,12 +31,13 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "ids/overlay_info_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
 constexpr int kGroup = IDC_OVERLAY_INFO_OVL_SELECT_FORM, kList = IDC_OVERLAY_INFO_OVL_SELECT_FORM_LIST, kImport = IDC_OVERLAY_INFO_OVL_BROWSE, kDelete = IDC_OVERLAY_INFO_OVL_DEL, kManage = IDC_OVERLAY_INFO_OVL_MANAGE_FORM, kDownload = IDC_OVERLAY_INFO_OVL_DOWNLOAD,
-              kOther = IDC_OVERLAY_INFO_OVL_OTHER_PAGES, kList2 = IDC_OVERLAY_INFO_OVL_OTHER_PAGES_LIST, kInfoLabel = IDC_OVERLAY_INFO_OVL_INFO_INFO, kInfo = IDC_OVERLAY_INFO_OVL_INFO_INFO_EDIT, kTable = IDC_OVERLAY_INFO_CONTROL_3170, kPrintGroup = IDC_OVERLAY_INFO_OVL_PRINT_METHOD,
-              kPagesLabel = IDC_OVERLAY_INFO_OVL_PAGES, kPages = IDC_OVERLAY_INFO_OVL_PAGES_LIST, kPlaceLabel = IDC_OVERLAY_INFO_OVL_PLACEMENT, kPlace = IDC_OVERLAY_INFO_OVL_PLACEMENT_LIST, kDefault = IDC_OVERLAY_INFO_OVL_DEFAULT, kLine = IDC_OVERLAY_INFO_PICTURE_1069,
+              kOther = IDC_OVERLAY_INFO_OVL_OTHER_PAGES, kList2 = IDC_OVERLAY_INFO_OVL_OTHER_PAGES_LIST, kInfoLabel = IDC_OVERLAY_INFO_OVL_INFO_INFO, kInfo = IDC_OVERLAY_INFO_OVL_INFO_INFO_EDIT, kTable = IDC_OVERLAY_INFO_OVL_INFO_INFO_VIEW, kPrintGroup = IDC_OVERLAY_INFO_OVL_PRINT_METHOD,
+              kPagesLabel = IDC_OVERLAY_INFO_OVL_PAGES, kPages = IDC_OVERLAY_INFO_OVL_PAGES_LIST, kPlaceLabel = IDC_OVERLAY_INFO_OVL_PLACEMENT, kPlace = IDC_OVERLAY_INFO_OVL_PLACEMENT_LIST, kDefault = IDC_OVERLAY_INFO_OVL_DEFAULT, kLine = IDC_OVERLAY_INFO_SEPARATOR,
               kHelp = 9;
 
 const HelpPair kHelpTable[] = {{kGroup, 4052},    {kList, 4053},      {kPrintGroup, 4022}, {kInfoLabel, 4100},
@@ -475,7 +476,7 @@ void OnDelete(State& s) {
         MultiByteToWideChar(CP_ACP, 0, d->szComment, -1, comment, 63);
         if (comment[0]) wsprintfW(name, u"(%s)", comment);
     }
-    if (MsgBoxByIdEx(s.dialog, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, file, name) == IDNO) return;
+    if (MsgBoxByIdEx(s.dialog, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_OVERLAY_FORM, MB_ICONQUESTION | MB_YESNO, file, name) == IDNO) return;
     s.listChanged = true;
     RemoveStored(s, key);
     ReloadSheetOverlayForms(GetParent(s.dialog), s.session);
@@ -539,7 +540,7 @@ void OnManage(State& s) {
 }
 
 void OnDownload(State& s) {
-    if (!RunDLManager()) MsgBoxById(s.dialog, 8, 410, 0, MB_ICONWARNING | MB_OK, 0, 0);
+    if (!RunDLManager()) MsgBoxById(s.dialog, MSG_CONFIRMATION, MSG_DOWNLOAD_MANAGER_NOT_STARTED, 0, MB_ICONWARNING | MB_OK, 0, 0);
     Preview(s);
 }
 

@@ -29,14 +29,15 @@
 #include "win/spooler.h"
 #include "win/user.h"
 #include "ids/paper_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
 enum : int {
-    kCaption = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST, kList = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST, kRefresh = IDC_PAPER_DIALOGS_CUSTOM_REFRESH_OPTION, kStop = IDC_PAPER_DIALOGS_BUTTON_1548, kAdd = IDC_PAPER_DIALOGS_PAPER_ADD, kDelete = IDC_PAPER_DIALOGS_PAPER_DEL, kGroup = IDC_PAPER_DIALOGS_PAPER_SETTING,
-    kNameLabel = IDC_PAPER_DIALOGS_PAPER_NAME, kName = IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, kWidthLabel = IDC_PAPER_DIALOGS_PAPER_WIDTH, kWidth = IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, kWidthSpin = IDC_PAPER_DIALOGS_PAPER_WIDTH_SPIN, kWidthRange = IDC_PAPER_DIALOGS_LABEL_1557,
-    kLengthLabel = IDC_PAPER_DIALOGS_PAPER_LENGTH, kLength = IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, kLengthSpin = IDC_PAPER_DIALOGS_PAPER_LENGTH_SPIN, kLengthRange = IDC_PAPER_DIALOGS_LABEL_1561, kUnitGroup = IDC_PAPER_DIALOGS_PAPER_UNIT, kMm = IDC_PAPER_DIALOGS_PAPER_MM,
-    kInch = IDC_PAPER_DIALOGS_PAPER_INCH, kHintIcon = IDC_PAPER_DIALOGS_BUTTON_1015, kHelp = 9,
+    kCaption = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST, kList = IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST, kRefresh = IDC_PAPER_DIALOGS_CUSTOM_REFRESH_OPTION, kStop = IDC_PAPER_DIALOGS_PAPER_ADD_ICON, kAdd = IDC_PAPER_DIALOGS_PAPER_ADD, kDelete = IDC_PAPER_DIALOGS_PAPER_DEL, kGroup = IDC_PAPER_DIALOGS_PAPER_SETTING,
+    kNameLabel = IDC_PAPER_DIALOGS_PAPER_NAME, kName = IDC_PAPER_DIALOGS_PAPER_NAME_EDIT, kWidthLabel = IDC_PAPER_DIALOGS_PAPER_WIDTH, kWidth = IDC_PAPER_DIALOGS_PAPER_WIDTH_EDIT, kWidthSpin = IDC_PAPER_DIALOGS_PAPER_WIDTH_SPIN, kWidthRange = IDC_PAPER_DIALOGS_PAPER_WIDTH_RANGE,
+    kLengthLabel = IDC_PAPER_DIALOGS_PAPER_LENGTH, kLength = IDC_PAPER_DIALOGS_PAPER_LENGTH_EDIT, kLengthSpin = IDC_PAPER_DIALOGS_PAPER_LENGTH_SPIN, kLengthRange = IDC_PAPER_DIALOGS_PAPER_LENGTH_RANGE, kUnitGroup = IDC_PAPER_DIALOGS_PAPER_UNIT, kMm = IDC_PAPER_DIALOGS_PAPER_MM,
+    kInch = IDC_PAPER_DIALOGS_PAPER_INCH, kHintIcon = IDC_PAPER_DIALOGS_HINT_LAMP, kHelp = 9,
 };
 constexpr int kLocalMax = 9;
 constexpr int kNameChars = 31;
@@ -433,7 +434,7 @@ bool Validate(HWND dlg, int* focus) {
     WCHAR name[37] = {};
     GetDlgItemTextW(dlg, kName, name, 36);
     if (!name[0] || !NameFree(dlg, name)) {
-        MsgBoxByIdEx(dlg, 1, 240, 0, MB_OK | MB_ICONWARNING, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_CUSTOM_SIZE_NAME_INVALID, 0, MB_OK | MB_ICONWARNING, name, nullptr);
         *focus = kName;
         return false;
     }
@@ -591,7 +592,7 @@ void OnDelete(HWND dlg) {
     if (sel < 0) return;
     WCHAR name[37] = {};
     GetDlgItemTextW(dlg, kName, name, 36);
-    if (MsgBoxByIdEx(dlg, 5, 6, 330, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_CUSTOM_SIZE, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
     LocalFree(LineEntry(dlg, sel));
     Send(dlg, kList, LB_DELETESTRING, static_cast<WPARAM>(sel));
     const LRESULT lines = Send(dlg, kList, LB_GETCOUNT);
@@ -623,7 +624,7 @@ void OnRefresh(HWND dlg) {
     } else {
         if (!FetchPaperProfiles(dlg, s->session, TRUE)) return;
         BlockFromList(dlg, b, true);
-        if (MyDialogBox(ProcDialogResourceModule(), dlg, 3002, PaperProfileManageDlgProc,
+        if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_REGISTERED_PAPERS, PaperProfileManageDlgProc,
                         reinterpret_cast<LPARAM>(s->session)) == 2)
             return;
     }

@@ -30,14 +30,14 @@
 namespace {
 
 constexpr WORD kDialogHook = 3151, kTrayHook = 3154;
-constexpr int kPlaceholder = IDC_PAPER_SETTING_LABEL_3152, kTabs = IDC_PAPER_SETTING_CONTROL_3153;
+constexpr int kPlaceholder = IDC_PAPER_SETTING_MEDIA_INFO_TAB_AREA, kTabs = IDC_PAPER_SETTING_MEDIA_INFO_TABS;
 constexpr UINT kBecameCurrent = 33769, kRefresh = 33770;
 
-const HelpPair kHelpDialog[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510}, {IDC_PAPER_SETTING_CONTROL_1844, 1510}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_LABEL_3254, 1650}, {0, 0}};
-const HelpPair kHelpTrays[] = {{IDC_PAPER_SETTING_CONTROL_1848, 1520}, {IDC_PAPER_SETTING_MEDIA_TYPE, 1530}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, 1570},
+const HelpPair kHelpDialog[] = {{IDC_PAPER_SETTING_MEDIA_INFO, 1510}, {IDC_PAPER_SETTING_MEDIA_INFO_VIEW, 1510}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_TEXT, 1650}, {0, 0}};
+const HelpPair kHelpTrays[] = {{IDC_PAPER_SETTING_MEDIA_SETTINGS_VIEW, 1520}, {IDC_PAPER_SETTING_MEDIA_TYPE, 1530}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1530}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1570}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, 1570},
                                {IDC_PAPER_SETTING_MEDIA_COLOR, 1535}, {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1535}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1540}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1540}, {IDC_PAPER_SETTING_DEV_STATUS_COPY, 1550}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650},
                                {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {0, 0}};
-const HelpPair kHelpAuto[] = {{IDC_PAPER_SETTING_MEDIA_TYPE, 1610}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, 1620}, {IDC_PAPER_SETTING_MEDIA_COLOR, 1630},
+const HelpPair kHelpAuto[] = {{IDC_PAPER_SETTING_MEDIA_TYPE, 1610}, {IDC_PAPER_SETTING_MEDIA_TYPE_LIST, 1610}, {IDC_PAPER_SETTING_MEDIA_WEIGHT, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, 1620}, {IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, 1620}, {IDC_PAPER_SETTING_MEDIA_COLOR, 1630},
                               {IDC_PAPER_SETTING_MEDIA_COLOR_LIST, 1630}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, 1640}, {IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, 1640}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, 1650}, {IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, 1650}, {0, 0}};
 
 // The open dialog's values (it is modal: one is open at a time).
@@ -87,8 +87,8 @@ void ShowAndLock(HWND page, bool trays) {
                                           {kMediaColorLabel, kMediaColorCombo, "MediaTypeList_Color"},
                                           {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
                                           {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
-    ShowMediaControls(page, kPairs, trays && g_dlg.refused, {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_3305, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
-    if (trays && !HasChangePermission(PageOf(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
+    ShowMediaControls(page, kPairs, trays && g_dlg.refused, {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
+    if (trays && !HasChangePermission(Session(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
 }
 
 void RefreshRows(HWND page) {
@@ -253,7 +253,7 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_PAPER_SETTING_BUTTON_1015) DrawBitmapItem(item);
+            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP) DrawBitmapItem(page, item);
             else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
             else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
             return TRUE;
@@ -388,7 +388,7 @@ void SetUpPages(HWND dlg, SheetPage* session) {
         ScreenToClient(dlg, &br);
         place = {tl.x, tl.y, br.x, br.y};
     }
-    const WORD ids[2] = {static_cast<WORD>(VariantOne() ? 3154 : 3303), static_cast<WORD>(VariantOne() ? 3155 : 3304)};
+    const WORD ids[2] = {static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_TRAY_PANE : IDD_DEFAULT_PAPER_TYPE2_TRAY_PANE), static_cast<WORD>(VariantOne() ? IDD_DEFAULT_PAPER_AUTO_PANE : IDD_DEFAULT_PAPER_TYPE2_AUTO_PANE)};
     const DLGPROC procs[2] = {MediaTypeTabProc, MediaTypeAutoTabProc};
     const DispStringEntry* table = FindDispTable("Dlg_DefaultMediaType");
     const char* titles[2] = {"MediaTypeTab", "MediaTypeAutoTab"};
@@ -484,7 +484,7 @@ INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             if (m && !m->Dlg_MediaType_DevStatus) {
                 ShowDlgItem(dlg, kMediaInfoGroup, FALSE);
                 ShowDlgItem(dlg, kMediaDeviceList, FALSE);
-                static const int kMoving[] = {kTabs, kPlaceholder, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, IDC_PAPER_SETTING_LABEL_3254, IDC_PAPER_SETTING_PICTURE_1069, 1, 2, 9, 0};
+                static const int kMoving[] = {kTabs, kPlaceholder, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_TEXT, IDC_PAPER_SETTING_SEPARATOR, 1, 2, 9, 0};
                 CloseGap(dlg, kMoving, ControlTop(dlg, kTabs) - ControlTop(dlg, kMediaInfoGroup));
             }
             MediaSelection().nSourceAtOpening = o ? o->nDefaultSource : 0;

@@ -25,12 +25,12 @@
 #include "win/commctrl.h"
 #include "win/spooler.h"
 #include "win/user.h"
-#include "ids/color_adjust_ids.h"
 #include "ids/paper_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
-constexpr int kList = IDC_PAPER_DIALOGS_CONTROL_3008, kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_EDIT, kLine = IDC_PAPER_DIALOGS_PICTURE_1069, kHelp = 9;
+constexpr int kList = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION_VIEW, kRefresh = IDC_PAPER_DIALOGS_ENTRY_NAME_REFRESH_OPTION, kHint = IDC_PAPER_DIALOGS_HINT_TEXT, kLine = IDC_PAPER_DIALOGS_SEPARATOR, kHelp = 9;
 // The part of the settings the select dialog puts back on Cancel: the four selections up to the
 // enable bits.
 constexpr size_t kSelectionsOffset = offsetof(OEMDEV, TrayEntryNameSetInfo);
@@ -498,7 +498,7 @@ void ImportSelected(HWND dlg, ProfileImportState& s) {
         auto device = local == l.local.end() ? std::find_if(l.device.begin(), l.device.end(), same) : l.device.end();
         const bool found = local != l.local.end() || device != l.device.end();
         const int asked = found ? 449 : PrinterHasForm(printer, name) ? 450 : 0;
-        if (asked && MsgBoxByIdEx(dlg, 8, asked, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) != IDYES) continue;
+        if (asked && MsgBoxByIdEx(dlg, MSG_CONFIRMATION, asked, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) != IDYES) continue;
         const WORD code = FreeDeviceCode(l.device);
         if (device != l.device.end()) {
             if (code) *device = NewDeviceEntry(p, name, code);
@@ -586,7 +586,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_COLOR_ADJUST_BUTTON_1015) DrawBitmapItem(item);
+            if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(dlg, item);
             return TRUE;
         }
         case WM_DESTROY:

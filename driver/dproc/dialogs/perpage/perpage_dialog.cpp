@@ -41,6 +41,7 @@
 #include "ids/device_configure_ids.h"
 #include "ids/page_frame_ids.h"
 #include "ids/per_page_setting_ids.h"
+#include "ids/perpage_popups_ids.h"
 
 using namespace perpage;
 
@@ -82,12 +83,12 @@ constexpr int kLockedIds[] = {IDC_PER_PAGE_SETTING_LIST, IDC_PER_PAGE_SETTING_PE
                               IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP, IDC_PER_PAGE_SETTING_CHANGE, IDC_PER_PAGE_SETTING_CHANGE_LIST, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 0};
 
 const HelpPair kHelpMap[] = {
-    {IDC_PER_PAGE_SETTING_LIST, 3210}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME, 3220}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_LIST, 3220}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, 3230}, {IDC_PER_PAGE_SETTING_CONTROL_1539, 3210}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, 3240}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, 3250},
+    {IDC_PER_PAGE_SETTING_LIST, 3210}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME, 3220}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_LIST, 3220}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_EDIT, 3230}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_NAME_VIEW, 3210}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_UP, 3240}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DOWN, 3250},
     {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_ADD, 3255}, {IDC_PER_PAGE_SETTING_PER_PAGE_LIST_DELETE, 3260}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_PAPER_SETTING, 3270}, {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING, 3280}, {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING, 3290}, {IDC_PER_PAGE_SETTING_PER_PAGE_ADD_EDIT, 3300}, {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER, 3310},
     {IDC_PER_PAGE_SETTING_PER_PAGE_NUMBER_EDIT, 3310}, {IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP, 3310}, {IDC_PER_PAGE_SETTING_PER_PAGE_NUM_EXP_LIST, 3300}, {IDC_PER_PAGE_SETTING_CHANGE, 3320}, {IDC_PER_PAGE_SETTING_CHANGE_LIST, 3320}, {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE, 3360}, {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_EDIT, 3360},
     {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_SPIN, 3360}, {IDC_PER_PAGE_SETTING_PPS_INSERT_PAGE_RANGE, 3360}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION, 3330}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_LIST, 3330}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION, 3340}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_EDIT, 3340}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL, 3350},
-    {IDC_PER_PAGE_SETTING_BUTTON_1235, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_CHANGE_ICON, DWORD(-1)},
-    {IDC_PER_PAGE_SETTING_BUTTON_1015, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_CAPTION_DETAIL_EDIT, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PICTURE_1199, DWORD(-1)}, {0, 0}};
+    {IDC_PER_PAGE_SETTING_PREVIEW, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_TAB_POSITION_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_PUNCH_SETTING_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_PER_PAGE_STAPLE_SETTING_ICON, DWORD(-1)}, {IDC_PER_PAGE_SETTING_CHANGE_ICON, DWORD(-1)},
+    {IDC_PER_PAGE_SETTING_HINT_LAMP, DWORD(-1)}, {IDC_PER_PAGE_SETTING_HINT_TEXT, DWORD(-1)}, {IDC_PER_PAGE_SETTING_SEPARATOR, DWORD(-1)}, {0, 0}};
 
 // The dialog selects or replaces rows itself: their notifications change nothing.
 bool g_selecting = false;
@@ -372,24 +373,24 @@ INT_PTR OnCommand(HWND dlg, int id, int code) {
         case kDown: if (code == BN_CLICKED) OnMove(dlg, false); return TRUE;
         case kNameEdit:
             if (code != BN_CLICKED) return TRUE;
-            if (OpenPopup(dlg, 138, ListNameEditDlgProc) == IDOK) FillListCombo(dlg);
+            if (OpenPopup(dlg, IDD_PER_PAGE_LIST_NAME, ListNameEditDlgProc) == IDOK) FillListCombo(dlg);
             RefreshPreview(dlg);
             return TRUE;
         case kCaptionDetail:
             if (code != BN_CLICKED) return TRUE;
-            if (OpenPopup(dlg, 141, CaptionDetailDlgProc) == IDOK) {
+            if (OpenPopup(dlg, IDD_TAB_TEXT_DETAILS, CaptionDetailDlgProc) == IDOK) {
                 if (ISPerPage* e = CurrentRowEntry(dlg)) std::memcpy(&s->WorkEntry.TabText, &e->TabText, sizeof e->TabText);
             }
             RefreshPreview(dlg);
             return TRUE;
         case kPunch:
             if (code != BN_CLICKED) return TRUE;
-            OpenPopup(dlg, 139, PunchSettingDlgProc);
+            OpenPopup(dlg, IDD_PER_PAGE_HOLE_PUNCH, PunchSettingDlgProc);
             AfterFinishingPopup(dlg);
             return TRUE;
         case kStaple:
             if (code != BN_CLICKED) return TRUE;
-            OpenPopup(dlg, 153, StapleSettingDlgProc);
+            OpenPopup(dlg, IDD_PER_PAGE_STAPLE, StapleSettingDlgProc);
             AfterFinishingPopup(dlg);
             return TRUE;
         case kIndexPaper: if (code == BN_CLICKED) OnIndexPaper(dlg); return TRUE;
@@ -415,7 +416,7 @@ INT_PTR OnDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
             else DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
             return TRUE;
         }
-        case IDC_PER_PAGE_SETTING_BUTTON_1015: DrawBitmapItem(item); return TRUE;
+        case IDC_PER_PAGE_SETTING_HINT_LAMP: DrawBitmapItem(dlg, item); return TRUE;
         default: return DrawEditorItem(dlg, item) ? TRUE : FALSE;
     }
 }

@@ -29,6 +29,8 @@
 #include "win/memory.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "ids/layout_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace perpage {
 
@@ -126,7 +128,7 @@ void UpdateKind(HWND dlg) {
 }
 
 void Warn(HWND dlg, LONG text, LONG second, LONG v1 = 0, LONG v2 = 0) {
-    MsgBoxById(dlg, 1, text, second, MB_OK | MB_ICONWARNING, v1, v2);
+    MsgBoxById(dlg, MSG_SETTING_ERROR, text, second, MB_OK | MB_ICONWARNING, v1, v2);
 }
 
 void PageEditText(HWND dlg, WCHAR (&text)[33]) {
@@ -183,7 +185,7 @@ void OnValueChosen(HWND dlg) {
                 SetPopupPreviewMode(session, TRUE);
                 SetUserPaperEntry(&s->WorkEntry);
                 const LONG answer =
-                    MyDialogBox(ProcDialogResourceModule(), dlg, 3312, UserPaperDlgProc, reinterpret_cast<LPARAM>(session));
+                    MyDialogBox(ProcDialogResourceModule(), dlg, IDD_PER_PAGE_USER_DEFINED_PAPER, UserPaperDlgProc, reinterpret_cast<LPARAM>(session));
                 SetUserPaperEntry(nullptr);
                 SetPopupPreviewMode(session, FALSE);
                 if (answer != IDOK) s->WorkEntry.nOutPaperSize = keptSize;
@@ -365,7 +367,7 @@ bool CheckWholeList(HWND dlg) {
     bool ok = true;
     switch (code) {
         case PAGE_RANGE_CONFLICT:
-            MsgBoxByIdEx(dlg, 1, 230, 0, MB_OK | MB_ICONWARNING, conflict ? conflict : u"", nullptr);
+            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_PAGES_NAMED_TWICE, 0, MB_OK | MB_ICONWARNING, conflict ? conflict : u"", nullptr);
             ok = false;
             break;
         case PAGE_RANGE_ABOVE_MAXIMUM: Warn(dlg, 231, 0, HighestPage()); ok = false; break;

@@ -124,7 +124,7 @@ void BuildImages(HWND view) {
     g_images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 8, 0);
     if (!g_images) return;
     HMODULE module = ProcImageResourceModule();
-    for (WORD id : {453, 454, 456, IDC_DEVICE_CONFIGURE_BUTTON_1122, IDC_PAGE_FRAME_PICTURE_1123, 0, IDC_PER_PAGE_SETTING_LIST, IDC_BASICS_OUTPUT_METHOD_ICON}) {
+    for (WORD id : {453, 454, 456, IDC_DEVICE_CONFIGURE_ACQUISITION_SETTING_ICON, IDC_PAGE_FRAME_FUNCTION_VIEW, 0, IDC_PER_PAGE_SETTING_LIST, IDC_BASICS_OUTPUT_METHOD_ICON}) {
         HICON icon = id ? LoadIconW(module, MAKEINTRESOURCEW(id)) : LoadIconW(nullptr, IDI_WARNING);
         if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
         ImageList_AddIcon(g_images, icon);

@@ -22,6 +22,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/perpage_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace layout2;
 
@@ -54,7 +55,7 @@ void WriteTabSet(PerPageList* list, LONG set, const TabPaper& tab) {
 
 namespace {
 
-constexpr int kNameEdit = IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT_1626;
+constexpr int kNameEdit = IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME_EDIT;
 constexpr LONG kNameChars = 16;
 // Help of the List Name Edit popup: the popup's context and the topic of its name.
 constexpr DWORD kNameHelpContext = 3410, kNameTopic = 3400;
@@ -92,7 +93,7 @@ void NameOK(HWND dlg) {
     WCHAR name[INTER_SHEET_NAME_CHARS] = {};
     GetDlgItemTextW(dlg, kNameEdit, name, INTER_SHEET_NAME_CHARS);
     if (!name[0]) {
-        MsgBoxById(dlg, 1, 3, 130, MB_OK | MB_ICONWARNING, 0, 0);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PER_PAGE_LIST_NAME_MISSING, MB_OK | MB_ICONWARNING, 0, 0);
         FocusDlgItem(dlg, kNameEdit);
         return;
     }
@@ -102,7 +103,7 @@ void NameOK(HWND dlg) {
         WCHAR otherName[INTER_SHEET_NAME_CHARS] = {};
         std::memcpy(otherName, other->szName, kNameChars * sizeof(WCHAR));
         if (lstrcmpW(otherName, name) != 0) continue;
-        MsgBoxByIdEx(dlg, 1, 4, 170, MB_OK | MB_ICONWARNING, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PER_PAGE_LIST_NAME_TAKEN, MB_OK | MB_ICONWARNING, name, nullptr);
         FocusDlgItem(dlg, kNameEdit);
         return;
     }

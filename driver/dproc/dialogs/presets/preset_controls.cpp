@@ -34,6 +34,7 @@
 #include "win/prsht.h"
 #include "win/strings.h"
 #include "ids/page_frame_ids.h"
+#include "ids/preset_popups_ids.h"
 
 namespace {
 
@@ -160,10 +161,10 @@ void ApplyChosen(HWND page, SheetPage* param, HWND combo) {
 void OpenSave(HWND page, SheetPage* param) {
     NMHDR kill = {GetParent(page), 0, static_cast<UINT>(PSN_KILLACTIVE)};
     MyTabState* state = FindMyTabState(param);
-    if (state) state->dwFlags |= 4;
+    if (state) state->dwFlags |= MYTAB_FLAG_VALIDATE;
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
     const LRESULT refused = SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&kill));
-    if (state) state->dwFlags &= ~4u;
+    if (state) state->dwFlags &= ~static_cast<DWORD>(MYTAB_FLAG_VALIDATE);
     if (refused || GetWindowLongPtrW(page, DWLP_MSGRESULT)) return;
     SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, SaveEasySetTemplate(), SaveEasySetDlgProc,
@@ -180,7 +181,7 @@ void OpenSave(HWND page, SheetPage* param) {
 
 void OpenEdit(HWND page, SheetPage* param) {
     SetPopupPreviewMode(param, TRUE);
-    const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, 168, EditEasySetDlgProc, reinterpret_cast<LPARAM>(param));
+    const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, IDD_EDIT_EASY_SET, EditEasySetDlgProc, reinterpret_cast<LPARAM>(param));
     SetPopupPreviewMode(param, FALSE);
     if (answer == IDOK) {
         PresetList* list = SessionPresetList(param);

@@ -350,7 +350,7 @@ BOOL ImportExportEasySet(EasySetFileRequest* r) {
     ofn.lpstrDefExt = kDefaultExtension;
     ofn.lCustData = reinterpret_cast<LPARAM>(r);
     ofn.lpfnHook = EasySetFileDlgHook;
-    ofn.lpTemplateName = MAKEINTRESOURCEW(169);
+    ofn.lpTemplateName = MAKEINTRESOURCEW(IDD_PRESET_FILE_PART);
     ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT |
                 (import ? OFN_PATHMUSTEXIST : OFN_OVERWRITEPROMPT);
     return import ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);

@@ -31,6 +31,7 @@
 #include "win/commctrl.h"
 #include "win/strings.h"
 #include "ids/preset_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ constexpr LONG kNameChars = 30, kCommentChars = 255;
 constexpr UINT kCommitMessage = 0x700;
 
 const HelpPair kSaveHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9600}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9610}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9620}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9620},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995, DWORD(-1)}, {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9630}, {IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON, DWORD(-1)}, {IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9640},
                               {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9640}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9640},
                               {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9640}, {0, 0}};
 const HelpPair kEditHelp[] = {{IDC_PRESET_POPUPS_EDIT_EASY_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST, 9650}, {IDC_PRESET_POPUPS_EDIT_EASY_UP, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DOWN, 9660}, {IDC_PRESET_POPUPS_EDIT_EASY_DEL, 9670}, {IDC_PRESET_POPUPS_EDIT_EASY_IMPORT, 9680},
                               {IDC_PRESET_POPUPS_EDIT_EASY_EXPORT, 9690}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_NAME_EDIT, 9700}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_COMMENT_EDIT, 9710}, {IDC_PRESET_POPUPS_SAVE_EASY2_ICON, 9720},
-                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730}, {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740}, {IDC_PRESET_POPUPS_PICTURE_1235, DWORD(-1)}, {IDC_PRESET_POPUPS_GROUP_1199, DWORD(-1)},
+                              {IDC_PRESET_POPUPS_SAVE_EASY2_ICON_LIST, 9720}, {IDC_PRESET_POPUPS_SAVE_EASY2_SHARING, 9730}, {IDC_PRESET_POPUPS_EDIT_EASY_OPTION, 9740}, {IDC_PRESET_POPUPS_PREVIEW, DWORD(-1)}, {IDC_PRESET_POPUPS_PREVIEW_FRAME, DWORD(-1)},
                               {0, 0}};
 const HelpPair kOptionHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9850},
                                 {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9850}, {0, 0}};
@@ -116,9 +117,9 @@ void HideGroupsByModel(HWND dlg) {
 void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (!item) return;
     if (item->CtlID == kIconCombo) DrawPresetIconItem(dlg, item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON_1995 || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
+    else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
         ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1015) DrawBitmapItem(item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(dlg, item);
 }
 
 void StorePresets(SheetPage* param, const PresetList* list, bool shared, bool priv) {
@@ -179,7 +180,7 @@ bool SaveOk(HWND dlg, SheetPage* param) {
     GetText(dlg, kName, name, 32);
     GetText(dlg, kComment, comment, 256);
     if (!name[0]) {
-        MsgBoxById(dlg, 1, 3, 100, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_PRESET_NAME_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
         FocusDlgItem(dlg, kName);
         return false;
     }
@@ -187,7 +188,7 @@ bool SaveOk(HWND dlg, SheetPage* param) {
     const bool shared = Checked(dlg, kShare);
     if (!list) return false;
     if (FindPreset(list, name, shared ? 0 : 1)) {
-        MsgBoxByIdEx(dlg, 1, 4, 160, MB_ICONWARNING | MB_OK, name, nullptr);
+        MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_PRESET_NAME_TAKEN, MB_ICONWARNING | MB_OK, name, nullptr);
         FocusDlgItem(dlg, kName);
         return false;
     }
@@ -293,7 +294,7 @@ void UpdateEditButtons(HWND dlg) {
     SetDlgItemTextW(dlg, IDC_PRESET_POPUPS_EDIT_EASY_NUM, text);
 }
 
-constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING, kViewTabs = IDC_PRESET_POPUPS_CONTROL_1915, kViewList = IDC_PRESET_POPUPS_CONTROL_1916;
+constexpr int kViewButton = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING, kViewTabs = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_TABS, kViewList = IDC_PRESET_POPUPS_EDIT_EASY_SHOW_SETTING_VIEW;
 
 RECT ChildRect(HWND dlg, HWND child) {
     RECT r = {};
@@ -355,7 +356,7 @@ void ShowEditedSettings(HWND dlg) {
             FreeSettingsWork(work);
             HeapFree(GetProcessHeap(), 0, work);
         }
-    if (HWND summary = GetDlgItem(dlg, IDC_PRESET_POPUPS_PICTURE_1235)) InvalidateRect(summary, nullptr, TRUE);
+    if (HWND summary = GetDlgItem(dlg, IDC_PRESET_POPUPS_PREVIEW)) InvalidateRect(summary, nullptr, TRUE);
 }
 
 void ShowFields(HWND dlg) {
@@ -391,7 +392,7 @@ bool CommitEdited(HWND dlg) {
         const EditItem* other = ItemAt(dlg, i);
         if (i != s.edited && other && (other->record->dwPrivate != 0) == (it->record->dwPrivate != 0) &&
             lstrcmpW(other->record->header.name, name) == 0) {
-            MsgBoxByIdEx(dlg, 1, 4, 161, MB_ICONWARNING | MB_OK, name, nullptr);
+            MsgBoxByIdEx(dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_ITEM_NAME_TAKEN, MB_ICONWARNING | MB_OK, name, nullptr);
             refused = true;
         }
     }
@@ -454,7 +455,7 @@ bool InitEdit(HWND dlg, SheetPage* param) {
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable("Dlg_EditEasySet"));
     // The popup has no hint text for the lamp to stand beside.
-    ShowDlgItem(dlg, IDC_PRESET_POPUPS_PICTURE_1015, FALSE);
+    ShowDlgItem(dlg, IDC_PRESET_POPUPS_HINT_LAMP, FALSE);
     ToggleViewer(dlg);
     if (HWND tabs = GetDlgItem(dlg, kViewTabs)) InitPresetViewTabs(tabs);
     if (HWND list = GetDlgItem(dlg, kViewList)) InitPresetViewColumns(list);
@@ -485,7 +486,7 @@ bool InitEdit(HWND dlg, SheetPage* param) {
     LoadShowSettingLabels();
     ShowFields(dlg);
     CenterWindow(dlg);
-    FocusDlgItem(dlg, IDC_PRESET_POPUPS_GROUP_1199);
+    FocusDlgItem(dlg, IDC_PRESET_POPUPS_PREVIEW_FRAME);
     return true;
 }
 
@@ -524,7 +525,7 @@ void DeleteItem(HWND dlg) {
     if (!it || !Editable(s, it)) return;
     WCHAR name[32];
     lstrcpynW(name, it->record->header.name, 32);
-    if (MsgBoxByIdEx(dlg, 5, 6, 300, MB_ICONQUESTION | MB_YESNO, name, nullptr) != IDYES) return;
+    if (MsgBoxByIdEx(dlg, MSG_CONFIRM_DELETION, MSG_DELETED_FOR_GOOD, MSG_DELETE_PRESET, MB_ICONQUESTION | MB_YESNO, name, nullptr) != IDYES) return;
     SendMessageW(EditList(dlg), LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
     s.edited = -1;
     SetDlgItemTextW(dlg, kName, u"");
@@ -570,7 +571,7 @@ void EditOptions(HWND dlg) {
     if (!CommitEdited(dlg)) return;
     it = ItemAt(dlg, Selected(dlg));
     EasySetOptionParam p = {g_edit->param, it->record->header.groupFlags};
-    if (MyDialogBox(ProcDialogResourceModule(), dlg, 170, EasySetOptionDlgProc, reinterpret_cast<LPARAM>(&p)) == IDOK) {
+    if (MyDialogBox(ProcDialogResourceModule(), dlg, IDD_EASY_SET_OPTIONS, EasySetOptionDlgProc, reinterpret_cast<LPARAM>(&p)) == IDOK) {
         // The flags travel in the text's header as well.
         if (PresetRecord* r = WritePresetHeader(it->record)) it->record = r;
         ShowEditedSettings(dlg);
@@ -730,7 +731,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
             if (item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_LIST_LIST) DrawPresetItem(dlg, item, 0);
-            else if (item->CtlID == IDC_PRESET_POPUPS_PICTURE_1235) {
+            else if (item->CtlID == IDC_PRESET_POPUPS_PREVIEW) {
                 // The live settings: they hold the edited entry's. Always the paper view, whichever
                 // view the sheet's own pane shows.
                 DrawPaperView(item->hDC, &item->rcItem, g_edit->param, FALSE);

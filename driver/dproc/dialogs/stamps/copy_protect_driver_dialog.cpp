@@ -24,6 +24,7 @@
 #include "win/strings.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "ids/protect_overlay_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -182,7 +183,7 @@ bool DriverOk(HWND dlg, SheetPage* session) {
         StoreTextAndFace(dlg, o, text);
         return true;
     }
-    MsgBoxById(dlg, 1, 32, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_TEXT_TO_PRINT_MISSING, 0, MB_OK | MB_ICONWARNING, 0, 0);
     FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT);
     return false;
 }

@@ -27,6 +27,8 @@
 #include "win/user.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "dialogs/stamps/copy_protect_frames.h"
+#include "ids/protect_overlay_popups_ids.h"
+#include "ids/stamp_dialogs_ids.h"
 
 namespace cpdlg {
 
@@ -185,12 +187,12 @@ void DropTip(HWND& tip) {
 bool OnItemButton(HWND dlg, SheetPage* s, int id, const ItemButtons& b) {
     if (id == b.dateButton) {
         SetDateTimeTarget(s, 1);
-        if (Popup(dlg, s, 2083, DateTimeDlgProc) == IDOK)
+        if (Popup(dlg, s, IDD_DATE_AND_TIME_FORMAT, DateTimeDlgProc) == IDOK)
             if (const OEMDEV* o = GetDocSettings(s)) SetFormatText(dlg, b.formatText, o);
         return true;
     }
     if (id == b.numberButton) {
-        if (Popup(dlg, s, 183, ShareNumberDlgProc) == IDOK)
+        if (Popup(dlg, s, IDD_DISTRIBUTION_NUMBER, ShareNumberDlgProc) == IDOK)
             if (const OEMDEV* o = GetDocSettings(s)) SetStartNumberText(dlg, b.numberText, o);
         return true;
     }

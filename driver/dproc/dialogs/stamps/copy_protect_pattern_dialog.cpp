@@ -34,7 +34,7 @@ using popupkit::Model;
 
 
 const HelpPair kPatternHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, 4731}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, 4731}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, 4920}, {IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, 4920},
-                                 {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)}, {0, 0}};
+                                 {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)}, {0, 0}};
 
 struct PatternState {
     SheetPage* session = nullptr;

@@ -23,6 +23,7 @@
 #include "win/strings.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "ids/protect_overlay_popups_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -36,7 +37,7 @@ using popupkit::Model;
 constexpr LONG kFirstNumber = 1, kLastNumber = 99999999;
 const HelpPair kShareNumberHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_SPIN, 5950}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_RANGE, 5950},
                                      {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER8_DIGIT_FIX, 5960}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_REQUIRE_DIGIT, 5970}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW, 5980}, {IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER_PREVIEW_EDIT, 5980},
-                                     {IDC_PROTECT_OVERLAY_POPUPS_PICTURE_1069, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
+                                     {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 struct ShareState {
     SheetPage* session = nullptr;
@@ -111,7 +112,7 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                     if (!ReadNumber(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT, &value) || value < kFirstNumber || value > kLastNumber) {
                         LONG low = 0, high = 0;
                         ShareLimits(&low, &high);
-                        MsgBoxById(dlg, 1, 2, 544, MB_OK | MB_ICONWARNING, low, high);
+                        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_DISTRIBUTION_NUMBER_RANGE, MB_OK | MB_ICONWARNING, low, high);
                         FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPE_SS_DENSITY_EDIT);
                         return TRUE;
                     }

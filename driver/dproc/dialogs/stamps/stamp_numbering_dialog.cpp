@@ -21,6 +21,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/stamp_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -100,7 +101,7 @@ bool NumberingOk(HWND dlg, NumberingState* s) {
         }
     LONG value = 0;
     if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, &value) || value < s->low || value > s->high) {
-        MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, s->low, s->high);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, s->low, s->high);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT), false;
     }
     if (s->second) o->DateTimePageNo.nNM_StartNum = static_cast<SHORT>(value);
@@ -156,7 +157,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID >= IDC_STAMP_DIALOGS_BUTTON_2539 && item->CtlID <= IDC_STAMP_DIALOGS_BUTTON_2543)
+            if (item->CtlID >= IDC_STAMP_DIALOGS_HF_TYPE_ICON && item->CtlID <= IDC_STAMP_DIALOGS_NME_DENSITY_ICON)
                 ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             else DrawOption(item);
             return TRUE;
@@ -183,9 +184,9 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             ShowHintText(dlg, s->session, NumberingId(s), FALSE);
             NumberingShow(dlg, s);
             NumberingPermission(dlg, s->session);
-            if (!m || !m->NumberDlg_Type) Hide(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_BUTTON_2539});
-            Hide(dlg, {IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_BUTTON_2542});
-            if (!m || !m->NumberDlg_Color) Hide(dlg, {IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_BUTTON_2543});
+            if (!m || !m->NumberDlg_Type) Hide(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_TYPE_ICON});
+            Hide(dlg, {IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_HF_COLOR_ICON});
+            if (!m || !m->NumberDlg_Color) Hide(dlg, {IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_NME_DENSITY_ICON});
             return TRUE;
         }
         case WM_COMMAND: {

@@ -21,6 +21,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/stamp_dialogs_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -123,13 +124,13 @@ bool PageFormatOk(HWND dlg, SheetPage* session) {
     LONG value = 0;
     if (ChapterShown()) {
         if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) {
-            MsgBoxById(dlg, 1, 2, 447, MB_OK | MB_ICONWARNING, 1, 100);
+            MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_CHECK_ENTRIES, MB_OK | MB_ICONWARNING, 1, 100);
             return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT), false;
         }
         o->DateTimePageNo.nPN_ChapterNum = value;
     }
     if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) || value < g_pageNumberLow || value > g_pageNumberHigh) {
-        MsgBoxById(dlg, 1, 2, 98, MB_OK | MB_ICONWARNING, g_pageNumberLow, g_pageNumberHigh);
+        MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_FIRST_PAGE_NUMBER_RANGE, MB_OK | MB_ICONWARNING, g_pageNumberLow, g_pageNumberHigh);
         return FocusDlgItem(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT), false;
     }
     o->DateTimePageNo.nPN_StartNum = value;
@@ -163,7 +164,7 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && (item->CtlID == IDC_STAMP_DIALOGS_BUTTON_2558 || item->CtlID == IDC_STAMP_DIALOGS_BUTTON_2563))
+            if (item && (item->CtlID == IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE_ICON || item->CtlID == IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON))
                 ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -206,7 +207,7 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPAR
             if (!HasChangePermission(s->session))
                 Disable(dlg, {IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PN_FONT, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DPE_PN_PREVIEW,
                               IDC_STAMP_DIALOGS_DPE_PN_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DEFAULT});
-            if (!ChapterShown()) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, IDC_STAMP_DIALOGS_BUTTON_2558, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, IDC_STAMP_DIALOGS_BUTTON_2563});
+            if (!ChapterShown()) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_SPIN, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_RANGE_ICON, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_ICON});
             if (!m || !m->DPE_PN_Font) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_FONT, IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST});
             if (!m || !m->DPE_PN_FontSize) Hide(dlg, {IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE, IDC_STAMP_DIALOGS_DPE_PN_FONT_SIZE_LIST});
             return TRUE;

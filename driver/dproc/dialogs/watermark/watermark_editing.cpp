@@ -34,6 +34,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/watermark_setting_ids.h"
+#include "texts/message_ids.h"
 
 using namespace stampkit;
 
@@ -64,7 +65,7 @@ bool CheckName(State& s) {
         WCHAR other[32];
         TitleOf(item->record, other);
         if (lstrcmpW(other, name) == 0) {
-            MsgBoxByIdEx(s.dlg, 1, 4, 180, MB_OK | MB_ICONWARNING, name, nullptr);
+            MsgBoxByIdEx(s.dlg, MSG_SETTING_ERROR, MSG_NAME_IN_USE, MSG_WATERMARK_NAME_TAKEN, MB_OK | MB_ICONWARNING, name, nullptr);
             return false;
         }
     }

@@ -124,7 +124,7 @@ void SetupTextFont(BYTE* sample, const WatermarkRecord* watermark) {
 
 namespace {
 
-constexpr int kSampleControl = IDC_WATERMARK_SETTING_BUTTON_1693;
+constexpr int kSampleControl = IDC_WATERMARK_SETTING_WM_SAMPLE;
 
 // 1,000,000 times the cosine and sine of k - 180 degrees, truncated toward zero.
 struct TurnTables {

@@ -130,9 +130,9 @@ HWND GetPreviewControl(LONG pageId, HWND page) {
     int id = 0;
     switch (pageId) {
     case 100: case 101: case 104: case 109: case 110: case 112: case 113: case 161: case 171: case 187: case 190:
-    case 200: case 201: case 202: case 203: case 204: case 206: case 2288: id = IDC_LAYOUT_POPUPS_PICTURE_1235; break;
+    case 200: case 201: case 202: case 203: case 204: case 206: case 2288: id = IDC_LAYOUT_POPUPS_PREVIEW; break;
     case 105: case 196: case 205: case 2531: id = 1236; break;
-    case 102: case 107: case 156: case 157: case 207: case 208: id = IDC_DEVICE_CONFIGURE_BUTTON_1104; break;
+    case 102: case 107: case 156: case 157: case 207: case 208: id = IDC_DEVICE_CONFIGURE_DEVICE_PICTURE; break;
     default: return nullptr;
     }
     return page ? GetDlgItem(page, id) : nullptr;

@@ -41,6 +41,11 @@
 #include "ids/layout_popups3_ids.h"
 #include "ids/mytab_ids.h"
 #include "pages/document/basics_page_parts.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "ids/paper_dialogs_ids.h"
+#include "ids/paper_setting_ids.h"
+#include "ids/websvc_popups_ids.h"
 
 namespace basics {
 
@@ -96,7 +101,7 @@ INT_PTR OnPaperSize(HWND page, SheetPage* param) {
         if (!repeat) {
             SetPopupBits(param, FRAMEWORK_FLAG_POPUP_MODE, 0);
             o->nPaperSize = kUserSize;
-            if (Popup(page, param, 151, CustomSizeDlgProc) == 1) {
+            if (Popup(page, param, IDD_USER_DEFINED_PAPER, CustomSizeDlgProc) == 1) {
                 popupAccepted = true;
             } else {
                 restore();
@@ -143,7 +148,7 @@ INT_PTR OnOutPaperSize(HWND page, SheetPage* param) {
     if (item->code == oldCode && item->code != kUserSize) return 1;
     if (item->code == kUserSize) {
         SetPopupBits(param, FRAMEWORK_FLAG_POPUP_MODE, 0x02);
-        const LONG answer = Popup(page, param, 151, CustomSizeDlgProc);
+        const LONG answer = Popup(page, param, IDD_USER_DEFINED_PAPER, CustomSizeDlgProc);
         SetPopupBits(param, FRAMEWORK_FLAG_POPUP_MODE, 0);
         if (answer != 1) {
             SelectPaper(page, IDC_BASICS_OUT_PAPER_SIZE_LIST, oldCode, oldCode);
@@ -261,7 +266,7 @@ INT_PTR OnOrientation(HWND page, SheetPage* param, int id) {
               },
               {HeldPaper(HELD_ORIENTATION, old)});
     if (o->nOrientation != old && NormalizeForOrientation(param)) MarkChanged(page, param, true);
-    Repaint(page, IDC_BASICS_BUTTON_1211);
+    Repaint(page, IDC_BASICS_ORIENTATION_PICTURE);
     Refresh(page, param);
     return 1;
 }
@@ -315,8 +320,8 @@ INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
               {OEM_MEMBER(o, bCollate), OEM_MEMBER(o, bJobOffset), OEM_MEMBER(o, bPaperOption1),
                OEM_MEMBER(o, bPaperOption2), OEM_MEMBER(o, nFullBleed), OEM_MEMBER(o, bFullBleed_PostCard)},
               ReadChecks, show);
-    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2) Repaint(page, IDC_BASICS_BUTTON_1203);
-    if (id == IDC_BASICS_JOB_OFFSET) Repaint(page, IDC_BASICS_BUTTON_1145);
+    if (id == IDC_BASICS_COLLATE || id == IDC_BASICS_PAPER_OPTION1 || id == IDC_BASICS_PAPER_OPTION2) Repaint(page, IDC_BASICS_COLLATE_PICTURE);
+    if (id == IDC_BASICS_JOB_OFFSET) Repaint(page, IDC_BASICS_JOB_OFFSET_PICTURE);
     if (bleed) ZoomFullBleedCoupling(page, param);
     Refresh(page, param);
     return 1;
@@ -428,7 +433,7 @@ INT_PTR OnAuthentication(HWND page, SheetPage* param) {
     RefreshAuthFromDevice(page, param);
     if (!IsDevUserAuthenticInterSV(param)) {
         ClearControlTips(FrameworkArea(param), page);
-        if (Popup(page, param, 2171, UserAuthenticDlgProc) == 1) {
+        if (Popup(page, param, IDD_USER_AUTHENTICATION, UserAuthenticDlgProc) == 1) {
             NotifySheetChanged(page, param);
             UpdateBasicsControls(page, param);
         }
@@ -479,14 +484,14 @@ INT_PTR OnEntryNameSelect(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
         GetEntryNameForPaper1(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
-        if (Popup(page, param, 3002, EntryNameSelectDlgProc) == 2) {
+        if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) == 2) {
             CheckStopEntryPapers(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
             InitEntryPaperNameCombo(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
         } else {
             Reactivate(page, param);
         }
     } else if (m && m->EntryPaperType == 2) {
-        Popup(page, param, 3002, PaperProfileSelectDlgProc);
+        Popup(page, param, IDD_REGISTERED_PAPERS, PaperProfileSelectDlgProc);
         Reactivate(page, param);
     }
     return 1;
@@ -556,9 +561,9 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     }
     UpdatePaperDimensions(param);
     ShowValues(page, param);
-    Repaint(page, IDC_BASICS_BUTTON_1203);
-    Repaint(page, IDC_BASICS_BUTTON_1145);
-    Repaint(page, IDC_BASICS_BUTTON_1211);
+    Repaint(page, IDC_BASICS_COLLATE_PICTURE);
+    Repaint(page, IDC_BASICS_JOB_OFFSET_PICTURE);
+    Repaint(page, IDC_BASICS_ORIENTATION_PICTURE);
     if (changed || scaleChanged) MarkChanged(page, param, true);
     FullBleedAvailability(page, param, false);
     ZoomFullBleedCoupling(page, param);
@@ -599,11 +604,11 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateBasicsControls(page, param); return 1;
         case IDC_BASICS_USER_SETTING: return OnUserSetting(page, param);
         case IDC_BASICS_AUTHENTICATION_SETTING: return OnAuthentication(page, param);
-        case IDC_BASICS_OFFSET_SETTING: return OnPopupAndRefresh(page, param, 217, OffsetSettingDlgProc, false);
+        case IDC_BASICS_OFFSET_SETTING: return OnPopupAndRefresh(page, param, IDD_OFFSET_SETTINGS, OffsetSettingDlgProc, false);
         case IDC_BASICS_ENTRY_NAME_SELECT: return OnEntryNameSelect(page, param);
         case IDC_BASICS_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
-        case IDC_BASICS_TRAYS: return OnPopupAndRefresh(page, param, 130, PaperSettingDlgProc, true);
-        case IDC_BASICS_AUTO_TRAY: return OnPopupAndRefresh(page, param, 164, AutoTrayPaperDlgProc, false);
+        case IDC_BASICS_TRAYS: return OnPopupAndRefresh(page, param, IDD_PAPER_SETTING, PaperSettingDlgProc, true);
+        case IDC_BASICS_AUTO_TRAY: return OnPopupAndRefresh(page, param, IDD_AUTO_TRAY_PAPER_SETTING, AutoTrayPaperDlgProc, false);
         default: return 0;
     }
 }

@@ -38,9 +38,9 @@
 #include "win/strings.h"
 #include "ids/page_frame_ids.h"
 #include "ids/basics_ids.h"
-#include "ids/layout_popups3_ids.h"
 #include "ids/mytab_ids.h"
 #include "pages/document/basics_page_parts.h"
+#include "texts/message_ids.h"
 
 namespace basics {
 
@@ -58,9 +58,9 @@ void SetPopupBits(SheetPage* param, DWORD mask, DWORD bits) {
 // The page's lists; item data points into them.
 std::vector<PageItem> g_papers, g_outPapers, g_types, g_sources, g_methods, g_feeds;
 
-const int kSettingsControls[] = {IDC_LAYOUT_POPUPS3_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_BASICS_PAPER_SIZE, IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_ORIENTATION,
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_BASICS_PAPER_SIZE, IDC_BASICS_PAPER_SIZE_LIST, IDC_BASICS_OUT_PAPER_SIZE, IDC_BASICS_OUT_PAPER_SIZE_LIST, IDC_BASICS_ORIENTATION,
                                  IDC_BASICS_PORTRAIT, IDC_BASICS_LANDSCAPE, IDC_BASICS_MEDIA_TYPE, IDC_BASICS_MEDIA_TYPE_LIST, IDC_BASICS_IN_TRAY, IDC_BASICS_IN_TRAY_LIST, IDC_BASICS_COPIES, IDC_BASICS_COPIES_EDIT, IDC_BASICS_COPIES_SPIN, IDC_BASICS_N1_9999, IDC_BASICS_COLLATE, IDC_BASICS_JOB_OFFSET,
-                                 IDC_BASICS_OFFSET_SETTING, IDC_BASICS_ZOOM, IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_LABEL_1067, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_PAGE_FRAME_DEFAULT, 0};
+                                 IDC_BASICS_OFFSET_SETTING, IDC_BASICS_ZOOM, IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_ZOOM_MANUAL_PERCENT, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_PAGE_FRAME_DEFAULT, 0};
 
 const ModelData* Model() { return ProcModel(); }
 
@@ -241,7 +241,7 @@ bool ReadZoomValue(HWND page, SheetPage* param, bool validating) {
     LONG min, max;
     ZoomLimits(&min, &max);
     if (validating && !o->bScaleAuto && (!ok || value < min || value > max)) {
-        MsgBoxById(page, 1, 2, 10, MB_ICONWARNING | MB_OK, min, max);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_ZOOM_RANGE, MB_ICONWARNING | MB_OK, min, max);
         return false;
     }
     if (ok) o->nScale = static_cast<SHORT>(value);
@@ -372,7 +372,7 @@ bool CheckTypedCopies(HWND page) {
     LONG min, max;
     CopiesLimits(&min, &max);
     if (ok && value >= min && value <= max) return true;
-    MsgBoxById(page, 1, 2, 11, MB_ICONWARNING | MB_OK, min, max);
+    MsgBoxById(page, MSG_SETTING_ERROR, MSG_OUT_OF_RANGE, MSG_COPIES_RANGE, MB_ICONWARNING | MB_OK, min, max);
     return false;
 }
 
@@ -495,7 +495,7 @@ void ZoomFullBleedCoupling(HWND page, SheetPage* param) {
     if (!o) return;
     if (m && m->FullBleedDepend && o->nFullBleed) {
         if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, 100, TRUE);
-        for (int id : {IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_LABEL_1067})
+        for (int id : {IDC_BASICS_ZOOM_AUTO, IDC_BASICS_ZOOM_MANUAL, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN, IDC_BASICS_ZOOM_MANUAL_PERCENT})
             if (HWND c = GetDlgItem(page, id)) EnableWindow(c, FALSE);
         return;
     }

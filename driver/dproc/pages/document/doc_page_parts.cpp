@@ -18,11 +18,11 @@
 
 bool DrawFrameItem(int hook, HWND page, SheetPage* param, HWND toolTip, const DRAWITEMSTRUCT* item) {
     switch (item->CtlID) {
-        case IDC_LAYOUT_POPUPS_PICTURE_1235:
+        case IDC_LAYOUT_POPUPS_PREVIEW:
             DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
             return true;
-        case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
-        case IDC_LAYOUT_POPUPS_BUTTON_1015: DrawBitmapItem(item); return true;
+        case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
+        case IDC_LAYOUT_POPUPS_HINT_LAMP: DrawBitmapItem(page, item); return true;
         default: return false;
     }
 }

@@ -35,6 +35,7 @@
 #include "ids/mytab_ids.h"
 #include "ids/sheet_ids.h"
 #include "ids/websvc_popups_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ HWND g_toolTip = nullptr;
 bool g_leaving = false;  // the page-leave check runs
 
 const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1123, DWORD(-1)}, {IDC_WEBSVC_POPUPS_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
-    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_SHEET_PICTURE_1015, DWORD(-1)}, {IDC_SHEET_LABEL_1016, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},     {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
+    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_WEBSVC_POPUPS_SEPARATOR, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_SHEET_HINT_LAMP, DWORD(-1)}, {IDC_SHEET_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},     {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},
     {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},      {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_SHEET_USER_AUTHENTICATION, 13010},     {IDC_SHEET_USER_AUTHENTICATION_SETTING, 13020},     {IDC_SHEET_ACCOUNT_TRACK, 13030},
     {IDC_SHEET_ACCOUNT_TRACK_SETTING, 13040},     {IDC_SHEET_DEPARTMENT_PASSWORD, 13050},     {IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, 13050},     {IDC_SHEET_DEPARTMENT_PASSWORD_RANGE, 13050},     {IDC_SHEET_EMAIL_NOTIFY, 13060},
-    {IDC_SHEET_EMAIL_NOTIFICATION_SETTING, 13070},     {IDC_SHEET_DRIVER_VERSION, 13080},     {IDC_WEBSVC_POPUPS_PRINTER_INFO_BT, 9520},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},     {IDC_SHEET_DEFAULT, 9510},
+    {IDC_SHEET_EMAIL_NOTIFICATION_SETTING, 13070},     {IDC_SHEET_DRIVER_VERSION, 13080},     {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},     {IDC_SHEET_DEFAULT, 9510},
     {0, 0}};
-const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_WEBSVC_POPUPS_PRINTER_INFO_BT, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_USER_AUTHENTICATION,
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_USER_AUTHENTICATION,
                                  IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK, IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING, IDC_SHEET_DRIVER_VERSION, IDC_SHEET_DEFAULT, 0};
 
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
@@ -155,9 +156,9 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             if (std::memcmp(kept, o->szInitializeCode, sizeof kept) != 0) MarkChanged(page, param, true);
             return 1;
         }
-        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED): return Popup(page, param, 158, AttestationDlgProc);
-        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED): return Popup(page, param, 160, DepartmentDlgProc);
-        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED): return Popup(page, param, 159, EmailSettingDlgProc);
+        case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION_SETTING, BN_CLICKED): return Popup(page, param, IDD_ATTESTATION, AttestationDlgProc);
+        case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK_SETTING, BN_CLICKED): return Popup(page, param, IDD_DEPARTMENT, DepartmentDlgProc);
+        case MAKEWPARAM(IDC_SHEET_EMAIL_NOTIFICATION_SETTING, BN_CLICKED): return Popup(page, param, IDD_EMAIL_SETTING, EmailSettingDlgProc);
         case MAKEWPARAM(IDC_PAGE_FRAME_SAVE_EASY_SET, BN_CLICKED):
         case MAKEWPARAM(IDC_PAGE_FRAME_EDIT_EASY_SET, BN_CLICKED): EnableStep(page, param); return 1;
         case MAKEWPARAM(IDC_SHEET_DRIVER_VERSION, BN_CLICKED): return 1;
@@ -197,9 +198,9 @@ BOOL KillActive(HWND page, SheetPage* param) {
 INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(item); return 1;
-        case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_MYTAB_PICTURE_1235:
+        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         default: return 0;
@@ -232,7 +233,7 @@ INT_PTR Init(HWND page, SheetPage* param) {
 
 const HelpPair kAttestationHelp[] = {{IDC_SHEET_PUBLIC_USER, 13100}, {IDC_SHEET_RECIPIENT_USER, 13110}, {IDC_SHEET_RECIPIENT_USER_NAME, 13120}, {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 13120},
                                      {IDC_SHEET_RECIPIENT_PASSWORD, 13130}, {IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 13130}, {IDC_SHEET_DEFAULT, 9510},  {0, 0}};
-const HelpPair kDepartmentHelp[] = {{IDC_SHEET_DEPARTMENT_NAME, 13150}, {IDC_SHEET_DEPARTMENT_NAME_EDIT, 13150}, {IDC_SHEET_RECIPIENT_PASSWORD, 13160}, {IDC_SHEET_RECIPIENT_PASSWORD_EDIT_2029, 13160}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
+const HelpPair kDepartmentHelp[] = {{IDC_SHEET_DEPARTMENT_NAME, 13150}, {IDC_SHEET_DEPARTMENT_NAME_EDIT, 13150}, {IDC_SHEET_RECIPIENT_PASSWORD, 13160}, {IDC_SHEET_ACCOUNT_PASSWORD_EDIT, 13160}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
 const HelpPair kEmailHelp[] = {{1881, 1330}, {IDC_SHEET_EMAIL_ADDRESS, 1330}, {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330}, {IDC_SHEET_DEFAULT, 9510}, {0, 0}};
 
 struct PopupKind {
@@ -243,7 +244,7 @@ struct PopupKind {
     const int* noPermission;
 };
 const int kAttestationLocked[] = {IDC_SHEET_PUBLIC_USER, IDC_SHEET_RECIPIENT_USER, IDC_SHEET_RECIPIENT_USER_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD_EDIT, IDC_SHEET_DEFAULT, 0};
-const int kDepartmentLocked[] = {IDC_SHEET_DEPARTMENT_NAME, IDC_SHEET_DEPARTMENT_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD, IDC_SHEET_RECIPIENT_PASSWORD_EDIT_2029, IDC_SHEET_DEFAULT, 0};
+const int kDepartmentLocked[] = {IDC_SHEET_DEPARTMENT_NAME, IDC_SHEET_DEPARTMENT_NAME_EDIT, IDC_SHEET_RECIPIENT_PASSWORD, IDC_SHEET_ACCOUNT_PASSWORD_EDIT, IDC_SHEET_DEFAULT, 0};
 const int kEmailLocked[] = {IDC_SHEET_EMAIL_ADDRESS, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_DEFAULT, 0};
 const PopupKind kAttestation{158, "Dlg_UserAuthenticationSetting", 13090, kAttestationHelp, kAttestationLocked};
 const PopupKind kDepartment{160, "Dlg_AccountTrackSetting", 13140, kDepartmentHelp, kDepartmentLocked};
@@ -263,7 +264,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_SHEET_PICTURE_1015) return DrawBitmapItem(item), *result = 1, true;
+            if (item && item->CtlID == IDC_SHEET_HINT_LAMP) return DrawBitmapItem(dlg, item), *result = 1, true;
             return true;
         }
         case WM_HELP:
@@ -379,7 +380,7 @@ struct Credentials {
 constexpr Credentials kRecipient = {IDC_SHEET_RECIPIENT_USER_NAME_EDIT, 80, offsetof(OEMDEV, szRecipientUserName), IDC_SHEET_RECIPIENT_PASSWORD_EDIT, 64, 80,
                                     offsetof(OEMDEV, byRecipientPassword), sizeof(OEMDEV::byRecipientPassword),
                                     offsetof(OEMDEV, nRecipientPasswordLen)};
-constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT, 12, offsetof(OEMDEV, szDepartmentName), IDC_SHEET_RECIPIENT_PASSWORD_EDIT_2029, 8, 72,
+constexpr Credentials kDepartmentCode = {IDC_SHEET_DEPARTMENT_NAME_EDIT, 12, offsetof(OEMDEV, szDepartmentName), IDC_SHEET_ACCOUNT_PASSWORD_EDIT, 8, 72,
                                          offsetof(OEMDEV, byDepartmentPassword),
                                          sizeof(OEMDEV::byDepartmentPassword), offsetof(OEMDEV, nDepartmentPasswordLen)};
 
@@ -566,12 +567,12 @@ INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             GetDlgItemTextW(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT, address, 129);
             std::memcpy(o->szEmailAddress, address, sizeof address);
             if (o->bEmailNotify && !address[0]) {
-                MsgBoxById(dlg, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
+                MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
                 FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }
             if (!IsValidEmailAddress(address)) {
-                MsgBoxById(dlg, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
+                MsgBoxById(dlg, MSG_SETTING_ERROR, MSG_EMAIL_ADDRESS_INVALID, 0, MB_ICONWARNING | MB_OK, 0, 0);
                 FocusDlgItem(dlg, IDC_SHEET_EMAIL_NOTIFY_EDIT);
                 return 1;
             }

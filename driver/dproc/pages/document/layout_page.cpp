@@ -45,8 +45,11 @@
 #include "ids/page_frame_ids.h"
 #include "ids/basics_ids.h"
 #include "ids/layout_ids.h"
-#include "ids/layout_popups_ids.h"
 #include "ids/mytab_ids.h"
+#include "ids/image_shift_mfp_ids.h"
+#include "ids/layout_popups_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -59,8 +62,8 @@ HWND g_toolTip = nullptr;
 LONG g_imageShiftBooklet = 0;
 
 const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
-    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_LAYOUT_POPUPS_BUTTON_1015, DWORD(-1)}, {IDC_LAYOUT_POPUPS_BIND_SHIFT_INCH_EDIT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
     {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590}, {IDC_LAYOUT_NUP_ICON, 2010}, {IDC_LAYOUT_COMBINATION, 2010}, {IDC_LAYOUT_COMBINATION_LIST, 2010}, {IDC_LAYOUT_NUP, 2025}, {IDC_LAYOUT_NUP_LIST, 2020}, {IDC_LAYOUT_SET_NUP_STYLE, 2030},
     {IDC_LAYOUT_SET_NUP_STYLE_ICON, 2030}, {IDC_LAYOUT_ROTATE180, 2040}, {IDC_LAYOUT_SAVE_BLANK_PAPER, 2050}, {IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, 2050}, {IDC_LAYOUT_CHAPTER_ICON, 2500}, {IDC_LAYOUT_CHAPTER, 2500}, {IDC_LAYOUT_CHAPTER_TEXT_EDIT, 2500},
     {IDC_LAYOUT_CHAPTER_TEXT, 2500}, {IDC_LAYOUT_DOUBLE_SIDES, 2060}, {IDC_LAYOUT_DOUBLE_SIDES_ICON, 2060}, {IDC_LAYOUT_DOUBLE_SIDES_LIST, 2060}, {IDC_LAYOUT_ADHESIVE_BIND, 2555}, {IDC_LAYOUT_DRIVER_BOOKLET, 2510}, {IDC_LAYOUT_BINDING_EDGE, 2520},
@@ -68,7 +71,7 @@ const HelpPair kHelp[] = {
     {IDC_LAYOUT_SET_IMAGE_SHIFT, 2542}, {IDC_LAYOUT_PRINT_POSITION_SETTING, 2550}, {IDC_LAYOUT_TAB_IMAGE_SHIFT, 12350}, {IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, 12360}, {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_ENTRY_NAME_SELECT, 9810}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
     {IDC_PAGE_FRAME_DEFAULT, 9510}, {IDC_LAYOUT_DEFAULT_MEDIA_TYPE, 9800}, {0, 0}};
 
-const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_LAYOUT_NUP, IDC_LAYOUT_NUP_LIST, IDC_LAYOUT_DOUBLE_SIDES, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_LAYOUT_ADHESIVE_BIND,
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_LAYOUT_NUP, IDC_LAYOUT_NUP_LIST, IDC_LAYOUT_DOUBLE_SIDES, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_LAYOUT_ADHESIVE_BIND,
                                  IDC_LAYOUT_BINDING_EDGE, IDC_LAYOUT_BINDING_EDGE_LIST, IDC_LAYOUT_BINDING_SHIFT, IDC_LAYOUT_ROTATE180, IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_CHAPTER, IDC_LAYOUT_CHAPTER_TEXT, IDC_LAYOUT_CHAPTER_TEXT_EDIT, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_PAGE_FRAME_DEFAULT, 0};
 const int kModelHidden[] = {IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_SAVE_BLANK_PAPER_ICON, IDC_LAYOUT_COMBINATION_ICON, IDC_LAYOUT_COMBINATION, IDC_LAYOUT_COMBINATION_LIST, IDC_LAYOUT_CHAPTER, IDC_LAYOUT_CHAPTER_TEXT_EDIT, IDC_LAYOUT_CHAPTER_TEXT, IDC_LAYOUT_CHAPTER_ICON, IDC_LAYOUT_ADHESIVE_BIND, IDC_LAYOUT_ADHESIVE_BIND_ICON, IDC_LAYOUT_DRIVER_BOOKLET, IDC_LAYOUT_BINDING_SHIFT,
                             IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_SHIFT_ICON, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_SET_IMAGE_SHIFT, IDC_LAYOUT_IMAGE_SHIFT_ICON, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, IDC_LAYOUT_ROTATE180, 0};
@@ -456,8 +459,8 @@ LONG ChapterMaxPage() {
 
 // A message with a place for the pages or the number gets them; others are shown as they are.
 void ChapterMessage(HWND page, LONG number, const WCHAR* pages, LONG value) {
-    if (pages) MsgBoxByIdEx(page, 1, number, 0, MB_ICONWARNING | MB_OK, pages, nullptr);
-    else MsgBoxById(page, 1, number, 0, MB_ICONWARNING | MB_OK, value, 0);
+    if (pages) MsgBoxByIdEx(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, pages, nullptr);
+    else MsgBoxById(page, MSG_SETTING_ERROR, number, 0, MB_ICONWARNING | MB_OK, value, 0);
 }
 
 }  // namespace
@@ -468,7 +471,7 @@ BOOL CheckChapterPages(HWND page, SheetPage* param) {
     WCHAR text[PAGE_RANGE_TEXT_CHARS + 1] = {};
     GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, PAGE_RANGE_TEXT_CHARS);
     if (!text[0]) {
-        MsgBoxById(page, 1, 3, 120, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_CHAPTER_PAGES_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
         return FALSE;
     }
     SetPageRangeLimits(ChapterMaxPage(), ChapterMaxCount());
@@ -730,7 +733,7 @@ INT_PTR Default(HWND page, SheetPage* param) {
         NormalizePunchPosition(m, o);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits |= MYTAB_CHANGED;
     }
     Refresh(page, param);
     return 1;
@@ -751,8 +754,8 @@ void AfterPopup(HWND page, SheetPage* param, LONG answer) {
     RefreshPreviewPane(page);
 }
 
-INT_PTR OnStyleSetting(HWND page, SheetPage* param) {
-    const LONG answer = Popup(page, param, 116, StyleSettingDlgProc, true);
+INT_PTR OnStyleSetting(HWND page, const void* param) {
+    const LONG answer = Popup(page, param, IDD_STYLE_SETTING, StyleSettingDlgProc, true);
     if (!IsPageInMyTab(param)) CreateStopIconToolTips(page);
     if (answer == 1) {
         SetActive(page, param);
@@ -772,11 +775,11 @@ INT_PTR OnImageShiftSetting(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const LONG type = m ? m->ImageShiftType : 0;
     if (type == 1) {
-        AfterPopup(page, param, Popup(page, param, 136, ImageShiftDlgProc, true));
+        AfterPopup(page, param, Popup(page, param, IDD_IMAGE_SHIFT, ImageShiftDlgProc, true));
     } else if (type == 2) {
         const OEMDEV* o = Settings(param);
         g_imageShiftBooklet = o->nDuplex == 3 || o->nDuplex == 4 || o->bMusenToji == 1 ? 1 : 0;
-        AfterPopup(page, param, Popup(page, param, 3366, ImageShiftPodDlgProc, true));
+        AfterPopup(page, param, Popup(page, param, IDD_IMAGE_SHIFT_POD, ImageShiftPodDlgProc, true));
     }
     return 1;
 }
@@ -810,11 +813,11 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         case IDC_PAGE_FRAME_DEFAULT: return Default(page, param);
         case IDC_PAGE_FRAME_SAVE_EASY_SET: case IDC_PAGE_FRAME_EDIT_EASY_SET: UpdateLayoutControls(page, param); return 1;
         case IDC_LAYOUT_SET_NUP_STYLE: return OnStyleSetting(page, param);
-        case IDC_LAYOUT_DRIVER_BOOKLET: AfterPopup(page, param, Popup(page, param, 134, BookletSettingDlgProc, true)); return 1;
-        case IDC_LAYOUT_PRINT_POSITION_SETTING: AfterPopup(page, param, Popup(page, param, 163, PrintPositionDlgProc, true)); return 1;
-        case IDC_LAYOUT_SET_BINDING_SHIFT: AfterPopup(page, param, Popup(page, param, 117, BindingMarginDlgProc, true)); return 1;
+        case IDC_LAYOUT_DRIVER_BOOKLET: AfterPopup(page, param, Popup(page, param, IDD_BOOKLET_SETTING, BookletSettingDlgProc, true)); return 1;
+        case IDC_LAYOUT_PRINT_POSITION_SETTING: AfterPopup(page, param, Popup(page, param, IDD_PRINT_POSITION, PrintPositionDlgProc, true)); return 1;
+        case IDC_LAYOUT_SET_BINDING_SHIFT: AfterPopup(page, param, Popup(page, param, IDD_BINDING_MARGIN_SETTING, BindingMarginDlgProc, true)); return 1;
         case IDC_LAYOUT_SET_IMAGE_SHIFT: return OnImageShiftSetting(page, param);
-        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: AfterPopup(page, param, Popup(page, param, 2322, TabImageShiftDlgProc, false)); return 1;
+        case IDC_LAYOUT_SET_TAB_IMAGE_SHIFT: AfterPopup(page, param, Popup(page, param, IDD_TAB_IMAGE_SHIFT, TabImageShiftDlgProc, false)); return 1;
         case IDC_LAYOUT_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
         case IDC_LAYOUT_NUP: return OnNupClick(page, param);
         case IDC_LAYOUT_COMBINATION: return OnCombinationClick(page, param);

@@ -34,6 +34,7 @@
 #include "ids/page_frame_ids.h"
 #include "ids/mytab_ids.h"
 #include "ids/sheet_ids.h"
+#include "texts/message_ids.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ HWND g_toolTip = nullptr;
 std::vector<PageItem> g_ratios;
 
 const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1123, DWORD(-1)}, {IDC_MYTAB_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
-    {IDC_SHEET_CHK_BLANK_RATIO_OP, DWORD(-1)}, {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_SHEET_PICTURE_1015, DWORD(-1)}, {IDC_SHEET_LABEL_1016, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},
+    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_MYTAB_PRESET_ROW_LINE, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+    {IDC_SHEET_CHK_BLANK_RATIO_OP, DWORD(-1)}, {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_SHEET_HINT_LAMP, DWORD(-1)}, {IDC_SHEET_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570},
     {IDC_PAGE_FRAME_EASY_SET_LIST, 9570},      {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},      {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590},      {IDC_SHEET_DRIVER_VERSION, 9230},      {IDC_SHEET_EXCEL_JOB_CTRL, 9210},
     {IDC_SHEET_EXCEL_JOB_CTRL_ICON, 9210},      {IDC_SHEET_OVERLAY_FOR_PPT, 9220},      {IDC_SHEET_OVERLAY_FOR_PPT_ICON, 9220},      {IDC_SHEET_EMAIL_NOTIFY_ICON, 13060},     {IDC_SHEET_EMAIL_NOTIFY, 13060},
     {IDC_SHEET_EMAIL_NOTIFY_EDIT, 1330},      {IDC_SHEET_RECT_OUT_MODE, 9240},      {IDC_SHEET_RECT_OUT_MODE_ICON, 9240},      {IDC_SHEET_TWO_COLOUR_GRADATION, 9250},      {IDC_SHEET_TWO_COLOUR_GRADATION_ICON, 9250},
     {IDC_SHEET_CHK_BLANK_RATIO, 1331},      {IDC_SHEET_CHK_BLANK_RATIO_ICON, 1331},      {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520},      {IDC_SHEET_DEFAULT, 9510},      {IDC_PAGE_FRAME_VIEW_PRINTER, 11000},
     {0, 0}};
-const int kSettingsControls[] = {IDC_MYTAB_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT,
+const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT,
                                  IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFY_EDIT, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, IDC_SHEET_CHK_BLANK_RATIO_OP, IDC_SHEET_DEFAULT, 0};
 const int kFitButtons[] = {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, 0};
 
@@ -255,7 +256,7 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
         NotifySheetChanged(page, param);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = MYTAB_CHANGED;
         if (first) MarkEasySetChanged(page, param);
     }
     SetOtherPageState(page, param);
@@ -274,7 +275,7 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         case IDC_SHEET_EXCEL_JOB_CTRL: return OnExcel(page, param);
         case IDC_SHEET_DRIVER_VERSION:
             SetPopupPreviewMode(param, TRUE);
-            MyDialogBox(ProcDialogResourceModule(), page, 186, VersionDlgProc, reinterpret_cast<LPARAM>(param));
+            MyDialogBox(ProcDialogResourceModule(), page, IDD_VERSION, VersionDlgProc, reinterpret_cast<LPARAM>(param));
             SetPopupPreviewMode(param, FALSE);
             SetOtherPageState(page, param);
             RefreshPreviewPane(page);
@@ -324,10 +325,10 @@ BOOL KillActive(HWND page, SheetPage* param) {
     address[128] = 0;
     bool refused = false;
     if (o->bEmailNotify && !address[0]) {
-        MsgBoxById(page, 1, 3, 110, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_INFORMATION_MISSING, MSG_EMAIL_ADDRESS_MISSING, MB_ICONWARNING | MB_OK, 0, 0);
         refused = true;
     } else if (address[0] && !IsValidEmailAddress(address)) {
-        MsgBoxById(page, 1, 221, 0, MB_ICONWARNING | MB_OK, 0, 0);
+        MsgBoxById(page, MSG_SETTING_ERROR, MSG_EMAIL_ADDRESS_INVALID, 0, MB_ICONWARNING | MB_OK, 0, 0);
         refused = true;
     }
     if (refused) FocusDlgItem(page, IDC_SHEET_EMAIL_NOTIFY_EDIT);
@@ -342,11 +343,11 @@ void Apply(HWND, SheetPage* param) {
 INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case IDC_MYTAB_PICTURE_1235:
+        case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_SHEET_PICTURE_1015: DrawBitmapItem(item); return 1;
+        case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(page, item); return 1;
         case IDC_SHEET_CHK_BLANK_RATIO_OP: DrawPageItem(item); return 1;
         case IDC_SHEET_OVERLAY_FOR_PPT_ICON: case IDC_SHEET_EXCEL_JOB_CTRL_ICON: case IDC_SHEET_EMAIL_NOTIFY_ICON: case IDC_SHEET_RECT_OUT_MODE_ICON: case IDC_SHEET_TWO_COLOUR_GRADATION_ICON: case IDC_SHEET_CHK_BLANK_RATIO_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());

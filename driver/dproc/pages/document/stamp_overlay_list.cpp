@@ -36,6 +36,7 @@
 #include "stores/form_files.h"
 #include "ids/stamp_ids.h"
 #include "pages/document/stamp_lists_sheet.h"
+#include "ids/protect_overlay_popups_ids.h"
 
 using namespace stamplists;
 
@@ -368,7 +369,7 @@ void OpenOverlayInformation(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!m || !o) return;
     if (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 3) {
-        if (MyDialogBox(ProcDialogResourceModule(), page, 3108, DevOverlayInfoDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
+        if (MyDialogBox(ProcDialogResourceModule(), page, IDD_DEVICE_OVERLAYS, DevOverlayInfoDlgProc, reinterpret_cast<LPARAM>(param)) == 1)
             SetOverlayInfoText(page, param);
         return;
     }

@@ -41,6 +41,10 @@
 #include "ids/mytab_ids.h"
 #include "ids/overlay_info_ids.h"
 #include "ids/stamp_ids.h"
+#include "ids/layout_popups2_ids.h"
+#include "ids/protect_overlay_popups_ids.h"
+#include "ids/stamp_dialogs_ids.h"
+#include "ids/watermark_setting_ids.h"
 
 namespace {
 
@@ -99,17 +103,17 @@ void FillSamplePaper(SheetPage* param) {
 }
 
 const HelpPair kHelp[] = {
-    {IDC_PAGE_FRAME_GROUP_1199, DWORD(-1)}, {IDC_MYTAB_PICTURE_1235, DWORD(-1)}, {IDC_PAGE_FRAME_PICTURE_1123, DWORD(-1)}, {IDC_OVERLAY_INFO_PICTURE_1069, DWORD(-1)}, {IDC_MYTAB_PICTURE_1135, DWORD(-1)},
-    {IDC_MYTAB_PICTURE_1074, DWORD(-1)}, {IDC_OVERLAY_INFO_PICTURE_1015, DWORD(-1)}, {IDC_OVERLAY_INFO_OVL_FORM_LOCATION_EDIT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
+    {IDC_PAGE_FRAME_PREVIEW_FRAME, DWORD(-1)}, {IDC_PAGE_FRAME_PREVIEW, DWORD(-1)}, {IDC_PAGE_FRAME_FUNCTION_VIEW, DWORD(-1)}, {IDC_OVERLAY_INFO_SEPARATOR, DWORD(-1)}, {IDC_MYTAB_GUIDE_DIVIDER, DWORD(-1)},
+    {IDC_MYTAB_PREVIEW_DIVIDER, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_LAMP, DWORD(-1)}, {IDC_PAGE_FRAME_HINT_TEXT, DWORD(-1)}, {IDC_PAGE_FRAME_EASY_SET, 9570}, {IDC_PAGE_FRAME_EASY_SET_LIST, 9570}, {IDC_PAGE_FRAME_SAVE_EASY_SET, 9580},
     {IDC_PAGE_FRAME_EDIT_EASY_SET, 9590}, {IDC_STAMP_WATERMARK, 5010}, {IDC_STAMP_WATERMARK_LIST, 5010}, {IDC_STAMP_WM_ADD_EDIT, 5350}, {IDC_STAMP_HEADER_FOOTER, 5360}, {IDC_STAMP_HEADER_FOOTER_OP, 5360}, {IDC_STAMP_HEADER_FOOTER_DETAIL, 5362},
-    {IDC_STAMP_COPY_PROTECT, 5370}, {IDC_STAMP_COPY_PROTECT_LIST, 5370}, {IDC_STAMP_COPY_PROTECT_ICON, 5370}, {IDC_STAMP_COPY_PROTECT_DETAIL, 5372}, {IDC_STAMP_NUMBERING_2629, 5520}, {IDC_STAMP_DATE_TIME, 5390}, {IDC_STAMP_PAGE_NUMBER, 5392},
-    {IDC_STAMP_DATE_TIME_PAGE_DETAIL, 5394}, {IDC_STAMP_OVERLAY, 5380}, {IDC_STAMP_OVERLAY_ICON, 4020}, {IDC_STAMP_OVERLAY_SWITCH_LIST, 4020}, {IDC_STAMP_OVL_CREATE, 4050}, {IDC_STAMP_OVERLAY_SWITCH, 5381}, {IDC_STAMP_OVERLAY_SWITCH_LIST_3104, 5381},
+    {IDC_STAMP_COPY_PROTECT, 5370}, {IDC_STAMP_COPY_PROTECT_LIST, 5370}, {IDC_STAMP_COPY_PROTECT_ICON, 5370}, {IDC_STAMP_COPY_PROTECT_DETAIL, 5372}, {IDC_STAMP_NUMBERING_STAMP, 5520}, {IDC_STAMP_DATE_TIME, 5390}, {IDC_STAMP_PAGE_NUMBER, 5392},
+    {IDC_STAMP_DATE_TIME_PAGE_DETAIL, 5394}, {IDC_STAMP_OVERLAY, 5380}, {IDC_STAMP_OVERLAY_ICON, 4020}, {IDC_STAMP_OVERLAY_SWITCH_LIST, 4020}, {IDC_STAMP_OVL_CREATE, 4050}, {IDC_STAMP_OVERLAY_SWITCH, 5381}, {IDC_STAMP_OVERLAY_SWITCH_COMBO, 5381},
     {IDC_STAMP_OVL_INFO, 4080}, {IDC_STAMP_OVL_DOWNLOAD, 4080}, {IDC_STAMP_OVL_HOST_DEVICE_INFO, 5382}, {IDC_STAMP_OVL_PAGES, 4030}, {IDC_STAMP_OVL_PAGES_LIST, 4030}, {IDC_STAMP_OVL_PLACEMENT, 4040}, {IDC_STAMP_OVL_PLACEMENT_LIST, 4040},
-    {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000}, {IDC_OVERLAY_INFO_OVL_DEFAULT, 9510}, {IDC_STAMP_DEFAULT_MEDIA_TYPE, 9800}, {IDC_STAMP_NUMBERING, 5410}, {IDC_STAMP_NUMBERING_DETAIL, 5411}, {IDC_STAMP_CROP_MARK_ICON, 40000},
+    {IDC_PAGE_FRAME_PRINTER_INFO_BT, 9520}, {IDC_PAGE_FRAME_VIEW_PRINTER, 11000}, {IDC_PAGE_FRAME_DEFAULT, 9510}, {IDC_STAMP_DEFAULT_MEDIA_TYPE, 9800}, {IDC_STAMP_NUMBERING, 5410}, {IDC_STAMP_NUMBERING_DETAIL, 5411}, {IDC_STAMP_CROP_MARK_ICON, 40000},
     {IDC_STAMP_CROP_MARK, 40000}, {IDC_STAMP_CROP_MARK_DETAIL, 40001}, {0, 0}};
 
-const int kNoPermission[] = {IDC_MYTAB_PICTURE_1235, IDC_PAGE_FRAME_PICTURE_1123, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_OVERLAY_SWITCH_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVL_PLACEMENT_LIST, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_LIST_3104,
-                             IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_OVERLAY_INFO_OVL_DEFAULT, IDC_STAMP_WATERMARK, IDC_STAMP_WATERMARK_LIST, IDC_STAMP_NUMBERING_2629, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_COPY_PROTECT, IDC_STAMP_NUMBERING, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_CROP_MARK, 0};
+const int kNoPermission[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_EASY_SET, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_OVERLAY_SWITCH_LIST, IDC_STAMP_OVL_PAGES_LIST, IDC_STAMP_OVL_PLACEMENT_LIST, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_COMBO,
+                             IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_PAGE_FRAME_DEFAULT, IDC_STAMP_WATERMARK, IDC_STAMP_WATERMARK_LIST, IDC_STAMP_NUMBERING_STAMP, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_COPY_PROTECT, IDC_STAMP_NUMBERING, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_CROP_MARK, 0};
 
 const ModelData* Model() { return ProcModel(); }
 OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
@@ -127,7 +131,7 @@ bool ModelOffers(int id) {
         case IDC_STAMP_OVERLAY: case IDC_STAMP_OVERLAY_ICON: return overlay && !two;
         case IDC_STAMP_OVL_CREATE: return overlay && m->Overlay_DlgType == 1;
         case IDC_STAMP_OVL_CREATE_ICON: return !overlay || !two;
-        case IDC_STAMP_OVERLAY_SWITCH: case IDC_STAMP_OVERLAY_SWITCH_LIST_3104: case IDC_STAMP_OVERLAY_SWITCH_ICON: case IDC_STAMP_OVL_HOST_DEVICE_INFO: return overlay && two;
+        case IDC_STAMP_OVERLAY_SWITCH: case IDC_STAMP_OVERLAY_SWITCH_COMBO: case IDC_STAMP_OVERLAY_SWITCH_ICON: case IDC_STAMP_OVL_HOST_DEVICE_INFO: return overlay && two;
         case IDC_STAMP_OVERLAY_SWITCH_LIST: return overlay;
         case IDC_STAMP_OVERLAY_SWITCH_EDIT: return overlay && m->Overlay_DlgType != 0;
         case IDC_STAMP_OVL_INFO: return overlay && !two;
@@ -135,7 +139,7 @@ bool ModelOffers(int id) {
         case IDC_STAMP_COPY_PROTECT: case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_COPY_PROTECT_DETAIL: return m->CopyProtect != 0;
         case IDC_STAMP_COPY_PROTECT_LIST: return m->CopyProtect == 256 || m->CopyProtect == 2;
         case IDC_STAMP_DATE_TIME: case IDC_STAMP_PAGE_NUMBER: case IDC_STAMP_DATE_TIME_PAGE_DETAIL: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: return m->DateTimePage != 0;
-        case IDC_STAMP_NUMBERING_2629: case IDC_STAMP_NUMBERING_ICON_2630: return m->DateTimePage && m->DateTimePage_DlgType == 3;
+        case IDC_STAMP_NUMBERING_STAMP: case IDC_STAMP_NUMBERING_STAMP_ICON: return m->DateTimePage && m->DateTimePage_DlgType == 3;
         case IDC_STAMP_HEADER_FOOTER: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_HEADER_FOOTER_DETAIL: return m->HeaderFooterNumber_HeaderFooter != 0;
         case IDC_STAMP_NUMBERING: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_DETAIL: return m->HeaderFooterNumber_Number && m->DateTimePage_DlgType != 3;
         case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_CROP_MARK: case IDC_STAMP_CROP_MARK_DETAIL: return m->CropMark != 0;
@@ -328,7 +332,7 @@ INT_PTR OnOptionCombo(HWND page, SheetPage* param, WORD id, BYTE* member) {
 INT_PTR OnOverlayMode(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const BYTE old = o->nOverlay_Switch_op;
-    OnOptionCombo(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, &o->nOverlay_Switch_op);
+    OnOptionCombo(page, param, IDC_STAMP_OVERLAY_SWITCH_COMBO, &o->nOverlay_Switch_op);
     if (o->nOverlay_Switch_op == 3 && old != 3) {
         const DEVOPTION* d = GetDevOption(param);
         void* context = GetSessionWorkArea(param);
@@ -354,7 +358,7 @@ LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc, bool preview = tr
 
 INT_PTR OnWatermarkSetting(HWND page, SheetPage* param) {
     if (IsPageInMyTab(param)) ClearControlTips(FrameworkArea(param), page);
-    if (Popup(page, param, 111, WatermarkSettingDlgProc) == 1) {
+    if (Popup(page, param, IDD_WATERMARK, WatermarkSettingDlgProc) == 1) {
         FillWatermarkList(page, param);
         ReconcileWatermarkChoice(page, param);
         PageConstraints(page, g_toolTip, IDC_STAMP_WM_ADD_EDIT);
@@ -385,7 +389,7 @@ INT_PTR OnDateTimeSetting(HWND page, SheetPage* param) {
     if (Popup(page, param, type == 1 ? 2055 : type == 3 ? 223 : 191, StampEditDlgProc) == 1) {
         SetCheck(page, IDC_STAMP_DATE_TIME, o->DateTimePageNo.bDateTime);
         SetCheck(page, IDC_STAMP_PAGE_NUMBER, o->DateTimePageNo.bPageNo);
-        if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
+        if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_STAMP, o->DateTimePageNo.bNumbering);
         DoConstraintsCore(FALSE, page, nullptr, 0, -1, nullptr, 0);
         SetCheck(page, IDC_STAMP_CROP_MARK, o->bCropMark);
         UpdateOverlayControls(page, param);
@@ -399,7 +403,7 @@ INT_PTR OnDateTimeSetting(HWND page, SheetPage* param) {
 INT_PTR OnCopyProtectSetting(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (m && m->CopyProtect_DlgType == 3) {
-        if (Popup(page, param, 198, CopyProtectPatternDlgProc) == 1) {
+        if (Popup(page, param, IDD_COPY_PROTECTION_PATTERN, CopyProtectPatternDlgProc) == 1) {
             MarkChanged(page, param, true);
             UpdateOverlayControls(page, param);
         }
@@ -432,7 +436,7 @@ bool CopyPasswordMet(HWND page, SheetPage* param) {
     for (volatile WCHAR& c : password) c = 0;
     if (length >= minimum) return true;
     SetCopyProtectPasswordRequest(param, 1);
-    const bool ok = Popup(page, param, 215, CopyProtectDlgProc, false) == 1;
+    const bool ok = Popup(page, param, IDD_COPY_SECURITY_SETTINGS, CopyProtectDlgProc, false) == 1;
     SetCopyProtectPasswordRequest(param, 0);
     if (ok && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     return ok;
@@ -506,7 +510,7 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
     if (!m || !o || !d) return 1;
-    FocusDlgItem(page, IDC_OVERLAY_INFO_OVL_DEFAULT);
+    FocusDlgItem(page, IDC_PAGE_FRAME_DEFAULT);
     bool changed = false;
     auto take = [&](Member member) {
         const bool took = TakeDefault(member, o, d);
@@ -518,7 +522,7 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     if (HasControl(page, IDC_STAMP_WATERMARK_LIST) && take(OEM_MEMBER(o, wWmkListPos))) take(OEM_MEMBER(o, WmkInfo));
     if (HasControl(page, IDC_STAMP_HEADER_FOOTER)) take(OEM_MEMBER(o, bHeadFooter));
     if (HasControl(page, IDC_STAMP_NUMBERING)) take(OEM_MEMBER(o, bNumbering));
-    if (type == 3 && HasControl(page, IDC_STAMP_NUMBERING_2629)) take(OEM_MEMBER(o, DateTimePageNo.bNumbering));
+    if (type == 3 && HasControl(page, IDC_STAMP_NUMBERING_STAMP)) take(OEM_MEMBER(o, DateTimePageNo.bNumbering));
     if (HasControl(page, IDC_STAMP_HEADER_FOOTER_OP)) take(OEM_MEMBER(o, nHFE_DevSetting));
     if (HasControl(page, IDC_STAMP_COPY_PROTECT)) take(OEM_MEMBER(o, bCopyProtect));
     if (HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) take(OEM_MEMBER(o, nCSE_CopyProtectOp));
@@ -530,11 +534,11 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
     SetCheck(page, IDC_STAMP_COPY_PROTECT, o->bCopyProtect);
     if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) SetCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
-    if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
+    if (type == 3) SetCheck(page, IDC_STAMP_NUMBERING_STAMP, o->DateTimePageNo.bNumbering);
     SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
-    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104) && take(OEM_MEMBER(o, nOverlay_Switch_op))) SetOverlayInfoText(page, param);
+    if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_COMBO) && take(OEM_MEMBER(o, nOverlay_Switch_op))) SetOverlayInfoText(page, param);
     if (HasControl(page, IDC_STAMP_OVERLAY)) take(OEM_MEMBER(o, bOverlay));
-    if (m->Overlay_DlgType == 2 && HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104)) take(OEM_MEMBER(o, nOverlay_Switch_op));
+    if (m->Overlay_DlgType == 2 && HasControl(page, IDC_STAMP_OVERLAY_SWITCH_COMBO)) take(OEM_MEMBER(o, nOverlay_Switch_op));
     if (HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST) && ((m->Overlay_DlgType == 1 && o->bOverlay) ||
                                    (m->Overlay_DlgType == 2 && o->nOverlay_Switch_op == 2)))
         take(OEM_MEMBER(o, nFormListPos));
@@ -557,7 +561,7 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
         SelectOverlayListEntry(page, param);
         SelectOption(page, IDC_STAMP_OVL_PAGES_LIST, o->nOverlay);
     } else {
-        SelectOption(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, o->nOverlay_Switch_op);
+        SelectOption(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, o->nOverlay_Switch_op);
         SelectOverlayListEntry(page, param);
     }
     if (HasControl(page, IDC_STAMP_DATE_TIME)) take(OEM_MEMBER(o, DateTimePageNo.bDateTime));
@@ -570,7 +574,7 @@ INT_PTR OnDefaults(HWND page, SheetPage* param) {
         PageConstraints(page, g_toolTip, 0);
         ShowHintText(page, param, kHook, TRUE);
         MarkChanged(page, param, true);
-        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = 1;
+        if (MyTabState* s = FindMyTabState(param)) s->dwChangeBits = MYTAB_CHANGED;
     }
     UpdateOverlayControls(page, param);
     RefreshPreviewPane(page);
@@ -582,7 +586,7 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     switch (wp) {
-        case IDC_OVERLAY_INFO_OVL_DEFAULT: return OnDefaults(page, param);
+        case IDC_PAGE_FRAME_DEFAULT: return OnDefaults(page, param);
         case IDC_STAMP_WATERMARK: return OnWatermarkCheck(page, param);
         case IDC_STAMP_HEADER_FOOTER: {
             const BYTE was = o->bHeadFooter;
@@ -592,7 +596,7 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             return 1;
         }
         case IDC_STAMP_NUMBERING: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING, &o->bNumbering, false);
-        case IDC_STAMP_NUMBERING_2629: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING_2629, &o->DateTimePageNo.bNumbering, false);
+        case IDC_STAMP_NUMBERING_STAMP: return OnPlainCheck(page, param, IDC_STAMP_NUMBERING_STAMP, &o->DateTimePageNo.bNumbering, false);
         case IDC_STAMP_DATE_TIME: return OnPlainCheck(page, param, IDC_STAMP_DATE_TIME, &o->DateTimePageNo.bDateTime, false);
         case IDC_STAMP_PAGE_NUMBER: return OnPlainCheck(page, param, IDC_STAMP_PAGE_NUMBER, &o->DateTimePageNo.bPageNo, false);
         case IDC_STAMP_CROP_MARK: return OnPlainCheck(page, param, IDC_STAMP_CROP_MARK, &o->bCropMark, false);
@@ -607,7 +611,7 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         case IDC_STAMP_WM_ADD_EDIT: return OnWatermarkSetting(page, param);
         case IDC_STAMP_DATE_TIME_PAGE_DETAIL: return OnDateTimeSetting(page, param);
         case IDC_STAMP_HEADER_FOOTER_DETAIL: {
-            if (Popup(page, param, 143, HeaderFooterDlgProc) == 1) {
+            if (Popup(page, param, IDD_HEADER_FOOTER_DETAIL, HeaderFooterDlgProc) == 1) {
                 SelectOption(page, IDC_STAMP_HEADER_FOOTER_OP, o->nHFE_DevSetting);
                 MarkChanged(page, param, true);
                 UpdateOverlayControls(page, param);
@@ -619,7 +623,7 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
             const ModelData* m = Model();
             return OnSimplePopup(page, param, m && m->DateTimePage_DlgType == 3 ? 224 : 193, NumberingDlgProc);
         }
-        case IDC_STAMP_CROP_MARK_DETAIL: return OnSimplePopup(page, param, 225, CropmarkDlgProc);
+        case IDC_STAMP_CROP_MARK_DETAIL: return OnSimplePopup(page, param, IDD_CROP_MARKS, CropmarkDlgProc);
         case IDC_STAMP_COPY_PROTECT_DETAIL: return OnCopyProtectSetting(page, param);
         case IDC_STAMP_OVL_INFO: case IDC_STAMP_OVL_HOST_DEVICE_INFO: OpenOverlayInformation(page, param); return 1;
         case IDC_STAMP_DEFAULT_MEDIA_TYPE: return OnDefaultPaper(page, param);
@@ -628,7 +632,7 @@ INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
         case MAKEWPARAM(IDC_STAMP_WATERMARK_LIST, LBN_SELCHANGE): return OnWatermarkChoice(page, param);
         case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_LIST, LBN_SELCHANGE): return OnOverlaySelection(page, param);
         case MAKEWPARAM(IDC_STAMP_HEADER_FOOTER_OP, CBN_SELENDOK): return OnHeaderFooterSetting(page, param);
-        case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_LIST_3104, CBN_SELENDOK): return OnOverlayMode(page, param);
+        case MAKEWPARAM(IDC_STAMP_OVERLAY_SWITCH_COMBO, CBN_SELENDOK): return OnOverlayMode(page, param);
         case MAKEWPARAM(IDC_STAMP_COPY_PROTECT_LIST, CBN_SELENDOK): return OnCopyGuardKind(page, param);
         case MAKEWPARAM(IDC_STAMP_OVL_PAGES_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PAGES_LIST, &o->nOverlay);
         case MAKEWPARAM(IDC_STAMP_OVL_PLACEMENT_LIST, CBN_SELENDOK): return OnOptionCombo(page, param, IDC_STAMP_OVL_PLACEMENT_LIST, &o->nFormLaying);
@@ -713,7 +717,7 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     SetCheck(page, IDC_STAMP_HEADER_FOOTER, o->bHeadFooter);
     SetCheck(page, IDC_STAMP_COPY_PROTECT, o->bCopyProtect);
     SetCheck(page, IDC_STAMP_NUMBERING, o->bNumbering);
-    if (m->DateTimePage_DlgType == 3) SetCheck(page, IDC_STAMP_NUMBERING_2629, o->DateTimePageNo.bNumbering);
+    if (m->DateTimePage_DlgType == 3) SetCheck(page, IDC_STAMP_NUMBERING_STAMP, o->DateTimePageNo.bNumbering);
     if (m->CopyProtect == 2 && HasControl(page, IDC_STAMP_COPY_PROTECT_LIST)) {
         InitCopyGuardCombo(page, param, IDC_STAMP_COPY_PROTECT_LIST);
         ResetCopyGuardForSpooledConnection(page, param);
@@ -721,7 +725,7 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
     }
     const MyTabState* state = FindMyTabState(param);
     if (!state || !(state->dwFlags & MYTAB_FLAG_RESYNC)) FillOverlayList(page, param);
-    if (m->Overlay_DlgType == 2) FillOptions(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
+    if (m->Overlay_DlgType == 2) FillOptions(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, OptionRows("Overlay_Switch", {0, 4, 1, 2, 3}));
     FillOptions(page, IDC_STAMP_OVL_PAGES_LIST, OptionRows("Ovl_Pages"));
     FillOptions(page, IDC_STAMP_OVL_PLACEMENT_LIST, OptionRows("Ovl_Placement"));
     if (HWND c = GetDlgItem(page, IDC_STAMP_HEADER_FOOTER_OP)) {
@@ -736,7 +740,7 @@ INT_PTR SetActive(HWND page, SheetPage* param) {
         }
     }
     if (m->Overlay_DlgType == 2) {
-        SelectOption(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, o->nOverlay_Switch_op);
+        SelectOption(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, o->nOverlay_Switch_op);
     } else {
         SetCheck(page, IDC_STAMP_OVL_CREATE, o->bCreateForm);
         SetCheck(page, IDC_STAMP_OVERLAY, o->bOverlay);
@@ -781,36 +785,36 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     const ModelData* m = Model();
     switch (item->CtlID) {
-        case IDC_OVERLAY_INFO_PICTURE_1015: DrawBitmapItem(item); return 1;
-        case IDC_PAGE_FRAME_PICTURE_1123: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_MYTAB_PICTURE_1235:
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
+        case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
-        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_OVERLAY_SWITCH_LIST_3104: Draw(item); return 1;
+        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_OVERLAY_SWITCH_COMBO: Draw(item); return 1;
         case IDC_STAMP_HEADER_FOOTER_OP: DrawHeaderFooterItem(page, item); return 1;
         case IDC_STAMP_WATERMARK_LIST: DrawWatermarkItem(page, item); return 1;
         case IDC_STAMP_COPY_PROTECT_LIST: DrawCopyGuardItem(page, item); return 1;
         case IDC_STAMP_OVERLAY_SWITCH_LIST: DrawOverlayFormItem(page, item); return 1;
-        case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_ICON_2630: {
+        case IDC_STAMP_COPY_PROTECT_ICON: case IDC_STAMP_DATE_TIME_ICON: case IDC_STAMP_HEADER_FOOTER_ICON: case IDC_STAMP_NUMBERING_ICON: case IDC_STAMP_NUMBERING_STAMP_ICON: {
             const bool shown = m && ((item->CtlID == IDC_STAMP_COPY_PROTECT_ICON && m->CopyProtect) || (item->CtlID == IDC_STAMP_DATE_TIME_ICON && m->DateTimePage) ||
                                      (item->CtlID == IDC_STAMP_HEADER_FOOTER_ICON && m->HeaderFooterNumber_HeaderFooter) ||
                                      (item->CtlID == IDC_STAMP_NUMBERING_ICON && m->HeaderFooterNumber_Number) ||
-                                     (item->CtlID == IDC_STAMP_NUMBERING_ICON_2630 && m->DateTimePage && m->DateTimePage_DlgType == 3));
+                                     (item->CtlID == IDC_STAMP_NUMBERING_STAMP_ICON && m->DateTimePage && m->DateTimePage_DlgType == 3));
             if (!shown) return 0;
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
         }
-        case IDC_STAMP_OVERLAY_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: case IDC_STAMP_WATERMARK_ICON: case IDC_STAMP_WATERMARK_ICON_2216: case IDC_STAMP_WM_ADD_EDIT_ICON: case IDC_STAMP_OVL_CREATE_ICON: case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_OVERLAY_SWITCH_ICON:
+        case IDC_STAMP_OVERLAY_ICON: case IDC_STAMP_PAGE_NUMBER_ICON: case IDC_STAMP_WATERMARK_ICON: case IDC_STAMP_WATERMARK_CHECK_ICON: case IDC_STAMP_WM_ADD_EDIT_ICON: case IDC_STAMP_OVL_CREATE_ICON: case IDC_STAMP_CROP_MARK_ICON: case IDC_STAMP_OVERLAY_SWITCH_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;
-        case IDC_COPY_PROTECT_DIALOGS_BUTTON_3176: ReqDrawStopInfoIcon(page, IDC_COPY_PROTECT_DIALOGS_BUTTON_3176, item, StopIconSlots()); return 0;
+        case IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON: ReqDrawStopInfoIcon(page, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_ICON, item, StopIconSlots()); return 0;
         default: return 0;
     }
 }
 
 UINT ItemHeight(UINT id) {
     switch (id) {
-        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_OVERLAY_SWITCH_LIST_3104: return 16;
+        case IDC_STAMP_OVL_PAGES_LIST: case IDC_STAMP_OVL_PLACEMENT_LIST: case IDC_STAMP_HEADER_FOOTER_OP: case IDC_STAMP_OVERLAY_SWITCH_COMBO: return 16;
         case IDC_STAMP_COPY_PROTECT_LIST: return 32;
         default: return 0;
     }
@@ -824,9 +828,9 @@ BOOL ClipTest(HWND page, SheetPage* param) {
     if (!mode) return FALSE;
     const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
     ClipTest_Trace(u"Stamp/Composition Tab", TRUE);
-    ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, mode);
-    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_OVERLAY_INFO_OVL_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, mode);
-    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, mode);
+    ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, 0, mode);
+    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, 0, mode);
+    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, 0, mode);
     ClipTest_CheckComboItems(page, IDC_PAGE_FRAME_EASY_SET_LIST, u"EasySet Combo", half * 2 + 34, mode);
     ClipTest_CheckComboItems(page, IDC_STAMP_HEADER_FOOTER_OP, u"HeaderFooter Combo", 20, mode);
     ClipTest_CheckListItems(page, IDC_STAMP_WATERMARK_LIST, u"Watermark List", half * 2 + 16, mode);
@@ -875,13 +879,13 @@ INT_PTR Init(HWND page, SheetPage* param) {
     ++g_sampleUsers;
     if (m && (m->Overlay_DlgType == 1 || m->Overlay_DlgType == 2)) CheckChosenOverlayForms(page, param);
     HideUnavailable(page, param, {IDC_STAMP_COPY_PROTECT, IDC_STAMP_COPY_PROTECT_ICON, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME, IDC_STAMP_DATE_TIME_ICON, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_PAGE_NUMBER_ICON, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_ICON, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_STAMP_NUMBERING,
-                                  IDC_STAMP_NUMBERING_ICON, IDC_STAMP_NUMBERING_DETAIL, IDC_STAMP_NUMBERING_2629, IDC_STAMP_NUMBERING_ICON_2630});
+                                  IDC_STAMP_NUMBERING_ICON, IDC_STAMP_NUMBERING_DETAIL, IDC_STAMP_NUMBERING_STAMP, IDC_STAMP_NUMBERING_STAMP_ICON});
     if (m && m->Overlay && m->Overlay_DlgType == 2) {
         HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE_ICON, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO});
         ShowDlgItem(page, IDC_STAMP_OVL_HOST_DEVICE_INFO, Available(IDC_STAMP_OVL_HOST_DEVICE_INFO, param));
         HideUnavailable(page, param, {IDC_STAMP_OVL_INFO});
     } else {
-        HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO, IDC_STAMP_OVL_INFO, IDC_STAMP_OVERLAY_SWITCH_LIST});
+        HideUnavailable(page, param, {IDC_STAMP_OVERLAY_SWITCH_ICON, IDC_STAMP_OVERLAY_SWITCH, IDC_STAMP_OVERLAY_SWITCH_COMBO, IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY_ICON, IDC_STAMP_OVERLAY, IDC_STAMP_OVL_HOST_DEVICE_INFO, IDC_STAMP_OVL_INFO, IDC_STAMP_OVERLAY_SWITCH_LIST});
     }
     HideUnavailable(page, param, {IDC_STAMP_DEFAULT_MEDIA_TYPE, IDC_STAMP_OVL_DOWNLOAD});
     ResetDevOverlayTable(page, param);
@@ -927,7 +931,7 @@ void UpdateOverlayControls(HWND page, SheetPage* param) {
     Enable(page, IDC_STAMP_WM_ADD_EDIT, o->bWmk);
     const BYTE mode = o->nOverlay_Switch_op;
     if (m->Overlay_DlgType == 2) {
-        Enable(page, IDC_STAMP_OVERLAY_SWITCH_LIST_3104, !Locked(IDC_STAMP_OVERLAY_SWITCH_LIST_3104));
+        Enable(page, IDC_STAMP_OVERLAY_SWITCH_COMBO, !Locked(IDC_STAMP_OVERLAY_SWITCH_COMBO));
         if (mode == 0 || mode == 3 || (mode == 2 && o->bEnable2p)) ShowInfoTextInListPlace(page, param, TRUE);
         else ShowListInPlace(page, param);
         if (mode == 1 || mode == 3 || mode == 4) {

@@ -25,11 +25,11 @@ namespace {
 constexpr WCHAR kCoreVersion[] = u"2.05.87-0.09";
 constexpr WCHAR kSubVersion[] = u"1.0.0";
 
-const HelpPair kPageHelp[] = {{IDC_SHEET_ICON_1224, DWORD(-1)}, {IDC_SHEET_LABEL_1225, DWORD(-1)}, {IDC_SHEET_LABEL_1226, DWORD(-1)}, {IDC_SHEET_LABEL_1170, DWORD(-1)},
-                              {IDC_SHEET_EDIT_2227, DWORD(-1)}, {IDC_SHEET_LABEL_1171, DWORD(-1)}, {IDC_SHEET_LABEL_1172, DWORD(-1)}, {IDC_SHEET_LABEL_1174, DWORD(-1)},
+const HelpPair kPageHelp[] = {{IDC_SHEET_DRIVER_ICON, DWORD(-1)}, {IDC_SHEET_DRIVER_NAME, DWORD(-1)}, {IDC_SHEET_HIDDEN_LINE, DWORD(-1)}, {IDC_SHEET_DRIVER_VERSION_TEXT, DWORD(-1)},
+                              {IDC_SHEET_VERSION_TABLE, DWORD(-1)}, {IDC_SHEET_COPYRIGHT1, DWORD(-1)}, {IDC_SHEET_COPYRIGHT2, DWORD(-1)}, {IDC_SHEET_COPYRIGHT3, DWORD(-1)},
                               {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {0, 0}};
-const HelpPair kPopupHelp[] = {{IDC_SHEET_ICON_1224, DWORD(-1)}, {IDC_SHEET_LABEL_1225, DWORD(-1)}, {IDC_SHEET_LABEL_1226, DWORD(-1)}, {IDC_SHEET_LABEL_1170, DWORD(-1)},
-                               {IDC_SHEET_EDIT_2227, DWORD(-1)}, {IDC_SHEET_LABEL_1171, DWORD(-1)}, {IDC_SHEET_LABEL_1172, DWORD(-1)}, {IDC_SHEET_LABEL_1174, DWORD(-1)},
+const HelpPair kPopupHelp[] = {{IDC_SHEET_DRIVER_ICON, DWORD(-1)}, {IDC_SHEET_DRIVER_NAME, DWORD(-1)}, {IDC_SHEET_HIDDEN_LINE, DWORD(-1)}, {IDC_SHEET_DRIVER_VERSION_TEXT, DWORD(-1)},
+                               {IDC_SHEET_VERSION_TABLE, DWORD(-1)}, {IDC_SHEET_COPYRIGHT1, DWORD(-1)}, {IDC_SHEET_COPYRIGHT2, DWORD(-1)}, {IDC_SHEET_COPYRIGHT3, DWORD(-1)},
                                {IDC_SHEET_DRIVER_INFO, DWORD(-1)}, {IDC_SHEET_VERSION_INFO_CLOSE, 9110},      {0, 0}};
 
 bool Hooked(LONG hookId, HWND window, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result) {
@@ -62,19 +62,19 @@ const WCHAR* EntryText(const DispStringEntry* table, const char* key) {
 
 void FillTexts(HWND dlg, SheetPage* param, const DispStringEntry* table) {
     WCHAR name[MAX_PATH] = {};
-    if (GetDriverName(GetSessionPrinter(param), name)) SetDlgItemTextW(dlg, IDC_SHEET_LABEL_1225, name);
+    if (GetDriverName(GetSessionPrinter(param), name)) SetDlgItemTextW(dlg, IDC_SHEET_DRIVER_NAME, name);
     WCHAR line[260] = {};
     const WCHAR* label = LoaderText("DriverVersionLabel");
     Append(line, 260, label && label[0] ? label : u"Version");
     if (lstrlenW(line) + 1 <= 259) Append(line, 260, u" ");
     Append(line, 260, Part("Driver", u"1.2.6"));
-    SetDlgItemTextW(dlg, IDC_SHEET_LABEL_1170, line);
+    SetDlgItemTextW(dlg, IDC_SHEET_DRIVER_VERSION_TEXT, line);
     WCHAR text[290] = {};
     const int longest = BuildVersionTable(table, text, 290);
     const int stop = 4 * longest + 4;
-    SendDlgItemMessageW(dlg, IDC_SHEET_EDIT_2227, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
-    SetDlgItemTextW(dlg, IDC_SHEET_EDIT_2227, text);
-    const int notices[] = {IDC_SHEET_LABEL_1171, IDC_SHEET_LABEL_1172, IDC_SHEET_LABEL_1174};
+    SendDlgItemMessageW(dlg, IDC_SHEET_VERSION_TABLE, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+    SetDlgItemTextW(dlg, IDC_SHEET_VERSION_TABLE, text);
+    const int notices[] = {IDC_SHEET_COPYRIGHT1, IDC_SHEET_COPYRIGHT2, IDC_SHEET_COPYRIGHT3};
     const char* keys[] = {"Copyright1", "Copyright2", "Copyright3"};
     for (int i = 0; i < 3; ++i)
         if (const WCHAR* notice = LoaderText(keys[i])) SetDlgItemTextW(dlg, notices[i], notice);
@@ -97,16 +97,16 @@ RECT ChildRect(HWND dlg, int id) {
 }
 
 void Paint(HWND dlg) {
-    if (HWND icon = GetDlgItem(dlg, IDC_SHEET_ICON_1224)) ShowWindow(icon, SW_HIDE);
+    if (HWND icon = GetDlgItem(dlg, IDC_SHEET_DRIVER_ICON)) ShowWindow(icon, SW_HIDE);
     RECT client;
     GetClientRect(dlg, &client);
-    const LONG nameTop = ChildRect(dlg, IDC_SHEET_LABEL_1225).top;
+    const LONG nameTop = ChildRect(dlg, IDC_SHEET_DRIVER_NAME).top;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dlg, &ps);
     if (auto logo = reinterpret_cast<DrawLogoVersionTab_fn*>(DDProcEntryPoint(DD_DrawLogoVersionTab)))
         logo(dc, dlg, (client.left + client.right) / 2, nameTop / 2);
     EndPaint(dlg, &ps);
-    for (int id : {IDC_SHEET_LABEL_1225, IDC_SHEET_LABEL_1170, IDC_SHEET_EDIT_2227, IDC_SHEET_LABEL_1171, IDC_SHEET_LABEL_1172, IDC_SHEET_LABEL_1174}) {
+    for (int id : {IDC_SHEET_DRIVER_NAME, IDC_SHEET_DRIVER_VERSION_TEXT, IDC_SHEET_VERSION_TABLE, IDC_SHEET_COPYRIGHT1, IDC_SHEET_COPYRIGHT2, IDC_SHEET_COPYRIGHT3}) {
         HWND c = GetDlgItem(dlg, id);
         if (!c) continue;
         const RECT r = ChildRect(dlg, id);

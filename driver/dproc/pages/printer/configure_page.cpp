@@ -39,6 +39,8 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/device_configure_ids.h"
+#include "texts/message_ids.h"
+#include "ids/device_popups_ids.h"
 
 namespace {
 
@@ -59,11 +61,11 @@ void GetAnsiText(HWND hDlg, int id, CHAR* out, int capacity) {
 
 constexpr WORD kPage = IDD_DEVICE_CONFIGURE;
 enum : int {
-  kOptionList = IDC_DEVICE_CONFIGURE_DEVICE_OPTION_LIST, kValueCombo = IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, kTrayGroup = IDC_DEVICE_CONFIGURE_MEDIA_TYPE_INFO, kTrayList = IDC_DEVICE_CONFIGURE_CONTROL_1844, kTraySetting = IDC_DEVICE_CONFIGURE_MEDIA_TYPE_INFO_SETTING,
+  kOptionList = IDC_DEVICE_CONFIGURE_DEVICE_OPTION_LIST, kValueCombo = IDC_DEVICE_CONFIGURE_OPTION_SETTING_LIST, kTrayGroup = IDC_DEVICE_CONFIGURE_MEDIA_TYPE_INFO, kTrayList = IDC_DEVICE_CONFIGURE_MEDIA_TYPE_INFO_VIEW, kTraySetting = IDC_DEVICE_CONFIGURE_MEDIA_TYPE_INFO_SETTING,
   kRefresh = IDC_DEVICE_CONFIGURE_REFRESH_OPTION, kConsumables = IDC_DEVICE_CONFIGURE_CONSUMABLES, kWebPage = IDC_DEVICE_CONFIGURE_DEVICE_WEB_PAGE, kAcquisitionSetting = IDC_DEVICE_CONFIGURE_ACQUISITION_SETTING, kKeyCheck = IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY,
   kKeyEdit = IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_EDIT, kWebCombo = IDC_DEVICE_CONFIGURE_VISTALOOM_LIST, kStartUp = IDC_DEVICE_CONFIGURE_START_UP,
 };
-constexpr int kStopIcons[] = {IDC_DEVICE_CONFIGURE_BUTTON_1120, IDC_DEVICE_CONFIGURE_BUTTON_1121, IDC_DEVICE_CONFIGURE_BUTTON_1122, IDC_DEVICE_CONFIGURE_BUTTON_2222, IDC_DEVICE_CONFIGURE_BUTTON_2502};
+constexpr int kStopIcons[] = {IDC_DEVICE_CONFIGURE_OPTION_SETTING_ICON, IDC_DEVICE_CONFIGURE_MEDIA_TYPE_INFO_SETTING_ICON, IDC_DEVICE_CONFIGURE_ACQUISITION_SETTING_ICON, IDC_DEVICE_CONFIGURE_ENCRYPTION_KEY_ICON, IDC_DEVICE_CONFIGURE_VISTALOOM_ICON};
 
 // Process-wide, as the page keeps them: the one Configure page open in the process owns them.
 HWND g_stopTip = nullptr;
@@ -77,8 +79,8 @@ constexpr HelpPair kHelpTable[] = {
     {IDC_DEVICE_CONFIGURE_DEVICE_OPTION, 7010},  {kTrayGroup, 7020},   {kTrayList, 7020},
     {kTraySetting, 7030},  {kRefresh, 7040},     {kAcquisitionSetting, 7050}, {kKeyCheck, 7060},
     {kKeyEdit, 7060},      {IDC_DEVICE_CONFIGURE_VISTALOOM, 7070},     {kWebCombo, 7070},
-    {kStartUp, 7080},      {IDC_DEVICE_CONFIGURE_BUTTON_1104, DWORD(-1)}, {IDC_DEVICE_CONFIGURE_BUTTON_1015, DWORD(-1)},
-    {IDC_DEVICE_CONFIGURE_GROUP_1199, DWORD(-1)}, {0, 0}};
+    {kStartUp, 7080},      {IDC_DEVICE_CONFIGURE_DEVICE_PICTURE, DWORD(-1)}, {IDC_DEVICE_CONFIGURE_HINT_LAMP, DWORD(-1)},
+    {IDC_DEVICE_CONFIGURE_PREVIEW_FRAME, DWORD(-1)}, {0, 0}};
 
 // A row of the tray list that is partly exposed is repainted across the list's whole width.
 LRESULT CALLBACK TrayListSubclassProc(HWND list, UINT msg, WPARAM wp, LPARAM lp) {
@@ -258,7 +260,7 @@ void FillWebCombo(HWND hDlg, SheetPage* session) {
     if (list[i].nValue == d->bVistaloom) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
   if (!list || !list[0].szName[0])
-    for (int id : {IDC_DEVICE_CONFIGURE_VISTALOOM, int(kWebCombo), int(kStartUp), IDC_DEVICE_CONFIGURE_BUTTON_2502}) ShowDlgItem(hDlg, id, FALSE);
+    for (int id : {IDC_DEVICE_CONFIGURE_VISTALOOM, int(kWebCombo), int(kStartUp), IDC_DEVICE_CONFIGURE_VISTALOOM_ICON}) ShowDlgItem(hDlg, id, FALSE);
 }
 
 void ShowKey(HWND hDlg, SheetPage* session) {
@@ -572,8 +574,8 @@ void Apply(HWND hDlg, SheetPage* session) {
   }
 }
 
-void Refresh(HWND hDlg, SheetPage* session) {
-  if (MsgBoxById(hDlg, 8, 155, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
+void Refresh(HWND hDlg, const void* session) {
+  if (MsgBoxById(hDlg, MSG_CONFIRMATION, MSG_READ_OPTIONS_FROM_PRINTER, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   if (!d || !c) return;

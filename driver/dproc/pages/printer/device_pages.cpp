@@ -14,10 +14,9 @@
 #include "texts/ui_texts.h"
 #include "win/user.h"
 #include "ids/device_settings_ids.h"
-#include "ids/page_frame_ids.h"
 
 namespace {
-constexpr UINT kLampId = IDC_PAGE_FRAME_PICTURE_1015, kPictureId = IDC_DEVICE_SETTINGS_BUTTON_1104;
+constexpr UINT kLampId = IDC_DEVICE_SETTINGS_HINT_LAMP, kPictureId = IDC_DEVICE_SETTINGS_DEVICE_PICTURE;
 }  // namespace
 
 BOOL DrawDevicePageItem(HWND hDlg, LONG page, SheetPage* session, const DRAWITEMSTRUCT* item, const int* stopIcons,

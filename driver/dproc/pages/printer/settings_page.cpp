@@ -32,6 +32,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 #include "ids/device_settings_ids.h"
+#include "ids/shared_folder_ids.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ enum : int {
   kOverlayFolder = IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER, kPreserve = IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE, kMyTab = IDC_DEVICE_SETTINGS_MT_MANAGEMENT, kCustomPaper = IDC_DEVICE_SETTINGS_SET_CUSTOM_PAPER, kAuthSetting = IDC_DEVICE_SETTINGS_AUTHENTIC_SETTING,
   kSecurePrint = IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING,
 };
-constexpr int kStopIcons[] = {IDC_DEVICE_SETTINGS_BUTTON_2503, IDC_DEVICE_SETTINGS_BUTTON_3286, IDC_DEVICE_SETTINGS_BUTTON_3464, IDC_DEVICE_SETTINGS_BUTTON_3494};
+constexpr int kStopIcons[] = {IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON, IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON};
 constexpr HelpPair kHelpTable[] = {
     {kEmf, 8040},          {kConstMsg, 8050},    {kServerForm, 8060},   {kFirstSheet, 8075},
     {kHardSecurity, 8080}, {kOverlayShared, 8089}, {kOverlayFolder, 8091}, {kPreserve, 8215},
     {kMyTab, 8200},        {kCustomPaper, 8070}, {kAuthSetting, 8096},  {kSecurePrint, 8214},
-    {IDC_DEVICE_SETTINGS_BUTTON_1104, DWORD(-1)},     {IDC_DEVICE_SETTINGS_BUTTON_1015, DWORD(-1)},    {IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_EDIT, DWORD(-1)},     {0, 0}};
+    {IDC_DEVICE_SETTINGS_DEVICE_PICTURE, DWORD(-1)},     {IDC_DEVICE_SETTINGS_HINT_LAMP, DWORD(-1)},    {IDC_DEVICE_SETTINGS_HINT_TEXT, DWORD(-1)},     {0, 0}};
 
 // Process-wide, as the page keeps them: the last Settings page made wins.
 SHORT g_preserveAtStart = 0;
@@ -77,7 +78,7 @@ void UpdateControls(HWND hDlg, SheetPage* session) {
   const bool core = FrameworkArea(session) != nullptr;
   if (core) {
     ShowDlgItem(hDlg, kEmf, m->EMFSpool != 0);
-    ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_BUTTON_2503, m->EMFSpool != 0);
+    ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, m->EMFSpool != 0);
     WCHAR name[MAX_PATH] = {};
     if (m->EMFSpool && GetPrinterName(GetSessionPrinter(session), name, MAX_PATH))
       EnableShown(GetDlgItem(hDlg, kEmf), IsPrinterAdmin(name));
@@ -115,7 +116,7 @@ bool OpensForAdministration(HANDLE printer) {
 // The switches stand one under the other: those the model does not offer leave no gap.
 void StackShownSwitches(HWND hDlg) {
   const int column[] = {kEmf, kConstMsg, kServerForm, kFirstSheet, kHardSecurity, kPreserve};
-  const int icons[] = {IDC_DEVICE_SETTINGS_BUTTON_2503, 0, 0, 0, 0, IDC_DEVICE_SETTINGS_BUTTON_3464};
+  const int icons[] = {IDC_DEVICE_SETTINGS_EMF_SPOOL_ICON, 0, 0, 0, 0, IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON};
   RECT first{}, second{};
   if (!GetWindowRect(GetDlgItem(hDlg, kEmf), &first) || !GetWindowRect(GetDlgItem(hDlg, kConstMsg), &second)) return;
   POINT at{first.left, first.top};
@@ -147,8 +148,8 @@ void StackShownSwitches(HWND hDlg) {
   for (int id : column)
     if (!(GetWindowLongW(GetDlgItem(hDlg, id), GWL_STYLE) & WS_VISIBLE)) ++hidden;
   if (!hidden) return;
-  for (int id : {int(kOverlayShared), IDC_DEVICE_SETTINGS_BUTTON_3286, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
-                 int(kSecurePrint), IDC_DEVICE_SETTINGS_BUTTON_3494}) {
+  for (int id : {int(kOverlayShared), IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, int(kOverlayFolder), int(kMyTab), int(kCustomPaper), int(kAuthSetting),
+                 int(kSecurePrint), IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON}) {
     HWND w = GetDlgItem(hDlg, id);
     RECT r{};
     if (!w || !GetWindowRect(w, &r)) continue;
@@ -168,9 +169,9 @@ void Initialise(HWND hDlg, SheetPage* session) {
   ShowDlgItem(hDlg, kFirstSheet, m->FirstSheetAll != 0);
   ShowDlgItem(hDlg, kHardSecurity, m->HardSecurityMode != 0);
   ShowDlgItem(hDlg, kSecurePrint, m->FixSecurePrint || m->PopupUserSettingDlg || m->SecurePrintModeChoice);
-  ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_BUTTON_3494, FALSE);
+  ShowDlgItem(hDlg, IDC_DEVICE_SETTINGS_SEC_PRINT_SETTING_ICON, FALSE);
   LoadDevicePapersOnce(session);
-  for (int id : {IDC_DEVICE_SETTINGS_BUTTON_3286, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
+  for (int id : {IDC_DEVICE_SETTINGS_OVERLAY_SHARED_FOLDER_ICON, int(kOverlayShared), int(kOverlayFolder)}) ShowDlgItem(hDlg, id, m->Overlay_Shared != 0);
   LONG access = m->MyTab_Open_User;
   const HANDLE printer = GetSessionPrinter(session);
   if (IsPrinterConnection(printer)) access = m->MyTab_Open_Client;
@@ -178,7 +179,7 @@ void Initialise(HWND hDlg, SheetPage* session) {
   ShowDlgItem(hDlg, kMyTab, m->MyTab_Management != 0 && access == 1);
   g_preserveAtStart = d->nOutputMethodPreserve;
   LoadSessionMyTab(session, TRUE);
-  for (int id : {IDC_DEVICE_SETTINGS_BUTTON_3464, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
+  for (int id : {IDC_DEVICE_SETTINGS_OUTPUT_METHOD_PRESERVE_ICON, int(kPreserve)}) ShowDlgItem(hDlg, id, m->OutputMethodPreserve != 0);
   UpdateControls(hDlg, session);
   StackShownSwitches(hDlg);
 }
@@ -236,7 +237,7 @@ void SwitchClicked(HWND hDlg, SheetPage* session, const Switch& s) {
   if (s.id == kOverlayShared && now && !old) {
     // The folder first: without one the switch stays off. The folder check reads the switch on.
     d->*s.field = 1;
-    if (MyDialogBox(ProcDialogResourceModule(), hDlg, 221, OverlaySharedFolderDlgProc, reinterpret_cast<LPARAM>(session)) != 1) {
+    if (MyDialogBox(ProcDialogResourceModule(), hDlg, IDD_SHARED_OVERLAY_FOLDER, OverlaySharedFolderDlgProc, reinterpret_cast<LPARAM>(session)) != 1) {
       d->*s.field = 0;
       CheckDlgButton(hDlg, s.id, BST_UNCHECKED);
       LocalFree(before);
@@ -308,7 +309,7 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
           if (!d) return 1;
           WCHAR before[260] = {};
           std::memcpy(before, d->szOverlaySharedPath, sizeof before);
-          if (MyDialogBox(ProcDialogResourceModule(), hDlg, 221, OverlaySharedFolderDlgProc,
+          if (MyDialogBox(ProcDialogResourceModule(), hDlg, IDD_SHARED_OVERLAY_FOLDER, OverlaySharedFolderDlgProc,
                           reinterpret_cast<LPARAM>(session)) == 1)
             DoConstraintsCore(FALSE, hDlg, g_stopTip, 0, -1, nullptr, 0);
           if (std::memcmp(before, d->szOverlaySharedPath, sizeof before) != 0)

@@ -52,7 +52,7 @@ struct Offset {
 Offset g_groupOffsets[] = {{IDC_BASICS_OUT_PAPER_SIZE, 12, 0}, {IDC_BASICS_COLLATE, 46, 5}, {IDC_BASICS_JOB_OFFSET, 46, 5}, {IDC_QUALITY_GLOSSY_MODE, 0, 5}, {IDC_QUALITY_GLOSSY_MODE_ICON, 0, 5}, {IDC_QUALITY_COLOR_SEPARATION, 0, 5},
                            {IDC_QUALITY_COLOR_SEPARATION_ICON, 0, 5},  {2256, 0, 5}, {2257, 0, 5}, {2258, 0, 5}, {2259, 0, 5}, {1834, -1, 0},
                            {IDC_QUALITY_PRINT_WITH_BLACK, -1, 0}, {0, 0, 0}};
-const Offset kControlOffsets[] = {{IDC_PAGE_VARIANTS_PICTURE_2264, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2262, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2501, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2528, 5, 1}, {IDC_PAGE_VARIANTS_PICTURE_2596, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
+const Offset kControlOffsets[] = {{IDC_PAGE_VARIANTS_EXCEL_JOB_CTRL_ICON, 5, 1}, {IDC_PAGE_VARIANTS_OVERLAY_FOR_PPT_ICON, 5, 1}, {IDC_PAGE_VARIANTS_EMAIL_NOTIFY_ICON, 5, 1}, {IDC_PAGE_VARIANTS_RECT_OUT_MODE_ICON, 5, 1}, {IDC_PAGE_VARIANTS_CHK_BLANK_RATIO_OP_ICON, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
 const LONG kFirstOnly[] = {IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_COLOR_SEPARATION_ICON, 2256, 2257, 2258, 2259, 0};
 
 
@@ -174,7 +174,7 @@ void ScrollGroupIntoView(HWND child, MyTabState* s, LONG index) {
     if (to < 0) to = 0;
     if (to > s->nScrollMax) to = s->nScrollMax;
     HWND page = GetParent(child);
-    ScrollMyTabChild(page, GetDlgItem(page, IDC_MYTAB_SCROLL_836), s, to);
+    ScrollMyTabChild(page, GetDlgItem(page, IDC_MYTAB_MT_SETTING_SCROLL), s, to);
 }
 
 LRESULT CALLBACK ClonedControlProc(HWND control, UINT message, WPARAM wp, LPARAM lp) {
@@ -191,7 +191,7 @@ void FillHelpPairs(FrameworkWorkArea* w, LONG count) {
     if (w->pMyTabChildHelp) LocalFree(w->pMyTabChildHelp);
     w->pMyTabChildHelp = static_cast<DWORD*>(LocalAlloc(LPTR, static_cast<SIZE_T>(count + 7) * 2 * sizeof(DWORD)));
     if (!w->pMyTabChildHelp) return;
-    const DWORD fixed[] = {IDC_MYTAB_PICTURE_1135, static_cast<DWORD>(-1), 812, static_cast<DWORD>(-1), 815, 202, 816, 202, 813, 202, 814, 203};
+    const DWORD fixed[] = {IDC_MYTAB_GUIDE_DIVIDER, static_cast<DWORD>(-1), 812, static_cast<DWORD>(-1), 815, 202, 816, 202, 813, 202, 814, 203};
     std::memcpy(w->pMyTabChildHelp, fixed, sizeof fixed);
 }
 
@@ -406,9 +406,9 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
                 shown += *p;
             }
         }
-        SetDlgItemTextW(child, IDC_MYTAB_EDIT_816, shown.c_str());
+        SetDlgItemTextW(child, IDC_MYTAB_GUIDE_TEXT, shown.c_str());
         if (w) {
-            if (HWND frame = GetDlgItem(child, IDC_MYTAB_GROUP_812)) {
+            if (HWND frame = GetDlgItem(child, IDC_MYTAB_GUIDE_FRAME)) {
                 // The work area is packed: the rectangle is made here and copied in.
                 RECT guideRect{};
                 GetWindowRect(frame, &guideRect);
@@ -416,9 +416,9 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
                 w->rcMyTabGuide = guideRect;
             }
         }
-        ShowDlgItem(child, IDC_MYTAB_GROUP_812, FALSE);
+        ShowDlgItem(child, IDC_MYTAB_GUIDE_FRAME, FALSE);
     } else {
-        for (int id : {IDC_MYTAB_GROUP_812, IDC_MYTAB_BUTTON_815, IDC_MYTAB_EDIT_816, IDC_MYTAB_MT_MORE_INFO, IDC_MYTAB_MT_NO_MORE_INFO}) ShowDlgItem(child, id, FALSE);
+        for (int id : {IDC_MYTAB_GUIDE_FRAME, IDC_MYTAB_GUIDE_LAMP, IDC_MYTAB_GUIDE_TEXT, IDC_MYTAB_MT_MORE_INFO, IDC_MYTAB_MT_NO_MORE_INFO}) ShowDlgItem(child, id, FALSE);
         if (w) w->rcMyTabGuide = RECT{};
     }
     FillHelpPairs(w, n);
@@ -493,10 +493,10 @@ void CloneDialogTemplateControls(HWND child, SheetPage* session) {
     const LONG guideHeight = guide ? kGuideHeight : 0;
     RECT line = {139, guideHeight + 4, 140, s->nContentHeight};
     MapDialogRect(child, &line);
-    if (HWND sep = GetDlgItem(child, IDC_MYTAB_PICTURE_1135))
+    if (HWND sep = GetDlgItem(child, IDC_MYTAB_GUIDE_DIVIDER))
         SetWindowPos(sep, nullptr, line.left, line.top, line.right - line.left, line.bottom - line.top, SWP_NOZORDER);
     s->nContentHeight += 4;
-    if (page) SetWindowPos(child, GetDlgItem(page, IDC_MYTAB_PICTURE_1069), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (page) SetWindowPos(child, GetDlgItem(page, IDC_MYTAB_PRESET_ROW_LINE), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, SheetPage* session) {
@@ -607,7 +607,7 @@ void ChildContextMenu(HWND child, SheetPage* session, HWND window, LPARAM lp) {
         if (ShowMyTabContextMenu(child, control, lp)) {
             if (s->dwFlags & MYTAB_FLAG_REBUILD) {
                 FrameworkWorkArea* w = FrameworkArea(session);
-                HWND box = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(840), GetParent(child),
+                HWND box = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(IDD_MY_TAB_WAITING), GetParent(child),
                                               Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(session));
                 if (w) w->hMyTabWaitBox = box;
                 RebuildMyTabControls(GetParent(child), session, TRUE, FALSE);
@@ -625,7 +625,7 @@ void ChildContextMenu(HWND child, SheetPage* session, HWND window, LPARAM lp) {
 
 void AdvanceWaitBox(SheetPage* session, LONG controls) {
     FrameworkWorkArea* w = FrameworkArea(session);
-    HWND bar = w && w->hMyTabWaitBox ? GetDlgItem(w->hMyTabWaitBox, IDC_MYTAB_CONTROL_842) : nullptr;
+    HWND bar = w && w->hMyTabWaitBox ? GetDlgItem(w->hMyTabWaitBox, IDC_MYTAB_MT_WAITING_GAUGE) : nullptr;
     if (!bar) return;
     if (IsVistaOrLater()) {
         SendMessageW(bar, PBM_SETPOS, 100, 0);
@@ -721,7 +721,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
             const DWORD tag = s ? s->dwTag : 0;
             if (s) s->dwTag = MYTAB_TAG;
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_MYTAB_BUTTON_815) DrawBitmapItem(item);
+            if (item && item->CtlID == IDC_MYTAB_GUIDE_LAMP) DrawBitmapItem(child, item);
             const LRESULT r = MyTabChildDispatch(child, message, wp, lp, session);
             if (s) s->dwTag = tag;
             return r;
@@ -747,7 +747,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
 
 DRVEXPORT INT_PTR WINAPI Prc_DocMyTabWaitingProc(HWND box, UINT message, WPARAM, LPARAM lp) {
     if (message != WM_INITDIALOG) return 0;
-    if (HWND bar = GetDlgItem(box, IDC_MYTAB_CONTROL_842)) {
+    if (HWND bar = GetDlgItem(box, IDC_MYTAB_MT_WAITING_GAUGE)) {
         SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, IsVistaOrLater() ? 100 : 1000));
         SendMessageW(bar, PBM_SETSTEP, 10, 0);
     }

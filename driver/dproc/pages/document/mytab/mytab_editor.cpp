@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kItems = IDC_MYTAB_MT_CONTROL_LIST_LIST, kLeft = IDC_MYTAB_MT_LEFT_LIST_LIST, kRight = IDC_MYTAB_MT_RIGHT_LIST_LIST, kPages = IDC_MYTAB_CONTROL_843;
+constexpr int kItems = IDC_MYTAB_MT_CONTROL_LIST_LIST, kLeft = IDC_MYTAB_MT_LEFT_LIST_LIST, kRight = IDC_MYTAB_MT_RIGHT_LIST_LIST, kPages = IDC_MYTAB_MT_CONTROL_TABS;
 
 std::u16string WithoutAmpersands(const WCHAR* text) {
     std::u16string s;
@@ -57,7 +57,7 @@ std::u16string ItemText(LONG id) {
         if (!more.empty()) text += u", " + more;
     };
     if (id == IDC_STAMP_DATE_TIME) join(IDC_STAMP_PAGE_NUMBER);
-    if (id == IDC_STAMP_NUMBERING_2629) join(IDC_STAMP_DATE_TIME), join(IDC_STAMP_PAGE_NUMBER);
+    if (id == IDC_STAMP_NUMBERING_STAMP) join(IDC_STAMP_DATE_TIME), join(IDC_STAMP_PAGE_NUMBER);
     return text;
 }
 
@@ -110,7 +110,7 @@ void FillLists(HWND dlg, const MyTabState* s, SheetPage* session, bool first) {
         if (!text.empty()) Append(dlg, list, text, *p);
     }
     if (!first) return;
-    if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_CONTROL_844)) {
+    if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_MT_COLUMN_TABS)) {
         HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 0);
         if (images) {
             if (HICON icon = static_cast<HICON>(LoadImageW(ProcDialogResourceModule(), MAKEINTRESOURCEW(920), IMAGE_ICON, 16, 16, 0)))
@@ -363,7 +363,7 @@ INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
             SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
         case WM_DESTROY:
-            if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_CONTROL_844))
+            if (HWND tab = GetDlgItem(dlg, IDC_MYTAB_MT_COLUMN_TABS))
                 if (auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tab, TCM_GETIMAGELIST, 0, 0))) ImageList_Destroy(images);
             return FALSE;
         default: return FALSE;

@@ -68,7 +68,7 @@ void ApplyDateTimeRule(const ModelData* m) {
         if (DispStringEntry* e = FindDispTable("Property_4"))
             for (; e->nIds[0]; ++e)
                 if (e->nIds[0] == IDC_STAMP_NUMBERING) {
-                    e->nIds[0] = IDC_STAMP_NUMBERING_2629;
+                    e->nIds[0] = IDC_STAMP_NUMBERING_STAMP;
                     break;
                 }
         return;
