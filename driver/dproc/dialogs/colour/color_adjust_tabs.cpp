@@ -229,7 +229,7 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
             switch (item->CtlID) {
-                case IDC_COLOR_ADJUST_HINT_LAMP: case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP: case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(w, item); break;
+                case IDC_COLOR_ADJUST_HINT_LAMP: case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP: case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(item); break;
                 case IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON: case IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON: case IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON: case IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;

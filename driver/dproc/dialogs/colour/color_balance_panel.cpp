@@ -56,7 +56,7 @@ void InitColorBalancePanel(HWND panel, SheetPage* session) {
 
 namespace colpanel {
 
-void EnableBalancePanel(HWND panel, const void* session, LONG state) {
+void EnableBalancePanel(HWND panel, SheetPage* session, LONG state) {
     ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CMYK_ICON), state == kShown ? SW_SHOW : SW_HIDE);
     if (HasChangePermission(session)) return;
     for (const SliderRow& r : kBalanceRows)

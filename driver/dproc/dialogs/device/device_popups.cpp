@@ -410,7 +410,7 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (!item || item->CtlID != IDC_DEVICE_POPUPS_HINT_LAMP) return FALSE;
-      DrawBitmapItem(hDlg, item);
+      DrawBitmapItem(item);
       return TRUE;
     }
     case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 15000); return TRUE;

@@ -192,7 +192,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == IDC_SHARED_FOLDER_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_SHARED_FOLDER_HINT_LAMP) return DrawBitmapItem(item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

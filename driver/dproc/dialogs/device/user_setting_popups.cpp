@@ -174,7 +174,7 @@ bool ValidateRequiredPassword(HWND dlg, const Run& r) {
 // The stop and info marks, the hint lamp and the incomplete-data mark of the print-time popup.
 INT_PTR DrawItem(HWND dlg, const Run* r, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
-    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(item), 1;
     if (item->CtlID == IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE_ICON) {
         if (r && IsSecurePrintIncomplete(r->printer, r->d, r->o)) DrawMarkItem(item, 198, 199);
         return 1;

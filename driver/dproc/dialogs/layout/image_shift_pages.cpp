@@ -44,7 +44,7 @@ void OpenPage(HWND page, LPARAM lp, WORD id, HWND* tip) {
 bool DrawPageItem(HWND page, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return false;
-    if (item->CtlID == IDC_LAYOUT_POPUPS2_HINT_LAMP) DrawBitmapItem(page, item);
+    if (item->CtlID == IDC_LAYOUT_POPUPS2_HINT_LAMP) DrawBitmapItem(item);
     else ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
     return true;
 }

@@ -334,7 +334,7 @@ void OnHelp(HWND dlg) {
     if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
         for (int id : {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, IDC_LAYOUT_POPUPS2_USER_PAPER_MM, IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
-            ClipTest_CheckItem(dlg, id, 0, 0, 0);
+            ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Custom Size Settings Dialog", FALSE);
         return;
     }

@@ -88,7 +88,7 @@ void ShowAndLock(HWND page, bool trays) {
                                           {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
                                           {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
     ShowMediaControls(page, kPairs, trays && g_dlg.refused, {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
-    if (trays && !HasChangePermission(Session(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
+    if (trays && !HasChangePermission(PageOf(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
 }
 
 void RefreshRows(HWND page) {
@@ -253,7 +253,7 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP) DrawBitmapItem(page, item);
+            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP) DrawBitmapItem(item);
             else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
             else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
             return TRUE;

@@ -586,7 +586,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_DESTROY:

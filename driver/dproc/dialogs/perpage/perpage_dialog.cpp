@@ -416,7 +416,7 @@ INT_PTR OnDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
             else DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
             return TRUE;
         }
-        case IDC_PER_PAGE_SETTING_HINT_LAMP: DrawBitmapItem(dlg, item); return TRUE;
+        case IDC_PER_PAGE_SETTING_HINT_LAMP: DrawBitmapItem(item); return TRUE;
         default: return DrawEditorItem(dlg, item) ? TRUE : FALSE;
     }
 }

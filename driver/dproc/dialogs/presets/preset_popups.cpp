@@ -119,7 +119,7 @@ void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (item->CtlID == kIconCombo) DrawPresetIconItem(dlg, item);
     else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
         ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(dlg, item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(item);
 }
 
 void StorePresets(SheetPage* param, const PresetList* list, bool shared, bool priv) {

@@ -91,7 +91,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_STAMP_DIALOGS_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item->CtlID == IDC_STAMP_DIALOGS_HINT_LAMP) DrawBitmapItem(item);
             else DrawOption(item);
             return TRUE;
         }

@@ -106,7 +106,7 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_MEDIA_TYPE_LIST: case IDC_BASICS_IN_TRAY_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: DrawPageItem(item); return 1;
         // Their items are profile and entry-paper records, drawn with their stop marks.
         case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: DrawPaperProfileItem(item); return 1;

@@ -22,7 +22,7 @@ bool DrawFrameItem(int hook, HWND page, SheetPage* param, HWND toolTip, const DR
             DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
             return true;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
-        case IDC_LAYOUT_POPUPS_HINT_LAMP: DrawBitmapItem(page, item); return true;
+        case IDC_LAYOUT_POPUPS_HINT_LAMP: DrawBitmapItem(item); return true;
         default: return false;
     }
 }

@@ -198,7 +198,7 @@ BOOL KillActive(HWND page, SheetPage* param) {
 INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
@@ -264,7 +264,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_SHEET_HINT_LAMP) return DrawBitmapItem(dlg, item), *result = 1, true;
+            if (item && item->CtlID == IDC_SHEET_HINT_LAMP) return DrawBitmapItem(item), *result = 1, true;
             return true;
         }
         case WM_HELP:

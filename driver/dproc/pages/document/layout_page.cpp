@@ -754,7 +754,7 @@ void AfterPopup(HWND page, SheetPage* param, LONG answer) {
     RefreshPreviewPane(page);
 }
 
-INT_PTR OnStyleSetting(HWND page, const void* param) {
+INT_PTR OnStyleSetting(HWND page, SheetPage* param) {
     const LONG answer = Popup(page, param, IDD_STYLE_SETTING, StyleSettingDlgProc, true);
     if (!IsPageInMyTab(param)) CreateStopIconToolTips(page);
     if (answer == 1) {

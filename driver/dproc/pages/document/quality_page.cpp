@@ -508,7 +508,7 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
         case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST:
             DrawRow(item);
             return 1;
-        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case 1236:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);

@@ -785,7 +785,7 @@ INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     const ModelData* m = Model();
     switch (item->CtlID) {
-        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
@@ -828,9 +828,9 @@ BOOL ClipTest(HWND page, SheetPage* param) {
     if (!mode) return FALSE;
     const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
     ClipTest_Trace(u"Stamp/Composition Tab", TRUE);
-    ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, 0, mode);
-    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, 0, mode);
-    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, 0, mode);
+    ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, mode);
+    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, mode);
+    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, mode);
     ClipTest_CheckComboItems(page, IDC_PAGE_FRAME_EASY_SET_LIST, u"EasySet Combo", half * 2 + 34, mode);
     ClipTest_CheckComboItems(page, IDC_STAMP_HEADER_FOOTER_OP, u"HeaderFooter Combo", 20, mode);
     ClipTest_CheckListItems(page, IDC_STAMP_WATERMARK_LIST, u"Watermark List", half * 2 + 16, mode);

@@ -574,7 +574,7 @@ void Apply(HWND hDlg, SheetPage* session) {
   }
 }
 
-void Refresh(HWND hDlg, const void* session) {
+void Refresh(HWND hDlg, SheetPage* session) {
   if (MsgBoxById(hDlg, MSG_CONFIRMATION, MSG_READ_OPTIONS_FROM_PRINTER, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);

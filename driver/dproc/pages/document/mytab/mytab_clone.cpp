@@ -721,7 +721,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
             const DWORD tag = s ? s->dwTag : 0;
             if (s) s->dwTag = MYTAB_TAG;
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_MYTAB_GUIDE_LAMP) DrawBitmapItem(child, item);
+            if (item && item->CtlID == IDC_MYTAB_GUIDE_LAMP) DrawBitmapItem(item);
             const LRESULT r = MyTabChildDispatch(child, message, wp, lp, session);
             if (s) s->dwTag = tag;
             return r;
