@@ -100,3 +100,19 @@ static_assert(offsetof(SheetSession, DefaultDevOption) == SHEET_SESSION_DEFAULT_
 static_assert(sizeof(SheetSession) == SHEET_SESSION_SIZE);
 // A host-built context names the host's items inside the head the core leaves to itself.
 static_assert(CPSUI_HOST_ITEMS_OFFSET + sizeof(void*) <= SHEET_SESSION_PRINTER);
+
+#pragma pack(push, 1)
+
+// The page parameter: the property-sheet page record (PROPSHEETPAGEW) a page is created from, read up
+// to its lParam, which points at the sheet's session (or a context a host built; its first byte says
+// which). Packed: a page parameter may be a copy of the record at any address.
+struct SheetPage {
+    BYTE byPageHead[PROPSHEETPAGE_LPARAM_OFFSET];
+    SheetSession* pSession;          // the page record's lParam
+};
+
+#pragma pack(pop)
+
+static_assert(offsetof(SheetPage, pSession) == PROPSHEETPAGE_LPARAM_OFFSET);
+static_assert(offsetof(PROPSHEETPAGEW, lParam) == PROPSHEETPAGE_LPARAM_OFFSET && sizeof(LPARAM) == sizeof(SheetSession*));
+static_assert(sizeof(SheetPage) <= sizeof(PROPSHEETPAGEW));

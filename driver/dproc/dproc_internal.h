@@ -10,6 +10,7 @@
 #include "settings_records.h"
 #include "per_page_records.h"
 
+struct SheetPage;
 struct ModelData;
 struct PaperSizeRecord;
 struct SheetSession;
@@ -51,7 +52,7 @@ BOOL GetPaperEntrySize(const ModelData* model, LONG code, BOOL outputSide, const
 // Whether the settings impose pages on a larger sheet.
 BOOL ImposesPages(const ModelData* model, const OEMDEV* pOemDev);
 BOOL GetBookletPaperSize(const ModelData* model, const OEMDEV* pOemDev, ImposedPageInfo* pInfo);
-BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev, BOOL unused,
+BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW* pDevMode, const OEMDEV* pOemDev,
                          LONG code, BOOL outputSide, LONG* pWidth, LONG* pLength, LONG margins[4]);
 // The custom papers of one side of a sheet's work area: entries of 164 bytes.
 #define SESSION_CUSTOM_PAPER_SIZE 164
@@ -110,29 +111,29 @@ BOOL NormalizeStaplePosition(const ModelData* model, OEMDEV* pOemDev);
 BOOL NormalizePunchPosition(const ModelData* model, OEMDEV* pOemDev);
 BOOL NormalizeEdgeByOrientation(OEMDEV* pOemDev);
 BOOL NormalizeSheetKindSetting(const ModelData* model, OEMDEV* pOemDev);
-BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam);
+BOOL NormalizeSessionBinding(const ModelData* model, SheetPage* pageParam);
 // The host's option items of a context a host built (kinds 1 and 2, win/compstui.h). On a sheet of the
 // user-interface core (kind 0) there are none, and the reports below do nothing and answer FALSE.
 struct CPSUIHOSTITEMS;
 // The host's own pages-per-sheet and two-sided spool items put back to one page and one-sided (the
 // driver does both), in the record the context's second byte names; TRUE when one changed.
-BOOL ResetSessionLayout(const void* pageParam);
-BOOL ResetSessionDuplex(const void* pageParam);
+BOOL ResetSessionLayout(SheetPage* pageParam);
+BOOL ResetSessionDuplex(SheetPage* pageParam);
 BOOL ResetSpoolLayoutSetting(CPSUIHOSTITEMS* host);
 BOOL ResetSpoolDuplexSetting(CPSUIHOSTITEMS* host);
-CPSUIHOSTITEMS* HostItemsOf(const void* pageParam);
-BOOL IsHostBuiltContext(const void* pageParam);
+CPSUIHOSTITEMS* HostItemsOf(SheetPage* pageParam);
+BOOL IsHostBuiltContext(SheetPage* pageParam);
 // Chooses the parameter of the host's standard item (DMPUB_*) whose text equals the value (a text, or
 // a string id below 0x10000) and reports it; FALSE when the host has no such item or parameter.
-BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR value);
+BOOL SelectHostItemParam(SheetPage* pageParam, DWORD item, LPCWSTR value);
 // The last parameter of the host's form item (the user-defined size).
-BOOL SelectLastFormItem(const void* pageParam);
+BOOL SelectLastFormItem(SheetPage* pageParam);
 // The selection of a standard item (5 print quality, 3 copies: the number), of the item named by
 // string id 464, and the collate check of the copies item (3).
-BOOL SetHostItemSel(const void* pageParam, DWORD item, LONG sel);
-BOOL SetHostItem464Sel(const void* pageParam, DWORD ignored, LONG sel);
-BOOL SetCollateCheck(const void* pageParam, DWORD item, BOOL on);
-BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* pBuffer);
+BOOL SetHostItemSel(SheetPage* pageParam, DWORD item, LONG sel);
+BOOL SetHostItem464Sel(SheetPage* pageParam, LONG sel);
+BOOL SetCollateCheck(SheetPage* pageParam, DWORD item, BOOL on);
+BOOL NormalizeDocSettings(const ModelData* model, SheetPage* pageParam, OEMDEV* pBuffer);
 // Values the model does not offer (paper source, paper type, N-up, ...) back to its defaults; 1 when
 // something changed.
 BOOL BringToModelValues(const ModelData* model, OEMDEV* pOemDev);
@@ -162,7 +163,7 @@ struct LOGFONTW;
 // The logical font of the face (up to 32 characters) on the device context: TrueType faces of the
 // asked slant first, then TrueType faces of any slant, then any face; the result carries width 0,
 // weight 0 and the asked italic byte. 0, the record unchanged, when no family has that name.
-BOOL FindFontByFaceName(HDC hdc, const void* unused, const WCHAR* faceName, BYTE italic, LOGFONTW* pFont);
+BOOL FindFontByFaceName(HDC hdc, const WCHAR* faceName, BYTE italic, LOGFONTW* pFont);
 BOOL IsSameWatermarkName(const WatermarkOrderEntry* pEntry, const WatermarkRecord* pRecord);
 // A face the display does not have becomes "Arial".
 void ValidateWatermarkFont(WatermarkRecord* pRecord);
@@ -240,20 +241,21 @@ bool SameWideNoCase(const WCHAR* a, const WCHAR* b);
 void CopyWide(WCHAR* dst, const WCHAR* src, size_t cch);
 
 // ---- session accessors ----
-const SheetSession* SessionOf(const void* pageParam);
-OEMDEV* GetDocSettings(const void* pageParam);
-HANDLE GetSessionPrinter(const void* pageParam);
-DWORD GetSessionFlags(const void* pageParam);
-LONG HasChangePermission(const void* pageParam);
-LONG IsSessionFlag1Clear(const void* pageParam);
-DriverDevMode* GetSessionPageData(const void* pageParam);
-DWORD IsSessionTracking(const void* pageParam);
-BYTE* GetSessionWorkArea(const void* pageParam);
-OEMDEV* GetSavedDocSettings(const void* pageParam);
-DEVOPTION* GetDevOption(const void* pageParam);
-BOOL IsDocumentSheet(const void* pageParam);
-OEMDEV* GetDefaultSettings(const ModelData* model, const void* pageParam);
-DEVOPTION* ReadDefaultDevOption(const void* pageParam);
+const SheetSession* SessionOf(const SheetPage* pageParam);
+SheetSession* SessionOf(SheetPage* pageParam);
+OEMDEV* GetDocSettings(SheetPage* pageParam);
+HANDLE GetSessionPrinter(const SheetPage* pageParam);
+DWORD GetSessionFlags(const SheetPage* pageParam);
+LONG HasChangePermission(const SheetPage* pageParam);
+LONG IsSessionFlag1Clear(const SheetPage* pageParam);
+DriverDevMode* GetSessionPageData(SheetPage* pageParam);
+DWORD IsSessionTracking(const SheetPage* pageParam);
+BYTE* GetSessionWorkArea(SheetPage* pageParam);
+OEMDEV* GetSavedDocSettings(SheetPage* pageParam);
+DEVOPTION* GetDevOption(SheetPage* pageParam);
+BOOL IsDocumentSheet(const SheetPage* pageParam);
+OEMDEV* GetDefaultSettings(const ModelData* model, SheetPage* pageParam);
+DEVOPTION* ReadDefaultDevOption(SheetPage* pageParam);
 
 // Locale paper: they work on the record given (the shared built-in defaults are never changed).
 LONG GetUserCountryCode();
@@ -334,7 +336,7 @@ void FreeInterSheetList(PerPageList* pList);
 void DeleteInterSheetEntry(PerPageList* pList, DWORD index);
 BOOL InterSheetListUsesTabPaper(const PerPageList* pList);
 // Whether the list holds an entry; every stored entry is an active one.
-BOOL HasInterSheetEntries(const PerPageList* pList, LONG unused);
+BOOL HasInterSheetEntries(const PerPageList* pList);
 
 // The custom paper table of the device's papers ("M-CustomPaperData").
 #define CUSTOM_PAPER_DATA_SIZE 2252
@@ -403,7 +405,7 @@ void CopyBuiltInNupList(NupOptionList& list);
 // order stay. 0 when the key is absent.
 BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize);
 // The N-up list of the process (its texts from the model-data file); none without a page parameter.
-const NupOptionItem* SelectTextTable(const void* pageParam);
+const NupOptionItem* SelectTextTable(SheetPage* pageParam);
 struct BITMAPINFOHEADER;
 // A logical palette from the colour table of a 1-, 4- or 8-bit DIB (none without a header).
 HPALETTE CreateDIBPalette(const BITMAPINFOHEADER* pHeader);
@@ -413,8 +415,8 @@ void GetPaperSizeLimits(const ModelData* model, LONG* pMinWidth, LONG* pMinLengt
                         LONG* pMaxLength);
 void GetPaperSizeLimits2(const ModelData* model, LONG* pMin, LONG* pMax);  // two values each: width, length
 LONG ClassifyCustomPaperSize(const ModelData* model, LONG width, LONG length);
-const void* GetPageContext(HWND hDlg);
+SheetPage* GetPageContext(HWND hDlg);
 BOOL ConvertAnsiToUtf8(DWORD sourceLength, CHAR* pOutput, DWORD cbOutput, const CHAR* pSource);
 BOOL ShellOpen(HWND hWnd, LPCWSTR file);
-void ApplyDeviceOptionInfo(const void* pageParam, DEVOPTION* pDevOption);
-void SaveFreeMemory(const void* pageParam);
+void ApplyDeviceOptionInfo(SheetPage* pageParam, DEVOPTION* pDevOption);
+void SaveFreeMemory(SheetPage* pageParam);

@@ -24,11 +24,11 @@ end
 
 class BuiltInLists : public dt::ServicesTest {
 protected:
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
+    std::unique_ptr<SheetSession> session_;
     void SetUp() override {
         dt::ServicesTest::SetUp();
-        void* session = &page_;  // any session: the list does not depend on it
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &session, sizeof session);
+        session_ = dt::AttachSession(page_);  // any session: the list does not depend on it
     }
 };
 

@@ -109,7 +109,7 @@ TEST_F(Devcom, InterfaceVersionFollowsMachineAndPhase) {
 TEST_F(Devcom, TheDevicePasswordCanBeTypedWhereTheMachinesWebServiceChecksIt) {
     LoadModel(DevcomModel("  QRVXDriverUserPassword = Enable\n"));
     Reset();
-    BYTE page[128] = {};
+    dt::PageRecord page;
     auto session = dt::AttachSession(page, &work_.DevMode, printer_);
     HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
     ASSERT_NE(templates, nullptr);
@@ -128,7 +128,7 @@ TEST_F(Devcom, TheDevicePasswordCanBeTypedWhereTheMachinesWebServiceChecksIt) {
             automation::Click(GetDlgItem(dlg, IDCANCEL));
         });
         EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(IDD_ACQUISITION_SETTING), nullptr,
-                                  AcquisitionSettingDlgProc, reinterpret_cast<LPARAM>(page)),
+                                  AcquisitionSettingDlgProc, reinterpret_cast<LPARAM>(&page.page)),
                   IDCANCEL);
         automation::ClearAnswers();
         EXPECT_TRUE(shown) << "phase " << c.phase;
@@ -141,7 +141,7 @@ TEST_F(Devcom, TheDevicePasswordCanBeTypedWhereTheMachinesWebServiceChecksIt) {
 // Order On-line is offered by the model's on-line order flag, whatever the order address; with no
 // address of the model it opens the built-in one.
 TEST_F(Devcom, OrderOnlineFollowsTheModelsFlag) {
-    BYTE page[128] = {};
+    dt::PageRecord page;
     auto session = dt::AttachSession(page, &work_.DevMode, printer_);
     HMODULE templates = LoadLibraryW(Wide(zt::BinDir() + "/ZELTOR_S.DLL").c_str());
     ASSERT_NE(templates, nullptr);
@@ -166,7 +166,7 @@ TEST_F(Devcom, OrderOnlineFollowsTheModelsFlag) {
             automation::Click(GetDlgItem(dlg, IDCANCEL));
         });
         EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(IDD_CONSUMABLES), nullptr, ConsumablesDlgProc,
-                                  reinterpret_cast<LPARAM>(page)),
+                                  reinterpret_cast<LPARAM>(&page.page)),
                   IDCANCEL);
         automation::ClearAnswers();
         EXPECT_EQ(enabled, c.offered) << c.address;

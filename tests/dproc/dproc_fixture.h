@@ -16,6 +16,7 @@
 #include "installed_printer.h"
 #include "model_data.h"
 #include "model_fixture.h"
+#include "page_record.h"
 #include "proc_state.h"
 #include "settings_records.h"
 #include "sheet_session.h"
@@ -265,13 +266,12 @@ protected:
 
 // A sheet page's parameter as the user-interface core hands it over: in the page record's lParam, a new
 // zeroed session working on `devMode` for `printer`. The session lives as long as what is returned.
-inline std::unique_ptr<SheetSession> AttachSession(BYTE* pageRecord, DriverDevMode* devMode = nullptr,
+inline std::unique_ptr<SheetSession> AttachSession(SheetPage* page, DriverDevMode* devMode = nullptr,
                                                    HANDLE printer = nullptr) {
     auto session = std::make_unique<SheetSession>();
     session->hPrinter = printer;
     session->pDevMode = devMode;
-    SheetSession* s = session.get();
-    std::memcpy(pageRecord + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+    page->pSession = session.get();
     return session;
 }
 

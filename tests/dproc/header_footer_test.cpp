@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/header_footer.h"
+#include "page_record.h"
 #include "sheet_session.h"
 
 namespace {
@@ -222,8 +223,7 @@ protected:
     void SetUp() override {
         session_.reset(static_cast<SheetSession*>(::operator new(sizeof(SheetSession))));
         std::memset(session_.get(), 0, sizeof(SheetSession));
-        SheetSession* s = session_.get();
-        std::memcpy(page_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        page_.page.pSession = session_.get();
         std::memset(HeaderFooterSelectionTable(), 0xEE, HF_SELECTION_ROWS * sizeof(HeaderFooterSelectionRow));
     }
     void Hand(Bytes* list, DWORD valid) {
@@ -245,35 +245,35 @@ protected:
     }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 TEST_F(HeaderFooterSheet, NothingHappensWithoutAFilledBuffer) {
     Bytes empty = List(0, {});
     Hand(&empty, 0);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_TRUE(Untouched());
     EXPECT_EQ(Empty(), 0u);
     Hand(nullptr, 1);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_TRUE(Untouched());
-    ConvertHeaderFooterSetting(nullptr, nullptr);
-    BYTE noSession[128] = {};
-    ConvertHeaderFooterSetting(nullptr, noSession);
+    ConvertHeaderFooterSetting(nullptr);
+    SheetPage noSession = {};
+    ConvertHeaderFooterSetting(&noSession);
     EXPECT_TRUE(Untouched());
 }
 
 TEST_F(HeaderFooterSheet, AFilledBufferFillsTheProcessTablesAndTheEmptyFlag) {
     Bytes list = List(2, Named(2));
     Hand(&list, 1);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_EQ(Name(HeaderFooterSelectionTable()[1]), u"Device 2");
     EXPECT_EQ(+HeaderFooterDeviceTable()[1].bInUse, 1);
     EXPECT_EQ(Name(HeaderFooterSelectionTable()[2]), u"Dev Setting 03");
     EXPECT_EQ(Empty(), 0u);
     Bytes none = List(0, {});
     Hand(&none, 1);
-    ConvertHeaderFooterSetting(nullptr, page_);
+    ConvertHeaderFooterSetting(page_);
     EXPECT_EQ(Empty(), 1u);
     EXPECT_EQ(Name(HeaderFooterSelectionTable()[1]), u"Dev Setting 02");
 }

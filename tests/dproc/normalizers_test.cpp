@@ -258,7 +258,7 @@ TEST_F(Normalizers, SheetKindAndFeedDirection) {
 }
 
 TEST_F(Normalizers, DocSettingsOnTheSheetOrAnotherBuffer) {
-    BYTE page[96] = {};
+    dt::PageRecord page;
     const auto session = dt::AttachSession(page, &work_.DevMode);
 
     oem().nOrientation = 2;

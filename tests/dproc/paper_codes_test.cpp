@@ -112,7 +112,7 @@ TEST_F(PaperCodes, SizeAndAreaOfEachKindOfCode) {
     };
     for (const auto& c : cases) {
         LONG w = -1, l = -1, m[4] = {-1, -1, -1, -1};
-        EXPECT_EQ(GetPaperSizeAndArea(model(), &dm(), &o, FALSE, c.code, c.out, &w, &l, m), c.ok) << c.code;
+        EXPECT_EQ(GetPaperSizeAndArea(model(), &dm(), &o, c.code, c.out, &w, &l, m), c.ok) << c.code;
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(l, c.l);
         EXPECT_EQ(m[0], c.left);

@@ -20,7 +20,7 @@ protected:
         session_->dwChangeReport = 5;
     }
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[96] = {};
+    dt::PageRecord page_;
 
     // A dialog with the given child controls, each with its id and text.
     static HWND Dialog(const char16_t* caption, std::initializer_list<std::pair<int, const char16_t*>> controls) {

@@ -390,7 +390,7 @@ TEST_F(UserLists, SmallHelpers) {
 
     // A dialog without a page parameter reads as a session whose fields are all zero.
     HWND dlg = CreateWindowExW(0, WC_DIALOG, u"Popup", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    const void* page = GetPageContext(dlg);
+    SheetPage* page = GetPageContext(dlg);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(GetDocSettings(page), nullptr);
     EXPECT_EQ(GetDevOption(page), nullptr);
@@ -398,9 +398,9 @@ TEST_F(UserLists, SmallHelpers) {
     EXPECT_EQ(HasChangePermission(page), 0);
     EXPECT_EQ(IsSessionTracking(page), 0u);
     EXPECT_TRUE(IsDocumentSheet(page));
-    BYTE real[96] = {};
-    SetWindowLongPtrW(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(real));
-    EXPECT_EQ(GetPageContext(dlg), real);
+    SheetPage real = {};
+    SetWindowLongPtrW(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(&real));
+    EXPECT_EQ(GetPageContext(dlg), &real);
     DestroyWindow(dlg);
 }
 

@@ -119,7 +119,7 @@ TEST_F(WatermarkRules, FaceLookupOnTheDisplay) {
     ASSERT_NE(dc, nullptr);
     LOGFONTW lf{};
     // An italic request finds the upright face and reports the asked slant, width and weight 0.
-    ASSERT_TRUE(FindFontByFaceName(dc, nullptr, family_.c_str(), 1, &lf));
+    ASSERT_TRUE(FindFontByFaceName(dc, family_.c_str(), 1, &lf));
     EXPECT_EQ(std::u16string(lf.lfFaceName), family_);
     EXPECT_EQ(lf.lfItalic, 1);
     EXPECT_EQ(lf.lfWeight, 0);
@@ -128,9 +128,9 @@ TEST_F(WatermarkRules, FaceLookupOnTheDisplay) {
     LOGFONTW untouched;
     std::memset(&untouched, 0x5A, sizeof untouched);
     LOGFONTW copy = untouched;
-    EXPECT_FALSE(FindFontByFaceName(dc, nullptr, u"No Such Face", 0, &copy));
+    EXPECT_FALSE(FindFontByFaceName(dc, u"No Such Face", 0, &copy));
     EXPECT_EQ(std::memcmp(&copy, &untouched, sizeof copy), 0);
-    EXPECT_FALSE(FindFontByFaceName(nullptr, nullptr, family_.c_str(), 0, &copy));
+    EXPECT_FALSE(FindFontByFaceName(nullptr, family_.c_str(), 0, &copy));
     DeleteDC(dc);
 }
 

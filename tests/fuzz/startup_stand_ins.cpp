@@ -10,7 +10,7 @@ HMODULE DDProcModule() { return nullptr; }
 // device address.
 #include "device/devconfig.h"
 #include "startup/standins.h"
-BOOL IsMyTabItemAvailable(int, const void*) { return FALSE; }
+BOOL IsMyTabItemAvailable(int, SheetPage*) { return FALSE; }
 BOOL GetMyTabClonePlacement(HWND, int, RECT*) { return FALSE; }
 LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, CHAR* address) {
   if (pUsb) *pUsb = 0;
@@ -27,9 +27,8 @@ LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, C
 BOOL IsPaperProfileMismatch(const OEMDEV*, const OemPaperProfile*) { return FALSE; }
 BOOL IsCustomPaperProfileUsed(const OEMDEV*) { return FALSE; }
 BOOL FormatEntryPaperTip(HWND, int, LONG, WCHAR*, LONG) { return FALSE; }
-BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, const void*) { return FALSE; }
+BOOL FormatPaperProfileTip(HWND, int, LONG, WCHAR*, SheetPage*) { return FALSE; }
 BOOL FormatPaperProfileTip2(HWND, int, LONG, WCHAR*) { return FALSE; }
-const void* PageParam(HWND) { return nullptr; }
 BOOL SaveUserSettingsToReg(HANDLE, const OEMDEV*) { return FALSE; }
 INT_PTR CALLBACK UserSettingDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK UserSettingBoxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -45,12 +44,12 @@ void LoadColorAdjustOptionTexts(ZpdFile*) {}
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/preview_pane_state.h"
 FARPROC DDProcEntryPoint(int) { return nullptr; }
-void HoldPaperViewValue(const void*, PaperViewHeldSlot, LONGLONG) {}
-void HoldPrinterViewValue(const void*, PrinterViewHeldSlot, LONG) {}
-void ReleaseHeldValues(const void*) {}
-void MarkEasySetChanged(HWND, const void*) {}
-LRESULT NotifySheetChanged(HWND, const void*) { return 0; }
-void SetDlgMsgResultTrue(HWND, const void*) {}
+void HoldPaperViewValue(SheetPage*, PaperViewHeldSlot, LONGLONG) {}
+void HoldPrinterViewValue(SheetPage*, PrinterViewHeldSlot, LONG) {}
+void ReleaseHeldValues(SheetPage*) {}
+void MarkEasySetChanged(HWND, SheetPage*) {}
+LRESULT NotifySheetChanged(HWND, SheetPage*) { return 0; }
+void SetDlgMsgResultTrue(HWND, SheetPage*) {}
 void RefreshPreviewPane(HWND) {}
 // Nor the presets: no Easy Set names a paper.
-void ApplyEasySetPaper(HWND, const void*) {}
+void ApplyEasySetPaper(HWND, SheetPage*) {}

@@ -307,7 +307,7 @@ BOOL GetPerPagePaperRule(LONG size, LONG* message);
 LONG GetPerPageTrayConflicts();
 BOOL GetPaperCodeClass(LONG code, LONG* cls);
 LONG GetPostInserterLimit(HWND page, void* reserved, LONG type, const BYTE* entry, LONG* message, LONG* value);
-BOOL IsHolePunchEffective(const void* context);
+BOOL IsHolePunchEffective(SheetPage* context);
 // The chosen paper profile does not fit the output paper (its code, or for a custom size its size);
 // FALSE unless the model offers paper profiles as its entry papers and a profile is chosen, and for
 // the output codes 357 to 359, which take their size from the input paper or the profile itself.

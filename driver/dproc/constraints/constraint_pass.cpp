@@ -9,6 +9,7 @@
 #include "constraint_data.h"
 #include "constraint_internal.h"
 #include "dproc_internal.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -406,7 +407,7 @@ namespace {
 // The work area of a page (the pass's own when the page has no context).
 BYTE* PageWorkArea(HWND page) {
     const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
-    return param ? GetSessionWorkArea(reinterpret_cast<const void*>(param)) : g_pass.workArea;
+    return param ? GetSessionWorkArea(PageOf(param)) : g_pass.workArea;
 }
 
 template <typename F>
@@ -740,7 +741,7 @@ LONG RunConstraintRules(HWND page, HWND toolTip, LONG controlId, BOOL deviceShee
     const LONG result = ApplyConstraintRules(page, toolTip, controlId, deviceSheet, messages, changed);
     if (noRepaint) RefreshNoRepaintControl(page, noRepaint);
     // A host that built the sheet's context hears the settings the pass leaves.
-    if (!deviceSheet) ApplyEasySetPaper(page, reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)));
+    if (!deviceSheet) ApplyEasySetPaper(page, PageOf(page));
     return result;
 }
 
@@ -751,7 +752,7 @@ namespace {
 bool g_factsFixed = false;
 ConstraintPassFacts g_fixedFacts;
 
-ConstraintPassFacts TakePassFacts(const void* context) {
+ConstraintPassFacts TakePassFacts(SheetPage* context) {
     if (g_factsFixed) return g_fixedFacts;
     ConstraintPassFacts f;
     const SheetSession* session = SessionOf(context);
@@ -786,7 +787,7 @@ LONG DoConstraintsCore(BOOL bindOnly, HWND page, HWND toolTip, WORD controlId, L
     g_pass.item = -1;  // the item argument holds only while the pass runs
     const LONG_PTR param = page ? GetWindowLongPtrW(page, DWLP_USER) : 0;
     if (!param) return CONSTRAINT_NOTHING;
-    const void* context = reinterpret_cast<const void*>(param);
+    SheetPage* context = PageOf(param);
     g_pass.page = page;
     g_pass.toolTip = toolTip;
     g_pass.controlId = controlId;

@@ -85,7 +85,7 @@ void MarkFinishingPositionsOf(ModelData* m, const OEMDEV* o) {
                 }
 }
 
-LONG MarkFinishingPositions(HWND page, const void* param) {
+LONG MarkFinishingPositions(HWND page, SheetPage* param) {
     MarkFinishingPositionsOf(const_cast<ModelData*>(ProcModel()), param ? GetDocSettings(param) : nullptr);
     RefreshPreviewPane(page);
     return 1;

@@ -3,12 +3,13 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct ModelData;
 struct OEMDEV;
 
 // Marks the model's "Staple" and "HolePunch" items that do not suit the binding position (marks
 // are only added; the pages clear them before their constraint pass), then refreshes the preview.
-LONG MarkFinishingPositions(HWND page, const void* param);
+LONG MarkFinishingPositions(HWND page, SheetPage* param);
 // The marking itself, on a model and a settings record.
 void MarkFinishingPositionsOf(ModelData* model, const OEMDEV* settings);
 // Clears the marks of every "Staple" and "HolePunch" item.

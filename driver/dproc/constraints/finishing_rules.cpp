@@ -84,7 +84,7 @@ bool Matches(const FinishingRule& r, const OEMDEV* o, BYTE on, bool withMode, BY
 
 // The device-dependent library's answers: non-zero when the model's rows apply to the current
 // paper. Without the library or its export the rows apply.
-typedef LONG(WINAPI* PFN_ChkAvailableStaple)(const void* sheet, LONG controlId, LONG unused, LONG workValue);
+typedef LONG(WINAPI* PFN_ChkAvailableStaple)(const void* sheet, LONG controlId, LONG, LONG workValue);
 typedef LONG(WINAPI* PFN_ChkAvailablePunch)(const void* sheet, LONG, LONG, LONG, LONG controlId,
                                             const DeviceOptionRow* options);
 

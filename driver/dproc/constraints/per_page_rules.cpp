@@ -429,7 +429,7 @@ BOOL CheckPerPageEntryDevice(HWND page, LONG controlId, LONG type, BYTE* entry, 
 BOOL ChosenPerPageListHasEntries(const OEMDEV* o, const ConstraintWorkArea* w) {
     if (!o || !w || !o->CoverMFP.bUsePerPageSet) return FALSE;
     const LONG n = o->CoverMFP.nPerPageList;
-    return HasInterSheetEntries(w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0], 0);
+    return HasInterSheetEntries(w->PerPage.pLists[n >= 1 && n <= PER_PAGE_LISTS ? n - 1 : 0]);
 }
 
 BOOL CheckPerPageLists(HWND page, LONG controlId, BOOL report) {
@@ -588,7 +588,7 @@ LONG GetPostInserterLimit(HWND, void*, LONG type, const BYTE* entry, LONG* messa
     return 0;
 }
 
-BOOL IsHolePunchEffective(const void*) {
+BOOL IsHolePunchEffective(SheetPage*) {
     const OEMDEV* o = g_pass.settings;
     const ModelData* m = ProcModel();
     if (!o) return FALSE;

@@ -43,7 +43,7 @@ BOOL IsAcquiredMachineSelected(const DEVOPTION* d, const DeviceOptionQuery* q) {
     return TRUE;
 }
 
-LONG AcquireFromWebService(HWND owner, const void* session, DeviceOptionQuery* q, LPCSTR address, LONG* authChanged) {
+LONG AcquireFromWebService(HWND owner, SheetPage* session, DeviceOptionQuery* q, LPCSTR address, LONG* authChanged) {
     if (authChanged) *authChanged = 0;
     BYTE* pageContext = GetSessionWorkArea(session);
     DEVOPTION* d = GetDevOption(session);

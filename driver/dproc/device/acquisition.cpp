@@ -52,22 +52,22 @@ void WipeSecret(void* p, size_t n) {
   while (n--) *b++ = 0;
 }
 
-DeviceConfigArea* DeviceConfig(const void* session) {
+DeviceConfigArea* DeviceConfig(SheetPage* session) {
   BYTE* area = session && FrameworkArea(session) ? GetSessionWorkArea(session) : nullptr;
   return area ? reinterpret_cast<DeviceConfigArea*>(area + kDeviceConfigOffset) : nullptr;
 }
 
-WCHAR* DevicePasswordText(const void* session) {
+WCHAR* DevicePasswordText(SheetPage* session) {
   BYTE* area = session && FrameworkArea(session) ? GetSessionWorkArea(session) : nullptr;
   return area ? reinterpret_cast<WCHAR*>(area + PAGE_CONTEXT_USER_PASS_TEXT) : nullptr;
 }
 
-CHAR* SessionDeviceAddress(const void* session) {
+CHAR* SessionDeviceAddress(SheetPage* session) {
   FrameworkWorkArea* w = FrameworkArea(session);
   return w ? w->szDeviceAddress : nullptr;
 }
 
-void SessionCommunity(const void* session, CHAR* out, DWORD capacity) {
+void SessionCommunity(SheetPage* session, CHAR* out, DWORD capacity) {
   if (!out || !capacity) return;
   std::memset(out, 0, capacity);
   const DeviceConfigArea* c = DeviceConfig(session);
@@ -137,7 +137,7 @@ LONG AcquireFailureMessage(LONG result) {
   }
 }
 
-void ReleaseUsbStatus(const void* session) {
+void ReleaseUsbStatus(SheetPage* session) {
   FrameworkWorkArea* w = FrameworkArea(session);
   if (!w || !w->pUsbStatus) return;
   auto release = reinterpret_cast<DDProc_DeletePrinterStatus_USB_fn*>(DDProcEntryPoint(DD_DeletePrinterStatus_USB));
@@ -145,7 +145,7 @@ void ReleaseUsbStatus(const void* session) {
   w->pUsbStatus = nullptr;
 }
 
-void ResolveDeviceAddressOnly(HWND, const void* session) {
+void ResolveDeviceAddressOnly(HWND, SheetPage* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   CHAR* address = SessionDeviceAddress(session);
   if (!c || !address) return;
@@ -166,7 +166,7 @@ namespace {
 
 // The device's own answer to the query: over USB by the status job (its query stays open in the page
 // context), over the network by the device-communication library. An OPTION_REQUEST_ code.
-LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* model, bool usb, LPCSTR address,
+LONG QueryDevice(SheetPage* session, DeviceOptionQuery* q, const ModelData* model, bool usb, LPCSTR address,
                  WaitDialog* wait) {
   if (usb) {
     FrameworkWorkArea* w = FrameworkArea(session);
@@ -214,7 +214,7 @@ LONG QueryDevice(const void* session, DeviceOptionQuery* q, const ModelData* mod
 }
 
 // The acquisition of both ways in; ex: the refresh button's, which asks when another machine answers.
-BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex, LONG* cancelled, LONG* reset,
+BOOL AcquireCore(HWND owner, SheetPage* session, DeviceOptionQuery* q, bool ex, LONG* cancelled, LONG* reset,
                  LONG* authChanged) {
   DeviceConfigArea* c = DeviceConfig(session);
   DEVOPTION* d = GetDevOption(session);
@@ -276,11 +276,11 @@ BOOL AcquireCore(HWND owner, const void* session, DeviceOptionQuery* q, bool ex,
 
 }  // namespace
 
-BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q) {
+BOOL AcquireDeviceInfo(HWND owner, SheetPage* session, DeviceOptionQuery* q) {
   return AcquireCore(owner, session, q, false, nullptr, nullptr, nullptr);
 }
 
-BOOL AcquireDeviceInfoEx(HWND owner, const void* session, DeviceOptionQuery* q, LONG* cancelled, LONG* reset,
+BOOL AcquireDeviceInfoEx(HWND owner, SheetPage* session, DeviceOptionQuery* q, LONG* cancelled, LONG* reset,
                          LONG* authChanged) {
   if (cancelled) *cancelled = 0;
   if (reset) *reset = 0;
@@ -288,7 +288,7 @@ BOOL AcquireDeviceInfoEx(HWND owner, const void* session, DeviceOptionQuery* q, 
   return AcquireCore(owner, session, q, true, cancelled, reset, authChanged);
 }
 
-BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuery* q) {
+BOOL ApplyAcquiredOptions(HWND page, SheetPage* session, const DeviceOptionQuery* q) {
   DEVOPTION* d = GetDevOption(session);
   const DeviceOptionRow* table = ProcDeviceOptionTable();
   if (!d || !q || !table) return FALSE;
@@ -306,7 +306,7 @@ BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuer
   return changed;
 }
 
-BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q, BOOL fetchCustomPapers) {
+BOOL ApplyAcquiredTrayMedia(HWND page, SheetPage* session, const DeviceOptionQuery* q, BOOL fetchCustomPapers) {
   DEVOPTION* d = GetDevOption(session);
   const ModelData* model = ProcModel();
   if (!d || !q || !model || !q->nTrayCount) return FALSE;

@@ -344,8 +344,7 @@ void RefreshAuthFromDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVO
     QRVX_Cleanup(s);
 }
 
-DWORD VerifyUserOnDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, CHAR* errorOut,
-                         LONG, BOOL interim) {
+DWORD VerifyUserOnDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, CHAR* errorOut, BOOL interim) {
     WCHAR name[MAX_PATH] = {};
     NamesOf(printer, name);
     CHAR address[64] = {};

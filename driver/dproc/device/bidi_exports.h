@@ -16,7 +16,7 @@ void RefreshAuthFromDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVO
                            OEMDEV* pOemDev);
 // The web-service code of the verification login (0 success); errorOut holds 260 bytes.
 DWORD VerifyUserOnDevice(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* pDevOption, OEMDEV* pOemDev,
-                         CHAR* errorOut, LONG ignored, BOOL interimInput);
+                         CHAR* errorOut, BOOL interimInput);
 
 BOOL FetchDeviceFileList(HWND owner, HANDLE printer, QrvxComBlock* block, DEVOPTION* d, OEMDEV* o, void* pageContext,
                          BYTE* list);

@@ -11,6 +11,7 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct ModelData;
 struct DeviceOptionRow;
 struct MediaTypeLists;
@@ -62,7 +63,7 @@ LONG DeviceOptionRequest(DWORD requestMask, DWORD familyOverride, LONG usb, LPCS
 LONG QueryUsbDeviceStatus(HMODULE ddproc, HANDLE printer, UsbStatusBlock** block, LONG optionCount, MibOptionItem* options,
                           LONG trayCount, InputTrayStatus* trays);
 // Releases the USB status query the page context holds, if any.
-void ReleaseUsbStatus(const void* session);
+void ReleaseUsbStatus(SheetPage* session);
 DRVEXPORT BOOL WINAPI GetPortDeviceAddress(LPCWSTR printerName, LPSTR address, DWORD* pNeeded, HANDLE* phPrinter);
 
 // ---- the acquisition record ----
@@ -101,11 +102,11 @@ struct DeviceConfigArea {
 };
 #pragma pack(pop)
 // The area of a session of the user-interface core; null for any other.
-DeviceConfigArea* DeviceConfig(const void* session);
+DeviceConfigArea* DeviceConfig(SheetPage* session);
 // The plain device information password of the work area (73 units), as the core read it.
-WCHAR* DevicePasswordText(const void* session);
+WCHAR* DevicePasswordText(SheetPage* session);
 // The device address the framework keeps for the pages.
-CHAR* SessionDeviceAddress(const void* session);
+CHAR* SessionDeviceAddress(SheetPage* session);
 
 // Clears a buffer that held a secret (the write is not optimised away).
 void WipeSecret(void* p, size_t n);
@@ -113,31 +114,31 @@ void WipeSecret(void* p, size_t n);
 // ---- acquisition ----
 // Asks the device for its options and trays into the session's DEVOPTION through a query; shows the
 // reason of a failure to the person (owner window); 1 when the device answered.
-BOOL AcquireDeviceInfo(HWND owner, const void* session, DeviceOptionQuery* q);
+BOOL AcquireDeviceInfo(HWND owner, SheetPage* session, DeviceOptionQuery* q);
 // The refresh button's acquisition: when the device is another machine than the one chosen (and
 // acquisition is manual) the person is asked; No sets *cancelled, Yes resets the device options first
 // and sets *reset. *authChanged: the device's authentication types changed the options.
-BOOL AcquireDeviceInfoEx(HWND owner, const void* session, DeviceOptionQuery* q, LONG* cancelled, LONG* reset,
+BOOL AcquireDeviceInfoEx(HWND owner, SheetPage* session, DeviceOptionQuery* q, LONG* cancelled, LONG* reset,
                          LONG* authChanged);
 // The web-service step once the device answered: its authentication types and encryption setting into
 // the query. 1 when the acquired machine speaks the web service.
-LONG AcquireFromWebService(HWND owner, const void* session, DeviceOptionQuery* q, LPCSTR address, LONG* authChanged);
+LONG AcquireFromWebService(HWND owner, SheetPage* session, DeviceOptionQuery* q, LPCSTR address, LONG* authChanged);
 // 0 when the device reported another "OpMachine" than the one selected, else 1.
 BOOL IsAcquiredMachineSelected(const DEVOPTION* pDevOption, const DeviceOptionQuery* q);
 // The address only (the Acquisition Setting popup and activation without acquisition).
-void ResolveDeviceAddressOnly(HWND page, const void* session);
+void ResolveDeviceAddressOnly(HWND page, SheetPage* session);
 // The page takes over what the device reported: options (control states refreshed by the page).
-BOOL ApplyAcquiredOptions(HWND page, const void* session, const DeviceOptionQuery* q);
+BOOL ApplyAcquiredOptions(HWND page, SheetPage* session, const DeviceOptionQuery* q);
 // The trays' media; with fetchCustomPapers (on models with device papers) the device's custom papers
 // too, stored at once unless the page waits for Apply.
-BOOL ApplyAcquiredTrayMedia(HWND page, const void* session, const DeviceOptionQuery* q, BOOL fetchCustomPapers);
+BOOL ApplyAcquiredTrayMedia(HWND page, SheetPage* session, const DeviceOptionQuery* q, BOOL fetchCustomPapers);
 // The message a failed acquisition shows, by the request's result code.
 LONG AcquireFailureMessage(LONG result);
 // The community of the page in the system code page (the page's own, else the stored one).
-void SessionCommunity(const void* session, CHAR* out, DWORD capacity);
+void SessionCommunity(SheetPage* session, CHAR* out, DWORD capacity);
 
 // The printer's per-user key of a group ("Software\\<maker>\\<driver>\\<printer>\\<group>"), made when missing.
-BOOL OpenPrinterUserKey(const void* session, LPCWSTR group, HKEY* key);
+BOOL OpenPrinterUserKey(SheetPage* session, LPCWSTR group, HKEY* key);
 
 // ---- page procedures and popups ----
 extern "C" {
@@ -149,21 +150,21 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
 
 // ---- what the device pages share ----
 // The page's lamp, preview pane and stop icons; 0 for any other item.
-BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
+BOOL DrawDevicePageItem(HWND hDlg, LONG page, SheetPage* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
                         size_t stopIconCount);
 // Takes the check box's state into a device option and runs the constraints, undoing what they
 // refuse; answers the value before.
 SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*value);
 // The start of a device page: its preview pane, its texts from the display table, its stop icons
 // and hint; answers the page's tool tip window.
-HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable);
+HWND PrepareDevicePage(HWND hDlg, LONG page, SheetPage* session, LPCSTR textTable);
 // WM_INITDIALOG of a device page or popup: keeps the page's parameter for the later messages and
 // runs init over it; 0 for any other message.
-BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*));
+BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, SheetPage*));
 // The device's custom-paper table read from the printer once per session (models with device papers).
-void LoadDevicePapersOnce(const void* session);
+void LoadDevicePapersOnce(SheetPage* session);
 // The custom papers of the device are read again when a page next opens.
-void ForgetDevicePapers(const void* session);
+void ForgetDevicePapers(SheetPage* session);
 
 // The device hook of ZELTOR_D for a page or popup: 1 when it handled the message (result in *out).
 BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, INT_PTR* out);
@@ -175,7 +176,7 @@ BOOL OfferToDeviceHook(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp, LONG hookId, I
 struct InputTrayStatus;
 class WaitDialog;
 // The printer's network address for a device query; false for USB printers and unresolved ports.
-bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&address)[64]);
+bool ResolveDeviceNetworkAddress(HWND window, SheetPage* session, CHAR (&address)[64]);
 // The device's MIB probe before one of its lists is read (with the model's resend wait, shown in
 // `wait`): 0 when it answered, else the message to show (153 no answer, 154 failure).
 LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait);
@@ -185,4 +186,4 @@ BOOL FetchDeviceCustomPapers(LPCSTR address, LPCSTR community);
 // Links each tray (form number from 1) to the device paper its status names.
 void LinkTrayCustomPapers(const InputTrayStatus* trays, DWORD count);
 // Stores the device table and the printer's custom-paper block with the device papers merged in.
-BOOL StoreDeviceCustomPapers(const void* session);
+BOOL StoreDeviceCustomPapers(SheetPage* session);

@@ -118,7 +118,7 @@ BOOL ConvertHeaderFooterList(const BYTE* list, size_t size, const HeaderFooterSe
     return count <= 0;
 }
 
-void ConvertHeaderFooterSetting(HWND, const void* sheet) {
+void ConvertHeaderFooterSetting(SheetPage* sheet) {
     BYTE* area = sheet ? GetSessionWorkArea(sheet) : nullptr;
     if (!area) return;
     DWORD size, valid;

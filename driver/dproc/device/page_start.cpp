@@ -61,7 +61,7 @@ bool SecurePrintMissing(HANDLE printer, const ModelData* m, const DEVOPTION* d, 
     return missing;
 }
 
-void AskForUserSettings(HWND page, const void* session) {
+void AskForUserSettings(HWND page, SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (w) w->dwFlags = (w->dwFlags | FRAMEWORK_FLAG_USER_SETTING_OUTPUT3) & ~FRAMEWORK_FLAG_USER_SETTING_OTHER;
     if (MyDialogBoxUserSetting(page, reinterpret_cast<LPARAM>(session)) == 1) {
@@ -85,7 +85,7 @@ bool AuthenticationOn(const ModelData* m, const DEVOPTION* d) {
 
 }  // namespace
 
-void FirstPageInitChecks(HWND page, const void*, const void* session) {
+void FirstPageInitChecks(HWND page, SheetPage* session) {
     const ModelData* m = ProcModel();
     OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     DEVOPTION* d = session ? GetDevOption(session) : nullptr;

@@ -4,7 +4,9 @@
 #include "win/registry.h"
 #include "win/types.h"
 
-void FirstPageInitChecks(HWND page, const void* ignored, const void* session);
+struct SheetPage;
+
+void FirstPageInitChecks(HWND page, SheetPage* session);
 // "Software\<maker>\<driver>\<printer>" under the calling user's hive, opened or created.
 BOOL OpenUserPrinterRegKey(HANDLE printer, HKEY* key);
 // The wrapping sum of the block's 32-bit words (zero-padded to a whole word) plus its length.

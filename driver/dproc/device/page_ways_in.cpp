@@ -12,7 +12,7 @@
 
 namespace {
 
-QrvxComBlock* SheetBlock(const void* param) {
+QrvxComBlock* SheetBlock(SheetPage* param) {
     BYTE* area = param ? GetSessionWorkArea(param) : nullptr;
     QrvxComBlock* block = nullptr;
     if (area) std::memcpy(&block, area + PAGE_CONTEXT_COM_BLOCK, sizeof block);
@@ -21,18 +21,18 @@ QrvxComBlock* SheetBlock(const void* param) {
 
 }  // namespace
 
-BOOL IsDevUserAuthenticInterSV(const void* param) {
+BOOL IsDevUserAuthenticInterSV(SheetPage* param) {
     const DEVOPTION* d = param ? GetDevOption(param) : nullptr;
     return d ? IsDevUserAuthenticInterSV(d) : FALSE;
 }
 
-LONG ShowMiddleServerAuthentic(HWND page, const void* param) {
+LONG ShowMiddleServerAuthentic(HWND page, SheetPage* param) {
     if (!param) return IDCANCEL;
     return ShowMiddleServerAuthentic(param, page, GetDocSettings(param), GetDevOption(param), GetSessionPrinter(param),
                                      SheetBlock(param), nullptr);
 }
 
-void RefreshAuthFromDevice(HWND page, const void* param) {
+void RefreshAuthFromDevice(HWND page, SheetPage* param) {
     if (!param) return;
     RefreshAuthFromDevice(page, GetSessionPrinter(param), SheetBlock(param), GetDevOption(param),
                           GetSessionWorkArea(param), GetDocSettings(param));

@@ -98,7 +98,7 @@ CHAR** SplitCommaList(const CHAR* text);
 void FreeCommaList(CHAR** list);
 LONG CountOptionMachineValues();
 LONG CountOptionMachinePhaseValues();
-const WCHAR* GetOptionMachineValueName(const void* ignored, LONG n);
+const WCHAR* GetOptionMachineValueName(LONG n);
 const CHAR* GetSelectedMachineValueName(const DEVOPTION* pDevOption, const DeviceOptionRow* table);
 const CHAR* GetSelectedMachinePhaseValueName(const DEVOPTION* pDevOption, const DeviceOptionRow* table);
 // The middle-server language tag of the model's language (out: 32 bytes).

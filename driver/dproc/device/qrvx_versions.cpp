@@ -169,7 +169,7 @@ BOOL IsDriverUserPasswordApiVersion(double v) {
 LONG CountOptionMachineValues() { return CountValues("OpMachine"); }
 LONG CountOptionMachinePhaseValues() { return CountValues("OpMachinePhase"); }
 
-const WCHAR* GetOptionMachineValueName(const void*, LONG n) {
+const WCHAR* GetOptionMachineValueName(LONG n) {
     const DeviceOptionRow* row = FindOption(ProcDeviceOptionTable(), "OpMachine");
     if (!row || !row->pValues || n < 0) return nullptr;
     for (LONG i = 0; row->pValues[i].szName[0]; ++i)

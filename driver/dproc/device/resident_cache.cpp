@@ -61,7 +61,7 @@ void SetBuiltInEntry(ResidentListEntry& e, LPCSTR section, LPCSTR key) {
     SetEntry(e, RESIDENT_ID_BUILT_IN, text, RESIDENT_NAME_CHARS - 1);
 }
 
-void SyncScreens(const void* session, const PrinterResidentCache* c) {
+void SyncScreens(SheetPage* session, const PrinterResidentCache* c) {
     ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session));
     if (!w || !c) return;
     const SHORT screens[8] = {c->ESAvlImgDot2,      c->ESAvlImgLine1,      c->ESAvlImgLine2,      c->ESAvlImgStochastic,
@@ -80,7 +80,7 @@ LONG ModelConfigCount(const ModelData* m) {
 
 // ---- registry ----
 
-HKEY OpenPart(const void* session, LPCWSTR sub, bool create, REGSAM access) {
+HKEY OpenPart(SheetPage* session, LPCWSTR sub, bool create, REGSAM access) {
     HKEY user = nullptr;
     if (!OpenUserPrinterRegKey(GetSessionPrinter(session), &user)) return nullptr;
     WCHAR path[128];
@@ -127,7 +127,7 @@ const ListPart kSources = {3, u"RGB Source Profiles", u"RGBSrcProfileNum", u"RGB
 const ListPart kDestinations = {4, u"Destination Profiles", u"CMProfileNum", u"CMProfileList"};
 const ListPart kDevLinks = {5, u"RGB DeviceLink Profiles", u"CMYKProfileNum", u"CMYKProfileList"};
 
-BOOL LoadList(const void* session, const ListPart& part) {
+BOOL LoadList(SheetPage* session, const ListPart& part) {
     ResidentList* l = ResidentListOf(GetPrinterResidentCache(session), part.list);
     if (!l) return FALSE;
     l->nLastIndex = 0;
@@ -161,7 +161,7 @@ BOOL LoadList(const void* session, const ListPart& part) {
     return ok;
 }
 
-BOOL SaveList(const void* session, const ListPart& part) {
+BOOL SaveList(SheetPage* session, const ListPart& part) {
     const ResidentList* l = ResidentListOf(GetPrinterResidentCache(session), part.list);
     if (!l) return FALSE;
     HKEY key = OpenPart(session, part.sub, true, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE);
@@ -200,7 +200,7 @@ const DefaultValue kScreens[] = {
 #undef NUMBER_FIELD
 
 template <size_t N>
-BOOL LoadValues(const void* session, LPCWSTR sub, const DefaultValue (&values)[N]) {
+BOOL LoadValues(SheetPage* session, LPCWSTR sub, const DefaultValue (&values)[N]) {
     auto* c = reinterpret_cast<BYTE*>(GetPrinterResidentCache(session));
     if (!c) return FALSE;
     HKEY key = OpenPart(session, sub, false, KEY_READ);
@@ -232,7 +232,7 @@ BOOL LoadValues(const void* session, LPCWSTR sub, const DefaultValue (&values)[N
 }
 
 template <size_t N>
-BOOL SaveValues(const void* session, LPCWSTR sub, const DefaultValue (&values)[N]) {
+BOOL SaveValues(SheetPage* session, LPCWSTR sub, const DefaultValue (&values)[N]) {
     const auto* c = reinterpret_cast<const BYTE*>(GetPrinterResidentCache(session));
     if (!c) return FALSE;
     HKEY key = OpenPart(session, sub, true, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE);
@@ -317,7 +317,7 @@ void CopyAnswer(PrinterResidentCache* c, const DeviceColorConfig& a, const Model
     c->CCDefaultReplaceColorMode = static_cast<SHORT>(a.nColorConversionDefaults[1] & 0xFFFF);
 }
 
-LONG Fetch(HWND dialog, const void* session, LONG report, WaitDialog* wait, bool* started) {
+LONG Fetch(HWND dialog, SheetPage* session, LONG report, WaitDialog* wait, bool* started) {
     const ModelData* m = ProcModel();
     PrinterResidentCache* cache = GetPrinterResidentCache(session);
     if (!m || !cache) return 154;
@@ -404,7 +404,7 @@ LONG WriteRecords(HANDLE printer, const RecordPart& part, const ColorProfileReco
 
 }  // namespace
 
-PrinterResidentCache* GetPrinterResidentCache(const void* session) {
+PrinterResidentCache* GetPrinterResidentCache(SheetPage* session) {
     static_assert(kResidentCacheOffset >= PAGE_CONTEXT_DEVCOM + 4096 &&
                   kResidentCacheOffset + sizeof(PrinterResidentCache) <= CONSTRAINT_WORK_AREA_OFFSET);
     BYTE* area = session && FrameworkArea(session) ? GetSessionWorkArea(session) : nullptr;
@@ -432,14 +432,14 @@ LONG ResidentEntryCount(const ResidentList* l) {
     return last < 0 ? 0 : last >= RESIDENT_LIST_ENTRIES ? RESIDENT_LIST_ENTRIES : last + 1;
 }
 
-void ClearPrinterResidentCache(const void* session) {
+void ClearPrinterResidentCache(SheetPage* session) {
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     if (!c) return;
     std::memset(c, 0, sizeof *c);
     SyncScreens(session, c);
 }
 
-BOOL FetchPrinterResidentProfiles(HWND dialog, const void* session, LONG report) {
+BOOL FetchPrinterResidentProfiles(HWND dialog, SheetPage* session, LONG report) {
     if (!GetPrinterResidentCache(session)) return FALSE;
     WaitCursor cursor;
     WaitDialog wait;
@@ -453,25 +453,25 @@ BOOL FetchPrinterResidentProfiles(HWND dialog, const void* session, LONG report)
     return failure == 0;
 }
 
-BOOL LoadColorConfigList(const void* s) { return LoadList(s, kConfigs); }
-BOOL SaveColorConfigList(const void* s) { return SaveList(s, kConfigs); }
-BOOL LoadRGBSourceList(const void* s) { return LoadList(s, kSources); }
-BOOL SaveRGBSourceList(const void* s) { return SaveList(s, kSources); }
-BOOL LoadDestinationList(const void* s) { return LoadList(s, kDestinations); }
-BOOL SaveDestinationList(const void* s) { return SaveList(s, kDestinations); }
-BOOL LoadDeviceLinkList(const void* s) { return LoadList(s, kDevLinks); }
-BOOL SaveDeviceLinkList(const void* s) { return SaveList(s, kDevLinks); }
-BOOL LoadToneCurveList(const void* s) { return LoadList(s, kTones); }
-BOOL SaveToneCurveList(const void* s) { return SaveList(s, kTones); }
-BOOL LoadResidentDefaults(const void* s) { return LoadValues(s, u"", kDefaults); }
-BOOL SaveResidentDefaults(const void* s) { return SaveValues(s, u"", kDefaults); }
-BOOL LoadEngineScreens(const void* s) { return LoadValues(s, u"Engine Screen", kScreens); }
-BOOL SaveEngineScreens(const void* s) { return SaveValues(s, u"Engine Screen", kScreens); }
+BOOL LoadColorConfigList(SheetPage* s) { return LoadList(s, kConfigs); }
+BOOL SaveColorConfigList(SheetPage* s) { return SaveList(s, kConfigs); }
+BOOL LoadRGBSourceList(SheetPage* s) { return LoadList(s, kSources); }
+BOOL SaveRGBSourceList(SheetPage* s) { return SaveList(s, kSources); }
+BOOL LoadDestinationList(SheetPage* s) { return LoadList(s, kDestinations); }
+BOOL SaveDestinationList(SheetPage* s) { return SaveList(s, kDestinations); }
+BOOL LoadDeviceLinkList(SheetPage* s) { return LoadList(s, kDevLinks); }
+BOOL SaveDeviceLinkList(SheetPage* s) { return SaveList(s, kDevLinks); }
+BOOL LoadToneCurveList(SheetPage* s) { return LoadList(s, kTones); }
+BOOL SaveToneCurveList(SheetPage* s) { return SaveList(s, kTones); }
+BOOL LoadResidentDefaults(SheetPage* s) { return LoadValues(s, u"", kDefaults); }
+BOOL SaveResidentDefaults(SheetPage* s) { return SaveValues(s, u"", kDefaults); }
+BOOL LoadEngineScreens(SheetPage* s) { return LoadValues(s, u"Engine Screen", kScreens); }
+BOOL SaveEngineScreens(SheetPage* s) { return SaveValues(s, u"Engine Screen", kScreens); }
 
-BOOL LoadPrinterResidentProfiles(const void* session) {
+BOOL LoadPrinterResidentProfiles(SheetPage* session) {
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     if (!c) return FALSE;
-    BOOL (*const loaders[])(const void*) = {LoadColorConfigList, LoadRGBSourceList, LoadDestinationList, LoadDeviceLinkList,
+    BOOL (*const loaders[])(SheetPage*) = {LoadColorConfigList, LoadRGBSourceList, LoadDestinationList, LoadDeviceLinkList,
                                             LoadToneCurveList,   LoadResidentDefaults, LoadEngineScreens};
     for (auto load : loaders)
         if (!load(session)) return FALSE;
@@ -480,9 +480,9 @@ BOOL LoadPrinterResidentProfiles(const void* session) {
     return TRUE;
 }
 
-BOOL SavePrinterResidentProfiles(const void* session) {
+BOOL SavePrinterResidentProfiles(SheetPage* session) {
     if (!GetPrinterResidentCache(session)) return FALSE;
-    BOOL (*const savers[])(const void*) = {SaveColorConfigList, SaveRGBSourceList, SaveDestinationList, SaveDeviceLinkList,
+    BOOL (*const savers[])(SheetPage*) = {SaveColorConfigList, SaveRGBSourceList, SaveDestinationList, SaveDeviceLinkList,
                                            SaveToneCurveList,   SaveResidentDefaults, SaveEngineScreens};
     BOOL all = TRUE;
     for (auto save : savers)
@@ -490,7 +490,7 @@ BOOL SavePrinterResidentProfiles(const void* session) {
     return all;
 }
 
-void CompleteResidentLists(const void* session) {
+void CompleteResidentLists(SheetPage* session) {
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     const ModelData* m = ProcModel();
     if (!c) return;
@@ -546,7 +546,7 @@ void StoreResidentChoice(OemIndexedName* choice, const ResidentListEntry* e) {
     std::memcpy(choice->szName, name, sizeof name);
 }
 
-void ValidateResidentSelections(const void* session) {
+void ValidateResidentSelections(SheetPage* session) {
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);

@@ -7,6 +7,8 @@
 #include "oemdev.h"
 #include "resident_profiles.h"
 
+struct SheetPage;
+
 #define RESIDENT_LIST_ENTRIES 51
 #define RESIDENT_LIST_ENTRY_BYTES 146
 #define RESIDENT_LIST_BYTES (RESIDENT_LIST_ENTRIES * RESIDENT_LIST_ENTRY_BYTES)  // 7,446: the stored value
@@ -60,33 +62,33 @@ static_assert(sizeof(ResidentList) == 7448);
 static_assert(sizeof(PrinterResidentCache) == PRINTER_RESIDENT_CACHE_BYTES);
 
 // The cache of the session's page work area; null without one.
-PrinterResidentCache* GetPrinterResidentCache(const void* session);
+PrinterResidentCache* GetPrinterResidentCache(SheetPage* session);
 // Lists 1..8 of the cache (null for another number).
 ResidentList* ResidentListOf(PrinterResidentCache* cache, int list);
 // The number of valid entries of a list, never more than it holds.
 LONG ResidentEntryCount(const ResidentList* list);
 // Zeroes the cache (valid 0) and tells the constraint engine that no screens are known.
-void ClearPrinterResidentCache(const void* session);
+void ClearPrinterResidentCache(SheetPage* session);
 
-BOOL FetchPrinterResidentProfiles(HWND dialog, const void* session, LONG report);
-BOOL LoadPrinterResidentProfiles(const void* session);
-BOOL SavePrinterResidentProfiles(const void* session);
-BOOL LoadColorConfigList(const void* session);
-BOOL SaveColorConfigList(const void* session);
-BOOL LoadRGBSourceList(const void* session);
-BOOL SaveRGBSourceList(const void* session);
-BOOL LoadDestinationList(const void* session);
-BOOL SaveDestinationList(const void* session);
-BOOL LoadDeviceLinkList(const void* session);
-BOOL SaveDeviceLinkList(const void* session);
-BOOL LoadToneCurveList(const void* session);
-BOOL SaveToneCurveList(const void* session);
-BOOL LoadResidentDefaults(const void* session);
-BOOL SaveResidentDefaults(const void* session);
-BOOL LoadEngineScreens(const void* session);
-BOOL SaveEngineScreens(const void* session);
-void CompleteResidentLists(const void* session);
-void ValidateResidentSelections(const void* session);
+BOOL FetchPrinterResidentProfiles(HWND dialog, SheetPage* session, LONG report);
+BOOL LoadPrinterResidentProfiles(SheetPage* session);
+BOOL SavePrinterResidentProfiles(SheetPage* session);
+BOOL LoadColorConfigList(SheetPage* session);
+BOOL SaveColorConfigList(SheetPage* session);
+BOOL LoadRGBSourceList(SheetPage* session);
+BOOL SaveRGBSourceList(SheetPage* session);
+BOOL LoadDestinationList(SheetPage* session);
+BOOL SaveDestinationList(SheetPage* session);
+BOOL LoadDeviceLinkList(SheetPage* session);
+BOOL SaveDeviceLinkList(SheetPage* session);
+BOOL LoadToneCurveList(SheetPage* session);
+BOOL SaveToneCurveList(SheetPage* session);
+BOOL LoadResidentDefaults(SheetPage* session);
+BOOL SaveResidentDefaults(SheetPage* session);
+BOOL LoadEngineScreens(SheetPage* session);
+BOOL SaveEngineScreens(SheetPage* session);
+void CompleteResidentLists(SheetPage* session);
+void ValidateResidentSelections(SheetPage* session);
 
 // The first entry of the list whose id is the index, or null.
 const ResidentListEntry* FindResidentEntryById(const ResidentList* list, SHORT id);

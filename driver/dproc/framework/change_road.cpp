@@ -48,14 +48,14 @@ LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaintContro
     return DoConstraintsCore(FALSE, page, toolTip, control, -1, nullptr, noRepaintControl);
 }
 
-void MarkChanged(HWND page, const void* param, bool preset) {
+void MarkChanged(HWND page, SheetPage* param, bool preset) {
     NotifySheetChanged(page, param);
     if (preset) MarkEasySetChanged(page, param);
 }
 
 namespace {
 
-void Hold(const void* param, std::initializer_list<HeldValue> held) {
+void Hold(SheetPage* param, std::initializer_list<HeldValue> held) {
     for (const HeldValue& h : held) {
         if (h.paper) HoldPaperViewValue(param, static_cast<PaperViewHeldSlot>(h.slot), h.value);
         else HoldPrinterViewValue(param, static_cast<PrinterViewHeldSlot>(h.slot), static_cast<LONG>(h.value));
@@ -110,7 +110,7 @@ ChangeOutcome ChangeValue(const ChangeRoad& road, Member member, LONG value, con
                           std::initializer_list<HeldValue> held) {
     return RunChange(
         road, {member},
-        [&](HWND, const void*) {
+        [&](HWND, SheetPage*) {
             WriteMember(member, value);
             return true;
         },

@@ -12,6 +12,7 @@
 
 #include "framework/preview/preview_pane_state.h"
 
+struct SheetPage;
 struct OEMDEV;
 
 // One member of OEMDEV as bytes (the record is packed: no typed pointer into it).
@@ -36,13 +37,13 @@ struct HeldValue {
 inline HeldValue HeldPaper(PaperViewHeldSlot slot, LONGLONG value) { return {true, slot, value}; }
 inline HeldValue HeldPrinter(PrinterViewHeldSlot slot, LONG value) { return {false, slot, value}; }
 
-using ChangeReader = std::function<bool(HWND, const void*)>;  // false: nothing to store, the road stops
-using ChangeShower = std::function<void(HWND, const void*)>;  // sets the control again from OEMDEV
-using PageStep = void (*)(HWND, const void*);
+using ChangeReader = std::function<bool(HWND, SheetPage*)>;  // false: nothing to store, the road stops
+using ChangeShower = std::function<void(HWND, SheetPage*)>;  // sets the control again from OEMDEV
+using PageStep = void (*)(HWND, SheetPage*);
 
 struct ChangeRoad {
     HWND page;
-    const void* param;
+    SheetPage* param;
     HWND toolTip;
     WORD control;
     WORD hintId;
@@ -59,7 +60,7 @@ struct ChangeRoad {
     BOOL hintMyTab = TRUE;         // the hint's My Tab check (popups mostly show theirs without)
 };
 // The road of a popup's change: no sheet to notify, the hint (0: none) with or without the My Tab check.
-inline ChangeRoad PopupRoad(HWND dlg, const void* session, HWND toolTip, WORD control, WORD hintId = 0,
+inline ChangeRoad PopupRoad(HWND dlg, SheetPage* session, HWND toolTip, WORD control, WORD hintId = 0,
                             BOOL hintMyTab = FALSE) {
     ChangeRoad road{dlg, session, toolTip, control, hintId};
     road.popup = true;
@@ -86,7 +87,7 @@ inline bool RefusedAnswer(LONG answer) { return answer == 100 || answer == 101; 
 // The constraint pass for one control with the page's tool-tip window (control 0: the refresh pass).
 LONG PageConstraints(HWND page, HWND toolTip, WORD control, LONG noRepaintControl = 0);
 // The sheet and, when asked, the preset marked changed.
-void MarkChanged(HWND page, const void* param, bool preset);
+void MarkChanged(HWND page, SheetPage* param, bool preset);
 
 // A typed count: an edit box with its up-down buddy and range, and the message of the range
 // (MessageStr number) shown when the page is left with the count outside it.

@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "proc_state.h"
@@ -404,7 +405,7 @@ LRESULT ListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp, FrameworkWor
 }
 
 LRESULT CALLBACK ComboListTipProc(HWND combo, UINT message, WPARAM wp, LPARAM lp) {
-    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(GetParent(combo), DWLP_USER));
+    SheetPage* session = PageOf(GetParent(combo));
     return ListTipProc(combo, message, wp, lp, FrameworkArea(session), false);
 }
 
@@ -442,7 +443,7 @@ void ClearControlTips(FrameworkWorkArea* w, HWND hDlg) {
     w->hComboTipTable = nullptr;
 }
 
-BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n) {
+BOOL BeginComboListTips(SheetPage* session, HWND hDlg, LONG n) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w) return FALSE;
     if (w->nComboTips > 0) ClearControlTips(w, hDlg);
@@ -466,16 +467,16 @@ BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind) {
     return done;
 }
 
-BOOL AddComboListTip(const void* session, HWND hDlg, int id) { return SubclassComboForTip(FrameworkArea(session), hDlg, id, 0); }
+BOOL AddComboListTip(SheetPage* session, HWND hDlg, int id) { return SubclassComboForTip(FrameworkArea(session), hDlg, id, 0); }
 
-void DestroyComboTip(const void* session) {
+void DestroyComboTip(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w) return;
     if (w->hComboTip && IsWindow(w->hComboTip)) DestroyWindow(w->hComboTip);
     w->hComboTip = nullptr;
 }
 
-void ResetComboTipState(const void* session) {
+void ResetComboTipState(SheetPage* session) {
     if (FrameworkWorkArea* w = FrameworkArea(session)) {
         w->nComboTips = 0;
         w->hComboTipTable = nullptr;

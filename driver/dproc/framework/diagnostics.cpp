@@ -123,7 +123,7 @@ void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textW
     OutputDebugStringW(line);
 }
 
-void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG, LONG mode) {
+void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG mode) {
     HWND h = GetDlgItem(hDlg, id);
     if (!h || !IsWindowVisible(h)) return;
     WCHAR text[kItemChars] = {};
@@ -203,7 +203,7 @@ void CheckControls(HWND hDlg, LONG mode) {
             if (kind == 6) ClipTest_CheckComboItems(hDlg, id, name, drawn ? 20 : 0, mode);
             else ClipTest_CheckListItems(hDlg, id, name, drawn ? 20 : 0, mode);
         } else if (kind && GetWindowTextLengthW(h) > 0) {
-            ClipTest_CheckItem(hDlg, id, kind, 0, mode);
+            ClipTest_CheckItem(hDlg, id, kind, mode);
         }
     }
 }

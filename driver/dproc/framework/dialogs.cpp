@@ -7,6 +7,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/mytab_state.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "proc_state.h"
@@ -25,19 +26,19 @@ namespace {
 
 // Sessions with a My Tab state: few (one sheet of a kind at a time), looked up by address only.
 struct Registered {
-    const void* session;
+    const SheetSession* session;
     MyTabState* state;
 };
 Registered g_myTab[8] = {};
 // Document pages alive in the process, with the sheet session each belongs to.
 struct NotedPage {
-    const void* param;
-    const void* session;
+    SheetPage* param;
+    const SheetSession* session;
     LONG count;
 };
 NotedPage g_pages[32] = {};
 // The page each open popup belongs to, innermost last: a popup's help finds its printer by it.
-const void* g_popupPages[16] = {};
+SheetPage* g_popupPages[16] = {};
 int g_popupDepth = 0;
 
 // The popups MyDialogBox runs, innermost last, each window with its procedure and the template it was
@@ -60,7 +61,7 @@ INT_PTR CALLBACK RunningPopupProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
 }
 
 // The page a popup's parameter names, when it names a page alive in the process.
-const void* NotedPageOf(const void* param) {
+SheetPage* NotedPageOf(SheetPage* param) {
     if (!param) return nullptr;
     for (const NotedPage& n : g_pages)
         if (n.param == param) return param;
@@ -69,17 +70,17 @@ const void* NotedPageOf(const void* param) {
 
 void* (*g_alloc)(SIZE_T) = [](SIZE_T bytes) -> void* { return LocalAlloc(LPTR, bytes); };
 
-// Templates whose parameter is no session, and the one whose parameter leads to it.
+// Templates whose parameter is no page of a sheet, and the one whose parameter leads to it.
 bool TakesNoSession(WORD id) { return id == 132 || id == 199 || id == 2171 || id == 2178 || id == 3229 || id == 3362; }
 
-const void* SessionOfParameter(WORD id, LPARAM param) {
+SheetPage* PageOfParameter(WORD id, LPARAM param) {
     if (TakesNoSession(id) || param == 0) return nullptr;
     // Values below 64 K are never addresses.
     if (id == 170) {
         if (static_cast<ULONG_PTR>(param) < 0x10000) return nullptr;
-        return *reinterpret_cast<void* const*>(param);
+        return *reinterpret_cast<SheetPage* const*>(param);
     }
-    return reinterpret_cast<const void*>(param);
+    return PageOf(param);
 }
 
 // A zero-terminated UTF-16 string or an ordinal field of a template; the offset after it, or 0 when
@@ -169,7 +170,7 @@ const BYTE* DialogResource(HMODULE module, WORD id, DWORD* pSize) {
 
 }  // namespace
 
-void RegisterMyTabState(const void* session, MyTabState* state) {
+void RegisterMyTabState(const SheetSession* session, MyTabState* state) {
     if (!session) return;
     for (Registered& r : g_myTab)
         if (r.session == session) {
@@ -185,7 +186,7 @@ void RegisterMyTabState(const void* session, MyTabState* state) {
         }
 }
 
-void NoteSheetPage(const void* pageParam) {
+void NoteSheetPage(SheetPage* pageParam) {
     if (!pageParam) return;
     for (NotedPage& n : g_pages)
         if (n.param == pageParam) {
@@ -199,17 +200,18 @@ void NoteSheetPage(const void* pageParam) {
         }
 }
 
-const void* OpenPopupPage() { return g_popupDepth > 0 ? g_popupPages[g_popupDepth - 1] : nullptr; }
+SheetPage* OpenPopupPage() { return g_popupDepth > 0 ? g_popupPages[g_popupDepth - 1] : nullptr; }
 
-void ForgetSheetPage(const void* pageParam) {
+void ForgetSheetPage(SheetPage* pageParam) {
     for (NotedPage& n : g_pages)
         if (pageParam && n.param == pageParam && --n.count <= 0) n = {};
 }
 
-MyTabState* FindMyTabState(const void* key) {
+MyTabState* FindMyTabState(SheetPage* key) {
     if (!key) return nullptr;
+    // A key registered by its own address finds its state at once; a noted page finds its session's.
     for (const Registered& r : g_myTab)
-        if (r.session == key) return r.state;
+        if (static_cast<const void*>(r.session) == key) return r.state;
     for (const NotedPage& n : g_pages)
         if (n.param == key) {
             for (const Registered& r : g_myTab)
@@ -236,7 +238,7 @@ DWORD LoadDialogTemplate(HMODULE module, WORD id, BYTE* buffer, DWORD bufferSize
 }
 
 DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId, DLGPROC proc, LPARAM param) {
-    MyTabState* myTab = FindMyTabState(SessionOfParameter(templateId, param));
+    MyTabState* myTab = FindMyTabState(PageOfParameter(templateId, param));
     DWORD savedTag = 0;
     LONG savedOpen = 0;
     if (myTab) {
@@ -271,7 +273,7 @@ DRVEXPORT LONG WINAPI MyDialogBox(HINSTANCE module, HWND owner, WORD templateId,
         }
     }
     // A popup of a popup keeps the page of the one that opened it.
-    const void* page = NotedPageOf(SessionOfParameter(templateId, param));
+    SheetPage* page = NotedPageOf(PageOfParameter(templateId, param));
     if (!page && g_popupDepth > 0) page = g_popupPages[g_popupDepth - 1];
     const bool noted = g_popupDepth < 16;
     if (noted) g_popupPages[g_popupDepth++] = page;
@@ -299,7 +301,7 @@ WORD RunningPopupTemplate(HWND dlg) {
 
 DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog() { return -1; }
 
-BOOL IsEnterKeyFree(HWND, const void* session) {
+BOOL IsEnterKeyFree(HWND, SheetPage* session) {
     const MyTabState* myTab = FindMyTabState(session);
     return !(myTab && myTab->bPopupOpen && GetKeyState(VK_RETURN) < 0);
 }

@@ -6,6 +6,7 @@
 #include "ui_proc_exports.h"
 #include "win/types.h"
 
+struct SheetPage;
 struct ZpdFile;
 struct ModelData;
 struct OEMDEV;
@@ -89,7 +90,7 @@ LONG ValidatePerPageRanges(BYTE* entries, LONG count, WCHAR** pConflict);
 // ---- clipped-text diagnostic ----
 LONG IsClipTestMode(HWND hDlg, HANDLE hPrinter);
 void ClipTest_Trace(const WCHAR* dialogName, BOOL start);
-void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG unused, LONG mode);
+void ClipTest_CheckItem(HWND hDlg, int id, LONG type, LONG mode);
 void ClipTest_CheckComboItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
 void ClipTest_CheckListItems(HWND hDlg, int id, const WCHAR* name, LONG extraMargin, LONG mode);
 void ClipTest_Report(LONG type, const WCHAR* name, LONG controlWidth, LONG textWidth, LONG margin, LONG extraMargin,
@@ -129,7 +130,7 @@ private:
 // GUI font) and pauses the sheet's My Tab state meanwhile.
 // MyDialogBox (ui_proc_exports.h).
 // The page whose popup is open innermost (null when none is, or its page is unknown).
-const void* OpenPopupPage();
+SheetPage* OpenPopupPage();
 // The template a popup that MyDialogBox runs was made from (0 for any other window): the rules know
 // a popup by it, as they know a page by its window id.
 WORD RunningPopupTemplate(HWND dlg);
@@ -137,7 +138,7 @@ DRVEXPORT LONG WINAPI FaxCoverSheet_PopupDialog();
 // Twice the template's size (the room a converted copy needs), 0 without the template; with a
 // buffer of that room, the copy with the stock GUI font.
 DWORD LoadDialogTemplate(HMODULE module, WORD id, BYTE* buffer, DWORD bufferSize);
-BOOL IsEnterKeyFree(HWND hDlg, const void* session);
+BOOL IsEnterKeyFree(HWND hDlg, SheetPage* session);
 void GetMessageStr(LONG number, WCHAR* buffer, DWORD capacity);
 BOOL MessageTakesNumber(LONG number);
 BOOL HasMessageStr96();
@@ -169,7 +170,6 @@ struct HelpPair {
 // Enables a control only while it is shown (its own visibility: a page being activated is not shown yet).
 void EnableIfVisible(HWND page, int id, BOOL on);
 // The page parameter a document page stored at its initialisation, null before.
-const void* PageParam(HWND page);
 struct DRAWITEMSTRUCT;
 void FocusDlgItem(HWND hDlg, int id);
 BOOL IsVistaOrLater();
@@ -180,9 +180,9 @@ BOOL ShowWindowEnabled(HWND window, BOOL show);
 void EnableVisibleWindow(HWND window, BOOL enable);
 void DrawItemFocus(const DRAWITEMSTRUCT* item);
 void DrawItemBackground(const DRAWITEMSTRUCT* item);
-OEMDEV* GetPreviewSnapshot(const void* session);
-void SetPopupPreviewMode(const void* session, BOOL on);
-BOOL IsPopupPreviewMode(const void* session);
+OEMDEV* GetPreviewSnapshot(SheetPage* session);
+void SetPopupPreviewMode(SheetPage* session, BOOL on);
+BOOL IsPopupPreviewMode(SheetPage* session);
 void JoinPath(WCHAR* result, const WCHAR* folder, const WCHAR* name);
 BOOL FolderExists(const WCHAR* folder);
 BOOL IsFolderWritable(const WCHAR* folder);
@@ -204,7 +204,7 @@ void DrawListItemText(const DRAWITEMSTRUCT* item, WORD image, WORD mask, int ind
 void DrawBitmapListItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask, int index, WORD overlayImage,
                         WORD overlayMask, const WCHAR* text);
 // The device address of the work area: from the printer's port (kind 0) or as entered (kind 2).
-void UpdateDeviceAddress(HWND hDlg, const void* session);
+void UpdateDeviceAddress(HWND hDlg, SheetPage* session);
 // The SNMP read community: printer data "SNMPReadCommunityName" decoded (at most 64 bytes), else the
 // driver's default read community of the model data. The buffer is the caller's, zero-filled; it
 // holds a secret: callers wipe it after use and never show or log it.
@@ -215,13 +215,13 @@ void GetSnmpCommunity(HANDLE printer, CHAR* buffer, DWORD capacity);
 // Whether the device option chosen in list 1078 is user authentication or account track.
 BOOL IsAuthOptionSelected(HWND hDlg);
 // Whether per-page settings are on and the chosen per-page list of the work area has an entry.
-BOOL HasPerPageEntries(const void* session, LONG unused);
+BOOL HasPerPageEntries(SheetPage* session);
 // The session's media work area; null without a session of the user-interface core.
 struct MediaWorkArea;
-MediaWorkArea* GetSessionMediaArea(const void* session);
+MediaWorkArea* GetSessionMediaArea(SheetPage* session);
 // The custom paper dialogs note the line of list 1547 at each selection change (-1: none); the item
 // data of that line of the dialog's list, 0 when there is no list, no line or no data.
-void NoteRememberedListLine(const void* session, LONG line);
+void NoteRememberedListLine(SheetPage* session, LONG line);
 LONG_PTR GetRememberedListData(HWND hDlg);
 // The shared overlay folder's state in DEVOPTION: writable, only there, or neither.
 #define SHARED_FOLDER_WRITABLE 17
@@ -231,18 +231,18 @@ void CheckSharedFolder(DEVOPTION* pDevOption);
 void ReadMachineWidth(const DEVOPTION* pDevOption);
 // The page-number stamp's sample text (at most 259 characters) and a control set to it.
 void FormatNumberingText(const OEMDEV* o, WCHAR* buffer);
-void SetNumberingDlgText(HWND hDlg, const void* session, int id);
+void SetNumberingDlgText(HWND hDlg, SheetPage* session, int id);
 // A slider's end label: the text of the first table entry whose key starts with the key, as a format
 // for the number ("%d", or "+%d" when plain is 0, for an empty text).
-void SetDlgTextFromTable(HWND hDlg, const void* session, LPCSTR key, int keyLength, const DispStringEntry* table,
+void SetDlgTextFromTable(HWND hDlg, SheetPage* session, LPCSTR key, int keyLength, const DispStringEntry* table,
                          LONG number, int id, BOOL plain);
 // Moves the track bar to 0 and centres the label under its thumb.
-void AlignLabelToTrackbarZero(HWND hDlg, const void* session, int trackbarId, int labelId);
+void AlignLabelToTrackbarZero(HWND hDlg, SheetPage* session, int trackbarId, int labelId);
 // Whether the message's window is one of the listed controls (ids ended by 0 or less), or, for the
 // dialog itself, whether the point lies on one of them.
 BOOL IsPointOnListedControl(HWND hDlg, HWND window, POINT screen, const int* ids);
 // The button of context help under the point when the message came to the dialog itself.
-HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, const void* page);
+HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, SheetPage* page);
 // The tiling walk of the watermark sample: 1 when every tile's text can be measured.
 BOOL LayoutSampleText(HDC dc, LONG spacingX, LONG spacingY, LONG textHeight, LONG textWidth, const WCHAR* text,
                       LONG angle, LONG kind, LONG extra, LONG offsetX, LONG offsetY, LONG areaWidth, LONG areaHeight);
@@ -250,7 +250,7 @@ BOOL MeasureSampleText(HDC dc, LONG x, LONG y, const WCHAR* text);
 BOOL CanMeasureText(HDC dc, const WCHAR* text);
 
 // Whether section MyTab_Management of the settings file gives the key a value.
-BOOL HasMyTabIniKey(const void* unused, LPCWSTR key, LPCWSTR file);
+BOOL HasMyTabIniKey(LPCWSTR key, LPCWSTR file);
 // The three 15 x 15 marks of list rows (ZELTOR_R strip 10034 and its mask 10035: none, an empty
 // check box, a ticked one) as an image list; empty without the bitmaps; null only when no list can
 // be made.
@@ -311,16 +311,16 @@ void CALLBACK ComboItemTipTimerProc(HWND hDlg, UINT message, UINT_PTR id, DWORD 
 // Opt-in list tips of chosen combos (a table of n entries in the work area; a full table refuses).
 // The private message that asks a page to re-arm its combo-list tips.
 #define WM_REARM_COMBO_TIPS (WM_USER + 101)
-BOOL BeginComboListTips(const void* session, HWND hDlg, LONG n);
+BOOL BeginComboListTips(SheetPage* session, HWND hDlg, LONG n);
 BOOL AllocComboTipTable(FrameworkWorkArea* w, HWND hDlg, LONG n);
-BOOL AddComboListTip(const void* session, HWND hDlg, int id);
+BOOL AddComboListTip(SheetPage* session, HWND hDlg, int id);
 BOOL SubclassComboForTip(FrameworkWorkArea* w, HWND hDlg, int id, int kind);
 void ClearControlTips(FrameworkWorkArea* w, HWND hDlg);
-void DestroyComboTip(const void* session);
-void ResetComboTipState(const void* session);
+void DestroyComboTip(SheetPage* session);
+void ResetComboTipState(SheetPage* session);
 // Takes the control's rectangle out of the dialog's update region (the root window's while the page
 // sits inside My Tab).
-void ValidateCtrlRect(const void* session, HWND hDlg, int id);
+void ValidateCtrlRect(SheetPage* session, HWND hDlg, int id);
 // Whether the name typed for the selected form (profile) entry is not another entry's already.
 BOOL IsFormListEntryUnique(HWND hDlg);
 BOOL IsProfileListEntryUnique(HWND hDlg);

@@ -217,7 +217,7 @@ void SendToolTipTimes(HWND tip) {
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
 }
 
-bool SessionFlagBit(const void* session, DWORD bit, bool* known) {
+bool SessionFlagBit(SheetPage* session, DWORD bit, bool* known) {
     const FrameworkWorkArea* w = FrameworkArea(session);
     *known = w != nullptr;
     return w && (w->dwFlags & bit);
@@ -318,9 +318,9 @@ void SetHintControlText(HWND hDlg, int id, const WCHAR* text, WCHAR* buffer) {
     LocalFree(buffer);
 }
 
-void ShowHintArea(HWND hDlg, const void*, WORD id) { PlaceHintArea(hDlg, id, true); }
+void ShowHintArea(HWND hDlg, SheetPage*, WORD id) { PlaceHintArea(hDlg, id, true); }
 
-void HideHintArea(HWND hDlg, const void* session, WORD id) {
+void HideHintArea(HWND hDlg, SheetPage* session, WORD id) {
     if (!session) return;
     PlaceHintArea(hDlg, id, false);
 }
@@ -360,7 +360,7 @@ LONG LocalCustomPaperCount(const FrameworkWorkArea* w) {
 
 }  // namespace
 
-BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
+BOOL GetPageHintText(HWND hDlg, SheetPage* session, WORD id, WCHAR* buffer) {
     if (!buffer) return FALSE;
     WCHAR entry[LONG_TEXT_CHARS + 2];
     auto add = [&](DWORD number, DWORD capacity = MESSAGE_POOL_CHARS) {
@@ -489,7 +489,7 @@ BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer) {
     }
 }
 
-void ShowHintText(HWND hDlg, const void* session, WORD id, BOOL checkMyTab) {
+void ShowHintText(HWND hDlg, SheetPage* session, WORD id, BOOL checkMyTab) {
     MakeTables();
     if (checkMyTab && session) {
         const MyTabState* myTab = FindMyTabState(session);
@@ -546,7 +546,7 @@ void ShowHintText(HWND hDlg, const void* session, WORD id, BOOL checkMyTab) {
         SetHintControlText(hDlg, ID_HINT_TEXT, text, b);
 }
 
-void DrawBitmapItem(HWND, const DRAWITEMSTRUCT* item) { DrawMarkItem(item, BITMAP_HINT_LAMP, BITMAP_HINT_LAMP_MASK); }
+void DrawBitmapItem(const DRAWITEMSTRUCT* item) { DrawMarkItem(item, BITMAP_HINT_LAMP, BITMAP_HINT_LAMP_MASK); }
 
 void DrawMarkItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask) {
     if (!item || !item->hDC) return;
@@ -614,14 +614,14 @@ void ReqDrawStopInfoIcon(HWND hDlg, int id, const DRAWITEMSTRUCT* given, StopIco
     }
 }
 
-BOOL IsStopIconSlotOff(HWND, int id) {
+BOOL IsStopIconSlotOff(int id) {
     MakeTables();
     for (const StopIconSlot* s = g_slots; s->nControlId; ++s)
         if (s->nControlId == id) return !s->bShown;
     return TRUE;
 }
 
-HWND GetStopIconSlot(HWND hDlg, int id, LONG) {
+HWND GetStopIconSlot(HWND hDlg, int id) {
     MakeTables();
     for (StopIconSlot* s = g_slots; s->nControlId; ++s) {
         if (s->nControlId != id) continue;
@@ -691,7 +691,7 @@ void AddToolChipTip(HWND owner, HWND tip, LONG entry) {
     AddToolTip(owner, tip, text, &client);
 }
 
-void AddPreviewRegionTip(HWND hDlg, HWND tip, const RECT* rect, const LONG* entries, LONG count, const void* session) {
+void AddPreviewRegionTip(HWND hDlg, HWND tip, const RECT* rect, const LONG* entries, LONG count, SheetPage* session) {
     if (!rect || !entries || count <= 0) return;
     RECT preview = {};
     ChildRectInParent(hDlg, ID_PREVIEW, &preview);
@@ -754,7 +754,11 @@ void DestroyStopIconToolTips() {
     }
 }
 
-DRVEXPORT void WINAPI DispHintControl(HWND hDlg, const void* session, WORD id) { ShowHintText(hDlg, session, id, TRUE); }
+// The device library's pages hand over their page parameter as the export declares it; it is the
+// sheet's own page, whose work area the hint keeps its state in.
+DRVEXPORT void WINAPI DispHintControl(HWND hDlg, const void* session, WORD id) {
+    ShowHintText(hDlg, const_cast<SheetPage*>(static_cast<const SheetPage*>(session)), id, TRUE);
+}
 DRVEXPORT void WINAPI StoreStopIconRectExp(HWND hDlg) { StoreStopIconRect(hDlg, StopIconSlots()); }
 DRVEXPORT HWND WINAPI CreateToolWnd(HWND hDlg) {
     CreateStopIconToolTips(hDlg);

@@ -5,6 +5,7 @@
 #include "ui_proc_exports.h"
 #include "win/types.h"
 
+struct SheetPage;
 struct DRAWITEMSTRUCT;
 
 #define HINT_MAP_ROWS 44
@@ -52,26 +53,26 @@ static_assert(sizeof(StopIconSlot) == (sizeof(void*) == 8 ? 8232 : 8224));
 HintMapRow* HintMap();
 StopIconSlot* StopIconSlots();
 
-void ShowHintText(HWND hDlg, const void* session, WORD id, BOOL checkMyTab);
-BOOL GetPageHintText(HWND hDlg, const void* session, WORD id, WCHAR* buffer);
+void ShowHintText(HWND hDlg, SheetPage* session, WORD id, BOOL checkMyTab);
+BOOL GetPageHintText(HWND hDlg, SheetPage* session, WORD id, WCHAR* buffer);
 void AppendHintLine(WCHAR* buffer, DWORD capacity, const WCHAR* text);
 // Takes the zero-filled LocalAlloc buffer over (freed here).
 void SetHintControlText(HWND hDlg, int id, const WCHAR* text, WCHAR* buffer);
-void ShowHintArea(HWND hDlg, const void* session, WORD id);
-void HideHintArea(HWND hDlg, const void* session, WORD id);
-void DrawBitmapItem(HWND ignored, const DRAWITEMSTRUCT* item);
+void ShowHintArea(HWND hDlg, SheetPage* session, WORD id);
+void HideHintArea(HWND hDlg, SheetPage* session, WORD id);
+void DrawBitmapItem(const DRAWITEMSTRUCT* item);
 // A ZELTOR_R mark (image over its mask) centred in the owner-drawn item.
 void DrawMarkItem(const DRAWITEMSTRUCT* item, WORD image, WORD mask);
 void StoreStopIconRect(HWND hDlg, StopIconSlot* table);
 void CreateStopIconToolTips(HWND hDlg);
 HWND CreateToolTipWnd(HWND owner);
 void ReqDrawStopInfoIcon(HWND hDlg, int id, const DRAWITEMSTRUCT* item, StopIconSlot* table);
-BOOL IsStopIconSlotOff(HWND ignored, int id);
-HWND GetStopIconSlot(HWND hDlg, int id, LONG ignored);
+BOOL IsStopIconSlotOff(int id);
+HWND GetStopIconSlot(HWND hDlg, int id);
 BOOL PlaceStopIconControl(HWND hDlg, int id, const DRAWITEMSTRUCT* item, const RECT* rect, BOOL show);
 void AddToolTip(HWND owner, HWND tip, WCHAR* text, const RECT* rect);
 void AddToolChipTip(HWND owner, HWND tip, LONG entry);
-void AddPreviewRegionTip(HWND hDlg, HWND tip, const RECT* rect, const LONG* entries, LONG count, const void* session);
+void AddPreviewRegionTip(HWND hDlg, HWND tip, const RECT* rect, const LONG* entries, LONG count, SheetPage* session);
 // After a constraint pass: every slot of the dialog placed, shown or hidden, its tip re-added.
 void RefreshStopIconTips(HWND hDlg);
 // Destroys the tool-tip window of every slot (process detach).

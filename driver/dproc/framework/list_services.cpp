@@ -15,7 +15,7 @@
 #include "win/strings.h"
 #include "win/user.h"
 
-BOOL HasMyTabIniKey(const void*, LPCWSTR key, LPCWSTR file) {
+BOOL HasMyTabIniKey(LPCWSTR key, LPCWSTR file) {
     if (!key || !file) return FALSE;
     // The key is there when a read ignores the default, whichever default it is given.
     WCHAR first[260] = {}, second[260] = {};

@@ -5,6 +5,9 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
+struct SheetSession;
+
 #define MYTAB_TAG 0x544D5A51u  // "QZMT" as it lies in memory
 
 struct MyTabTemplates;
@@ -43,10 +46,10 @@ struct MyTabState {
 
 // The My Tab state of a sheet session; registering null forgets it. A key is looked up only by its
 // address: nothing is read through a pointer that was not registered.
-void RegisterMyTabState(const void* session, MyTabState* state);
+void RegisterMyTabState(const SheetSession* session, MyTabState* state);
 // The state registered for the key, or for the sheet session of a noted page parameter.
-MyTabState* FindMyTabState(const void* key);
+MyTabState* FindMyTabState(SheetPage* key);
 // Page parameters that a document page received at its initialisation (counted: My Tab hands the
 // same parameter to the pages it hosts); their sheet session is read once, when noted.
-void NoteSheetPage(const void* pageParam);
-void ForgetSheetPage(const void* pageParam);
+void NoteSheetPage(SheetPage* pageParam);
+void ForgetSheetPage(SheetPage* pageParam);

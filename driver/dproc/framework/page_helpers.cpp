@@ -19,7 +19,7 @@ static_assert(FRAMEWORK_WORK_AREA_OFFSET >= PAGE_CONTEXT_FIXED_HEAD_END);
 static_assert(FRAMEWORK_WORK_AREA_OFFSET + sizeof(FrameworkWorkArea) <= PAGE_CONTEXT_COM_BLOCK);
 static_assert(FRAMEWORK_CUSTOM_PAPER_BLOCK == CUSTOM_PAPER_BLOCK_SIZE);
 
-FrameworkWorkArea* FrameworkArea(const void* session) {
+FrameworkWorkArea* FrameworkArea(SheetPage* session) {
     const SheetSession* s = session ? SessionOf(session) : nullptr;
     if (!s || (s->dwKind & 0xFF) > 2) return nullptr;
     BYTE* area = GetSessionWorkArea(session);
@@ -67,12 +67,12 @@ void DrawItemBackground(const DRAWITEMSTRUCT* item) {
     FillRect(item->hDC, &item->rcItem, GetSysColorBrush(colour));
 }
 
-OEMDEV* GetPreviewSnapshot(const void* session) {
+OEMDEV* GetPreviewSnapshot(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     return w ? &w->PreviewSnapshot : nullptr;
 }
 
-void SetPopupPreviewMode(const void* session, BOOL on) {
+void SetPopupPreviewMode(SheetPage* session, BOOL on) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w) return;
     w->bPopupPreviewMode = on;
@@ -80,7 +80,7 @@ void SetPopupPreviewMode(const void* session, BOOL on) {
         if (const OEMDEV* o = GetDocSettings(session)) std::memcpy(&w->PreviewSnapshot, o, sizeof(OEMDEV));
 }
 
-BOOL IsPopupPreviewMode(const void* session) {
+BOOL IsPopupPreviewMode(SheetPage* session) {
     const FrameworkWorkArea* w = FrameworkArea(session);
     return w && w->bPopupPreviewMode;
 }
@@ -144,7 +144,7 @@ void CenterWindow(HWND window) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ValidateCtrlRect(const void* session, HWND hDlg, int id) {
+void ValidateCtrlRect(SheetPage* session, HWND hDlg, int id) {
     HWND control = IsWindow(hDlg) ? GetDlgItem(hDlg, id) : nullptr;
     if (!control || !IsWindow(control)) return;
     // Inside My Tab the page's controls are painted by the root window.

@@ -4,20 +4,21 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct OEMDEV;
 struct DEVOPTION;
 
 void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
-void MarkEasySetChanged(HWND page, const void* param);
+void MarkEasySetChanged(HWND page, SheetPage* param);
 // A host-built context's standard items (form, orientation, paper type, source, copies and collate,
 // N-up, duplex, colour matching, TrueType, print quality) from the settings; nothing on a sheet of the
 // user-interface core.
-void ApplyEasySetPaper(HWND page, const void* param);
+void ApplyEasySetPaper(HWND page, SheetPage* param);
 LONG OnPageActivateCustomPaper(HWND page, UINT message, WPARAM wp, LPARAM lp);
 void ResetPaperItemLists(HWND page, LPARAM lp);
-void FirstPageInitChecks(HWND page, const void* ignored, const void* session);
-void CaptureMyTabPageControls(HWND page, const void* param, int templateId);
-void FreeMyTabPageControls(HWND page, const void* param, int templateId);
+void FirstPageInitChecks(HWND page, SheetPage* session);
+void CaptureMyTabPageControls(HWND page, SheetPage* param, int templateId);
+void FreeMyTabPageControls(HWND page, SheetPage* param, int templateId);
 BOOL OnMyTabPageContextMenu(HWND page, int templateId, HWND control, LPARAM lp);
 // The normalisers RefreshPageSettingsState runs after its constraint pass, one bit each.
 enum PageNormaliser : DWORD {
@@ -33,24 +34,24 @@ enum PageNormaliser : DWORD {
     NORMALISE_ALL_BUT_FINISHING = 0x3F,
     NORMALISE_ALL = 0xFF,
 };
-void RefreshPageSettingsState(HWND page, const void* param, WORD hookId, BOOL constraints, LONG runAgain,
+void RefreshPageSettingsState(HWND page, SheetPage* param, WORD hookId, BOOL constraints, LONG runAgain,
                               DWORD normalisers);
-void SetMyTabComboListTips(HWND page, const void* param);
-void NotifyHostChanged(const void* param, LONG reason);
+void SetMyTabComboListTips(HWND page, SheetPage* param);
+void NotifyHostChanged(SheetPage* param, LONG reason);
 // Whether the sheet's current preset asks that a staple or punch position moved to suit the binding
 // counts as a change of the preset (the flag byte after its setting-group flags); no preset: no.
-BOOL PresetMarksFinishingChanges(const void* param);
+BOOL PresetMarksFinishingChanges(SheetPage* param);
 // The entry-paper and paper-profile combos of the paper sources.
-void CheckStopEntryPapers(HWND page, const void* param, int id);
-void MarkPaperProfileMismatches(HWND page, const void* param, int id);
-void InitPaperProfileCombo(HWND page, const void* param, int id);
-void InitEntryPaperNameCombo(HWND page, const void* param, int id);
-BOOL GetEntryNameForPaper1(HWND page, const void* param, int id);
-void EnablePaperTypeControls(HWND page, const void* param);
+void CheckStopEntryPapers(HWND page, SheetPage* param, int id);
+void MarkPaperProfileMismatches(HWND page, SheetPage* param, int id);
+void InitPaperProfileCombo(HWND page, SheetPage* param, int id);
+void InitEntryPaperNameCombo(HWND page, SheetPage* param, int id);
+BOOL GetEntryNameForPaper1(HWND page, SheetPage* param, int id);
+void EnablePaperTypeControls(HWND page, SheetPage* param);
 // The device's user authentication.
-void RefreshAuthFromDevice(HWND page, const void* param);
-BOOL IsDevUserAuthenticInterSV(const void* param);
-LONG ShowMiddleServerAuthentic(HWND page, const void* param);
+void RefreshAuthFromDevice(HWND page, SheetPage* param);
+BOOL IsDevUserAuthenticInterSV(SheetPage* param);
+LONG ShowMiddleServerAuthentic(HWND page, SheetPage* param);
 
 // The watermark sample block's text font from the watermark (face, size, style, colour, angle).
 struct WatermarkRecord;
@@ -59,9 +60,9 @@ void SetupTextFont(BYTE* sampleBlock, const WatermarkRecord* watermark);
 // The stored copy-protect password decoded and widened from code page 1252 (at most capacity - 1
 // characters); the copy-guard combo 3175 filled, selected and read.
 void DecodeCopyProtectPassword(HANDLE printer, const BYTE* stored, LONG length, LONG capacity, WCHAR* out);
-void InitCopyGuardCombo(HWND page, const void* param, int id);
-void SetCopyGuardCombo(HWND page, const void* param, int id);
-void GetCopyGuardCombo(HWND page, const void* param, int id);
+void InitCopyGuardCombo(HWND page, SheetPage* param, int id);
+void SetCopyGuardCombo(HWND page, SheetPage* param, int id);
+void GetCopyGuardCombo(HWND page, SheetPage* param, int id);
 void DrawCopyGuardItem(HWND page, const DRAWITEMSTRUCT* item);
 
 // Popups of later pages, opened through MyDialogBox with their template ids.
@@ -105,10 +106,10 @@ INT_PTR CALLBACK PerfectBindingDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK PerPageSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // My Tab state of the sheet (the answers without a My Tab page: not inside, not enabled).
-BOOL IsPageInMyTab(const void* param);
+BOOL IsPageInMyTab(SheetPage* param);
 BOOL IsMyTabEnabled(HWND page);
-LRESULT NotifySheetChanged(HWND page, const void* param);
-void SetDlgMsgResultTrue(HWND page, const void* param);
+LRESULT NotifySheetChanged(HWND page, SheetPage* param);
+void SetDlgMsgResultTrue(HWND page, SheetPage* param);
 void FitControlTextsToWidth(HWND page, const int* ids);
 
 // ---- What the framework asks of the device layer ----
@@ -119,4 +120,4 @@ LONG GetPrinterIPAddress(BOOL usbCheck, HMODULE ddproc, LPCWSTR printerName, con
 // The header/footer settings the device reported, converted for the sheet: only when the page context
 // holds the buffer and the device filled it; sets the page context's empty-list flag when the device
 // reported no setting.
-void ConvertHeaderFooterSetting(HWND ignored, const void* sheet);
+void ConvertHeaderFooterSetting(SheetPage* sheet);

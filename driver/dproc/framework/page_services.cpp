@@ -9,6 +9,7 @@
 #include "dproc_internal.h"
 #include "constraints/constraint_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "model_data.h"
@@ -87,7 +88,7 @@ BOOL ShowDriverHelp(HWND window, UINT command, ULONG_PTR data) {
 
 // ---- device address and community ----
 
-void UpdateDeviceAddress(HWND, const void* session) {
+void UpdateDeviceAddress(HWND, SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     const DEVOPTION* d = GetDevOption(session);
     if (!w || !d) return;
@@ -163,23 +164,23 @@ BOOL IsAuthOptionSelected(HWND hDlg) {
 
 // ---- per-page lists, media rows and the remembered custom paper ----
 
-BOOL HasPerPageEntries(const void* session, LONG) {
+BOOL HasPerPageEntries(SheetPage* session) {
     const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     return ChosenPerPageListHasEntries(o, o ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr);
 }
 
-MediaWorkArea* GetSessionMediaArea(const void* session) {
+MediaWorkArea* GetSessionMediaArea(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     return w ? &w->Media : nullptr;
 }
 
-void NoteRememberedListLine(const void* session, LONG line) {
+void NoteRememberedListLine(SheetPage* session, LONG line) {
     if (FrameworkWorkArea* w = FrameworkArea(session)) w->nRememberedListLine = line >= 0 ? line + 1 : 0;
 }
 
 LONG_PTR GetRememberedListData(HWND hDlg) {
     HWND list = hDlg ? GetDlgItem(hDlg, IDC_PAPER_DIALOGS_CUSTOM_PAPER_LIST_LIST) : nullptr;
-    const FrameworkWorkArea* w = list ? FrameworkArea(reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)))
+    const FrameworkWorkArea* w = list ? FrameworkArea(PageOf(hDlg))
                                       : nullptr;
     if (!w || w->nRememberedListLine <= 0) return 0;
     const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(w->nRememberedListLine - 1), 0);
@@ -250,13 +251,13 @@ void FormatNumberingText(const OEMDEV* o, WCHAR* buffer) {
     lstrcpynW(buffer, text, 260);
 }
 
-void SetNumberingDlgText(HWND hDlg, const void* session, int id) {
+void SetNumberingDlgText(HWND hDlg, SheetPage* session, int id) {
     WCHAR text[260] = {};
     FormatNumberingText(GetDocSettings(session), text);
     if (HWND control = GetDlgItem(hDlg, id)) SetWindowTextW(control, text);
 }
 
-void SetDlgTextFromTable(HWND hDlg, const void*, LPCSTR key, int keyLength, const DispStringEntry* table, LONG number,
+void SetDlgTextFromTable(HWND hDlg, SheetPage*, LPCSTR key, int keyLength, const DispStringEntry* table, LONG number,
                          int id, BOOL plain) {
     if (!key || !table || keyLength <= 0) return;
     for (const DispStringEntry* e = table; e->nIds[0] != 0; ++e) {
@@ -273,7 +274,7 @@ void SetDlgTextFromTable(HWND hDlg, const void*, LPCSTR key, int keyLength, cons
     }
 }
 
-void AlignLabelToTrackbarZero(HWND hDlg, const void*, int trackbarId, int labelId) {
+void AlignLabelToTrackbarZero(HWND hDlg, SheetPage*, int trackbarId, int labelId) {
     HWND bar = GetDlgItem(hDlg, trackbarId), label = GetDlgItem(hDlg, labelId);
     if (!bar || !label) return;
     SendMessageW(bar, TBM_SETPOS, TRUE, 0);
@@ -306,7 +307,7 @@ BOOL IsPointOnListedControl(HWND hDlg, HWND window, POINT screen, const int* ids
     return FALSE;
 }
 
-HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, const void* page) {
+HWND GetContextHelpControl(HWND hDlg, HWND window, POINT screen, SheetPage* page) {
     static const int kContextHelpIds[] = {IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_PRINTER_INFO_BT, IDC_MYTAB_DEFAULT_MEDIA_TYPE, IDC_MYTAB_ENTRY_NAME_SELECT, 0};
     if (window != hDlg) return window;
     for (int i = 0; i < 5 && kContextHelpIds[i]; ++i) {

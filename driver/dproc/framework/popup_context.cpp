@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dproc_internal.h"
+#include "framework/page_param.h"
 #include "win/user.h"
 
 PopupTarget ResolvePopupTarget(LPARAM param) {
@@ -21,13 +22,13 @@ PopupTarget ResolvePopupTarget(LPARAM param) {
         if (t.workArea) t.saveSlot = &reinterpret_cast<StandalonePopupArea*>(t.workArea)->SaveSlot;
         return t;
     }
-    t.session = p;
-    t.o = GetDocSettings(p);
-    t.d = GetDevOption(p);
-    t.printer = GetSessionPrinter(p);
-    t.workArea = GetSessionWorkArea(p);
+    t.session = PageOf(param);
+    t.o = GetDocSettings(t.session);
+    t.d = GetDevOption(t.session);
+    t.printer = GetSessionPrinter(t.session);
+    t.workArea = GetSessionWorkArea(t.session);
     if (t.workArea) std::memcpy(&t.block, t.workArea + PAGE_CONTEXT_COM_BLOCK, sizeof t.block);
-    t.saveSlot = GetSavedDocSettings(p);
+    t.saveSlot = GetSavedDocSettings(t.session);
     return t;
 }
 

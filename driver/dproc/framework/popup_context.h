@@ -32,7 +32,7 @@ struct StandalonePopupArea {
 // What a popup edits and reads, from its parameter (a PopupContext or a sheet's page parameter).
 struct PopupTarget {
     bool standalone = false;
-    const void* session = nullptr;  // the page parameter in sheet mode
+    SheetPage* session = nullptr;  // the page parameter in sheet mode
     OEMDEV* o = nullptr;
     DEVOPTION* d = nullptr;
     HANDLE printer = nullptr;

@@ -6,6 +6,7 @@
 
 #include "constraints/constraint_engine.h"
 #include "default_settings.h"
+#include "framework/page_param.h"
 #include "framework/popups.h"
 #include "dproc_exports.h"
 #include "dproc_internal.h"
@@ -28,12 +29,11 @@
 
 namespace popupkit {
 
-const void* SessionOf(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 
 void KeepSession(HWND dlg, LPARAM lp) { SetWindowLongPtrW(dlg, DWLP_USER, lp); }
 
 OEMDEV* Settings(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     return s ? GetDocSettings(s) : nullptr;
 }
 
@@ -44,9 +44,9 @@ void ApplyTexts(HWND dlg, const char* table) {
     ReplaceDlgDispString(dlg, FindDispTable(table));
 }
 
-void SaveCopy(HWND dlg) { TakeSessionCopy(SessionOf(dlg)); }
+void SaveCopy(HWND dlg) { TakeSessionCopy(PageOf(dlg)); }
 
-void RestoreCopy(HWND dlg) { RestoreSessionCopy(SessionOf(dlg)); }
+void RestoreCopy(HWND dlg) { RestoreSessionCopy(PageOf(dlg)); }
 
 void CancelToCopy(HWND dlg) {
     RestoreCopy(dlg);
@@ -103,7 +103,7 @@ bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECK
 void Check(HWND dlg, int id, bool on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 bool TakeSpinMarker(HWND dlg) {
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (!w) return false;
     const DWORD flags = w->dwFlags;
     if (!(flags & FRAMEWORK_FLAG_SPIN_EDIT)) return false;
@@ -112,7 +112,7 @@ bool TakeSpinMarker(HWND dlg) {
 }
 
 void SetSpinMarker(HWND dlg) {
-    if (FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg))) w->dwFlags = w->dwFlags | FRAMEWORK_FLAG_SPIN_EDIT;
+    if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg))) w->dwFlags = w->dwFlags | FRAMEWORK_FLAG_SPIN_EDIT;
 }
 
 void EditText(HWND dlg, int id, WCHAR* text, int capacity) {
@@ -440,12 +440,12 @@ void DrawPositionOption(const DRAWITEMSTRUCT* item) {
     if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
 }
 
-DWORD WorkFlags(const void* session) {
+DWORD WorkFlags(SheetPage* session) {
     const FrameworkWorkArea* w = FrameworkArea(session);
     return w ? w->dwFlags : 0;
 }
 
-void ClearWorkFlag(const void* session, DWORD flag) {
+void ClearWorkFlag(SheetPage* session, DWORD flag) {
     if (FrameworkWorkArea* w = FrameworkArea(session)) w->dwFlags = w->dwFlags & ~flag;
 }
 
@@ -471,19 +471,19 @@ LONG Constraints(HWND dlg, HWND tip, WORD control, LONG noRepaintControl) {
     return DoConstraintsCore(FALSE, dlg, tip, control, -1, nullptr, noRepaintControl);
 }
 
-void OwnCopy::Take(const void* session) {
+void OwnCopy::Take(SheetPage* session) {
     if (const OEMDEV* o = GetDocSettings(session)) saved.reset(new OEMDEV(*o));
 }
-void OwnCopy::Restore(const void* session) const {
+void OwnCopy::Restore(SheetPage* session) const {
     if (OEMDEV* o = GetDocSettings(session); o && saved) *o = *saved;
 }
 
-void TakeSessionCopy(const void* session) {
+void TakeSessionCopy(SheetPage* session) {
     const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     OEMDEV* saved = session ? GetSavedDocSettings(session) : nullptr;
     if (o && saved && o != saved) std::memcpy(saved, o, sizeof(OEMDEV));
 }
-void RestoreSessionCopy(const void* session) {
+void RestoreSessionCopy(SheetPage* session) {
     OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     const OEMDEV* saved = session ? GetSavedDocSettings(session) : nullptr;
     if (o && saved && o != saved) std::memcpy(o, saved, sizeof(OEMDEV));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "win/types.h"
@@ -19,8 +20,6 @@ struct DispStringEntry;
 
 namespace popupkit {
 
-// The session the dialog keeps in its user data (null before WM_INITDIALOG).
-const void* SessionOf(HWND dlg);
 void KeepSession(HWND dlg, LPARAM lp);
 OEMDEV* Settings(HWND dlg);
 const ModelData* Model();
@@ -144,8 +143,8 @@ void DrawPositionOption(const DRAWITEMSTRUCT* item);
 WORD ColourSwatch(LONG value, bool numbering);
 
 // The flags of the sheet's page work area that an edit box's handler reads (0 without an area).
-DWORD WorkFlags(const void* session);
-void ClearWorkFlag(const void* session, DWORD flag);
+DWORD WorkFlags(SheetPage* session);
+void ClearWorkFlag(SheetPage* session, DWORD flag);
 constexpr DWORD kForcedEditFlag = 0x80;
 
 // ---- Texts, shown and enabled controls, the constraint pass ----
@@ -164,7 +163,7 @@ State* StateOf(HWND dlg) {
 template <class State>
 State* Adopt(HWND dlg, LPARAM lp) {
     auto* s = new State();
-    s->session = reinterpret_cast<const void*>(lp);
+    s->session = PageOf(lp);
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
     SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
     return s;
@@ -178,12 +177,12 @@ void Release(HWND dlg) {
 // The dialog's own copy of the whole settings record, for its Cancel.
 struct OwnCopy {
     std::unique_ptr<OEMDEV> saved;
-    void Take(const void* session);
-    void Restore(const void* session) const;
+    void Take(SheetPage* session);
+    void Restore(SheetPage* session) const;
 };
 // The sheet's saved copy, for the popups that a page opens directly.
-void TakeSessionCopy(const void* session);
-void RestoreSessionCopy(const void* session);
+void TakeSessionCopy(SheetPage* session);
+void RestoreSessionCopy(SheetPage* session);
 
 }  // namespace popupkit
 

@@ -30,7 +30,7 @@ LONG MyDialogBoxUserSetting(HWND owner, LPARAM param) {
                : MyDialogBox(TemplateModule(), owner, IDD_USER_SETTING, UserSettingDlgProc, param);
 }
 
-LONG Popup_DefaultPaperDlg(HWND owner, const void* session) {
+LONG Popup_DefaultPaperDlg(HWND owner, SheetPage* session) {
     OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     ConstraintWorkArea* w = session ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr;
     if (!o || !w) return -1;

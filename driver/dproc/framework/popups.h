@@ -3,6 +3,8 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
+
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // The User Setting popup (template 3356 when the model saves to the hard disk or asks for the
@@ -10,7 +12,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 LONG MyDialogBoxUserSetting(HWND owner, LPARAM param);
 // The Default Paper Setting popup (template 3151 for the TYPE1 media dialog, else 3302) over the
 // sheet session; the settings' default source is kept whatever the popup did. -1 without a session.
-LONG Popup_DefaultPaperDlg(HWND owner, const void* session);
+LONG Popup_DefaultPaperDlg(HWND owner, SheetPage* session);
 // For tests: the module the launchers take their templates from (null: the template library).
 void SetPopupTemplateModule(HMODULE module);
 

@@ -81,7 +81,7 @@ void ReadPostcardUnitNetwork(FrameworkWorkArea* w, LPCSTR address, OEMDEV* o, LP
     Enable(w);
 }
 
-void CheckFullBleedPostcard(const void* session) {
+void CheckFullBleedPostcard(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     OEMDEV* o = GetDocSettings(session);
     const ConstraintWorkArea* c = WorkAreaFields(GetSessionWorkArea(session));
@@ -90,7 +90,7 @@ void CheckFullBleedPostcard(const void* session) {
     CheckFullBleedPostcard(w, o, {c->InCustom, count(c->nInCustomCount)}, {c->OutCustom, count(c->nOutCustomCount)});
 }
 
-void UpdatePostcardUnit(HWND, const void* session) {
+void UpdatePostcardUnit(HWND, SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     OEMDEV* o = GetDocSettings(session);
     if (!w || !o) return;

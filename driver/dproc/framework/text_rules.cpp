@@ -469,7 +469,7 @@ LONG ConvertLimit(LONG value, LONG unit, LONG kind, int direction) {
     return static_cast<LONG>(negative ? -q : q);
 }
 
-void LimitTextBox(HWND hDlg, const void*, int id, LONG defaultLimit) {
+void LimitTextBox(HWND hDlg, SheetPage*, int id, LONG defaultLimit) {
     HWND control = GetDlgItem(hDlg, id);
     if (!control) return;
     const TextBoxRule* r = GetTextBoxRule(id);
@@ -480,19 +480,19 @@ void LimitTextBox(HWND hDlg, const void*, int id, LONG defaultLimit) {
     if (HasLength(r)) SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(r->nMaxLength), 0);
 }
 
-BOOL CheckTextBoxChars(HWND hDlg, const void*, int id, LONG countLimit) {
+BOOL CheckTextBoxChars(HWND hDlg, SheetPage*, int id, LONG countLimit) {
     const TextBoxRule* r = GetTextBoxRule(id);
     if (!r || r->nCheckMode != TEXTBOX_MODE_REPAIR) return TRUE;
     return CheckTextBoxCore(hDlg, r, id, FALSE, 0, 0, countLimit);
 }
 
-BOOL CheckTextBoxCharsRange(HWND hDlg, const void*, int id, BOOL signOrPoint, LONG unit, LONG kind) {
+BOOL CheckTextBoxCharsRange(HWND hDlg, SheetPage*, int id, BOOL signOrPoint, LONG unit, LONG kind) {
     const TextBoxRule* r = GetTextBoxRule(id);
     if (!r || r->nCheckMode != TEXTBOX_MODE_REPAIR) return TRUE;
     return CheckTextBoxCore(hDlg, r, id, signOrPoint, unit, kind, 31);
 }
 
-BOOL ValidateTextBox(HWND hDlg, const void*, int id, BOOL signOrPoint, LONG unit, LONG kind, LONG countLimit) {
+BOOL ValidateTextBox(HWND hDlg, SheetPage*, int id, BOOL signOrPoint, LONG unit, LONG kind, LONG countLimit) {
     const TextBoxRule* r = GetTextBoxRule(id);
     if (!r) return TRUE;
     if (r->nLengthCheck == TEXTBOX_LENGTH_CHECK && !CheckTextBoxLength(hDlg, r, id, signOrPoint, countLimit)) return FALSE;
@@ -500,7 +500,7 @@ BOOL ValidateTextBox(HWND hDlg, const void*, int id, BOOL signOrPoint, LONG unit
     return ClampTextBox(hDlg, r, id, signOrPoint, unit, kind);
 }
 
-BOOL ValidateTextBoxRequired(HWND hDlg, const void* session, int id, LONG countLimit) {
+BOOL ValidateTextBoxRequired(HWND hDlg, SheetPage* session, int id, LONG countLimit) {
     const TextBoxRule* r = GetTextBoxRule(id);
     if (!r) return TRUE;
     // The rule's own copy with a length check of at least one character.
@@ -512,7 +512,7 @@ BOOL ValidateTextBoxRequired(HWND hDlg, const void* session, int id, LONG countL
     return ValidateTextBox(hDlg, session, id, FALSE, 0, 0, countLimit);
 }
 
-BOOL SetTextBoxRangeText(HWND hDlg, const void*, int editId, int upDownId, int labelId, LONG unit, LONG kind) {
+BOOL SetTextBoxRangeText(HWND hDlg, SheetPage*, int editId, int upDownId, int labelId, LONG unit, LONG kind) {
     const TextBoxRule* r = GetTextBoxRule(editId);
     if (!r) return FALSE;
     WCHAR lower[32], upper[32];

@@ -4,6 +4,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct ZpdFile;
 struct ModelData;
 
@@ -63,15 +64,15 @@ static_assert(sizeof(TextBoxRuleRow) == (sizeof(void*) == 8 ? 80 : 72));
 void LoadTextBoxRules(ZpdFile* file, const ModelData* model);
 void FreeTextBoxRules();
 const TextBoxRule* GetTextBoxRule(int controlId);
-void LimitTextBox(HWND hDlg, const void* session, int id, LONG defaultLimit);
-BOOL CheckTextBoxChars(HWND hDlg, const void* session, int id, LONG countLimit);
-BOOL CheckTextBoxCharsRange(HWND hDlg, const void* session, int id, BOOL signOrPoint, LONG unit, LONG kind);
-BOOL ValidateTextBox(HWND hDlg, const void* session, int id, BOOL signOrPoint, LONG unit, LONG kind, LONG countLimit);
+void LimitTextBox(HWND hDlg, SheetPage* session, int id, LONG defaultLimit);
+BOOL CheckTextBoxChars(HWND hDlg, SheetPage* session, int id, LONG countLimit);
+BOOL CheckTextBoxCharsRange(HWND hDlg, SheetPage* session, int id, BOOL signOrPoint, LONG unit, LONG kind);
+BOOL ValidateTextBox(HWND hDlg, SheetPage* session, int id, BOOL signOrPoint, LONG unit, LONG kind, LONG countLimit);
 // The same with the rule made mandatory (one character at least) for this check; no rule: valid.
-BOOL ValidateTextBoxRequired(HWND hDlg, const void* session, int id, LONG countLimit);
+BOOL ValidateTextBoxRequired(HWND hDlg, SheetPage* session, int id, LONG countLimit);
 // The rule's range message for the edit (bounds in the display kind); the focus goes to the edit.
 BOOL ShowTextBoxRangeError(HWND hDlg, const TextBoxRule* r, int id, LONG unit, LONG kind);
-BOOL SetTextBoxRangeText(HWND hDlg, const void* session, int editId, int upDownId, int labelId, LONG unit, LONG kind);
+BOOL SetTextBoxRangeText(HWND hDlg, SheetPage* session, int editId, int upDownId, int labelId, LONG unit, LONG kind);
 // A bound in a storage unit converted for a display kind: direction -1 for a lower bound (rounds
 // toward the inside from below), 1 for an upper bound, 0 for neither.
 LONG ConvertLimit(LONG value, LONG unit, LONG kind, int direction);

@@ -7,6 +7,8 @@
 #include "devoption.h"
 #include "framework/preview/preview_pane_state.h"
 
+struct SheetPage;
+
 // Flag word bits.
 #define FRAMEWORK_FLAG_SPIN_EDIT 0x01
 #define FRAMEWORK_FLAG_POPUP_MODE 0x06
@@ -83,4 +85,4 @@ struct FrameworkWorkArea {
 #pragma pack(pop)
 
 // The framework's fields of the session's work area; null for no session or a host-built one.
-FrameworkWorkArea* FrameworkArea(const void* session);
+FrameworkWorkArea* FrameworkArea(SheetPage* session);

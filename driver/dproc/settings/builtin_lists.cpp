@@ -74,4 +74,4 @@ BOOL LoadOptionTexts(ZpdFile* file, LPCSTR key, void* list, DWORD entrySize) {
     });
 }
 
-const NupOptionItem* SelectTextTable(const void* pageParam) { return pageParam ? ProcNupList() : nullptr; }
+const NupOptionItem* SelectTextTable(SheetPage* pageParam) { return pageParam ? ProcNupList() : nullptr; }

@@ -104,7 +104,7 @@ BOOL NormalizeSheetKindSetting(const ModelData* model, OEMDEV* o) {
     return after != v;
 }
 
-BOOL NormalizeSessionBinding(const ModelData* model, const void* pageParam) {
+BOOL NormalizeSessionBinding(const ModelData* model, SheetPage* pageParam) {
     OEMDEV* o = GetDocSettings(pageParam);
     return model && model->BindingEdge && o ? NormalizeBinding(model, o) : FALSE;
 }
@@ -123,7 +123,7 @@ BOOL ResetSpoolItem(PCPSUIHOSTITEMS host, POPTITEM item) {
     return TRUE;
 }
 
-PCPSUIHOSTITEMS SpoolItemsOf(const void* pageParam) {
+PCPSUIHOSTITEMS SpoolItemsOf(SheetPage* pageParam) {
     const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
     return s ? PlatHostSpoolItems(s) : nullptr;
 }
@@ -133,15 +133,15 @@ PCPSUIHOSTITEMS SpoolItemsOf(const void* pageParam) {
 BOOL ResetSpoolLayoutSetting(PCPSUIHOSTITEMS host) { return host ? ResetSpoolItem(host, host->pSpoolLayout) : FALSE; }
 BOOL ResetSpoolDuplexSetting(PCPSUIHOSTITEMS host) { return host ? ResetSpoolItem(host, host->pSpoolDuplex) : FALSE; }
 
-BOOL ResetSessionLayout(const void* pageParam) { return ResetSpoolLayoutSetting(SpoolItemsOf(pageParam)); }
-BOOL ResetSessionDuplex(const void* pageParam) { return ResetSpoolDuplexSetting(SpoolItemsOf(pageParam)); }
+BOOL ResetSessionLayout(SheetPage* pageParam) { return ResetSpoolLayoutSetting(SpoolItemsOf(pageParam)); }
+BOOL ResetSessionDuplex(SheetPage* pageParam) { return ResetSpoolDuplexSetting(SpoolItemsOf(pageParam)); }
 
-PCPSUIHOSTITEMS HostItemsOf(const void* pageParam) {
+PCPSUIHOSTITEMS HostItemsOf(SheetPage* pageParam) {
     const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
     return s ? PlatHostContextItems(s) : nullptr;
 }
 
-BOOL IsHostBuiltContext(const void* pageParam) {
+BOOL IsHostBuiltContext(SheetPage* pageParam) {
     const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;
     const BYTE kind = s ? PlatHostContextKind(s) : 0;
     return kind == CPSUI_HOST_CONTEXT_KIND_1 || kind == CPSUI_HOST_CONTEXT_KIND_2;
@@ -150,7 +150,7 @@ BOOL IsHostBuiltContext(const void* pageParam) {
 namespace {
 
 // One road for every report: the item found, its new selection, the host told when it changed.
-BOOL ReportSel(const void* pageParam, WORD id, BOOL byNameId, LONG sel) {
+BOOL ReportSel(SheetPage* pageParam, WORD id, BOOL byNameId, LONG sel) {
     PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
     POPTITEM item = host ? PlatFindHostItem(host, id, byNameId) : nullptr;
     if (!item || sel < 0) return FALSE;
@@ -162,27 +162,27 @@ BOOL ReportSel(const void* pageParam, WORD id, BOOL byNameId, LONG sel) {
 
 }  // namespace
 
-BOOL SelectHostItemParam(const void* pageParam, DWORD item, LPCWSTR value) {
+BOOL SelectHostItemParam(SheetPage* pageParam, DWORD item, LPCWSTR value) {
     PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
     const POPTITEM found = host ? PlatFindHostItem(host, static_cast<WORD>(item), FALSE) : nullptr;
     if (!found || !value || (!IS_INTRESOURCE(value) && !value[0])) return FALSE;
     return ReportSel(pageParam, static_cast<WORD>(item), FALSE, PlatFindHostItemParam(found, value));
 }
 
-BOOL SelectLastFormItem(const void* pageParam) {
+BOOL SelectLastFormItem(SheetPage* pageParam) {
     PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
     const POPTITEM form = host ? PlatFindHostItem(host, DMPUB_FORMNAME, FALSE) : nullptr;
     if (!form || !form->pOptType || form->pOptType->Count == 0) return FALSE;
     return ReportSel(pageParam, DMPUB_FORMNAME, FALSE, form->pOptType->Count - 1);
 }
 
-BOOL SetHostItemSel(const void* pageParam, DWORD item, LONG sel) {
+BOOL SetHostItemSel(SheetPage* pageParam, DWORD item, LONG sel) {
     return ReportSel(pageParam, static_cast<WORD>(item), FALSE, sel);
 }
 
-BOOL SetHostItem464Sel(const void* pageParam, DWORD, LONG sel) { return ReportSel(pageParam, 464, TRUE, sel); }
+BOOL SetHostItem464Sel(SheetPage* pageParam, LONG sel) { return ReportSel(pageParam, 464, TRUE, sel); }
 
-BOOL SetCollateCheck(const void* pageParam, DWORD item, BOOL on) {
+BOOL SetCollateCheck(SheetPage* pageParam, DWORD item, BOOL on) {
     PCPSUIHOSTITEMS host = HostItemsOf(pageParam);
     POPTITEM copies = host ? PlatFindHostItem(host, static_cast<WORD>(item), FALSE) : nullptr;
     if (!copies) return FALSE;
@@ -193,11 +193,11 @@ BOOL SetCollateCheck(const void* pageParam, DWORD item, BOOL on) {
 }
 
 // A sheet of the user-interface core keeps its changes in its own record: only a host hears the apply.
-void NotifyHostChanged(const void* pageParam, LONG reason) {
+void NotifyHostChanged(SheetPage* pageParam, LONG reason) {
     if (PCPSUIHOSTITEMS host = HostItemsOf(pageParam)) PlatReportHostApply(host, static_cast<WORD>(reason));
 }
 
-BOOL NormalizeDocSettings(const ModelData* model, const void* pageParam, OEMDEV* buffer) {
+BOOL NormalizeDocSettings(const ModelData* model, SheetPage* pageParam, OEMDEV* buffer) {
     OEMDEV* own = GetDocSettings(pageParam);
     if (!pageParam || !buffer || !own) return FALSE;
     const bool other = buffer != own;

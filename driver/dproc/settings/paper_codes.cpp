@@ -134,7 +134,7 @@ BOOL GetBookletPaperSize(const ModelData* model, const OEMDEV* o, ImposedPageInf
     return GetPaperEntrySize(model, code, outputSide, o, info);
 }
 
-BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW*, const OEMDEV* o, BOOL, LONG code, BOOL outputSide,
+BOOL GetPaperSizeAndArea(const ModelData* model, const DEVMODEW*, const OEMDEV* o, LONG code, BOOL outputSide,
                          LONG* pWidth, LONG* pLength, LONG margins[4]) {
     if (code == PAPER_CODE_USER) {
         *pWidth = outputSide ? o->sizOutUserDefPaperMM.cx : o->sizInUserDefPaperMM.cx;
@@ -193,7 +193,7 @@ BOOL GetSessionPaperArea(const ModelData* model, const SessionCustomPapers sides
 
 LONG GetPrintableArea(const ModelData* model, const DEVMODEW* dm, const OEMDEV* o, BOOL flag) {
     LONG W = 0, L = 0, m[4] = {};
-    if (!GetPaperSizeAndArea(model, dm, o, flag, o->nPaperSize, FALSE, &W, &L, m)) return 100;
+    if (!GetPaperSizeAndArea(model, dm, o, o->nPaperSize, FALSE, &W, &L, m)) return 100;
     LONG ow = 0, ol = 0, om[4] = {};
     const LONG out = o->nOutPaperSize;
     ImposedPageInfo info;
@@ -232,7 +232,7 @@ LONG GetPrintableArea(const ModelData* model, const DEVMODEW* dm, const OEMDEV* 
         if (!GetBookletPaperSize(model, o, &info)) return 100;
         fromInfo();
     } else {
-        if (!GetPaperSizeAndArea(model, dm, o, flag, out, TRUE, &ow, &ol, om)) return 100;
+        if (!GetPaperSizeAndArea(model, dm, o, out, TRUE, &ow, &ol, om)) return 100;
         if (HalvesForLayout(o)) {
             ow /= 2;
             ol /= 2;

@@ -23,11 +23,12 @@ namespace {
 
 // A sheet of the user-interface core (first byte 0) or a context a host built for the pages (1 or 2)
 // is read; a popup's own context (another kind) has none of the sheet's parts.
-const SheetSession* CoreSession(const void* pageParam) {
-    const SheetSession* s = SessionOf(pageParam);
+// Const as the page parameter is.
+template <class Page>
+auto CoreSession(Page* pageParam) -> decltype(SessionOf(pageParam)) {
+    auto* s = SessionOf(pageParam);
     return s && reinterpret_cast<const BYTE*>(s)[0] <= 2 ? s : nullptr;
 }
-SheetSession* MutableCoreSession(const void* pageParam) { return const_cast<SheetSession*>(CoreSession(pageParam)); }
 
 // The controls of the dialog templates that never take the keyboard focus.
 constexpr LONG kNoTabStopIds[] = {IDC_BASICS_ZOOM_ICON, IDC_BASICS_IN_TRAY_ICON, IDC_BASICS_MEDIA_TYPE_ICON, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_AUTHENTICATION_SETTING_ICON, 2260, IDC_BASICS_COLLATE_ICON, -1};
@@ -83,73 +84,69 @@ bool IsNumberFormat(const WCHAR* f) {
 
 // ---- accessors ----
 
-const SheetSession* SessionOf(const void* pageParam) {
-    if (!pageParam) return nullptr;
-    const SheetSession* s;
-    std::memcpy(&s, static_cast<const BYTE*>(pageParam) + PROPSHEETPAGE_LPARAM_OFFSET, sizeof s);
-    return s;
-}
+const SheetSession* SessionOf(const SheetPage* pageParam) { return pageParam ? pageParam->pSession : nullptr; }
+SheetSession* SessionOf(SheetPage* pageParam) { return pageParam ? pageParam->pSession : nullptr; }
 
-OEMDEV* GetDocSettings(const void* pageParam) {
+OEMDEV* GetDocSettings(SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     return s && s->pDevMode ? &s->pDevMode->OEMDev : nullptr;
 }
 
-HANDLE GetSessionPrinter(const void* pageParam) {
+HANDLE GetSessionPrinter(const SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     return s ? s->hPrinter : INVALID_HANDLE_VALUE;
 }
 
-DWORD GetSessionFlags(const void*) { return 0; }
+DWORD GetSessionFlags(const SheetPage*) { return 0; }
 
-LONG HasChangePermission(const void* pageParam) {
+LONG HasChangePermission(const SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     return s ? s->nPermission : 1;
 }
 
-LONG IsSessionFlag1Clear(const void* pageParam) { return HasChangePermission(pageParam); }
+LONG IsSessionFlag1Clear(const SheetPage* pageParam) { return HasChangePermission(pageParam); }
 
-DriverDevMode* GetSessionPageData(const void* pageParam) {
+DriverDevMode* GetSessionPageData(SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     return s ? s->pDevMode : nullptr;
 }
 
-DWORD IsSessionTracking(const void* pageParam) {
+DWORD IsSessionTracking(const SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     return s ? s->dwChangeReport : 0;
 }
 
-BYTE* GetSessionWorkArea(const void* pageParam) {
-    SheetSession* s = MutableCoreSession(pageParam);
+BYTE* GetSessionWorkArea(SheetPage* pageParam) {
+    SheetSession* s = CoreSession(pageParam);
     return s ? s->PageContext : nullptr;
 }
 
-OEMDEV* GetSavedDocSettings(const void* pageParam) {
-    SheetSession* s = MutableCoreSession(pageParam);
+OEMDEV* GetSavedDocSettings(SheetPage* pageParam) {
+    SheetSession* s = CoreSession(pageParam);
     return s ? &s->SavedOemDev : nullptr;
 }
 
-DEVOPTION* GetDevOption(const void* pageParam) {
+DEVOPTION* GetDevOption(SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     if (!s || !s->pDevMode) return nullptr;
     return &reinterpret_cast<DevModeWork*>(s->pDevMode)->DevModeExt.DevOption;
 }
 
-BOOL IsDocumentSheet(const void* pageParam) {
+BOOL IsDocumentSheet(const SheetPage* pageParam) {
     const SheetSession* s = CoreSession(pageParam);
     return !s || s->nSheetMode == SHEET_MODE_DOCUMENT || s->nSheetMode == SHEET_MODE_ADVANCED_DOCUMENT;
 }
 
 // ---- the session's defaults ----
 
-OEMDEV* GetDefaultSettings(const ModelData* model, const void* pageParam) {
+OEMDEV* GetDefaultSettings(const ModelData* model, SheetPage* pageParam) {
     WCHAR path[MAX_PATH] = {};
     ZpdFile* file = nullptr;
     if (ProcModuleFolder(path) && lstrlenW(path) + 12 < MAX_PATH) {
         lstrcatW(path, u"ZELTOR_D.ZPD");
         file = ZpdOpen(path);
     }
-    SheetSession* s = MutableCoreSession(pageParam);
+    SheetSession* s = CoreSession(pageParam);
     if (!s) {
         if (file) ZpdClose(file);
         return nullptr;
@@ -164,8 +161,8 @@ OEMDEV* GetDefaultSettings(const ModelData* model, const void* pageParam) {
     return record;
 }
 
-DEVOPTION* ReadDefaultDevOption(const void* pageParam) {
-    SheetSession* s = MutableCoreSession(pageParam);
+DEVOPTION* ReadDefaultDevOption(SheetPage* pageParam) {
+    SheetSession* s = CoreSession(pageParam);
     if (!s) return nullptr;
     DEVOPTION staging;
     DWORD type = 0, needed = 0;

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/page_param.h"
 #include "settings/registry_change.h"
 #include "device_options.h"
 #include "framework/popup_context.h"
@@ -47,7 +48,7 @@ const BYTE kPopupTag[4] = {'P', 'P', 'O', 'P'};
 
 // The fallback page parameter of a dialog without one: a page record whose lParam points at a
 // zero-filled session.
-alignas(8) BYTE g_fallbackPage[96];
+SheetPage g_fallbackPage;
 SheetSession* g_fallbackSession;
 
 }  // namespace
@@ -368,7 +369,7 @@ BOOL InterSheetListUsesTabPaper(const PerPageList* p) {
     return FALSE;
 }
 
-BOOL HasInterSheetEntries(const PerPageList* p, LONG) {
+BOOL HasInterSheetEntries(const PerPageList* p) {
     if (!p) return FALSE;
     BYTE* entries;
     std::memcpy(&entries, &p->pEntries, sizeof entries);
@@ -517,17 +518,17 @@ LONG ClassifyCustomPaperSize(const ModelData* m, LONG w, LONG l) {
     return longLength ? 2 : user ? 1 : 0;
 }
 
-const void* GetPageContext(HWND hDlg) {
+SheetPage* GetPageContext(HWND hDlg) {
     const LONG_PTR param = GetWindowLongPtrW(hDlg, DWLP_USER);
-    if (param) return reinterpret_cast<const void*>(param);
+    if (param) return PageOf(param);
     if (!g_fallbackSession) {
         g_fallbackSession = static_cast<SheetSession*>(HeapZero(sizeof(SheetSession)));
         if (!g_fallbackSession) return nullptr;
     }
     std::memset(g_fallbackSession, 0, sizeof(SheetSession));
-    std::memset(g_fallbackPage, 0, sizeof g_fallbackPage);
-    std::memcpy(g_fallbackPage + PROPSHEETPAGE_LPARAM_OFFSET, &g_fallbackSession, sizeof g_fallbackSession);
-    return g_fallbackPage;
+    g_fallbackPage = {};
+    g_fallbackPage.pSession = g_fallbackSession;
+    return &g_fallbackPage;
 }
 
 BOOL ConvertAnsiToUtf8(DWORD sourceLength, CHAR* out, DWORD cbOut, const CHAR* source) {
@@ -553,5 +554,5 @@ BOOL ShellOpen(HWND hWnd, LPCWSTR file) {
     return result > 32;
 }
 
-void ApplyDeviceOptionInfo(const void*, DEVOPTION*) {}
-void SaveFreeMemory(const void*) {}
+void ApplyDeviceOptionInfo(SheetPage*, DEVOPTION*) {}
+void SaveFreeMemory(SheetPage*) {}

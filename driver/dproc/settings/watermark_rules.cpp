@@ -62,7 +62,7 @@ int CALLBACK MatchFaceEnumProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD typ
 
 }  // namespace
 
-BOOL FindFontByFaceName(HDC hdc, const void*, const WCHAR* faceName, BYTE italic, LOGFONTW* pFont) {
+BOOL FindFontByFaceName(HDC hdc, const WCHAR* faceName, BYTE italic, LOGFONTW* pFont) {
     if (!hdc || !faceName || !pFont) return FALSE;
     FaceSearch search{};
     for (size_t i = 0; i + 1 < LF_FACESIZE && faceName[i]; ++i) search.face[i] = faceName[i];
@@ -102,7 +102,7 @@ void ValidateWatermarkFont(WatermarkRecord* record) {
         std::memcpy(face, reinterpret_cast<const BYTE*>(record) + offsetof(WatermarkRecord, szFontName),
                     LF_FACESIZE * sizeof(WCHAR));
         LOGFONTW font;
-        found = FindFontByFaceName(dc, nullptr, face, 0, &font);
+        found = FindFontByFaceName(dc, face, 0, &font);
         DeleteDC(dc);
     }
     if (found) return;

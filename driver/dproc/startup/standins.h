@@ -3,6 +3,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct ZpdFile;
 struct ModelData;
 struct DispStringEntry;
@@ -23,7 +24,7 @@ void HandOnTextOnlyEntries(LPCSTR table, const DispStringEntry* entries);
 // The model's option lists for the columns of the per-page list.
 void AssignPerPageColumnLists(const ModelData* model);
 // Whether the control may show on the page (the My Tab availability rule).
-BOOL IsMyTabItemAvailable(int id, const void* pageParam);
+BOOL IsMyTabItemAvailable(int id, SheetPage* pageParam);
 // While a page runs inside My Tab: the rectangle (the clone's template position and size, less the
 // My Tab page's scroll offset) of the clone of control id in the dialog; 0 when the dialog hosts no
 // clone of it.
@@ -31,7 +32,7 @@ BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed);
 // The descriptions the paper-source dialogs give of an item of their combos (entry papers in five
 // lines, paper profiles in eight, a per-page list's profile); 0 when there is no text.
 BOOL FormatEntryPaperTip(HWND hDlg, int id, LONG index, WCHAR* buffer, LONG capacity);
-BOOL FormatPaperProfileTip(HWND hDlg, int id, LONG index, WCHAR* buffer, const void* session);
+BOOL FormatPaperProfileTip(HWND hDlg, int id, LONG index, WCHAR* buffer, SheetPage* session);
 BOOL FormatPaperProfileTip2(HWND hDlg, int id, LONG index, WCHAR* buffer);
 // The printer-wide dialogs the Settings page opens (My Tab Setting, Custom Paper Setting, Overlay
 // Shared Folder).
@@ -40,11 +41,11 @@ INT_PTR CALLBACK CustomPaperDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CustomPaperDlgProc2(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OverlaySharedFolderDlgProc(HWND, UINT, WPARAM, LPARAM);
 // The settings changed for the presets.
-void MarkEasySetChanged(const void* session);
+void MarkEasySetChanged(SheetPage* session);
 // The page-start refresh of the device's entry paper names (from the cache unless refresh, else
 // from the device) and paper profiles.
-void RefreshEntryPaperNamesAtPageStart(HWND page, const void* session, BOOL refresh);
-void RefreshPaperProfilesAtPageStart(HWND page, const void* session);
+void RefreshEntryPaperNamesAtPageStart(HWND page, SheetPage* session, BOOL refresh);
+void RefreshPaperProfilesAtPageStart(HWND page, SheetPage* session);
 // The texts of the colour panels' option rows from the model data.
 void LoadColorAdjustOptionTexts(ZpdFile* file);
 // The binding-edge feature of the constraint engine chosen for the settings (the model loader asks).

@@ -30,15 +30,15 @@ namespace {
 // The overlay forms a preset replaced, stored with the sheet's settings (the per-page lists it
 // replaces are the sheet's own, which the sheet stores).
 struct PendingLists {
-    const void* session = nullptr;
+    const SheetSession* session = nullptr;
     bool forms = false;
 };
 PendingLists g_pending;
 
 void DropPending() { g_pending = PendingLists{}; }
 
-PendingLists* PendingOf(const void* param, bool make) {
-    const void* session = param ? SessionOf(param) : nullptr;
+PendingLists* PendingOf(SheetPage* param, bool make) {
+    const SheetSession* session = param ? SessionOf(param) : nullptr;
     if (!session) return nullptr;
     if (g_pending.session != session) {
         if (!make) return nullptr;
@@ -123,7 +123,7 @@ void ReplaceForms(const ModelData* m, OverlayFormList& forms, const SettingsWork
     }
 }
 
-void ReplaceWatermarks(const void* param, SheetWatermarkLists& lists, const SettingsWork* work, bool shared) {
+void ReplaceWatermarks(SheetPage* param, SheetWatermarkLists& lists, const SettingsWork* work, bool shared) {
     auto take = [](std::vector<WatermarkRecord>& to, const WatermarkRecord* from, DWORD n, DWORD limit) {
         to.assign(from, from + (from ? (n < limit ? n : limit) : 0));
         for (WatermarkRecord& r : to) ValidateWatermarkFont(&r);
@@ -158,7 +158,7 @@ void ReplaceWatermarks(const void* param, SheetWatermarkLists& lists, const Sett
 
 }  // namespace
 
-PerPageList* SheetPerPageList(const void* param, LONG number) {
+PerPageList* SheetPerPageList(SheetPage* param, LONG number) {
     if (number < 1 || number > SETTINGS_PER_PAGE_LISTS) return nullptr;
     if (const PerPageList* held = SheetPerPageListAt(param, number)) return CopyInterSheetList(held);
     PresetNames names;
@@ -203,7 +203,7 @@ BOOL FillProfileNamesFromPrinter(HANDLE printer, SettingsWork* work) {
     return ok;
 }
 
-BOOL FillPresetWorkLists(const void* param, SettingsWork* work) {
+BOOL FillPresetWorkLists(SheetPage* param, SettingsWork* work) {
     if (!work) return FALSE;
     bool ok = true;
     if (!param) {
@@ -239,7 +239,7 @@ BOOL FillPresetWorkLists(const void* param, SettingsWork* work) {
     return ok ? TRUE : FALSE;
 }
 
-void ApplyPresetWorkLists(const void* param, const SettingsWork* work) {
+void ApplyPresetWorkLists(SheetPage* param, const SettingsWork* work) {
     if (!param || !work) return;
     const BYTE* flags = work->header.groupFlags;
     const ModelData* m = ProcModel();
@@ -258,7 +258,7 @@ void ApplyPresetWorkLists(const void* param, const SettingsWork* work) {
             ReplaceWatermarks(param, *w, work, flags[GROUP_SHARED_WATERMARK] && SessionIsPrinterAdmin(param));
 }
 
-BOOL StorePresetWorkLists(const void* param) {
+BOOL StorePresetWorkLists(SheetPage* param) {
     bool ok = StoreSheetWatermarks(param) != FALSE;
     PendingLists* p = PendingOf(param, false);
     PresetNames names;
@@ -280,6 +280,6 @@ BOOL StorePresetWorkLists(const void* param) {
     return ok ? TRUE : FALSE;
 }
 
-void FreePresetWorkLists(const void* param) {
+void FreePresetWorkLists(SheetPage* param) {
     if (PendingOf(param, false)) DropPending();
 }

@@ -6,22 +6,23 @@
 #include "settings/text/settings_sections.h"
 #include "win/types.h"
 
+struct SheetPage;
 struct ColorProfileRecord;
 
 // The sheet's lists into a new preset's work; without a sheet (param null) the built-in watermarks
 // and ten fresh per-page lists. FALSE when a list could not be allocated.
-BOOL FillPresetWorkLists(const void* param, SettingsWork* work);
+BOOL FillPresetWorkLists(SheetPage* param, SettingsWork* work);
 // After a preset was read over the sheet's settings: each list the preset carried (by its group
 // flags) replaces the sheet's.
-void ApplyPresetWorkLists(const void* param, const SettingsWork* work);
+void ApplyPresetWorkLists(SheetPage* param, const SettingsWork* work);
 // At the sheet's apply: the lists a preset replaced are stored.
-BOOL StorePresetWorkLists(const void* param);
+BOOL StorePresetWorkLists(SheetPage* param);
 // The sheet is gone: what was waiting to be stored is dropped.
-void FreePresetWorkLists(const void* param);
+void FreePresetWorkLists(SheetPage* param);
 // The names of the three profile-record lists (RGB source, simulation, destination) into the work.
 BOOL FillProfileNames(SettingsWork* work, const ColorProfileRecord* const records[3], const LONG counts[3]);
 // The same from the printer's per-user lists.
 BOOL FillProfileNamesFromPrinter(HANDLE printer, SettingsWork* work);
 // The sheet's per-page list `number` (1 to 10) as it stands: replaced by a preset, else the user's
 // stored one; a list without a name gets its defaults. Free it with FreeInterSheetList.
-PerPageList* SheetPerPageList(const void* param, LONG number);
+PerPageList* SheetPerPageList(SheetPage* param, LONG number);

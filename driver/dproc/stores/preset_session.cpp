@@ -27,7 +27,7 @@
 namespace {
 
 struct SheetPresets {
-    const void* session = nullptr;
+    const SheetSession* session = nullptr;
     PresetList* list = nullptr;
     HWND writer = nullptr;
 };
@@ -45,7 +45,7 @@ const WCHAR* DefaultName() {
     return t && t[0] ? t : u"Default";
 }
 
-bool SameSession(const void* param) { return param && g_sheet.session && g_sheet.session == SessionOf(param); }
+bool SameSession(SheetPage* param) { return param && g_sheet.session && g_sheet.session == SessionOf(param); }
 
 // The printer's fixed features ("DD-FixSetting"); an unreadable value fixes none.
 void ReadFixList(HANDLE printer, FixSettingList* fix) {
@@ -69,7 +69,7 @@ WatermarkLists ListsFor(const SheetWatermarkLists* w) {
     return l;
 }
 
-void Normalise(const void* param, OEMDEV* o, bool punch) {
+void Normalise(SheetPage* param, OEMDEV* o, bool punch) {
     const ModelData* model = ProcModel();
     NormalizeDocSettings(model, param, o);
     const WatermarkLists lists = ListsFor(SheetWatermarks(param));
@@ -89,14 +89,14 @@ void SetPresetName(OEMDEV* o, const WCHAR* text) {
     std::memcpy(reinterpret_cast<BYTE*>(o) + offsetof(OEMDEV, szPresetName), name, sizeof name);
 }
 
-LONG DefaultOutputMethod(const void* param) {
+LONG DefaultOutputMethod(SheetPage* param) {
     const SheetSession* s = SessionOf(param);
     return s ? s->DefaultOemDev.nOutputMethod : 0;
 }
 
 }  // namespace
 
-BOOL GetPresetNames(const void* param, PresetNames* names) {
+BOOL GetPresetNames(SheetPage* param, PresetNames* names) {
     if (!names) return FALSE;
     std::memset(names, 0, sizeof *names);
     HANDLE printer = GetSessionPrinter(param);
@@ -106,18 +106,18 @@ BOOL GetPresetNames(const void* param, PresetNames* names) {
     return names->driver[0] != 0;
 }
 
-PresetList* SessionPresetList(const void* param) { return SameSession(param) ? g_sheet.list : nullptr; }
+PresetList* SessionPresetList(SheetPage* param) { return SameSession(param) ? g_sheet.list : nullptr; }
 
 // Staple and punch positions that a normaliser moved count as a change of the preset only when the
 // byte after the current preset's group flags is set (the Default and factory presets).
-BOOL PresetMarksFinishingChanges(const void* param) {
+BOOL PresetMarksFinishingChanges(SheetPage* param) {
     const PresetList* list = SessionPresetList(param);
     if (!list || !list->pCurrent) return FALSE;
     const BYTE* header = reinterpret_cast<const BYTE*>(&list->pCurrent->header);
     return header[offsetof(SettingsFileHeader, groupFlags) + SETTINGS_GROUP_FLAGS] != 0;
 }
 
-BOOL SessionIsPrinterAdmin(const void* param) {
+BOOL SessionIsPrinterAdmin(SheetPage* param) {
     PresetNames n;
     return GetPresetNames(param, &n) && IsPrinterAdmin(n.printer);
 }
@@ -144,7 +144,7 @@ PresetRecord* LoadDefaultEasySet(HANDLE hPrinter) {
 }
 
 PresetRecord* BuildPresetRecord(const WCHAR* name, const WCHAR* comment, const BYTE* groupFlags, WORD fixed,
-                                WORD iconShown, WORD icon, HANDLE hPrinter, const OEMDEV* settings, const void* param) {
+                                WORD iconShown, WORD icon, HANDLE hPrinter, const OEMDEV* settings, SheetPage* param) {
     if (!settings) return nullptr;
     SettingsWork* work = AllocSettingsWork();
     IniDocument* doc = work ? CreateIniDocument() : nullptr;
@@ -199,14 +199,14 @@ PresetRecord* DuplicatePresetRecord(const PresetRecord* record) {
 static_assert(offsetof(PresetRecord, dwPrivate) == PRESET_PRIVATE && offsetof(PresetRecord, pNext) == PRESET_NEXT &&
               offsetof(PresetRecord, header) + offsetof(SettingsFileHeader, wDefaultMark) == PRESET_FIXED);
 
-void LinkEnginePresets(const void* param) {
+void LinkEnginePresets(SheetPage* param) {
     ConstraintWorkArea* w = param ? WorkAreaFields(GetSessionWorkArea(param)) : nullptr;
     if (!w) return;
     const BYTE* head = SameSession(param) && g_sheet.list ? reinterpret_cast<const BYTE*>(g_sheet.list->pHead) : nullptr;
     std::memcpy(reinterpret_cast<BYTE*>(w) + offsetof(ConstraintWorkArea, pPresets), &head, sizeof head);
 }
 
-PresetList* LoadSessionPresets(const void* param) {
+PresetList* LoadSessionPresets(SheetPage* param) {
     const SheetSession* session = SessionOf(param);
     if (!session) return nullptr;
     if (g_sheet.session == session && g_sheet.list) return g_sheet.list;
@@ -253,20 +253,20 @@ PresetList* LoadSessionPresets(const void* param) {
     return list;
 }
 
-void FreeSessionPresets(const void* param) {
+void FreeSessionPresets(SheetPage* param) {
     if (!SameSession(param)) return;
     DestroyPresetList(g_sheet.list);
     g_sheet = SheetPresets{};
     LinkEnginePresets(param);
 }
 
-BOOL IsPresetWriterPage(const void* param, HWND page) {
+BOOL IsPresetWriterPage(SheetPage* param, HWND page) {
     if (!SameSession(param) || !page) return FALSE;
     if (!g_sheet.writer) g_sheet.writer = page;
     return g_sheet.writer == page;
 }
 
-void SelectCurrentPreset(const void* param, PresetList* list, BOOL check) {
+void SelectCurrentPreset(SheetPage* param, PresetList* list, BOOL check) {
     const OEMDEV* o = GetDocSettings(param);
     if (!list || !o) return;
     list->pCurrent = nullptr;
@@ -290,7 +290,7 @@ void SelectCurrentPreset(const void* param, PresetList* list, BOOL check) {
     else list->pCurrent = nullptr;
 }
 
-BOOL PresetMatchesSettings(const void* param, const PresetRecord* record) {
+BOOL PresetMatchesSettings(SheetPage* param, const PresetRecord* record) {
     const OEMDEV* o = GetDocSettings(param);
     if (!o || !record) return FALSE;
     std::vector<BYTE> buffer(2 * sizeof(OEMDEV));
@@ -312,7 +312,7 @@ BOOL PresetMatchesSettings(const void* param, const PresetRecord* record) {
     return std::memcmp(a, b, sizeof(OEMDEV)) == 0;
 }
 
-void ApplyPresetToSession(const PresetRecord* record, const void* param) {
+void ApplyPresetToSession(const PresetRecord* record, SheetPage* param) {
     OEMDEV* o = GetDocSettings(param);
     HANDLE printer = GetSessionPrinter(param);
     if (!record || !o) return;
@@ -337,7 +337,7 @@ void ApplyPresetToSession(const PresetRecord* record, const void* param) {
     HeapFree(GetProcessHeap(), 0, work);
 }
 
-void ClampSessionSelections(const void* param, OEMDEV* settings) {
+void ClampSessionSelections(SheetPage* param, OEMDEV* settings) {
     if (!settings) return;
     const ModelData* model = ProcModel();
     DWORD forms = 0;

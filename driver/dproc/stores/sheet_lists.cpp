@@ -9,19 +9,19 @@
 
 namespace {
 
-ConstraintWorkArea* Lists(const void* session) {
+ConstraintWorkArea* Lists(SheetPage* session) {
     return session ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr;
 }
 
 // The printer and driver names the lists are keyed by; false without a printer.
-bool Names(const void* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
+bool Names(SheetPage* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
     HANDLE h = GetSessionPrinter(session);
     return h && GetPrinterName(h, printer, MAX_PATH) && printer[0] && GetDriverName(h, driver);
 }
 
 }  // namespace
 
-void LoadSheetPerPageLists(const void* session) {
+void LoadSheetPerPageLists(SheetPage* session) {
     ConstraintWorkArea* w = Lists(session);
     if (!w) return;
     for (PerPageList* l : w->PerPage.pLists)
@@ -35,7 +35,7 @@ void LoadSheetPerPageLists(const void* session) {
     }
 }
 
-BOOL StoreSheetPerPageLists(const void* session) {
+BOOL StoreSheetPerPageLists(SheetPage* session) {
     ConstraintWorkArea* w = Lists(session);
     WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
     if (!w || !Names(session, printer, driver)) return TRUE;
@@ -48,7 +48,7 @@ BOOL StoreSheetPerPageLists(const void* session) {
     return change.Keep() ? TRUE : FALSE;
 }
 
-void FreeSheetPerPageLists(const void* session) {
+void FreeSheetPerPageLists(SheetPage* session) {
     ConstraintWorkArea* w = Lists(session);
     if (!w) return;
     for (PerPageList*& l : w->PerPage.pLists)
@@ -58,13 +58,13 @@ void FreeSheetPerPageLists(const void* session) {
         }
 }
 
-const PerPageList* SheetPerPageListAt(const void* session, LONG number) {
+const PerPageList* SheetPerPageListAt(SheetPage* session, LONG number) {
     ConstraintWorkArea* w = Lists(session);
     if (!w || number < 1 || number > PER_PAGE_LIST_COUNT) return nullptr;
     return w->PerPage.pLists[number - 1];
 }
 
-BOOL ReplaceSheetPerPageList(const void* session, LONG number, PerPageList* list) {
+BOOL ReplaceSheetPerPageList(SheetPage* session, LONG number, PerPageList* list) {
     ConstraintWorkArea* w = Lists(session);
     if (!w || number < 1 || number > PER_PAGE_LIST_COUNT) {
         FreeInterSheetList(list);

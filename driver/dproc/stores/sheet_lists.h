@@ -7,15 +7,17 @@
 #include "oemdev.h"
 #include "win/types.h"
 
-void LoadSheetPerPageLists(const void* session);
-BOOL StoreSheetPerPageLists(const void* session);
-void FreeSheetPerPageLists(const void* session);
+struct SheetPage;
+
+void LoadSheetPerPageLists(SheetPage* session);
+BOOL StoreSheetPerPageLists(SheetPage* session);
+void FreeSheetPerPageLists(SheetPage* session);
 struct PerPageList;
 // The sheet's list `number` (1 to 10) while the sheet holds it, else null.
-const PerPageList* SheetPerPageListAt(const void* session, LONG number);
+const PerPageList* SheetPerPageListAt(SheetPage* session, LONG number);
 // The sheet's list `number` becomes `list` (taken over; the one it held is freed). FALSE, with `list`
 // freed, when the sheet has no work area.
-BOOL ReplaceSheetPerPageList(const void* session, LONG number, PerPageList* list);
+BOOL ReplaceSheetPerPageList(SheetPage* session, LONG number, PerPageList* list);
 
 // ---- Watermarks ----
 // The sheet's registered watermarks and the user's order of them.
@@ -31,14 +33,14 @@ struct SheetWatermarkLists {
 };
 // Loaded once per sheet: the printer's shared watermarks (the built-in ones when it has none
 // registered), the user's own and the user's order list.
-SheetWatermarkLists* SheetWatermarks(const void* param);
+SheetWatermarkLists* SheetWatermarks(SheetPage* param);
 
 // The record behind an entry of the order list; whether the choice changed when kept in step with the
 // lists (a position past the end becomes 0; a record that differs in title or text replaces the copy);
 // shared entries naming a built-in watermark get its definition back.
 // Writes the sheet's lists when they were edited: the shared list (refused without the right to
 // administer the printer, and not from the defaults of a connection), the user's own, the order.
-BOOL StoreSheetWatermarks(const void* param);
+BOOL StoreSheetWatermarks(SheetPage* param);
 BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkRecord* out);
 BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o);
 void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord* builtIns);
@@ -62,7 +64,7 @@ struct OverlayFormList {
     std::vector<OverlayForm> own, shared;
     std::vector<DeviceForm> device;
 };
-OverlayFormList* SheetOverlayForms(const void* param);
+OverlayFormList* SheetOverlayForms(SheetPage* param);
 // The form at a list position: with sharing, the shared forms first and then the user's (past both:
 // the first shared form); without, the user's (past them: the last).
 const OverlayForm* OverlayFormAt(bool shared, const OverlayFormList& forms, LONG pos);

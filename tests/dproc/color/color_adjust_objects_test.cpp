@@ -62,7 +62,7 @@ protected:
     }
     LONG Run(std::function<void(HWND)> act) {
         automation::AnswerNextDialog(act);
-        return MyDialogBox(templates_, nullptr, 146, ColorAdjustObjectsDlgProc, reinterpret_cast<LPARAM>(page_));
+        return MyDialogBox(templates_, nullptr, 146, ColorAdjustObjectsDlgProc, reinterpret_cast<LPARAM>(&page_.page));
     }
     // The visible panel of the dialog (its template id), 0 when none shows.
     static UINT Shown(HWND dlg) {
@@ -84,7 +84,7 @@ protected:
     }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HMODULE images_ = nullptr, templates_ = nullptr;
 };
 

@@ -119,11 +119,11 @@ protected:
             EnableProfilePanel(panel, page_, 5);
             act(dlg, panel);
         });
-        return MyDialogBox(templates_, nullptr, 146, ColorAdjustObjectsDlgProc, reinterpret_cast<LPARAM>(page_));
+        return MyDialogBox(templates_, nullptr, 146, ColorAdjustObjectsDlgProc, reinterpret_cast<LPARAM>(&page_.page));
     }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HMODULE templates_ = nullptr;
 };
 

@@ -144,7 +144,7 @@ protected:
 
     HMODULE ddproc_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 // The device's answer lands in the lists with the device's ids, names cut to their lengths, the
@@ -365,7 +365,7 @@ TEST_F(ResidentColour, TheTabbedDialogOffersTheDevicesResourcesAndKeepsChoicesOn
         [&](const std::u16string&, const std::u16string& text, UINT, int, bool) { boxes.push_back(text); });
     auto open = [&](std::function<void(HWND)> act) {
         automation::AnswerNextDialog(act);
-        return MyDialogBox(templates, nullptr, 228, ColorAdjustTabDlgProc, reinterpret_cast<LPARAM>(page_));
+        return MyDialogBox(templates, nullptr, 228, ColorAdjustTabDlgProc, reinterpret_cast<LPARAM>(&page_.page));
     };
     std::vector<std::u16string> configs, tones, sources;
     bool detailBefore = true, detailAfter = false;
@@ -452,7 +452,7 @@ TEST_F(ResidentColour, TheDetailRestoresThePrintersDefaultsAndCancelUndoesIt) {
             automation::Click(automation::FindControl(dlg, 3451));
             automation::Click(automation::FindControl(dlg, IDOK));
         });
-        return MyDialogBox(templates, nullptr, 228, ColorAdjustTabDlgProc, reinterpret_cast<LPARAM>(page_));
+        return MyDialogBox(templates, nullptr, 228, ColorAdjustTabDlgProc, reinterpret_cast<LPARAM>(&page_.page));
     };
     ASSERT_EQ(run(IDCANCEL), IDOK);
     EXPECT_EQ(+oem().bCCD_AltCol, 0);

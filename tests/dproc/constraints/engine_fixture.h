@@ -20,6 +20,7 @@
 #include "dproc_internal.h"
 #include "model_data.h"
 #include "model_fixture.h"
+#include "../page_record.h"
 #include "proc_state.h"
 #include "settings_records.h"
 #include "sheet_session.h"
@@ -170,11 +171,10 @@ protected:
         std::memcpy(&work_->DevModeExt.DevOption, &builtInDevOption_, sizeof(DEVOPTION));
         session_->pDevMode = &work_->DevMode;
         session_->nSheetMode = sheetMode;
-        SheetSession* s = session_.get();
-        std::memcpy(pageRecord_ + PROPSHEETPAGE_LPARAM_OFFSET, &s, sizeof s);
+        pageRecord_.page.pSession = session_.get();
         page_ = CreateWindowExW(0, WC_DIALOG, u"page", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(page_, GWLP_ID, dialogId);
-        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(pageRecord_));
+        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(&pageRecord_.page));
         for (LONG id : controls)
             CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, page_,
                             reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
@@ -233,7 +233,7 @@ protected:
     };
     std::unique_ptr<SheetSession, FreeSession> session_;
     std::unique_ptr<DevModeWork> work_;
-    alignas(8) BYTE pageRecord_[96] = {};
+    dt::PageRecord pageRecord_;
     HWND page_ = nullptr;
 };
 

@@ -85,14 +85,14 @@ INT_PTR CALLBACK SessionDialogProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
 }
 
 TEST_F(ComboTest, OptInListTipsTakeTheirTableAndGiveTheProceduresBack) {
-    BYTE page[128] = {};
+    dt::PageRecord page;
     const auto session = dt::AttachSession(page);
     fixtures::Template t(false);
     t.Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, u"Tips")
         .Item(CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 40, 80, 1350, 0x85, u"")
         .Item(CBS_DROPDOWNLIST | WS_TABSTOP, 10, 40, 40, 80, 1000, 0x85, u"");
     const fixtures::Aligned bytes(t.Bytes());
-    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, SessionDialogProc, reinterpret_cast<LPARAM>(page));
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, SessionDialogProc, reinterpret_cast<LPARAM>(&page.page));
     ASSERT_NE(dlg, nullptr);
     HWND combo = GetDlgItem(dlg, 1350);
     const LONG_PTR original = GetWindowLongPtrW(combo, GWLP_WNDPROC);

@@ -30,7 +30,7 @@ BOOL FormatEntryPaperTip(HWND, int id, LONG index, WCHAR* buffer, LONG capacity)
     Describe(buffer, u"entry", id, index);
     return TRUE;
 }
-BOOL FormatPaperProfileTip(HWND, int id, LONG index, WCHAR* buffer, const void*) {
+BOOL FormatPaperProfileTip(HWND, int id, LONG index, WCHAR* buffer, SheetPage*) {
     Describe(buffer, u"profile", id, index);
     return TRUE;
 }
@@ -61,7 +61,7 @@ protected:
         }
         t.Item(LBS_NOTIFY | WS_TABSTOP, 150, 4, 100, 60, 1609, 0x83, u"");
         const fixtures::Aligned bytes(t.Bytes());
-        dlg_ = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, TipDialogProc, reinterpret_cast<LPARAM>(page_));
+        dlg_ = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, TipDialogProc, reinterpret_cast<LPARAM>(&page_.page));
         ASSERT_NE(dlg_, nullptr);
         for (int id : {3017, 3307, 1610, 3253, 3393, 3014, 3339})
             // More items than a dropped list shows, so that a list can scroll items above its top.
@@ -100,7 +100,7 @@ protected:
         return text;
     }
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
 };
 

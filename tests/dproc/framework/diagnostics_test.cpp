@@ -85,8 +85,8 @@ TEST_F(MeasuringTest, ClipTestTraceAndControlTexts) {
     ASSERT_NE(dlg, nullptr);
     ShowWindow(GetDlgItem(dlg, 11), SW_HIDE);
     SendDlgItemMessageW(dlg, 12, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A long item text"));
-    ClipTest_CheckItem(dlg, 10, 2, 0, 1);
-    ClipTest_CheckItem(dlg, 11, 2, 0, 1);  // not visible: not reported
+    ClipTest_CheckItem(dlg, 10, 2, 1);
+    ClipTest_CheckItem(dlg, 11, 2, 1);  // not visible: not reported
     ClipTest_CheckComboItems(dlg, 12, u"Combo", 0, 1);
     DestroyWindow(dlg);
     ASSERT_EQ(g_lines.size(), 4u);

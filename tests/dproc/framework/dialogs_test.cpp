@@ -53,7 +53,7 @@ protected:
     void TearDown() override {
         PlatSetVersion(6, 1, 7601);
         if (module_) FreeLibrary(module_);
-        RegisterMyTabState(&session_, nullptr);
+        RegisterMyTabState(reinterpret_cast<SheetSession*>(session_), nullptr);
         g_state = nullptr;
     }
     HMODULE module_ = nullptr;
@@ -85,7 +85,7 @@ TEST_F(LauncherTest, MyTabStatePausedOnlyForKnownSessions) {
     MyTabState state = {};
     state.dwTag = MYTAB_TAG;
     g_state = &state;
-    RegisterMyTabState(session_, &state);
+    RegisterMyTabState(reinterpret_cast<SheetSession*>(session_), &state);
     EXPECT_EQ(MyDialogBox(module_, nullptr, 300, RecordingProc, reinterpret_cast<LPARAM>(session_)), 7);
     EXPECT_EQ(g_seen.tag, 0u);
     EXPECT_EQ(g_seen.popupOpen, 1);
@@ -124,7 +124,7 @@ TEST_F(LauncherTest, NestedPopupsUnwindInOrder) {
     MyTabState state = {};
     state.dwTag = MYTAB_TAG;
     g_state = &state;
-    RegisterMyTabState(session_, &state);
+    RegisterMyTabState(reinterpret_cast<SheetSession*>(session_), &state);
     EXPECT_EQ(MyDialogBox(module_, nullptr, 300, NestingProc, reinterpret_cast<LPARAM>(session_)), 3);
     EXPECT_EQ(g_seen.tag, 0u);
     EXPECT_EQ(g_seen.popupOpen, 1);

@@ -47,7 +47,7 @@ INT_PTR CALLBACK MarksDialogProc(HWND dlg, UINT message, WPARAM, LPARAM lp) {
     }
     if (message == WM_DRAWITEM) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+        if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
         else ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
         return TRUE;
     }
@@ -115,7 +115,7 @@ protected:
     HMODULE images_ = nullptr, dialogs_ = nullptr;
     mt::File file_;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
     RECT lamp_{}, text_{}, icon_{};
 };
@@ -151,9 +151,9 @@ TEST_F(MarksTest, MarksShownPlacedAndTipped) {
     EXPECT_TRUE(IsWindowEnabled(shown));
     EXPECT_TRUE(Empty(RectIn(dlg_, 2536)));
     EXPECT_FALSE(IsWindowEnabled(hidden));
-    EXPECT_FALSE(IsStopIconSlotOff(nullptr, 1115));
-    EXPECT_TRUE(IsStopIconSlotOff(nullptr, 2536));
-    EXPECT_TRUE(IsStopIconSlotOff(nullptr, 4));  // no slot
+    EXPECT_FALSE(IsStopIconSlotOff(1115));
+    EXPECT_TRUE(IsStopIconSlotOff(2536));
+    EXPECT_TRUE(IsStopIconSlotOff(4));  // no slot
 
     // The shown mark's tool tip carries the tip text, its line break as a blank and a line feed.
     const StopIconSlot* slot = StopIconSlots();

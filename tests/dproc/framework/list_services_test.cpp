@@ -35,9 +35,9 @@ TEST_F(ListServicesTest, MyTabKeyHasAValueInTheFile) {
                  {u"MT_MngEdit", TRUE},                              // even one that reads as a default
                  {u"MT_MngGuide", FALSE},                            // another section's
                  {u"MT_Missing", FALSE}};
-    for (const Case& c : cases) EXPECT_EQ(HasMyTabIniKey(nullptr, c.key, u"C:\\mytab.ini"), c.has);
-    EXPECT_FALSE(HasMyTabIniKey(nullptr, u"MT_MngOpen", u"C:\\none.ini"));
-    EXPECT_FALSE(HasMyTabIniKey(nullptr, nullptr, u"C:\\mytab.ini"));
+    for (const Case& c : cases) EXPECT_EQ(HasMyTabIniKey(c.key, u"C:\\mytab.ini"), c.has);
+    EXPECT_FALSE(HasMyTabIniKey(u"MT_MngOpen", u"C:\\none.ini"));
+    EXPECT_FALSE(HasMyTabIniKey(nullptr, u"C:\\mytab.ini"));
 }
 
 TEST_F(ListServicesTest, ListRowMarksFromTheImageLibrary) {

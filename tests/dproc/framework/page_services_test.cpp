@@ -43,7 +43,7 @@ protected:
         CloseHandle(h);
     }
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 TEST_F(PageServicesTest, HelpFileByVersionAndCommand) {
@@ -305,17 +305,17 @@ TEST_F(PageServicesTest, PerPageEntriesOfTheChosenList) {
     for (const Case& k : cases) {
         o->CoverMFP.bUsePerPageSet = k.on;
         o->CoverMFP.nPerPageList = k.list;
-        EXPECT_EQ(HasPerPageEntries(page_, 0), k.has) << +k.on << " " << k.list;
+        EXPECT_EQ(HasPerPageEntries(page_), k.has) << +k.on << " " << k.list;
     }
     // Numbers outside the ten lists read the first one.
     c->PerPage.pLists[0] = &filled;
     o->CoverMFP.nPerPageList = 11;
-    EXPECT_TRUE(HasPerPageEntries(page_, 0));
+    EXPECT_TRUE(HasPerPageEntries(page_));
     // Entries behind no block are none.
     filled.pEntries = nullptr;
-    EXPECT_FALSE(HasPerPageEntries(page_, 0));
-    EXPECT_FALSE(HasInterSheetEntries(nullptr, 0));
-    EXPECT_FALSE(HasPerPageEntries(nullptr, 0));
+    EXPECT_FALSE(HasPerPageEntries(page_));
+    EXPECT_FALSE(HasInterSheetEntries(nullptr));
+    EXPECT_FALSE(HasPerPageEntries(nullptr));
     std::memset(c->PerPage.pLists, 0, sizeof c->PerPage.pLists);
 }
 
@@ -324,7 +324,7 @@ TEST_F(PageServicesTest, RememberedCustomPaperAndMediaArea) {
     fixtures::Template t(false);
     t.Dialog(WS_POPUP, 0, 0, 200, 120, u"Custom Paper").Item(LBS_NOTIFY | WS_VISIBLE, 5, 5, 100, 80, 1547, 0x83, u"");
     const fixtures::Aligned bytes(t.Bytes());
-    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, reinterpret_cast<LPARAM>(page_));
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, KeepParamProc, reinterpret_cast<LPARAM>(&page_.page));
     ASSERT_NE(dlg, nullptr);
     HWND list = GetDlgItem(dlg, 1547);
     for (LONG_PTR data : {LONG_PTR{0x1111}, LONG_PTR{0}, LONG_PTR{0x3333}}) {

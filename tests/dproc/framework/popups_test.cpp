@@ -78,7 +78,7 @@ protected:
     }
     HMODULE templates_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 TEST_F(PopupsTest, UserSettingTemplateByTheModelsChoices) {
@@ -114,7 +114,7 @@ TEST_F(PopupsTest, DefaultPaperKeepsTheDefaultSource) {
         EXPECT_EQ(g_seen.proc, "paper");
         EXPECT_EQ(g_seen.caption, u"Default Paper Setting");
         EXPECT_TRUE(g_seen.style & DS_CONTEXTHELP) << "an extended template keeps the help button";
-        EXPECT_EQ(g_seen.param, reinterpret_cast<LPARAM>(page_));
+        EXPECT_EQ(g_seen.param, reinterpret_cast<LPARAM>(&page_.page));
         EXPECT_EQ(g_seen.dialogOpen, 1);
         EXPECT_EQ(g_oem->nDefaultSource, 258) << "whatever the popup did";
         EXPECT_EQ(g_area->bDefaultPaperDialog, 0);

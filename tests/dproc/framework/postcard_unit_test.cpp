@@ -110,7 +110,7 @@ protected:
     HMODULE ddproc_ = nullptr;
     zt::InstalledPrinter usb_;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 TEST_F(PostcardUnitTest, NetworkDeviceAnswers) {

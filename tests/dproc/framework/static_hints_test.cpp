@@ -70,7 +70,7 @@ protected:
     FrameworkWorkArea* Area() { return FrameworkArea(page_); }
     mt::File file_;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     BYTE preset_[1024] = {};
     HWND dlg_ = nullptr, list_ = nullptr;
 };

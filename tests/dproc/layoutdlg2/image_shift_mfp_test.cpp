@@ -49,7 +49,7 @@ protected:
     HWND Open() {
         if (dlg_) DestroyWindow(dlg_);
         dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(136), nullptr, ImageShiftDlgProc,
-                                  reinterpret_cast<LPARAM>(page_));
+                                  reinterpret_cast<LPARAM>(&page_.page));
         // Shown as MyDialogBox shows it; a modeless EndDialog hides it again.
         if (dlg_) ShowWindow(dlg_, SW_SHOW);
         return dlg_;
@@ -73,7 +73,7 @@ protected:
 
     HMODULE templates_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
     int warnings_ = 0;
 };

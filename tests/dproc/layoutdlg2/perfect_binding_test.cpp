@@ -52,7 +52,7 @@ protected:
     HWND Open() {
         if (dlg_) DestroyWindow(dlg_);
         dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(2309), nullptr, PerfectBindingDlgProc,
-                                  reinterpret_cast<LPARAM>(page_));
+                                  reinterpret_cast<LPARAM>(&page_.page));
         return dlg_;
     }
     void Command(int id, int code = BN_CLICKED) {
@@ -83,7 +83,7 @@ protected:
 
     HMODULE templates_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
 };
 

@@ -84,7 +84,7 @@ protected:
     }
     HWND Open(WORD id, DLGPROC proc) {
         if (dlg_) DestroyWindow(dlg_);
-        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(page_));
+        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
         // Shown as MyDialogBox shows it; a modeless EndDialog hides it again.
         if (dlg_) ShowWindow(dlg_, SW_SHOW);
         return dlg_;
@@ -155,7 +155,7 @@ protected:
 
     HMODULE templates_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
     PerPageList lists_[10];
     std::vector<ISPerPage> entries_;

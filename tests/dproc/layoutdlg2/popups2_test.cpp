@@ -34,7 +34,7 @@ protected:
     }
     HWND Open(WORD id, DLGPROC proc) {
         if (dlg_) DestroyWindow(dlg_);
-        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(page_));
+        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
         return dlg_;
     }
     void Command(int id, int code = BN_CLICKED) {
@@ -63,7 +63,7 @@ protected:
 
     HMODULE templates_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
 };
 

@@ -185,7 +185,7 @@ LRESULT CALLBACK FreeingPageProc(HWND window, UINT message, WPARAM wp, LPARAM lp
 }
 
 TEST(MyTabRebuild, TheSheetsPerPageListsOutliveTheRebuildOfTheHostedPages) {
-  BYTE page[128] = {};
+  dt::PageRecord page;
   const auto session = dt::AttachSession(page);
   ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(page));
   ASSERT_NE(w, nullptr);

@@ -47,7 +47,7 @@ protected:
     }
     HWND Open(WORD id, DLGPROC proc) {
         if (dlg_) DestroyWindow(dlg_);
-        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(page_));
+        dlg_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(id), nullptr, proc, reinterpret_cast<LPARAM>(&page_.page));
         if (dlg_) ShowWindow(dlg_, SW_SHOW);
         return dlg_;
     }
@@ -85,7 +85,7 @@ protected:
 
     HMODULE templates_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     HWND dlg_ = nullptr;
     int boxes_ = 0;
 };

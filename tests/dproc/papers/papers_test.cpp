@@ -170,7 +170,7 @@ protected:
         t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 24, 120, 60, 3339, 0x85, u"");
         t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 44, 120, 60, 3307, 0x85, u"");
         const fixtures::Aligned bytes(t.Bytes());
-        HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(page_));
+        HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(&page_.page));
         EXPECT_NE(dlg, nullptr);
         return dlg;
     }
@@ -186,7 +186,7 @@ protected:
 
     HMODULE ddproc_ = nullptr;
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
 };
 
 const char kEntries[] =
@@ -480,8 +480,8 @@ TEST_F(PapersTest, SessionPaperListsTakeCustomPapersAndForms) {
     for (FORM_INFO_1W& f : forms) AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&f));
     ext().DevOption.nUseServerForm = 1;
 
-    ASSERT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_)), 1);
-    EXPECT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_)), 0);
+    ASSERT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&page_.page)), 1);
+    EXPECT_EQ(OnPageActivateCustomPaper(nullptr, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&page_.page)), 0);
     const PaperSourceArea* a = Area();
     const LONG rows = PaperTableRowCount(model());
     ASSERT_GE(+a->nPaperItems, rows + 2);
@@ -586,7 +586,7 @@ TEST_F(PapersTest, CustomSizeProfilesImportedAsDevicePapers) {
     auto import = [&](const std::function<void(HWND)>& act) {
         automation::AnswerNextDialog(act);
         const INT_PTR r = DialogBoxParamW(templates, MAKEINTRESOURCEW(3002), nullptr, PaperProfileManageDlgProc,
-                                          reinterpret_cast<LPARAM>(page_));
+                                          reinterpret_cast<LPARAM>(&page_.page));
         automation::ClearAnswers();
         return r;
     };
@@ -677,7 +677,7 @@ TEST_F(PapersTest, CustomPaperSizesStandBesideTheirNames) {
         automation::Click(GetDlgItem(dlg, IDCANCEL));
     });
     EXPECT_EQ(DialogBoxParamW(templates, MAKEINTRESOURCEW(210), nullptr, CustomPaperDlgProc,
-                              reinterpret_cast<LPARAM>(page_)),
+                              reinterpret_cast<LPARAM>(&page_.page)),
               2);
     automation::ClearAnswers();
     FreeLibrary(templates);
@@ -703,7 +703,7 @@ TEST_F(PapersTest, CoverSizesOfferTheDevicesProfiles) {
     t.Dialog(DS_SETFONT | WS_POPUP, 0, 0, 200, 60, u"Cover");
     t.Item(CBS_DROPDOWNLIST | WS_VSCROLL, 10, 4, 120, 60, 3324, 0x85, u"");
     const fixtures::Aligned bytes(t.Bytes());
-    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(page_));
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(&page_.page));
     ASSERT_NE(dlg, nullptr);
     FillPBCoverSizeCombo(dlg, page_);
     const LRESULT n = SendDlgItemMessageW(dlg, 3324, CB_GETCOUNT, 0, 0);

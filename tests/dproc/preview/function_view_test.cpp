@@ -97,7 +97,7 @@ protected:
         const fixtures::Aligned bytes(t.Bytes());
         page_ = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, 0);
         ASSERT_NE(page_, nullptr);
-        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(param_));
+        SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(&param_.page));
     }
     void TearDown() override {
         if (page_) DestroyWindow(page_);
@@ -150,7 +150,7 @@ protected:
     }
     static constexpr int kWidth = 200, kHeight = 160;
     std::unique_ptr<SheetSession> session_;
-    BYTE param_[128] = {};
+    dt::PageRecord param_;
     HWND page_ = nullptr;
     OEMDEV* o_ = nullptr;
     std::vector<Drawn> drawn_;

@@ -67,7 +67,7 @@ protected:
     static std::vector<Drawn> Pair(LONG image, LONG mask, int x, int y) { return {{mask, AND, x, y}, {image, INV, x, y}}; }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     OEMDEV* o_ = nullptr;
     std::vector<Drawn> drawn_;
 };

@@ -76,7 +76,7 @@ protected:
         fixtures::Template t(false);
         t.Dialog(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, u"Page");
         const fixtures::Aligned bytes(t.Bytes());
-        HWND page = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, reinterpret_cast<LPARAM>(page_));
+        HWND page = CreateDialogIndirectParamW(nullptr, bytes.get(), nullptr, PageProc, reinterpret_cast<LPARAM>(&page_.page));
         EXPECT_NE(page, nullptr);
         auto child = [&](const char16_t* cls, DWORD style, int x, int y, int w, int h, int id) {
             return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, page,
@@ -86,7 +86,7 @@ protected:
         child(u"BUTTON", BS_OWNERDRAW | WS_DISABLED, 4, 4, pictureWidth, 180, pictureId);
         child(u"BUTTON", BS_PUSHBUTTON, 4, 190, 80, 20, 1130);
         child(u"BUTTON", BS_PUSHBUTTON, 90, 190, 80, 20, 1201);
-        PreviewPaneCommonProc(pageId, page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page_));
+        PreviewPaneCommonProc(pageId, page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&page_.page));
         pages_.push_back(page);
         return page;
     }
@@ -107,7 +107,7 @@ protected:
     PreviewPaneState* state() { return PreviewState(page_); }
 
     std::unique_ptr<SheetSession> session_;
-    BYTE page_[128] = {};
+    dt::PageRecord page_;
     std::vector<HWND> pages_;
 };
 
@@ -186,7 +186,7 @@ TEST_F(PreviewPane, TheSwitchTurnsEveryPageOfTheSheetAndNamesTheOtherView) {
 TEST_F(PreviewPane, ThePrinterViewScrollsWithinItsWidth) {
     HWND page = Page(100, 600);
     HWND control = GetDlgItem(page, 1235);
-    UpdatePreviewScrollBars(100, page, 0, page_, 1);
+    UpdatePreviewScrollBars(100, page, page_, 1);
     SCROLLINFO h = Bar(control, SB_HORZ);
     EXPECT_EQ(h.nMin, 0);
     EXPECT_EQ(h.nMax, 928);
@@ -204,12 +204,12 @@ TEST_F(PreviewPane, ThePrinterViewScrollsWithinItsWidth) {
         EXPECT_EQ(+state()->nScrollX, s.position);
     }
     // The position belongs to the sheet: set once, kept from then on.
-    UpdatePreviewScrollBars(100, page, 0, page_, 1);
+    UpdatePreviewScrollBars(100, page, page_, 1);
     EXPECT_EQ(Bar(control, SB_HORZ).nPos, 330);
     // A control wide enough for the whole picture starts at 0 with nothing to scroll.
     state()->bScrollSet = 0;
     HWND wide = Page(104, 930);
-    UpdatePreviewScrollBars(104, wide, 0, page_, 1);
+    UpdatePreviewScrollBars(104, wide, page_, 1);
     EXPECT_EQ(Bar(GetDlgItem(wide, 1235), SB_HORZ).nPos, 0);
     EXPECT_EQ(Bar(GetDlgItem(wide, 1235), SB_HORZ).nPage, 928u);
 }
@@ -221,7 +221,7 @@ TEST_F(PreviewPane, TheThirtySecondPictureControlKeepsItsOwnProcedure) {
     HWND control = GetDlgItem(last, 1235);
     EXPECT_NE(GetWindowLongPtrW(control, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&PreviewScrollWndProc));
     const SCROLLINFO before = Bar(control, SB_HORZ);
-    UpdatePreviewScrollBars(100, last, 0, page_, 1);  // no row: nothing happens
+    UpdatePreviewScrollBars(100, last, page_, 1);  // no row: nothing happens
     EXPECT_EQ(Bar(control, SB_HORZ).nMax, before.nMax);
     EXPECT_EQ(Bar(control, SB_HORZ).nPage, before.nPage);
     EXPECT_EQ(+state()->nSubclass, 31);

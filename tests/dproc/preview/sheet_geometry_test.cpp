@@ -129,9 +129,9 @@ TEST_F(SheetGeometry, TrayEntryAndPaperType) {
     o_->PTInfoEach[5].nPaperType2 = 9;
     o_->PTInfoAuto.nPaperType2 = 12;
     o_->nMediaType = 3;
-    EXPECT_EQ(GetTrayEntryIndex(nullptr, TRAY_CODE_AUTO, o_), 11);
-    EXPECT_EQ(GetTrayEntryIndex(nullptr, 258, o_), 2);
-    EXPECT_EQ(GetTrayEntryIndex(nullptr, 999, o_), 11);
+    EXPECT_EQ(GetTrayEntryIndex(TRAY_CODE_AUTO, o_), 11);
+    EXPECT_EQ(GetTrayEntryIndex(258, o_), 2);
+    EXPECT_EQ(GetTrayEntryIndex(999, o_), 11);
     EXPECT_EQ(GetTrayPaperType(model(), 258, o_), 4);
     EXPECT_EQ(GetTrayPaperType(model(), 999, o_), 0);
     EXPECT_EQ(GetTrayPaperType(model(), TRAY_CODE_AUTO, o_), 3);

@@ -74,7 +74,7 @@ BOOL ProfileTip(HWND dlg, int id, LONG index, WCHAR* buffer, bool skipCoverSizes
 }
 }  // namespace
 
-BOOL FormatPaperProfileTip(HWND dlg, int id, LONG index, WCHAR* buffer, const void*) {
+BOOL FormatPaperProfileTip(HWND dlg, int id, LONG index, WCHAR* buffer, SheetPage*) {
     return ProfileTip(dlg, id, index, buffer, false);
 }
 

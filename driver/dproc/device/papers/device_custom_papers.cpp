@@ -36,7 +36,7 @@ void Wipe(void* p, size_t n) {
 
 // The device's papers and the trays that hold them into the device table; 0 when done, else the
 // message that tells why not.
-LONG ReadDevicePapers(HWND window, const void* session, WaitDialog* wait) {
+LONG ReadDevicePapers(HWND window, SheetPage* session, WaitDialog* wait) {
     const ModelData* m = ProcModel();
     CHAR address[64] = {};
     if (!m || !ResolveDeviceNetworkAddress(window, session, address)) return 154;
@@ -91,7 +91,7 @@ void LinkTrayCustomPapers(const InputTrayStatus* trays, DWORD count) {
     }
 }
 
-BOOL StoreDeviceCustomPapers(const void* session) {
+BOOL StoreDeviceCustomPapers(SheetPage* session) {
     const HANDLE printer = GetSessionPrinter(session);
     if (!printer) return FALSE;
     SaveCustomPaperData(printer);
@@ -104,7 +104,7 @@ BOOL StoreDeviceCustomPapers(const void* session) {
     return SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(block), sizeof *block) == ERROR_SUCCESS;
 }
 
-BOOL RefreshDeviceCustomPaperTable(HWND window, const void* session) {
+BOOL RefreshDeviceCustomPaperTable(HWND window, SheetPage* session) {
     WaitCursor cursor;
     WaitDialog wait;
     InitWaitDialog(&wait, GetSessionPrinter(session));

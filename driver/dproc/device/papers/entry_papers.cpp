@@ -49,7 +49,7 @@ void Wipe(void* p, size_t n) {
 }
 
 // The entries' trays: which of the model's input trays hold each paper, as the device reports them.
-BOOL QueryTraysForEntryNames(const void* session, LPCSTR address, InputTrayStatus* trays, LONG* trayCount) {
+BOOL QueryTraysForEntryNames(SheetPage* session, LPCSTR address, InputTrayStatus* trays, LONG* trayCount) {
     const ModelData* m = ProcModel();
     *trayCount = 0;
     if (!m || !m->pInTray) return FALSE;
@@ -89,7 +89,7 @@ std::unique_ptr<EntryPaperList> NewList() {
 }
 
 // The device's list into a new list; 0 when the device could not be read.
-std::unique_ptr<EntryPaperList> ReadDeviceList(LPCSTR address, const void* session) {
+std::unique_ptr<EntryPaperList> ReadDeviceList(LPCSTR address, SheetPage* session) {
     auto status = reinterpret_cast<PFN_EntryPaperNameStatus>(DDProcEntryPoint(DD_EntryPaperNameStatus));
     auto list = NewList();
     std::unique_ptr<EntryPaperItem[]> items(new (std::nothrow) EntryPaperItem[ENTRY_PAPER_DEVICE_MAX]);
@@ -112,7 +112,7 @@ std::unique_ptr<EntryPaperList> ReadDeviceList(LPCSTR address, const void* sessi
     return list;
 }
 
-BOOL AttachTraysOf(const void* session, LPCSTR address, EntryPaperList* list) {
+BOOL AttachTraysOf(SheetPage* session, LPCSTR address, EntryPaperList* list) {
     std::unique_ptr<InputTrayStatus[]> trays(new (std::nothrow) InputTrayStatus[kTrayQueryItems]);
     if (!trays) return FALSE;
     std::memset(trays.get(), 0, sizeof(InputTrayStatus) * kTrayQueryItems);
@@ -124,7 +124,7 @@ BOOL AttachTraysOf(const void* session, LPCSTR address, EntryPaperList* list) {
 }  // namespace
 
 // The printer's network address for a device query; USB printers and unresolved ports give none.
-bool ResolveDeviceNetworkAddress(HWND window, const void* session, CHAR (&address)[64]) {
+bool ResolveDeviceNetworkAddress(HWND window, SheetPage* session, CHAR (&address)[64]) {
     UpdateDeviceAddress(window, session);
     WCHAR name[MAX_PATH] = {};
     LONG usb = 0;
@@ -157,7 +157,7 @@ LONG ProbeDeviceMib(LPCSTR address, LPCSTR community, WaitDialog* wait) {
 
 // ---- the list ----
 
-void PublishEntryPapers(const void* session) {
+void PublishEntryPapers(SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session));
     if (!a || !w) return;
@@ -247,7 +247,7 @@ BOOL DeletePrinterRegValue(HANDLE printer, LPCWSTR name) {
     return ok;
 }
 
-BOOL LoadEntryPaperNames(const void* session) {
+BOOL LoadEntryPaperNames(SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     if (!a) return FALSE;
     a->EntryPapers.nCount = 0;
@@ -287,7 +287,7 @@ BOOL LoadEntryPaperNames(const void* session) {
     return ok;
 }
 
-BOOL SaveEntryPaperNames(const void* session) {
+BOOL SaveEntryPaperNames(SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     HKEY key = nullptr;
     if (!a || !OpenUserPrinterRegKey(GetSessionPrinter(session), &key)) return FALSE;
@@ -308,7 +308,7 @@ BOOL SaveEntryPaperNames(const void* session) {
     return ok;
 }
 
-BOOL FetchEntryPaperNames(HWND window, const void* session) {
+BOOL FetchEntryPaperNames(HWND window, SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     CHAR address[64];
     if (!a || !ResolveDeviceNetworkAddress(window, session, address)) return FALSE;
@@ -323,7 +323,7 @@ BOOL FetchEntryPaperNames(HWND window, const void* session) {
     return TRUE;
 }
 
-BOOL FetchEntryPaperNamesWithWait(HWND window, const void* session) {
+BOOL FetchEntryPaperNamesWithWait(HWND window, SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     OEMDEV* o = GetDocSettings(session);
     CHAR address[64];
@@ -348,7 +348,7 @@ BOOL FetchEntryPaperNamesWithWait(HWND window, const void* session) {
             if (AttachTraysOf(session, address, &a->EntryPapers)) {
                 std::memset(o->byEntryPaperNameSet, 0, sizeof o->byEntryPaperNameSet);
                 SetAllBitsInSet(o->byEntryPaperNameSet, a->EntryPapers.nCount);
-                ValidateEntryPaperSelections(session, FALSE);
+                ValidateEntryPaperSelections(session);
             }
         }
         StopWaitDialog(&wait);
@@ -358,14 +358,14 @@ BOOL FetchEntryPaperNamesWithWait(HWND window, const void* session) {
     return failure == 0;
 }
 
-void RefreshEntryPaperNamesAtPageStart(HWND page, const void* session, BOOL refresh) {
+void RefreshEntryPaperNamesAtPageStart(HWND page, SheetPage* session, BOOL refresh) {
     PaperSourceArea* a = PaperSources(session);
     OEMDEV* o = GetDocSettings(session);
     if (!a || !o || !refresh) return;
     LoadEntryPaperNames(session);
     if (a->EntryPapers.nCount == 0) FetchEntryPaperNames(page, session);
     if (LoadEntryPaperNames(session) && SetAllBitsInSet(o->byEntryPaperNameSet, a->EntryPapers.nCount))
-        ValidateEntryPaperSelections(session, FALSE);
+        ValidateEntryPaperSelections(session);
 }
 
 // ---- the enable bits and the selections ----
@@ -407,7 +407,7 @@ BOOL IsEntryNameRecordCurrent(const EntryPaperList* list, const OemTrayEntryName
            e->byPunch == r->nValueMediaPunch;
 }
 
-void ValidateEntryPaperSelections(const void* session, BOOL) {
+void ValidateEntryPaperSelections(SheetPage* session) {
     ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session));
     OEMDEV* o = GetDocSettings(session);
     if (!w || !o) return;
@@ -431,7 +431,7 @@ void ValidateEntryPaperSelections(const void* session, BOOL) {
 
 // ---- the combos ----
 
-void InitEntryPaperNameCombo(HWND dlg, const void* session, int id) {
+void InitEntryPaperNameCombo(HWND dlg, SheetPage* session, int id) {
     PaperSourceArea* a = PaperSources(session);
     OEMDEV* o = GetDocSettings(session);
     HWND combo = GetDlgItem(dlg, id);
@@ -487,7 +487,7 @@ BOOL GetEntryNameCombo(HWND dlg, int id, OemTrayEntryName* record) {
 }
 
 namespace {
-BOOL ReadSelection(HWND dlg, const void* session, int id, int which) {
+BOOL ReadSelection(HWND dlg, SheetPage* session, int id, int which) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return FALSE;
     OemTrayEntryNameSet& s = o->TrayEntryNameSetInfo;
@@ -498,10 +498,10 @@ BOOL ReadSelection(HWND dlg, const void* session, int id, int which) {
 }
 }  // namespace
 
-BOOL GetEntryNameForPaper1(HWND dlg, const void* session, int id) { return ReadSelection(dlg, session, id, 0); }
-BOOL GetEntryNameForPBCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 1); }
-BOOL GetEntryNameForFrontCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 2); }
-BOOL GetEntryNameForBackCover(HWND dlg, const void* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3); }
+BOOL GetEntryNameForPaper1(HWND dlg, SheetPage* session, int id) { return ReadSelection(dlg, session, id, 0); }
+BOOL GetEntryNameForPBCover(HWND dlg, SheetPage* session) { return ReadSelection(dlg, session, IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST, 1); }
+BOOL GetEntryNameForFrontCover(HWND dlg, SheetPage* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST, 2); }
+BOOL GetEntryNameForBackCover(HWND dlg, SheetPage* session) { return ReadSelection(dlg, session, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, 3); }
 
 // ---- stop marks ----
 
@@ -531,7 +531,7 @@ void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG p
     }
 }
 
-void CheckStopEntryPapers(HWND, const void* session, int id) {
+void CheckStopEntryPapers(HWND, SheetPage* session, int id) {
     PaperSourceArea* a = PaperSources(session);
     OEMDEV* o = GetDocSettings(session);
     const ModelData* m = ProcModel();
@@ -543,7 +543,7 @@ void CheckStopEntryPapers(HWND, const void* session, int id) {
 
 // ---- texts ----
 
-void FormatEntryPaperFields(const void* session, const EntryPaperName* e, WCHAR (*texts)[48]) {
+void FormatEntryPaperFields(SheetPage* session, const EntryPaperName* e, WCHAR (*texts)[48]) {
     const ModelData* m = ProcModel();
     const OEMDEV* o = GetDocSettings(session);
     for (int i = 0; i < 6; ++i) std::memset(texts[i], 0, sizeof texts[i]);
@@ -586,14 +586,14 @@ void FormatEntryTrayText(const EntryPaperList* list, const EntryPaperName* entry
 
 // ---- the paper type control of a paper page ----
 
-void SetPaperTypeCombo(HWND dlg, const void* session) {
+void SetPaperTypeCombo(HWND dlg, SheetPage* session) {
     const ModelData* m = ProcModel();
     OEMDEV* o = GetDocSettings(session);
     HWND combo = GetDlgItem(dlg, IDC_BASICS_MEDIA_TYPE_LIST);
     if (!o || !combo) return;
     LONG wanted = o->nMediaType;
     if (m && m->PaperSourceTraySetting && o->nDefaultSource != IN_TRAY_AUTO) {
-        const LONG row = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
+        const LONG row = GetTrayEntryIndex(o->nDefaultSource, o);
         if (row < 0 || row >= OEMDEV_PTINFO_COUNT) return;
         wanted = o->PTInfoEach[row].nPaperType2;
     }
@@ -608,7 +608,7 @@ void SetPaperTypeCombo(HWND dlg, const void* session) {
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
-void EnablePaperTypeControls(HWND dlg, const void* session) {
+void EnablePaperTypeControls(HWND dlg, SheetPage* session) {
     const ModelData* m = ProcModel();
     OEMDEV* o = GetDocSettings(session);
     if (!m || !o || !m->PaperSourceTraySetting) return;

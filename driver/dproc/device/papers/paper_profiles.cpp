@@ -152,7 +152,7 @@ void ResetList(PaperProfileList* l) {
     SetEntryName(l->Entries[0], "PaperProFileNoSet", "PaperProfileNoSet");
 }
 
-LONG FetchInto(HWND window, const void* session, PaperProfileList* list, WaitDialog* wait) {
+LONG FetchInto(HWND window, SheetPage* session, PaperProfileList* list, WaitDialog* wait) {
     CHAR address[64] = {};
     if (!ProcModel() || !ResolveDeviceNetworkAddress(window, session, address)) return 154;
     if (wait) StartWaitDialog(wait, window);
@@ -183,7 +183,7 @@ LONG FetchInto(HWND window, const void* session, PaperProfileList* list, WaitDia
 
 }  // namespace
 
-BOOL FetchPaperProfiles(HWND window, const void* session, BOOL show) {
+BOOL FetchPaperProfiles(HWND window, SheetPage* session, BOOL show) {
     PaperSourceArea* a = PaperSources(session);
     if (!a) return FALSE;
     ResetList(&a->Profiles);
@@ -201,7 +201,7 @@ BOOL FetchPaperProfiles(HWND window, const void* session, BOOL show) {
     return failure == 0;
 }
 
-BOOL LoadPaperProfiles(const void* session) {
+BOOL LoadPaperProfiles(SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     if (!a) return FALSE;
     a->Profiles.nCount = 0;
@@ -234,7 +234,7 @@ BOOL LoadPaperProfiles(const void* session) {
     return ok;
 }
 
-BOOL SavePaperProfiles(const void* session) {
+BOOL SavePaperProfiles(SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     HKEY key = nullptr;
     if (!a || !OpenUserPrinterRegKey(GetSessionPrinter(session), &key)) return FALSE;
@@ -255,7 +255,7 @@ BOOL SavePaperProfiles(const void* session) {
     return ok;
 }
 
-void RefreshPaperProfilesAtPageStart(HWND page, const void* session) {
+void RefreshPaperProfilesAtPageStart(HWND page, SheetPage* session) {
     PaperSourceArea* a = PaperSources(session);
     if (!a) return;
     LoadPaperProfiles(session);
@@ -284,7 +284,7 @@ void FormatCustomSizeText(const PaperProfileEntry* entry, WCHAR* buffer, DWORD c
     CopyWide(buffer, FillTwo(format, a, b).substr(0, 47).c_str(), chars);
 }
 
-void FormatPaperProfileFields(const void*, const PaperProfileEntry* e, WCHAR (*texts)[48]) {
+void FormatPaperProfileFields(SheetPage*, const PaperProfileEntry* e, WCHAR (*texts)[48]) {
     const ModelData* m = ProcModel();
     for (int i = 0; i < 9; ++i) std::memset(texts[i], 0, sizeof texts[i]);
     if (!e) return;
@@ -336,7 +336,7 @@ BOOL IsCustomPaperProfileUsed(const OEMDEV* o) {
     return o->nOutPaperSize == PAPER_CODE_OUT_SAME_NOZOOM || IsPaperProfileMismatch(o, &o->InTrayPPFValue);
 }
 
-void MarkPaperProfileMismatches(HWND, const void* session, int) {
+void MarkPaperProfileMismatches(HWND, SheetPage* session, int) {
     PaperSourceArea* a = PaperSources(session);
     const OEMDEV* o = GetDocSettings(session);
     if (!a || !o) return;
@@ -377,7 +377,7 @@ void AddProfileItems(HWND combo, PaperProfileList* list, LONG first) {
     }
 }
 
-void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LPCSTR noneItem, bool stopAtNoList) {
+void FillProfileCombo(HWND dlg, SheetPage* session, int id, LPCSTR noneList, LPCSTR noneItem, bool stopAtNoList) {
     PaperSourceArea* a = PaperSources(session);
     HWND combo = GetDlgItem(dlg, id);
     if (!a || !combo) return;
@@ -388,14 +388,14 @@ void FillProfileCombo(HWND dlg, const void* session, int id, LPCSTR noneList, LP
 }
 }  // namespace
 
-void InitPaperProfileCombo(HWND dlg, const void* session, int) { FillProfileCombo(dlg, session, IDC_BASICS_PAPER_PROFILE_LIST, nullptr, nullptr, true); }
-void InitProfileComboFrontCover(HWND dlg, const void* session) {
+void InitPaperProfileCombo(HWND dlg, SheetPage* session, int) { FillProfileCombo(dlg, session, IDC_BASICS_PAPER_PROFILE_LIST, nullptr, nullptr, true); }
+void InitProfileComboFrontCover(HWND dlg, SheetPage* session) {
     FillProfileCombo(dlg, session, IDC_COVER_F_COVER_PAPER_PROFILE_LIST, "FCover_PaperProfile", "FCover_PaperProfileNoSet", false);
 }
-void InitProfileComboBackCover(HWND dlg, const void* session) {
+void InitProfileComboBackCover(HWND dlg, SheetPage* session) {
     FillProfileCombo(dlg, session, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, "BCover_PaperProfile", "BCover_PaperProfileNoSet", false);
 }
-void InitProfileComboPerPage(HWND dlg, const void* session) {
+void InitProfileComboPerPage(HWND dlg, SheetPage* session) {
     FillProfileCombo(dlg, session, IDC_PER_PAGE_COMPACT_PER_PAGE_SETTING_CHANGE_LIST, "PerPageListPaperProFile", "PPSPaperProfileNoSet", false);
 }
 
@@ -405,7 +405,7 @@ constexpr LONG kCoverSizeRows = 8;
 PaperProfileEntry g_coverSizes[kCoverSizeRows] = {};
 }  // namespace
 
-void FillPBCoverSizeCombo(HWND dlg, const void* session) {
+void FillPBCoverSizeCombo(HWND dlg, SheetPage* session) {
     HWND combo = GetDlgItem(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST);
     const ModelData* m = ProcModel();
     if (!combo) return;
@@ -424,7 +424,7 @@ void FillPBCoverSizeCombo(HWND dlg, const void* session) {
     if (PaperSourceArea* a = PaperSources(session)) AddProfileItems(combo, &a->Profiles, 1);
 }
 
-void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
+void SelectPBCoverSizeCombo(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     HWND combo = GetDlgItem(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST);
     if (!o || !combo) return;
@@ -447,7 +447,7 @@ void SelectPBCoverSizeCombo(HWND dlg, const void* session) {
     SetProfileRefCombo(dlg, IDC_PERFECT_BINDING_PB_COVER_SIZE_LIST, &ref);
 }
 
-void SetPaperProfileCombo(HWND dlg, const void* session) {
+void SetPaperProfileCombo(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     HWND combo = GetDlgItem(dlg, IDC_BASICS_PAPER_PROFILE_LIST);
     if (!o || !combo) return;
@@ -496,7 +496,7 @@ BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref) {
     return TRUE;
 }
 
-void DrawPaperProfileItem(const void*, const DRAWITEMSTRUCT* item) {
+void DrawPaperProfileItem(const DRAWITEMSTRUCT* item) {
     if (!item) return;
     const int id = static_cast<int>(item->CtlID);
     const DWORD bit = id == IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST ? 1 : id == IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST ? 2 : id == IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST ? 4 : id == IDC_PERFECT_BINDING_ENTRY_NAME_SETTING_PB_TRAY_LIST ? 8 : 0;

@@ -11,6 +11,7 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct ModelData;
 struct FORM_INFO_1W;
 struct DRAWITEMSTRUCT;
@@ -131,8 +132,8 @@ struct PaperSourceArea {
 #pragma pack(pop)
 
 // The fields in the session's page work area; null without a session of the user-interface core.
-PaperSourceArea* PaperSources(const void* session);
-CustomPaperBlock* SessionCustomPaperBlock(const void* session);
+PaperSourceArea* PaperSources(SheetPage* session);
+CustomPaperBlock* SessionCustomPaperBlock(SheetPage* session);
 
 // ---- shared text helpers ----
 // The value of the first item of a model option list whose key equals the name, ignoring case.
@@ -146,10 +147,10 @@ void WeightTextByValue(const ModelData* model, LONG value, LONG unit, WCHAR* buf
 // ---- entry paper names ----
 void ConvertEntryPaperItems(const EntryPaperItem* items, EntryPaperList* list, LONG count);
 BOOL EntryListsDiffer(const EntryPaperList* fresh, const EntryPaperList* old, LONG freshCount, LONG oldCount);
-BOOL LoadEntryPaperNames(const void* session);
-BOOL SaveEntryPaperNames(const void* session);
-BOOL FetchEntryPaperNames(HWND window, const void* session);
-BOOL FetchEntryPaperNamesWithWait(HWND window, const void* session);
+BOOL LoadEntryPaperNames(SheetPage* session);
+BOOL SaveEntryPaperNames(SheetPage* session);
+BOOL FetchEntryPaperNames(HWND window, SheetPage* session);
+BOOL FetchEntryPaperNamesWithWait(HWND window, SheetPage* session);
 BOOL AttachEntryTrays(EntryPaperList* list, const void* trayItems, LONG trayCount);
 BOOL DeletePrinterRegValue(HANDLE printer, LPCWSTR name);
 const EntryPaperName* FindEntryPaperById(const EntryPaperList* list, LONG id);
@@ -157,8 +158,8 @@ LONG TestBitInSet(const BYTE* set, LONG k);
 BOOL SetAllBitsInSet(BYTE* set, LONG n);
 BOOL ClearEntryNameRecord(OemTrayEntryName* record);
 BOOL IsEntryNameRecordCurrent(const EntryPaperList* list, const OemTrayEntryName* record);
-void ValidateEntryPaperSelections(const void* session, BOOL unused);
-void FormatEntryPaperFields(const void* session, const EntryPaperName* entry, WCHAR (*texts)[48]);
+void ValidateEntryPaperSelections(SheetPage* session);
+void FormatEntryPaperFields(SheetPage* session, const EntryPaperName* entry, WCHAR (*texts)[48]);
 void FormatEntryTrayText(const EntryPaperList* list, const EntryPaperName* entry, WCHAR* buffer, DWORD chars);
 // Stop marks of every entry for the control (3014, 3017, 3020, 3023).
 void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG perfectBinding, LONG outputMethod,
@@ -166,14 +167,14 @@ void MarkEntryPaperStops(EntryPaperList* list, LONG tray, LONG controlId, LONG p
 BOOL GetEntryNameCombo(HWND dlg, int id, OemTrayEntryName* record);
 BOOL SelectComboByEntryId(HWND dlg, int id, const OemTrayEntryName* record);
 // Keeps the constraint engine's view of the session's entry papers in step with the list.
-void PublishEntryPapers(const void* session);
+void PublishEntryPapers(SheetPage* session);
 
 // ---- paper profiles ----
 void ConvertPaperProfileItems(const PaperProfileItem* items, PaperProfileList* list, LONG count);
-BOOL LoadPaperProfiles(const void* session);
-BOOL SavePaperProfiles(const void* session);
-BOOL FetchPaperProfiles(HWND window, const void* session, BOOL show);
-void FormatPaperProfileFields(const void* session, const PaperProfileEntry* entry, WCHAR (*texts)[48]);
+BOOL LoadPaperProfiles(SheetPage* session);
+BOOL SavePaperProfiles(SheetPage* session);
+BOOL FetchPaperProfiles(HWND window, SheetPage* session, BOOL show);
+void FormatPaperProfileFields(SheetPage* session, const PaperProfileEntry* entry, WCHAR (*texts)[48]);
 void FormatCustomSizeText(const PaperProfileEntry* entry, WCHAR* buffer, DWORD chars);
 BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);
 BOOL IsCustomPaperProfileUsed(const OEMDEV* settings);
@@ -182,11 +183,11 @@ BOOL ClearPaperProfileRef(OemPaperProfile* ref);
 BOOL SetProfileRefCombo(HWND dlg, int id, const OemPaperProfile* ref);
 BOOL GetProfileRefCombo(HWND dlg, int id, OemPaperProfile* ref);
 // Selects in 3339 the item equal to the in-tray profile, else the first.
-void SetPaperProfileCombo(HWND dlg, const void* session);
-void DrawPaperProfileItem(const void* unused, const DRAWITEMSTRUCT* item);
+void SetPaperProfileCombo(HWND dlg, SheetPage* session);
+void DrawPaperProfileItem(const DRAWITEMSTRUCT* item);
 // The perfect-binding cover sizes (combo 3324): the model's sizes, then the device's profiles.
-void FillPBCoverSizeCombo(HWND dlg, const void* session);
-void SelectPBCoverSizeCombo(HWND dlg, const void* session);
+void FillPBCoverSizeCombo(HWND dlg, SheetPage* session);
+void SelectPBCoverSizeCombo(HWND dlg, SheetPage* session);
 
 // ---- custom papers and the session paper lists ----
 // True when both sides (micrometres) lie within what the Custom Paper dialog accepts for them.
@@ -201,7 +202,7 @@ void MakeFormPaperItem(SessionPaperItem* item, const FORM_INFO_1W* form, LONG po
 // ---- the device's own custom papers ----
 // The custom paper dialog's Refresh: asks the device (with the wait dialog) for its papers and the
 // trays that hold them into the device table; a failure is told to the person.
-BOOL RefreshDeviceCustomPaperTable(HWND window, const void* session);
+BOOL RefreshDeviceCustomPaperTable(HWND window, SheetPage* session);
 // The import of the device's custom-size paper profiles as device custom papers (template 3002; the
 // custom paper dialog's Refresh on profile-paper models). The session's block takes the chosen ones.
 INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp);

@@ -7,6 +7,7 @@
 #include "constraints/constraint_engine.h"
 #include "constraints/constraint_internal.h"
 #include "dproc_internal.h"
+#include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "framework/framework.h"
@@ -101,7 +102,7 @@ std::unique_ptr<BYTE[]> EnumPrinterForms(LPCWSTR printerName, DWORD* count, bool
     return buffer;
 }
 
-ConstraintWorkArea* EngineArea(const void* session) { return WorkAreaFields(GetSessionWorkArea(session)); }
+ConstraintWorkArea* EngineArea(SheetPage* session) { return WorkAreaFields(GetSessionWorkArea(session)); }
 
 // The engine's own copy of the sheet's custom papers (the records it looks sizes up in).
 void PublishCustomPapers(ConstraintWorkArea* w, const SessionPaperItem* list, LONG n, LONG* records, LONG* count) {
@@ -130,12 +131,12 @@ void PointFeatures(const SessionPaperItem* papers, const SessionPaperItem* outPa
 
 }  // namespace
 
-PaperSourceArea* PaperSources(const void* session) {
+PaperSourceArea* PaperSources(SheetPage* session) {
     BYTE* area = GetSessionWorkArea(session);
     return area ? reinterpret_cast<PaperSourceArea*>(area + kPaperAreaOffset) : nullptr;
 }
 
-CustomPaperBlock* SessionCustomPaperBlock(const void* session) {
+CustomPaperBlock* SessionCustomPaperBlock(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     static_assert(sizeof w->CustomPaperBlock == sizeof(CustomPaperBlock));
     return w ? reinterpret_cast<CustomPaperBlock*>(w->CustomPaperBlock) : nullptr;
@@ -298,7 +299,7 @@ LONG BuildSessionOutPaperList(const CustomPaperBlock* block, const SessionPaperI
 }
 
 LONG OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM lp) {
-    const void* session = reinterpret_cast<const void*>(lp);
+    SheetPage* session = PageOf(lp);
     const ModelData* m = ProcModel();
     PaperSourceArea* a = PaperSources(session);
     ConstraintWorkArea* w = EngineArea(session);
@@ -337,7 +338,7 @@ LONG OnPageActivateCustomPaper(HWND, UINT, WPARAM, LPARAM lp) {
 }
 
 void ResetPaperItemLists(HWND page, LPARAM) {
-    const void* session = PageParam(page);
+    SheetPage* session = PageOf(page);
     PaperSourceArea* a = PaperSources(session);
     ConstraintWorkArea* w = EngineArea(session);
     if (a) {

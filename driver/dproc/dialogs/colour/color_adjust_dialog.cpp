@@ -9,6 +9,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -71,7 +72,6 @@ int8_t* Field(OEMDEV* o, int group) {
     return group == kDensity ? &o->nMonoDensity : group == kBrightness ? &o->nMonoBrightness : &o->nMonoContrast;
 }
 
-const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 
 // A whole number of the text: an optional minus and at least one digit, nothing else.
 bool ParseWhole(const WCHAR* text, LONG* out) {
@@ -109,13 +109,13 @@ bool EditValue(HWND dlg, int group, LONG* out, bool filter) {
 bool StoreEdit(HWND dlg, int group, bool filter) {
     LONG v = 0;
     if (!EditValue(dlg, group, &v, filter)) return false;
-    if (int8_t* f = Field(GetDocSettings(Session(dlg)), group)) *f = static_cast<int8_t>(v);
+    if (int8_t* f = Field(GetDocSettings(PageOf(dlg)), group)) *f = static_cast<int8_t>(v);
     SendDlgItemMessageW(dlg, kGroups[group].ids[kSlider], TBM_SETPOS, TRUE, v);
     return true;
 }
 
 void ShowValues(HWND dlg) {
-    OEMDEV* o = GetDocSettings(Session(dlg));
+    OEMDEV* o = GetDocSettings(PageOf(dlg));
     if (!o) return;
     for (int g = 0; g < 3; ++g) {
         const LONG v = *Field(o, g);
@@ -205,14 +205,14 @@ void FinalRule(HWND dlg) {
     HWND percent = GetDlgItem(dlg, kGroups[kDensity].ids[kPercent]);
     ShowWindow(percent, SW_HIDE);
     EnableWindow(percent, FALSE);
-    if (HasChangePermission(Session(dlg))) return;
+    if (HasChangePermission(PageOf(dlg))) return;
     for (const Group& g : kGroups)
         for (int id : g.ids) EnableWindow(GetDlgItem(dlg, id), FALSE);
 }
 
 void Open(HWND dlg, LPARAM lp) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     OEMDEV* o = GetDocSettings(session);
     if (OEMDEV* saved = GetSavedDocSettings(session); saved && o) std::memcpy(saved, o, sizeof(OEMDEV));
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
@@ -244,7 +244,7 @@ void OnOk(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     FocusDlgItem(dlg, kDefault);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
@@ -278,7 +278,7 @@ INT_PTR CALLBACK ColorAdjustDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
         case WM_INITDIALOG: Open(dlg, lp); return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_HSCROLL: {
@@ -294,14 +294,14 @@ INT_PTR CALLBACK ColorAdjustDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             const int id = LOWORD(wp);
             if (HIWORD(wp) == EN_CHANGE) {
                 const int g = GroupOfControl(id, kEdit);
-                if (g >= 0 && Session(dlg)) StoreEdit(dlg, g, true);
+                if (g >= 0 && PageOf(dlg)) StoreEdit(dlg, g, true);
                 return TRUE;
             }
             switch (id) {
                 case IDOK: OnOk(dlg); return TRUE;
                 case IDCANCEL:
-                    if (OEMDEV* o = GetDocSettings(Session(dlg)))
-                        if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
+                    if (OEMDEV* o = GetDocSettings(PageOf(dlg)))
+                        if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 6152); return TRUE;

@@ -15,6 +15,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -32,13 +33,13 @@
 
 using namespace colpanel;
 
-void ShowColorMatchScopeRadio(HWND dialog, const void* session) {
+void ShowColorMatchScopeRadio(HWND dialog, SheetPage* session) {
     const LONG scope = Scope(session);
     if (scope == 0) CheckDlgButton(dialog, kAll, BST_CHECKED), CheckDlgButton(dialog, kEach, BST_UNCHECKED);
     else if (scope == 1) CheckDlgButton(dialog, kAll, BST_UNCHECKED), CheckDlgButton(dialog, kEach, BST_CHECKED);
 }
 
-void SelectColorMatchObjectItem(HWND dialog, const void* session) {
+void SelectColorMatchObjectItem(HWND dialog, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     HWND list = GetDlgItem(dialog, kObjects);
     if (!o || !list) return;
@@ -54,7 +55,7 @@ void SelectColorMatchObjectItem(HWND dialog, const void* session) {
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
 }
 
-BOOL IsColorPanelTabShown(const void* session) {
+BOOL IsColorPanelTabShown(SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return TRUE;
     return !(!Icc() && !Type2() && o->ColorAdjustMFP.nMatchSettings == 1 && o->ColorAdjustMFP.nMatchType == 2);
@@ -63,7 +64,7 @@ BOOL IsColorPanelTabShown(const void* session) {
 namespace colpanel {
 namespace {
 
-int ChoosePanel(const void* session, LONG t) {
+int ChoosePanel(SheetPage* session, LONG t) {
     if (IsCore(session)) return t == 1 ? P148 : t == 2 ? P149 : P147;
     if (!Icc()) return t == 1 ? P149 : P147;
     if (Type2()) return t == 1 ? P189 : t == 2 ? P149 : P147;
@@ -72,7 +73,7 @@ int ChoosePanel(const void* session, LONG t) {
     return t == 1 ? P189 : t == 2 ? P149 : P147;
 }
 
-void EnablePanel(int index, HWND window, const void* session, LONG state) {
+void EnablePanel(int index, HWND window, SheetPage* session, LONG state) {
     HWND p = g_frame.panels[index];
     switch (index) {
         case P147: EnableColorAdjustPanel(p, session, state); break;
@@ -88,7 +89,7 @@ void EnablePanel(int index, HWND window, const void* session, LONG state) {
 }  // namespace
 }  // namespace colpanel
 
-void UpdateColorPanels(HWND window, const void* session) {
+void UpdateColorPanels(HWND window, SheetPage* session) {
     HWND dialog = g_frame.dialog;
     if (!dialog) return;
     const LONG scope = Scope(session);
@@ -169,7 +170,7 @@ void FillObjects(HWND dlg) {
 
 void OpenFrame(HWND dlg, LPARAM lp) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     g_frame = FrameState{};
     g_frame.dialog = dlg;
     if (OEMDEV* saved = GetSavedDocSettings(session))
@@ -226,7 +227,7 @@ bool StorePanels() {
 }
 
 void OnScopeOrObject(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     if (!StorePanels()) {
@@ -252,12 +253,12 @@ void OnTabChange(HWND dlg) {
     item.mask = TCIF_PARAM;
     SendDlgItemMessageW(dlg, kTab, TCM_GETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
     g_frame.tab = static_cast<LONG>(item.lParam);
-    UpdateColorPanels(dlg, Session(dlg));
+    UpdateColorPanels(dlg, PageOf(dlg));
 }
 
 // The profiles the printer holds fetched again; the panels list them (what was chosen is kept).
 void OnManageProfiles(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     if (!StorePanels()) return;
     if (!FetchResidentColorProfiles(dlg, session)) {
         MsgBoxById(dlg, MSG_WARNING, MSG_DEVICE_INFO_NOT_ACQUIRED, 0, MB_OK | MB_ICONWARNING, 0, 0);
@@ -300,8 +301,8 @@ INT_PTR CALLBACK ColorAdjustObjectsDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             else if (id == IDOK) {
                 if (StorePanels()) EndDialog(dlg, IDOK);
             } else if (id == IDCANCEL) {
-                if (OEMDEV* o = GetDocSettings(Session(dlg)))
-                    if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
+                if (OEMDEV* o = GetDocSettings(PageOf(dlg)))
+                    if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
                 EndDialog(dlg, IDCANCEL);
             } else if (id == kHelp) ShowDriverHelp(dlg, HELP_CONTEXT, 6160);
             else return FALSE;

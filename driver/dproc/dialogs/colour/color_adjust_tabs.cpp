@@ -14,6 +14,7 @@
 #include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -47,7 +48,6 @@ const HelpPair kDialogHelp[] = {{IDC_COLOR_ADJUST_COL_ADJ_REFRESH_OPTION, 6159},
 const HelpPair kPage1Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_LIST, 6202}, {IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_DETAIL, 6173}, {0, 0}};
 const HelpPair kPage2Help[] = {{IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_LIST, 6990}, {IDC_COLOR_ADJUST_COL_ADJ_DEV_STATUS_COPY, 6174}, {0, 0}};
 
-const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
 const DispStringEntry* Table() { return FindDispTable("Dlg_ColorAdjust", 8); }
 // The templates come from the library the dialog was made from.
 HMODULE Templates(HWND w) {
@@ -60,7 +60,7 @@ void EnableIds(HWND w, std::initializer_list<int> ids, BOOL on) {
 }
 
 void PermissionRule(HWND dlg) {
-    if (HasChangePermission(Session(dlg))) return;
+    if (HasChangePermission(PageOf(dlg))) return;
     EnableIds(dlg, {kAcquire, kScreenGroup, kImageLabel, kImageList, kTextLabel, kTextList, kTab}, FALSE);
 }
 
@@ -78,7 +78,7 @@ void FillScreenList(HWND dlg, int id, const OptionItem* list, SHORT value) {
 
 void FillScreens(HWND dlg) {
     const ModelData* m = ProcModel();
-    const OEMDEV* o = GetDocSettings(Session(dlg));
+    const OEMDEV* o = GetDocSettings(PageOf(dlg));
     if (!m || !o) return;
     FillScreenList(dlg, kImageList, m->pColAdj_ScrImage, o->nColAdj_ScrImage);
     FillScreenList(dlg, kTextList, m->pColAdj_ScrTextGraph, o->nColAdj_ScrTextGraph);
@@ -90,7 +90,7 @@ int PageList(int page) { return page ? kToneList : kConfList; }
 OemIndexedName* PageChoice(OEMDEV* o, int page) { return page ? &o->ColAdj_ToneCrvInfo : &o->ColAdj_ColConfInfo; }
 
 void FillPageList(HWND page, int which) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     OEMDEV* o = GetDocSettings(session);
     ResidentList* l = ResidentListOf(GetPrinterResidentCache(session), which ? 2 : 1);
     HWND c = GetDlgItem(page, PageList(which));
@@ -109,7 +109,7 @@ void FillPageList(HWND page, int which) {
 }
 
 void PageRule(HWND page, int which) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     const OEMDEV* o = GetDocSettings(session);
     if (!which) {
         // The button's own visibility: the page (and the dialog) are still hidden while they open, which
@@ -126,7 +126,7 @@ void PageRule(HWND page, int which) {
 void OpenPage(HWND page, LPARAM lp, int which) {
     SetWindowLongPtrW(page, DWLP_USER, lp);
     g_tabs.pages[which] = page;
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
     ReplaceDlgDispString(page, Table());
     CreateStopIconToolTips(page);
@@ -141,7 +141,7 @@ void OpenPage(HWND page, LPARAM lp, int which) {
 }
 
 void OnPageChoice(HWND page, int which) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     HWND c = GetDlgItem(page, PageList(which));
@@ -151,16 +151,16 @@ void OnPageChoice(HWND page, int which) {
     RunChange(
         PopupRoad(page, session, g_tabs.pageTips[which], static_cast<WORD>(PageList(which))),
         {Member{choice, sizeof *choice}},
-        [&](HWND, const void*) {
+        [&](HWND, SheetPage*) {
             if (data != CB_ERR && data) StoreResidentChoice(choice, reinterpret_cast<const ResidentListEntry*>(data));
             return true;
         },
-        [which](HWND p, const void*) { FillPageList(p, which); });
+        [which](HWND p, SheetPage*) { FillPageList(p, which); });
     PageRule(page, which);
 }
 
 void OnDetail(HWND page) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     SetPopupPreviewMode(session, TRUE);
     const LONG answer = MyDialogBox(Templates(page), page, IDD_COLOR_MANAGEMENT_DETAILS, ColorConfDetailDlgProc,
                                     reinterpret_cast<LPARAM>(session));
@@ -173,7 +173,7 @@ void OnDetail(HWND page) {
 }
 
 void OnRestoreToneCurve(HWND page) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     OEMDEV* o = GetDocSettings(session);
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     if (!o || !c) return;
@@ -229,7 +229,7 @@ INT_PTR CommonMessage(HWND w, UINT message, WPARAM wp, LPARAM lp, const HelpPair
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return TRUE;
             switch (item->CtlID) {
-                case IDC_COLOR_ADJUST_HINT_LAMP: case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP: case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(w, item); break;
+                case IDC_COLOR_ADJUST_HINT_LAMP: case IDC_COLOR_ADJUST_COL_CONF_HINT_LAMP: case IDC_COLOR_ADJUST_TONE_CRV_HINT_LAMP: DrawBitmapItem(item); break;
                 case IDC_COLOR_ADJUST_COL_ADJ_SCR_IMAGE_ICON: case IDC_COLOR_ADJUST_COL_ADJ_SCR_TEXT_GRAPH_ICON: case IDC_COLOR_ADJUST_COL_ADJ_COL_CONF_ICON: case IDC_COLOR_ADJUST_COL_ADJ_TONE_CRV_ICON:
                     ReqDrawStopInfoIcon(w, static_cast<int>(item->CtlID), item, StopIconSlots());
                     break;
@@ -289,7 +289,7 @@ void ShowPage(int which, bool show) {
 typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 
 void CreatePages(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
     auto enableTheme = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
                              : nullptr;
@@ -326,7 +326,7 @@ void CreatePages(HWND dlg) {
 
 void Open(HWND dlg, LPARAM lp) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     g_tabs = TabState{};
     ClearPrinterResidentCache(session);
     const DEVOPTION* d = GetDevOption(session);
@@ -352,16 +352,16 @@ void Open(HWND dlg, LPARAM lp) {
 }
 
 void OnScreenChoice(HWND dlg, int id) {
-    OEMDEV* o = GetDocSettings(Session(dlg));
+    OEMDEV* o = GetDocSettings(PageOf(dlg));
     if (!o) return;
     const bool image = id == kImageList;
     HWND c = GetDlgItem(dlg, id);
     const LRESULT at = SendMessageW(c, CB_GETCURSEL, 0, 0);
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
     RunChange(
-        PopupRoad(dlg, Session(dlg), g_tabs.tip, static_cast<WORD>(id)),
+        PopupRoad(dlg, PageOf(dlg), g_tabs.tip, static_cast<WORD>(id)),
         {image ? OEM_MEMBER(o, nColAdj_ScrImage) : OEM_MEMBER(o, nColAdj_ScrTextGraph)},
-        [&](HWND, const void*) {
+        [&](HWND, SheetPage*) {
             if (data != CB_ERR && data) {
                 const SHORT v = static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue);
                 if (image) o->nColAdj_ScrImage = v;
@@ -369,7 +369,7 @@ void OnScreenChoice(HWND dlg, int id) {
             }
             return true;
         },
-        [](HWND d, const void*) { FillScreens(d); });
+        [](HWND d, SheetPage*) { FillScreens(d); });
     PermissionRule(dlg);
 }
 
@@ -379,7 +379,7 @@ void RefillPages() {
 }
 
 void OnAcquire(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     if (!FetchPrinterResidentProfiles(dlg, session, 1)) return;
     SavePrinterResidentProfiles(session);
     CompleteResidentLists(session);
@@ -390,7 +390,7 @@ void OnAcquire(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     FocusDlgItem(dlg, kDefault);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
@@ -461,8 +461,8 @@ INT_PTR CALLBACK ColorAdjustTabDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
                 case kDefault: OnDefault(dlg); return TRUE;
                 case IDOK: EndDialog(dlg, IDOK); return TRUE;
                 case IDCANCEL:
-                    if (OEMDEV* o = GetDocSettings(Session(dlg)))
-                        if (const OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
+                    if (OEMDEV* o = GetDocSettings(PageOf(dlg)))
+                        if (const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(o, saved, sizeof(OEMDEV));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 6153); return TRUE;

@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -42,7 +43,7 @@ const HelpPair kBalanceHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CYAN, 6220}, 
                                  {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK, 6250}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK_SLIDER, 6250}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK_EDIT, 6250}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK_SPIN, 6250}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK_SCALE_MIN, 6250}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_BLACK_SCALE_MAX, 6250},
                                  {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
-void InitColorBalancePanel(HWND panel, const void* session) {
+void InitColorBalancePanel(HWND panel, SheetPage* session) {
     const Edited e = EditedGroup(session);
     for (int i = 0; i < 4; ++i) {
         SetUpRow(panel, kBalanceRows[i]);
@@ -55,7 +56,7 @@ void InitColorBalancePanel(HWND panel, const void* session) {
 
 namespace colpanel {
 
-void EnableBalancePanel(HWND panel, const void* session, LONG state) {
+void EnableBalancePanel(HWND panel, SheetPage* session, LONG state) {
     ShowWindow(GetDlgItem(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CMYK_ICON), state == kShown ? SW_SHOW : SW_HIDE);
     if (HasChangePermission(session)) return;
     for (const SliderRow& r : kBalanceRows)
@@ -83,7 +84,7 @@ INT_PTR CALLBACK ColorBalancePanelProc(HWND panel, UINT message, WPARAM wp, LPAR
             const int id = LOWORD(wp);
             if (HIWORD(wp) == EN_CHANGE) {
                 const int i = RowOf(kBalanceRows, 4, id, false);
-                if (i >= 0 && Session(panel)) StoreRow(panel, kBalanceRows[i], RowField(EditedGroup(Session(panel)), true, i), true);
+                if (i >= 0 && PageOf(panel)) StoreRow(panel, kBalanceRows[i], RowField(EditedGroup(PageOf(panel)), true, i), true);
                 return TRUE;
             }
             if (id == kDefault && HIWORD(wp) == BN_CLICKED) {
@@ -98,10 +99,10 @@ INT_PTR CALLBACK ColorBalancePanelProc(HWND panel, UINT message, WPARAM wp, LPAR
             return ok ? TRUE : FALSE;
         }
         case kRefresh:
-            if (IsCore(Session(panel))) {
+            if (IsCore(PageOf(panel))) {
                 ApplyTexts(panel, 5);
-                ShowHintText(panel, Session(panel), 148, TRUE);
-                InitColorBalancePanel(panel, Session(panel));
+                ShowHintText(panel, PageOf(panel), 148, TRUE);
+                InitColorBalancePanel(panel, PageOf(panel));
             }
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;

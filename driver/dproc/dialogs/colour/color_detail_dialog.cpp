@@ -16,6 +16,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -78,7 +79,6 @@ struct DetailState {
 DetailState g_state;
 DetailState* g_detail = nullptr;
 
-const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 bool DevLinks() {
     const ModelData* m = ProcModel();
     return m && m->CCD_RGBDevLink == 1;
@@ -138,7 +138,7 @@ const OptionItem* ModelRows(ValueField f) {
 }
 
 void FillLists(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     for (const ValueList& v : kValueLists) {
         HWND c = GetDlgItem(dlg, v.control);
         SendMessageW(c, CB_RESETCONTENT, 0, 0);
@@ -176,7 +176,7 @@ void SelectValue(HWND c, LONG value, bool entry) {
 }
 
 void SelectAll(HWND dlg) {
-    const OEMDEV* o = GetDocSettings(Session(dlg));
+    const OEMDEV* o = GetDocSettings(PageOf(dlg));
     if (!o) return;
     for (const ValueList& v : kValueLists) {
         LONG value = GetValue(o, v.field);
@@ -188,7 +188,7 @@ void SelectAll(HWND dlg) {
 }
 
 void PermissionRule(HWND dlg) {
-    if (HasChangePermission(Session(dlg))) return;
+    if (HasChangePermission(PageOf(dlg))) return;
     for (int id : kLocked) EnableWindow(GetDlgItem(dlg, id), FALSE);
 }
 
@@ -238,7 +238,7 @@ std::u16string Name(const WCHAR* field) {
 
 }  // namespace
 
-void ColorConfDetailFill(const void* session, HWND list) {
+void ColorConfDetailFill(SheetPage* session, HWND list) {
     const ModelData* m = ProcModel();
     const PrinterResidentCache* c = GetPrinterResidentCache(session);
     const OEMDEV* d = GetDefaultSettings(m, session);
@@ -341,7 +341,7 @@ void SetUpInfoList(HWND dlg) {
 
 void Open(HWND dlg, LPARAM lp) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     g_detail = &g_state;
     g_state.tip = nullptr;
     if (const OEMDEV* o = GetDocSettings(session)) std::memcpy(&g_detail->saved, o, sizeof(OEMDEV));
@@ -362,19 +362,19 @@ void Open(HWND dlg, LPARAM lp) {
 }
 
 void OnChoice(HWND dlg, int id) {
-    OEMDEV* o = GetDocSettings(Session(dlg));
+    OEMDEV* o = GetDocSettings(PageOf(dlg));
     if (!o) return;
     HWND c = GetDlgItem(dlg, id);
     const LRESULT at = SendMessageW(c, CB_GETCURSEL, 0, 0);
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
     const bool selected = data && data != CB_ERR;
-    const ChangeRoad road = PopupRoad(dlg, Session(dlg), g_detail->tip, static_cast<WORD>(id));
-    const auto showAll = [](HWND d, const void*) { SelectAll(d); };
+    const ChangeRoad road = PopupRoad(dlg, PageOf(dlg), g_detail->tip, static_cast<WORD>(id));
+    const auto showAll = [](HWND d, SheetPage*) { SelectAll(d); };
     for (const ValueList& v : kValueLists) {
         if (v.control != id) continue;
         RunChange(
             road, {ValueMember(o, v.field)},
-            [&](HWND, const void*) {
+            [&](HWND, SheetPage*) {
                 if (selected) SetValue(o, v.field, static_cast<BYTE>(reinterpret_cast<const OptionItem*>(data)->nValue));
                 return true;
             },
@@ -384,7 +384,7 @@ void OnChoice(HWND dlg, int id) {
         if (l.control != id) continue;
         RunChange(
             road, {Member{reinterpret_cast<BYTE*>(o) + l.offset, sizeof(OemIndexedName)}},
-            [&](HWND, const void*) {
+            [&](HWND, SheetPage*) {
                 if (selected) {
                     OemIndexedName chosen;
                     StoreResidentChoice(&chosen, reinterpret_cast<const ResidentListEntry*>(data));
@@ -398,10 +398,10 @@ void OnChoice(HWND dlg, int id) {
 }
 
 void OnAltCol(HWND dlg) {
-    OEMDEV* o = GetDocSettings(Session(dlg));
+    OEMDEV* o = GetDocSettings(PageOf(dlg));
     if (!o) return;
-    ChangeValue(PopupRoad(dlg, Session(dlg), g_detail->tip, kAltCol), OEM_MEMBER(o, bCCD_AltCol),
-                IsDlgButtonChecked(dlg, kAltCol) == BST_CHECKED ? 1 : 0, [](HWND d, const void*) { SelectAll(d); });
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_detail->tip, kAltCol), OEM_MEMBER(o, bCCD_AltCol),
+                IsDlgButtonChecked(dlg, kAltCol) == BST_CHECKED ? 1 : 0, [](HWND d, SheetPage*) { SelectAll(d); });
     PermissionRule(dlg);
 }
 
@@ -418,7 +418,7 @@ bool TakeDefaults(OEMDEV* o, const OEMDEV* d) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     FocusDlgItem(dlg, kDefault);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
@@ -433,7 +433,7 @@ void OnDefault(HWND dlg) {
 }
 
 void OnRestore(HWND dlg) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     OEMDEV* o = GetDocSettings(session);
     PrinterResidentCache* c = GetPrinterResidentCache(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
@@ -517,11 +517,11 @@ INT_PTR CALLBACK ColorConfDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                 case kRestore: OnRestore(dlg); return TRUE;
                 case kDefault: OnDefault(dlg); return TRUE;
                 case IDOK:
-                    if (OEMDEV* o = GetDocSettings(Session(dlg)); o && !DevLinks() && o->nCCD_RGBConv == 2) o->nCCD_RGBConv = 1;
+                    if (OEMDEV* o = GetDocSettings(PageOf(dlg)); o && !DevLinks() && o->nCCD_RGBConv == 2) o->nCCD_RGBConv = 1;
                     EndDialog(dlg, IDOK);
                     return TRUE;
                 case IDCANCEL:
-                    if (OEMDEV* o = GetDocSettings(Session(dlg))) std::memcpy(o, &g_detail->saved, sizeof(OEMDEV));
+                    if (OEMDEV* o = GetDocSettings(PageOf(dlg))) std::memcpy(o, &g_detail->saved, sizeof(OEMDEV));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: ShowDriverHelp(dlg, HELP_CONTEXT, 6960); return TRUE;

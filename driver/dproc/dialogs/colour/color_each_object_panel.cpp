@@ -11,6 +11,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -32,7 +33,7 @@ namespace {
 
 const HelpPair kEachHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, 6290}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, 6300}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, 6300}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
-void InitColorEachPanel(HWND panel, const void* session) {
+void InitColorEachPanel(HWND panel, SheetPage* session) {
     ApplyTexts(panel, 7);
     ShowHintText(panel, session, 162, TRUE);
     const OEMDEV* o = GetDocSettings(session);
@@ -41,14 +42,14 @@ void InitColorEachPanel(HWND panel, const void* session) {
     if (!HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, kDefault}, FALSE);
 }
 
-int8_t* EachField(const void* session, int id) {
+int8_t* EachField(SheetPage* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return nullptr;
     return id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? &o->ColorAdjustMFP.EachEtc.nMatchBalance : &o->ColorAdjustMFP.EachEtc.nScreenSmooth;
 }
 
 void OnEachDefault(HWND panel) {
-    const void* session = Session(panel);
+    SheetPage* session = PageOf(panel);
     FocusDlgItem(panel, kDefault);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
@@ -66,7 +67,7 @@ void OnEachDefault(HWND panel) {
 }  // namespace
 }  // namespace colpanel
 
-void EnableColorMatchPanel(HWND panel, const void* session, LONG) {
+void EnableColorMatchPanel(HWND panel, SheetPage* session, LONG) {
     if (panel && !HasChangePermission(session)) EnableIds(panel, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST, kDefault}, FALSE);
 }
 
@@ -84,7 +85,7 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case WM_COMMAND: {
             const int id = LOWORD(wp);
             if (HIWORD(wp) == CBN_SELENDOK && (id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST || id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST)) {
-                int8_t* f = EachField(Session(panel), id);
+                int8_t* f = EachField(PageOf(panel), id);
                 OnComboChange(panel, id, f, 162, g_frame.panels[P162] ? g_frame.panels[P162] : panel);
                 if (f) FillCombo(panel, id, id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST ? g_matchBalance : g_screenSmooth, *f);
                 return TRUE;
@@ -98,12 +99,12 @@ INT_PTR CALLBACK ColorMatchPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
         case kStore:
             for (int id : {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_MATCH_BALANCE_LIST, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SCREEN_SMOOTH_LIST}) {
                 LONG v = 0;
-                if (int8_t* f = EachField(Session(panel), id); f && ComboValue(panel, id, &v)) *f = static_cast<int8_t>(v);
+                if (int8_t* f = EachField(PageOf(panel), id); f && ComboValue(panel, id, &v)) *f = static_cast<int8_t>(v);
             }
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;
         case kRefresh:
-            InitColorEachPanel(panel, Session(panel));
+            InitColorEachPanel(panel, PageOf(panel));
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;
         case WM_HELP:

@@ -11,6 +11,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -41,7 +42,7 @@ const HelpPair kMatchHelp[] = {{IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYP
                                {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MIN, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_CONTRAST_SCALE_MAX, 6310}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SLIDER, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_EDIT, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SPIN, 6320},
                                {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MIN, 6320}, {IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_SATURATION_SCALE_MAX, 6320}, {IDC_COLOR_ADJUST_OBJECTS_DEFAULT, 9510}, {0, 0}};
 
-void InitColorAdjustPanel(HWND panel, const void* session) {
+void InitColorAdjustPanel(HWND panel, SheetPage* session) {
     for (const SliderRow& r : kMatchRows) SetUpRow(panel, r);
     const Edited e = EditedGroup(session);
     FillCombo(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, e.match ? e.match->nType : -1, e.match != nullptr);
@@ -49,7 +50,7 @@ void InitColorAdjustPanel(HWND panel, const void* session) {
 }
 
 void OnTypeChange(HWND panel) {
-    const void* session = Session(panel);
+    SheetPage* session = PageOf(panel);
     OEMDEV* o = GetDocSettings(session);
     const Edited e = EditedGroup(session);
     if (!o || !e.match) {
@@ -66,17 +67,17 @@ void OnTypeChange(HWND panel) {
     const BYTE all = o->ColorAdjustMFP.MatchAll.nType;
     const bool each = o->ColorAdjustMFP.nMatchSettings == 1;
     ChangeRoad road = PopupRoad(panel, session, nullptr, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, 147, TRUE);
-    if (each) road.afterPass = [o, all](HWND, const void*) { o->ColorAdjustMFP.MatchAll.nType = all; };
+    if (each) road.afterPass = [o, all](HWND, SheetPage*) { o->ColorAdjustMFP.MatchAll.nType = all; };
     BYTE* type = &e.match->nType;
     const ChangeOutcome out = RunChange(
         road, {Member{type, 1}},
-        [o, type, each](HWND p, const void*) {
+        [o, type, each](HWND p, SheetPage*) {
             LONG v = 0;
             if (ComboValue(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) *type = static_cast<BYTE>(v);
             if (each) o->ColorAdjustMFP.MatchAll.nType = *type;
             return true;
         },
-        [type](HWND p, const void*) { FillCombo(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, *type); });
+        [type](HWND p, SheetPage*) { FillCombo(p, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, g_types, *type); });
     if (out.changed) Changed(panel, session);
     UpdateColorPanels(GetParent(panel), session);
 }
@@ -84,7 +85,7 @@ void OnTypeChange(HWND panel) {
 }  // namespace
 }  // namespace colpanel
 
-void EnableColorAdjustPanel(HWND panel, const void* session, LONG state) {
+void EnableColorAdjustPanel(HWND panel, SheetPage* session, LONG state) {
     if (!panel) return;
     const bool core = IsCore(session);
     for (const SliderRow& r : kMatchRows)
@@ -98,7 +99,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
     switch (message) {
         case WM_INITDIALOG:
             CommonInit(panel, lp, P147);
-            if (!IsCore(Session(panel)))
+            if (!IsCore(PageOf(panel)))
                 for (const SliderRow& r : kMatchRows)
                     ShowIds(panel, {r.label, r.slider, r.edit, r.spin, r.low, r.high, r.stop, r.button}, FALSE);
             return FALSE;
@@ -115,7 +116,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
             for (int i = 0; i < 3; ++i) {
                 const SliderRow& r = kMatchRows[i];
                 if (static_cast<int>(item->CtlID) == r.button) {
-                    if (const int8_t* f = RowField(EditedGroup(Session(panel)), false, i))
+                    if (const int8_t* f = RowField(EditedGroup(PageOf(panel)), false, i))
                         DrawColorPreview(item, r.picture, r.mask, i == 0 ? *f : 0, i == 1 ? *f : 0, i == 2 ? *f : 0);
                 } else if (static_cast<int>(item->CtlID) == r.stop) {
                     ReqDrawStopInfoIcon(panel, r.stop, item, StopIconSlots());
@@ -131,7 +132,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
             const int id = LOWORD(wp);
             if (HIWORD(wp) == EN_CHANGE) {
                 const int i = RowOf(kMatchRows, 3, id, false);
-                if (i >= 0 && Session(panel)) StoreRow(panel, kMatchRows[i], RowField(EditedGroup(Session(panel)), false, i), true);
+                if (i >= 0 && PageOf(panel)) StoreRow(panel, kMatchRows[i], RowField(EditedGroup(PageOf(panel)), false, i), true);
                 return TRUE;
             }
             if (HIWORD(wp) == CBN_SELENDOK && id == IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST) OnTypeChange(panel);
@@ -142,7 +143,7 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
         case kStore: {
             const bool ok = CheckRows(panel, kMatchRows, 3, false);
             if (ok) {
-                const Edited e = EditedGroup(Session(panel));
+                const Edited e = EditedGroup(PageOf(panel));
                 LONG v = 0;
                 if (e.match && ComboValue(panel, IDC_COLOR_ADJUST_OBJECTS_COL_ADJ_COLOR_MATCH_TYPE_LIST, &v)) e.match->nType = static_cast<BYTE>(v);
             }
@@ -151,8 +152,8 @@ INT_PTR CALLBACK ColorAdjustPanelProc(HWND panel, UINT message, WPARAM wp, LPARA
         }
         case kRefresh:
             ApplyTexts(panel, 3);
-            ShowHintText(panel, Session(panel), 147, TRUE);
-            InitColorAdjustPanel(panel, Session(panel));
+            ShowHintText(panel, PageOf(panel), 147, TRUE);
+            InitColorAdjustPanel(panel, PageOf(panel));
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;
         case WM_HELP:

@@ -11,6 +11,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -34,7 +35,6 @@ OptionRows g_objects{"ColAdj_EachObject", {}}, g_types{"ColAdj_ColorMatchType", 
     g_pureBlack{"ColAdj_GrayCompensation", {}}, g_screens{"ColAdj_Screen", {}}, g_smoothing{"ColAdj_Smoothing", {}},
     g_matchBalance{"ColAdj_MatchBalance", {}}, g_screenSmooth{"ColAdj_ScreenSmooth", {}};
 
-const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
 bool Type2() {
     const ModelData* m = ProcModel();
     return m && m->Dlg_ColorAdjustType == 2;
@@ -43,7 +43,7 @@ bool Icc() {
     const ModelData* m = ProcModel();
     return m && m->ColorAdjustIccProf == 1;
 }
-bool IsCore(const void* session) {
+bool IsCore(SheetPage* session) {
     const SheetSession* s = SessionOf(session);
     return s && reinterpret_cast<const BYTE*>(s)[0] == 0;
 }
@@ -60,12 +60,12 @@ Edited GroupFor(OEMDEV* o, LONG scope, LONG object) {
     return x ? Edited{&x->Match, &x->Balance, &x->Others} : e;
 }
 
-Edited EditedGroup(const void* session) {
+Edited EditedGroup(SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     return o ? GroupFor(o, o->ColorAdjustMFP.nMatchSettings, o->ColorAdjustMFP.nMatchType) : Edited{};
 }
 
-LONG Scope(const void* session) {
+LONG Scope(SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     return o ? static_cast<int8_t>(o->ColorAdjustMFP.nMatchSettings) : -1;
 }
@@ -129,7 +129,7 @@ void DrawComboItem(const DRAWITEMSTRUCT* item) {
     if (!has || item->itemAction == ODA_FOCUS || focused) DrawItemFocus(item);
 }
 
-void Changed(HWND panel, const void* session) {
+void Changed(HWND panel, SheetPage* session) {
     SendMessageW(GetParent(panel), PSM_CHANGED, reinterpret_cast<WPARAM>(panel), 0);
     MarkEasySetChanged(panel, session);
 }
@@ -211,7 +211,7 @@ bool StoreRow(HWND w, const SliderRow& r, int8_t* field, bool filter) {
 
 // The store check of a panel's rows, in order; the first invalid one is reported.
 bool CheckRows(HWND w, const SliderRow* rows, int count, bool balance) {
-    const Edited e = EditedGroup(Session(w));
+    const Edited e = EditedGroup(PageOf(w));
     if (!RowField(e, balance, 0)) return true;  // no group addressed: nothing to check or store
     for (int i = 0; i < count; ++i) {
         LONG v = 0;
@@ -238,7 +238,7 @@ void OnSlider(HWND w, const SliderRow* rows, int count, bool balance, HWND from)
     const LRESULT pos = SendDlgItemMessageW(w, rows[i].slider, TBM_GETPOS, 0, 0);
     SendDlgItemMessageW(w, rows[i].spin, UDM_SETPOS32, 0, pos);
     SetDlgItemInt(w, rows[i].edit, static_cast<UINT>(static_cast<int>(pos)), TRUE);
-    StoreRow(w, rows[i], RowField(EditedGroup(Session(w)), balance, i), false);
+    StoreRow(w, rows[i], RowField(EditedGroup(PageOf(w)), balance, i), false);
 }
 
 void CommonInit(HWND panel, LPARAM lp, int index) {
@@ -254,7 +254,7 @@ void ApplyTexts(HWND panel, int occurrence) {
     ReplaceDlgDispString(panel, Table(occurrence));
 }
 
-void AfterDefault(HWND panel, const void* session, bool changed, WORD hint, bool refreshDialog) {
+void AfterDefault(HWND panel, SheetPage* session, bool changed, WORD hint, bool refreshDialog) {
     HWND dialog = GetParent(panel);
     if (refreshDialog) {
         ShowColorMatchScopeRadio(dialog, session);
@@ -273,7 +273,7 @@ void AfterDefault(HWND panel, const void* session, bool changed, WORD hint, bool
 
 // The defaults' group of the object chosen in the dialog (per-object scope) or of all objects.
 bool DefaultGroups(HWND panel, Edited* now, Edited* def) {
-    const void* session = Session(panel);
+    SheetPage* session = PageOf(panel);
     OEMDEV* o = GetDocSettings(session);
     OEMDEV* d = GetDefaultSettings(ProcModel(), session);
     if (!o || !d) return false;
@@ -287,7 +287,7 @@ bool DefaultGroups(HWND panel, Edited* now, Edited* def) {
 
 // The control-change protocol of a combo box editing one byte.
 void OnComboChange(HWND panel, int id, int8_t* field, WORD hint, HWND constraintOn) {
-    const void* session = Session(panel);
+    SheetPage* session = PageOf(panel);
     if (!field) {
         UpdateColorPanels(GetParent(panel), session);
         return;
@@ -296,7 +296,7 @@ void OnComboChange(HWND panel, int id, int8_t* field, WORD hint, HWND constraint
     road.rulesOn = constraintOn;
     const ChangeOutcome out = RunChange(
         road, {Member{field, 1}},
-        [id, field](HWND p, const void*) {
+        [id, field](HWND p, SheetPage*) {
             LONG v = 0;
             if (ComboValue(p, id, &v)) *field = static_cast<int8_t>(v);
             return true;

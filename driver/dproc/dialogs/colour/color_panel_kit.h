@@ -8,9 +8,12 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "win/user.h"
+
+struct SheetPage;
 
 namespace colpanel {
 
@@ -48,10 +51,9 @@ extern OptionRows g_objects, g_types, g_pureBlack, g_screens, g_smoothing, g_mat
 
 // ---- the model and the session ----
 
-const void* Session(HWND w);
 bool Type2();
 bool Icc();
-bool IsCore(const void* session);
+bool IsCore(SheetPage* session);
 const DispStringEntry* Table(int occurrence);
 
 // The groups the scope and object address; all null when they address none.
@@ -62,8 +64,8 @@ struct Edited {
 };
 
 Edited GroupFor(OEMDEV* o, LONG scope, LONG object);
-Edited EditedGroup(const void* session);
-LONG Scope(const void* session);
+Edited EditedGroup(SheetPage* session);
+LONG Scope(SheetPage* session);
 // The object chosen in the dialog's list (its row's value); -1 with no selection.
 LONG ListedObject(HWND dialog);
 
@@ -76,7 +78,7 @@ void FillCombo(HWND w, int id, const OptionRows& list, LONG value, bool select =
 // The option value of the selected item; false with no selection.
 bool ComboValue(HWND w, int id, LONG* value);
 void DrawComboItem(const DRAWITEMSTRUCT* item);
-void Changed(HWND panel, const void* session);
+void Changed(HWND panel, SheetPage* session);
 // The control-change protocol of a combo box editing one byte.
 void OnComboChange(HWND panel, int id, int8_t* field, WORD hint, HWND constraintOn);
 
@@ -105,7 +107,7 @@ void OnSlider(HWND w, const SliderRow* rows, int count, bool balance, HWND from)
 void CommonInit(HWND panel, LPARAM lp, int index);
 void ApplyTexts(HWND panel, int occurrence);
 // Steps 3 to 5 of a panel's Default once its fields are copied.
-void AfterDefault(HWND panel, const void* session, bool changed, WORD hint, bool refreshDialog);
+void AfterDefault(HWND panel, SheetPage* session, bool changed, WORD hint, bool refreshDialog);
 // The defaults' group of the object chosen in the dialog (per-object scope) or of all objects.
 bool DefaultGroups(HWND panel, Edited* now, Edited* def);
 
@@ -124,10 +126,10 @@ void DefaultGroup(HWND panel, T* Edited::*group, WORD hint) {
     Edited now, def;
     bool changed = false;
     if (DefaultGroups(panel, &now, &def)) changed = CopyFrom(now.*group, def.*group);
-    AfterDefault(panel, Session(panel), changed, hint, true);
+    AfterDefault(panel, PageOf(panel), changed, hint, true);
 }
 
 // Panel 148's enabling (color_balance_panel.cpp).
-void EnableBalancePanel(HWND panel, const void* session, LONG state);
+void EnableBalancePanel(HWND panel, SheetPage* session, LONG state);
 
 }  // namespace colpanel

@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -44,7 +45,7 @@ int8_t* OthersField(const Edited& e, int i) {
     return f[i];
 }
 
-void InitGrayScreenPanel(HWND panel, const void* session) {
+void InitGrayScreenPanel(HWND panel, SheetPage* session) {
     ApplyTexts(panel, 6);
     ShowHintText(panel, session, 149, TRUE);
     const Edited e = EditedGroup(session);
@@ -64,7 +65,7 @@ bool SmoothingRestricted() {
 }  // namespace
 }  // namespace colpanel
 
-void EnableGrayScreenPanel(HWND panel, const void* session, LONG state) {
+void EnableGrayScreenPanel(HWND panel, SheetPage* session, LONG state) {
     if (!panel) return;
     const OEMDEV* o = GetDocSettings(session);
     const ModelData* m = ProcModel();
@@ -112,7 +113,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
             if (HIWORD(wp) == CBN_SELENDOK) {
                 for (int i = 0; i < 3; ++i)
                     if (kGrayCombos[i].id == id) {
-                        int8_t* f = OthersField(EditedGroup(Session(panel)), i);
+                        int8_t* f = OthersField(EditedGroup(PageOf(panel)), i);
                         OnComboChange(panel, id, f, 149, panel);
                         if (f) FillCombo(panel, id, *kGrayCombos[i].rows, *f);
                     }
@@ -125,7 +126,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
             return FALSE;
         }
         case kStore: {
-            const Edited e = EditedGroup(Session(panel));
+            const Edited e = EditedGroup(PageOf(panel));
             for (int i = 0; i < 3; ++i) {
                 LONG v = 0;
                 if (int8_t* f = OthersField(e, i); f && ComboValue(panel, kGrayCombos[i].id, &v)) *f = static_cast<int8_t>(v);
@@ -134,7 +135,7 @@ INT_PTR CALLBACK GrayScreenPanelProc(HWND panel, UINT message, WPARAM wp, LPARAM
             return TRUE;
         }
         case kRefresh:
-            InitGrayScreenPanel(panel, Session(panel));
+            InitGrayScreenPanel(panel, PageOf(panel));
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;
         case WM_HELP:

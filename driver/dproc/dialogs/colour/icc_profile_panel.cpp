@@ -15,6 +15,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -77,13 +78,12 @@ struct Resident {
     LONG modelItems[3] = {};
 } g_resident;
 
-const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
-bool IsCore(const void* session) {
+bool IsCore(SheetPage* session) {
     const SheetSession* s = SessionOf(session);
     return s && reinterpret_cast<const BYTE*>(s)[0] == 0;
 }
 
-LONG Scope(const void* session) {
+LONG Scope(SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     return o ? static_cast<int8_t>(o->ColorAdjustMFP.nMatchSettings) : -1;
 }
@@ -112,7 +112,7 @@ const OptionItem* GrayRows(DWORD* count) {
     return rows;
 }
 
-void LoadResident(const void* session) {
+void LoadResident(SheetPage* session) {
     for (auto& l : g_resident.lists) l.clear();
     if (IsCore(session)) return;
     const ResidentProfileLists* work = ResidentProfilesOf(GetSessionWorkArea(session));
@@ -175,7 +175,7 @@ void Put(OEMDEV* o, Field f, SHORT number, const OemProfile& r) {
 }
 
 // Writes a profile number and its record: a resident entry's copy, or the option row's text.
-void SetProfile(Kind k, const void* session, LONG object, LONG number) {
+void SetProfile(Kind k, SheetPage* session, LONG object, LONG number) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     OemProfile r;
@@ -201,9 +201,9 @@ void SetProfile(Kind k, const void* session, LONG object, LONG number) {
 
 }  // namespace
 
-void SetRGBSourceProfile(HWND, const void* session, LONG object, LONG number) { SetProfile(kRgbKind, session, object, number); }
-void SetDestinationProfile(HWND, const void* session, LONG object, LONG number) { SetProfile(kDestKind, session, object, number); }
-void SetSimulationProfile(HWND, const void* session, LONG number) { SetProfile(kSimKind, session, 0, number); }
+void SetRGBSourceProfile(HWND, SheetPage* session, LONG object, LONG number) { SetProfile(kRgbKind, session, object, number); }
+void SetDestinationProfile(HWND, SheetPage* session, LONG object, LONG number) { SetProfile(kDestKind, session, object, number); }
+void SetSimulationProfile(HWND, SheetPage* session, LONG number) { SetProfile(kSimKind, session, 0, number); }
 
 BOOL FormatResidentProfileName(const ColorProfileRecord* record, WCHAR* out) {
     if (!record || !out) return 0;
@@ -219,7 +219,7 @@ BOOL FormatResidentProfileName(const ColorProfileRecord* record, WCHAR* out) {
 
 namespace {
 
-void FillProfileCombo(HWND panel, const void* session, Kind k) {
+void FillProfileCombo(HWND panel, SheetPage* session, Kind k) {
     HWND combo = GetDlgItem(panel, kLists[k].combo);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     DWORD count = 0;
@@ -269,13 +269,13 @@ LONG GraySelected(HWND panel, bool* has) {
     return *has ? reinterpret_cast<const OptionItem*>(data)->nValue : 0;
 }
 
-LONG Object(const void* session) {
+LONG Object(SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     return o ? o->ColorAdjustMFP.nMatchType : 0;
 }
 
 // Selects the item of the stored number; in per-object scope a number no item has becomes the first.
-void SelectProfile(HWND panel, const void* session, Kind k) {
+void SelectProfile(HWND panel, SheetPage* session, Kind k) {
     HWND combo = GetDlgItem(panel, kLists[k].combo);
     const LONG scope = Scope(session);
     if (scope == 0) {
@@ -299,7 +299,7 @@ void SelectProfile(HWND panel, const void* session, Kind k) {
     if (ItemValue(panel, k, 0, &first)) SetProfile(k, session, object, first);
 }
 
-void SelectGray(HWND panel, const void* session) {
+void SelectGray(HWND panel, SheetPage* session) {
     HWND combo = GetDlgItem(panel, kGray);
     const LONG scope = Scope(session);
     if (scope == 0) {
@@ -320,14 +320,14 @@ void SelectGray(HWND panel, const void* session) {
     if (data != CB_ERR && data) o->nSimCMYKGray = static_cast<SHORT>(reinterpret_cast<const OptionItem*>(data)->nValue);
 }
 
-void SelectAll(HWND panel, const void* session) {
+void SelectAll(HWND panel, SheetPage* session) {
     for (Kind k : {kRgbKind, kDestKind, kSimKind}) SelectProfile(panel, session, k);
     const OEMDEV* o = GetDocSettings(session);
     CheckDlgButton(panel, kPaper, o && o->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
     SelectGray(panel, session);
 }
 
-void Store(HWND panel, const void* session, int id) {
+void Store(HWND panel, SheetPage* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o || Scope(session) != 1) return;
     const LONG object = Object(session);
@@ -343,29 +343,29 @@ void Store(HWND panel, const void* session, int id) {
     }
 }
 
-void Changed(HWND panel, const void* session) {
+void Changed(HWND panel, SheetPage* session) {
     SendMessageW(GetParent(panel), PSM_CHANGED, reinterpret_cast<WPARAM>(panel), 0);
     MarkEasySetChanged(panel, session);
 }
 
 void OnChange(HWND panel, int id) {
-    const void* session = Session(panel);
+    SheetPage* session = PageOf(panel);
     OEMDEV* o = GetDocSettings(session);
     if (o && Scope(session) == 1) {
         const ChangeOutcome out = RunChange(
             PopupRoad(panel, session, nullptr, static_cast<WORD>(id)), {Member{o, sizeof *o}},
-            [id](HWND p, const void* s) {
+            [id](HWND p, SheetPage* s) {
                 Store(p, s, id);
                 return true;
             },
-            [](HWND p, const void* s) { SelectAll(p, s); });
+            [](HWND p, SheetPage* s) { SelectAll(p, s); });
         if (out.changed) Changed(panel, session);
     }
     UpdateColorPanels(GetParent(panel), session);
 }
 
 void OnDefault(HWND panel) {
-    const void* session = Session(panel);
+    SheetPage* session = PageOf(panel);
     FocusDlgItem(panel, kDefault);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
@@ -421,11 +421,11 @@ void DrawItem(HWND panel, const DRAWITEMSTRUCT* item) {
 
 }  // namespace
 
-void FillRGBSourceCombo(HWND panel, const void* session) { FillProfileCombo(panel, session, kRgbKind); }
-void FillDestinationCombo(HWND panel, const void* session) { FillProfileCombo(panel, session, kDestKind); }
-void FillSimulationCombo(HWND panel, const void* session) { FillProfileCombo(panel, session, kSimKind); }
+void FillRGBSourceCombo(HWND panel, SheetPage* session) { FillProfileCombo(panel, session, kRgbKind); }
+void FillDestinationCombo(HWND panel, SheetPage* session) { FillProfileCombo(panel, session, kDestKind); }
+void FillSimulationCombo(HWND panel, SheetPage* session) { FillProfileCombo(panel, session, kSimKind); }
 
-void InitProfilePanel(HWND panel, const void* session) {
+void InitProfilePanel(HWND panel, SheetPage* session) {
     LoadResident(session);
     FillRGBSourceCombo(panel, session);
     FillDestinationCombo(panel, session);
@@ -441,7 +441,7 @@ void InitProfilePanel(HWND panel, const void* session) {
     SelectAll(panel, session);
 }
 
-BOOL ResetProfileValues(HWND panel, const void* session, OEMDEV* settings, const OEMDEV* defaults) {
+BOOL ResetProfileValues(HWND panel, SheetPage* session, OEMDEV* settings, const OEMDEV* defaults) {
     if (!settings || !defaults) return FALSE;
     const OEMDEV before = *settings;
     const LONG object = settings->ColorAdjustMFP.nMatchType;
@@ -454,7 +454,7 @@ BOOL ResetProfileValues(HWND panel, const void* session, OEMDEV* settings, const
     return std::memcmp(&before, settings, sizeof before) != 0;
 }
 
-void EnableProfilePanel(HWND panel, const void* session, LONG state) {
+void EnableProfilePanel(HWND panel, SheetPage* session, LONG state) {
     if (!panel) return;
     for (int id : kStops) ShowWindow(GetDlgItem(panel, id), state == 5 ? SW_SHOW : SW_HIDE);
     const bool each = Scope(session) == 1;
@@ -474,7 +474,7 @@ void EnableProfilePanel(HWND panel, const void* session, LONG state) {
 
 // The printer's resident profiles asked of the device and kept in the user's lists; the panel lists
 // them at its next refresh. False when the device could not be asked.
-BOOL FetchResidentColorProfiles(HWND window, const void* session) {
+BOOL FetchResidentColorProfiles(HWND window, SheetPage* session) {
     typedef BOOL(WINAPI * PFN_IsModelOK)(const void*);
     struct Entry {
         CHAR szName[128];
@@ -559,14 +559,14 @@ INT_PTR CALLBACK ProfilePanelProc(HWND panel, UINT message, WPARAM wp, LPARAM lp
             return TRUE;
         }
         case kStore: {
-            for (int id : {kRgb, kDest, kSim, kPaper, kGray}) Store(panel, Session(panel), id);
+            for (int id : {kRgb, kDest, kSim, kPaper, kGray}) Store(panel, PageOf(panel), id);
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;
         }
         case kRefresh: {
             ApplyCmnItemDispStrings(panel, FindDispTable("Property_0"));
             ReplaceDlgDispString(panel, FindDispTable("Dlg_ColorAdjust", 4));
-            InitProfilePanel(panel, Session(panel));
+            InitProfilePanel(panel, PageOf(panel));
             SetWindowLongPtrW(panel, DWLP_MSGRESULT, 1);
             return TRUE;
         }

@@ -264,7 +264,7 @@ void OnUserTypeChanged(HWND dlg, const PopupTarget& t, int id) {
         t.o->bRecipientUser = chosen;
     else
         ChangeValue(PopupRoad(dlg, t.session, g_tip2171, static_cast<WORD>(id), 2171, TRUE), OEM_MEMBER(t.o, bRecipientUser),
-                    chosen, [&t](HWND w, const void*) { ShowUserType(w, t.o); });
+                    chosen, [&t](HWND w, SheetPage*) { ShowUserType(w, t.o); });
     if (t.o->bRecipientUser != old) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
     UpdateUserAuthControls(dlg, t);
 }
@@ -300,7 +300,7 @@ INT_PTR Command2171(HWND dlg, WPARAM wp) {
             ReadUserType(dlg, t);
             StoreEntries(dlg, t);
             CHAR error[260] = {};
-            const DWORD code = VerifyUserOnDevice(dlg, t.printer, t.block, t.d, t.o, error, 260, FALSE);
+            const DWORD code = VerifyUserOnDevice(dlg, t.printer, t.block, t.d, t.o, error, FALSE);
             ShowVerifyResult(code, error);
             return 1;
         }
@@ -484,7 +484,7 @@ INT_PTR CALLBACK UserAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return 0;
-            if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+            if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(item), 1;
             if (IsStandalonePopup(dlg)) DrawLockIcon(dlg, item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return 1;

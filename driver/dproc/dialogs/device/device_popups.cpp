@@ -13,6 +13,7 @@
 #include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "password_codec.h"
@@ -44,7 +45,6 @@ enum : int {
 constexpr LONG kSnmpType1 = 1;
 constexpr int kSupplies = 12;
 
-const void* SessionOfDialog(HWND hDlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)); }
 
 // Process-wide copies for Cancel, as the popup keeps them.
 SHORT g_auto = 0;
@@ -72,7 +72,7 @@ bool PasswordSupported(const DEVOPTION* d) {
              GetDeviceApiVersionForPhase(ProcModel(), table, machine, GetSelectedMachinePhaseValueName(d, table))) != 0;
 }
 
-void ShowValues(HWND hDlg, const void* session) {
+void ShowValues(HWND hDlg, SheetPage* session) {
   const DEVOPTION* d = GetDevOption(session);
   const DeviceConfigArea* c = DeviceConfig(session);
   const WCHAR* password = DevicePasswordText(session);
@@ -94,12 +94,12 @@ void ShowValues(HWND hDlg, const void* session) {
   WipeSecret(text, sizeof text);
 }
 
-void EnableAddress(HWND hDlg, const void* session) {
+void EnableAddress(HWND hDlg, SheetPage* session) {
   const DEVOPTION* d = GetDevOption(session);
   EnableWindow(GetDlgItem(hDlg, kAddress), d && d->bCustomAcquisition == 2);
 }
 
-void InitAcquisition(HWND hDlg, const void* session) {
+void InitAcquisition(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   const WCHAR* password = DevicePasswordText(session);
@@ -130,7 +130,7 @@ void InitAcquisition(HWND hDlg, const void* session) {
 }
 
 // Writes the community encoded as printer data when it changed.
-void StoreCommunity(const void* session) {
+void StoreCommunity(SheetPage* session) {
   const DeviceConfigArea* c = DeviceConfig(session);
   if (!c || std::memcmp(c->szCommunity, c->szCommunitySaved, sizeof c->szCommunity) == 0) return;
   WCHAR text[DEVCONFIG_COMMUNITY_CHARS] = {};
@@ -147,7 +147,7 @@ void StoreCommunity(const void* session) {
   WipeSecret(text, sizeof text);
 }
 
-bool AcquisitionOk(HWND hDlg, const void* session) {
+bool AcquisitionOk(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   WCHAR* password = DevicePasswordText(session);
@@ -177,7 +177,7 @@ bool AcquisitionOk(HWND hDlg, const void* session) {
   return true;
 }
 
-void AcquisitionCancel(const void* session) {
+void AcquisitionCancel(SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   WCHAR* password = DevicePasswordText(session);
@@ -189,7 +189,7 @@ void AcquisitionCancel(const void* session) {
   std::memcpy(password, c->szPasswordSaved, sizeof c->szPasswordSaved);
 }
 
-void AcquisitionDefault(HWND hDlg, const void* session) {
+void AcquisitionDefault(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   WCHAR* password = DevicePasswordText(session);
@@ -215,7 +215,7 @@ const WCHAR* ConsumText(const DispStringEntry* table, const char* key) {
   return t ? t : u"";
 }
 
-void ShowLevels(HWND hDlg, const void* session) {
+void ShowLevels(HWND hDlg, SheetPage* session) {
   const CHAR* address = SessionDeviceAddress(session);
   if (!address || !address[0]) return;
   CHAR community[SNMP_COMMUNITY_CHARS + 1] = {};
@@ -328,7 +328,7 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARA
   INT_PTR hooked = 0;
   if (OfferToDeviceHook(hDlg, msg, wp, lp, IDD_ACQUISITION_SETTING, &hooked)) return hooked;
   if (InitDeviceDialog(hDlg, msg, lp, InitAcquisition)) return TRUE;
-  const void* session = SessionOfDialog(hDlg);
+  SheetPage* session = PageOf(hDlg);
   switch (msg) {
     case WM_COMMAND: {
       const int id = LOWORD(wp), code = HIWORD(wp);
@@ -353,7 +353,7 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARA
       }
       if ((id == kDestPort || id == kDestGiven) && code == BN_CLICKED) {
         ChangeValue(PopupRoad(hDlg, session, g_acquisitionTip, static_cast<WORD>(id)), Member{&d->bCustomAcquisition, 1},
-                    IsDlgButtonChecked(hDlg, kDestPort) == BST_CHECKED ? 0 : 2, [d](HWND w, const void*) {
+                    IsDlgButtonChecked(hDlg, kDestPort) == BST_CHECKED ? 0 : 2, [d](HWND w, SheetPage*) {
                       CheckDlgButton(w, kDestPort, d->bCustomAcquisition == 0 ? BST_CHECKED : BST_UNCHECKED);
                       CheckDlgButton(w, kDestGiven, d->bCustomAcquisition == 2 ? BST_CHECKED : BST_UNCHECKED);
                     });
@@ -383,7 +383,7 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
   if (OfferToDeviceHook(hDlg, msg, wp, lp, IDD_CONSUMABLES, &hooked)) return hooked;
   if (msg == WM_INITDIALOG) {
     SetWindowLongPtrW(hDlg, DWLP_USER, lp);
-    const void* session = reinterpret_cast<const void*>(lp);
+    SheetPage* session = PageOf(lp);
     ReplaceDlgDispString(hDlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(hDlg, FindDispTable("Dlg_Consumables"));
     SetSupplyLabels(hDlg);
@@ -398,7 +398,7 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return TRUE;
   }
-  const void* session = SessionOfDialog(hDlg);
+  SheetPage* session = PageOf(hDlg);
   switch (msg) {
     case WM_COMMAND:
       switch (LOWORD(wp)) {
@@ -410,7 +410,7 @@ INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (!item || item->CtlID != IDC_DEVICE_POPUPS_HINT_LAMP) return FALSE;
-      DrawBitmapItem(hDlg, item);
+      DrawBitmapItem(item);
       return TRUE;
     }
     case WM_HELP: ShowDriverHelp(hDlg, HELP_CONTEXT, 15000); return TRUE;

@@ -263,7 +263,7 @@ void Verify(HWND dlg, MiddleServerDlgParam* p) {
     QrvxComBlock* block = nullptr;
     if (p->pWorkArea) std::memcpy(&block, p->pWorkArea + PAGE_CONTEXT_COM_BLOCK, sizeof block);
     CHAR error[260] = {};
-    const DWORD code = VerifyUserOnDevice(dlg, p->hPrinter, block, p->pDevOption, p->pSettings, error, 260, TRUE);
+    const DWORD code = VerifyUserOnDevice(dlg, p->hPrinter, block, p->pDevOption, p->pSettings, error, TRUE);
     if (had) WriteInterimUITmp(p->hPrinter, previous.get());
     if (previous) Wipe(previous.get(), MIDDLE_SERVER_INPUT_SIZE);
     if (const WCHAR* text = GetAuthErrorMessage(static_cast<LONG>(code), error)) {

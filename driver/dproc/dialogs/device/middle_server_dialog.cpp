@@ -217,7 +217,7 @@ INT_PTR CALLBACK MiddleServerAuthenticDlgProc(HWND dlg, UINT message, WPARAM wp,
     }
 }
 
-LONG ShowMiddleServerAuthentic(const void* session, HWND owner, OEMDEV* o, DEVOPTION* d, HANDLE printer,
+LONG ShowMiddleServerAuthentic(SheetPage* session, HWND owner, OEMDEV* o, DEVOPTION* d, HANDLE printer,
                                QrvxComBlock* block, BYTE* workArea) {
     if (!o) return IDCANCEL;
     const BYTE kept = o->bRecipientUser;

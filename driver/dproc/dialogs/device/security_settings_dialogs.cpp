@@ -14,6 +14,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
@@ -50,7 +51,7 @@ HWND g_tip = nullptr;
 
 const ModelData* Model() { return ProcModel(); }
 
-bool Fixed(const void* session, const char* feature) {
+bool Fixed(SheetPage* session, const char* feature) {
     FixSetting fix;
     const HANDLE printer = GetSessionPrinter(session);
     return printer && ReadFixSetting(printer, &fix) && IsFixedFeature(&fix, feature);
@@ -67,13 +68,13 @@ void Open(HWND dlg, LPARAM lp, const char* table) {
 
 // A check box clicked: the switch takes it unless the constraint engine refuses; the sheet learns of
 // a change.
-void OnSwitch(HWND dlg, const void* session, WORD dialog, const Switch& s) {
+void OnSwitch(HWND dlg, SheetPage* session, WORD dialog, const Switch& s) {
     DEVOPTION* d = GetDevOption(session);
     if (!d) return;
     const Member box{&(d->*s.field), sizeof(SHORT)};
     const ChangeOutcome out =
         ChangeValue(PopupRoad(dlg, session, g_tip, static_cast<WORD>(s.id), dialog, TRUE), box, IsChecked(dlg, s.id) ? 1 : 0,
-                    [&s, box](HWND w, const void*) { SetCheck(w, s.id, ReadMember(box) != 0); });
+                    [&s, box](HWND w, SheetPage*) { SetCheck(w, s.id, ReadMember(box) != 0); });
     if (out.changed) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);
 }
 
@@ -85,7 +86,7 @@ INT_PTR Finish(HWND dlg, UINT code) {
 
 // ---- Secure Print Setting ------------------------------------------------------------------------
 
-void EnableSecure(HWND dlg, const void* session) {
+void EnableSecure(HWND dlg, SheetPage* session) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(session);
     if (!m || !d) return;
@@ -106,7 +107,7 @@ void ShowSecure(HWND dlg, const DEVOPTION* d) {
 }
 
 INT_PTR InitSecure(HWND dlg, LPARAM lp) {
-    const void* session = reinterpret_cast<const void*>(lp);
+    SheetPage* session = PageOf(lp);
     DEVOPTION* d = GetDevOption(session);
     const ModelData* m = Model();
     if (!d || !m) return Finish(dlg, IDCANCEL);
@@ -129,7 +130,7 @@ INT_PTR InitSecure(HWND dlg, LPARAM lp) {
 }
 
 INT_PTR CommandSecure(HWND dlg, WPARAM wp) {
-    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    SheetPage* session = PageOf(dlg);
     DEVOPTION* d = GetDevOption(session);
     if (!d || HIWORD(wp) != BN_CLICKED) return 0;
     switch (LOWORD(wp)) {
@@ -165,7 +166,7 @@ INT_PTR CommandSecure(HWND dlg, WPARAM wp) {
 
 // ---- User Authentication Settings ------------------------------------------------------------------
 
-void EnableAuth(HWND dlg, const void* session) {
+void EnableAuth(HWND dlg, SheetPage* session) {
     for (int id : {IDC_WEBSVC_POPUPS_VERIFY_AUTHENTIC, IDC_WEBSVC_POPUPS_POPUP_AUTHENTIC_DLG, IDC_WEBSVC_POPUPS_AUTHENTIC_PERMISSION}) EnableIfVisible(dlg, id, TRUE);
     EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_CHK_FIX_USER_NAME, !Fixed(session, "ChkFixUserName"));
     EnableIfVisible(dlg, IDC_WEBSVC_POPUPS_CHK_FIX_PASSWORD, !Fixed(session, "ChkFixPassword"));
@@ -176,7 +177,7 @@ void ShowAuth(HWND dlg, const DEVOPTION* d) {
 }
 
 INT_PTR InitAuth(HWND dlg, LPARAM lp) {
-    const void* session = reinterpret_cast<const void*>(lp);
+    SheetPage* session = PageOf(lp);
     DEVOPTION* d = GetDevOption(session);
     const ModelData* m = Model();
     if (!d || !m) return Finish(dlg, IDCANCEL);
@@ -193,7 +194,7 @@ INT_PTR InitAuth(HWND dlg, LPARAM lp) {
 }
 
 INT_PTR CommandAuth(HWND dlg, WPARAM wp) {
-    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    SheetPage* session = PageOf(dlg);
     DEVOPTION* d = GetDevOption(session);
     if (!d || HIWORD(wp) != BN_CLICKED) return 0;
     const int id = LOWORD(wp);
@@ -231,7 +232,7 @@ INT_PTR CommandAuth(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

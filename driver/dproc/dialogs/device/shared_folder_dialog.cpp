@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
@@ -40,7 +41,6 @@ const HelpPair kHelp[] = {{IDC_SHARED_FOLDER_OSF_FOLDER_EDIT, 8093}, {IDC_SHARED
 WCHAR g_keptFolder[260] = {};
 HWND g_tip = nullptr;
 
-const void* SessionOf(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 
 // The path of the edit into the folder field, cut to what the field holds.
 void ReadEdit(HWND dlg, DEVOPTION* d) {
@@ -136,7 +136,7 @@ void Accept(HWND dlg, DEVOPTION* d) {
 
 INT_PTR Init(HWND dlg, LPARAM lp) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    const void* session = reinterpret_cast<const void*>(lp);
+    SheetPage* session = PageOf(lp);
     DEVOPTION* d = GetDevOption(session);
     if (!d) return Finish(dlg, IDCANCEL);
     std::memcpy(g_keptFolder, d->szOverlaySharedPath, sizeof g_keptFolder);
@@ -154,10 +154,10 @@ INT_PTR Init(HWND dlg, LPARAM lp) {
 }
 
 void Help(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Overlay shared folder Dialog", TRUE);
-        ClipTest_CheckItem(dlg, kEdit, 1, 0, 0);
-        for (int id : {IDOK, IDCANCEL, IDC_COLOR_ADJUST_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 0, 0, 0);
+        ClipTest_CheckItem(dlg, kEdit, 1, 0);
+        for (int id : {IDOK, IDCANCEL, IDC_COLOR_ADJUST_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Overlay shared folder Dialog", FALSE);
         return;
     }
@@ -165,7 +165,7 @@ void Help(HWND dlg) {
 }
 
 INT_PTR Command(HWND dlg, WPARAM wp) {
-    const void* session = SessionOf(dlg);
+    SheetPage* session = PageOf(dlg);
     DEVOPTION* d = GetDevOption(session);
     if (!d) return 0;
     const int id = LOWORD(wp);
@@ -192,7 +192,7 @@ INT_PTR Command(HWND dlg, WPARAM wp) {
 INT_PTR Draw(HWND dlg, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return 0;
-    if (item->CtlID == IDC_SHARED_FOLDER_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_SHARED_FOLDER_HINT_LAMP) return DrawBitmapItem(item), 1;
     ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
     return 1;
 }

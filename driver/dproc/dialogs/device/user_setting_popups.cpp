@@ -17,6 +17,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popups.h"
 #include "framework/text_rules.h"
 #include "framework/popup_kit.h"
@@ -56,7 +57,7 @@ const HelpPair kHelp3362[] = {{IDC_WEBSVC_POPUPS_DOC_FILE_NAME, 30100}, {IDC_WEB
 
 // What a popup edits and where it came from. Sheet: the page parameter; export: the block's values.
 struct Run {
-    const void* session = nullptr;  // null for an export
+    SheetPage* session = nullptr;  // null for an export
     OEMDEV* o = nullptr;
     DEVOPTION* d = nullptr;
     HANDLE printer = nullptr;
@@ -79,7 +80,7 @@ Run* TakeRun(HWND dlg, LPARAM lp, bool sheetAllowed) {
     if (g_export && reinterpret_cast<Run*>(lp) == g_export) {
         run = g_export;
     } else if (sheetAllowed) {
-        const void* session = reinterpret_cast<const void*>(lp);
+        SheetPage* session = PageOf(lp);
         run = new (std::nothrow) Run;
         if (!run) return nullptr;
         run->session = session;
@@ -173,7 +174,7 @@ bool ValidateRequiredPassword(HWND dlg, const Run& r) {
 // The stop and info marks, the hint lamp and the incomplete-data mark of the print-time popup.
 INT_PTR DrawItem(HWND dlg, const Run* r, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
-    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(dlg, item), 1;
+    if (item->CtlID == IDC_WEBSVC_POPUPS_HINT_LAMP) return DrawBitmapItem(item), 1;
     if (item->CtlID == IDC_WEBSVC_POPUPS_SEC_PASSWORD_RANGE_ICON) {
         if (r && IsSecurePrintIncomplete(r->printer, r->d, r->o)) DrawMarkItem(item, 198, 199);
         return 1;
@@ -383,7 +384,7 @@ void OnDocNameCheck(HWND dlg, Run& r) {
     OEMDEV* o = r.o;
     const ChangeOutcome out =
         ChangeValue(PopupRoad(dlg, r.session, r.tip, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, 3356, TRUE), OEM_MEMBER(o, bPopupDocNameDlg),
-                    IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0, [o](HWND d, const void*) {
+                    IsChecked(dlg, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG) ? 1 : 0, [o](HWND d, SheetPage*) {
                         SetCheck(d, IDC_WEBSVC_POPUPS_POPUP_DOC_NAME_DLG, o->bPopupDocNameDlg != 0);
                     });
     if (out.changed) SendMessageW(GetParent(dlg), PSM_CHANGED, reinterpret_cast<WPARAM>(dlg), 0);

@@ -95,7 +95,7 @@ void Narrow32(const WCHAR* text, CHAR (&out)[32]) {
 }
 
 struct State {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     bool sheet = true;  // a property-sheet session of the user-interface core
     HWND dialog = nullptr;
 };
@@ -241,11 +241,11 @@ void OnDownload(State& s) {
     if (!o) return;
     RunChange(
         PopupRoad(s.dialog, s.session, nullptr, kDownload, kDialog), {OEM_MEMBER(o, nFontDownLoad)},
-        [&s](HWND, const void*) {
+        [&s](HWND, SheetPage*) {
             StoreDownload(s);
             return true;
         },
-        [&s](HWND, const void*) { SelectDownload(s); });
+        [&s](HWND, SheetPage*) { SelectDownload(s); });
     EnableRule(s);
 }
 
@@ -253,7 +253,7 @@ void OnSubstitute(State& s) {
     OEMDEV* o = Settings(s);
     if (!o) return;
     ChangeValue(PopupRoad(s.dialog, s.session, nullptr, kSubstitute, kDialog), OEM_MEMBER(o, nTTFont),
-                IsDlgButtonChecked(s.dialog, kSubstitute) == BST_CHECKED ? 0 : 1, [o](HWND d, const void*) {
+                IsDlgButtonChecked(s.dialog, kSubstitute) == BST_CHECKED ? 0 : 1, [o](HWND d, SheetPage*) {
                     CheckDlgButton(d, kSubstitute, o->nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
                 });
     EnableRule(s);

@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/work_area.h"
@@ -46,8 +47,7 @@ void EnableShown(HWND control, bool enable) {
     if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-const void* Session(HWND dlg) { return popupkit::SessionOf(dlg); }
-OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
+OEMDEV* Settings(HWND dlg) { return GetDocSettings(PageOf(dlg)); }
 const ModelData* Model() { return ProcModel(); }
 bool Inch(const OEMDEV* o) { return o->byBindingUnit != 0; }
 LONG Rules(HWND dlg, int id) { return DoConstraintsCore(FALSE, dlg, g_toolTip, static_cast<WORD>(id), -1, nullptr, 0); }
@@ -147,7 +147,7 @@ void UpdateEnabled(HWND dlg) {
     EnableShown(GetDlgItem(dlg, kSame), twoSided);
     for (int id : {kBackLabel, kBack, kBackSpin, kBackRange})
         EnableShown(GetDlgItem(dlg, id), twoSided && o->bBindingSame == 0);
-    if (!HasChangePermission(Session(dlg)))
+    if (!HasChangePermission(PageOf(dlg)))
         for (int id : {kModeGroup, kParallel, kStretch, kFrontLabel, kFront, kFrontSpin, kFrontRange, kBackLabel, kBack,
                        kBackSpin, kBackRange, kSame, kUnitGroup, kMm, kInch, kDefault})
             EnableWindow(GetDlgItem(dlg, id), FALSE);
@@ -174,7 +174,7 @@ void FilterEdit(HWND dlg, int id, bool point) {
     g_filtering = false;
 }
 
-bool TakeSpinEcho(const void* session) {
+bool TakeSpinEcho(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w || !(w->dwFlags & FRAMEWORK_FLAG_SPIN_EDIT)) return false;
     w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
@@ -186,7 +186,7 @@ void OnTyping(HWND dlg, int side) {
     OEMDEV* o = Settings(dlg);
     const bool inch = Inch(o);
     FilterEdit(dlg, Edit(side), inch);
-    if (!TakeSpinEcho(Session(dlg))) {
+    if (!TakeSpinEcho(PageOf(dlg))) {
         const std::u16string t = EditText(dlg, Edit(side));
         const LONG pos = inch ? ParseHundredths(t.c_str()) : (ParseHundredths(t.c_str()) / 10 + 5) / 10;
         SendDlgItemMessageW(dlg, Spin(side), UDM_SETPOS, 0, MAKELONG(static_cast<WORD>(pos), 0));
@@ -200,14 +200,14 @@ void OnSpin(HWND dlg, const NMUPDOWN* d) {
     const LRESULT range = SendDlgItemMessageW(dlg, Spin(side), UDM_GETRANGE, 0, 0);
     const LONG hi = static_cast<SHORT>(LOWORD(range)), lo = static_cast<SHORT>(HIWORD(range));
     const LONG pos = std::clamp<LONG>(d->iPos + d->iDelta, std::min(lo, hi), std::max(lo, hi));
-    if (FrameworkWorkArea* w = FrameworkArea(Session(dlg))) w->dwFlags |= FRAMEWORK_FLAG_SPIN_EDIT;
+    if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg))) w->dwFlags |= FRAMEWORK_FLAG_SPIN_EDIT;
     SetDlgItemTextW(dlg, Edit(side), ValueText(pos, Inch(Settings(dlg))).c_str());
 }
 
 void OnSame(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    ChangeValue(PopupRoad(dlg, Session(dlg), g_toolTip, kSame, kDialog), OEM_MEMBER(o, bBindingSame),
-                IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0, [o](HWND d, const void*) {
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_toolTip, kSame, kDialog), OEM_MEMBER(o, bBindingSame),
+                IsDlgButtonChecked(dlg, kSame) == BST_CHECKED ? 1 : 0, [o](HWND d, SheetPage*) {
                     CheckDlgButton(d, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
                 });
     if (o->bBindingSame == 1) CopyFrontToBack(o);
@@ -220,9 +220,9 @@ void OnUnit(HWND dlg) {
     ReadSide(dlg, 0, true);
     ReadSide(dlg, 1, true);
     const bool inch = IsDlgButtonChecked(dlg, kMm) != BST_CHECKED;
-    ChangeValue(PopupRoad(dlg, Session(dlg), g_toolTip, inch ? kInch : kMm, kDialog), OEM_MEMBER(o, byBindingUnit),
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_toolTip, inch ? kInch : kMm, kDialog), OEM_MEMBER(o, byBindingUnit),
                 inch ? 1 : 0,
-                [o](HWND d, const void*) { CheckRadioButton(d, kMm, kInch, o->byBindingUnit ? kInch : kMm); });
+                [o](HWND d, SheetPage*) { CheckRadioButton(d, kMm, kInch, o->byBindingUnit ? kInch : kMm); });
     ShowLimits(dlg);
     ShowValues(dlg);
     ReadSide(dlg, 0, true);
@@ -234,8 +234,8 @@ void OnUnit(HWND dlg) {
 void OnMode(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     const bool stretch = IsDlgButtonChecked(dlg, kParallel) != BST_CHECKED;
-    ChangeValue(PopupRoad(dlg, Session(dlg), g_toolTip, stretch ? kStretch : kParallel, kDialog),
-                OEM_MEMBER(o, nBindingMode), stretch ? 1 : 0, [o](HWND d, const void*) {
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_toolTip, stretch ? kStretch : kParallel, kDialog),
+                OEM_MEMBER(o, nBindingMode), stretch ? 1 : 0, [o](HWND d, SheetPage*) {
                     CheckRadioButton(d, kParallel, kStretch, o->nBindingMode ? kStretch : kParallel);
                 });
     UpdateEnabled(dlg);
@@ -296,7 +296,7 @@ void OnOk(HWND dlg) {
 void OnDefault(HWND dlg) {
     FocusDlgItem(dlg, kDefault);
     OEMDEV* o = Settings(dlg);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), Session(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         o->nBindingMode = d->nBindingMode;
         o->bBindingSame = d->bBindingSame;
         o->nBindingUp = d->nBindingUp;
@@ -310,18 +310,18 @@ void OnDefault(HWND dlg) {
     ShowLimits(dlg);
     ShowValues(dlg);
     Rules(dlg, 0);
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
     UpdateEnabled(dlg);
 }
 
 void OnHelpButton(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Binding Margin Settings Dialog", TRUE);
-        for (int id : {int(kModeGroup), int(kUnitGroup)}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
-        for (int id : {int(kParallel), int(kStretch), int(kMm), int(kInch)}) ClipTest_CheckItem(dlg, id, 4, 0, 0);
-        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-        ClipTest_CheckItem(dlg, kSame, 3, 0, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {int(kModeGroup), int(kUnitGroup)}) ClipTest_CheckItem(dlg, id, 5, 0);
+        for (int id : {int(kParallel), int(kStretch), int(kMm), int(kInch)}) ClipTest_CheckItem(dlg, id, 4, 0);
+        for (int id : {int(kFrontLabel), int(kFrontRange), int(kBackLabel), int(kBackRange)}) ClipTest_CheckItem(dlg, id, 2, 0);
+        ClipTest_CheckItem(dlg, kSame, 3, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Binding Margin Settings Dialog", FALSE);
         return;
     }
@@ -383,13 +383,13 @@ void OnInit(HWND dlg, LPARAM lp) {
     OEMDEV* o = Settings(dlg);
     if (!o) return;
     Rules(dlg, 0);
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
-    popupkit::TakeSessionCopy(Session(dlg));
+    ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
+    popupkit::TakeSessionCopy(PageOf(dlg));
     if (o->nDuplex == 1) {
         o->bBindingSame = 1;
         CopyFrontToBack(o);
     }
-    if (FrameworkWorkArea* w = FrameworkArea(Session(dlg))) w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
+    if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg))) w->dwFlags &= ~static_cast<DWORD>(FRAMEWORK_FLAG_SPIN_EDIT);
     for (int side = 0; side < 2; ++side) {
         SendDlgItemMessageW(dlg, Spin(side), UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dlg, Edit(side))), 0);
         if (SendDlgItemMessageW(dlg, Spin(side), UDM_GETBASE, 0, 0) != 10) SendDlgItemMessageW(dlg, Spin(side), UDM_SETBASE, 10, 0);
@@ -421,7 +421,7 @@ INT_PTR CALLBACK BindingMarginDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             switch (id) {
                 case IDOK: OnOk(dlg); return TRUE;
                 case IDCANCEL:
-                    popupkit::RestoreSessionCopy(Session(dlg));
+                    popupkit::RestoreSessionCopy(PageOf(dlg));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kHelp: OnHelpButton(dlg); return TRUE;
@@ -447,7 +447,7 @@ INT_PTR CALLBACK BindingMarginDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             if (!item) return FALSE;
             if (item->CtlID == kBackIcon) ReqDrawStopInfoIconExp(dlg, kBackIcon, item);
             else if (item->CtlID == kPicture) DrawPicture(dlg, item);
-            else if (item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == kHintIcon) DrawBitmapItem(item);
             else return FALSE;
             return TRUE;
         }

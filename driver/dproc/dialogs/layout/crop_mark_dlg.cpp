@@ -4,6 +4,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/preview/picture_blits.h"
 #include "framework/preview/sheet_geometry.h"
@@ -145,7 +146,7 @@ void OnLengthEdit(HWND dlg, const Length& l) {
         SetLength(Settings(dlg), l.field, v);
         Redraw(dlg);
     }
-    UpdateCropMarkControls(dlg, SessionOf(dlg));
+    UpdateCropMarkControls(dlg, PageOf(dlg));
     InvalidateRect(GetDlgItem(dlg, l.spin), nullptr, TRUE);
 }
 
@@ -162,24 +163,24 @@ void OnChoice(HWND dlg, const Choice& c) {
     const Member field = c.field == kPositionField     ? OEM_MEMBER(o, nCM_Position)
                          : c.field == kCornerTypeField ? OEM_MEMBER(o, nCM_CornerType)
                                                        : OEM_MEMBER(o, nCM_WithImposition);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(c.combo)), field, row->nValue & 0xFF,
-                [&c, field](HWND d, const void*) {
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(c.combo)), field, row->nValue & 0xFF,
+                [&c, field](HWND d, SheetPage*) {
                     SendDlgItemMessageW(d, c.combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
                     SelectRowByValue(d, c.combo, ReadMember(field));
                 });
-    UpdateCropMarkControls(dlg, SessionOf(dlg));
+    UpdateCropMarkControls(dlg, PageOf(dlg));
     Redraw(dlg);
 }
 
 void OnDuplex(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kDuplex), OEM_MEMBER(o, bCM_WithDuplex),
-                Checked(dlg, kDuplex) ? 1 : 0, [o](HWND d, const void*) { Check(d, kDuplex, o->bCM_WithDuplex != 0); });
-    UpdateCropMarkControls(dlg, SessionOf(dlg));
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, kDuplex), OEM_MEMBER(o, bCM_WithDuplex),
+                Checked(dlg, kDuplex) ? 1 : 0, [o](HWND d, SheetPage*) { Check(d, kDuplex, o->bCM_WithDuplex != 0); });
+    UpdateCropMarkControls(dlg, PageOf(dlg));
 }
 
 void Open(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     ApplyTexts(dlg, "Dlg_CropMark");
     g_tip = StartTips(dlg);
     Constrain(dlg, nullptr, 0);
@@ -227,7 +228,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     bool changed = false;
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
@@ -319,14 +320,14 @@ void ShowCropMarkRangeError(HWND dlg, LONG minimum, LONG maximum, LONG entry) {
     RangeMessageText(dlg, entry, lo, hi);
 }
 
-void UpdateCropMarkControls(HWND dlg, const void* session) {
+void UpdateCropMarkControls(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     EnableIds(dlg, kCorner, o->nCM_Position != 2);
     if (!HasChangePermission(session)) EnableIds(dlg, kLocked, FALSE);
 }
 
-BOOL DrawCropMarkPreview(HDC dc, const RECT* item, const void* session) {
+BOOL DrawCropMarkPreview(HDC dc, const RECT* item, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!dc || !item || !o) return FALSE;
     const bool twoPages = o->nDuplex == 3 || o->nDuplex == 4 || o->bLayout != 0 || o->bMusenToji != 0;
@@ -388,10 +389,10 @@ INT_PTR CALLBACK CropMarkDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (!item || !SessionOf(dlg)) return FALSE;
+            if (!item || !PageOf(dlg)) return FALSE;
             const int id = static_cast<int>(item->CtlID);
             if (id == kPreview) {
-                DrawCropMarkPreview(item->hDC, &item->rcItem, SessionOf(dlg));
+                DrawCropMarkPreview(item->hDC, &item->rcItem, PageOf(dlg));
                 return TRUE;
             }
             for (const Choice& c : kChoices)

@@ -10,6 +10,7 @@
 #include "framework/hints.h"
 #include "dialogs/layout/image_shift_pod.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -81,16 +82,16 @@ Ranges MfpRanges() {
     return r;
 }
 
-OEMDEV* RecordOf(HWND dlg, const void* session) { return session ? GetDocSettings(session) : Settings(dlg); }
+OEMDEV* RecordOf(HWND dlg, SheetPage* session) { return session ? GetDocSettings(session) : Settings(dlg); }
 bool ShownInch(const OEMDEV* o) { return o->byImageShiftUnit != 0; }
 
-BOOL StoreRow(HWND dlg, const void* session, int row, BOOL clamp) {
+BOOL StoreRow(HWND dlg, SheetPage* session, int row, BOOL clamp) {
     OEMDEV* o = RecordOf(dlg, session);
     if (!o || !Present(kRows[row])) return FALSE;
     return StoreLength(dlg, o, MfpRanges(), kRows[row].field, kRows[row].edit, clamp != 0) ? TRUE : FALSE;
 }
 
-BOOL StoreRowWithFlags(HWND dlg, const void* session, int row, BOOL clamp, BOOL toMm, BOOL toInch) {
+BOOL StoreRowWithFlags(HWND dlg, SheetPage* session, int row, BOOL clamp, BOOL toMm, BOOL toInch) {
     const bool mm = g_toMm, inch = g_toInch;
     g_toMm = toMm != 0;
     g_toInch = toInch != 0;
@@ -100,7 +101,7 @@ BOOL StoreRowWithFlags(HWND dlg, const void* session, int row, BOOL clamp, BOOL 
     return stored;
 }
 
-void ShowRow(HWND dlg, const void* session, int row) {
+void ShowRow(HWND dlg, SheetPage* session, int row) {
     const OEMDEV* o = RecordOf(dlg, session);
     if (!o || !Present(kRows[row])) return;
     const bool inch = ShownInch(o);
@@ -125,7 +126,7 @@ void SetupImageShiftRanges(HWND dlg) {
     }
 }
 
-void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE); }
+void Hint(HWND dlg) { ShowHintText(dlg, PageOf(dlg), kDialog, TRUE); }
 
 // A label, up-down and range text follow their edit; the engine may keep the edit off.
 void EnableWithEdit(HWND dlg, const Row& row, bool on) {
@@ -147,21 +148,21 @@ void UpdateImageShiftControls(HWND dlg) {
     EnableIds(dlg, kBackControls, back);
     EnableWithEdit(dlg, kRows[kRowBI], back);
     EnableWithEdit(dlg, kRows[kRowBO], back);
-    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+    if (!HasChangePermission(PageOf(dlg))) EnableIds(dlg, kLocked, FALSE);
 }
 
 // The back side follows the front: the values copied, the horizontal direction mirrored.
 void ApplyImageShiftBackAuto(HWND dlg, int id) {
     if (!Checked(dlg, kAuto)) return;
     OEMDEV* o = Settings(dlg);
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     const ModelData* m = Model();
     const bool inch = ShownInch(o);
     const struct {
         Field from, to;
         int edit;
         bool present;
-        void (*show)(HWND, const void*);
+        void (*show)(HWND, SheetPage*);
     } copies[] = {{kFrontX, kBackX, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R_EDIT, true, ShowImageShiftValueBackH},
                   {kFrontY, kBackY, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B_EDIT, true, ShowImageShiftValueBackV},
                   {kFrontInterval, kBackInterval, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_I_EDIT, m && m->ImgShiftMFP_BackI, ShowBackPagesInterval},
@@ -193,7 +194,7 @@ void ApplyImageShiftBackAuto(HWND dlg, int id) {
 // The byte a choice control sets, the radio that stands for 0 (0: a check box) and its display.
 struct Choice {
     int first, second;
-    void (*show)(HWND, const void*);
+    void (*show)(HWND, SheetPage*);
 };
 BYTE* ChoiceByte(OEMDEV* o, int id) {
     switch (id) {
@@ -219,9 +220,9 @@ void OnChoice(HWND dlg, int id) {
     const Choice* c = ChoiceOf(id);
     BYTE* field = ChoiceByte(Settings(dlg), id);
     if (!c || !field) return;
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), Member{field, 1},
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), Member{field, 1},
                 c->second == 0 ? (Checked(dlg, id) ? 1 : 0) : (Checked(dlg, c->first) ? 0 : 1),
-                [c](HWND d, const void* s) { c->show(d, s); });
+                [c](HWND d, SheetPage* s) { c->show(d, s); });
     UpdateImageShiftControls(dlg);
     if (id >= IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L && id <= IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B) ApplyImageShiftBackAuto(dlg, id);
     if (id == kAuto) ApplyImageShiftBackAuto(dlg, 0);
@@ -231,9 +232,9 @@ void OnUnit(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     (id == kMm ? g_toMm : g_toInch) = true;
     StoreAll(dlg, TRUE);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
                 OEM_MEMBER(o, byImageShiftUnit), Checked(dlg, kMm) ? 0 : 1,
-                [](HWND d, const void* s) { SetImageShiftUnitRadio(d, s); });
+                [](HWND d, SheetPage* s) { SetImageShiftUnitRadio(d, s); });
     SetupImageShiftRanges(dlg);
     ShowAll(dlg);
     StoreAll(dlg, TRUE);
@@ -256,7 +257,7 @@ void OnOK(HWND dlg) {
     const Ranges r = MfpRanges();
     for (int row = 0; row < kRowCount; ++row) {
         if (!Present(kRows[row])) continue;
-        if (StoreRow(dlg, nullptr, row, FALSE) && ReadDecimalEdit(SessionOf(dlg), dlg, kRows[row].edit)) continue;
+        if (StoreRow(dlg, nullptr, row, FALSE) && ReadDecimalEdit(PageOf(dlg), dlg, kRows[row].edit)) continue;
         ShowRangeMessage(dlg, kRows[row].message, RangeOf(r, kRows[row].field), ShownInch(o), false, true);
         FocusDlgItem(dlg, kRows[row].edit);
         return;
@@ -265,7 +266,7 @@ void OnOK(HWND dlg) {
 }
 
 void ShowChoices(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     ShowImageShiftSource(dlg, s);
     SetImageShiftUnitRadio(dlg, s);
     ShowImageShiftFrontHDir(dlg, s);
@@ -277,7 +278,7 @@ void ShowChoices(HWND dlg) {
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     FocusDlgItem(dlg, IDC_IMAGE_SHIFT_MFP_DEFAULT);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         o->byImageShiftUnit = d->byImageShiftUnit;
         o->nImgShiftSetting = d->nImgShiftSetting;
         o->bImgShiftBackAuto = d->bImgShiftBackAuto;
@@ -297,7 +298,7 @@ void OnDefault(HWND dlg) {
     SetupImageShiftRanges(dlg);
     ShowChoices(dlg);
     ShowAll(dlg);
-    ShowImageShiftBackAuto(dlg, SessionOf(dlg));
+    ShowImageShiftBackAuto(dlg, PageOf(dlg));
     UpdateImageShiftControls(dlg);
 }
 
@@ -322,7 +323,7 @@ void Open(HWND dlg) {
     SetupImageShiftRanges(dlg);
     ShowChoices(dlg);
     ShowAll(dlg);
-    ShowImageShiftBackAuto(dlg, SessionOf(dlg));
+    ShowImageShiftBackAuto(dlg, PageOf(dlg));
     UpdateImageShiftControls(dlg);
     SaveCopy(dlg);
     Hint(dlg);
@@ -344,52 +345,52 @@ void CheckRadioPair(HWND dlg, int first, int second, bool secondOn) {
 
 }  // namespace
 
-BOOL StoreImageShiftValue(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+BOOL StoreImageShiftValue(HWND dlg, SheetPage* s, BOOL clamp, BOOL toMm, BOOL toInch) {
     return StoreRowWithFlags(dlg, s, kRowFX, clamp, toMm, toInch);
 }
-BOOL StoreImageShiftValueFrontV(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+BOOL StoreImageShiftValueFrontV(HWND dlg, SheetPage* s, BOOL clamp, BOOL toMm, BOOL toInch) {
     return StoreRowWithFlags(dlg, s, kRowFY, clamp, toMm, toInch);
 }
-BOOL StoreImageShiftValueBackH(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+BOOL StoreImageShiftValueBackH(HWND dlg, SheetPage* s, BOOL clamp, BOOL toMm, BOOL toInch) {
     return StoreRowWithFlags(dlg, s, kRowBX, clamp, toMm, toInch);
 }
-BOOL StoreImageShiftValueBackV(HWND dlg, const void* s, BOOL clamp, BOOL toMm, BOOL toInch) {
+BOOL StoreImageShiftValueBackV(HWND dlg, SheetPage* s, BOOL clamp, BOOL toMm, BOOL toInch) {
     return StoreRowWithFlags(dlg, s, kRowBY, clamp, toMm, toInch);
 }
-BOOL StoreImageShiftValueFrontI(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowFI, clamp); }
-BOOL StoreImageShiftValueFrontO(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowFO, clamp); }
-BOOL StoreImageShiftValueBackI(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowBI, clamp); }
-BOOL StoreImageShiftValueBackO(HWND dlg, const void* s, BOOL clamp) { return StoreRow(dlg, s, kRowBO, clamp); }
+BOOL StoreImageShiftValueFrontI(HWND dlg, SheetPage* s, BOOL clamp) { return StoreRow(dlg, s, kRowFI, clamp); }
+BOOL StoreImageShiftValueFrontO(HWND dlg, SheetPage* s, BOOL clamp) { return StoreRow(dlg, s, kRowFO, clamp); }
+BOOL StoreImageShiftValueBackI(HWND dlg, SheetPage* s, BOOL clamp) { return StoreRow(dlg, s, kRowBI, clamp); }
+BOOL StoreImageShiftValueBackO(HWND dlg, SheetPage* s, BOOL clamp) { return StoreRow(dlg, s, kRowBO, clamp); }
 
-void ShowImageShiftSource(HWND dlg, const void* s) {
+void ShowImageShiftSource(HWND dlg, SheetPage* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_DRIVER, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_PRINTER, o->nImgShiftSetting != 0);
 }
-void ShowImageShiftFrontHDir(HWND dlg, const void* s) {
+void ShowImageShiftFrontHDir(HWND dlg, SheetPage* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_R, o->ImgShiftFronSide.byHShift == 1);
 }
-void ShowImageShiftFrontVDir(HWND dlg, const void* s) {
+void ShowImageShiftFrontVDir(HWND dlg, SheetPage* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_FRONT_B, o->ImgShiftFronSide.byVShift == 1);
 }
-void ShowImageShiftBackHDir(HWND dlg, const void* s) {
+void ShowImageShiftBackHDir(HWND dlg, SheetPage* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_L, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_R, o->ImgShiftBackSide.byHShift == 1);
 }
-void ShowImageShiftBackVDir(HWND dlg, const void* s) {
+void ShowImageShiftBackVDir(HWND dlg, SheetPage* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) CheckRadioPair(dlg, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_T, IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_BACK_B, o->ImgShiftBackSide.byVShift == 1);
 }
-void ShowImageShiftBackAuto(HWND dlg, const void* s) {
+void ShowImageShiftBackAuto(HWND dlg, SheetPage* s) {
     if (const OEMDEV* o = RecordOf(dlg, s)) Check(dlg, kAuto, o->bImgShiftBackAuto != 0);
 }
 
-void ShowImageShiftValue(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFX); }
-void ShowImageShiftValueFrontV(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFY); }
-void ShowImageShiftValueBackH(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBX); }
-void ShowImageShiftValueBackV(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBY); }
-void ShowImageShiftValueFrontI(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFI); }
-void ShowImageShiftValueFrontO(HWND dlg, const void* s) { ShowRow(dlg, s, kRowFO); }
-void ShowBackPagesInterval(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBI); }
-void ShowBackOutsideOffset(HWND dlg, const void* s) { ShowRow(dlg, s, kRowBO); }
+void ShowImageShiftValue(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowFX); }
+void ShowImageShiftValueFrontV(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowFY); }
+void ShowImageShiftValueBackH(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowBX); }
+void ShowImageShiftValueBackV(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowBY); }
+void ShowImageShiftValueFrontI(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowFI); }
+void ShowImageShiftValueFrontO(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowFO); }
+void ShowBackPagesInterval(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowBI); }
+void ShowBackOutsideOffset(HWND dlg, SheetPage* s) { ShowRow(dlg, s, kRowBO); }
 
-LONG OnImageShiftSpin(HWND dlg, const void*, const NMUPDOWN* ud) {
+LONG OnImageShiftSpin(HWND dlg, SheetPage*, const NMUPDOWN* ud) {
     const Row* row = ud ? RowOfControl(static_cast<int>(ud->hdr.idFrom), true, nullptr) : nullptr;
     if (!row) return 1;
     SpinIntoEdit(dlg, ud, row->spin, row->edit, Checked(dlg, kMm) ? 1 : 3);
@@ -407,7 +408,7 @@ LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
                  {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_MM, 4}, {IDC_IMAGE_SHIFT_MFP_IMG_SHIFT_MFP_INCH, 4}, {IDOK, 1},  {IDCANCEL, 1}, {IDC_IMAGE_SHIFT_MFP_DEFAULT, 1}, {9, 1}};
     ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
     for (const auto& item : items)
-        if (IsWindowVisible(GetDlgItem(dlg, item.id))) ClipTest_CheckItem(dlg, item.id, item.kind, 0, 0);
+        if (IsWindowVisible(GetDlgItem(dlg, item.id))) ClipTest_CheckItem(dlg, item.id, item.kind, 0);
     ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
     return 1;
 }
@@ -415,7 +416,7 @@ LONG ImageShiftClipTest(HWND dlg, HANDLE printer) {
 namespace {
 
 void OnHelp(HWND dlg) {
-    if (!ImageShiftClipTest(dlg, GetSessionPrinter(SessionOf(dlg)))) ShowHelpTopic(dlg, 2391);
+    if (!ImageShiftClipTest(dlg, GetSessionPrinter(PageOf(dlg)))) ShowHelpTopic(dlg, 2391);
 }
 
 const ButtonRow kButtons = {OnOK, 0, OnHelp, IDC_IMAGE_SHIFT_MFP_DEFAULT, OnDefault};
@@ -430,14 +431,14 @@ INT_PTR CALLBACK ImageShiftDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || !Settings(dlg)) return FALSE;
-            if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (h && Settings(dlg) && h->code == static_cast<UINT>(UDN_DELTAPOS))
-                OnImageShiftSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp));
+                OnImageShiftSpin(dlg, PageOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp));
             return FALSE;
         }
         case WM_COMMAND: {

@@ -7,6 +7,7 @@
 #include "framework/hints.h"
 #include "dialogs/layout/image_shift_pod.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -37,13 +38,13 @@ void OpenPage(HWND page, LPARAM lp, WORD id, HWND* tip) {
     *tip = CreateToolTipWnd(page);
     StoreStopIconRect(page, StopIconSlots());
     Constrain(page, *tip, 0);
-    ShowHintText(page, SessionOf(page), id, TRUE);
+    ShowHintText(page, PageOf(page), id, TRUE);
 }
 
 bool DrawPageItem(HWND page, LPARAM lp) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (!item) return false;
-    if (item->CtlID == IDC_LAYOUT_POPUPS2_HINT_LAMP) DrawBitmapItem(page, item);
+    if (item->CtlID == IDC_LAYOUT_POPUPS2_HINT_LAMP) DrawBitmapItem(item);
     else ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
     return true;
 }
@@ -102,7 +103,7 @@ void OnInterval(HWND page, int edit) {
         CopyValue(o, kFrontInterval, kBackInterval);
         ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_SPIN, Get(o, kBackInterval, inch), inch);
     }
-    ShowHintText(page, SessionOf(page), 136, TRUE);
+    ShowHintText(page, PageOf(page), 136, TRUE);
 }
 
 bool LeavePage1(HWND page) {
@@ -113,7 +114,7 @@ bool LeavePage1(HWND page) {
         int edit;
     } rows[] = {{kFrontInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_I_EDIT}, {kBackInterval, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_I_EDIT}};
     for (const auto& row : rows) {
-        if (StoreLength(page, o, r, row.f, row.edit, false) && ReadDecimalEdit(SessionOf(page), page, row.edit))
+        if (StoreLength(page, o, r, row.f, row.edit, false) && ReadDecimalEdit(PageOf(page), page, row.edit))
             continue;
         ShowRangeMessage(page, 44, RangeOf(r, row.f), StoredInch(page), false);
         FocusDlgItem(page, row.edit);
@@ -238,7 +239,7 @@ void OnPrecise(HWND page, int edit) {
             CopyValue(o, kFrontPrecise, kBackPrecise);
             ShowBackPrecise(page);
         }
-        ShowHintText(page, SessionOf(page), 136, TRUE);
+        ShowHintText(page, PageOf(page), 136, TRUE);
     }
     if (Precise(o)) {
         CopyValue(o, kFrontPrecise, kBackPrecise);
@@ -254,7 +255,7 @@ void OnFrontOffset(HWND page) {
     if (!TakeSpinMarker(page)) SetSpinPos(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_SPIN, inch ? ParseThousandths(text) : ParseHundredths(text) / 10);
     StoreLength(page, o, LoadRanges(), kFrontOffset, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, false);
     ShowLength(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 0, Get(o, kFrontOffset, ShownInch(page)), ShownInch(page));
-    if (o->bImgShiftBackAuto == 1) ShowHintText(page, SessionOf(page), 136, TRUE);
+    if (o->bImgShiftBackAuto == 1) ShowHintText(page, PageOf(page), 136, TRUE);
 }
 
 void OnBackOffset(HWND page) {
@@ -298,9 +299,9 @@ void RewriteFrontPrecise(HWND page) {
 
 void OnPrecision(HWND page) {
     OEMDEV* o = Settings(page);
-    ChangeValue(PopupRoad(page, SessionOf(page), g_tip2, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, 3377, TRUE),
+    ChangeValue(PopupRoad(page, PageOf(page), g_tip2, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, 3377, TRUE),
                 OEM_MEMBER(o, ImgShiftFronSide.bImgShiftPOD_Precision),
-                Checked(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION) ? 1 : 0, [o](HWND d, const void*) {
+                Checked(page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION) ? 1 : 0, [o](HWND d, SheetPage*) {
                     Check(d, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_PRECISION, o->ImgShiftFronSide.bImgShiftPOD_Precision != 0);
                 });
     ShowPage2Ranges(page);
@@ -323,14 +324,14 @@ bool LeavePage2(HWND page) {
         FocusDlgItem(page, edit);
         return false;
     };
-    if (!StorePrecise(page, o, r, kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, false) || !ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT))
+    if (!StorePrecise(page, o, r, kFrontPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, false) || !ReadDecimalEdit(PageOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT))
         return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_I_EDIT, 44, RangeOf(r, kFrontPrecise), true);
-    if (!StoreLength(page, o, r, kFrontOffset, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, false) || !ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT))
+    if (!StoreLength(page, o, r, kFrontOffset, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, false) || !ReadDecimalEdit(PageOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT))
         return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT_O_EDIT, 46, RangeOf(r, kFrontOffset), false);
-    if (!StorePrecise(page, o, r, kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, false) || !ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT))
+    if (!StorePrecise(page, o, r, kBackPrecise, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, false) || !ReadDecimalEdit(PageOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT))
         return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_I_EDIT, 44, RangeOf(r, kBackPrecise), true);
     CopyValue(o, kFrontOffset, kBackOffset);
-    if (!ReadDecimalEdit(SessionOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT)) return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 46, RangeOf(r, kBackOffset), false);
+    if (!ReadDecimalEdit(PageOf(page), page, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT)) return fail(IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK_O_EDIT, 46, RangeOf(r, kBackOffset), false);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct OEMDEV;
 
 namespace imgshift {
@@ -57,4 +58,4 @@ void ShowRangeMessage(HWND window, LONG mmEntry, Limits mm, bool inch, bool prec
 
 }  // namespace imgshift
 
-void SetImageShiftUnitRadio(HWND dlg, const void* session);
+void SetImageShiftUnitRadio(HWND dlg, SheetPage* session);

@@ -7,6 +7,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/picture_blits.h"
 #include "dialogs/layout/image_shift_helpers.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
@@ -285,11 +286,11 @@ void EnableControls(HWND dlg) {
         EnableId(dlg, kAuto, o->nDuplex != 1);
         EnableIds(dlg, kBackControls, o->bImgShiftBackAuto == 0 && o->nDuplex != 1);
     }
-    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+    if (!HasChangePermission(PageOf(dlg))) EnableIds(dlg, kLocked, FALSE);
 }
 
 constexpr WORD kHintDialog = 136;
-void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), kHintDialog, TRUE); }
+void Hint(HWND dlg) { ShowHintText(dlg, PageOf(dlg), kHintDialog, TRUE); }
 
 void SendToPages(UINT message) {
     for (PageRow& p : g_pages)
@@ -351,9 +352,9 @@ void OnUnit(HWND dlg, int id) {
     for (PageRow& p : g_pages)
         if (IsWindow(p.window)) SendMessageW(p.window, TAB_PAGE_REFRESH, 0, 0);
     StoreAllShifts(dlg, true);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kHintDialog, TRUE),
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kHintDialog, TRUE),
                 OEM_MEMBER(o, byImageShiftUnit), Checked(dlg, kMm) ? 0 : 1,
-                [](HWND d, const void*) { ShowUnitRadios(d); });
+                [](HWND d, SheetPage*) { ShowUnitRadios(d); });
     SetRanges(dlg);
     ShowValues(dlg);
     StoreAllShifts(dlg, true);
@@ -364,8 +365,8 @@ void OnUnit(HWND dlg, int id) {
 
 void OnAuto(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kAuto, kHintDialog, TRUE), OEM_MEMBER(o, bImgShiftBackAuto),
-                Checked(dlg, kAuto) ? 1 : 0, [o](HWND d, const void*) { Check(d, kAuto, o->bImgShiftBackAuto != 0); });
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, kAuto, kHintDialog, TRUE), OEM_MEMBER(o, bImgShiftBackAuto),
+                Checked(dlg, kAuto) ? 1 : 0, [o](HWND d, SheetPage*) { Check(d, kAuto, o->bImgShiftBackAuto != 0); });
     EnableControls(dlg);
     FrontToBack(dlg, kCopyAll);
     if (HWND page = SelectedPage(dlg)) SendMessageW(page, TAB_PAGE_REFRESH, 0, 0);
@@ -377,7 +378,7 @@ bool CheckShifts(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     for (const ShiftRow& row : kRows) {
         const bool stored = StoreLength(dlg, o, r, row.field, row.edit, false);
-        if (stored && ReadDecimalEdit(SessionOf(dlg), dlg, row.edit)) continue;
+        if (stored && ReadDecimalEdit(PageOf(dlg), dlg, row.edit)) continue;
         ShowRangeMessage(dlg, 42, RangeOf(r, row.field), o->byImageShiftUnit != 0, false);
         FocusDlgItem(dlg, row.edit);
         return false;
@@ -402,7 +403,7 @@ void OnOK(HWND dlg) {
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         o->byImageShiftUnit = d->byImageShiftUnit;
         o->nImgShiftSetting = d->nImgShiftSetting;
         o->bImgShiftBackAuto = d->bImgShiftBackAuto;
@@ -428,10 +429,10 @@ void OnDefault(HWND dlg) {
 }
 
 void OnHelp(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Image Shift Settings Dialog", TRUE);
         for (int id : {IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_UNIT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_MM, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_INCH, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_AUTO, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_FRONT, IDC_LAYOUT_POPUPS2_IMG_SHIFT_MFP_BACK, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_FRONT_T, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_R, IDC_LAYOUT_POPUPS2_IMG_SHIFT_POD_BACK_T, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
-            ClipTest_CheckItem(dlg, id, 0, 0, 0);
+            ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Image Shift Settings Dialog", FALSE);
         return;
     }
@@ -452,7 +453,7 @@ void CreatePages(HWND dlg, LONG start) {
     }
     for (PageRow& p : g_pages) {
         p.window = CreateDialogParamW(ProcDialogResourceModule(), MAKEINTRESOURCEW(p.id), dlg, p.proc,
-                                      reinterpret_cast<LPARAM>(SessionOf(dlg)));
+                                      reinterpret_cast<LPARAM>(PageOf(dlg)));
         if (!p.window) continue;
         SetWindowPos(p.window, HWND_TOP, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOREDRAW);
@@ -487,7 +488,7 @@ void CreatePages(HWND dlg, LONG start) {
 }
 
 void Open(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     g_page1Shown = g_page2Shown = 0;
     g_toMm = g_toInch = false;
@@ -530,13 +531,13 @@ void OnSpin(HWND dlg, const NMUPDOWN* ud) {
 
 }  // namespace
 
-BOOL ReadDecimalEdit(const void*, HWND dlg, int id) {
+BOOL ReadDecimalEdit(SheetPage*, HWND dlg, int id) {
     WCHAR text[64] = {};
     GetDlgItemTextW(dlg, id, text, 64);
     return IsDecimalText(text);
 }
 
-void SetImageShiftUnitRadio(HWND dlg, const void* session) {
+void SetImageShiftUnitRadio(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     Check(dlg, kMm, o->byImageShiftUnit == 0);

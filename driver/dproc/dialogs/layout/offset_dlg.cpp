@@ -4,6 +4,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -57,7 +58,7 @@ void ShowAll(HWND dlg, bool relayCopies) {
 
 }  // namespace
 
-void UpdateOffsetControls(HWND dlg, const void* session) {
+void UpdateOffsetControls(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     if (o->bCollate) {
@@ -107,8 +108,8 @@ void OnCountEdit(HWND dlg, int edit) {
 
 void OnRadio(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id)), OEM_MEMBER(o, bOffset_SortOn),
-                Checked(dlg, kByCopies) ? 1 : 2, [o](HWND d, const void*) {
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id)), OEM_MEMBER(o, bOffset_SortOn),
+                Checked(dlg, kByCopies) ? 1 : 2, [o](HWND d, SheetPage*) {
                     Check(d, kByCopies, o->bOffset_SortOn == 1);
                     Check(d, kBySheets, o->bOffset_SortOn != 1);
                 });
@@ -119,8 +120,8 @@ void OnBox(HWND dlg, int id) {
     const BYTE old = id == kSheetsCopies ? o->bOffset_SortOnSheetsCopies : o->bOffset_SortOffCopiesRelay;
     const BYTE now = Checked(dlg, id) ? 1 : 0;
     const Member box = id == kSheetsCopies ? OEM_MEMBER(o, bOffset_SortOnSheetsCopies) : OEM_MEMBER(o, bOffset_SortOffCopiesRelay);
-    if (ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id)), box, now,
-                    [id, box](HWND d, const void*) { Check(d, id, ReadMember(box) != 0); })
+    if (ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id)), box, now,
+                    [id, box](HWND d, SheetPage*) { Check(d, id, ReadMember(box) != 0); })
             .refused)
         return;
     if (id == kRelay && now == 1 && old != 1) {
@@ -143,7 +144,7 @@ void Open(HWND dlg) {
         SetSpinRange(dlg, s, 1, 65535);
     }
     ShowAll(dlg, true);
-    UpdateOffsetControls(dlg, SessionOf(dlg));
+    UpdateOffsetControls(dlg, PageOf(dlg));
 }
 
 void OnOK(HWND dlg) {
@@ -163,7 +164,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
         o->bOffset_SortOn = d->bOffset_SortOn;
@@ -206,7 +207,7 @@ INT_PTR CALLBACK OffsetSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     break;
                 default: return FALSE;
             }
-            UpdateOffsetControls(dlg, SessionOf(dlg));
+            UpdateOffsetControls(dlg, PageOf(dlg));
             return TRUE;
         }
         case WM_DESTROY: g_tip = nullptr; return FALSE;

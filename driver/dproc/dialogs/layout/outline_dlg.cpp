@@ -4,6 +4,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -89,7 +90,7 @@ void Open(HWND dlg) {
         }
     if (const OptionItem* list = AreaList()) FillRowCombo(dlg, kArea, list, nullptr, nullptr, 16);
     ShowSettings(dlg);
-    UpdateOutlineAreaControl(dlg, SessionOf(dlg));
+    UpdateOutlineAreaControl(dlg, PageOf(dlg));
 }
 
 void OnSwitch(HWND dlg, const Switch& s) {
@@ -98,16 +99,16 @@ void OnSwitch(HWND dlg, const Switch& s) {
                          : s.field == kThinning ? OEM_MEMBER(o, bThinning)
                          : s.field == kEdgeType ? OEM_MEMBER(o, bEdgeType)
                                                 : OEM_MEMBER(o, bAutoTrapping);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(s.box)), field, Checked(dlg, s.box) ? 1 : 0,
-                [&s, field](HWND d, const void*) { Check(d, s.box, ReadMember(field) != 0); });
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(s.box)), field, Checked(dlg, s.box) ? 1 : 0,
+                [&s, field](HWND d, SheetPage*) { Check(d, s.box, ReadMember(field) != 0); });
 }
 
 void OnArea(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     const OptionItem* row = SelectedRow(dlg, kArea);
     if (!row) return;
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), g_tip, kArea), OEM_MEMBER(o, nOutlineArea), row->nValue & 0xFF,
-                [o](HWND d, const void*) {
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), g_tip, kArea), OEM_MEMBER(o, nOutlineArea), row->nValue & 0xFF,
+                [o](HWND d, SheetPage*) {
                     SendDlgItemMessageW(d, kArea, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
                     SelectRowByValue(d, kArea, o->nOutlineArea);
                 });
@@ -128,7 +129,7 @@ void OnOK(HWND dlg) {
 
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         for (const Switch& s : kSwitches) SetSwitch(o, s.field, GetSwitch(d, s.field));
         o->nOutlineArea = d->nOutlineArea;
     }
@@ -138,7 +139,7 @@ void OnDefault(HWND dlg) {
 
 }  // namespace
 
-void UpdateOutlineAreaControl(HWND dlg, const void* session) {
+void UpdateOutlineAreaControl(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const bool any = o->bSmoothing == 1 || o->bThinning == 1 || o->bEdgeType == 1 || o->bAutoTrapping == 1;
@@ -183,7 +184,7 @@ INT_PTR CALLBACK OutLineDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
                     break;
                 }
             }
-            UpdateOutlineAreaControl(dlg, SessionOf(dlg));
+            UpdateOutlineAreaControl(dlg, PageOf(dlg));
             return TRUE;
         }
         case WM_DESTROY: g_tip = nullptr; return FALSE;

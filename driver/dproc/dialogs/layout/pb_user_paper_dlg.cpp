@@ -7,6 +7,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -232,8 +233,8 @@ void OnUnit(HWND dlg, int id) {
     if (id == kInch) g_editedSinceInch[0] = g_editedSinceInch[1] = false;
     ReadSide(dlg, 0, false, false, 0, 0);
     ReadSide(dlg, 1, false, false, 0, 0);
-    ChangeValue(PopupRoad(dlg, SessionOf(dlg), nullptr, static_cast<WORD>(id)), OEM_MEMBER(o, byPB_UserPaperUnit),
-                Checked(dlg, kMm) ? 0 : 1, [](HWND d, const void*) { ShowRadios(d); });
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), nullptr, static_cast<WORD>(id)), OEM_MEMBER(o, byPB_UserPaperUnit),
+                Checked(dlg, kMm) ? 0 : 1, [](HWND d, SheetPage*) { ShowRadios(d); });
     ShowRanges(dlg);
     ShowSide(dlg, 0);
     ShowSide(dlg, 1);
@@ -314,7 +315,7 @@ void OnOK(HWND dlg) {
 void OnDefault(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         const LONG k = InchScale();
         o->byPB_UserPaperUnit = d->byPB_UserPaperUnit;
         for (int side = 0; side < 2; ++side) {
@@ -330,10 +331,10 @@ void OnDefault(HWND dlg) {
 }
 
 void OnHelp(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
         for (int id : {IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_WIDTH_RANGE, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_LENGTH_RANGE, IDC_LAYOUT_POPUPS2_PB_USER_PAPER_UNIT, IDC_LAYOUT_POPUPS2_USER_PAPER_MM, IDC_LAYOUT_POPUPS2_USER_PAPER_INCH, IDOK, IDCANCEL, IDC_LAYOUT_POPUPS2_DEFAULT, 9})
-            ClipTest_CheckItem(dlg, id, 0, 0, 0);
+            ClipTest_CheckItem(dlg, id, 0, 0);
         ClipTest_Trace(u"Custom Size Settings Dialog", FALSE);
         return;
     }

@@ -7,6 +7,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
 #include "framework/popup_kit.h"
@@ -28,7 +29,7 @@
 
 using namespace layout2;
 
-BOOL GetEntryNameForPBCover(HWND dlg, const void* session);
+BOOL GetEntryNameForPBCover(HWND dlg, SheetPage* session);
 
 namespace {
 
@@ -107,7 +108,7 @@ void LoadCoverModes() {
     }
 }
 
-PerPageList* CurrentPerPageList(const void* s) {
+PerPageList* CurrentPerPageList(SheetPage* s) {
     const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(s));
     if (!w || w->PerPage.nCurrentList < 0 || w->PerPage.nCurrentList >= PER_PAGE_LISTS) return nullptr;
     PerPageList* l = w->PerPage.pDialogLists[w->PerPage.nCurrentList];
@@ -118,26 +119,26 @@ typedef LONG(WINAPI* PFN_CheckStopPBCoverTray)(const void*, const void*, LONG, L
                                                LONG*, LONG*, LONG*, LONG*, LONG, LONG*);
 typedef LONG(WINAPI* PFN_GetMaxCheckValue)(const DeviceOptionRow*, const DEVOPTION*);
 
-LONG MaxCheckValue(const void* s) {
+LONG MaxCheckValue(SheetPage* s) {
     auto maximum = reinterpret_cast<PFN_GetMaxCheckValue>(DDProcEntryPoint(DD_lGetMaxCheckValue));
     return maximum ? maximum(ProcDeviceOptionTable(), GetDevOption(s)) : 0;
 }
 
-LONG CheckCoverTray(const void* s, LONG tray, LONG control, LONG m) {
+LONG CheckCoverTray(SheetPage* s, LONG tray, LONG control, LONG m) {
     auto check = reinterpret_cast<PFN_CheckStopPBCoverTray>(DDProcEntryPoint(DD_CheckStopPBCoverTray));
     if (!check) return 0;
     return check(s, CurrentPerPageList(s), tray, 6, control, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                  nullptr, nullptr, m, nullptr);
 }
 
-void MarkCoverModeStops(const void* s) {
+void MarkCoverModeStops(SheetPage* s) {
     const LONG m = MaxCheckValue(s);
     if (!m) return;
     const LONG stop = CheckCoverTray(s, GetDocSettings(s)->nCoverTray, kMode, m) != 0 ? 1 : 0;
     for (int i = 1; i < 4; ++i) g_modes[i].nValueHigh = stop;
 }
 
-void MarkCoverTrayStops(const void* s) {
+void MarkCoverTrayStops(SheetPage* s) {
     const LONG m = MaxCheckValue(s);
     if (!m) return;
     ForEachTray([&](OptionWideParamItem* row) {
@@ -147,7 +148,7 @@ void MarkCoverTrayStops(const void* s) {
     });
 }
 
-void EntryStops(HWND dlg) { CheckStopEntryPapers(dlg, SessionOf(dlg), kEntry); }
+void EntryStops(HWND dlg) { CheckStopEntryPapers(dlg, PageOf(dlg), kEntry); }
 
 void Redraw(HWND dlg, int id) {
     if (HWND w = GetDlgItem(dlg, id)) InvalidateRect(w, nullptr, TRUE);
@@ -155,14 +156,14 @@ void Redraw(HWND dlg, int id) {
 
 // ---- the cover sizes ----
 
-void InitCustomPaperCombo(HWND dlg, const void* s) { FillPBCoverSizeCombo(dlg, s); }
+void InitCustomPaperCombo(HWND dlg, SheetPage* s) { FillPBCoverSizeCombo(dlg, s); }
 
 const PaperProfileEntry* SizeItem(HWND dlg, LRESULT index) {
     const LRESULT data = SendDlgItemMessageW(dlg, kSize, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     return data == CB_ERR ? nullptr : reinterpret_cast<const PaperProfileEntry*>(data);
 }
 
-void SetCustomPaperCombo(HWND dlg, const void* s) { SelectPBCoverSizeCombo(dlg, s); }
+void SetCustomPaperCombo(HWND dlg, SheetPage* s) { SelectPBCoverSizeCombo(dlg, s); }
 
 struct CoverSizeCopy {
     OemPaperProfile value;
@@ -227,7 +228,7 @@ void SetupSpinWidthRange(HWND dlg) { SetupTenthsRange(dlg, kSpine, kSpin, kSpine
 void ShowSpinWidth(HWND dlg) { ShowTenths(dlg, kSpine, kSpin, Settings(dlg)->nSpinWidth_mm); }
 
 // 1 when the typed spine width is within the limits and stored.
-int StoreSpinWidth(HWND dlg, const void*) {
+int StoreSpinWidth(HWND dlg, SheetPage*) {
     WCHAR text[64] = {};
     EditText(dlg, kSpine, text, 64);
     const LONG v = text[0] ? ParseHundredths(text) / 10 : 0;
@@ -252,7 +253,7 @@ void ShowSelections(HWND dlg) {
     ShowSpinWidth(dlg);
 }
 
-void UpdatePerfectBindingControls(HWND dlg, const void* s) {
+void UpdatePerfectBindingControls(HWND dlg, SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     const bool spine = o->nCoverMode == 3 || o->nCoverMode == 4;
     for (int id = kSpineLabel; id <= kSpineRange; ++id) EnableId(dlg, id, spine);
@@ -272,7 +273,7 @@ void Hide(HWND dlg, int id) {
 }
 
 void Open(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     const ModelData* m = Model();
     ApplyTexts(dlg, "Dlg_PerfectBinding");
     g_tip = StartTips(dlg);
@@ -331,7 +332,7 @@ void Open(HWND dlg) {
 // ---- changes ----
 
 void AfterMarks(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     MarkCoverModeStops(s);
     MarkCoverTrayStops(s);
     Redraw(dlg, kMode);
@@ -344,21 +345,21 @@ void OnCoverCombo(HWND dlg, int id) {
     if (!row) return;
     BYTE& field = id == kMode ? o->nCoverMode : o->nCoverTray;
     // The cover mode's hint comes before the marks, the tray's after them.
-    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE);
+    ChangeRoad road = PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE);
     if (id == kTray)
-        road.settle = [](HWND d, const void*) {
+        road.settle = [](HWND d, SheetPage*) {
             EntryStops(d);
             AfterMarks(d);
         };
     ChangeValue(road, Member{&field, 1}, static_cast<BYTE>(row->nValue),
-                [id, &field](HWND d, const void*) { SelectByValue(d, id, field); });
+                [id, &field](HWND d, SheetPage*) { SelectByValue(d, id, field); });
     if (id == kMode) {
         EntryStops(dlg);
         AfterMarks(dlg);
     }
     // The engine may have moved the other combo's value.
     SelectByValue(dlg, id == kMode ? kTray : kMode, id == kMode ? o->nCoverTray : o->nCoverMode);
-    UpdatePerfectBindingControls(dlg, SessionOf(dlg));
+    UpdatePerfectBindingControls(dlg, PageOf(dlg));
     if (id == kMode) Redraw(dlg, kPicture);
 }
 
@@ -366,25 +367,25 @@ void OnCheckBox(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     BYTE& field = id == kDuplex ? o->bCoverDuplex : id == kTrim ? o->bCoverTrim : o->bCoverGlossyMode;
     const BYTE old = field;
-    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE);
-    if (id != kGlossy) road.settle = [](HWND d, const void*) { AfterMarks(d); };
+    ChangeRoad road = PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE);
+    if (id != kGlossy) road.settle = [](HWND d, SheetPage*) { AfterMarks(d); };
     ChangeValue(road, Member{&field, 1}, Checked(dlg, id) ? 1 : 0,
-                [id, &field](HWND d, const void*) { Check(d, id, field != 0); });
+                [id, &field](HWND d, SheetPage*) { Check(d, id, field != 0); });
     if (field != old) NotifyChanged(dlg);
-    UpdatePerfectBindingControls(dlg, SessionOf(dlg));
+    UpdatePerfectBindingControls(dlg, PageOf(dlg));
     if (id == kDuplex) Redraw(dlg, kPicture);
     if (id == kGlossy)
         if (HWND owner = GetParent(dlg)) RefreshPreviewPane(owner);
 }
 
 void OnEntryName(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OemTrayEntryName& r = Settings(dlg)->TrayEntryNameSetInfo.PBTaryEntryName[0];
     const auto index = r.nEntryNameIndex;
     const ChangeOutcome out = RunChange(
         PopupRoad(dlg, s, g_tip, kEntry), {Member{&r, sizeof r}},
-        [](HWND d, const void* session) { return GetEntryNameForPBCover(d, session) != 0; },
-        [&r](HWND d, const void*) { SelectComboByEntryId(d, kEntry, &r); });
+        [](HWND d, SheetPage* session) { return GetEntryNameForPBCover(d, session) != 0; },
+        [&r](HWND d, SheetPage*) { SelectComboByEntryId(d, kEntry, &r); });
     if (out.stopped) return;
     AfterMarks(dlg);
     if (r.nEntryNameIndex != index) {
@@ -402,7 +403,7 @@ bool MayOpenUserSize() {
 }
 
 void OnCoverSize(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     const CoverSizeCopy kept = KeepCoverSize(o);
     const LRESULT sel = SendDlgItemMessageW(dlg, kSize, CB_GETCURSEL, 0, 0);
@@ -441,13 +442,13 @@ void OnCoverSize(HWND dlg) {
 
 void OnSpineTyped(HWND dlg) {
     EditIntoSpin(dlg, kSpine, kSpin, true, false);
-    StoreSpinWidth(dlg, SessionOf(dlg));
+    StoreSpinWidth(dlg, PageOf(dlg));
 }
 
 void OnSpin(HWND dlg, const NMUPDOWN* ud) { SpinIntoEdit(dlg, ud, kSpin, kSpine, 1); }
 
 void OnOK(HWND dlg) {
-    if (StoreSpinWidth(dlg, SessionOf(dlg))) {
+    if (StoreSpinWidth(dlg, PageOf(dlg))) {
         EndDialog(dlg, IDOK);
         return;
     }
@@ -457,7 +458,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     FocusDlgItem(dlg, kDefault);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
@@ -569,7 +570,7 @@ INT_PTR DrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     const int id = static_cast<int>(item->CtlID);
     if (id == kPicture) DrawCoverPreview(dlg, item);
     else if (id == kMode || id == kTray) DrawModeOrTray(item);
-    else if (id == kEntry || id == kSize) DrawPaperProfileItem(dlg, item);
+    else if (id == kEntry || id == kSize) DrawPaperProfileItem(item);
     else if (IsStopIcon(id)) ReqDrawStopInfoIcon(dlg, id, item, StopIconSlots());
     else return FALSE;
     return TRUE;
@@ -621,7 +622,7 @@ INT_PTR CALLBACK PerfectBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             return TRUE;
         }
         case WM_COMMAND:
-            if (!SessionOf(dlg) || !Settings(dlg)) return FALSE;
+            if (!PageOf(dlg) || !Settings(dlg)) return FALSE;
             return Command(dlg, wp);
         case WM_DESTROY: g_tip = nullptr; return FALSE;
         default: return FALSE;

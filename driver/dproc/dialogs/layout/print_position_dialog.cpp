@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/preview/preview_pane.h"
 #include "dialogs/layout/layout_dialogs.h"
@@ -29,8 +30,7 @@ enum : int {
 constexpr WORD kDialog = 163;
 HWND g_toolTip = nullptr;
 
-const void* Session(HWND dlg) { return popupkit::SessionOf(dlg); }
-OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
+OEMDEV* Settings(HWND dlg) { return GetDocSettings(PageOf(dlg)); }
 
 void ShowPrintPosition(HWND dlg) {
     const BYTE v = Settings(dlg)->nPrintPosition;
@@ -72,8 +72,8 @@ void DrawMaskedBitmap(const DRAWITEMSTRUCT* item, WORD image, WORD mask) {
 void OnRadio(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     RunChange(
-        PopupRoad(dlg, Session(dlg), g_toolTip, static_cast<WORD>(id), kDialog), {OEM_MEMBER(o, nPrintPosition)},
-        [](HWND d, const void*) {
+        PopupRoad(dlg, PageOf(dlg), g_toolTip, static_cast<WORD>(id), kDialog), {OEM_MEMBER(o, nPrintPosition)},
+        [](HWND d, SheetPage*) {
             StorePrintPosition(d);
             return true;
         },
@@ -83,11 +83,11 @@ void OnRadio(HWND dlg, int id) {
 }
 
 void OnHelpButton(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Print Position Settings Dialog", TRUE);
-        for (int id : {int(kTop), int(kCentre), int(kBack)}) ClipTest_CheckItem(dlg, id, 4, 0, 0);
-        ClipTest_CheckItem(dlg, kLabel, 2, 0, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {int(kTop), int(kCentre), int(kBack)}) ClipTest_CheckItem(dlg, id, 4, 0);
+        ClipTest_CheckItem(dlg, kLabel, 2, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Print Position Settings Dialog", FALSE);
         return;
     }
@@ -112,10 +112,10 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
         OEMDEV* o = Settings(dlg);
         if (!o) return TRUE;
         DoConstraintsCore(FALSE, dlg, g_toolTip, 0, -1, nullptr, 0);
-        ShowHintText(dlg, Session(dlg), kDialog, FALSE);
-        popupkit::TakeSessionCopy(Session(dlg));
+        ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
+        popupkit::TakeSessionCopy(PageOf(dlg));
         ShowPrintPosition(dlg);
-        if (!HasChangePermission(Session(dlg)))
+        if (!HasChangePermission(PageOf(dlg)))
             for (int id : {kTop, kCentre, kBack, kLabel, kDefault}) EnableWindow(GetDlgItem(dlg, id), FALSE);
         ShowDlgItem(dlg, kPosition, TRUE);
         ShowDlgItem(dlg, kDirection, TRUE);
@@ -135,14 +135,14 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
                     EndDialog(dlg, IDOK);
                     return TRUE;
                 case IDCANCEL:
-                    popupkit::RestoreSessionCopy(Session(dlg));
+                    popupkit::RestoreSessionCopy(PageOf(dlg));
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
                 case kDefault:
                     FocusDlgItem(dlg, kDefault);
-                    if (const OEMDEV* d = GetDefaultSettings(ProcModel(), Session(dlg))) Settings(dlg)->nPrintPosition = d->nPrintPosition;
+                    if (const OEMDEV* d = GetDefaultSettings(ProcModel(), PageOf(dlg))) Settings(dlg)->nPrintPosition = d->nPrintPosition;
                     DoConstraintsCore(FALSE, dlg, g_toolTip, 0, -1, nullptr, 0);
-                    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+                    ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
                     ShowPrintPosition(dlg);
                     return TRUE;
                 case kHelp: OnHelpButton(dlg); return TRUE;
@@ -153,7 +153,7 @@ INT_PTR CALLBACK PrintPositionDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
             switch (item->CtlID) {
-                case kLamp: DrawBitmapItem(dlg, item); break;
+                case kLamp: DrawBitmapItem(item); break;
                 case kStop1:
                 case kStop2:
                 case kStop3: ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item); break;

@@ -6,6 +6,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -49,7 +50,7 @@ void ReadBack(HWND dlg, OEMDEV* o) {
 }
 
 void Open(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     ApplyTexts(dlg, "Dlg_RingBinding");
     g_tip = StartTips(dlg);
@@ -63,8 +64,8 @@ void Open(HWND dlg) {
 void OnFace(HWND dlg, int id) {
     OEMDEV* o = Settings(dlg);
     const bool front = id == kFrontOut || id == kFrontIn;
-    RunChange(PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
-              [front](HWND d, const void*) {
+    RunChange(PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE), {front ? OEM_MEMBER(o, bRB_FrontFace) : OEM_MEMBER(o, bRB_BackFace)},
+              [front](HWND d, SheetPage*) {
                   if (front) ReadFront(d, Settings(d));
                   else ReadBack(d, Settings(d));
                   return true;
@@ -74,7 +75,7 @@ void OnFace(HWND dlg, int id) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Settings(dlg);
     FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) {
@@ -87,9 +88,9 @@ void OnDefault(HWND dlg) {
 }
 
 void OnHelp(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"RingBinding Dialog", TRUE);
-        for (const int* id = kClipIds; *id; ++id) ClipTest_CheckItem(dlg, *id, 0, 0, 0);
+        for (const int* id = kClipIds; *id; ++id) ClipTest_CheckItem(dlg, *id, 0, 0);
         ClipTest_Trace(u"RingBinding Dialog", FALSE);
         return;
     }
@@ -118,7 +119,7 @@ INT_PTR CALLBACK RingBindingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
             return TRUE;
         }
         case WM_COMMAND: {
-            if (!SessionOf(dlg) || !Settings(dlg)) return FALSE;
+            if (!PageOf(dlg) || !Settings(dlg)) return FALSE;
             const int id = LOWORD(wp);
             if (OnButtonRow(dlg, id, kButtons)) return TRUE;
             switch (id) {

@@ -5,6 +5,7 @@
 #include "dialogs/layout/image_shift_helpers.h"
 #include "win/types.h"
 
+struct SheetPage;
 struct DRAWITEMSTRUCT;
 struct NMHDR;
 
@@ -27,13 +28,13 @@ LRESULT ShowSelectedTabPage(HWND dlg, const NMHDR* notify);
 LRESULT LeaveSelectedTabPage(HWND dlg, const NMHDR* notify);
 
 // The enable rules of the offset, outline and crop mark popups.
-void UpdateOffsetControls(HWND dlg, const void* session);
-void UpdateOutlineAreaControl(HWND dlg, const void* session);
-void UpdateCropMarkControls(HWND dlg, const void* session);
+void UpdateOffsetControls(HWND dlg, SheetPage* session);
+void UpdateOutlineAreaControl(HWND dlg, SheetPage* session);
+void UpdateCropMarkControls(HWND dlg, SheetPage* session);
 
 // The crop mark preview: a stylised sheet with the marks where they fall; false only when no
 // memory device context can be made.
-BOOL DrawCropMarkPreview(HDC dc, const RECT* item, const void* session);
+BOOL DrawCropMarkPreview(HDC dc, const RECT* item, SheetPage* session);
 // The crop mark number rules: a lone or doubled sign or point is not a number.
 BOOL IsNumberTextValid(const WCHAR* text);
 // The edit's text limit and the range label (its display text as a format of the two limits).
@@ -41,7 +42,7 @@ void SetCropMarkRange(HWND dlg, LONG minimum, LONG maximum, int edit, int label)
 void ShowCropMarkRangeError(HWND dlg, LONG minimum, LONG maximum, LONG entry);
 
 // The image shift dialogs' number rules and conversions.
-BOOL ReadDecimalEdit(const void* session, HWND dlg, int id);
+BOOL ReadDecimalEdit(SheetPage* session, HWND dlg, int id);
 BOOL IsDecimalText(const WCHAR* text);
 // The value forms of the shared conversions (image_shift_helpers.h), and the precise ones.
 LONG MmToInch1000(LONG tenthMm);

@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/preview_pane_state.h"
@@ -40,8 +41,7 @@ void EnableShown(HWND control, bool enable) {
     if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-const void* Session(HWND dlg) { return popupkit::SessionOf(dlg); }
-OEMDEV* Settings(HWND dlg) { return GetDocSettings(Session(dlg)); }
+OEMDEV* Settings(HWND dlg) { return GetDocSettings(PageOf(dlg)); }
 const ModelData* Model() { return ProcModel(); }
 LRESULT Send(HWND dlg, int id, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return SendDlgItemMessageW(dlg, id, m, wp, lp); }
 LONG NupArrangement(const OEMDEV* o) { return o->nNup >= 7 && o->nNup <= 9 ? 0 : o->nNup; }
@@ -98,7 +98,7 @@ void RefreshPreviews(HWND dlg) {
 
 // The summary picture: the Layout page's paper view of the current settings.
 void DrawSummary(HWND dlg, const DRAWITEMSTRUCT* item) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     PreviewPaneState* p = PreviewState(session);
     const LONG view = p ? p->bPrinterView : 0;
     if (p) p->bPrinterView = 0;
@@ -118,7 +118,7 @@ void DrawRow(const DRAWITEMSTRUCT* item, WORD strip, WORD mask, int cell) {
 // ---- Style Setting ----
 void FillNup(HWND dlg) {
     Send(dlg, kNup, CB_RESETCONTENT);
-    const NupOptionItem* rows = SelectTextTable(Session(dlg));
+    const NupOptionItem* rows = SelectTextTable(PageOf(dlg));
     for (const NupOptionItem* r = rows; r && r->szName[0]; ++r) {
         if (!PosterOffered() && r->nValue >= 7 && r->nValue <= 9) continue;
         AddRow(dlg, kNup, reinterpret_cast<const OptionItem*>(r));
@@ -142,7 +142,7 @@ void UpdateStyleControls(HWND dlg) {
     ShowDlgItem(dlg, kPaste, !arranged);
     for (int id : {kOrderLabel, kOrder, kBorderOn, kBorderKind}) ShowDlgItem(dlg, id, arranged);
     if (arranged) EnableShown(GetDlgItem(dlg, kBorderKind), o->bNupBorder_ui != 0);
-    if (!HasChangePermission(Session(dlg)))
+    if (!HasChangePermission(PageOf(dlg)))
         for (int id : {kSummary, kNupLabel, kNup, kPaste, kOrderLabel, kOrder, kBorderOn, kBorderKind, kDefault})
             EnableWindow(GetDlgItem(dlg, id), FALSE);
     FillNup(dlg);
@@ -187,17 +187,17 @@ void ShowStyleSettings(HWND dlg) {
 
 void OnNupChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     const BYTE oldNup = o->nNup;
     RunChange(
         PopupRoad(dlg, session, nullptr, kNup, kStyleDialog),
         {OEM_MEMBER(o, nNup), OEM_MEMBER(o, nPageLayout), OEM_MEMBER(o, byPosterPages)},
-        [o](HWND d, const void*) {
+        [o](HWND d, SheetPage*) {
             StoreNupChoice(d);
             NormalizePageLayout(o);
             return true;
         },
-        [o](HWND d, const void*) {
+        [o](HWND d, SheetPage*) {
             SelectValue(d, kNup, o->nNup);
             FillOrder(d);
         },
@@ -213,12 +213,12 @@ void OnNupChanged(HWND dlg) {
 void OnOrderChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     RunChange(
-        PopupRoad(dlg, Session(dlg), nullptr, kOrder, kStyleDialog), {OEM_MEMBER(o, nPageLayout)},
-        [](HWND d, const void*) {
+        PopupRoad(dlg, PageOf(dlg), nullptr, kOrder, kStyleDialog), {OEM_MEMBER(o, nPageLayout)},
+        [](HWND d, SheetPage*) {
             StorePageLayoutChoice(d);
             return true;
         },
-        [o](HWND d, const void*) { SelectValue(d, kOrder, o->nPageLayout); }, {HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)});
+        [o](HWND d, SheetPage*) { SelectValue(d, kOrder, o->nPageLayout); }, {HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)});
     UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
@@ -226,12 +226,12 @@ void OnOrderChanged(HWND dlg) {
 void OnBorderKindChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     RunChange(
-        PopupRoad(dlg, Session(dlg), nullptr, kBorderKind, kStyleDialog), {OEM_MEMBER(o, bPageBorder)},
-        [](HWND d, const void*) {
+        PopupRoad(dlg, PageOf(dlg), nullptr, kBorderKind, kStyleDialog), {OEM_MEMBER(o, bPageBorder)},
+        [](HWND d, SheetPage*) {
             StoreBorderKindChoice(d);
             return true;
         },
-        [o](HWND d, const void*) { SelectValue(d, kBorderKind, o->bPageBorder); });
+        [o](HWND d, SheetPage*) { SelectValue(d, kBorderKind, o->bPageBorder); });
     UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
@@ -240,8 +240,8 @@ void OnBorderKindChanged(HWND dlg) {
 void OnCheck(HWND dlg, int id, BYTE OEMDEV::*field, WORD dialog) {
     OEMDEV* o = Settings(dlg);
     BYTE* box = &(o->*field);
-    ChangeValue(PopupRoad(dlg, Session(dlg), nullptr, static_cast<WORD>(id), dialog), Member{box, 1}, Checked(dlg, id),
-                [id, box](HWND d, const void*) { SetCheck(d, id, *box); });
+    ChangeValue(PopupRoad(dlg, PageOf(dlg), nullptr, static_cast<WORD>(id), dialog), Member{box, 1}, Checked(dlg, id),
+                [id, box](HWND d, SheetPage*) { SetCheck(d, id, *box); });
     if (dialog == kStyleDialog) UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
@@ -263,7 +263,7 @@ void OnStyleOk(HWND dlg) {
 void OnStyleDefault(HWND dlg) {
     FocusDlgItem(dlg, kDefault);
     OEMDEV* o = Settings(dlg);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), Session(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         o->nNup = d->nNup;
         o->byPosterPages = d->byPosterPages;
         o->nPageLayout = d->nPageLayout;
@@ -276,23 +276,23 @@ void OnStyleDefault(HWND dlg) {
     FillOrder(dlg);
     ShowStyleSettings(dlg);
     Rules(dlg, 0);
-    ShowHintText(dlg, Session(dlg), kStyleDialog, FALSE);
+    ShowHintText(dlg, PageOf(dlg), kStyleDialog, FALSE);
     UpdateStyleControls(dlg);
     RefreshPreviews(dlg);
 }
 
 void StyleHelp(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         const LONG extra = LOWORD(GetDialogBaseUnits()) + 32;
         ClipTest_Trace(u"Combination Details Dialog", TRUE);
-        ClipTest_CheckItem(dlg, kNupLabel, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kNupLabel, 2, 0);
         ClipTest_CheckComboItems(dlg, kNup, u"Nup Combo", extra, 0);
-        ClipTest_CheckItem(dlg, kPaste, 3, 0, 0);
-        ClipTest_CheckItem(dlg, kOrderLabel, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kPaste, 3, 0);
+        ClipTest_CheckItem(dlg, kOrderLabel, 2, 0);
         ClipTest_CheckComboItems(dlg, kOrder, u"NupStyle Combo", extra, 0);
-        ClipTest_CheckItem(dlg, kBorderOn, 3, 0, 0);
+        ClipTest_CheckItem(dlg, kBorderOn, 3, 0);
         ClipTest_CheckComboItems(dlg, kBorderKind, u"BorderLine Combo", extra, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Combination Details Dialog", FALSE);
         return;
     }
@@ -357,7 +357,7 @@ void StyleDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
         case kSummary: DrawSummary(dlg, item); break;
         case kStopNup:
         case kStopOrder: ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item); break;
-        case kHintIcon: DrawBitmapItem(dlg, item); break;
+        case kHintIcon: DrawBitmapItem(item); break;
     }
 }
 
@@ -381,13 +381,13 @@ void OnBookletOrderChanged(HWND dlg) {
     OEMDEV* o = Settings(dlg);
     const BYTE old = o->nBookletOrder;
     RunChange(
-        PopupRoad(dlg, Session(dlg), nullptr, kBookletOrder, kBookletDialog), {OEM_MEMBER(o, nBookletOrder)},
-        [o](HWND d, const void*) {
+        PopupRoad(dlg, PageOf(dlg), nullptr, kBookletOrder, kBookletDialog), {OEM_MEMBER(o, nBookletOrder)},
+        [o](HWND d, SheetPage*) {
             StoreBookletOrderChoice(d);
             NormalizeEdgeByOrientation(o);
             return true;
         },
-        [o](HWND d, const void*) { SelectValue(d, kBookletOrder, o->nBookletOrder); });
+        [o](HWND d, SheetPage*) { SelectValue(d, kBookletOrder, o->nBookletOrder); });
     if (o->nBookletOrder != old) NormalizeEdgeByOrientation(o);
     RefreshPreviews(dlg);
 }
@@ -395,7 +395,7 @@ void OnBookletOrderChanged(HWND dlg) {
 void OnBookletDefault(HWND dlg) {
     FocusDlgItem(dlg, kDefault);
     OEMDEV* o = Settings(dlg);
-    if (const OEMDEV* d = GetDefaultSettings(Model(), Session(dlg))) {
+    if (const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg))) {
         if (o->nBookletOrder != d->nBookletOrder) {
             o->nBookletOrder = d->nBookletOrder;
             NormalizeEdgeByOrientation(o);
@@ -405,17 +405,17 @@ void OnBookletDefault(HWND dlg) {
     SelectValue(dlg, kBookletOrder, o->nBookletOrder);
     SetCheck(dlg, kBookletBorder, o->bBookletBorder);
     Rules(dlg, 0);
-    ShowHintText(dlg, Session(dlg), kBookletDialog, FALSE);
+    ShowHintText(dlg, PageOf(dlg), kBookletDialog, FALSE);
 }
 
 void BookletHelp(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         const LONG extra = LOWORD(GetDialogBaseUnits()) + 32;
         ClipTest_Trace(u"Combination Details Dialog", TRUE);
-        ClipTest_CheckItem(dlg, kBookletLabel, 2, 0, 0);
+        ClipTest_CheckItem(dlg, kBookletLabel, 2, 0);
         ClipTest_CheckComboItems(dlg, kBookletOrder, u"BookletBinding Combo", extra, 0);
-        ClipTest_CheckItem(dlg, kBookletBorder, 3, 0, 0);
-        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        ClipTest_CheckItem(dlg, kBookletBorder, 3, 0);
+        for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Combination Details Dialog", FALSE);
         return;
     }
@@ -426,18 +426,18 @@ void Start(HWND dlg, LPARAM lp, WORD dialog, const char* table) {
     popupkit::KeepSession(dlg, lp);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable(table));
-    ShowHintText(dlg, Session(dlg), dialog, FALSE);
+    ShowHintText(dlg, PageOf(dlg), dialog, FALSE);
 }
 
 // The record as the popup opened it, for Cancel.
 void SaveForCancel(HWND dlg) {
     if (const OEMDEV* o = Settings(dlg))
-        if (OEMDEV* saved = GetSavedDocSettings(Session(dlg))) std::memcpy(saved, o, sizeof(OEMDEV));
+        if (OEMDEV* saved = GetSavedDocSettings(PageOf(dlg))) std::memcpy(saved, o, sizeof(OEMDEV));
 }
 
 void Cancel(HWND dlg) {
     OEMDEV* o = Settings(dlg);
-    const OEMDEV* saved = GetSavedDocSettings(Session(dlg));
+    const OEMDEV* saved = GetSavedDocSettings(PageOf(dlg));
     if (o && saved) std::memcpy(o, saved, sizeof(OEMDEV));
     EndDialog(dlg, IDCANCEL);
 }
@@ -511,7 +511,7 @@ INT_PTR CALLBACK BookletSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         FillBookletOrder(dlg);
         SetCheck(dlg, kBookletBorder, o->bBookletBorder);
         SaveForCancel(dlg);
-        if (!HasChangePermission(Session(dlg)))
+        if (!HasChangePermission(PageOf(dlg)))
             for (int id : {kSummary, kBookletLabel, kBookletOrder, kBookletBorder, kDefault})
                 EnableWindow(GetDlgItem(dlg, id), FALSE);
         return TRUE;
@@ -549,7 +549,7 @@ INT_PTR CALLBACK BookletSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
             if (!item) return FALSE;
             if (item->CtlID == kBookletOrder) DrawRow(item, 6050, 6051, 0);
             else if (item->CtlID == kSummary) DrawSummary(dlg, item);
-            else if (item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == kHintIcon) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_HELP:

@@ -4,6 +4,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "oemdev.h"
 #include "pages/document/page_frame.h"
@@ -52,7 +53,7 @@ void OnEdit(HWND dlg) {
 void OnSpin(HWND dlg, const NMUPDOWN* ud) { SpinIntoEdit(dlg, ud, kSpin, kEdit, 1); }
 
 void Open(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     ApplyTexts(dlg, "Dlg_TABImageShift");
     g_tip = StartTips(dlg);
     Constrain(dlg, g_tip, 0);
@@ -75,7 +76,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnDefault(HWND dlg) {
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     FocusDlgItem(dlg, IDC_LAYOUT_POPUPS2_DEFAULT);
     if (const OEMDEV* d = GetDefaultSettings(Model(), s)) Settings(dlg)->nTABWidth_mm = d->nTABWidth_mm;
     ShowRange(dlg);

@@ -15,6 +15,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
 #include "framework/popup_kit.h"
@@ -61,7 +62,7 @@ constexpr int kColumns = 7;
 // One file table at a time: its sort state, the row each number was loaded in and the list's own
 // procedure.
 struct FileState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND dlg = nullptr;
     int sortColumn = 0;
     int sortState = 0;  // 0 unsorted, 1 ascending, 2 descending
@@ -190,7 +191,7 @@ void FillFileRows(HWND list, const LONG (&order)[100]) {
     SendMessageW(list, LVM_SETCOLUMNWIDTH, kColumns - 1, LVSCW_AUTOSIZE_USEHEADER);
 }
 
-void FileStart(HWND dlg, const void* session) {
+void FileStart(HWND dlg, SheetPage* session) {
     g_file = {};
     g_file.session = session;
     g_file.dlg = dlg;
@@ -306,7 +307,7 @@ INT_PTR CALLBACK DevOverlayFileDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         }
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            FileStart(dlg, reinterpret_cast<const void*>(lp));
+            FileStart(dlg, PageOf(lp));
             return TRUE;
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(lp);

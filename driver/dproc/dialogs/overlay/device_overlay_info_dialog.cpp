@@ -15,6 +15,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
 #include "framework/popup_kit.h"
@@ -51,13 +52,13 @@ const HelpPair kInfoHelp[] = {
     {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_PLACEMENT_LIST, 13450}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SAME_SURFACE, 13460}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, 13470}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510},  {0, 0}};
 
 struct InfoState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND tip = nullptr;
 };
 InfoState g_info;             // one device overlay dialog at a time
 WNDPROC g_infoListProc = nullptr;
 
-OemDevOverlayInfo* Info(const void* session) {
+OemDevOverlayInfo* Info(SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     return o ? &o->DevOvlInfo : nullptr;
 }
@@ -110,7 +111,7 @@ const OptionItem* NumberItem(LONG number, bool back) {
 }  // namespace
 }  // namespace devovl
 
-void FillDevOverlayNoCombo(HWND dlg, const void* session, bool back) {
+void FillDevOverlayNoCombo(HWND dlg, SheetPage* session, bool back) {
     HWND c = GetDlgItem(dlg, back ? IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_SEL_NAME_LIST : IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_SEL_NAME_LIST);
     if (!c) return;
     SendMessageW(c, WM_SETREDRAW, FALSE, 0);
@@ -126,7 +127,7 @@ void FillDevOverlayNoCombo(HWND dlg, const void* session, bool back) {
     SendMessageW(c, WM_SETREDRAW, TRUE, 0);
 }
 
-void ShowDevOverlayDetails(HWND dlg, const void* session) {
+void ShowDevOverlayDetails(HWND dlg, SheetPage* session) {
     const OemDevOverlayInfo* i = Info(session);
     HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW);
     const DevOverlayEntry* table = SheetDevOverlayTable(session);
@@ -161,7 +162,7 @@ bool Follow(HWND dlg, int id, bool on, std::initializer_list<int> labels, int re
 }  // namespace
 }  // namespace devovl
 
-void UpdateDevOverlayControls(HWND dlg, const void* session) {
+void UpdateDevOverlayControls(HWND dlg, SheetPage* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     const bool front = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_SURFACE_PRINT) != 0, back = IsChecked(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_BACK_PRINT) != 0;
@@ -196,7 +197,7 @@ void ShowDensity(HWND dlg, int edit, int spin, LONG value) {
 }
 
 // Densities, check boxes and selections from the settings (steps 6 of opening).
-void InfoShow(HWND dlg, const void* session) {
+void InfoShow(HWND dlg, SheetPage* session) {
     const OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     ShowDevOverlayDetails(dlg, session);
@@ -258,7 +259,7 @@ LRESULT CALLBACK DevOvlInfoListProc(HWND list, UINT message, WPARAM wp, LPARAM l
 namespace devovl {
 namespace {
 
-void DrawNumberItem(const void* session, const DRAWITEMSTRUCT* item) {
+void DrawNumberItem(SheetPage* session, const DRAWITEMSTRUCT* item) {
     DrawItemBackground(item);
     const OptionItem* r = item->itemID != static_cast<UINT>(-1) && item->itemData &&
                                   item->itemData != static_cast<ULONG_PTR>(CB_ERR)
@@ -303,7 +304,7 @@ void ShowControl(HWND dlg, int id, BYTE value) {
 }
 
 // A check box clicked or a combo choice confirmed.
-void InfoChange(HWND dlg, const void* session, int id) {
+void InfoChange(HWND dlg, SheetPage* session, int id) {
     OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     BYTE* field = FieldOf(i, id);
@@ -317,7 +318,7 @@ void InfoChange(HWND dlg, const void* session, int id) {
         value = r->nValue & 0xFF;
     }
     ChangeValue(PopupRoad(dlg, session, g_info.tip, static_cast<WORD>(id), kDialog), Member{field, 1}, value,
-                [id, field](HWND d, const void*) { ShowControl(d, id, *field); });
+                [id, field](HWND d, SheetPage*) { ShowControl(d, id, *field); });
     HWND page = GetParent(dlg);
     const bool same = i->bDevOvlSameSurface != 0;
     if (*field != kept) switch (id) {
@@ -361,7 +362,7 @@ void InfoChange(HWND dlg, const void* session, int id) {
     UpdateDevOverlayControls(dlg, session);
 }
 
-void DensityEdited(HWND dlg, const void* session, int id) {
+void DensityEdited(HWND dlg, SheetPage* session, int id) {
     OemDevOverlayInfo* i = Info(session);
     LONG value = 0;
     const bool number = ReadDigits(dlg, id, &value);
@@ -375,7 +376,7 @@ void DensityEdited(HWND dlg, const void* session, int id) {
     UpdateDevOverlayControls(dlg, session);
 }
 
-void DensityLeft(HWND dlg, const void* session, int id) {
+void DensityLeft(HWND dlg, SheetPage* session, int id) {
     if (Constraints(dlg, nullptr, static_cast<WORD>(id)) == 100) FocusDlgItem(dlg, id);
     else ShowHintText(dlg, session, kDialog, FALSE);
 }
@@ -407,7 +408,7 @@ bool TakeSelection(HWND dlg, int id, BYTE* field) {
     return true;
 }
 
-bool InfoOk(HWND dlg, const void* session) {
+bool InfoOk(HWND dlg, SheetPage* session) {
     OemDevOverlayInfo* i = Info(session);
     if (!i) return true;
     if (i->bDevOvlSameSurface) CopyFrontToBack(i);
@@ -430,7 +431,7 @@ bool InfoOk(HWND dlg, const void* session) {
     return TakeSelection(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVL_PAGES_LIST, &i->nDevOvlPages);
 }
 
-void InfoDefault(HWND dlg, const void* session) {
+void InfoDefault(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), session);
     if (o && d) {
@@ -443,12 +444,12 @@ void InfoDefault(HWND dlg, const void* session) {
     UpdateDevOverlayControls(dlg, session);
 }
 
-bool OverlaysFetched(const void* session) {
+bool OverlaysFetched(SheetPage* session) {
     const DevcomArea* a = DevcomAreaOf(GetSessionWorkArea(session));
     return a && a->bOverlayValid;
 }
 
-void GetDeviceInformation(HWND dlg, const void* session) {
+void GetDeviceInformation(HWND dlg, SheetPage* session) {
     UpdateDeviceAddress(dlg, session);
     if (RefreshDevOverlayInfo(dlg, session, 1)) {
         ShowDevOverlayDetails(dlg, session);
@@ -458,7 +459,7 @@ void GetDeviceInformation(HWND dlg, const void* session) {
     UpdateDevOverlayControls(dlg, session);
 }
 
-void ChooseFromFiles(HWND dlg, const void* session, bool back) {
+void ChooseFromFiles(HWND dlg, SheetPage* session, bool back) {
     OemDevOverlayInfo* i = Info(session);
     if (!i) return;
     g_chosenNo = back ? i->DevOvlBack.nDevOvlNo : i->DevOvlSurface.nDevOvlNo;
@@ -482,7 +483,7 @@ void ChooseFromFiles(HWND dlg, const void* session, bool back) {
     UpdateDevOverlayControls(dlg, session);
 }
 
-void InfoStart(HWND dlg, const void* session) {
+void InfoStart(HWND dlg, SheetPage* session) {
     g_info = {session, nullptr};
     if (HWND list = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEV_OVERLAY_INFO_VIEW))
         g_infoListProc = reinterpret_cast<WNDPROC>(
@@ -516,7 +517,7 @@ void InfoStart(HWND dlg, const void* session) {
 INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (OfferPopupToHook(kDialog, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* session = g_info.session;
+    SheetPage* session = g_info.session;
     switch (message) {
         case WM_HELP:
         case WM_CONTEXTMENU: return AnswerHelpMessage(message, wp, lp, kInfoHelp) ? TRUE : FALSE;
@@ -529,7 +530,7 @@ INT_PTR CALLBACK DevOverlayInfoDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM
         case WM_DRAWITEM: InfoDraw(dlg, reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            InfoStart(dlg, reinterpret_cast<const void*>(lp));
+            InfoStart(dlg, PageOf(lp));
             return TRUE;
         case WM_COMMAND: {
             if (!session) return FALSE;

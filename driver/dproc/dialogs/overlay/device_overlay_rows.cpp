@@ -60,14 +60,14 @@ void DefaultOrder(LONG (&order)[100]) {
     for (LONG i = 0; i < kNumbers; ++i) order[i] = i + 1;
 }
 
-bool StoreNamesOf(const void* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
+bool StoreNamesOf(SheetPage* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
     HANDLE h = GetSessionPrinter(session);
     return h && GetPrinterName(h, printer, MAX_PATH) && GetDriverName(h, driver);
 }
 
 }  // namespace devovl
 
-bool ReadDevOverlayOrder(const void* session, LONG (&order)[100]) {
+bool ReadDevOverlayOrder(SheetPage* session, LONG (&order)[100]) {
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
     if (!StoreNamesOf(session, printer, driver)) return false;
     HKEY key = OpenUserKey(printer, driver, u"DevOvlDevFile", false);
@@ -89,7 +89,7 @@ bool ReadDevOverlayOrder(const void* session, LONG (&order)[100]) {
     return true;
 }
 
-bool WriteDevOverlayOrder(const void* session, const LONG (&order)[100]) {
+bool WriteDevOverlayOrder(SheetPage* session, const LONG (&order)[100]) {
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
     if (!StoreNamesOf(session, printer, driver)) return false;
     HKEY key = OpenUserKey(printer, driver, u"DevOvlDevFile", true);
@@ -103,7 +103,7 @@ bool WriteDevOverlayOrder(const void* session, const LONG (&order)[100]) {
 
 namespace devovl {
 
-void ReadOrder(const void* session, LONG (&order)[100]) {
+void ReadOrder(SheetPage* session, LONG (&order)[100]) {
     if (!ReadDevOverlayOrder(session, order)) DefaultOrder(order);
 }
 

@@ -5,6 +5,8 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
+
 namespace devovl {
 
 constexpr LONG kNumbers = DEV_OVERLAY_ENTRIES;
@@ -18,9 +20,9 @@ enum Field { kName, kPaper, kOrientation, kColor, kResolution, kDate, kFields };
 void RecordText(const DevOverlayEntry* table, LONG number, Field f, WCHAR (&out)[48]);
 const WCHAR* DialogText(const char* table, const char* key);
 void DefaultOrder(LONG (&order)[100]);
-bool StoreNamesOf(const void* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]);
+bool StoreNamesOf(SheetPage* session, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]);
 
-void ReadOrder(const void* session, LONG (&order)[100]);
+void ReadOrder(SheetPage* session, LONG (&order)[100]);
 void DrawRowTexts(const DRAWITEMSTRUCT* item, int columns);
 int InsertColumn(HWND list, int at, const WCHAR* title, int width, int format);
 void SetCell(HWND list, int row, int column, const WCHAR* text);

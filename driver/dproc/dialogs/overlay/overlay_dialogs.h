@@ -9,6 +9,8 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
+
 INT_PTR CALLBACK OverlayInfoDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK OverlayFormDlgProc(HWND, UINT, WPARAM, LPARAM);
 
@@ -30,4 +32,4 @@ bool IsShortFileName(const WCHAR* name);
 
 // The printer's network address and its SNMP read community for a device query; false when the
 // printer has no address to ask. The community is a secret: the caller wipes it after use.
-bool OpenDeviceQuery(HWND window, const void* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]);
+bool OpenDeviceQuery(HWND window, SheetPage* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]);

@@ -61,7 +61,7 @@ typedef void(WINAPI* PFN_FreeOverlayInfo)(void* block);
 DevOverlayList* g_managed = nullptr;
 
 struct State {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND dialog = nullptr;
     DevOverlayList* list = nullptr;
     LONG defaultWhere = 0;
@@ -575,7 +575,7 @@ void DrawEntry(const DRAWITEMSTRUCT* item) {
 
 }  // namespace
 
-bool OpenDeviceQuery(HWND window, const void* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
+bool OpenDeviceQuery(HWND window, SheetPage* session, CHAR (&address)[64], CHAR (&community)[SNMP_COMMUNITY_CHARS + 1]) {
     if (!ResolveDeviceNetworkAddress(window, session, address) || !address[0]) return false;
     GetSnmpCommunity(GetSessionPrinter(session), community, sizeof community);
     return true;
@@ -635,7 +635,7 @@ INT_PTR CALLBACK OverlayFormDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
                 if (item->itemState & ODS_FOCUS) DrawItemFocus(item);
                 return TRUE;
             }
-            if (item->CtlID == static_cast<UINT>(kHintIcon)) DrawBitmapItem(dlg, item);
+            if (item->CtlID == static_cast<UINT>(kHintIcon)) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }

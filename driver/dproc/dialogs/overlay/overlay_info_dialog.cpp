@@ -49,7 +49,7 @@ const int kPermissionSet[] = {kGroup, kList, kInfoLabel, kInfo, kDelete, kImport
                               kPagesLabel, kPages, kPlaceLabel, kPlace, kDefault};
 
 struct State {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND dialog = nullptr;
     WORD templateId = 119;
     bool forms = true;        // the user's form files (templates 119 and 212), not the device's overlays
@@ -345,7 +345,7 @@ void OnCombo(State& s, int id, BYTE* member) {
     const OptionItem* row = stampkit::Selected(s.dialog, id);
     if (!row) return;
     const ChangeOutcome out = ChangeValue(PopupRoad(s.dialog, s.session, nullptr, static_cast<WORD>(id)), Member{member, 1},
-                                          static_cast<BYTE>(row->nValue), [&s](HWND, const void*) { SelectCombos(s); });
+                                          static_cast<BYTE>(row->nValue), [&s](HWND, SheetPage*) { SelectCombos(s); });
     if (out.changed) Changed(s);
     if (id == kPages) ShowInformation(s);
     Enable(s);
@@ -358,7 +358,7 @@ void OnOtherPages(State& s) {
     const ChangeOutcome out = ChangeValue(
         PopupRoad(s.dialog, s.session, nullptr, kOther), OEM_MEMBER(o, bEnable2p),
         IsDlgButtonChecked(s.dialog, kOther) == BST_CHECKED ? 1 : 0,
-        [o](HWND d, const void*) { CheckDlgButton(d, kOther, o->bEnable2p ? BST_CHECKED : BST_UNCHECKED); });
+        [o](HWND d, SheetPage*) { CheckDlgButton(d, kOther, o->bEnable2p ? BST_CHECKED : BST_UNCHECKED); });
     if (out.changed) {
         FillPages(s);
         SelectCombos(s);

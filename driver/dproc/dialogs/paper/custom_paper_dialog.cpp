@@ -14,6 +14,7 @@
 #include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "model_data.h"
 #include "device/papers/papers.h"
@@ -42,7 +43,7 @@ constexpr int kLocalMax = 9;
 constexpr int kNameChars = 31;
 
 struct DialogState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     bool variantB = false;
     bool switching = false;          // a unit radio button's click is being handled
     bool spin = false;               // an up-down arrow has just written the edit
@@ -270,7 +271,7 @@ void SetEdit(HWND dlg, int id, const std::u16string& text) {
 }
 
 void RangeTexts(HWND dlg, LONG kind) {
-    const void* session = State(dlg)->session;
+    SheetPage* session = State(dlg)->session;
     for (bool width : {true, false}) {
         const int edit = width ? kWidth : kLength, spin = width ? kWidthSpin : kLengthSpin,
                   label = width ? kWidthRange : kLengthRange;
@@ -704,7 +705,7 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<DialogState>();
-            state->session = reinterpret_cast<const void*>(lp);
+            state->session = PageOf(lp);
             state->variantB = variantB;
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
             SetWindowLongPtrW(dlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
@@ -781,7 +782,7 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
                     s->switching = true;
                     ChangeValue(PopupRoad(dlg, s->session, nullptr, static_cast<WORD>(id), 210),
                                 Member{reinterpret_cast<BYTE*>(e) + offsetof(CustomPaperEntry, wUnit), sizeof e->wUnit},
-                                id == kMm ? 0 : 1, [e](HWND d, const void*) {
+                                id == kMm ? 0 : 1, [e](HWND d, SheetPage*) {
                                     CheckRadioButton(d, kMm, kInch, e->wUnit == 1 ? kInch : kMm);
                                 });
                     RewriteLine(dlg, RememberedLine(dlg));
@@ -833,7 +834,7 @@ INT_PTR Proc(HWND dlg, UINT message, WPARAM wp, LPARAM lp, bool variantB) {
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == kHintIcon) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == kHintIcon) DrawBitmapItem(item);
             else if (item && item->CtlID == kStop) ReqDrawStopInfoIconExp(dlg, kStop, item);
             return TRUE;
         }

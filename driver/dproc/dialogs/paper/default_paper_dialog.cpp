@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/hints.h"
 #include "media_lists.h"
@@ -50,22 +51,21 @@ struct DialogState {
 DialogState g_dlg;
 LONG g_selections = 0;               // row selections in a row (process-wide)
 
-const void* Session(HWND w) { return reinterpret_cast<const void*>(GetWindowLongPtrW(w, DWLP_USER)); }
 const ModelData* Model() { return ProcModel(); }
 bool VariantOne() { return Model() && Model()->Dlg_DefaultMediaType == 1; }
 WORD TrayHint() { return VariantOne() ? 3154 : 3303; }
 WORD AutoHint() { return VariantOne() ? 3155 : 3304; }
 
-LONG DocumentUnit(const void* session) { return DocumentWeightUnit(session); }
+LONG DocumentUnit(SheetPage* session) { return DocumentWeightUnit(session); }
 // The weight unit of a per-tray row (the selected one for -1).
-LONG TrayUnit(const void* session, LONG row) {
+LONG TrayUnit(SheetPage* session, LONG row) {
     if (VariantOne()) return DocumentUnit(session);
     const OEMDEV* o = GetDocSettings(session);
     if (row < 0) row = g_dlg.row;
     if (!o || row < 0 || row >= OEMDEV_PTINFO_COUNT) return 0;
     return o->PTInfoEach[row].nPaperWeightUnit;
 }
-LONG AutoUnit(const void* session) {
+LONG AutoUnit(SheetPage* session) {
     if (VariantOne()) return DocumentUnit(session);
     const OEMDEV* o = GetDocSettings(session);
     return o ? o->PTInfoAuto.nPaperWeightUnit : 0;
@@ -88,17 +88,17 @@ void ShowAndLock(HWND page, bool trays) {
                                           {kMediaHoleLabel, kMediaHoleCombo, "MediaTypeList_Hole"},
                                           {kMediaUnitLabel, kMediaUnitCombo, "MediaType_WeightUnitDoc"}};
     ShowMediaControls(page, kPairs, trays && g_dlg.refused, {IDC_PAPER_SETTING_MEDIA_TYPE, IDC_PAPER_SETTING_MEDIA_TYPE_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT, IDC_PAPER_SETTING_MEDIA_WEIGHT_LIST, IDC_PAPER_SETTING_MEDIA_COLOR, IDC_PAPER_SETTING_MEDIA_COLOR_LIST, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED, IDC_PAPER_SETTING_MEDIA_PRE_PUNCHED_LIST, IDC_PAPER_SETTING_MEDIA_WEIGHT_GROUP, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC, IDC_PAPER_SETTING_MEDIA_TYPE_WEIGHT_UNIT_DOC_LIST});
-    if (trays && !HasChangePermission(Session(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
+    if (trays && !HasChangePermission(PageOf(page))) EnableWindow(GetDlgItem(page, kMediaCopyStatus), FALSE);
 }
 
 void RefreshRows(HWND page) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     for (LONG r = 0; r < static_cast<LONG>(ListedTrays().size()); ++r) RefreshTrayMediaRow(page, session, r, TrayUnit(session, r));
 }
 
 // The tray whose row the first column names becomes the document's source while the page is current.
 void SourceFromRow(HWND page) {
-    OEMDEV* o = GetDocSettings(Session(page));
+    OEMDEV* o = GetDocSettings(PageOf(page));
     const auto trays = ListedTrays();
     if (o && g_dlg.row >= 0 && static_cast<size_t>(g_dlg.row) < trays.size())
         o->nDefaultSource = static_cast<SHORT>(trays[static_cast<size_t>(g_dlg.row)]->nValue);
@@ -109,7 +109,7 @@ void FullPass(HWND page) { DoConstraintsCore(FALSE, page, nullptr, 0, -1, nullpt
 // A media change of a page: stored at once, put back when the engine refuses it; a new weight unit
 // shows the weights in it.
 void OnMediaChange(HWND page, int id, OemPaperTypeInfo* row, bool documentType, WORD hint) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     if (ChangeMediaValue(page, session, id, row, documentType) && id == kMediaUnitCombo && row) {
         FillWeightCombo(page, row->nPaperWeightUnit);
         SelectComboByValue(page, kMediaWeightCombo, row->nPaperWeight);
@@ -143,7 +143,7 @@ LONG StartingRow(OEMDEV* o) {
     return ListedTrays().empty() ? -1 : 0;
 }
 
-void InitTrayPage(HWND page, const void* session) {
+void InitTrayPage(HWND page, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     SubclassMediaList(page, kMediaTrayList);
     popupkit::ApplyTexts(page, "Dlg_DefaultMediaType");
@@ -184,7 +184,7 @@ void InitTrayPage(HWND page, const void* session) {
 }
 
 void OnTraySelected(HWND page, LONG row) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     OEMDEV* o = GetDocSettings(session);
     if (!o || row < 0) return;
     if (row != g_dlg.row) {
@@ -218,7 +218,7 @@ void OnTraySelected(HWND page, LONG row) {
 
 // ---- the automatic page ----
 
-void InitAutoPage(HWND page, const void* session) {
+void InitAutoPage(HWND page, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     popupkit::ApplyTexts(page, "Dlg_DefaultMediaType");
     if (!o) return;
@@ -248,12 +248,12 @@ void InitAutoPage(HWND page, const void* session) {
 }
 
 INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP) DrawBitmapItem(page, item);
+            if (item->CtlID == IDC_PAPER_SETTING_HINT_LAMP) DrawBitmapItem(item);
             else if (item->CtlID == kMediaTrayList) DrawTrayMediaRow(page, item);
             else return DrawMediaCombo(item, trays ? TrayUnit(session, -1) : AutoUnit(session));
             return TRUE;
@@ -270,11 +270,11 @@ INT_PTR PageCommon(HWND page, UINT message, WPARAM wp, LPARAM lp, bool trays) {
 INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (OfferMediaPopup(kTrayHook, page, message, wp, lp, &result)) return result;
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(page, DWLP_USER, lp);
-            InitTrayPage(page, reinterpret_cast<const void*>(lp));
+            InitTrayPage(page, PageOf(lp));
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
@@ -339,12 +339,12 @@ INT_PTR CALLBACK MediaTypeTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
 INT_PTR CALLBACK MediaTypeAutoTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (OfferMediaPopup(VariantOne() ? 3155 : 3304, page, message, wp, lp, &result)) return result;
-    const void* session = Session(page);
+    SheetPage* session = PageOf(page);
     OEMDEV* o = GetDocSettings(session);
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(page, DWLP_USER, lp);
-            InitAutoPage(page, reinterpret_cast<const void*>(lp));
+            InitAutoPage(page, PageOf(lp));
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
@@ -376,7 +376,7 @@ namespace {
 
 typedef HRESULT(WINAPI* PFN_EnableThemeDialogTexture)(HWND, DWORD);
 
-void SetUpPages(HWND dlg, const void* session) {
+void SetUpPages(HWND dlg, SheetPage* session) {
     HMODULE theme = LoadLibraryW(u"uxtheme.dll");
     auto texture = theme ? reinterpret_cast<PFN_EnableThemeDialogTexture>(GetProcAddress(theme, "EnableThemeDialogTexture"))
                          : nullptr;
@@ -429,7 +429,7 @@ HWND CurrentPage(HWND dlg) {
     return t == 0 || t == 1 ? g_dlg.pages[t] : nullptr;
 }
 
-void ShowUnitMeaning(HWND dlg, const void* session) {
+void ShowUnitMeaning(HWND dlg, SheetPage* session) {
     const ModelData* m = Model();
     if (!m || !GetDlgItem(dlg, kMediaUnitText)) return;
     WeightUnitEntry table[WEIGHT_UNIT_COUNT] = {};
@@ -437,7 +437,7 @@ void ShowUnitMeaning(HWND dlg, const void* session) {
     SetWeightUnitText(dlg, static_cast<BYTE>(DocumentUnit(session)), 0, m->pMediaType_WeightUnitDoc, m, table);
 }
 
-void LockDialog(HWND dlg, const void* session) {
+void LockDialog(HWND dlg, SheetPage* session) {
     const ModelData* m = Model();
     if (!HasChangePermission(session))
         for (int id : {int(kMediaInfoGroup), int(kMediaUnitCombo), kTabs}) EnableWindow(GetDlgItem(dlg, id), FALSE);
@@ -445,7 +445,7 @@ void LockDialog(HWND dlg, const void* session) {
         for (int id : {kMediaUnitLabel, kMediaUnitCombo, kMediaUnitText}) ShowDlgItem(dlg, id, FALSE);
 }
 
-void OnDocumentUnit(HWND dlg, const void* session) {
+void OnDocumentUnit(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     LONG value = 0;
     if (!o || !ComboValue(dlg, kMediaUnitCombo, &value)) return;
@@ -453,7 +453,7 @@ void OnDocumentUnit(HWND dlg, const void* session) {
     const ChangeOutcome out =
         ChangeValue(PopupRoad(dlg, session, nullptr, kMediaUnitCombo, kDialogHook), OEM_MEMBER(o, byMediaWeightUnit),
                     static_cast<BYTE>(value),
-                    [o](HWND d, const void*) { SelectComboByValue(d, kMediaUnitCombo, o->byMediaWeightUnit); });
+                    [o](HWND d, SheetPage*) { SelectComboByValue(d, kMediaUnitCombo, o->byMediaWeightUnit); });
     if (out.changed) {
         NotifySheetChanged(GetParent(dlg), session);
         MarkEasySetChanged(GetParent(dlg), session);
@@ -469,11 +469,11 @@ void OnDocumentUnit(HWND dlg, const void* session) {
 INT_PTR CALLBACK DefaultPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (OfferMediaPopup(kDialogHook, dlg, message, wp, lp, &result)) return result;
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            session = reinterpret_cast<const void*>(lp);
+            session = PageOf(lp);
             g_dlg = DialogState{};
             const OEMDEV* o = GetDocSettings(session);
             popupkit::TakeSessionCopy(session);

@@ -10,6 +10,7 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct InTrayItem;
 struct DRAWITEMSTRUCT;
 
@@ -35,12 +36,12 @@ BOOL IsMediaTypeListColumnShown(LPCSTR key);
 // of columns; and its owner drawing.
 void InitMediaTypeListColumns(HWND dlg);
 void InitMediaTypeListImages(HWND dlg);
-LONG FillMediaTypeList(HWND dlg, const void* session, int control, LONG unit);
+LONG FillMediaTypeList(HWND dlg, SheetPage* session, int control, LONG unit);
 void DrawMediaTypeListItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG columns);
 // The list of trays 1848: columns of the shown media (the Hole column only withHole), one row per
 // listed tray.
-void InitTrayMediaList(HWND dlg, const void* session, LONG (*unitOf)(const void*, LONG row), bool withHole);
-void RefreshTrayMediaRow(HWND dlg, const void* session, LONG row, LONG unit);
+void InitTrayMediaList(HWND dlg, SheetPage* session, LONG (*unitOf)(SheetPage*, LONG row), bool withHole);
+void RefreshTrayMediaRow(HWND dlg, SheetPage* session, LONG row, LONG unit);
 void DrawTrayMediaRow(HWND dlg, const DRAWITEMSTRUCT* item);
 // Selects (and focuses) a row of list 1848, scrolled into view.
 void SelectTrayMediaRow(HWND dlg, LONG row);
@@ -57,24 +58,24 @@ BOOL ComboValue(HWND dlg, int id, LONG* value);
 BOOL DrawMediaCombo(const DRAWITEMSTRUCT* item, LONG unit);
 BOOL MeasureMediaCombo(LPARAM lp);
 // PTInfoEach[row] of the document; null for a row it does not have.
-OemPaperTypeInfo* DocumentTrayRow(const void* session, LONG row);
+OemPaperTypeInfo* DocumentTrayRow(SheetPage* session, LONG row);
 // A media combo box's choice stored into the row (a paper type also into the document's type when
 // documentType), checked by the constraint engine, and put back with the combo boxes reselected when
 // the engine refuses it; true when it stays.
-bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* row, bool documentType);
+bool ChangeMediaValue(HWND dlg, SheetPage* session, int id, OemPaperTypeInfo* row, bool documentType);
 // The weight text of a weight value in a unit.
 void MediaWeightText(LONG value, LONG unit, WCHAR* buffer, DWORD chars);
 
 // The acquired tray rows of the session's media work area over DEVOPTION, when it holds any.
-void CopyAcquiredTrayRows(const void* session);
+void CopyAcquiredTrayRows(SheetPage* session);
 // DevStatus Copy: the device's media of every listed tray into PTInfoEach (for the shown columns);
 // withUnit also takes the tray's weight unit with its weight.
-void CopyDeviceStatusToTrays(const void* session, BOOL withUnit);
+void CopyDeviceStatusToTrays(SheetPage* session, BOOL withUnit);
 
 // The tray-media mode the constraint engine binds the media controls by: 0 none, 1 the automatic
 // tray selection, 2 the selected tray's row; and the media of the document's source when a media
 // dialog opened.
-void SetTrayMediaMode(const void* session, LONG mode);
+void SetTrayMediaMode(SheetPage* session, LONG mode);
 struct MediaSelectionState {
     LONG nActivePage;
     LONG nSourceAtOpening;
@@ -94,7 +95,7 @@ void UnsubclassMediaList(HWND dlg, int id);
 // The device-dependent hook first (true when it took the message), then the combo behaviour.
 bool OfferMediaPopup(WORD hook, HWND dlg, UINT message, WPARAM wp, LPARAM lp, INT_PTR* result);
 // The document's weight unit.
-LONG DocumentWeightUnit(const void* session);
+LONG DocumentWeightUnit(SheetPage* session);
 // A media combo box with its label and the list column whose presence shows them.
 struct MediaControl {
     int label, combo;
@@ -109,9 +110,9 @@ void ShowMediaControls(HWND dlg, std::span<const MediaControl> controls, bool lo
 BOOL DrawMediaDialogItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG deviceColumns, LONG unit);
 // The device's media list 1844 of a dialog: the acquired tray rows taken, its columns and its rows (in
 // the document's weight unit); the number of its columns back.
-LONG ShowDeviceMediaList(HWND dlg, const void* session);
+LONG ShowDeviceMediaList(HWND dlg, SheetPage* session);
 // Cancel: the settings back to the copy taken at the opening, the dialog closed with that result.
-void CancelMediaDialog(HWND dlg, const void* session, INT_PTR result);
+void CancelMediaDialog(HWND dlg, SheetPage* session, INT_PTR result);
 
 // Paper Setting (130) and Paper Settings - auto tray (164) of the Basics page; Default Paper
 // Setting (3151, 3302) with its two pages.

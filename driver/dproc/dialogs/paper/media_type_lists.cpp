@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/page_param.h"
 #include "list_columns.h"
 #include "constraints/constraint_engine.h"
 #include "constraints/constraint_internal.h"
@@ -45,7 +46,7 @@ struct ListState {
     HIMAGELIST deviceImages;
     HIMAGELIST trayImages;
     WNDPROC previous[2];             // of 1844 and 1848
-    LONG (*unitOf)(const void*, LONG);
+    LONG (*unitOf)(SheetPage*, LONG);
 };
 ListState g_lists = {};
 MediaSelectionState g_selection = {};
@@ -131,7 +132,7 @@ HIMAGELIST WarningImages(bool orientation) {
     return images;
 }
 
-const DevOptionTrayInfo* DeviceRow(const void* session, LONG k) {
+const DevOptionTrayInfo* DeviceRow(SheetPage* session, LONG k) {
     const DEVOPTION* d = GetDevOption(session);
     return d && k >= 0 && k < DEVOPTION_TRAY_COUNT ? &d->TrayInfo[k] : nullptr;
 }
@@ -243,7 +244,7 @@ void InitMediaTypeListColumns(HWND dlg) {
     InitMediaTypeListImages(dlg);
 }
 
-LONG FillMediaTypeList(HWND dlg, const void* session, int control, LONG unit) {
+LONG FillMediaTypeList(HWND dlg, SheetPage* session, int control, LONG unit) {
     HWND list = GetDlgItem(dlg, control);
     DEVOPTION* d = GetDevOption(session);
     const ModelData* m = Model();
@@ -411,7 +412,7 @@ int DeviceImage(HWND dlg, HWND list, LONG row, LONG column) {
         lv.mask = LVIF_PARAM;
         lv.iItem = static_cast<int>(row);
         SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
-        const DevOptionTrayInfo* r = DeviceRow(reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)),
+        const DevOptionTrayInfo* r = DeviceRow(PageOf(dlg),
                                                static_cast<LONG>(lv.lParam));
         if (!r) return -1;
         const SHORT dir = r->nPaperDir;
@@ -433,7 +434,7 @@ void DrawMediaTypeListItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG columns) {
 
 // ---- the per-tray list 1848 ----
 
-void InitTrayMediaList(HWND dlg, const void* session, LONG (*unitOf)(const void*, LONG), bool withHole) {
+void InitTrayMediaList(HWND dlg, SheetPage* session, LONG (*unitOf)(SheetPage*, LONG), bool withHole) {
     HWND list = GetDlgItem(dlg, kMediaTrayList);
     if (!list) return;
     g_lists.unitOf = unitOf;
@@ -471,7 +472,7 @@ void InitTrayMediaList(HWND dlg, const void* session, LONG (*unitOf)(const void*
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-void RefreshTrayMediaRow(HWND dlg, const void* session, LONG row, LONG unit) {
+void RefreshTrayMediaRow(HWND dlg, SheetPage* session, LONG row, LONG unit) {
     HWND list = GetDlgItem(dlg, kMediaTrayList);
     const OEMDEV* o = GetDocSettings(session);
     const ModelData* m = Model();
@@ -622,12 +623,12 @@ BOOL MeasureMediaCombo(LPARAM lp) {
     return TRUE;
 }
 
-OemPaperTypeInfo* DocumentTrayRow(const void* session, LONG row) {
+OemPaperTypeInfo* DocumentTrayRow(SheetPage* session, LONG row) {
     OEMDEV* o = GetDocSettings(session);
     return o && row >= 0 && row < OEMDEV_PTINFO_COUNT ? &o->PTInfoEach[row] : nullptr;
 }
 
-bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* row, bool documentType) {
+bool ChangeMediaValue(HWND dlg, SheetPage* session, int id, OemPaperTypeInfo* row, bool documentType) {
     OEMDEV* o = GetDocSettings(session);
     LONG value = 0;
     if (!o || !row || !ComboValue(dlg, id, &value)) return false;
@@ -637,7 +638,7 @@ bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* r
     const ChangeOutcome out = RunChange(
         PopupRoad(dlg, session, nullptr, static_cast<WORD>(id)),
         {Member{row, sizeof *row}, OEM_MEMBER(o, nMediaType)},
-        [&](HWND, const void*) {
+        [&](HWND, SheetPage*) {
             switch (id) {
                 case kMediaTypeCombo:
                     row->nPaperType2 = static_cast<SHORT>(value);
@@ -650,7 +651,7 @@ bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* r
             }
             return true;
         },
-        [row](HWND d, const void*) {
+        [row](HWND d, SheetPage*) {
             SelectMediaCombos(d, *row);
             SelectComboByValue(d, kMediaUnitCombo, row->nPaperWeightUnit);
         });
@@ -659,14 +660,14 @@ bool ChangeMediaValue(HWND dlg, const void* session, int id, OemPaperTypeInfo* r
 
 // ---- device status ----
 
-void CopyAcquiredTrayRows(const void* session) {
+void CopyAcquiredTrayRows(SheetPage* session) {
     MediaWorkArea* w = GetSessionMediaArea(session);
     DEVOPTION* d = GetDevOption(session);
     if (!w || !d || !w->bAcquired) return;
     std::memcpy(d->TrayInfo, w->TrayRows, sizeof d->TrayInfo);
 }
 
-void CopyDeviceStatusToTrays(const void* session, BOOL withUnit) {
+void CopyDeviceStatusToTrays(SheetPage* session, BOOL withUnit) {
     OEMDEV* o = GetDocSettings(session);
     const DEVOPTION* d = GetDevOption(session);
     if (!o || !d) return;
@@ -701,7 +702,7 @@ void CopyDeviceStatusToTrays(const void* session, BOOL withUnit) {
 
 // ---- the engine's view ----
 
-void SetTrayMediaMode(const void* session, LONG mode) {
+void SetTrayMediaMode(SheetPage* session, LONG mode) {
     g_selection.nActivePage = mode;
     if (ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session))) w->nMediaDialogMode = mode;
 }
@@ -751,7 +752,7 @@ bool OfferMediaPopup(WORD hook, HWND dlg, UINT message, WPARAM wp, LPARAM lp, IN
     return false;
 }
 
-LONG DocumentWeightUnit(const void* session) {
+LONG DocumentWeightUnit(SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     return o ? o->byMediaWeightUnit : 0;
 }
@@ -765,7 +766,7 @@ void ShowMediaControls(HWND dlg, std::span<const MediaControl> controls, bool lo
             if (shown && locked) EnableWindow(GetDlgItem(dlg, id), FALSE);
         }
     }
-    if (!HasChangePermission(reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER))))
+    if (!HasChangePermission(PageOf(dlg)))
         for (int id : lockedIds) EnableWindow(GetDlgItem(dlg, id), FALSE);
 }
 
@@ -777,13 +778,13 @@ BOOL DrawMediaDialogItem(HWND dlg, const DRAWITEMSTRUCT* item, LONG deviceColumn
     return TRUE;
 }
 
-void CancelMediaDialog(HWND dlg, const void* session, INT_PTR result) {
+void CancelMediaDialog(HWND dlg, SheetPage* session, INT_PTR result) {
     if (OEMDEV* o = GetDocSettings(session))
         if (const OEMDEV* saved = GetSavedDocSettings(session)) *o = *saved;
     EndDialog(dlg, result);
 }
 
-LONG ShowDeviceMediaList(HWND dlg, const void* session) {
+LONG ShowDeviceMediaList(HWND dlg, SheetPage* session) {
     CopyAcquiredTrayRows(session);
     InitMediaTypeListColumns(dlg);
     return FillMediaTypeList(dlg, session, kMediaDeviceList, DocumentWeightUnit(session));

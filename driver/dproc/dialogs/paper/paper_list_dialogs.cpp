@@ -15,6 +15,7 @@
 #include "devoption.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"
 #include "framework/popup_kit.h"
@@ -158,7 +159,7 @@ bool OnListHelp(HWND dlg, UINT message, WPARAM wp, DWORD topic) {
 // ---- entry paper names ----
 
 struct EntrySelectState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     std::vector<Column> columns;
     std::unique_ptr<EntryPaperList> savedList;
     BYTE savedSelections[kSelectionsBytes] = {};
@@ -195,7 +196,7 @@ ListRows EntryRows(const EntrySelectState& s) {
     return rows;
 }
 
-void ResetDisabledSelections(const void* session) {
+void ResetDisabledSelections(SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     WCHAR none[128] = {};
@@ -216,7 +217,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<EntrySelectState>();
-            state->session = reinterpret_cast<const void*>(lp);
+            state->session = PageOf(lp);
             StartList(dlg, lp, "Dlg_EntryNameSelect");
             state->columns = Columns("SelectViewName", {{"SelectList_No", 42}, {"SelectList_Name", 120},
                                                         {"SelectList_Type", 120}, {"SelectList_Weight", 110},
@@ -246,7 +247,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                 case IDOK:
                     if (a && o) {
                         ResetDisabledSelections(s->session);
-                        ValidateEntryPaperSelections(s->session, FALSE);
+                        ValidateEntryPaperSelections(s->session);
                         OemTrayEntryNameSet saved;
                         std::memcpy(&saved, s->savedSelections, sizeof saved);
                         OemTrayEntryNameSet& now = o->TrayEntryNameSetInfo;
@@ -267,7 +268,7 @@ INT_PTR CALLBACK EntryNameSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
                         PublishEntryPapers(s->session);
                         std::memset(o->byEntryPaperNameSet, 0, sizeof o->byEntryPaperNameSet);
                         SetAllBitsInSet(o->byEntryPaperNameSet, a->EntryPapers.nCount);
-                        ValidateEntryPaperSelections(s->session, FALSE);
+                        ValidateEntryPaperSelections(s->session);
                     }
                     EndDialog(dlg, IDCANCEL);
                     return TRUE;
@@ -294,7 +295,7 @@ std::vector<Column> ProfileColumns() {
 }
 
 struct ProfileListState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     std::vector<Column> columns;
 };
 
@@ -332,7 +333,7 @@ INT_PTR CALLBACK PaperProfileSelectDlgProc(HWND dlg, UINT message, WPARAM wp, LP
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<ProfileListState>();
-            state->session = reinterpret_cast<const void*>(lp);
+            state->session = PageOf(lp);
             StartList(dlg, lp, "Dlg_UpdatePaperProFile");
             ShowWindow(GetDlgItem(dlg, kHint), SW_HIDE);
             state->columns = ProfileColumns();
@@ -375,7 +376,7 @@ constexpr LONG kDeviceEntriesMax = 500;
 constexpr SHORT kCustomSizePaper = 256;
 
 struct ProfileImportState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     std::vector<Column> columns;
     std::vector<const PaperProfileEntry*> rows;
 };
@@ -446,7 +447,7 @@ bool PrinterHasForm(HANDLE printer, const std::u16string& name) {
 
 LRESULT SelectedRows(HWND dlg) { return SendDlgItemMessageW(dlg, kList, LVM_GETSELECTEDCOUNT, 0, 0); }
 
-void UpdateImportOk(HWND dlg, const void* session) {
+void UpdateImportOk(HWND dlg, SheetPage* session) {
     const CustomPaperBlock* b = SessionCustomPaperBlock(session);
     const LONG device = b ? std::clamp<LONG>(LONG(b->nDevice), 0, CUSTOM_PAPER_BLOCK_SLOTS) : 0;
     const LRESULT selected = SelectedRows(dlg);
@@ -534,7 +535,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
     switch (message) {
         case WM_INITDIALOG: {
             auto state = std::make_unique<ProfileImportState>();
-            state->session = reinterpret_cast<const void*>(lp);
+            state->session = PageOf(lp);
             StartList(dlg, lp, "Dlg_DeviceCustomPaper");
             ShowHintText(dlg, state->session, 3002, FALSE);
             ShowWindow(GetDlgItem(dlg, kRefresh), SW_HIDE);
@@ -585,7 +586,7 @@ INT_PTR CALLBACK PaperProfileManageDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item && item->CtlID == IDC_PAPER_DIALOGS_HINT_LAMP) DrawBitmapItem(item);
             return TRUE;
         }
         case WM_DESTROY:

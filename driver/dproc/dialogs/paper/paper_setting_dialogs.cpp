@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/hints.h"
 #include "model_data.h"
@@ -44,11 +45,10 @@ struct PopupState {
 };
 PopupState g_popup;
 
-const void* Session(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 const ModelData* Model() { return ProcModel(); }
 
-LONG DocumentUnit(const void* session) { return DocumentWeightUnit(session); }
-LONG RowUnit(const void* session, LONG) { return DocumentUnit(session); }
+LONG DocumentUnit(SheetPage* session) { return DocumentWeightUnit(session); }
+LONG RowUnit(SheetPage* session, LONG) { return DocumentUnit(session); }
 
 const MediaControl kPairs[] = {{kMediaTypeLabel, kMediaTypeCombo, "MediaTypeList_Type"},
                                {kMediaWeightLabel, kMediaWeightCombo, "MediaTypeList_Weight"},
@@ -61,10 +61,10 @@ void ShowTrayControls(HWND dlg) {
 }
 
 void SelectFromRow(HWND dlg) {
-    if (const OemPaperTypeInfo* r = DocumentTrayRow(Session(dlg), g_popup.row)) SelectMediaCombos(dlg, *r);
+    if (const OemPaperTypeInfo* r = DocumentTrayRow(PageOf(dlg), g_popup.row)) SelectMediaCombos(dlg, *r);
 }
 
-void NoteListRow(const void* session, LONG row) {
+void NoteListRow(SheetPage* session, LONG row) {
     if (ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(session))) w->nMediaListRow = row;
 }
 
@@ -118,13 +118,13 @@ void CloseDeviceGap(HWND dlg, const int* moving) {
 void Destroy(HWND dlg) {
     UnsubclassMediaList(dlg, kMediaTrayList);
     UnsubclassMediaList(dlg, kMediaDeviceList);
-    SetTrayMediaMode(Session(dlg), 0);
+    SetTrayMediaMode(PageOf(dlg), 0);
 }
 
 // ---- Paper Setting ----
 
 void OnTrayChanged(HWND dlg, LONG row) {
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     OEMDEV* o = GetDocSettings(session);
     if (!o || row < 0) return;
     if (row != g_popup.row) {
@@ -158,7 +158,7 @@ void OnTrayChanged(HWND dlg, LONG row) {
     SelectFromRow(dlg);
 }
 
-void InitTrays(HWND dlg, const void* session) {
+void InitTrays(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     g_popup = PopupState{};
@@ -193,11 +193,11 @@ void InitTrays(HWND dlg, const void* session) {
 INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (OfferMediaPopup(kTrays, dlg, message, wp, lp, &result)) return result;
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            InitTrays(dlg, reinterpret_cast<const void*>(lp));
+            InitTrays(dlg, PageOf(lp));
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wp);
@@ -274,12 +274,12 @@ INT_PTR CALLBACK PaperSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
 INT_PTR CALLBACK AutoTrayPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (OfferMediaPopup(kAuto, dlg, message, wp, lp, &result)) return result;
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     OEMDEV* o = GetDocSettings(session);
     switch (message) {
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            session = reinterpret_cast<const void*>(lp);
+            session = PageOf(lp);
             o = GetDocSettings(session);
             if (!o) return TRUE;
             g_popup = PopupState{};

@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popup_kit.h"
 #include "framework/work_area.h"
 #include "dialogs/layout/layout_dialogs.h"
@@ -51,7 +52,7 @@ struct Size {
 // Module state: one dialog of each kind is open at a time.
 struct State {
     const Ids* ids = nullptr;
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     bool mmSwitch = false, inchSwitch = false;
     bool inchEdited[2] = {false, false};
     bool writing = false;  // the dialog filters an edit's text itself
@@ -371,7 +372,7 @@ void OnInit(HWND dlg, const Ids* ids, LPARAM lp) {
     ISPerPage* entry = g_entry;
     g_state = State{};
     g_state.ids = ids;
-    g_state.session = reinterpret_cast<const void*>(lp);
+    g_state.session = PageOf(lp);
     if (keepEntry) g_entry = entry;
     popupkit::KeepSession(dlg, lp);
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
@@ -503,11 +504,11 @@ void OnHelpButton(HWND dlg) {
     const Ids& ids = *g_state.ids;
     if (IsClipTestMode(dlg, GetSessionPrinter(g_state.session))) {
         ClipTest_Trace(u"Custom Size Settings Dialog", TRUE);
-        for (int id : {ids.widthLabel, ids.widthRange, ids.lengthLabel, ids.lengthRange}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-        ClipTest_CheckItem(dlg, ids.unitGroup, 5, 0, 0);
-        ClipTest_CheckItem(dlg, ids.mm, 4, 0, 0);
-        ClipTest_CheckItem(dlg, ids.inch, 4, 0, 0);
-        for (int id : {IDOK, IDCANCEL, kDefault, kHelpButton}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {ids.widthLabel, ids.widthRange, ids.lengthLabel, ids.lengthRange}) ClipTest_CheckItem(dlg, id, 2, 0);
+        ClipTest_CheckItem(dlg, ids.unitGroup, 5, 0);
+        ClipTest_CheckItem(dlg, ids.mm, 4, 0);
+        ClipTest_CheckItem(dlg, ids.inch, 4, 0);
+        for (int id : {IDOK, IDCANCEL, kDefault, kHelpButton}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(u"Custom Size Settings Dialog", FALSE);
         return;
     }
@@ -555,7 +556,7 @@ INT_PTR Proc(const Ids& ids, HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item || item->CtlID != kHintIcon) return FALSE;
-            DrawBitmapItem(dlg, item);
+            DrawBitmapItem(item);
             SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 1);
             return TRUE;
         }

@@ -6,6 +6,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
@@ -69,7 +70,7 @@ const HelpPair kHelp[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_PREVIEW, DWORD(-1)}, {IDC
 
 HWND g_tip = nullptr;
 
-ISPerPage* Entry(HWND dlg) { return GetCaptionEntry(SessionOf(dlg)); }
+ISPerPage* Entry(HWND dlg) { return GetCaptionEntry(PageOf(dlg)); }
 
 // The caption fields as one record (the entry is packed: copied, never referenced).
 PerPageTabText ReadCaption(const ISPerPage* e) {
@@ -101,7 +102,7 @@ void FillCombos(HWND dlg) {
         FillRowCombo(dlg, c.id, reinterpret_cast<const OptionItem*>(FindBuiltInList(c.list)),
                      c.id == kOrient ? KeepDirection : nullptr, nullptr, c.height);
     SendDlgItemMessageW(dlg, kFace, CB_RESETCONTENT, 0, 0);
-    const FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    const FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     for (const FontNameNode* n = w && w->pCaptionFonts ? w->pCaptionFonts->First() : nullptr; n; n = n->pNext)
         SendDlgItemMessageW(dlg, kFace, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n->szKey));
 }
@@ -126,10 +127,10 @@ void SelectAll(HWND dlg) {
 }
 
 void Summary(HWND dlg) { InvalidateRect(GetDlgItem(dlg, kSummary), nullptr, TRUE); }
-void Hint(HWND dlg) { ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE); }
+void Hint(HWND dlg) { ShowHintText(dlg, PageOf(dlg), kDialog, TRUE); }
 
 void DestroyFonts(HWND dlg) {
-    if (FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg)); w && w->pCaptionFonts) {
+    if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg)); w && w->pCaptionFonts) {
         delete w->pCaptionFonts;
         w->pCaptionFonts = nullptr;
     }
@@ -137,7 +138,7 @@ void DestroyFonts(HWND dlg) {
 
 void Open(HWND dlg) {
     ApplyTexts(dlg, "Dlg_TabTextDetails");
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     ISPerPage* e = Entry(dlg);
     if (!w || !e) {
         EndDialog(dlg, IDCANCEL);
@@ -148,7 +149,7 @@ void Open(HWND dlg) {
         if (HDC dc = GetDC(dlg)) {
             LOGFONTW all = {};
             all.lfCharSet = DEFAULT_CHARSET;
-            EnumFontFamiliesExW(dc, &all, EnumTrueTypeFontsProc, reinterpret_cast<LPARAM>(SessionOf(dlg)), 0);
+            EnumFontFamiliesExW(dc, &all, EnumTrueTypeFontsProc, reinterpret_cast<LPARAM>(PageOf(dlg)), 0);
             ReleaseDC(dlg, dc);
         }
     }
@@ -157,7 +158,7 @@ void Open(HWND dlg) {
     // A tab beyond the set's number of tabs continues after the previous tab entry instead.
     PerPageTabText t = ReadCaption(e);
     const LONG set = e->fgUseTabPaper == 2 ? 1 : 0;
-    if (t.nTabPos > ReadTabSet(HandOverList(SessionOf(dlg)), set).nNumberOfTab) {
+    if (t.nTabPos > ReadTabSet(HandOverList(PageOf(dlg)), set).nNumberOfTab) {
         t.nTabPos = 0;
         WriteCaption(e, t);
     }
@@ -174,7 +175,7 @@ void Open(HWND dlg) {
         ShowDlgItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_COLOR, FALSE);
         ShowDlgItem(dlg, kColour, FALSE);
     }
-    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+    if (!HasChangePermission(PageOf(dlg))) EnableIds(dlg, kLocked, FALSE);
     std::memcpy(w->CaptionBackup, reinterpret_cast<const BYTE*>(e) + offsetof(ISPerPage, TabText), sizeof w->CaptionBackup);
     Hint(dlg);
 }
@@ -199,13 +200,13 @@ void OnCombo(HWND dlg, int id) {
         SetField(t, c->field, row->nValue);
     }
     RunChange(
-        PopupRoad(dlg, SessionOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
+        PopupRoad(dlg, PageOf(dlg), g_tip, static_cast<WORD>(id), kDialog, TRUE),
         {Member{reinterpret_cast<BYTE*>(e) + offsetof(ISPerPage, TabText), sizeof t}},
-        [e, &t](HWND, const void*) {
+        [e, &t](HWND, SheetPage*) {
             WriteCaption(e, t);
             return true;
         },
-        [](HWND d, const void*) { SelectAll(d); });
+        [](HWND d, SheetPage*) { SelectAll(d); });
     Summary(dlg);
 }
 
@@ -265,7 +266,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnCancel(HWND dlg) {
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (ISPerPage* e = Entry(dlg); e && w)
         std::memcpy(reinterpret_cast<BYTE*>(e) + offsetof(ISPerPage, TabText), w->CaptionBackup, sizeof w->CaptionBackup);
     DestroyFonts(dlg);
@@ -273,13 +274,13 @@ void OnCancel(HWND dlg) {
 }
 
 void OnHelp(HWND dlg) {
-    if (!IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (!IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ShowHelpTopic(dlg, 3600);
         return;
     }
     const WCHAR* title = u"Tab Text Details Dialog";
     ClipTest_Trace(title, TRUE);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT, 5, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT, 5, 0);
     const struct {
         int label, combo;
         const char16_t* name;
@@ -287,16 +288,16 @@ void OnHelp(HWND dlg) {
     } rows[] = {{IDC_PERPAGE_POPUPS_TAB_TEXT_ORIENTATION, kOrient, u"TabTextOrientation Combo", 20}, {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_V, kVertical, u"TabTextPositionV Combo", 20},
                 {IDC_PERPAGE_POPUPS_TAB_TEXT_POSITION_H, kHorizontal, u"TabTextPositionH Combo", 20}};
     for (const auto& r : rows) {
-        ClipTest_CheckItem(dlg, r.label, 2, 0, 0);
+        ClipTest_CheckItem(dlg, r.label, 2, 0);
         ClipTest_CheckComboItems(dlg, r.combo, r.name, r.margin, 0);
     }
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 5, 0, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SETTING, 5, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_NAME, 2, 0);
     ClipTest_CheckComboItems(dlg, kFace, u"TabTextFontName Combo", 0, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_STYLE, 2, 0);
     ClipTest_CheckComboItems(dlg, kStyle, u"TabTextFontStyle Combo", 20, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 2, 0, 0);
-    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_TEXT_FONT_SIZE, 2, 0);
+    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
     ClipTest_Trace(title, FALSE);
 }
 
@@ -336,7 +337,7 @@ void DrawCaptionColourItem(const DRAWITEMSTRUCT* item) {
 }
 
 int CALLBACK EnumTrueTypeFontsProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM session) {
-    const FrameworkWorkArea* w = FrameworkArea(reinterpret_cast<const void*>(session));
+    const FrameworkWorkArea* w = FrameworkArea(PageOf(session));
     if (w && w->pCaptionFonts) EnumTrueTypeFaceProc(font, metrics, type, reinterpret_cast<LPARAM>(w->pCaptionFonts));
     return 1;
 }
@@ -360,8 +361,8 @@ INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             if (!item || !Entry(dlg)) return FALSE;
             if (item->CtlID == kColour) DrawCaptionColourItem(item);
             else if (IsOptionCombo(item->CtlID)) DrawRowItem(item);
-            else if (item->CtlID == kSummary) DrawCaptionDetailSummary(const_cast<void*>(SessionOf(dlg)), item->hDC, item);
-            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == kSummary) DrawCaptionDetailSummary(PageOf(dlg), item->hDC, item);
+            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -369,7 +370,7 @@ INT_PTR CALLBACK CaptionDetailDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM 
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || h->idFrom != kSizeSpin) return FALSE;
             SetWindowLongPtrW(dlg, DWLP_MSGRESULT,
-                              OnTabPopupSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
+                              OnTabPopupSpin(dlg, PageOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
             return TRUE;
         }
         case WM_COMMAND: {

@@ -6,6 +6,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
 #include "model_data.h"
@@ -65,7 +66,7 @@ bool TwoSets() {
     return m && m->PPS_TabPaperSetting == 2;
 }
 
-PerPageList* List(HWND dlg) { return HandOverList(SessionOf(dlg)); }
+PerPageList* List(HWND dlg) { return HandOverList(PageOf(dlg)); }
 TabPaper Set(HWND dlg) { return ReadTabSet(List(dlg), g_set); }
 void Put(HWND dlg, const TabPaper& t) { WriteTabSet(List(dlg), g_set, t); }
 
@@ -99,7 +100,7 @@ void Limits(HWND dlg, const NumberBox& b, LONG* lo, LONG* hi) {
 }
 
 void Summary(HWND dlg) {
-    if (g_summary) BuildIndexPaperSummaryTexts(g_summary, const_cast<void*>(SessionOf(dlg)));
+    if (g_summary) BuildIndexPaperSummaryTexts(g_summary, PageOf(dlg));
     InvalidateRect(GetDlgItem(dlg, kSummary), nullptr, TRUE);
 }
 
@@ -208,7 +209,7 @@ void ShowAll(HWND dlg) {
 void Open(HWND dlg) {
     g_set = 0;
     ApplyTexts(dlg, "Dlg_TabPaperSettings");
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (!w || !List(dlg)) {
         EndDialog(dlg, IDCANCEL);
         return;
@@ -236,12 +237,12 @@ void Open(HWND dlg) {
     ShowNumbers(dlg);
     if (!TwoSets()) ShowListName(dlg);
     g_summary = static_cast<IndexPaperSummaryTexts*>(LocalAlloc(LPTR, sizeof(IndexPaperSummaryTexts)));
-    if (!HasChangePermission(SessionOf(dlg))) EnableIds(dlg, kLocked, FALSE);
+    if (!HasChangePermission(PageOf(dlg))) EnableIds(dlg, kLocked, FALSE);
     std::memcpy(w->TabSetBackup[0], List(dlg)->TabPaper1, TAB_PAPER_SET_SIZE);
     std::memcpy(w->TabSetBackup[1], List(dlg)->TabPaper2, TAB_PAPER_SET_SIZE);
     UpdateTabGapControls(dlg);
     Summary(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, TRUE);
 }
 
 void FreeSummary() {
@@ -272,7 +273,7 @@ void OnPaper(HWND dlg) {
     t.ofsHorzTab = rec->nTabOffset;
     Put(dlg, t);
     if (Refused(Constrain(dlg, g_tip, kPaper))) SelectPaper(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, TRUE);
     SetIndexPaperLimits(dlg);
     ShowNumber(dlg, kBoxes[2]);
     Summary(dlg);
@@ -285,7 +286,7 @@ void OnTabs(HWND dlg) {
     t.nNumberOfTab = row->nValue;
     Put(dlg, t);
     if (Refused(Constrain(dlg, g_tip, kTabs))) SelectCount(dlg);
-    ShowHintText(dlg, SessionOf(dlg), kDialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, TRUE);
     SetIndexPaperLimits(dlg);
     ShowNumber(dlg, kBoxes[2]);
     UpdateTabGapControls(dlg);
@@ -393,7 +394,7 @@ void OnOK(HWND dlg) {
 }
 
 void OnCancel(HWND dlg) {
-    if (FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg)); w && List(dlg)) {
+    if (FrameworkWorkArea* w = FrameworkArea(PageOf(dlg)); w && List(dlg)) {
         std::memcpy(List(dlg)->TabPaper1, w->TabSetBackup[0], TAB_PAPER_SET_SIZE);
         std::memcpy(List(dlg)->TabPaper2, w->TabSetBackup[1], TAB_PAPER_SET_SIZE);
     }
@@ -402,20 +403,20 @@ void OnCancel(HWND dlg) {
 }
 
 void OnHelp(HWND dlg) {
-    if (!IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (!IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ShowHelpTopic(dlg, 3795);
         return;
     }
     const WCHAR* title = u"Tab Paper Settings Dialog";
     ClipTest_Trace(title, TRUE);
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER}) ClipTest_CheckItem(dlg, id, 5, 0, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 2, 0, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_LIST_NAME, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER}) ClipTest_CheckItem(dlg, id, 5, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_PAPER_SIZE, 2, 0);
     ClipTest_CheckComboItems(dlg, kPaper, u"TabPaperPaperSize Combo", 20, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 2, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_NUMOF_TAB, 2, 0);
     ClipTest_CheckComboItems(dlg, kTabs, u"TabPaperNumofTab Combo", 20, 0);
-    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 5, 0, 0);
-    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE}) ClipTest_CheckItem(dlg, id, 2, 0, 0);
-    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+    ClipTest_CheckItem(dlg, IDC_PERPAGE_POPUPS_TAB_PAPER_POSITION_ADJ, 5, 0);
+    for (int id : {IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_ABOVE, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_ABOVE_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_SPACE_BELOW, IDC_PERPAGE_POPUPS_TAB_PAPER_SP_BELOW_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP, IDC_PERPAGE_POPUPS_TAB_PAPER_GAP_RANGE, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POSITION, IDC_PERPAGE_POPUPS_TAB_PAPER_TEXT_POS_RANGE}) ClipTest_CheckItem(dlg, id, 2, 0);
+    for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
     ClipTest_Trace(title, FALSE);
 }
 
@@ -431,7 +432,7 @@ LONG IndexPaperEditedSet() { return g_set; }
 
 // The up-down's step written into its buddy; the position moves with it so that the next step goes on
 // from there.
-LONG OnTabPopupSpin(HWND dlg, const void* session, const NMUPDOWN* ud) {
+LONG OnTabPopupSpin(HWND dlg, SheetPage* session, const NMUPDOWN* ud) {
     if (!ud) return 1;
     const int spin = static_cast<int>(ud->hdr.idFrom);
     HWND buddy = reinterpret_cast<HWND>(SendDlgItemMessageW(dlg, spin, UDM_GETBUDDY, 0, 0));
@@ -466,7 +467,7 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
             if (!item || !List(dlg)) return FALSE;
             if (item->CtlID == kPaper || item->CtlID == kTabs) DrawRowItem(item);
             else if (item->CtlID == kSummary && g_summary) DrawIndexPaperSummary(item->hDC, &item->rcItem, g_summary);
-            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+            else if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
             else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return TRUE;
         }
@@ -474,7 +475,7 @@ INT_PTR CALLBACK IndexPaperDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
             const auto* h = reinterpret_cast<const NMHDR*>(lp);
             if (!h || h->code != static_cast<UINT>(UDN_DELTAPOS) || !BoxOf(static_cast<int>(h->idFrom), true))
                 return FALSE;
-            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabPopupSpin(dlg, SessionOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
+            SetWindowLongPtrW(dlg, DWLP_MSGRESULT, OnTabPopupSpin(dlg, PageOf(dlg), reinterpret_cast<const NMUPDOWN*>(lp)));
             return TRUE;
         }
         case WM_COMMAND: {

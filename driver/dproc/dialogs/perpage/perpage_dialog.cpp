@@ -15,6 +15,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
@@ -175,13 +176,13 @@ BOOL OnInit(HWND dlg, LPARAM lp) {
     PerPageEditState* s = PerPageEdit();
     std::memset(s, 0, sizeof *s);
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     const ModelData* m = Model();
     OEMDEV* o = Settings(dlg);
     SetPerPageListRowInserter([](HWND view, LONG row, BYTE* entry) {
         InsertPerPageListItem(view, row, reinterpret_cast<ISPerPage*>(entry));
     });
-    if (m && m->PPS_OutPaperSize) BuildPerPageOutputSizeList(dlg, const_cast<void*>(session));
+    if (m && m->PPS_OutPaperSize) BuildPerPageOutputSizeList(dlg, session);
     layout2::ApplyTexts(dlg, "Dlg_PerPageSetting");
     SetSettingListTabStop(dlg);
     g_viewProc = reinterpret_cast<WNDPROC>(
@@ -201,7 +202,7 @@ BOOL OnInit(HWND dlg, LPARAM lp) {
     s->nCurList = list >= 1 && list <= PER_PAGE_LIST_COUNT ? list - 1 : 0;
 
     NumberTabEntries(dlg, FALSE);
-    FillPerPageListView(dlg, const_cast<void*>(session), TRUE);
+    FillPerPageListView(dlg, session, TRUE);
     ResetWorkEntry();
     s->nCurRow = 0;
     SelectRow(dlg, 0);
@@ -255,7 +256,7 @@ void OnDestroy(HWND dlg) {
         w->PerPage.nEditedIndex = 0;
     }
     // The framework's work area is packed: its pointers are written as bytes.
-    if (FrameworkWorkArea* f = FrameworkArea(Session(dlg))) std::memset(f->pPerPageWorkLists, 0, sizeof f->pPerPageWorkLists);
+    if (FrameworkWorkArea* f = FrameworkArea(PageOf(dlg))) std::memset(f->pPerPageWorkLists, 0, sizeof f->pPerPageWorkLists);
     FreeCopies();
     if (g_viewProc) SetWindowLongPtrW(View(dlg), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
     g_viewProc = nullptr;
@@ -342,14 +343,14 @@ void OnItemChanged(HWND dlg, const NMLISTVIEW* nm) {
 
 // Help, or in the clip-test mode the measurement of the dialog's texts.
 void OnHelp(HWND dlg) {
-    if (!IsClipTestMode(dlg, GetSessionPrinter(Session(dlg)))) {
+    if (!IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         layout2::ShowHelpTopic(dlg, 3201);
         return;
     }
     const WCHAR* title = u"Per Page Settings - Edit List Dialog";
     ClipTest_Trace(title, TRUE);
     for (const HelpPair* h = kHelpMap; h->control; ++h)
-        if (h->topic != DWORD(-1)) ClipTest_CheckItem(dlg, static_cast<int>(h->control), 0, 0, 0);
+        if (h->topic != DWORD(-1)) ClipTest_CheckItem(dlg, static_cast<int>(h->control), 0, 0);
     ClipTest_CheckListItems(dlg, kSettingList, u"PerPageAddEdit List", 0, 0);
     ClipTest_CheckComboItems(dlg, kListCombo, u"PerPageListName Combo", 0, 0);
     ClipTest_CheckComboItems(dlg, kValueCombo, u"PerPageSettingChange Combo", 0, 0);
@@ -411,11 +412,11 @@ INT_PTR OnDrawItem(HWND dlg, const DRAWITEMSTRUCT* item) {
         case kSummary: {
             const PerPageEditState* s = PerPageEdit();
             const bool tab = ViewRows(dlg) > 2 && s->WorkEntry.fgUseTabPaper && IsEntryRow(dlg, s->nCurRow);
-            if (tab) DrawPerPageTabPreview(dlg, item->hDC, &item->rcItem, const_cast<void*>(Session(dlg)));
-            else DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, const_cast<void*>(Session(dlg)));
+            if (tab) DrawPerPageTabPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
+            else DrawPerPageSheetPreview(dlg, item->hDC, &item->rcItem, PageOf(dlg));
             return TRUE;
         }
-        case IDC_PER_PAGE_SETTING_HINT_LAMP: DrawBitmapItem(dlg, item); return TRUE;
+        case IDC_PER_PAGE_SETTING_HINT_LAMP: DrawBitmapItem(item); return TRUE;
         default: return DrawEditorItem(dlg, item) ? TRUE : FALSE;
     }
 }
@@ -429,7 +430,7 @@ namespace perpage {
 void SetEnableStates(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
     const ModelData* m = Model();
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     PerPageList* l = CurList();
     auto enable = [&](int id, BOOL on) {
         HWND c = GetDlgItem(dlg, id);

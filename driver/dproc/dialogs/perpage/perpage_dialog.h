@@ -6,6 +6,8 @@
 #include "win/user.h"
 #include "stores/per_page_entry.h"
 
+struct SheetPage;
+
 #define PER_PAGE_TAB_SLOTS 258
 
 struct PerPageEditState {
@@ -32,15 +34,15 @@ LRESULT InsertPerPageListItem(HWND listView, LONG row, ISPerPage* entry);
 void SetPerPageRowTexts(HWND listView, LONG row, BOOL withItemText);
 BOOL GetPerPageColumnText(LONG kind, const ISPerPage* entry, WCHAR* text, size_t chars);
 BOOL IsPerPageColumnShown(LONG columnRow);
-void FillPerPageListView(HWND dlg, void* pageContext, BOOL withColumns);
+void FillPerPageListView(HWND dlg, SheetPage* page, BOOL withColumns);
 LPARAM GetPerPageRowEntry(HWND listView, LONG row);
 
 // ---- Previews and the computations the list view relies on -------------------------------------
-void DrawPerPageSheetPreview(HWND dlg, HDC dc, const RECT* rc, void* session);
-void DrawPerPageTabPreview(HWND dlg, HDC dc, const RECT* rc, void* session);
-void DrawTabCloseUp(HDC dc, void* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage* entry,
+void DrawPerPageSheetPreview(HWND dlg, HDC dc, const RECT* rc, SheetPage* session);
+void DrawPerPageTabPreview(HWND dlg, HDC dc, const RECT* rc, SheetPage* session);
+void DrawTabCloseUp(HDC dc, SheetPage* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage* entry,
                     RECT* rc, LONG sheetWidth, LONG sheetLength);
-void DrawCaptionDetailSummary(void* session, HDC dc, const DRAWITEMSTRUCT* item);
+void DrawCaptionDetailSummary(SheetPage* session, HDC dc, const DRAWITEMSTRUCT* item);
 // What the Index Paper summary shows: four labels, the number of tabs and up to five tab texts.
 struct IndexPaperSummaryTexts {
     WCHAR szTopSpace[32];
@@ -50,11 +52,11 @@ struct IndexPaperSummaryTexts {
     LONG nTabs;
     WCHAR szTabs[5][32];
 };
-void BuildIndexPaperSummaryTexts(IndexPaperSummaryTexts* texts, void* session);
+void BuildIndexPaperSummaryTexts(IndexPaperSummaryTexts* texts, SheetPage* session);
 void DrawIndexPaperSummary(HDC dc, const RECT* rc, const IndexPaperSummaryTexts* texts);
 void NumberTabEntries(HWND dlg, BOOL updateCells);
 LONG GetStaplePositionMark(LONG bindingPosition, LPCSTR stapleKey, DWORD* mark);
-void BuildPerPageOutputSizeList(HWND dlg, void* session);
+void BuildPerPageOutputSizeList(HWND dlg, SheetPage* session);
 
 // ---- The popups 2297 opens ---------------------------------------------------------------------
 INT_PTR CALLBACK ListNameEditDlgProc(HWND, UINT, WPARAM, LPARAM);     // 138

@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/preview/sheet_geometry.h"
 #include "dialogs/layout/layout_dialogs.h"
@@ -56,7 +57,7 @@ constexpr DWORD kPerPageStop = 0x10;
 
 // Entry papers the device refuses for the entry's paper source, and envelopes, are marked.
 void MarkEntryPapers(HWND dlg) {
-    PaperSourceArea* a = PaperSources(Session(dlg));
+    PaperSourceArea* a = PaperSources(PageOf(dlg));
     const OEMDEV* o = Settings(dlg);
     if (!a || !o) return;
     const LONG source = PerPageEdit()->WorkEntry.nPaperSource;
@@ -180,7 +181,7 @@ void OnValueChosen(HWND dlg) {
                 s->bEnterToggle = !s->bEnterToggle;
             }
             if (open) {
-                const void* session = Session(dlg);
+                SheetPage* session = PageOf(dlg);
                 SetPopupPreviewMode(session, TRUE);
                 SetUserPaperEntry(&s->WorkEntry);
                 const LONG answer =
@@ -249,7 +250,7 @@ void OnPageTextChanged(HWND dlg) {
     if (s->bBusy) return;
     const ModelData* m = Model();
     Busy(true);
-    CheckTextBoxChars(dlg, Session(dlg), kPageEdit, m && m->PPS_TabPaper ? 14 : 20);
+    CheckTextBoxChars(dlg, PageOf(dlg), kPageEdit, m && m->PPS_TabPaper ? 14 : 20);
     Busy(false);
     WCHAR text[33];
     PageEditText(dlg, text);
@@ -293,7 +294,7 @@ void OnTabPositionChosen(HWND dlg) {
         if (e) e->TabText.nTabPos = kept;
         SelectTabItem(dlg, kept);
     }
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
     if (e && e->TabText.nTabPos != kept) NumberTabEntries(dlg, TRUE);
     RefreshPreview(dlg);
 }
@@ -330,7 +331,7 @@ void OnCaptionChanged(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
     if (s->bBusy) return;
     Busy(true);
-    CheckTextBoxChars(dlg, Session(dlg), kCaptionEdit, 300);
+    CheckTextBoxChars(dlg, PageOf(dlg), kCaptionEdit, 300);
     Busy(false);
     WCHAR text[301] = {};
     GetDlgItemTextW(dlg, kCaptionEdit, text, 301);
@@ -451,7 +452,7 @@ void FillPerPageValueCombo(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
     HWND c = GetDlgItem(dlg, kValueCombo);
     if (!c) return;
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     Busy(true);
     if (s->nCurKind == 10) {
         MarkEntryPapers(dlg);
@@ -721,7 +722,7 @@ bool DrawEditorItem(HWND dlg, const DRAWITEMSTRUCT* item) {
     }
     if (item->CtlID != static_cast<UINT>(kValueCombo)) return false;
     if (s->nCurKind == 12) {
-        DrawPaperProfileItem(Session(dlg), item);
+        DrawPaperProfileItem(item);
         return true;
     }
     DrawItemBackground(item);

@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
@@ -39,9 +40,8 @@
 
 namespace perpage {
 
-const void* Session(HWND dlg) { return dlg ? reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)) : nullptr; }
 OEMDEV* Settings(HWND dlg) {
-    const void* s = Session(dlg);
+    SheetPage* s = PageOf(dlg);
     return s ? GetDocSettings(s) : nullptr;
 }
 const ModelData* Model() { return ProcModel(); }
@@ -117,7 +117,7 @@ bool IsPostInserterEntry(const ISPerPage& e) {
 
 void PublishState(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     if (ConstraintWorkArea* w = session ? WorkAreaFields(GetSessionWorkArea(session)) : nullptr) {
         for (int i = 0; i < PER_PAGE_LIST_COUNT; ++i) w->PerPage.pDialogLists[i] = s->pWorkLists[i];
         w->PerPage.nCurrentList = s->nCurList;

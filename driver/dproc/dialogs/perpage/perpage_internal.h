@@ -3,13 +3,14 @@
 #pragma once
 #include "dialogs/perpage/perpage_dialog.h"
 
+struct SheetPage;
 struct OEMDEV;
 struct ModelData;
 struct OptionItem;
 struct TabPaper;
 
 // The per-page paper profile combo of the paper services (device/papers/).
-void InitProfileComboPerPage(HWND dlg, const void* session);
+void InitProfileComboPerPage(HWND dlg, SheetPage* session);
 
 namespace perpage {
 
@@ -18,7 +19,6 @@ constexpr int kListView = 1539, kListCombo = 1092, kSettingList = 1609, kValueCo
               kSummary = 1235;
 constexpr WORD kDialog = 2297;
 
-const void* Session(HWND dlg);
 OEMDEV* Settings(HWND dlg);
 const ModelData* Model();
 

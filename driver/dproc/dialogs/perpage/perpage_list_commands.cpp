@@ -12,6 +12,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
@@ -48,7 +49,7 @@ void Redraw(HWND dlg, BOOL on) {
 // ---- Copies of the lists --------------------------------------------------------------------------
 
 ConstraintWorkArea* Engine(HWND dlg) {
-    const void* s = Session(dlg);
+    SheetPage* s = PageOf(dlg);
     return s ? WorkAreaFields(GetSessionWorkArea(s)) : nullptr;
 }
 
@@ -60,7 +61,7 @@ void PrepareWorkEntries(HWND dlg, PerPageList* l) {
     NoneProfileName(noProfile, 64);
     const bool profiles = m && m->EntryPaperType != 1 && m->PPS_PaperProfile;
     // The sheet's profiles, as the per-page value combo lists them.
-    if (profiles) InitProfileComboPerPage(dlg, Session(dlg));
+    if (profiles) InitProfileComboPerPage(dlg, PageOf(dlg));
     for (LONG i = 0; l && l->pEntries && i < static_cast<LONG>(l->dwCount); ++i) {
         auto* e = reinterpret_cast<ISPerPage*>(l->pEntries + static_cast<size_t>(i) * PER_PAGE_ENTRY_SIZE);
         if (!e->nPPSEntryNameIndex) std::memcpy(e->szPPSEntryName, none, sizeof none);
@@ -152,13 +153,13 @@ void HandOver(HWND dlg) {
 
 LONG OpenPopup(HWND dlg, WORD id, DLGPROC proc) {
     HandOver(dlg);
-    return MyDialogBox(ProcDialogResourceModule(), dlg, id, proc, reinterpret_cast<LPARAM>(Session(dlg)));
+    return MyDialogBox(ProcDialogResourceModule(), dlg, id, proc, reinterpret_cast<LPARAM>(PageOf(dlg)));
 }
 
 void AfterFinishingPopup(HWND dlg) {
     RunEngine(dlg, 0);
     ApplyPerPageDialogMarks(dlg);
-    ShowHintText(dlg, Session(dlg), kDialog, FALSE);
+    ShowHintText(dlg, PageOf(dlg), kDialog, FALSE);
     RefreshPreview(dlg);
 }
 
@@ -183,7 +184,7 @@ void OnIndexPaper(HWND dlg) {
     }
     RefreshPreview(dlg);
     PerPageEditState* s = PerPageEdit();
-    FillPerPageListView(dlg, const_cast<void*>(Session(dlg)), FALSE);
+    FillPerPageListView(dlg, PageOf(dlg), FALSE);
     SelectRow(dlg, s->nCurRow);
     if (ISPerPage* e = CurrentRowEntry(dlg)) {
         std::memcpy(&s->WorkEntry, e, sizeof *e);
@@ -208,19 +209,19 @@ void OnListChanged(HWND dlg) {
     const OptionItem* chosen = SelectedRow(dlg, kListCombo);
     if (!chosen) return;
     RunChange(
-        PopupRoad(dlg, Session(dlg), nullptr, kListCombo, kDialog), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
-        [o, chosen](HWND d, const void*) {
+        PopupRoad(dlg, PageOf(dlg), nullptr, kListCombo, kDialog), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
+        [o, chosen](HWND d, SheetPage*) {
             o->CoverMFP.nPerPageList = static_cast<SHORT>(chosen->nValue);
             PublishState(d);
             return true;
         },
-        [o](HWND d, const void*) { SelectRowByValue(d, kListCombo, o->CoverMFP.nPerPageList); });
+        [o](HWND d, SheetPage*) { SelectRowByValue(d, kListCombo, o->CoverMFP.nPerPageList); });
     const LONG now = o->CoverMFP.nPerPageList;
     if (now != old) {
         Renumber(dlg);
         s->nCurList = now - 1;
         NumberTabEntries(dlg, FALSE);
-        FillPerPageListView(dlg, const_cast<void*>(Session(dlg)), FALSE);
+        FillPerPageListView(dlg, PageOf(dlg), FALSE);
         SendDlgItemMessageW(dlg, kSettingList, LB_SETCURSEL, 0, 0);
         s->nCurRow = 0;
         ResetWorkEntry();
@@ -228,7 +229,7 @@ void OnListChanged(HWND dlg) {
         SelectRow(dlg, 0);
         FillPerPageSettingList(dlg, true);
         RefreshEditor(dlg);
-        MarkEasySetChanged(Session(dlg));
+        MarkEasySetChanged(PageOf(dlg));
     }
     SetEnableStates(dlg);
     RefreshPreview(dlg);
@@ -407,7 +408,7 @@ void OnMove(HWND dlg, bool up) {
 
 bool OnOk(HWND dlg) {
     PerPageEditState* s = PerPageEdit();
-    const void* session = Session(dlg);
+    SheetPage* session = PageOf(dlg);
     if (IsEntryRow(dlg, s->nCurRow) && !CheckPerPageList(dlg)) {
         Focus(dlg, kPageEdit);
         return false;

@@ -410,7 +410,7 @@ LPARAM GetPerPageRowEntry(HWND view, LONG row) {
     return item.lParam;
 }
 
-void FillPerPageListView(HWND dlg, void*, BOOL withColumns) {
+void FillPerPageListView(HWND dlg, SheetPage*, BOOL withColumns) {
     HWND view = View(dlg);
     if (!view) return;
     SendMessageW(view, WM_SETREDRAW, FALSE, 0);

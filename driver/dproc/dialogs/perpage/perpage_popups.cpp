@@ -6,6 +6,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
 #include "framework/popup_kit.h"
@@ -25,14 +26,14 @@
 
 using namespace layout2;
 
-PerPageList* HandOverList(const void* session) {
+PerPageList* HandOverList(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     if (!w) return nullptr;
     const LONG at = w->nPerPageCurList;
     return at >= 0 && at < PER_PAGE_LIST_COUNT ? w->pPerPageWorkLists[at] : nullptr;
 }
 
-ISPerPage* GetCaptionEntry(const void* session) {
+ISPerPage* GetCaptionEntry(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     ISPerPage* entries = PerPageEntries(HandOverList(session));
     if (!w || !entries) return nullptr;
@@ -63,7 +64,7 @@ constexpr DWORD kNameHelpContext = 3410, kNameTopic = 3400;
 
 PerPageList g_nameBackup;
 
-PerPageList* EditedList(HWND dlg) { return HandOverList(SessionOf(dlg)); }
+PerPageList* EditedList(HWND dlg) { return HandOverList(PageOf(dlg)); }
 
 void PutName(HWND dlg, const PerPageList* list) {
     WCHAR name[INTER_SHEET_NAME_CHARS] = {};
@@ -76,19 +77,19 @@ void OpenListName(HWND dlg, LPARAM lp) {
     PerPageList* list = EditedList(dlg);
     if (list) std::memcpy(&g_nameBackup, list, sizeof g_nameBackup);
     ApplyTexts(dlg, "Dlg_PerPageEditListName");
-    LimitTextBox(dlg, SessionOf(dlg), kNameEdit, kNameChars);
+    LimitTextBox(dlg, PageOf(dlg), kNameEdit, kNameChars);
     if (list) PutName(dlg, list);
-    ShowHintText(dlg, SessionOf(dlg), 138, TRUE);
+    ShowHintText(dlg, PageOf(dlg), 138, TRUE);
 }
 
 void NameOK(HWND dlg) {
     PerPageList* list = EditedList(dlg);
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (!list || !w) {
         EndDialog(dlg, IDCANCEL);
         return;
     }
-    if (!ValidateTextBox(dlg, SessionOf(dlg), kNameEdit, FALSE, 0, 0, kNameChars)) return;
+    if (!ValidateTextBox(dlg, PageOf(dlg), kNameEdit, FALSE, 0, 0, kNameChars)) return;
     WCHAR name[INTER_SHEET_NAME_CHARS] = {};
     GetDlgItemTextW(dlg, kNameEdit, name, INTER_SHEET_NAME_CHARS);
     if (!name[0]) {
@@ -114,7 +115,7 @@ void NameOK(HWND dlg) {
 void NameDefault(HWND dlg) {
     PerPageList* list = EditedList(dlg);
     const OEMDEV* o = Settings(dlg);
-    FrameworkWorkArea* w = FrameworkArea(SessionOf(dlg));
+    FrameworkWorkArea* w = FrameworkArea(PageOf(dlg));
     if (!list || !o || !w) return;
     WCHAR name[64] = {};
     bool found = false;
@@ -134,15 +135,15 @@ void NameDefault(HWND dlg) {
     std::memset(list->szName, 0, sizeof list->szName);
     std::memcpy(list->szName, name, static_cast<size_t>(lstrlenW(name)) * sizeof(WCHAR));
     Constrain(dlg, nullptr, 0);
-    ShowHintText(dlg, SessionOf(dlg), 138, TRUE);
+    ShowHintText(dlg, PageOf(dlg), 138, TRUE);
     PutName(dlg, list);
     FocusDlgItem(dlg, IDC_PERPAGE_POPUPS_DEFAULT);
 }
 
 void NameHelp(HWND dlg) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(u"Per Page List Name Dialog", TRUE);
-        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0, 0);
+        for (int id : {IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME, IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, id == IDC_PERPAGE_POPUPS_PER_PAGE_EDIT_LIST_NAME ? 2 : 1, 0);
         ClipTest_Trace(u"Per Page List Name Dialog", FALSE);
         return;
     }
@@ -199,11 +200,11 @@ void OpenFinishing(HWND dlg, LPARAM lp, const FinishingPopup& p) {
     g_finishingTip = StartTips(dlg);
     for (const OptionItem* row = RowsOf(p); row; row = NextRow(row)) RowMark(const_cast<OptionItem*>(row)) = 0;
     Constrain(dlg, g_finishingTip, 0);
-    ShowHintText(dlg, SessionOf(dlg), p.dialog, TRUE);
+    ShowHintText(dlg, PageOf(dlg), p.dialog, TRUE);
     FillRowCombo(dlg, p.combo, RowsOf(p), nullptr, nullptr, 16);
     SelectCurrent(dlg, p);
     if (const OEMDEV* o = Settings(dlg)) std::memcpy(&g_finishingBackup, o, sizeof g_finishingBackup);
-    if (!HasChangePermission(SessionOf(dlg)))
+    if (!HasChangePermission(PageOf(dlg)))
         for (int id : {p.label, p.combo, IDC_PERPAGE_POPUPS_DEFAULT}) EnableWindow(GetDlgItem(dlg, id), FALSE);
 }
 
@@ -212,17 +213,17 @@ void FinishingChosen(HWND dlg, const FinishingPopup& p) {
     const OptionItem* row = SelectedRow(dlg, p.combo);
     if (!row) return;
     const BYTE kept = o->*p.field;
-    ChangeRoad road = PopupRoad(dlg, SessionOf(dlg), g_finishingTip, static_cast<WORD>(p.combo), p.dialog, TRUE);
-    road.settle = [&p, o, kept](HWND, const void* session) {
+    ChangeRoad road = PopupRoad(dlg, PageOf(dlg), g_finishingTip, static_cast<WORD>(p.combo), p.dialog, TRUE);
+    road.settle = [&p, o, kept](HWND, SheetPage* session) {
         if (p.marksPreset && o->*p.field != kept) MarkEasySetChanged(session);
     };
     ChangeValue(road, Member{&(o->*p.field), 1}, static_cast<BYTE>(row->nValue),
-                [&p](HWND d, const void*) { SelectCurrent(d, p); });
+                [&p](HWND d, SheetPage*) { SelectCurrent(d, p); });
 }
 
 void FinishingDefault(HWND dlg, const FinishingPopup& p) {
     OEMDEV* o = Settings(dlg);
-    const OEMDEV* d = GetDefaultSettings(Model(), SessionOf(dlg));
+    const OEMDEV* d = GetDefaultSettings(Model(), PageOf(dlg));
     FocusDlgItem(dlg, IDC_PERPAGE_POPUPS_DEFAULT);
     const BYTE kept = o->*p.field;
     if (d) o->*p.field = d->*p.field;
@@ -230,16 +231,16 @@ void FinishingDefault(HWND dlg, const FinishingPopup& p) {
     if (p.firstWhenNoMatch)
         if (const OptionItem* row = SelectedRow(dlg, p.combo)) o->*p.field = static_cast<BYTE>(row->nValue);
     Constrain(dlg, g_finishingTip, 0);
-    ShowHintText(dlg, SessionOf(dlg), p.dialog, TRUE);
-    if (p.marksPreset && o->*p.field != kept) MarkEasySetChanged(SessionOf(dlg));
+    ShowHintText(dlg, PageOf(dlg), p.dialog, TRUE);
+    if (p.marksPreset && o->*p.field != kept) MarkEasySetChanged(PageOf(dlg));
 }
 
 void FinishingHelp(HWND dlg, const FinishingPopup& p) {
-    if (IsClipTestMode(dlg, GetSessionPrinter(SessionOf(dlg)))) {
+    if (IsClipTestMode(dlg, GetSessionPrinter(PageOf(dlg)))) {
         ClipTest_Trace(p.traceTitle, TRUE);
-        ClipTest_CheckItem(dlg, p.label, 2, 0, 0);
+        ClipTest_CheckItem(dlg, p.label, 2, 0);
         ClipTest_CheckComboItems(dlg, p.combo, p.comboName, 20, 0);
-        for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0, 0);
+        for (int id : {IDOK, IDCANCEL, IDC_PERPAGE_POPUPS_DEFAULT, 9}) ClipTest_CheckItem(dlg, id, 1, 0);
         ClipTest_Trace(p.traceTitle, FALSE);
         return;
     }
@@ -247,7 +248,7 @@ void FinishingHelp(HWND dlg, const FinishingPopup& p) {
 }
 
 void DrawFinishingItem(HWND dlg, const DRAWITEMSTRUCT* item, const FinishingPopup& p) {
-    if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(dlg, item);
+    if (item->CtlID == ID_HINT_LAMP) DrawBitmapItem(item);
     else if (static_cast<int>(item->CtlID) == p.combo) DrawRowItem(item);
     else ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
 }
@@ -307,14 +308,14 @@ INT_PTR CALLBACK ListNameEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_CONTEXTMENU: return AnswerHelp(message, wp, lp, kNameHelp);
         case WM_DRAWITEM:
             if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp); item && item->CtlID == ID_HINT_LAMP) {
-                DrawBitmapItem(dlg, item);
+                DrawBitmapItem(item);
                 return TRUE;
             }
             return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wp)) {
                 case kNameEdit:
-                    if (HIWORD(wp) == EN_UPDATE) CheckTextBoxChars(dlg, SessionOf(dlg), kNameEdit, kNameChars);
+                    if (HIWORD(wp) == EN_UPDATE) CheckTextBoxChars(dlg, PageOf(dlg), kNameEdit, kNameChars);
                     return TRUE;
                 case IDOK: NameOK(dlg); return TRUE;
                 case IDCANCEL:

@@ -227,7 +227,7 @@ void DrawTabCaption(HDC dc, const PerPageTabText& text, const TabShape& t) {
     face[31] = 0;
     LOGFONTW lf{};
     const LONG style = text.nStyle;
-    FindFontByFaceName(dc, nullptr, face, style == 2 || style == 3, &lf);
+    FindFontByFaceName(dc, face, style == 2 || style == 3, &lf);
     lf.lfHeight = t.h;
     lf.lfWidth = 0;
     lf.lfEscapement = lf.lfOrientation = text.nOrient == 1 ? 900 : 2700;
@@ -297,7 +297,7 @@ void DrawTabCaption(HDC dc, const PerPageTabText& text, const TabShape& t) {
 }
 
 // The caption colour as the document prints it.
-COLORREF CaptionColor(const void* session, LONG color) {
+COLORREF CaptionColor(SheetPage* session, LONG color) {
     const OEMDEV* o = session ? GetDocSettings(session) : nullptr;
     const COLORREF c = static_cast<COLORREF>(color);
     if (!o || o->nColorMode != 1) return c;
@@ -309,7 +309,7 @@ COLORREF CaptionColor(const void* session, LONG color) {
 
 // ---- The tab close-up -----------------------------------------------------------------------------
 
-void DrawTabCloseUp(HDC dc, void* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage*, RECT* rc,
+void DrawTabCloseUp(HDC dc, SheetPage* session, const PerPageTabText* text, const TabPaper* set, const ISPerPage*, RECT* rc,
                     LONG, LONG sheetLength) {
     if (!dc || !text || !set || !rc) return;
     const LONG size = text->dwSize, tabs = set->nNumberOfTab;
@@ -377,7 +377,7 @@ void DrawTabCloseUp(HDC dc, void* session, const PerPageTabText* text, const Tab
 
 // ---- The Per Page Setting summary -----------------------------------------------------------------
 
-void DrawPerPageSheetPreview(HWND dlg, HDC dc, const RECT* rc, void* session) {
+void DrawPerPageSheetPreview(HWND dlg, HDC dc, const RECT* rc, SheetPage* session) {
     if (!dc || !rc) return;
     Canvas canvas(dc, *rc);
     if (!canvas.ok()) return;
@@ -417,7 +417,7 @@ void DrawPerPageSheetPreview(HWND dlg, HDC dc, const RECT* rc, void* session) {
     DrawSummaryLines(dlg, canvas.dc(), r, false);
 }
 
-void DrawPerPageTabPreview(HWND dlg, HDC dc, const RECT* rc, void* session) {
+void DrawPerPageTabPreview(HWND dlg, HDC dc, const RECT* rc, SheetPage* session) {
     if (!dc || !rc || ViewRows(dlg) < 3) return;
     Canvas canvas(dc, *rc);
     if (!canvas.ok()) return;
@@ -446,7 +446,7 @@ void DrawPerPageTabPreview(HWND dlg, HDC dc, const RECT* rc, void* session) {
 
 // ---- The Caption Detail summary -------------------------------------------------------------------
 
-void DrawCaptionDetailSummary(void* session, HDC dc, const DRAWITEMSTRUCT* item) {
+void DrawCaptionDetailSummary(SheetPage* session, HDC dc, const DRAWITEMSTRUCT* item) {
     if (!dc || !item) return;
     const RECT rc = item->rcItem;
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -521,7 +521,7 @@ void DrawCaptionDetailSummary(void* session, HDC dc, const DRAWITEMSTRUCT* item)
 
 // ---- The Index Paper summary ----------------------------------------------------------------------
 
-void BuildIndexPaperSummaryTexts(IndexPaperSummaryTexts* texts, void* session) {
+void BuildIndexPaperSummaryTexts(IndexPaperSummaryTexts* texts, SheetPage* session) {
     if (!texts) return;
     std::memset(texts, 0, sizeof *texts);
     CopyText(texts->szTopSpace, 32, ListHeading("Dlg_TabPaperSettings", "TabPaperViewTopSpace"));
@@ -718,7 +718,7 @@ LONG GetStaplePositionMark(LONG bindingPosition, LPCSTR stapleKey, DWORD* mark) 
 
 // ---- The extended output size list -----------------------------------------------------------------
 
-void BuildPerPageOutputSizeList(HWND, void* session) {
+void BuildPerPageOutputSizeList(HWND, SheetPage* session) {
     PerPageSettingRow* row = nullptr;
     for (PerPageSettingRow& r : PerPageSettings())
         if (r.nKind == 11) row = &r;

@@ -2,6 +2,7 @@
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
 #include "dialogs/presets/preset_controls.h"
+#include "framework/page_param.h"
 #include "settings/registry_change.h"
 #include "stores/sheet_lists.h"
 #include "stores/preset_lists.h"
@@ -79,7 +80,7 @@ LONG CountEntries(const PresetList* list, int which) {  // 0 shared, 1 private, 
     return n;
 }
 
-HWND ComboOf(HWND window, const void* param) {
+HWND ComboOf(HWND window, SheetPage* param) {
     // Inside My Tab the row belongs to the My Tab page, the parent of the panel.
     if (const MyTabState* s = FindMyTabState(param); s && s->dwTag == MYTAB_TAG)
         if (HWND c = GetDlgItem(GetParent(window), kCombo)) return c;
@@ -104,7 +105,7 @@ void SelectCurrentItem(HWND combo, const PresetList* list) {
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(untitled), 0);
 }
 
-void UpdateButtons(HWND window, HWND combo, const void* param, const PresetList* list) {
+void UpdateButtons(HWND window, HWND combo, SheetPage* param, const PresetList* list) {
     HWND owner = combo ? GetParent(combo) : window;
     HWND save = GetDlgItem(owner, kSave), edit = GetDlgItem(owner, kEdit);
     if (!save || !combo) return;
@@ -132,14 +133,14 @@ void AddTip(PresetTipList* tips, LONG item, const WCHAR* comment) {
 }
 
 void CALLBACK PresetTipTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
-    const void* param = PageParam(window);
+    SheetPage* param = PageOf(window);
     if (PresetList* list = SessionPresetList(param)) UpdatePresetTip(&list->tips, window, id);
 }
 
 void RefreshConstraints(HWND window) { DoConstraintsCore(FALSE, window, nullptr, 0, -1, nullptr, 0); }
 
 // Applies the entry the combo shows (none for "Untitled") and reloads the page.
-void ApplyChosen(HWND page, const void* param, HWND combo) {
+void ApplyChosen(HWND page, SheetPage* param, HWND combo) {
     PresetList* list = SessionPresetList(param);
     OEMDEV* o = GetDocSettings(param);
     if (!list || !o) return;
@@ -157,7 +158,7 @@ void ApplyChosen(HWND page, const void* param, HWND combo) {
     RefreshPreviewPane(page);
 }
 
-void OpenSave(HWND page, const void* param) {
+void OpenSave(HWND page, SheetPage* param) {
     NMHDR kill = {GetParent(page), 0, static_cast<UINT>(PSN_KILLACTIVE)};
     MyTabState* state = FindMyTabState(param);
     if (state) state->dwFlags |= MYTAB_FLAG_VALIDATE;
@@ -178,7 +179,7 @@ void OpenSave(HWND page, const void* param) {
     SendMessageW(page, WM_REARM_COMBO_TIPS, 0, 167);
 }
 
-void OpenEdit(HWND page, const void* param) {
+void OpenEdit(HWND page, SheetPage* param) {
     SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, IDD_EDIT_EASY_SET, EditEasySetDlgProc, reinterpret_cast<LPARAM>(param));
     SetPopupPreviewMode(param, FALSE);
@@ -308,7 +309,7 @@ void FreeTooltipList(PresetTipList* tips) {
     tips->pHead = nullptr;
 }
 
-void RefillPresetCombo(HWND page, const void* param) {
+void RefillPresetCombo(HWND page, SheetPage* param) {
     PresetList* list = SessionPresetList(param);
     HWND combo = ComboOf(page, param);
     if (!list || !combo) return;
@@ -332,7 +333,7 @@ void SyncEasySetKind(HWND page, PresetList* list, OEMDEV* o) {
     if (list && o && SyncPresetKind(list, o)) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-void MarkEasySetChanged(HWND window, const void* param) {
+void MarkEasySetChanged(HWND window, SheetPage* param) {
     PresetList* list = SessionPresetList(param);
     OEMDEV* o = GetDocSettings(param);
     if (!list || !o) return;
@@ -345,7 +346,7 @@ void MarkEasySetChanged(HWND window, const void* param) {
     UpdateButtons(window, combo, param, list);
 }
 
-void MarkEasySetChanged(const void* param) { MarkEasySetChanged(nullptr, param); }
+void MarkEasySetChanged(SheetPage* param) { MarkEasySetChanged(nullptr, param); }
 
 // ---- the comment tips ----
 
@@ -413,11 +414,11 @@ void UpdatePresetTip(PresetTipList* tips, HWND page, UINT_PTR timer) {
 // ---- the page procedure's share ----
 
 void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
-    const void* param = message == WM_INITDIALOG ? reinterpret_cast<const void*>(lp) : PageParam(page);
+    SheetPage* param = message == WM_INITDIALOG ? PageOf(lp) : PageOf(page);
     switch (message) {
         case WM_INITDIALOG: {
             // The My Tab panel passes its page's messages on with the page's own parameter.
-            if (!PageParam(page)) SetWindowLongPtrW(page, DWLP_USER, lp);
+            if (!PageOf(page)) SetWindowLongPtrW(page, DWLP_USER, lp);
             if (!SessionPresetList(param)) LoadSessionPresets(param);
             LoadSheetPerPageLists(param);
             const SheetSession* s = SessionOf(param);
@@ -500,7 +501,7 @@ const WCHAR* RowText(const Row* rows, LONG code) {
 
 }  // namespace
 
-void ApplyEasySetPaper(HWND page, const void* param) {
+void ApplyEasySetPaper(HWND page, SheetPage* param) {
     const ModelData* m = ProcModel();
     const OEMDEV* o = IsHostBuiltContext(param) ? GetDocSettings(param) : nullptr;
     if (!m || !o) return;
@@ -521,7 +522,7 @@ void ApplyEasySetPaper(HWND page, const void* param) {
     SetCollateCheck(param, DMPUB_COPIES_COLLATE, o->bCollate);
     const WORD nup = o->bNup ? NupHostId(o->nNup) : 0;
     SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(nup ? nup : IDS_CPSUI_NUP_NORMAL));
-    if (GetOSVersionKind() == 0) SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+    if (GetOSVersionKind() == 0) SetHostItem464Sel(param, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
     const BOOL excelJobs = IsExcelProcess() && GetSheetExcelJobCtrl(GetSessionWorkArea(param));
     if (!excelJobs)
         SelectHostItemParam(param, DMPUB_DUPLEX, DuplexHostText(GetImgResInst(), DuplexKindOf(m, o)).c_str());

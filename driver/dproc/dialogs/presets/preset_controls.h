@@ -5,6 +5,8 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
+
 #define PRESET_ICON_IMAGE 480
 #define PRESET_ICON_MASK 481
 #define PRESET_MARK_IMAGE 482
@@ -13,8 +15,8 @@
 #define PRESET_ICON_DEFAULT 56
 
 void EasySetPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
-void MarkEasySetChanged(HWND window, const void* param);
-void MarkEasySetChanged(const void* param);
+void MarkEasySetChanged(HWND window, SheetPage* param);
+void MarkEasySetChanged(SheetPage* param);
 
 LONG GetPresetIconCount();
 BOOL IsPresetIconOffered(LONG icon);
@@ -31,7 +33,7 @@ struct PresetItemHead {
 void DrawPresetItem(HWND window, const DRAWITEMSTRUCT* item, int mode);
 void DrawPresetIconItem(HWND window, const DRAWITEMSTRUCT* item);
 // The page's combo refilled from the list, its current entry selected and the buttons set.
-void RefillPresetCombo(HWND page, const void* param);
+void RefillPresetCombo(HWND page, SheetPage* param);
 // The settings' kind and name follow the current entry; the sheet is told when they changed.
 void SyncEasySetKind(HWND page, PresetList* list, OEMDEV* settings);
 
@@ -45,7 +47,7 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK EditEasySetDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK EasySetOptionDlgProc(HWND, UINT, WPARAM, LPARAM);
 struct EasySetOptionParam {
-    const void* param;
+    SheetPage* param;
     BYTE* groupFlags;  // the eight group flags of the entry being edited
 };
 // The Save popup's template for the model (220 for the second form).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "constraints/constraint_engine.h"
+#include "framework/page_param.h"
 #include "settings/registry_change.h"
 #include "constraints/constraint_internal.h"
 #include "dialogs/device/popup_layout.h"
@@ -51,7 +52,6 @@ const HelpPair kEditHelp[] = {{IDC_PRESET_POPUPS_EDIT_EASY_LIST, 9650}, {IDC_PRE
 const HelpPair kOptionHelp[] = {{IDC_PRESET_POPUPS_SAVE_EASY2_CALL_ITEM, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_COPIES, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PAPER_TYPE_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_OVERLAY_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_PER_PAGE_LIST, 9850},
                                 {IDC_PRESET_POPUPS_SAVE_EASY2_WM_LIST, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_WM_PUB, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_SELECT_ALL, 9850}, {IDC_PRESET_POPUPS_SAVE_EASY2_DEFAULT, 9850}, {0, 0}};
 
-const void* ParamOf(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
 
 void GetText(HWND dlg, int id, WCHAR* out, int capacity) {
     out[0] = 0;
@@ -119,10 +119,10 @@ void DrawIcons(HWND dlg, const DRAWITEMSTRUCT* item) {
     if (item->CtlID == kIconCombo) DrawPresetIconItem(dlg, item);
     else if (item->CtlID == IDC_PRESET_POPUPS_SAVE_DIALOG_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_SAVE_EASY2_SHARING_ICON || item->CtlID == IDC_PRESET_POPUPS_EDIT_EASY_OPTION_ICON)
         ReqDrawStopInfoIconExp(dlg, static_cast<int>(item->CtlID), item);
-    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(dlg, item);
+    else if (item->CtlID == IDC_PRESET_POPUPS_HINT_LAMP) DrawBitmapItem(item);
 }
 
-void StorePresets(const void* param, const PresetList* list, bool shared, bool priv) {
+void StorePresets(SheetPage* param, const PresetList* list, bool shared, bool priv) {
     PresetNames n;
     if (!list || !GetPresetNames(param, &n)) return;
     // The presets and their order as one change: all of it stored, or (a store failed) all kept as it
@@ -136,7 +136,7 @@ void StorePresets(const void* param, const PresetList* list, bool shared, bool p
 
 // ---- Save ----
 
-void InitSave(HWND dlg, const void* param) {
+void InitSave(HWND dlg, SheetPage* param) {
     const WORD templ = SaveEasySetTemplate();
     ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
     ReplaceDlgDispString(dlg, FindDispTable(templ == 220 ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet"));
@@ -172,7 +172,7 @@ void InitSave(HWND dlg, const void* param) {
     CenterWindow(dlg);
 }
 
-bool SaveOk(HWND dlg, const void* param) {
+bool SaveOk(HWND dlg, SheetPage* param) {
     if (!ValidateTextBox(dlg, param, kName, FALSE, 0, 0, kNameChars) ||
         !ValidateTextBox(dlg, param, kComment, FALSE, 0, 0, kCommentChars))
         return false;
@@ -233,7 +233,7 @@ void SyncItem(EditItem* it) {
 }
 
 struct EditState {
-    const void* param;
+    SheetPage* param;
     LONG edited = -1;
     bool admin = false;
 };
@@ -446,7 +446,7 @@ void RefreshEditConstraints(HWND dlg) {
     DoConstraintsCore(FALSE, dlg, nullptr, 0, -1, nullptr, 0);
 }
 
-bool InitEdit(HWND dlg, const void* param) {
+bool InitEdit(HWND dlg, SheetPage* param) {
     g_edit = new EditState;
     g_edit->param = param;
     g_edit->admin = SessionIsPrinterAdmin(param) != 0;
@@ -662,7 +662,7 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     const WORD templ = SaveEasySetTemplate();
     if (OfferPopupToHook(templ, dlg, message, wp, lp, &hooked)) return hooked;
     ComboBehaviourProc(dlg, message, wp, lp);
-    const void* param = message == WM_INITDIALOG ? reinterpret_cast<const void*>(lp) : ParamOf(dlg);
+    SheetPage* param = message == WM_INITDIALOG ? PageOf(lp) : PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
@@ -710,7 +710,7 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
     ComboBehaviourProc(dlg, message, wp, lp);
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dlg, DWLP_USER, lp);
-        if (!InitEdit(dlg, reinterpret_cast<const void*>(lp))) EndDialog(dlg, IDCANCEL);
+        if (!InitEdit(dlg, PageOf(lp))) EndDialog(dlg, IDCANCEL);
         return FALSE;
     }
     if (message == WM_DELETEITEM) {

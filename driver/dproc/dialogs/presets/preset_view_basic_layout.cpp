@@ -264,7 +264,7 @@ const ViewRow kLayoutTail[] = {
 }  // namespace
 }  // namespace preset_view
 
-void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WCHAR* output) {
+void FormatPresetPaperTexts(SheetPage* param, const OEMDEV* o, WCHAR* paper, WCHAR* output) {
     paper[0] = output[0] = 0;
     const ModelData* m = ProcModel();
     if (!m || !o) return;
@@ -330,7 +330,7 @@ void FormatPresetPaperTexts(const void* param, const OEMDEV* o, WCHAR* paper, WC
     text(true, out, output);
 }
 
-void FillPresetViewBasic(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewBasic(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, false, [&](const ViewCtx& c) {
         WCHAR paper[kCell] = {}, output[kCell] = {};
         FormatPresetPaperTexts(param, c.o, paper, output);
@@ -354,7 +354,7 @@ void FillPresetViewBasic(const void* param, HWND list, const SettingsWork* work)
     });
 }
 
-void FillPresetViewLayout(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewLayout(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, false, [&](const ViewCtx& c) {
         LONG i = Run(list, c, kLayoutHead, 0);
         if (c.m && c.m->Chapter) {

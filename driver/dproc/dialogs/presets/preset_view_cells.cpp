@@ -192,7 +192,7 @@ LONG Run(HWND list, const ViewCtx& c, const ViewRow* rows, size_t n, LONG index)
 }
 
 bool Ready(HWND list, const SettingsWork* work) { return list && work && work->pOemDev; }
-ViewCtx Ctx(const void* param, const SettingsWork* work) { return {param, work, work->pOemDev, ProcModel()}; }
+ViewCtx Ctx(SheetPage* param, const SettingsWork* work) { return {param, work, work->pOemDev, ProcModel()}; }
 
 void EntryName(const ViewCtx& c, const char* tray, WCHAR* out) {
     char index[128], name[128];

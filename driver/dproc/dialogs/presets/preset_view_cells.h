@@ -9,6 +9,7 @@
 #include "win/commctrl.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct ModelData;
 
 namespace preset_view {
@@ -45,7 +46,7 @@ void AppendSize(WCHAR* out, const WCHAR* name, const WCHAR* w, const WCHAR* l, b
 
 // ---- the row tables ----
 struct ViewCtx {
-    const void* param;
+    SheetPage* param;
     const SettingsWork* w;
     const OEMDEV* o;
     const ModelData* m;
@@ -98,7 +99,7 @@ LONG TextRow(HWND list, const WCHAR* label, int indent, const WCHAR* v1, const W
 // One tab's fill: the list emptied with redrawing off, the rows, the column sizing and, on the list
 // tabs, the separators.
 template <class Rows>
-void Fill(const void* param, HWND list, const SettingsWork* work, bool separators, Rows rows);
+void Fill(SheetPage* param, HWND list, const SettingsWork* work, bool separators, Rows rows);
 
 struct Redraw {
     HWND list;
@@ -110,10 +111,10 @@ struct Redraw {
 };
 
 bool Ready(HWND list, const SettingsWork* work);
-ViewCtx Ctx(const void* param, const SettingsWork* work);
+ViewCtx Ctx(SheetPage* param, const SettingsWork* work);
 
 template <class Rows>
-void Fill(const void* param, HWND list, const SettingsWork* work, bool separators, Rows rows) {
+void Fill(SheetPage* param, HWND list, const SettingsWork* work, bool separators, Rows rows) {
     if (!Ready(list, work)) return;
     const ViewCtx c = Ctx(param, work);
     Redraw redraw(list);

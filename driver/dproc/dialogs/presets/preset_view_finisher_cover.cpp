@@ -149,13 +149,13 @@ const ViewRow kCoverTail[] = {
 }  // namespace
 }  // namespace preset_view
 
-void FillPresetViewFinisher(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewFinisher(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, false, [&](const ViewCtx& c) {
         Run(list, c, kFinisher, 0);
     });
 }
 
-void FillPresetViewCoverPage(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewCoverPage(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, false, [&](const ViewCtx& c) {
         LONG i = Run(list, c, kCoverHead, 0);
         if (c.m && c.m->PerPageSetting) {

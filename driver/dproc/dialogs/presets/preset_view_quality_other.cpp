@@ -139,7 +139,7 @@ const ViewRow kOther[] = {
 }  // namespace
 }  // namespace preset_view
 
-void FillPresetViewQuality(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewQuality(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, true, [&](const ViewCtx& c) {
         if (!c.m) return;
         LONG i = Run(list, c, kQualityColor, 0);
@@ -155,7 +155,7 @@ void FillPresetViewQuality(const void* param, HWND list, const SettingsWork* wor
     });
 }
 
-void FillPresetViewOther(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewOther(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, false, [&](const ViewCtx& c) {
         Run(list, c, kOther, 0);
     });

@@ -315,7 +315,7 @@ const ViewRow kCropMarks[] = {
 }  // namespace
 }  // namespace preset_view
 
-void FillPresetViewWatermarks(const void* param, HWND list, const SettingsWork* work) {
+void FillPresetViewWatermarks(SheetPage* param, HWND list, const SettingsWork* work) {
     Fill(param, list, work, true, [&](const ViewCtx& c) {
         LONG i = Run(list, c, kWatermark, 0);
         const bool driverProtect = c.m && c.m->CopyProtect == 256;

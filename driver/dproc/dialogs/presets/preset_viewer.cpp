@@ -218,8 +218,8 @@ LONG PresetViewField(const OEMDEV* settings, LPCSTR key, LONG index) {
 
 BOOL PresetViewKeyKnown(LPCSTR key) { return FindKey(key) ? TRUE : FALSE; }
 
-void FillPresetView(const void* param, HWND list, const SettingsWork* work, LONG tab) {
-    using Filler = void (*)(const void*, HWND, const SettingsWork*);
+void FillPresetView(SheetPage* param, HWND list, const SettingsWork* work, LONG tab) {
+    using Filler = void (*)(SheetPage*, HWND, const SettingsWork*);
     static const Filler kFillers[] = {FillPresetViewBasic,      FillPresetViewLayout,    FillPresetViewFinisher,
                                       FillPresetViewCoverPage,  FillPresetViewWatermarks, FillPresetViewQuality,
                                       FillPresetViewOther};

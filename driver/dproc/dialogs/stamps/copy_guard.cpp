@@ -12,7 +12,7 @@
 
 using namespace stampkit;
 
-void InitCopyGuardCombo(HWND page, const void*, int id) {
+void InitCopyGuardCombo(HWND page, SheetPage*, int id) {
     Fill(page, id, ListRows("CopyProtect_op"));
     if (HWND c = GetDlgItem(page, id)) {
         const LRESULT n = SendMessageW(c, CB_GETCOUNT, 0, 0);
@@ -20,11 +20,11 @@ void InitCopyGuardCombo(HWND page, const void*, int id) {
     }
 }
 
-void SetCopyGuardCombo(HWND page, const void* param, int id) {
+void SetCopyGuardCombo(HWND page, SheetPage* param, int id) {
     if (const OEMDEV* o = GetDocSettings(param)) Select(page, id, o->nCSE_CopyProtectOp);
 }
 
-void GetCopyGuardCombo(HWND page, const void* param, int id) {
+void GetCopyGuardCombo(HWND page, SheetPage* param, int id) {
     OEMDEV* o = GetDocSettings(param);
     const OptionItem* item = GetDlgItem(page, id) ? Selected(page, id) : nullptr;
     if (o && item) o->nCSE_CopyProtectOp = static_cast<BYTE>(item->nValue);

@@ -91,7 +91,7 @@ bool HasMessage(LONG number) {
 }
 
 struct ColourState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     const ColourPopup* popup = nullptr;
     HWND tip = nullptr;
     OwnCopy copy;

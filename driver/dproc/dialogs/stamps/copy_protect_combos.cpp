@@ -90,9 +90,9 @@ bool IsPresentItem(const OptionItem* item) {
     return item && reinterpret_cast<const CopyProtectItem*>(item)->bPresent == 1;
 }
 
-void InitCopyProtectTypeCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, "CPE_String"); }
+void InitCopyProtectTypeCombo(HWND dlg, SheetPage*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, "CPE_String"); }
 
-void SetCopyProtectTypeCombo(HWND dlg, const void* session) {
+void SetCopyProtectTypeCombo(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const BYTE type = o->nStampType, fixed = o->nFixedStamp, record = o->nRecordStamp;
@@ -101,7 +101,7 @@ void SetCopyProtectTypeCombo(HWND dlg, const void* session) {
     });
 }
 
-BOOL GetCopyProtectTypeCombo(HWND dlg, const void* session) {
+BOOL GetCopyProtectTypeCombo(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     const OptionItem* r = Selected(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST);
     if (!o || !r) return FALSE;
@@ -115,16 +115,16 @@ BOOL GetCopyProtectTypeCombo(HWND dlg, const void* session) {
     return TRUE;
 }
 
-void InitCopyProtectPatternCombo(HWND dlg, const void*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, "CPE_CP_Pattern"); }
+void InitCopyProtectPatternCombo(HWND dlg, SheetPage*) { FillDeviceAwareCombo(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, "CPE_CP_Pattern"); }
 
-void SetCopyProtectPatternCombo(HWND dlg, const void* session) {
+void SetCopyProtectPatternCombo(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const BYTE pattern = o->nBackPattern;
     SelectWhere(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, [&](const OptionItem* r) { return IsMachineItem(r) && r->nValue == pattern; });
 }
 
-BOOL GetCopyProtectPatternCombo(HWND dlg, const void* session) {
+BOOL GetCopyProtectPatternCombo(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     const OptionItem* r = Selected(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST);
     if (!o || !r) return FALSE;

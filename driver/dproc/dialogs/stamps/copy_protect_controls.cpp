@@ -148,7 +148,7 @@ bool FillCombo(HWND dlg, int id) {
     return true;
 }
 
-bool SelectCombo(HWND dlg, const void* session, int id) {
+bool SelectCombo(HWND dlg, SheetPage* session, int id) {
     const ComboRow* r = RowOf(id);
     const OEMDEV* o = GetDocSettings(session);
     HWND c = GetDlgItem(dlg, id);
@@ -174,7 +174,7 @@ bool SelectCombo(HWND dlg, const void* session, int id) {
     return chosen >= 0;
 }
 
-int StoreCombo(HWND dlg, const void* session, int id) {
+int StoreCombo(HWND dlg, SheetPage* session, int id) {
     const ComboRow* r = RowOf(id);
     OEMDEV* o = GetDocSettings(session);
     const OptionItem* item = r && o && GetDlgItem(dlg, id) ? stampkit::Selected(dlg, id) : nullptr;
@@ -197,13 +197,13 @@ int StoreCombo(HWND dlg, const void* session, int id) {
     return 1;
 }
 
-void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
+void ChangeControl(HWND dlg, SheetPage* session, HWND tip, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const ChangeRoad road = PopupRoad(dlg, session, tip, static_cast<WORD>(id));
     if (const ComboRow* r = RowOf(id)) {
-        const auto read = [id](HWND d, const void* s) { return StoreCombo(d, s, id) != 0; };
-        const auto show = [id](HWND d, const void* s) { SelectCombo(d, s, id); };
+        const auto read = [id](HWND d, SheetPage* s) { return StoreCombo(d, s, id) != 0; };
+        const auto show = [id](HWND d, SheetPage* s) { SelectCombo(d, s, id); };
         // The kind is spread over the stamp fields.
         if (r->rule == Rule::Kind)
             RunChange(road, {OEM_MEMBER(o, nFixedStamp), OEM_MEMBER(o, nRecordStamp), OEM_MEMBER(o, nStampType)}, read, show);
@@ -217,7 +217,7 @@ void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
         const bool radio = id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT || id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP;
         RunChange(
             road, {Member{field, 1}},
-            [&](HWND d, const void*) {
+            [&](HWND d, SheetPage*) {
                 if (radio) {
                     SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, id == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT);
                     SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, id == IDC_COPY_PROTECT_DIALOGS_CPE_STAMP);
@@ -227,7 +227,7 @@ void ChangeControl(HWND dlg, const void* session, HWND tip, int id) {
                 }
                 return true;
             },
-            [&](HWND d, const void*) {
+            [&](HWND d, SheetPage*) {
                 if (radio) {
                     SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, *field != 0);
                     SetCheck(d, IDC_COPY_PROTECT_DIALOGS_CPE_STAMP, *field == 0);
@@ -244,7 +244,7 @@ UINT ItemHeight(int id) {
     return r ? r->height : 0;
 }
 
-bool DrawItem(HWND dlg, const void*, const DRAWITEMSTRUCT* item) {
+bool DrawItem(HWND dlg, SheetPage*, const DRAWITEMSTRUCT* item) {
     const ComboRow* r = item ? RowOf(static_cast<int>(item->CtlID)) : nullptr;
     if (!r || r->picture == Picture::None || !item->hDC) return false;
     DrawItemBackground(item);
@@ -315,7 +315,7 @@ void MergeDeviceStampNames(const BYTE* deviceList, BYTE* liveList, const BYTE* p
     }
 }
 
-LONG RefreshDeviceFileLists(HWND dlg, const void* session, LONG explicitFetch) {
+LONG RefreshDeviceFileLists(HWND dlg, SheetPage* session, LONG explicitFetch) {
     std::unique_ptr<BYTE[]> list(new (std::nothrow) BYTE[QRVX_FILE_LIST_SIZE]());
     if (!list) return 0;
     BYTE* context = GetSessionWorkArea(session);

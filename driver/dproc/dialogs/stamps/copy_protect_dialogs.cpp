@@ -11,6 +11,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
@@ -63,7 +64,7 @@ void SwitchReducedPage(bool on) {
         if (lstrcmpA(e->szKey, "CPE_CompositeMethod") == 0) e->nIds[0] = on ? IDD_COPY_PROTECT_REDUCED_METHOD_PANE : IDD_COPY_PROTECT_METHOD_PANE;
 }
 
-bool CreatePages2124(HWND dlg, const void* s) {
+bool CreatePages2124(HWND dlg, SheetPage* s) {
     const struct {
         WORD id;
         DLGPROC proc;
@@ -100,7 +101,7 @@ bool CreatePages2124(HWND dlg, const void* s) {
 
 void Init2124(HWND dlg, LPARAM lp) {
     Keep(dlg, lp);
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     FetchIfAutoAcquiring(dlg, s);
     SwitchReducedPage(DlgType() == 2);
     ApplyTexts(dlg, "Dlg_CopyProtectEdit");
@@ -117,7 +118,7 @@ void Init2124(HWND dlg, LPARAM lp) {
 
 // ---- page 2126: print items ----
 
-void Enable2126(HWND dlg, const void* s) {
+void Enable2126(HWND dlg, SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     FollowPrintItems(dlg, o, kPage2126);
@@ -138,7 +139,7 @@ void CloseReducedRows(HWND dlg) {
     for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SETTING, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST}) MoveControlUp(dlg, id, dy);
 }
 
-void Show2126(HWND dlg, const void* s) {
+void Show2126(HWND dlg, SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_TEXT_ANGLE_LIST});
@@ -147,7 +148,7 @@ void Show2126(HWND dlg, const void* s) {
     Enable2126(dlg, s);
 }
 
-bool Leave2126(HWND dlg, const void* s) {
+bool Leave2126(HWND dlg, SheetPage* s) {
     if (!PrintItemCheck(dlg, s, kPage2126.items, Enable2126)) return false;
     if (OEMDEV* o = GetDocSettings(s)) {
         // A template without the box (the driver's single page) keeps the setting.
@@ -162,7 +163,7 @@ bool Leave2126(HWND dlg, const void* s) {
     return true;
 }
 
-void Default2126(HWND dlg, const void* s) {
+void Default2126(HWND dlg, SheetPage* s) {
     FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
@@ -180,7 +181,7 @@ void Default2126(HWND dlg, const void* s) {
 
 // ---- page 2145 or 192: composite method ----
 
-void Enable2145(HWND dlg, const void* s) {
+void Enable2145(HWND dlg, SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     const bool protect = o->bCompositeMethod == 1;
@@ -191,7 +192,7 @@ void Enable2145(HWND dlg, const void* s) {
     if (Mono(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST});
 }
 
-void Set2145(HWND dlg, const void* s) {
+void Set2145(HWND dlg, SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     SetCheck(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT, o->bCompositeMethod == 1);
@@ -200,7 +201,7 @@ void Set2145(HWND dlg, const void* s) {
     if (DlgType() == 1) SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST});
 }
 
-void Leave2145(HWND dlg, const void* s) {
+void Leave2145(HWND dlg, SheetPage* s) {
     OEMDEV* o = GetDocSettings(s);
     if (o && DlgType() == 1 && HasControl(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT)) o->bCompositeMethod = IsChecked(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT) ? 1 : 0;
     for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_CP_EFFECT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_CP_COLOR_LIST}) cpkit::StoreCombo(dlg, s, id);
@@ -208,7 +209,7 @@ void Leave2145(HWND dlg, const void* s) {
         for (int id : {IDC_COPY_PROTECT_DIALOGS_CPE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CPE_SS_COLOR_LIST}) cpkit::StoreCombo(dlg, s, id);
 }
 
-void Default2145(HWND dlg, const void* s) {
+void Default2145(HWND dlg, SheetPage* s) {
     FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
@@ -255,7 +256,7 @@ void MarkDriverColours(HWND dlg, const DRAWITEMSTRUCT* item) {
 INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (Offered(2124, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG: Init2124(dlg, lp); return FALSE;
         case WM_HELP: ShowDriverHelp(dlg, HELP_CONTEXT, 4700); return TRUE;
@@ -291,12 +292,12 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARA
 INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (Offered(2126, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     if (DrawOrMeasure(dlg, message, lp)) return TRUE;
     switch (message) {
         case WM_INITDIALOG: {
             Keep(dlg, lp);
-            s = SessionOf(dlg);
+            s = PageOf(dlg);
             ApplyTexts(dlg, Model() && Model()->CopyProtect == 256 ? "Dlg_CopyProtectDrvEdit" : "Dlg_CopyProtectEdit");
             if (OEMDEV* o = GetDocSettings(s)) DefaultPrintItem(o, true);
             SetLastUnchecked(s, -1);
@@ -353,7 +354,7 @@ INT_PTR CALLBACK CopyProtectItemTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
 INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (Offered(g_2124.second, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     if (message == WM_DRAWITEM && lp) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (item->CtlID == IDC_COPY_PROTECT_DIALOGS_CPE_COPY_PROTECT_PICTURE) {
@@ -366,7 +367,7 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND dlg, UINT message, WPARAM wp, LPA
     switch (message) {
         case WM_INITDIALOG:
             Keep(dlg, lp);
-            s = SessionOf(dlg);
+            s = PageOf(dlg);
             ApplyTexts(dlg, Model() && Model()->CopyProtect == 256 ? "Dlg_CopyProtectDrvEdit" : "Dlg_CopyProtectEdit");
             StoreStopIconRect(dlg, StopIconSlots());
             g_tip2145 = CreateToolTipWnd(dlg);

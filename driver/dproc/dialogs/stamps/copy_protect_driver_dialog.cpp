@@ -10,6 +10,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/text_rules.h"
 #include "pages/document/page_frame.h"
 #include "framework/popup_kit.h"
@@ -44,7 +45,7 @@ const HelpPair kDriverHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPDE_EFFECT, 5831}, 
 // instance's session here.
 struct DriverState {
     HWND dlg = nullptr;
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
 };
 DriverState g_driver;
 
@@ -173,7 +174,7 @@ void DriverStart(HWND dlg, DriverState* s) {
     if (HWND e = GetDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_EDIT)) SendMessageW(e, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
 }
 
-bool DriverOk(HWND dlg, const void* session) {
+bool DriverOk(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
     WCHAR text[32] = {};
@@ -187,7 +188,7 @@ bool DriverOk(HWND dlg, const void* session) {
     return false;
 }
 
-void DriverDefault(HWND dlg, const void* session) {
+void DriverDefault(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(Model(), session);
     if (!o || !d) return;
@@ -228,7 +229,7 @@ INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND dlg, UINT message, WPARAM wp, LP
             return FALSE;
         }
         case WM_INITDIALOG:
-            g_driver = {dlg, reinterpret_cast<const void*>(lp)};
+            g_driver = {dlg, PageOf(lp)};
             s = &g_driver;
             DriverStart(dlg, s);
             return TRUE;

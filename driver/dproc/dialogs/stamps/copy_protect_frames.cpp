@@ -9,6 +9,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
@@ -36,8 +37,7 @@ LONG DlgType() {
     return m ? m->CopyProtect_DlgType : 1;
 }
 
-const void* SessionOf(HWND dlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER)); }
-OEMDEV* Oem(HWND dlg) { return GetDocSettings(SessionOf(dlg)); }
+OEMDEV* Oem(HWND dlg) { return GetDocSettings(PageOf(dlg)); }
 void Keep(HWND dlg, LPARAM lp) { SetWindowLongPtrW(dlg, DWLP_USER, lp); }
 
 void ApplyTexts(HWND dlg, const char* table) {
@@ -55,20 +55,20 @@ void Hide(HWND dlg, std::initializer_list<int> ids) {
 void Follow(HWND dlg, std::initializer_list<int> ids, bool on) {
     for (int id : ids) EnableIfVisible(dlg, id, on);
 }
-bool Mono(const void* session) { return IsMonoDriver(GetSessionPrinter(session), nullptr) != FALSE; }
-bool NoReflect(const void* session) { return GetDeviceApiVersion(GetDevOption(session)) == 0.0; }
+bool Mono(SheetPage* session) { return IsMonoDriver(GetSessionPrinter(session), nullptr) != FALSE; }
+bool NoReflect(SheetPage* session) { return GetDeviceApiVersion(GetDevOption(session)) == 0.0; }
 LONG WholePass(HWND dlg, HWND tip) { return DoConstraintsCore(FALSE, dlg, tip, 0, -1, nullptr, 0); }
 
 void FillAll(HWND dlg, std::initializer_list<int> ids) {
     for (int id : ids) cpkit::FillCombo(dlg, id);
 }
-void SelectAll(HWND dlg, const void* s, std::initializer_list<int> ids) {
+void SelectAll(HWND dlg, SheetPage* s, std::initializer_list<int> ids) {
     for (int id : ids) cpkit::SelectCombo(dlg, s, id);
 }
 
-FrameworkWorkArea* Area(const void* s) { return FrameworkArea(s); }
-LONG LastUnchecked(const void* s) { return Area(s) ? Area(s)->nLastUncheckedItem : -1; }
-void SetLastUnchecked(const void* s, LONG id) {
+FrameworkWorkArea* Area(SheetPage* s) { return FrameworkArea(s); }
+LONG LastUnchecked(SheetPage* s) { return Area(s) ? Area(s)->nLastUncheckedItem : -1; }
+void SetLastUnchecked(SheetPage* s, LONG id) {
     if (FrameworkWorkArea* w = Area(s)) w->nLastUncheckedItem = id;
 }
 
@@ -108,7 +108,7 @@ void SetStartNumberText(HWND dlg, int id, const OEMDEV* o) {
     SetDlgItemTextW(dlg, id, text);
 }
 
-LONG Popup(HWND owner, const void* s, WORD id, DLGPROC proc) {
+LONG Popup(HWND owner, SheetPage* s, WORD id, DLGPROC proc) {
     return MyDialogBox(ProcDialogResourceModule(), owner, id, proc, reinterpret_cast<LPARAM>(s));
 }
 
@@ -121,7 +121,7 @@ void DefaultPrintItem(OEMDEV* o, bool kind) {
 }
 
 // None checked: the warning, the box unchecked last checked again (its setting too) and false.
-bool PrintItemCheck(HWND dlg, const void* s, const PrintItems& p, void (*enable)(HWND, const void*)) {
+bool PrintItemCheck(HWND dlg, SheetPage* s, const PrintItems& p, void (*enable)(HWND, SheetPage*)) {
     for (int id : {p.stamp, p.time, p.serial, p.distribution, p.job})
         if (IsChecked(dlg, id)) return true;
     if (!ShowWarningBox(dlg, 7, 260)) return true;
@@ -141,7 +141,7 @@ bool PrintItemCheck(HWND dlg, const void* s, const PrintItems& p, void (*enable)
     return false;
 }
 
-void OnPrintItemCheck(HWND dlg, const void* s, HWND tip, int id) {
+void OnPrintItemCheck(HWND dlg, SheetPage* s, HWND tip, int id) {
     cpkit::ChangeControl(dlg, s, tip, id);
     SetLastUnchecked(s, IsChecked(dlg, id) ? -1 : id);
 }
@@ -164,7 +164,7 @@ bool DrawOrMeasure(HWND dlg, UINT message, LPARAM lp) {
             ReqDrawStopInfoIcon(dlg, static_cast<int>(item->CtlID), item, StopIconSlots());
             return true;
         }
-        return cpkit::DrawItem(dlg, SessionOf(dlg), item);
+        return cpkit::DrawItem(dlg, PageOf(dlg), item);
     }
     return false;
 }
@@ -184,7 +184,7 @@ void DropTip(HWND& tip) {
 
 
 // The date/time (on the copy-protect date) or distribution-number dialog; false for another button.
-bool OnItemButton(HWND dlg, const void* s, int id, const ItemButtons& b) {
+bool OnItemButton(HWND dlg, SheetPage* s, int id, const ItemButtons& b) {
     if (id == b.dateButton) {
         SetDateTimeTarget(s, 1);
         if (Popup(dlg, s, IDD_DATE_AND_TIME_FORMAT, DateTimeDlgProc) == IDOK)
@@ -276,7 +276,7 @@ HWND StartPage(HWND dlg, LPARAM lp, const char* table) {
     return CreateToolTipWnd(dlg);
 }
 
-void ShowPrintItems(HWND dlg, const void* s, const PrintItemPage& p) {
+void ShowPrintItems(HWND dlg, SheetPage* s, const PrintItemPage& p) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     SetCheck(dlg, p.items.stamp, o->bStamp != 0);
@@ -307,7 +307,7 @@ void DefaultPrintItems(OEMDEV* o, const OEMDEV* d) {
     o->bJobNumber = d->bJobNumber;
 }
 
-void FetchIfAutoAcquiring(HWND dlg, const void* s) {
+void FetchIfAutoAcquiring(HWND dlg, SheetPage* s) {
     const DEVOPTION* d = GetDevOption(s);
     if (!d || !d->nAutoAcquisition) return;
     HCURSOR was = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -315,7 +315,7 @@ void FetchIfAutoAcquiring(HWND dlg, const void* s) {
     SetCursor(was);
 }
 
-void CancelFrame(HWND dlg, const void* s) {
+void CancelFrame(HWND dlg, SheetPage* s) {
     if (OEMDEV* o = GetDocSettings(s))
         if (const OEMDEV* saved = GetSavedDocSettings(s)) *o = *saved;
     EndDialog(dlg, IDCANCEL);

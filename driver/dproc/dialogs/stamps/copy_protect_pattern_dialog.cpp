@@ -37,43 +37,43 @@ const HelpPair kPatternHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, 4731}, 
                                  {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)}, {0, 0}};
 
 struct PatternState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
 };
 
-void PatternLock(HWND dlg, const void* session) {
+void PatternLock(HWND dlg, SheetPage* session) {
     if (!HasChangePermission(session)) Disable(dlg, {IDC_PROTECT_OVERLAY_POPUPS_CPE_STRING, IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN, IDC_PROTECT_OVERLAY_POPUPS_CPDE_PATTERN_LIST, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT});
 }
 
-void PatternSelect(HWND dlg, const void* session) {
+void PatternSelect(HWND dlg, SheetPage* session) {
     SetCopyProtectTypeCombo(dlg, session);
     SetCopyProtectPatternCombo(dlg, session);
 }
 
 // A new string or pattern: stored, checked, put back when refused.
-void PatternChange(HWND dlg, const void* session, int id) {
+void PatternChange(HWND dlg, SheetPage* session, int id) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     const ChangeRoad road = PopupRoad(dlg, session, nullptr, static_cast<WORD>(id));
     if (id == IDC_PROTECT_OVERLAY_POPUPS_CPDE_STRING_LIST)
         RunChange(
             road, {OEM_MEMBER(o, nFixedStamp), OEM_MEMBER(o, nRecordStamp), OEM_MEMBER(o, nStampType)},
-            [](HWND d, const void* s) {
+            [](HWND d, SheetPage* s) {
                 GetCopyProtectTypeCombo(d, s);
                 return true;
             },
-            [](HWND d, const void* s) { SetCopyProtectTypeCombo(d, s); });
+            [](HWND d, SheetPage* s) { SetCopyProtectTypeCombo(d, s); });
     else
         RunChange(
             road, {OEM_MEMBER(o, nBackPattern)},
-            [](HWND d, const void* s) {
+            [](HWND d, SheetPage* s) {
                 GetCopyProtectPatternCombo(d, s);
                 return true;
             },
-            [](HWND d, const void* s) { SetCopyProtectPatternCombo(d, s); });
+            [](HWND d, SheetPage* s) { SetCopyProtectPatternCombo(d, s); });
     PatternLock(dlg, session);
 }
 
-void PatternDefault(HWND dlg, const void* session) {
+void PatternDefault(HWND dlg, SheetPage* session) {
     FocusDlgItem(dlg, IDC_PROTECT_OVERLAY_POPUPS_DEFAULT);
     OEMDEV* o = GetDocSettings(session);
     const OEMDEV* d = GetDefaultSettings(Model(), session);

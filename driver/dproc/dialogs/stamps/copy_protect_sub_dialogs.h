@@ -6,6 +6,8 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
+
 INT_PTR CALLBACK CopyProtectDrvEditDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CopyProtectPatternDlgProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR CALLBACK CopyProtectColorDlgProc(HWND, UINT, WPARAM, LPARAM);
@@ -20,12 +22,12 @@ INT_PTR CALLBACK CopyProtectMethodTabProc(HWND, UINT, WPARAM, LPARAM);
 // The string combo 2129 (kind rule: a device string sets nRecordStamp, any other nFixedStamp) and the
 // pattern combo 2155 (device patterns only): fill, select from the settings, store the selection
 // (0 and nothing changed without one).
-void InitCopyProtectTypeCombo(HWND dlg, const void* session);
-void SetCopyProtectTypeCombo(HWND dlg, const void* session);
-BOOL GetCopyProtectTypeCombo(HWND dlg, const void* session);
-void InitCopyProtectPatternCombo(HWND dlg, const void* session);
-void SetCopyProtectPatternCombo(HWND dlg, const void* session);
-BOOL GetCopyProtectPatternCombo(HWND dlg, const void* session);
+void InitCopyProtectTypeCombo(HWND dlg, SheetPage* session);
+void SetCopyProtectTypeCombo(HWND dlg, SheetPage* session);
+BOOL GetCopyProtectTypeCombo(HWND dlg, SheetPage* session);
+void InitCopyProtectPatternCombo(HWND dlg, SheetPage* session);
+void SetCopyProtectPatternCombo(HWND dlg, SheetPage* session);
+BOOL GetCopyProtectPatternCombo(HWND dlg, SheetPage* session);
 
 // A row of the string and pattern lists (146 bytes): whether it stands for a string or pattern kept
 // in the device, and whether the device reported a name for it.

@@ -11,6 +11,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
 #include "framework/work_area.h"
@@ -66,12 +67,12 @@ bool IsContextMenuControl215(HWND dlg, WPARAM wp) {
     return false;
 }
 
-BYTE Op(const void* s) {
+BYTE Op(SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     return o ? o->nCSE_CopyProtectOp : 0;
 }
 
-void Enable215(HWND dlg, const void* s) {
+void Enable215(HWND dlg, SheetPage* s) {
     const bool password = Op(s) == 2;
     Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_RANGE}, password);
     EnableIfVisible(dlg, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_ICON, TRUE);
@@ -88,7 +89,7 @@ bool ComboHasValue(HWND dlg, int id, LONG value) {
     return false;
 }
 
-void CreatePages215(HWND dlg, const void* s) {
+void CreatePages215(HWND dlg, SheetPage* s) {
     struct Row {
         const char* key;
         WORD id;
@@ -128,7 +129,7 @@ void CreatePages215(HWND dlg, const void* s) {
 
 void Init215(HWND dlg, LPARAM lp) {
     Keep(dlg, lp);
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     OEMDEV* o = Oem(dlg);
     FetchIfAutoAcquiring(dlg, s);
     if (OEMDEV* saved = GetSavedDocSettings(s); saved && o) *saved = *o;
@@ -153,22 +154,22 @@ void Init215(HWND dlg, LPARAM lp) {
     FocusDlgItem(dlg, w && w->bPasswordRequest ? IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT : IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
 }
 
-void OnKind215(HWND dlg, const void* s) {
+void OnKind215(HWND dlg, SheetPage* s) {
     OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     RunChange(
         PopupRoad(dlg, s, g_215.tip, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST, 215), {OEM_MEMBER(o, nCSE_CopyProtectOp)},
-        [](HWND d, const void* session) {
+        [](HWND d, SheetPage* session) {
             GetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST);
             return true;
         },
-        [](HWND d, const void* session) { SetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST); });
+        [](HWND d, SheetPage* session) { SetCopyGuardCombo(d, session, IDC_COPY_PROTECT_DIALOGS_COPY_PROTECT_OP_LIST); });
     Enable215(dlg, s);
     RefreshPreviewPane(dlg);
     if (HWND page = CurrentPage(dlg, kTab215)) SendMessageW(page, TAB_PAGE_SHOW, 0, 1);
 }
 
-void Ok215(HWND dlg, const void* s) {
+void Ok215(HWND dlg, SheetPage* s) {
     if (PageStays(CurrentPage(dlg, kTab215), TAB_PAGE_MAY_LEAVE)) return;
     OEMDEV* o = GetDocSettings(s);
     if (o && o->nCSE_CopyProtectOp == 2 && !ValidateTextBox(dlg, s, IDC_COPY_PROTECT_DIALOGS_CSE_PASSWORD_EDIT, FALSE, 0, 0, 8)) {
@@ -189,7 +190,7 @@ void Ok215(HWND dlg, const void* s) {
 
 // ---- page 213: print items ----
 
-void Enable213(HWND dlg, const void* s) {
+void Enable213(HWND dlg, SheetPage* s) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     FollowPrintItems(dlg, o, kPage213);
@@ -197,7 +198,7 @@ void Enable213(HWND dlg, const void* s) {
         Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_STRING, IDC_COPY_PROTECT_DIALOGS_CSE_STRING_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT, IDC_COPY_PROTECT_DIALOGS_CSE_DATE_TIME_FORMAT_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_SERIAL_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_DISTRIBUTION_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_START_NUMBER_EDIT, IDC_COPY_PROTECT_DIALOGS_CSE_JOB_NUMBER, IDC_COPY_PROTECT_DIALOGS_CSE_REFRESH_OPTION, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT});
 }
 
-void Show213(HWND dlg, const void* s, bool refill) {
+void Show213(HWND dlg, SheetPage* s, bool refill) {
     const OEMDEV* o = GetDocSettings(s);
     if (!o) return;
     WholePass(dlg, g_tip213);
@@ -206,7 +207,7 @@ void Show213(HWND dlg, const void* s, bool refill) {
     Enable213(dlg, s);
 }
 
-void Default213(HWND dlg, const void* s) {
+void Default213(HWND dlg, SheetPage* s) {
     FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
@@ -216,7 +217,7 @@ void Default213(HWND dlg, const void* s) {
 
 // ---- page 214: details ----
 
-void Enable214(HWND dlg, const void* s) {
+void Enable214(HWND dlg, SheetPage* s) {
     const bool repeatable = Op(s) == 4;
     Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST}, !repeatable);
     Follow(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST}, !repeatable && !IsControlRestricted(214, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST, ConstraintFeatureTable));
@@ -225,14 +226,14 @@ void Enable214(HWND dlg, const void* s) {
     if (Mono(s)) Lock(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST});
 }
 
-void Show214(HWND dlg, const void* s, bool refill) {
+void Show214(HWND dlg, SheetPage* s, bool refill) {
     WholePass(dlg, g_tip214);
     if (refill) FillAll(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
     SelectAll(dlg, s, {IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_ANGLE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_TEXT_SIZE_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PLACEMENT_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_PATTERN_LIST, IDC_COPY_PROTECT_DIALOGS_CSE_CP_EFFECT_LIST});
     Enable214(dlg, s);
 }
 
-void Default214(HWND dlg, const void* s) {
+void Default214(HWND dlg, SheetPage* s) {
     FocusDlgItem(dlg, IDC_COPY_PROTECT_DIALOGS_CPE_PRINTITEM_DEFAULT);
     OEMDEV* o = GetDocSettings(s);
     const OEMDEV* d = GetDefaultSettings(Model(), s);
@@ -252,14 +253,14 @@ void Default214(HWND dlg, const void* s) {
 }  // namespace
 }  // namespace cpdlg
 
-void SetCopyProtectPasswordRequest(const void* session, LONG on) {
+void SetCopyProtectPasswordRequest(SheetPage* session, LONG on) {
     if (FrameworkWorkArea* w = FrameworkArea(session)) w->bPasswordRequest = on;
 }
 
 INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (Offered(215, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG: Init215(dlg, lp); return FALSE;
         case WM_HELP: return AnswerHelpMessage(message, wp, lp, kHelp215) ? TRUE : FALSE;
@@ -301,12 +302,12 @@ INT_PTR CALLBACK CopyProtectDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
 INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (Offered(213, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     if (DrawOrMeasure(dlg, message, lp)) return TRUE;
     switch (message) {
         case WM_INITDIALOG: {
             g_tip213 = StartPage(dlg, lp, "Dlg_CopyProtect2Edit");
-            s = SessionOf(dlg);
+            s = PageOf(dlg);
             if (OEMDEV* o = GetDocSettings(s)) DefaultPrintItem(o, false);
             SetLastUnchecked(s, -1);
             Show213(dlg, s, true);
@@ -348,12 +349,12 @@ INT_PTR CALLBACK CopyProtectTypeTabProc(HWND dlg, UINT message, WPARAM wp, LPARA
 INT_PTR CALLBACK CopyProtectDetailTabProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR hooked = 0;
     if (Offered(214, dlg, message, wp, lp, &hooked)) return hooked;
-    const void* s = SessionOf(dlg);
+    SheetPage* s = PageOf(dlg);
     if (DrawOrMeasure(dlg, message, lp)) return TRUE;
     switch (message) {
         case WM_INITDIALOG:
             g_tip214 = StartPage(dlg, lp, "Dlg_CopyProtect2Edit");
-            s = SessionOf(dlg);
+            s = PageOf(dlg);
             Show214(dlg, s, true);
             ShowHintText(dlg, s, 214, FALSE);
             Hide(dlg, {IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR, IDC_COPY_PROTECT_DIALOGS_CSE_CP_COLOR_LIST});

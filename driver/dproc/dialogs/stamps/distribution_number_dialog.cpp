@@ -40,7 +40,7 @@ const HelpPair kShareNumberHelp[] = {{IDC_PROTECT_OVERLAY_POPUPS_START_NUMBER, 5
                                      {IDC_PROTECT_OVERLAY_POPUPS_SEPARATOR, static_cast<DWORD>(-1)}, {IDC_PROTECT_OVERLAY_POPUPS_DEFAULT, 9510}, {0, 0}};
 
 struct ShareState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND tip = nullptr;
     OwnCopy copy;
 };

@@ -37,12 +37,12 @@ const HelpPair kDateTimeHelp[] = {{IDC_STAMP_DIALOGS_DATE_FORMAT, 5910}, {IDC_ST
                                   {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
 
 struct DateTimeState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND tip = nullptr;
     OwnCopy copy;
 };
 
-void DateTimeShow(HWND dlg, const void* session) {
+void DateTimeShow(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     const OemDateTimeFormat* f = DateTimeTargetRecord(session);
     if (!o || !f) return;
@@ -57,7 +57,7 @@ void DateTimeShow(HWND dlg, const void* session) {
     SetCheck(dlg, IDC_STAMP_DIALOGS_TIME_FORMAT, f->bTimeFormat != 0);
 }
 
-void DateTimeSample(HWND dlg, const void* session) {
+void DateTimeSample(HWND dlg, SheetPage* session) {
     const OemDateTimeFormat* f = DateTimeTargetRecord(session);
     if (!f) return;
     // The sample follows the lists; without a date selection it stays empty.
@@ -90,7 +90,7 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
     RunChange(
         PopupRoad(dlg, s->session, s->tip, static_cast<WORD>(id)),
         {Member{f, sizeof *f}, OEM_MEMBER(o, DateTimePageNo.nDT_Font), OEM_MEMBER(o, DateTimePageNo.nDT_FontSize)},
-        [&](HWND d, const void*) {
+        [&](HWND d, SheetPage*) {
             switch (id) {
                 case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: f->wDateFormat = static_cast<WORD>(item->nValue); break;
                 case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: f->wTimeFormat = static_cast<WORD>(item->nValue); break;
@@ -100,7 +100,7 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
             }
             return true;
         },
-        [&](HWND d, const void*) {
+        [&](HWND d, SheetPage*) {
             switch (id) {
                 case IDC_STAMP_DIALOGS_DATE_FORMAT_LIST: Select(d, id, f->wDateFormat); break;
                 case IDC_STAMP_DIALOGS_TIME_FORMAT_LIST: Select(d, id, f->wTimeFormat); break;
@@ -112,7 +112,7 @@ void DateTimeChange(HWND dlg, DateTimeState* s, int id) {
     DateTimeSample(dlg, s->session);
 }
 
-bool DateTimeOk(HWND dlg, const void* session) {
+bool DateTimeOk(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     OemDateTimeFormat* f = DateTimeTargetRecord(session);
     if (!o || !f) return true;

@@ -5,11 +5,13 @@
 #include "oemdev.h"
 #include "win/types.h"
 
+struct SheetPage;
+
 // The date/time record the date and time dialog edits: 1 the copy-protect stamp's, anything else
 // the date stamp's. The opener writes it just before it opens the dialog.
-void SetDateTimeTarget(const void* session, BYTE target);
-BYTE DateTimeTarget(const void* session);
-OemDateTimeFormat* DateTimeTargetRecord(const void* session);
+void SetDateTimeTarget(SheetPage* session, BYTE target);
+BYTE DateTimeTarget(SheetPage* session);
+OemDateTimeFormat* DateTimeTargetRecord(SheetPage* session);
 
 // The lower and upper limit of the first number that the page-number format dialog accepts, handed
 // over by its opener.

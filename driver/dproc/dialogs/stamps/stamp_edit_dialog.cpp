@@ -34,7 +34,7 @@ namespace {
 using popupkit::Model;
 
 struct StampState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND tip = nullptr;
     LONG type = 0;        // the model's dialog type
     WORD layout = 191;    // the template: 2055, 223 or 191
@@ -53,13 +53,13 @@ HelpPair g_stampHelp[sizeof kStampHelpBase / sizeof kStampHelpBase[0]];
 
 bool NumberBoxUsed(const StampState* s) { return s->pageType == 1 || s->type == 2; }
 
-void StampDateSample(HWND dlg, const void* session) {
+void StampDateSample(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     WCHAR text[128] = {};
     if (o && DateSample(o->DPE_DateTime, text)) SetText(dlg, IDC_STAMP_DIALOGS_DPE_DATE_TIME_FORMAT_EDIT, text);
 }
 
-void StampNumberingSample(HWND dlg, const void* session) {
+void StampNumberingSample(HWND dlg, SheetPage* session) {
     WCHAR text[260] = {};
     FormatPageNumberText(GetDocSettings(session), text);
     SetText(dlg, IDC_STAMP_DIALOGS_DPE_NUMBERING_START_NUM_EDIT, text);
@@ -157,7 +157,7 @@ void StampSwitch(HWND dlg, StampState* s, int id, WORD item) {
     const Member box = id == IDC_STAMP_DIALOGS_DPE_DATE_TIME ? OEM_MEMBER(o, DateTimePageNo.bDateTime)
                                                           : OEM_MEMBER(o, DateTimePageNo.bNumbering);
     ChangeValue(PopupRoad(dlg, s->session, s->tip, item), box, IsChecked(dlg, id) ? 1 : 0,
-                [id, box](HWND d, const void*) { SetCheck(d, id, ReadMember(box) != 0); });
+                [id, box](HWND d, SheetPage*) { SetCheck(d, id, ReadMember(box) != 0); });
 }
 
 // With page numbers off, a first page or first number outside its limits takes the default.
@@ -193,7 +193,7 @@ void StampColour(HWND dlg, StampState* s, int id) {
     if (!o || !item) return;
     const Member colour = ColourMember(o, id);
     ChangeValue(PopupRoad(dlg, s->session, s->tip, static_cast<WORD>(id)), colour, static_cast<SHORT>(item->nValue),
-                [id, colour](HWND d, const void*) { Select(d, id, ReadMember(colour)); });
+                [id, colour](HWND d, SheetPage*) { Select(d, id, ReadMember(colour)); });
 }
 
 void SetStartField(OEMDEV* o, bool page, LONG value) {
@@ -386,12 +386,12 @@ INT_PTR CALLBACK StampEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, BN_CLICKED): {
                     RunChange(
                         PopupRoad(dlg, s->session, s->tip, IDC_STAMP_PAGE_NUMBER), {OEM_MEMBER(o, DateTimePageNo.bPageNo)},
-                        [o, s](HWND d, const void*) {
+                        [o, s](HWND d, SheetPage*) {
                             o->DateTimePageNo.bPageNo = IsChecked(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER) ? 1 : 0;
                             ResetPageNumbers(d, s);
                             return true;
                         },
-                        [o](HWND d, const void*) { SetCheck(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, o->DateTimePageNo.bPageNo != 0); });
+                        [o](HWND d, SheetPage*) { SetCheck(d, IDC_STAMP_DIALOGS_DPE_PAGE_NUMBER, o->DateTimePageNo.bPageNo != 0); });
                     break;
                 }
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_DPE_NUMBERING, BN_CLICKED): StampSwitch(dlg, s, IDC_STAMP_DIALOGS_DPE_NUMBERING, IDC_STAMP_NUMBERING_STAMP); break;

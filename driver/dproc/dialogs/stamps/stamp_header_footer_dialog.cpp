@@ -34,10 +34,10 @@ const HelpPair kHeaderFooterHelp[] = {{IDC_STAMP_DIALOGS_HF_NUMBERING_GROUP, 552
                                       {IDC_STAMP_DIALOGS_SEPARATOR, DWORD(-1)}, {0, 0}};
 
 struct HeaderFooterState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
 };
 
-void HeaderFooterEnable(HWND dlg, const void* session) {
+void HeaderFooterEnable(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     const BOOL on = o && o->bNumbering;
     for (int id : {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST}) EnableIfVisible(dlg, id, on);
@@ -45,7 +45,7 @@ void HeaderFooterEnable(HWND dlg, const void* session) {
         Disable(dlg, {IDC_STAMP_DIALOGS_HF_NUMBERING_GROUP, IDC_STAMP_DIALOGS_HF_NUMBERING, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_DEFAULT});
 }
 
-void HeaderFooterShow(HWND dlg, const void* session) {
+void HeaderFooterShow(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     Select(dlg, IDC_STAMP_DIALOGS_HF_TYPE_LIST, o->nNumberingType);
@@ -56,7 +56,7 @@ void HeaderFooterShow(HWND dlg, const void* session) {
     SetNumber(dlg, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, o->nNumberingStartNum);
 }
 
-bool HeaderFooterOk(HWND dlg, const void* session) {
+bool HeaderFooterOk(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
     const std::pair<int, BYTE*> lists[] = {{IDC_STAMP_DIALOGS_HF_TYPE_LIST, &o->nNumberingType}, {IDC_STAMP_DIALOGS_HF_COLOR_LIST, &o->nNumberingColor}, {IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, &o->nNumberingMode}};
@@ -91,7 +91,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (!item) return FALSE;
-            if (item->CtlID == IDC_STAMP_DIALOGS_HINT_LAMP) DrawBitmapItem(dlg, item);
+            if (item->CtlID == IDC_STAMP_DIALOGS_HINT_LAMP) DrawBitmapItem(item);
             else DrawOption(item);
             return TRUE;
         }
@@ -134,7 +134,7 @@ INT_PTR CALLBACK HeaderFooterDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM l
             switch (wp) {
                 case MAKEWPARAM(IDC_STAMP_DIALOGS_HF_NUMBERING, BN_CLICKED): {
                     ChangeValue(PopupRoad(dlg, s->session, nullptr, IDC_STAMP_DIALOGS_HF_NUMBERING, 143), OEM_MEMBER(o, bNumbering),
-                                IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0, [o](HWND d, const void*) {
+                                IsChecked(dlg, IDC_STAMP_DIALOGS_HF_NUMBERING) ? 1 : 0, [o](HWND d, SheetPage*) {
                                     SetCheck(d, IDC_STAMP_DIALOGS_HF_NUMBERING, o->bNumbering != 0);
                                 });
                     HeaderFooterEnable(dlg, s->session);

@@ -36,7 +36,7 @@ const HelpPair kNumbering224Help[] = {{IDC_STAMP_DIALOGS_NME2_STYLE, 5443}, {IDC
                                       {IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, 5540}, {IDC_STAMP_DIALOGS_NME2_FONT_SIZE, 5444}, {IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, 5444}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
 
 struct NumberingState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     OwnCopy copy;
     bool second = false;  // layout 224
     LONG low = 1, high = 9999;
@@ -60,7 +60,7 @@ void NumberingLimits(NumberingState* s) {
     s->high = high < s->low ? s->low : high > 32767 ? 32767 : high;
 }
 
-void NumberingPermission(HWND dlg, const void* session) {
+void NumberingPermission(HWND dlg, SheetPage* session) {
     if (!HasChangePermission(session))
         Disable(dlg, {IDC_STAMP_DIALOGS_HF_TYPE, IDC_STAMP_DIALOGS_HF_TYPE_LIST, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT, IDC_STAMP_DIALOGS_HF_PAGETO_PRINT_LIST, IDC_STAMP_DIALOGS_HF_COLOR, IDC_STAMP_DIALOGS_HF_COLOR_LIST, IDC_STAMP_DIALOGS_NME_DENSITY, IDC_STAMP_DIALOGS_NME_DENSITY_LIST, IDC_STAMP_DIALOGS_HF_START_NUMBER, IDC_STAMP_DIALOGS_HF_START_NUMBER_EDIT, IDC_STAMP_DIALOGS_HF_START_NUMBER_SPIN, IDC_STAMP_DIALOGS_HF_PAGE_START_NUM_RANGE, IDC_STAMP_DIALOGS_HF_NUMBERING, IDC_STAMP_DIALOGS_NME2_STYLE, IDC_STAMP_DIALOGS_NME2_STYLE_LIST, IDC_STAMP_DIALOGS_NME2_FONT_SIZE,
                       IDC_STAMP_DIALOGS_NME2_FONT_SIZE_LIST, IDC_STAMP_DIALOGS_DEFAULT});
@@ -198,7 +198,7 @@ INT_PTR CALLBACK NumberingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) 
                 if (o && item) {
                     BYTE* field = NumberingField(o, id);
                     ChangeValue(PopupRoad(dlg, s->session, nullptr, static_cast<WORD>(id)), Member{field, 1},
-                                static_cast<BYTE>(item->nValue), [id, field](HWND d, const void*) { Select(d, id, *field); });
+                                static_cast<BYTE>(item->nValue), [id, field](HWND d, SheetPage*) { Select(d, id, *field); });
                 }
                 NumberingPermission(dlg, s->session);
                 return TRUE;

@@ -36,7 +36,7 @@ const HelpPair kPageFormatHelp[] = {{IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT, 4
                                     {IDC_STAMP_DIALOGS_DPE_PN_PREVIEW_EDIT, 4568}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, 4569}, {IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, 4569}, {IDC_STAMP_DIALOGS_DEFAULT, 9510}, {0, 0}};
 
 struct PageFormatState {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     OwnCopy copy;
     DispStringEntry table[16] = {};
     HWND tip = nullptr;
@@ -47,13 +47,13 @@ bool ChapterShown() {
     return !m || m->DPE_PN_ChapterNum != 0;
 }
 
-void PageFormatSample(HWND dlg, const void* session) {
+void PageFormatSample(HWND dlg, SheetPage* session) {
     WCHAR text[260] = {};
     FormatNumberingText(GetDocSettings(session), text);
     SetText(dlg, IDC_STAMP_DIALOGS_DPE_PN_PREVIEW_EDIT, text);
 }
 
-void ChapterPages(HWND dlg, const void* session) {
+void ChapterPages(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     const bool on = ChapterShown() && !IsControlRestricted(2551, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, ConstraintFeatureTable);
     EnableIfVisible(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW, on);
@@ -63,7 +63,7 @@ void ChapterPages(HWND dlg, const void* session) {
     SetText(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_PREVIEW_EDIT, text);
 }
 
-void PageFormatShow(HWND dlg, const void* session) {
+void PageFormatShow(HWND dlg, SheetPage* session) {
     const OEMDEV* o = GetDocSettings(session);
     if (!o) return;
     Select(dlg, IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST, o->DateTimePageNo.bPN_PageNumFormat);
@@ -81,7 +81,7 @@ void PageFormatList(HWND dlg, PageFormatState* s, int id) {
                   : id == IDC_STAMP_DIALOGS_DPE_PN_FONT_LIST ? &o->DateTimePageNo.nPN_Font
                                : &o->DateTimePageNo.nPN_FontSize;
     ChangeValue(PopupRoad(dlg, s->session, s->tip, static_cast<WORD>(id)), Member{field, 1}, static_cast<BYTE>(item->nValue),
-                [id, field](HWND d, const void*) { Select(d, id, *field); });
+                [id, field](HWND d, SheetPage*) { Select(d, id, *field); });
     if (id == IDC_STAMP_DIALOGS_DPE_PN_PAGE_NUM_FORMAT_LIST) PageFormatSample(dlg, s->session);
     ChapterPages(dlg, s->session);
 }
@@ -94,11 +94,11 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
         if (!ReadNumber(dlg, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, &value) || value < 1 || value > 100) return;
         RunChange(
             PopupRoad(dlg, s->session, s->tip, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT), {OEM_MEMBER(o, DateTimePageNo.nPN_ChapterNum)},
-            [o, value](HWND, const void*) {
+            [o, value](HWND, SheetPage*) {
                 o->DateTimePageNo.nPN_ChapterNum = value;
                 return true;
             },
-            [o](HWND d, const void*) { SetNumber(d, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, o->DateTimePageNo.nPN_ChapterNum); });
+            [o](HWND d, SheetPage*) { SetNumber(d, IDC_STAMP_DIALOGS_DPE_PN_CHAPTER_NUM_EDIT, o->DateTimePageNo.nPN_ChapterNum); });
     } else {
         const bool valid = ReadDigits(dlg, IDC_STAMP_DIALOGS_DPE_PAGE_NUM_START_NUM_EDIT, &value) && value >= g_pageNumberLow && value <= g_pageNumberHigh;
         const LONG old = o->DateTimePageNo.nPN_StartNum;
@@ -114,7 +114,7 @@ void PageFormatNumber(HWND dlg, PageFormatState* s, int id) {
     ChapterPages(dlg, s->session);
 }
 
-bool PageFormatOk(HWND dlg, const void* session) {
+bool PageFormatOk(HWND dlg, SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return true;
     const ModelData* m = Model();

@@ -8,17 +8,17 @@ namespace {
 BYTE g_targetWithoutArea = 2;  // sessions of another host keep the byte here
 }
 
-void SetDateTimeTarget(const void* session, BYTE target) {
+void SetDateTimeTarget(SheetPage* session, BYTE target) {
     if (FrameworkWorkArea* w = FrameworkArea(session)) w->bCPDateTimeEdit = target;
     else g_targetWithoutArea = target;
 }
 
-BYTE DateTimeTarget(const void* session) {
+BYTE DateTimeTarget(SheetPage* session) {
     const FrameworkWorkArea* w = FrameworkArea(session);
     return w ? w->bCPDateTimeEdit : g_targetWithoutArea;
 }
 
-OemDateTimeFormat* DateTimeTargetRecord(const void* session) {
+OemDateTimeFormat* DateTimeTargetRecord(SheetPage* session) {
     OEMDEV* o = GetDocSettings(session);
     if (!o) return nullptr;
     return DateTimeTarget(session) == 1 ? &o->CP_DateTime : &o->DPE_DateTime;

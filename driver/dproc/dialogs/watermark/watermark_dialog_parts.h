@@ -12,6 +12,8 @@
 #include "win/user.h"
 #include "ids/watermark_setting_ids.h"
 
+struct SheetPage;
+
 // A list item: the shared flag, then the watermark's own copy.
 struct WatermarkListItem {
     LONG bShared;
@@ -42,7 +44,7 @@ const int kPermissionSet[] = {IDC_WATERMARK_SETTING_WM_CURRENT, IDC_WATERMARK_SE
                               IDC_WATERMARK_SETTING_WM_POS_CENTER, IDC_WATERMARK_SETTING_WM_TEXT_DENSITY, IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT, IDC_WATERMARK_SETTING_WM_DENSITY_THICK, IDC_WATERMARK_SETTING_WM_DENSITY_THICK_EDIT, IDC_WATERMARK_SETTING_WM_DENSITY_THICK_SPIN, IDC_WATERMARK_SETTING_WM_SHARING, IDC_WATERMARK_SETTING_WM_TRANSPARENT, IDC_WATERMARK_SETTING_WM_FIRST_PAGE, IDC_WATERMARK_SETTING_WM_REPEAT, IDC_WATERMARK_SETTING_DEFAULT, 0};
 
 struct State {
-    const void* session = nullptr;
+    SheetPage* session = nullptr;
     HWND dlg = nullptr;
     HWND stopTip = nullptr, yTip = nullptr, xTip = nullptr;
     DWORD sharedBits = 0;  // 1 the current watermark is shared, 2 private

@@ -160,8 +160,8 @@ void SwitchToSelected(State& s) {
     OEMDEV* o = Doc(s);
     if (!o) return;
     const ChangeOutcome out = RunChange(
-        Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, [&s](HWND, const void*) { return CommitAndSwitch(s, true); },
-        [&s, o](HWND, const void*) {
+        Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, [&s](HWND, SheetPage*) { return CommitAndSwitch(s, true); },
+        [&s, o](HWND, SheetPage*) {
             // The watermark that was current stays so, with its own values.
             if (const WatermarkListItem* item = ItemAt(s, o->wWmkListPos)) {
                 o->WmkInfo = item->record;
@@ -185,16 +185,16 @@ void Attribute(State& s, int id, Store store, bool sample) {
     OEMDEV* o = Doc(s);
     if (!o || s.filling) return;
     ChangeRoad road = Road(s, static_cast<WORD>(id));
-    if (sample) road.settle = [&s](HWND, const void*) { Sample(s); };
+    if (sample) road.settle = [&s](HWND, SheetPage*) { Sample(s); };
     if (RunChange(
             road, {OEM_MEMBER(o, WmkInfo)},
-            [&](HWND, const void*) {
+            [&](HWND, SheetPage*) {
                 WatermarkRecord w = o->WmkInfo;
                 if (!store(w)) return false;
                 o->WmkInfo = w;
                 return true;
             },
-            [&s](HWND, const void*) { ShowControls(s); })
+            [&s](HWND, SheetPage*) { ShowControls(s); })
             .stopped)
         return;
     EnableRules(s);

@@ -54,7 +54,7 @@ const HelpPair kHelpTable[] = {
 
 // ---- The list buttons ----
 
-bool UserMayShare(const void* session) {
+bool UserMayShare(SheetPage* session) {
     HANDLE printer = GetSessionPrinter(session);
     WCHAR name[MAX_PATH] = {};
     if (!printer || !GetPrinterName(printer, name, MAX_PATH) || !IsPrinterAdmin(name)) return false;
@@ -191,7 +191,7 @@ void OnOk(State& s) {
     if (!ValidateTextBox(s.dlg, s.session, kText, FALSE, 0, 0, TextLimit(s))) return;
     if (!FontSizeFits(s)) return;
     if (!CommitAndSwitch(s, true)) return;
-    RunChange(Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, nullptr, [&s](HWND, const void*) { Reselect(s); });
+    RunChange(Road(s, kList), {OEM_MEMBER(o, wWmkListPos)}, nullptr, [&s](HWND, SheetPage*) { Reselect(s); });
     if (SheetWatermarkLists* lists = SheetWatermarks(s.session)) {
         lists->shared.clear();
         lists->own.clear();
@@ -404,10 +404,10 @@ bool ClipTest(const State& s) {
     ClipTest_CheckComboItems(s.dlg, kFrame, u"WM_Box Combo", 20, mode);
     for (int id : {IDC_WATERMARK_SETTING_WM_NAME, IDC_WATERMARK_SETTING_WM_STRING, IDC_WATERMARK_SETTING_WM_FONT, IDC_WATERMARK_SETTING_WM_STYLE, IDC_WATERMARK_SETTING_WM_COLOR, IDC_WATERMARK_SETTING_WM_SIZE, IDC_WATERMARK_SETTING_WM_SIZE_POINT_RANGE, IDC_WATERMARK_SETTING_WM_ANGLE, IDC_WATERMARK_SETTING_WM_ANGLE_DEGREE, IDC_WATERMARK_SETTING_WM_BOX, IDC_WATERMARK_SETTING_WM_TEXT_DENSITY, IDC_WATERMARK_SETTING_WM_DENSITY_LIGHT, IDC_WATERMARK_SETTING_WM_DENSITY_THICK, IDC_WATERMARK_SETTING_WM_POS_X, IDC_WATERMARK_SETTING_WM_POS_Y, IDC_WATERMARK_SETTING_WM_POS_X_PERCENT, IDC_WATERMARK_SETTING_WM_POS_Y_PERCENT,
                    IDC_WATERMARK_SETTING_N100, IDC_WATERMARK_SETTING_WM_POS_Y_SCALE_MIN, IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MIN, IDC_WATERMARK_SETTING_WM_POS_X_SCALE_MAX})
-        ClipTest_CheckItem(s.dlg, id, 2, 0, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_UP, IDC_WATERMARK_SETTING_WM_DOWN, IDC_WATERMARK_SETTING_WM_ADD, IDC_WATERMARK_SETTING_WM_DELETE, IDC_WATERMARK_SETTING_WM_POS_CENTER, 1, 2, IDC_WATERMARK_SETTING_DEFAULT, 9}) ClipTest_CheckItem(s.dlg, id, 1, 0, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_TRANSPARENT, IDC_WATERMARK_SETTING_WM_FIRST_PAGE, IDC_WATERMARK_SETTING_WM_REPEAT, IDC_WATERMARK_SETTING_WM_SHARING}) ClipTest_CheckItem(s.dlg, id, 3, 0, mode);
-    for (int id : {IDC_WATERMARK_SETTING_WM_CURRENT, IDC_WATERMARK_SETTING_WM_POSITION}) ClipTest_CheckItem(s.dlg, id, 4, 0, mode);
+        ClipTest_CheckItem(s.dlg, id, 2, mode);
+    for (int id : {IDC_WATERMARK_SETTING_WM_UP, IDC_WATERMARK_SETTING_WM_DOWN, IDC_WATERMARK_SETTING_WM_ADD, IDC_WATERMARK_SETTING_WM_DELETE, IDC_WATERMARK_SETTING_WM_POS_CENTER, 1, 2, IDC_WATERMARK_SETTING_DEFAULT, 9}) ClipTest_CheckItem(s.dlg, id, 1, mode);
+    for (int id : {IDC_WATERMARK_SETTING_WM_TRANSPARENT, IDC_WATERMARK_SETTING_WM_FIRST_PAGE, IDC_WATERMARK_SETTING_WM_REPEAT, IDC_WATERMARK_SETTING_WM_SHARING}) ClipTest_CheckItem(s.dlg, id, 3, mode);
+    for (int id : {IDC_WATERMARK_SETTING_WM_CURRENT, IDC_WATERMARK_SETTING_WM_POSITION}) ClipTest_CheckItem(s.dlg, id, 4, mode);
     ClipTest_Trace(u"Edit Watermark Tab", FALSE);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "dproc_internal.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/picture_blits.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -35,7 +36,7 @@ bool Booklet(const OEMDEV* s) { return s->nDuplex == 3 || s->nDuplex == 4; }
 
 // The session kind of the page's sheet: 0 for a sheet of the user-interface core.
 BYTE SessionKind(HWND page) {
-    const void* param = page ? reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+    SheetPage* param = page ? PageOf(page) : nullptr;
     const SheetSession* session = SessionOf(param);
     return session ? *reinterpret_cast<const BYTE*>(session) : 0;
 }
@@ -50,7 +51,7 @@ void SetPreviewTipRecorder(PreviewTipRecorder recorder, void* context) {
 void AddFunctionCellTips(HWND page, HWND tip, LPCRECT cell, const LONG* entries, LONG count) {
     if (!cell) return;
     if (g_tipRecorder) g_tipRecorder(g_tipContext, *cell, entries, count);
-    const void* param = page ? reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+    SheetPage* param = page ? PageOf(page) : nullptr;
     AddPreviewRegionTip(page, tip, cell, entries, count, param);
 }
 

@@ -6,6 +6,7 @@
 #include "device_options.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "framework/preview/function_icons.h"
 #include "framework/preview/picture_blits.h"
 #include "framework/preview/sheet_geometry.h"
@@ -58,7 +59,7 @@ Plain PerfectBindingCell(const OEMDEV* s) {
     return {0, 0, 0};
 }
 
-Plain WatermarkCell(const ModelData* m, const OEMDEV* s, const void* param) {
+Plain WatermarkCell(const ModelData* m, const OEMDEV* s, SheetPage* param) {
     const SheetSession* session = SessionOf(param);
     const bool core = !session || *reinterpret_cast<const BYTE*>(session) == 0;
     // A booklet imposed by the driver shows no watermark outside the core's own sheets.
@@ -122,7 +123,7 @@ void DrawFunctionView(HDC hdc, LPCRECT item, HWND page, HWND tip) {
     if (!mem.ok()) return;
     FillRect(mem.dc, item, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 
-    const void* param = page ? reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+    SheetPage* param = page ? PageOf(page) : nullptr;
     const OEMDEV* s = GetDocSettings(param);
     const ModelData* m = ProcModel();
     if (s && m) {
@@ -189,7 +190,7 @@ HPALETTE DrawQualityPicture(HDC hdc, const OEMDEV* s, int cx, int cy) {
     return palette;
 }
 
-void DrawQualityImage(HDC hdc, LPCRECT item, const void* sheet, BOOL snapshot) {
+void DrawQualityImage(HDC hdc, LPCRECT item, SheetPage* sheet, BOOL snapshot) {
     if (!hdc || !item) return;
     const int w = item->right - item->left, h = item->bottom - item->top;
     if (w <= 0 || h <= 0) return;

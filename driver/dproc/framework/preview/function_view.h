@@ -3,6 +3,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct OEMDEV;
 
 // Draws the function view of the page's sheet (the live settings of its DWLP_USER) into the item
@@ -10,7 +11,7 @@ struct OEMDEV;
 void DrawFunctionView(HDC hdc, LPCRECT item, HWND page, HWND tip);
 // Draws the quality picture of the sheet's settings (the popup snapshot when snapshot is set)
 // centred in the item rectangle, inside the pane's frame.
-void DrawQualityImage(HDC hdc, LPCRECT item, const void* sheet, BOOL snapshot);
+void DrawQualityImage(HDC hdc, LPCRECT item, SheetPage* sheet, BOOL snapshot);
 // Draws the picture of the colour-matching setting centred on (cx, cy); returns the palette of the
 // picture's colour table (the caller realises and deletes it), none when a bitmap is missing.
 HPALETTE DrawQualityPicture(HDC hdc, const OEMDEV* s, int cx, int cy);

@@ -254,8 +254,8 @@ LONG GetAutoZoomPercent(const ModelData* m, const DEVMODEW* dm, const OEMDEV* s)
     const LONG out = ResolveOutputPaperCode(m, s->nPaperSize, s->nOutPaperSize, s->InTrayPPFValue.nPPFIndex,
                                             s->InTrayPPFValue.nPPFPaper);
     LONG dw = 0, dl = 0, ow = 0, ol = 0, dmg[4] = {}, omg[4] = {};
-    if (!GetPaperSizeAndArea(m, dm, s, FALSE, s->nPaperSize, FALSE, &dw, &dl, dmg) ||
-        !GetPaperSizeAndArea(m, dm, s, FALSE, out, TRUE, &ow, &ol, omg))
+    if (!GetPaperSizeAndArea(m, dm, s, s->nPaperSize, FALSE, &dw, &dl, dmg) ||
+        !GetPaperSizeAndArea(m, dm, s, out, TRUE, &ow, &ol, omg))
         return 100;
     dw -= dmg[0] + dmg[2], dl -= dmg[1] + dmg[3], ow -= omg[0] + omg[2], ol -= omg[1] + omg[3];
     if (dw <= 0 || dl <= 0 || ow <= 0 || ol <= 0) return 100;
@@ -335,7 +335,7 @@ BOOL DrawPreviewSheet(HDC hdc, LPCRECT inner, const OEMDEV* s, RECT* page, BOOL*
     return TRUE;
 }
 
-LONG PreviewImageId(const ModelData* m, const void* session, const OEMDEV* s, BOOL landscape) {
+LONG PreviewImageId(const ModelData* m, SheetPage* session, const OEMDEV* s, BOOL landscape) {
     if (!s) return 0;
     const bool colour = m && m->ColorDevice && (s->nColorMode == 0 || s->nColorMode == 2 || s->nColorMode == 3 ||
                                                 s->nColorMode == 4);
@@ -369,7 +369,7 @@ LONG PreviewImageId(const ModelData* m, const void* session, const OEMDEV* s, BO
     return (colour ? 11217 : 11253) + 6 * n + 3 * (k - 8) + column;
 }
 
-void DrawPreviewImage(const ModelData* m, HDC hdc, LPCRECT page, const void* session, const OEMDEV* s,
+void DrawPreviewImage(const ModelData* m, HDC hdc, LPCRECT page, SheetPage* session, const OEMDEV* s,
                       BOOL landscape) {
     if (!hdc || !page || !s || Empty(*page)) return;
     const LONG id = PreviewImageId(m, session, s, landscape);
@@ -683,14 +683,14 @@ void DrawFinishing(const ModelData* m, HDC hdc, const RECT& page, OEMDEV* work, 
     DrawRingBindingMarks(m, hdc, &page, work, landscape);
 }
 
-bool CoreSession(const void* session) {
+bool CoreSession(SheetPage* session) {
     const SheetSession* s = session ? SessionOf(session) : nullptr;
     return s && (s->dwKind & 0xFF) == 0;
 }
 
 }  // namespace
 
-void DrawPaperView(HDC hdc, LPCRECT item, const void* session, BOOL snapshot) {
+void DrawPaperView(HDC hdc, LPCRECT item, SheetPage* session, BOOL snapshot) {
     if (!hdc || !item) return;
     OEMDEV* live = snapshot ? GetPreviewSnapshot(session) : GetDocSettings(session);
     if (!live) return;
@@ -743,7 +743,7 @@ void DrawPaperView(HDC hdc, LPCRECT item, const void* session, BOOL snapshot) {
     DeleteDC(mem);
 }
 
-void DrawPaperViewLayers(const OEMDEV* settings, HDC hdc, LPCRECT item, const void* session, BOOL full) {
+void DrawPaperViewLayers(const OEMDEV* settings, HDC hdc, LPCRECT item, SheetPage* session, BOOL full) {
     if (!settings || !hdc || !item) return;
     const ModelData* m = ProcModel();
     auto work = std::make_unique<OEMDEV>();

@@ -5,16 +5,17 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct ModelData;
 struct OEMDEV;
 struct DEVMODEW;
 
 // Draws the view of the sheet's settings (the popup snapshot with snapshot set) into the item rectangle
 // of the control's device context. The record is left as it was.
-void DrawPaperView(HDC hdc, LPCRECT item, const void* session, BOOL snapshot);
+void DrawPaperView(HDC hdc, LPCRECT item, SheetPage* session, BOOL snapshot);
 // The reduced view (no background, page numbers, booklet marks or labels) drawn straight into hdc;
 // full adds the content, frame, binding margin, watermark, duplex mark and the sunken frame.
-void DrawPaperViewLayers(const OEMDEV* settings, HDC hdc, LPCRECT item, const void* session, BOOL full);
+void DrawPaperViewLayers(const OEMDEV* settings, HDC hdc, LPCRECT item, SheetPage* session, BOOL full);
 
 // ---- layers (the inner rectangle is the item rectangle less 2 on every side) ----
 // What the sheet layer chooses: the masked picture, its shadow and whether the sheet lies landscape.
@@ -28,8 +29,8 @@ void DrawPreviewBackground(HDC hdc, LPCRECT inner, const OEMDEV* settings);
 // Page rectangle (the sheet less its shadow) and sheet rectangle; both empty at the origin without a sheet.
 BOOL DrawPreviewSheet(HDC hdc, LPCRECT inner, const OEMDEV* settings, RECT* page, BOOL* landscape, RECT* sheet);
 // The content picture's id for the settings (0: none); the session gives the default settings.
-LONG PreviewImageId(const ModelData* model, const void* session, const OEMDEV* settings, BOOL landscape);
-void DrawPreviewImage(const ModelData* model, HDC hdc, LPCRECT page, const void* session, const OEMDEV* settings,
+LONG PreviewImageId(const ModelData* model, SheetPage* session, const OEMDEV* settings, BOOL landscape);
+void DrawPreviewImage(const ModelData* model, HDC hdc, LPCRECT page, SheetPage* session, const OEMDEV* settings,
                       BOOL landscape);
 void DrawPageFrame(const ModelData* model, HDC hdc, LPCRECT page, const OEMDEV* settings, BOOL landscape, RECT* frame);
 void DrawPageNumbers(HDC hdc, LPCRECT frame, const OEMDEV* settings, BOOL landscape);

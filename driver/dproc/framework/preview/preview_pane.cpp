@@ -6,6 +6,7 @@
 #include "framework/page_neighbours.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "framework/preview/function_view.h"
 #include "framework/preview/paper_view.h"
 #include "framework/preview/preview_pane_state.h"
@@ -32,7 +33,6 @@ PFN_DrawPrinterView PrinterDrawer() {
     return g_drawer ? g_drawer : reinterpret_cast<PFN_DrawPrinterView>(DDProcEntryPoint(DD_DrawPrinterView));
 }
 
-const void* PageSheet(HWND page) { return page ? reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr; }
 
 // On the Quality pages the paper view is the quality image unless the model chooses colour in a combo.
 bool QualityImageIsPaperView() {
@@ -56,7 +56,7 @@ PreviewSubclassEntry* RowOfPage(PreviewPaneState* p, HWND page) {
 
 // One step of a scroll bar (horizontal or vertical alike).
 void Scroll(HWND control, WPARAM wp, int bar) {
-    PreviewPaneState* p = PreviewState(PageSheet(GetParent(control)));
+    PreviewPaneState* p = PreviewState(PageOf(GetParent(control)));
     SCROLLINFO si;
     std::memset(&si, 0, sizeof si);
     si.cbSize = sizeof si;
@@ -103,7 +103,7 @@ void SetBar(HWND control, int bar, LONG max, LONG page, LONG pos) {
 bool HexDigit(WCHAR c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 bool HostChar(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; }
 
-void DrawPrinterPicture(LONG pageId, HWND page, HDC hdc, LPCRECT item, const void* sheet, BYTE mode) {
+void DrawPrinterPicture(LONG pageId, HWND page, HDC hdc, LPCRECT item, SheetPage* sheet, BYTE mode) {
     PFN_DrawPrinterView draw = PrinterDrawer();
     if (!draw) return;
     PrinterViewInfo info;
@@ -178,12 +178,12 @@ BOOL BuildDeviceUrl(const CHAR* address, WCHAR* url, int capacity) {
 void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPARAM lp) {
     if (!page) return;
     if (message == WM_COMMAND && HIWORD(wp) == 0) {
-        const void* sheet = PageSheet(page);
+        SheetPage* sheet = PageOf(page);
         if (LOWORD(wp) == PREVIEW_SWITCH_ID) {
             PreviewPaneState* p = PreviewState(sheet);
             if (!p) return;
             p->bPrinterView = p->bPrinterView ? 0 : 1;
-            UpdatePreviewScrollBars(pageId, page, 0, sheet, p->bPrinterView);
+            UpdatePreviewScrollBars(pageId, page, sheet, p->bPrinterView);
             SetViewSwitchCaption(pageId, page, p->bPrinterView);
             RefreshPreviewPane(page);
         } else if (LOWORD(wp) == PREVIEW_LINK_ID) {
@@ -194,28 +194,28 @@ void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPAR
         return;
     }
     if (message == WM_NOTIFY && lp && reinterpret_cast<const NMHDR*>(lp)->code == static_cast<UINT>(PSN_SETACTIVE)) {
-        const void* sheet = PageSheet(page);
+        SheetPage* sheet = PageOf(page);
         const PreviewPaneState* p = PreviewState(sheet);
         const LONG view = p ? p->bPrinterView : 0;
-        UpdatePreviewScrollBars(pageId, page, 0, sheet, view);
+        UpdatePreviewScrollBars(pageId, page, sheet, view);
         SetViewSwitchCaption(pageId, page, view);
         return;
     }
     if (message == WM_INITDIALOG) {
-        const void* sheet = reinterpret_cast<const void*>(lp);
+        SheetPage* sheet = PageOf(lp);
         SubclassPreviewScroll(pageId, page, sheet);
         PreviewPaneState* p = PreviewState(sheet);
-        UpdatePreviewScrollBars(pageId, page, 0, sheet, p ? p->bPrinterView : 0);
+        UpdatePreviewScrollBars(pageId, page, sheet, p ? p->bPrinterView : 0);
         if (p && !p->bAddressFetched) {
             UpdateDeviceAddress(page, sheet);
             p->bAddressFetched = 1;
         }
         const ModelData* m = ProcModel();
-        if (m && m->HeaderFooterNumber_HeaderFooter) ConvertHeaderFooterSetting(page, sheet);
+        if (m && m->HeaderFooterNumber_HeaderFooter) ConvertHeaderFooterSetting(sheet);
     }
 }
 
-void DrawPreviewPane(LONG pageId, HWND page, HDC hdc, LPCRECT item, const void* sheet, DWORD flags) {
+void DrawPreviewPane(LONG pageId, HWND page, HDC hdc, LPCRECT item, SheetPage* sheet, DWORD flags) {
     if (!hdc || !item) return;
     if (pageId == 156 || pageId == 157) {
         DrawPrinterPicture(pageId, page, hdc, item, sheet, 0);
@@ -244,7 +244,7 @@ void RefreshPreviewPane(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void BuildPrinterViewInfo(BYTE mode, const void* sheet, PrinterViewInfo* info) {
+void BuildPrinterViewInfo(BYTE mode, SheetPage* sheet, PrinterViewInfo* info) {
     const DEVOPTION* devOption = sheet ? GetDevOption(sheet) : nullptr;
     if (!info || !devOption) return;
     info->byMode = mode;
@@ -308,7 +308,7 @@ void SetViewSwitchCaption(LONG pageId, HWND page, LONG printerView) {
     }
 }
 
-void UpdateDeviceLinkButton(HWND page, const void* sheet) {
+void UpdateDeviceLinkButton(HWND page, SheetPage* sheet) {
     HWND button = page ? GetDlgItem(page, PREVIEW_LINK_ID) : nullptr;
     if (!button) return;
     const FrameworkWorkArea* w = FrameworkArea(sheet);
@@ -316,7 +316,7 @@ void UpdateDeviceLinkButton(HWND page, const void* sheet) {
     EnableWindow(button, w && w->szDeviceAddress[0] && (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-void SubclassPreviewScroll(LONG pageId, HWND page, const void* sheet) {
+void SubclassPreviewScroll(LONG pageId, HWND page, SheetPage* sheet) {
     PreviewPaneState* p = PreviewState(sheet);
     HWND control = GetPreviewControl(pageId, page);
     if (!page || !sheet || !p || !control) return;
@@ -329,7 +329,7 @@ void SubclassPreviewScroll(LONG pageId, HWND page, const void* sheet) {
 }
 
 LRESULT CALLBACK PreviewScrollWndProc(HWND control, UINT message, WPARAM wp, LPARAM lp) {
-    const PreviewSubclassEntry* row = RowOfControl(PreviewState(PageSheet(GetParent(control))), control);
+    const PreviewSubclassEntry* row = RowOfControl(PreviewState(PageOf(GetParent(control))), control);
     if (!row || !row->pPrevious) return DefWindowProcW(control, message, wp, lp);
     if (message == WM_HSCROLL) {
         ScrollPreviewHorz(control, wp);
@@ -345,7 +345,7 @@ LRESULT CALLBACK PreviewScrollWndProc(HWND control, UINT message, WPARAM wp, LPA
 void ScrollPreviewHorz(HWND control, WPARAM wp) { Scroll(control, wp, SB_HORZ); }
 void ScrollPreviewVert(HWND control, WPARAM wp) { Scroll(control, wp, SB_VERT); }
 
-void UpdatePreviewScrollBars(LONG, HWND page, LONG, const void* sheet, LONG printerView) {
+void UpdatePreviewScrollBars(LONG, HWND page, SheetPage* sheet, LONG printerView) {
     PreviewPaneState* p = PreviewState(sheet);
     const PreviewSubclassEntry* row = RowOfPage(p, page);
     if (!row || !row->hControl) return;

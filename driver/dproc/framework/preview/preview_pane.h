@@ -6,6 +6,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct DeviceOptionRow;
 struct DEVOPTION;
 
@@ -54,14 +55,14 @@ void SetPrinterViewDrawer(PFN_DrawPrinterView drawer);
 // Run by every page procedure first, for every message; consumes none.
 void PreviewPaneCommonProc(LONG pageId, HWND page, UINT message, WPARAM wp, LPARAM lp);
 // The page's WM_DRAWITEM for its picture control; flags PREVIEW_POPUP_FLAG while a popup is open.
-void DrawPreviewPane(LONG pageId, HWND page, HDC hdc, LPCRECT item, const void* sheet, DWORD flags);
+void DrawPreviewPane(LONG pageId, HWND page, HDC hdc, LPCRECT item, SheetPage* sheet, DWORD flags);
 // After every change that alters the picture; window is the page or a child of it.
 void RefreshPreviewPane(HWND window);
-void BuildPrinterViewInfo(BYTE mode, const void* sheet, PrinterViewInfo* info);
+void BuildPrinterViewInfo(BYTE mode, SheetPage* sheet, PrinterViewInfo* info);
 void SetViewSwitchCaption(LONG pageId, HWND page, LONG printerView);
-void UpdateDeviceLinkButton(HWND page, const void* sheet);
-void SubclassPreviewScroll(LONG pageId, HWND page, const void* sheet);
-void UpdatePreviewScrollBars(LONG pageId, HWND page, LONG ignored, const void* sheet, LONG printerView);
+void UpdateDeviceLinkButton(HWND page, SheetPage* sheet);
+void SubclassPreviewScroll(LONG pageId, HWND page, SheetPage* sheet);
+void UpdatePreviewScrollBars(LONG pageId, HWND page, SheetPage* sheet, LONG printerView);
 // The page's picture control (1235, 1236 or 1104 by page id); null when the page has none.
 HWND GetPreviewControl(LONG pageId, HWND page);
 LRESULT CALLBACK PreviewScrollWndProc(HWND control, UINT message, WPARAM wp, LPARAM lp);

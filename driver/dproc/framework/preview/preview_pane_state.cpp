@@ -6,26 +6,26 @@
 #include "framework/work_area.h"
 #include "oemdev.h"
 
-PreviewPaneState* PreviewState(const void* session) {
+PreviewPaneState* PreviewState(SheetPage* session) {
     FrameworkWorkArea* w = FrameworkArea(session);
     return w ? &w->Preview : nullptr;
 }
 
-void HoldPaperViewValue(const void* session, PaperViewHeldSlot slot, LONGLONG value) {
+void HoldPaperViewValue(SheetPage* session, PaperViewHeldSlot slot, LONGLONG value) {
     PreviewPaneState* p = PreviewState(session);
     if (!p || slot < 0 || slot >= PAPER_VIEW_HELD_SLOTS) return;
     p->PaperHeld[slot].bHeld = 1;
     std::memcpy(p->PaperHeld[slot].Value, &value, sizeof value);
 }
 
-void HoldPrinterViewValue(const void* session, PrinterViewHeldSlot slot, LONG value) {
+void HoldPrinterViewValue(SheetPage* session, PrinterViewHeldSlot slot, LONG value) {
     PreviewPaneState* p = PreviewState(session);
     if (!p || slot < 0 || slot >= PRINTER_VIEW_HELD_SLOTS) return;
     p->PrinterHeld[slot].bHeld = 1;
     std::memcpy(p->PrinterHeld[slot].Value, &value, sizeof value);
 }
 
-void ReleaseHeldValues(const void* session) {
+void ReleaseHeldValues(SheetPage* session) {
     PreviewPaneState* p = PreviewState(session);
     if (!p) return;
     for (PreviewHeldValue4& h : p->PrinterHeld) h.bHeld = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct OEMDEV;
 
 // Held-value slots of the paper view, in their order in the work area.
@@ -53,10 +54,10 @@ struct PreviewPaneState {
 #pragma pack(pop)
 
 // The pane state of the sheet; null for no session or a host-built one.
-PreviewPaneState* PreviewState(const void* session);
+PreviewPaneState* PreviewState(SheetPage* session);
 // Holds a slot's value (a size: cx in the low 32 bits, cy in the high 32 bits) or lets it go.
-void HoldPaperViewValue(const void* session, PaperViewHeldSlot slot, LONGLONG value);
-void HoldPrinterViewValue(const void* session, PrinterViewHeldSlot slot, LONG value);
-void ReleaseHeldValues(const void* session);
+void HoldPaperViewValue(SheetPage* session, PaperViewHeldSlot slot, LONGLONG value);
+void HoldPrinterViewValue(SheetPage* session, PrinterViewHeldSlot slot, LONG value);
+void ReleaseHeldValues(SheetPage* session);
 // Writes each held paper-view value into the record.
 void ApplyPaperViewHeldValues(const PreviewPaneState* state, OEMDEV* settings);

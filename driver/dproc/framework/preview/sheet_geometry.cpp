@@ -68,7 +68,7 @@ LONG GetTrayPaperType(const ModelData* model, LONG tray, const OEMDEV* s) {
     return 0;
 }
 
-LONG GetTrayEntryIndex(const void*, LONG tray, const OEMDEV* s) {
+LONG GetTrayEntryIndex(LONG tray, const OEMDEV* s) {
     if (!s || tray == TRAY_CODE_AUTO) return OEMDEV_PTINFO_COUNT;
     for (LONG i = 0; i < OEMDEV_PTINFO_COUNT; ++i)
         if (s->PTInfoEach[i].nValue == tray) return i;

@@ -47,7 +47,7 @@ LONG ResolveAutoBindingEdge(const ModelData* model, LONG paperCode, LONG sheetKi
 LONG GetBindingEdge(const ModelData* model, LONG orientation, const OEMDEV* settings);
 BOOL BindingEdgeSuitsSheet(const ModelData* model, LONG orientation, const OEMDEV* settings);
 LONG GetTrayPaperType(const ModelData* model, LONG tray, const OEMDEV* settings);
-LONG GetTrayEntryIndex(const void* unused, LONG tray, const OEMDEV* settings);
+LONG GetTrayEntryIndex(LONG tray, const OEMDEV* settings);
 // "v / d", with the fraction's digits when d is 2 or more (trailing zeros dropped); at most 63
 // characters. capacity is the output's size in characters (64).
 void FormatDecimalFraction(LONG value, LONG divisor, WCHAR* output, int capacity);

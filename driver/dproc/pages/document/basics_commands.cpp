@@ -49,7 +49,7 @@
 
 namespace basics {
 
-void Refresh(HWND page, const void* param) {
+void Refresh(HWND page, SheetPage* param) {
     UpdateBasicsControls(page, param);
     RefreshPreviewPane(page);
 }
@@ -58,13 +58,13 @@ void Repaint(HWND page, int id) {
     if (HWND c = GetDlgItem(page, id)) InvalidateRect(c, nullptr, TRUE);
 }
 
-ChangeRoad Road(HWND page, const void* param, WORD control, WORD hint = kHook) {
+ChangeRoad Road(HWND page, SheetPage* param, WORD control, WORD hint = kHook) {
     ChangeRoad r{page, param, g_toolTip, control, hint};
     return r;
 }
 
 // Runs the activation refresh again (after a popup that changed settings).
-void Reactivate(HWND page, const void* param) { SetActive(page, param); }
+void Reactivate(HWND page, SheetPage* param) { SetActive(page, param); }
 
 // True when this selection notice is the second of one held Enter key.
 bool EnterRepeat(bool& guard) {
@@ -74,14 +74,14 @@ bool EnterRepeat(bool& guard) {
     return wasSet;
 }
 
-LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
+LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
     SetPopupPreviewMode(param, FALSE);
     return answer;
 }
 
-INT_PTR OnPaperSize(HWND page, const void* param) {
+INT_PTR OnPaperSize(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const PageItem* item = SelectedItem(page, IDC_BASICS_PAPER_SIZE_LIST);
     if (!o || !item) return 1;
@@ -136,7 +136,7 @@ INT_PTR OnPaperSize(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnOutPaperSize(HWND page, const void* param) {
+INT_PTR OnOutPaperSize(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const PageItem* item = SelectedItem(page, IDC_BASICS_OUT_PAPER_SIZE_LIST);
     if (!o || !item) return 1;
@@ -158,7 +158,7 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
     RunChange(Road(page, param, IDC_BASICS_OUT_PAPER_SIZE_LIST),
               {OEM_MEMBER(o, nOutPaperSize), OEM_MEMBER(o, sizOutPaper), OEM_MEMBER(o, sizOutUserDefPaperMM)},
               ReadOutPaperSize,
-              [](HWND p, const void* s) {
+              [](HWND p, SheetPage* s) {
                   SelectByCode(p, IDC_BASICS_OUT_PAPER_SIZE_LIST, Settings(s)->nOutPaperSize);
                   UpdatePaperDimensions(s);
               },
@@ -174,7 +174,7 @@ INT_PTR OnOutPaperSize(HWND page, const void* param) {
 
 // Manual zoom with a booklet the driver makes, on a host-built context: the booklet gives way (Yes)
 // or manual zoom is not chosen (No, false).
-bool ConfirmManualZoomBooklet(HWND page, const void* param) {
+bool ConfirmManualZoomBooklet(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const DEVOPTION* d = GetDevOption(param);
@@ -193,7 +193,7 @@ bool ConfirmManualZoomBooklet(HWND page, const void* param) {
     return true;
 }
 
-INT_PTR OnZoomMode(HWND page, const void* param, int id) {
+INT_PTR OnZoomMode(HWND page, SheetPage* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     if (id == IDC_BASICS_ZOOM_MANUAL && o->bScaleAuto && !ConfirmManualZoomBooklet(page, param)) return 1;
@@ -210,7 +210,7 @@ INT_PTR OnZoomMode(HWND page, const void* param, int id) {
     return 1;
 }
 
-INT_PTR OnZoomTyped(HWND page, const void* param) {
+INT_PTR OnZoomTyped(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     // The page itself writes the edit while it shows the settings.
     if (!o || o->bScaleAuto || g_refreshing) return 1;
@@ -224,7 +224,7 @@ INT_PTR OnZoomTyped(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnZoomLeft(HWND page, const void* param) {
+INT_PTR OnZoomLeft(HWND page, SheetPage* param) {
     if (PageConstraints(page, g_toolTip, IDC_BASICS_ZOOM_MANUAL_EDIT, IDC_BASICS_ZOOM_MANUAL_SPIN) == 100) {
         FocusDlgItem(page, IDC_BASICS_ZOOM_MANUAL_EDIT);
         SetDlgMsgResultTrue(page, param);
@@ -235,7 +235,7 @@ INT_PTR OnZoomLeft(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnCopies(HWND page, const void* param) {
+INT_PTR OnCopies(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     // While the page fills its own controls the count shown comes from the settings: the up-down's
     // first range (1) must not be read back as the copy count.
@@ -255,12 +255,12 @@ INT_PTR OnCopies(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnOrientation(HWND page, const void* param, int id) {
+INT_PTR OnOrientation(HWND page, SheetPage* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const BYTE old = o->nOrientation;
     RunChange(Road(page, param, static_cast<WORD>(id)), {OEM_MEMBER(o, nOrientation)}, ReadOrientation,
-              [](HWND p, const void* s) {
+              [](HWND p, SheetPage* s) {
                   SetCheck(p, IDC_BASICS_PORTRAIT, Settings(s)->nOrientation != 2);
                   SetCheck(p, IDC_BASICS_LANDSCAPE, Settings(s)->nOrientation == 2);
               },
@@ -271,28 +271,28 @@ INT_PTR OnOrientation(HWND page, const void* param, int id) {
     return 1;
 }
 
-INT_PTR OnMediaType(HWND page, const void* param) {
+INT_PTR OnMediaType(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     RunChange(Road(page, param, IDC_BASICS_MEDIA_TYPE_LIST), {OEM_MEMBER(o, nMediaType), OEM_MEMBER(o, PTInfoEach)}, ReadMediaType,
-              [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType); });
+              [](HWND p, SheetPage* s) { SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType); });
     Refresh(page, param);
     return 1;
 }
 
-INT_PTR OnSource(HWND page, const void* param) {
+INT_PTR OnSource(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const SHORT old = o->nDefaultSource;
     RunChange(Road(page, param, IDC_BASICS_IN_TRAY_LIST), {OEM_MEMBER(o, nDefaultSource), OEM_MEMBER(o, nMediaType)},
-              [](HWND p, const void* s) {
+              [](HWND p, SheetPage* s) {
                   if (!ReadSource(p, s)) return false;
                   LoadSourceType(p, Settings(s));
                   const ModelData* m = Model();
                   if (m && m->MediaTypeDetail) TakeSourceMediaType(p, Settings(s));
                   return true;
               },
-              [](HWND p, const void* s) {
+              [](HWND p, SheetPage* s) {
                   SelectByCode(p, IDC_BASICS_IN_TRAY_LIST, Settings(s)->nDefaultSource);
                   SelectByCode(p, IDC_BASICS_MEDIA_TYPE_LIST, Settings(s)->nMediaType);
               },
@@ -303,11 +303,11 @@ INT_PTR OnSource(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnCheck(HWND page, const void* param, int id) {
+INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const bool bleed = id == IDC_BASICS_FULL_BLEED || id == IDC_BASICS_FULL_BLEED_POST_CARD;
-    auto show = [](HWND p, const void* s) {
+    auto show = [](HWND p, SheetPage* s) {
         const OEMDEV* x = Settings(s);
         SetCheck(p, IDC_BASICS_COLLATE, x->bCollate);
         SetCheck(p, IDC_BASICS_JOB_OFFSET, x->bJobOffset);
@@ -327,7 +327,7 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
     return 1;
 }
 
-bool MethodNeedsPopup(const void* param, const OEMDEV* o) {
+bool MethodNeedsPopup(SheetPage* param, const OEMDEV* o) {
     const ModelData* m = Model();
     if (!m) return false;
     switch (o->nOutputMethod) {
@@ -352,13 +352,13 @@ bool MethodNeedsPopup(const void* param, const OEMDEV* o) {
     }
 }
 
-INT_PTR OnOutputMethod(HWND page, const void* param) {
+INT_PTR OnOutputMethod(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     const BYTE old = o->nOutputMethod;
     const bool repeat = EnterRepeat(g_enterMethod);
     RunChange(Road(page, param, IDC_BASICS_OUTPUT_METHOD_LIST), {OEM_MEMBER(o, nOutputMethod)}, ReadOutputMethod,
-              [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_OUTPUT_METHOD_LIST, Settings(s)->nOutputMethod); });
+              [](HWND p, SheetPage* s) { SelectByCode(p, IDC_BASICS_OUTPUT_METHOD_LIST, Settings(s)->nOutputMethod); });
     if (o->nOutputMethod != old && !repeat && MethodNeedsPopup(param, o)) {
         SetPopupBits(param, kUserSettingBits,
                      o->nOutputMethod == 3 ? FRAMEWORK_FLAG_USER_SETTING_OUTPUT3 : FRAMEWORK_FLAG_USER_SETTING_OTHER);
@@ -378,17 +378,17 @@ INT_PTR OnOutputMethod(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnFeed(HWND page, const void* param) {
+INT_PTR OnFeed(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     RunChange(Road(page, param, IDC_BASICS_FEED_DIRECTION_LIST), {OEM_MEMBER(o, nFeedDirection)}, ReadFeed,
-              [](HWND p, const void* s) { SelectByCode(p, IDC_BASICS_FEED_DIRECTION_LIST, Settings(s)->nFeedDirection); });
+              [](HWND p, SheetPage* s) { SelectByCode(p, IDC_BASICS_FEED_DIRECTION_LIST, Settings(s)->nFeedDirection); });
     Refresh(page, param);
     return 1;
 }
 
 // The profile chosen in 3339: its block becomes the in-tray profile.
-bool ReadPaperProfile(HWND page, const void* param) {
+bool ReadPaperProfile(HWND page, SheetPage* param) {
     HWND combo = GetDlgItem(page, IDC_BASICS_PAPER_PROFILE_LIST);
     const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
     if (at < 0) return false;
@@ -404,11 +404,11 @@ bool ReadPaperProfile(HWND page, const void* param) {
     return true;
 }
 
-INT_PTR OnPaperProfile(HWND page, const void* param) {
+INT_PTR OnPaperProfile(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     RunChange(Road(page, param, IDC_BASICS_PAPER_PROFILE_LIST), {OEM_MEMBER(o, InTrayPPFValue), OEM_MEMBER(o, bFullBleed_PostCard)},
-              ReadPaperProfile, [](HWND p, const void* s) {
+              ReadPaperProfile, [](HWND p, SheetPage* s) {
                   SetPaperProfileCombo(p, s);
                   SetCheck(p, IDC_BASICS_FULL_BLEED_POST_CARD, Settings(s)->bFullBleed_PostCard);
               });
@@ -418,7 +418,7 @@ INT_PTR OnPaperProfile(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnUserSetting(HWND page, const void* param) {
+INT_PTR OnUserSetting(HWND page, SheetPage* param) {
     SetPopupBits(param, kUserSettingBits, 0);
     SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBoxUserSetting(page, reinterpret_cast<LPARAM>(param));
@@ -429,7 +429,7 @@ INT_PTR OnUserSetting(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnAuthentication(HWND page, const void* param) {
+INT_PTR OnAuthentication(HWND page, SheetPage* param) {
     RefreshAuthFromDevice(page, param);
     if (!IsDevUserAuthenticInterSV(param)) {
         ClearControlTips(FrameworkArea(param), page);
@@ -449,7 +449,7 @@ INT_PTR OnAuthentication(HWND page, const void* param) {
 
 // After a popup closed with its result: on OK the media type shown follows the settings (when asked)
 // and the sheet learns of the change; then the page is shown again.
-INT_PTR AfterPopup(HWND page, const void* param, OEMDEV* o, INT_PTR result, bool resyncType) {
+INT_PTR AfterPopup(HWND page, SheetPage* param, OEMDEV* o, INT_PTR result, bool resyncType) {
     if (result == 1) {
         if (resyncType) {
             SelectByCode(page, IDC_BASICS_MEDIA_TYPE_LIST, o->nMediaType);
@@ -465,13 +465,13 @@ INT_PTR AfterPopup(HWND page, const void* param, OEMDEV* o, INT_PTR result, bool
     return 1;
 }
 
-INT_PTR OnPopupAndRefresh(HWND page, const void* param, WORD id, DLGPROC proc, bool resyncType) {
+INT_PTR OnPopupAndRefresh(HWND page, SheetPage* param, WORD id, DLGPROC proc, bool resyncType) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     return AfterPopup(page, param, o, Popup(page, param, id, proc), resyncType);
 }
 
-INT_PTR OnDefaultPaper(HWND page, const void* param) {
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     StoreSourceType(o);
@@ -480,7 +480,7 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
     return AfterPopup(page, param, o, result, !m || !m->MediaTypeDetail);
 }
 
-INT_PTR OnEntryNameSelect(HWND page, const void* param) {
+INT_PTR OnEntryNameSelect(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
         GetEntryNameForPaper1(page, param, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST);
@@ -497,7 +497,7 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnDefaults(HWND page, const void* param) {
+INT_PTR OnDefaults(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
@@ -571,7 +571,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (code == CBN_SELENDOK) {
         switch (id) {

@@ -68,9 +68,9 @@ const int kAvailabilityHidden[] = {IDC_BASICS_PAPER_OPTION1, IDC_BASICS_PAPER_OP
                                    IDC_BASICS_JOB_OFFSET_ICON, IDC_BASICS_JOB_OFFSET_PICTURE, IDC_BASICS_JOB_OFFSET, IDC_BASICS_TRAYS, IDC_BASICS_AUTHENTICATION_SETTING_ICON, IDC_BASICS_AUTHENTICATION_SETTING, IDC_BASICS_OUTPUT_METHOD_ICON, IDC_BASICS_OUTPUT_METHOD, IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_USER_SETTING,
                                    IDC_BASICS_COLLATE_ICON, IDC_BASICS_COLLATE_PICTURE, IDC_BASICS_COLLATE, IDC_BASICS_FULL_BLEED_ICON, IDC_BASICS_FULL_BLEED, IDC_BASICS_FULL_BLEED_POST_CARD_ICON, IDC_BASICS_FULL_BLEED_POST_CARD, IDC_BASICS_FEED_DIRECTION_ICON, IDC_BASICS_FEED_DIRECTION, IDC_BASICS_FEED_DIRECTION_LIST, 0};
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     g_validating = true;
@@ -96,9 +96,9 @@ BOOL KillActive(HWND page, const void* param) {
     return ok ? FALSE : TRUE;
 }
 
-void Apply(HWND, const void* param) { UpdatePaperDimensions(param); }
+void Apply(HWND, SheetPage* param) { UpdatePaperDimensions(param); }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     const OEMDEV* o = param ? Settings(param) : nullptr;
     switch (item->CtlID) {
@@ -106,10 +106,10 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_BASICS_PAPER_SIZE_LIST: case IDC_BASICS_MEDIA_TYPE_LIST: case IDC_BASICS_IN_TRAY_LIST: case IDC_BASICS_OUT_PAPER_SIZE_LIST: DrawPageItem(item); return 1;
         // Their items are profile and entry-paper records, drawn with their stop marks.
-        case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: DrawPaperProfileItem(nullptr, item); return 1;
+        case IDC_BASICS_PAPER_PROFILE_LIST: case IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST: DrawPaperProfileItem(item); return 1;
         case IDC_BASICS_FEED_DIRECTION_LIST: {
             const auto* p = reinterpret_cast<const PageItem*>(item->itemData);
             DrawPageItem(item, p && item->itemID != static_cast<UINT>(-1) ? (p->code == 1 ? 1139 : 1140) : 0);
@@ -174,12 +174,12 @@ UINT ItemHeight(UINT id) {
     }
 }
 
-void Rearm(HWND page, const void* param) { RearmBasicsTips(page, param); }
+void Rearm(HWND page, SheetPage* param) { RearmBasicsTips(page, param); }
 
 const DocPage kPage = {200, kHook, 1, 1000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
                        KillActive, Apply, DrawItem, ItemHeight, nullptr, Rearm};
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     g_refreshing = true;
     InitDocPage(kPage, page, param, "Property_1", kFitButtons, true);
     ShowHintText(page, param, kHook, TRUE);
@@ -214,7 +214,7 @@ INT_PTR Init(HWND page, const void* param) {
     return 0;
 }
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     g_refreshing = true;
     FocusSheetTabs(page);
     OEMDEV* o = Settings(param);
@@ -265,7 +265,7 @@ INT_PTR SetActive(HWND page, const void* param) {
 
 using namespace basics;
 
-void ResetCopiesDependent(HWND page, const void* param) {
+void ResetCopiesDependent(HWND page, SheetPage* param) {
     OEMDEV* o = IsHostBuiltContext(param) ? Settings(param) : nullptr;
     if (!o || o->nCopies < 2 || o->bCollate || !o->bOHP) return;
     o->bOHP = 0;
@@ -288,7 +288,7 @@ void FormatCopiesRange(HWND page, const DispStringEntry* table, LONG min, LONG m
     SetDlgItemTextW(page, IDC_BASICS_N1_9999, text);
 }
 
-void RearmBasicsTips(HWND page, const void* param) {
+void RearmBasicsTips(HWND page, SheetPage* param) {
     if (!BeginComboListTips(param, page, 3)) return;
     for (int id : {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST}) AddComboListTip(param, page, id);
 }

@@ -9,6 +9,8 @@
 #include "pages/document/page_frame.h"
 #include "win/types.h"
 
+struct SheetPage;
+
 namespace basics {
 
 constexpr WORD kHook = 100;
@@ -23,46 +25,46 @@ extern bool g_validating;
 extern std::vector<PageItem> g_papers, g_outPapers, g_types, g_sources, g_methods, g_feeds;
 extern const int kSettingsControls[];
 
-void SetPopupBits(const void* param, DWORD mask, DWORD bits);
+void SetPopupBits(SheetPage* param, DWORD mask, DWORD bits);
 const ModelData* Model();
-OEMDEV* Settings(const void* param);
-DEVMODEW* PublicDevMode(const void* param);
+OEMDEV* Settings(SheetPage* param);
+DEVMODEW* PublicDevMode(SheetPage* param);
 void ZoomLimits(LONG* min, LONG* max);
 void CopiesLimits(LONG* min, LONG* max);
 
-void LoadPaperLists(const void* param);
+void LoadPaperLists(SheetPage* param);
 void LoadOptionLists();
 void SelectPaper(HWND page, int id, LONG code, LONG fallback);
 
-void UpdatePaperDimensions(const void* param);
-bool ReadPaperSize(HWND page, const void* param);
-bool ReadOutPaperSize(HWND page, const void* param);
-bool ReadZoomMode(HWND page, const void* param);
-bool ReadZoomValue(HWND page, const void* param, bool validating);
-bool ReadOrientation(HWND page, const void* param);
-bool NormalizeForOrientation(const void* param);
+void UpdatePaperDimensions(SheetPage* param);
+bool ReadPaperSize(HWND page, SheetPage* param);
+bool ReadOutPaperSize(HWND page, SheetPage* param);
+bool ReadZoomMode(HWND page, SheetPage* param);
+bool ReadZoomValue(HWND page, SheetPage* param, bool validating);
+bool ReadOrientation(HWND page, SheetPage* param);
+bool NormalizeForOrientation(SheetPage* param);
 LONG SourceEntry(const OEMDEV* o);
 void StoreSourceType(OEMDEV* o);
 void LoadSourceType(HWND page, OEMDEV* o);
 // With the media types set per tray: the document's media type becomes that of the tray it prints
 // from, shown in the media list; false when the source has no tray entry.
 bool TakeSourceMediaType(HWND page, OEMDEV* o);
-bool ReadMediaType(HWND page, const void* param);
-bool ReadSource(HWND page, const void* param);
-bool ReadCopies(HWND page, const void* param);
+bool ReadMediaType(HWND page, SheetPage* param);
+bool ReadSource(HWND page, SheetPage* param);
+bool ReadCopies(HWND page, SheetPage* param);
 bool CheckTypedCopies(HWND page);
-bool ReadChecks(HWND page, const void* param);
-bool ReadOutputMethod(HWND page, const void* param);
-bool ReadFeed(HWND page, const void* param);
+bool ReadChecks(HWND page, SheetPage* param);
+bool ReadOutputMethod(HWND page, SheetPage* param);
+bool ReadFeed(HWND page, SheetPage* param);
 
-void ShowZoom(HWND page, const void* param);
-void ShowValues(HWND page, const void* param);
-void FullBleedAvailability(HWND page, const void* param, bool clear);
-void ZoomFullBleedCoupling(HWND page, const void* param);
-bool FixedSecurePrint(const void* param);
+void ShowZoom(HWND page, SheetPage* param);
+void ShowValues(HWND page, SheetPage* param);
+void FullBleedAvailability(HWND page, SheetPage* param, bool clear);
+void ZoomFullBleedCoupling(HWND page, SheetPage* param);
+bool FixedSecurePrint(SheetPage* param);
 
 // The page's WM_COMMAND: each notice to its handler.
-INT_PTR Command(HWND page, const void* param, WPARAM wp);
-INT_PTR SetActive(HWND page, const void* param);
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp);
+INT_PTR SetActive(HWND page, SheetPage* param);
 
 }  // namespace basics

@@ -51,7 +51,7 @@ bool g_enterPaper = false, g_enterOutPaper = false, g_enterMethod = false;
 bool g_validating = false;  // the leave-page check runs: range messages appear only then
 
 // The popup-mode bits of the work area that tell a popup why it opened.
-void SetPopupBits(const void* param, DWORD mask, DWORD bits) {
+void SetPopupBits(SheetPage* param, DWORD mask, DWORD bits) {
     if (FrameworkWorkArea* w = FrameworkArea(param)) w->dwFlags = (w->dwFlags & ~mask) | bits;
 }
 
@@ -64,9 +64,9 @@ const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION
 
 const ModelData* Model() { return ProcModel(); }
 
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 
-DEVMODEW* PublicDevMode(const void* param) {
+DEVMODEW* PublicDevMode(SheetPage* param) {
     DriverDevMode* d = GetSessionPageData(param);
     return d ? &d->dmPublic : nullptr;
 }
@@ -105,7 +105,7 @@ void LoadList(std::vector<PageItem>& out, const Item* items) {
     }
 }
 
-void LoadPaperLists(const void* param) {
+void LoadPaperLists(SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     HANDLE printer = GetSessionPrinter(param);
@@ -155,14 +155,14 @@ void SelectPaper(HWND page, int id, LONG code, LONG fallback) {
 
 // ---- Readers ----------------------------------------------------------------------------------------
 
-void UpdatePaperDimensions(const void* param) {
+void UpdatePaperDimensions(SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     DEVMODEW* dm = PublicDevMode(param);
     if (!m || !o || g_outPapers.empty()) return;
     LONG w = 0, l = 0;
     LONG area[4] = {};
-    if (GetPaperSizeAndArea(m, dm, o, FALSE, o->nPaperSize, FALSE, &w, &l, area)) {
+    if (GetPaperSizeAndArea(m, dm, o, o->nPaperSize, FALSE, &w, &l, area)) {
         o->sizPaper.cx = static_cast<SHORT>(w);
         o->sizPaper.cy = static_cast<SHORT>(l);
         o->rcMargin.left = static_cast<SHORT>(area[0]);
@@ -184,7 +184,7 @@ void UpdatePaperDimensions(const void* param) {
     }
 }
 
-bool ReadPaperSize(HWND page, const void* param) {
+bool ReadPaperSize(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_BASICS_PAPER_SIZE_LIST)) return true;
     const PageItem* item = SelectedItem(page, IDC_BASICS_PAPER_SIZE_LIST);
     OEMDEV* o = Settings(param);
@@ -216,7 +216,7 @@ bool ReadPaperSize(HWND page, const void* param) {
     return true;
 }
 
-bool ReadOutPaperSize(HWND page, const void* param) {
+bool ReadOutPaperSize(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_BASICS_OUT_PAPER_SIZE_LIST)) return true;
     const PageItem* item = SelectedItem(page, IDC_BASICS_OUT_PAPER_SIZE_LIST);
     OEMDEV* o = Settings(param);
@@ -226,13 +226,13 @@ bool ReadOutPaperSize(HWND page, const void* param) {
     return true;
 }
 
-bool ReadZoomMode(HWND page, const void* param) {
+bool ReadZoomMode(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (o && HasControl(page, IDC_BASICS_ZOOM_AUTO)) o->bScaleAuto = IsChecked(page, IDC_BASICS_ZOOM_AUTO) ? 1 : 0;
     return o != nullptr;
 }
 
-bool ReadZoomValue(HWND page, const void* param, bool validating) {
+bool ReadZoomValue(HWND page, SheetPage* param, bool validating) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) return true;
     BOOL ok = FALSE;
@@ -248,7 +248,7 @@ bool ReadZoomValue(HWND page, const void* param, bool validating) {
     return true;
 }
 
-bool ReadOrientation(HWND page, const void* param) {
+bool ReadOrientation(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_BASICS_PORTRAIT)) return o != nullptr;
     o->nOrientation = IsChecked(page, IDC_BASICS_PORTRAIT) ? 1 : 2;
@@ -259,7 +259,7 @@ bool ReadOrientation(HWND page, const void* param) {
 }
 
 // The four settings that mean something only for one orientation follow it.
-bool NormalizeForOrientation(const void* param) {
+bool NormalizeForOrientation(SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return false;
@@ -270,7 +270,7 @@ bool NormalizeForOrientation(const void* param) {
     return changed;
 }
 
-LONG SourceEntry(const OEMDEV* o) { return GetTrayEntryIndex(nullptr, o->nDefaultSource, o); }
+LONG SourceEntry(const OEMDEV* o) { return GetTrayEntryIndex(o->nDefaultSource, o); }
 
 bool PerSourceType() {
     const ModelData* m = Model();
@@ -308,7 +308,7 @@ bool IsTransparencyType(SHORT code) {
 // On a host-built context a change that would leave transparency interleave with copies above 1 and
 // no collation asks first; false when the user keeps the interleave (the change is refused). Yes
 // switches the interleave off.
-bool ConfirmTransparency(HWND page, const void* param, LONG copies, BYTE collate, SHORT mediaType) {
+bool ConfirmTransparency(HWND page, SheetPage* param, LONG copies, BYTE collate, SHORT mediaType) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!IsHostBuiltContext(param) || !m || !o || !m->OHP_Interleave || !m->OHPPrint || !o->bOHP) return true;
@@ -320,7 +320,7 @@ bool ConfirmTransparency(HWND page, const void* param, LONG copies, BYTE collate
     return true;
 }
 
-bool ReadMediaType(HWND page, const void* param) {
+bool ReadMediaType(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o || (m && m->MediaTypeDetail) || !HasControl(page, IDC_BASICS_MEDIA_TYPE_LIST)) return o != nullptr;
@@ -338,7 +338,7 @@ bool ReadMediaType(HWND page, const void* param) {
     return true;
 }
 
-bool ReadSource(HWND page, const void* param) {
+bool ReadSource(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const PageItem* item = SelectedItem(page, IDC_BASICS_IN_TRAY_LIST);
     if (!o || !item) return o != nullptr;
@@ -348,7 +348,7 @@ bool ReadSource(HWND page, const void* param) {
     return true;
 }
 
-bool ReadCopies(HWND page, const void* param) {
+bool ReadCopies(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_BASICS_COPIES_SPIN)) return o != nullptr;
     BOOL failed = FALSE;
@@ -376,7 +376,7 @@ bool CheckTypedCopies(HWND page) {
     return false;
 }
 
-bool ReadChecks(HWND page, const void* param) {
+bool ReadChecks(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return false;
     if (HasControl(page, IDC_BASICS_COLLATE)) {
@@ -399,7 +399,7 @@ bool ReadChecks(HWND page, const void* param) {
     return true;
 }
 
-bool ReadOutputMethod(HWND page, const void* param) {
+bool ReadOutputMethod(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_BASICS_OUTPUT_METHOD_LIST)) return o != nullptr;
     const PageItem* item = SelectedItem(page, IDC_BASICS_OUTPUT_METHOD_LIST);
@@ -408,7 +408,7 @@ bool ReadOutputMethod(HWND page, const void* param) {
     return true;
 }
 
-bool ReadFeed(HWND page, const void* param) {
+bool ReadFeed(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const PageItem* item = SelectedItem(page, IDC_BASICS_FEED_DIRECTION_LIST);
     if (!o || !item) return o != nullptr;
@@ -418,7 +418,7 @@ bool ReadFeed(HWND page, const void* param) {
 
 // ---- Showing the values -----------------------------------------------------------------------------
 
-void ShowZoom(HWND page, const void* param) {
+void ShowZoom(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return;
     LONG min, max;
@@ -435,7 +435,7 @@ void ShowZoom(HWND page, const void* param) {
     if (HasControl(page, IDC_BASICS_ZOOM_MANUAL_EDIT)) SetDlgItemInt(page, IDC_BASICS_ZOOM_MANUAL_EDIT, static_cast<UINT>(shown), TRUE);
 }
 
-void ShowValues(HWND page, const void* param) {
+void ShowValues(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o) return;
@@ -462,7 +462,7 @@ void ShowValues(HWND page, const void* param) {
     EnableIfVisible(page, IDC_BASICS_ZOOM_MANUAL_SPIN, manual);
 }
 
-ConstraintSheet SheetOf(const void* param) {
+ConstraintSheet SheetOf(SheetPage* param) {
     const ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
     const OEMDEV* o = Settings(param);
     if (!w) return {o, nullptr, 0, nullptr, 0};
@@ -476,7 +476,7 @@ bool FeatureDisabled(LONG control) {
     return feature > 0 && ConstraintFeatureTable[feature].bMarked != 0;
 }
 
-void FullBleedAvailability(HWND page, const void* param, bool clear) {
+void FullBleedAvailability(HWND page, SheetPage* param, bool clear) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;
@@ -489,7 +489,7 @@ void FullBleedAvailability(HWND page, const void* param, bool clear) {
     }
 }
 
-void ZoomFullBleedCoupling(HWND page, const void* param) {
+void ZoomFullBleedCoupling(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;
@@ -506,12 +506,12 @@ void ZoomFullBleedCoupling(HWND page, const void* param) {
     EnableIfVisible(page, IDC_BASICS_ZOOM_AUTO, TRUE);
 }
 
-bool FixedSecurePrint(const void* param) {
+bool FixedSecurePrint(SheetPage* param) {
     return IsSecurePrintFixedOnPrinter(GetSessionPrinter(param), Model(), GetDevOption(param), ProcDeviceOptionTable()) !=
            FALSE;
 }
 
-bool AuthButtonBlocked(const void* param) {
+bool AuthButtonBlocked(SheetPage* param) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(param);
     const DeviceOptionRow* table = ProcDeviceOptionTable();
@@ -528,7 +528,7 @@ bool AuthButtonBlocked(const void* param) {
 
 using namespace basics;
 
-void UpdateBasicsControls(HWND page, const void* param) {
+void UpdateBasicsControls(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;

@@ -41,10 +41,10 @@
 #include "ids/per_page_setting_ids.h"
 
 // The entry-paper and paper-profile services of the covers (device/papers/).
-BOOL GetEntryNameForFrontCover(HWND dlg, const void* session);
-BOOL GetEntryNameForBackCover(HWND dlg, const void* session);
-void InitProfileComboFrontCover(HWND dlg, const void* session);
-void InitProfileComboBackCover(HWND dlg, const void* session);
+BOOL GetEntryNameForFrontCover(HWND dlg, SheetPage* session);
+BOOL GetEntryNameForBackCover(HWND dlg, SheetPage* session);
+void InitProfileComboFrontCover(HWND dlg, SheetPage* session);
+void InitProfileComboBackCover(HWND dlg, SheetPage* session);
 
 namespace {
 
@@ -83,22 +83,22 @@ const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION
 const int kStopIcons[] = {IDC_COVER_F_COVER_TRAY_ICON, IDC_COVER_BACK_COVER_ICON, IDC_COVER_B_COVER_TRAY_ICON, IDC_COVER_OHP_INTERLEAVE_ICON, IDC_COVER_OHP_INT_TRAY_ICON, IDC_COVER_FRONT_COVER_ICON, IDC_COVER_PER_PAGE_SETTING_ICON, IDC_COVER_PI_FRONT_COVER_ICON, IDC_COVER_PI_BACK_COVER_ICON, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_ICON, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_ICON, IDC_COVER_F_COVER_PAPER_PROFILE_ICON, IDC_COVER_B_COVER_PAPER_PROFILE_ICON};
 
 const ModelData* Model() { return ProcModel(); }
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
-ConstraintWorkArea* Engine(const void* param) { return WorkAreaFields(GetSessionWorkArea(param)); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
+ConstraintWorkArea* Engine(SheetPage* param) { return WorkAreaFields(GetSessionWorkArea(param)); }
 
-bool MyTabResync(const void* param) {
+bool MyTabResync(SheetPage* param) {
     const MyTabState* s = FindMyTabState(param);
     return s && (s->dwFlags & MYTAB_FLAG_RESYNC);
 }
 
 // A sheet of the user-interface core (context kind 0) lists every cover mode and keeps OHP
 // interleaving whatever the copies.
-bool CoreSheet(const void* param) {
+bool CoreSheet(SheetPage* param) {
     const SheetSession* s = SessionOf(param);
     return !s || (s->dwKind & 0xFF) == 0;
 }
 
-void SetRecheck(const void* param, bool on) {
+void SetRecheck(SheetPage* param, bool on) {
     if (ConstraintWorkArea* w = Engine(param)) w->bPerPageCheck = on ? 1 : 0;
 }
 
@@ -109,7 +109,7 @@ const OptionItem* BuiltIn(const char* name) { return Rows(FindBuiltInList(name))
 
 bool KeepWithoutPrintedModes(const OptionItem* row, const void*) { return row->nValue != 2 && row->nValue != 3; }
 
-void FillCoverModeCombo(HWND page, const void* param, bool front) {
+void FillCoverModeCombo(HWND page, SheetPage* param, bool front) {
     const ModelData* m = Model();
     if (!m) return;
     const bool driver = front ? m->FCoverPrint != 0 : m->BCoverPrint != 0;
@@ -128,7 +128,7 @@ void FillTrayCombo(HWND page, int id) {
     FillRowCombo(page, id, rows, nullptr, nullptr, 16);
 }
 
-void FillOhpModeCombo(HWND page, const void* param) {
+void FillOhpModeCombo(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return;
     FillRowCombo(page, IDC_COVER_OHP_INTERLEAVE_LIST, reinterpret_cast<const OptionItem*>(m->pOHP_Interleave), nullptr, nullptr, 32);
@@ -142,7 +142,7 @@ void FillOhpModeCombo(HWND page, const void* param) {
 }
 
 // The stored name of per-page list n (1 to 10) when it is loaded and named, else null.
-const WCHAR* ListName(const void* param, LONG n) {
+const WCHAR* ListName(SheetPage* param, LONG n) {
     ConstraintWorkArea* w = Engine(param);
     if (!w || n < 1 || n > PER_PAGE_LISTS) return nullptr;
     const PerPageList* l = w->PerPage.pLists[n - 1];
@@ -153,7 +153,7 @@ const WCHAR* ListName(const void* param, LONG n) {
     return name[0] ? name : nullptr;
 }
 
-void FillPerPageListCombo(HWND page, const void* param) {
+void FillPerPageListCombo(HWND page, SheetPage* param) {
     HWND c = GetDlgItem(page, IDC_COVER_PER_PAGE_SETTING_LIST);
     if (!c) return;
     SendMessageW(c, CB_RESETCONTENT, 0, 0);
@@ -166,7 +166,7 @@ void FillPerPageListCombo(HWND page, const void* param) {
 
 // Every combo by the model's flags; `modesAndTrays` leaves out the cover modes and the cover trays
 // (My Tab's re-synchronisation pass keeps what they show).
-void FillCombos(HWND page, const void* param, bool modesAndTrays) {
+void FillCombos(HWND page, SheetPage* param, bool modesAndTrays) {
     const ModelData* m = Model();
     if (!m) return;
     if (modesAndTrays) {
@@ -198,17 +198,17 @@ void ShowCount(HWND page, const InsertCount& c, SHORT value) {
 }
 
 // The list tips of the two cover-mode combos.
-void RearmTips(HWND page, const void* param) {
+void RearmTips(HWND page, SheetPage* param) {
     if (!BeginComboListTips(param, page, 2)) return;
     for (int id : {IDC_COVER_FRONT_COVER_LIST, IDC_COVER_BACK_COVER_LIST}) AddComboListTip(param, page, id);
 }
 
-void ComboTips(HWND page, const void* param) {
+void ComboTips(HWND page, SheetPage* param) {
     if (IsPageInMyTab(param)) SetMyTabComboListTips(page, param);
     else RearmTips(page, param);
 }
 
-void ShowSettings(HWND page, const void* param) {
+void ShowSettings(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;
@@ -242,19 +242,19 @@ void ShowSettings(HWND page, const void* param) {
     if (m->BCover_PaperProfile) SetProfileRefCombo(page, IDC_COVER_B_COVER_PAPER_PROFILE_LIST, &o->BCoverPPFValue);
 }
 
-void CheckStops(HWND page, const void* param) {
+void CheckStops(HWND page, SheetPage* param) {
     CheckStopEntryPapers(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
     CheckStopEntryPapers(page, param, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST);
 }
 
-void Refresh(HWND page, const void* param) {
+void Refresh(HWND page, SheetPage* param) {
     DocCoverPageControlState(page, param);
     RefreshPreviewPane(page);
 }
 
 // ---- Arrangement ------------------------------------------------------------------------------------
 
-void HideUnlessAvailable(HWND page, const void* param, std::initializer_list<int> ids) {
+void HideUnlessAvailable(HWND page, SheetPage* param, std::initializer_list<int> ids) {
     for (int id : ids)
         if (!IsMyTabItemAvailable(id, param)) ShowDlgItem(page, id, FALSE);
 }
@@ -272,7 +272,7 @@ LONG ClientTop(HWND page, int id) {
     return r.top;
 }
 
-void ArrangeCoverPageControls(HWND page, const void* param) {
+void ArrangeCoverPageControls(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return;
     if (!m->OHP_Interleave || m->OHP_Interleave_op) {
@@ -314,23 +314,23 @@ void ArrangeCoverPageControls(HWND page, const void* param) {
 
 // ---- Change handlers --------------------------------------------------------------------------------
 
-void MarkPositions(HWND page, const void* param) { MarkFinishingPositions(page, param); }
+void MarkPositions(HWND page, SheetPage* param) { MarkFinishingPositions(page, param); }
 
-ChangeRoad Road(HWND page, const void* param, WORD control) {
+ChangeRoad Road(HWND page, SheetPage* param, WORD control) {
     ChangeRoad road{page, param, g_toolTip, control, kHook};
     road.afterPass = MarkPositions;
     road.refresh = Refresh;
     return road;
 }
 
-LONG Pass(HWND page, const void* param, WORD control) {
+LONG Pass(HWND page, SheetPage* param, WORD control) {
     const LONG answer = PageConstraints(page, g_toolTip, control);
     MarkFinishingPositions(page, param);
     return answer;
 }
 
 // A check box or combo's 8- or 16-bit member on the road; true when it changed.
-bool Change(HWND page, const void* param, WORD control, Member member, LONG value, bool held = false,
+bool Change(HWND page, SheetPage* param, WORD control, Member member, LONG value, bool held = false,
             PrinterViewHeldSlot slot = PRINTER_VIEW_HELD_SLOTS) {
     const ChangeRoad road = Road(page, param, control);
     if (!held) return ChangeValue(road, member, value, ShowSettings).changed;
@@ -347,7 +347,7 @@ Member CountMember(OEMDEV* o, const InsertCount& c) {
     return &c == &g_front ? OEM_MEMBER(o, CoverMFP.nPIFCoverNum) : OEM_MEMBER(o, CoverMFP.nPIBCoverNum);
 }
 
-INT_PTR OnInsertCover(HWND page, const void* param, const InsertCount& c) {
+INT_PTR OnInsertCover(HWND page, SheetPage* param, const InsertCount& c) {
     OEMDEV* o = Settings(param);
     const Member on = &c == &g_front ? OEM_MEMBER(o, CoverMFP.bPIFCover) : OEM_MEMBER(o, CoverMFP.bPIBCover);
     Change(page, param, static_cast<WORD>(c.check), on, IsChecked(page, c.check) ? 1 : 0, true, c.heldOn);
@@ -364,7 +364,7 @@ INT_PTR OnInsertCover(HWND page, const void* param, const InsertCount& c) {
     return 1;
 }
 
-INT_PTR OnCheck(HWND page, const void* param, WORD id) {
+INT_PTR OnCheck(HWND page, SheetPage* param, WORD id) {
     OEMDEV* o = Settings(param);
     const BYTE value = IsChecked(page, id) ? 1 : 0;
     bool changed = false;
@@ -382,7 +382,7 @@ INT_PTR OnCheck(HWND page, const void* param, WORD id) {
     return 1;
 }
 
-INT_PTR OnRowCombo(HWND page, const void* param, WORD id, Member member, bool held = false,
+INT_PTR OnRowCombo(HWND page, SheetPage* param, WORD id, Member member, bool held = false,
                    PrinterViewHeldSlot slot = PRINTER_VIEW_HELD_SLOTS) {
     const OptionItem* row = SelectedRow(page, id);
     if (!row) return 1;
@@ -398,26 +398,26 @@ INT_PTR OnRowCombo(HWND page, const void* param, WORD id, Member member, bool he
     return 1;
 }
 
-INT_PTR OnPerPageList(HWND page, const void* param) {
+INT_PTR OnPerPageList(HWND page, SheetPage* param) {
     const OptionItem* row = SelectedRow(page, IDC_COVER_PER_PAGE_SETTING_LIST);
     if (!row) return 1;
     OEMDEV* o = Settings(param);
     ConstraintWorkArea* w = Engine(param);
     RunChange(
         Road(page, param, IDC_COVER_PER_PAGE_SETTING_LIST), {OEM_MEMBER(o, CoverMFP.nPerPageList)},
-        [&](HWND, const void*) {
+        [&](HWND, SheetPage*) {
             o->CoverMFP.nPerPageList = static_cast<decltype(o->CoverMFP.nPerPageList)>(row->nValue);
             if (w) w->PerPage.nCurrentList = row->nValue - 1;
             return true;
         },
-        [&](HWND p, const void* s) {
+        [&](HWND p, SheetPage* s) {
             if (w) w->PerPage.nCurrentList = o->CoverMFP.nPerPageList - 1;
             ShowSettings(p, s);
         });
     return 1;
 }
 
-INT_PTR OnEntryName(HWND page, const void* param, bool front) {
+INT_PTR OnEntryName(HWND page, SheetPage* param, bool front) {
     OEMDEV* o = Settings(param);
     OemTrayEntryName* record = front ? o->TrayEntryNameSetInfo.FCTaryEntryName : o->TrayEntryNameSetInfo.BCTaryEntryName;
     const int id = front ? IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST : IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST;
@@ -426,15 +426,15 @@ INT_PTR OnEntryName(HWND page, const void* param, bool front) {
     bool stored = false;
     RunChange(
         road, {Member{record, sizeof *record}},
-        [front, &stored](HWND p, const void* s) {
+        [front, &stored](HWND p, SheetPage* s) {
             stored = (front ? GetEntryNameForFrontCover(p, s) : GetEntryNameForBackCover(p, s)) != FALSE;
             return stored;
         },
-        [record, id](HWND p, const void*) { SelectComboByEntryId(p, id, record); });
+        [record, id](HWND p, SheetPage*) { SelectComboByEntryId(p, id, record); });
     return stored ? 1 : 0;
 }
 
-INT_PTR OnProfile(HWND page, const void* param, bool front) {
+INT_PTR OnProfile(HWND page, SheetPage* param, bool front) {
     OEMDEV* o = Settings(param);
     OemPaperProfile* ref = front ? &o->FCoverPPFValue : &o->BCoverPPFValue;
     const int id = front ? IDC_COVER_F_COVER_PAPER_PROFILE_LIST : IDC_COVER_B_COVER_PAPER_PROFILE_LIST;
@@ -443,21 +443,21 @@ INT_PTR OnProfile(HWND page, const void* param, bool front) {
     bool stored = false;
     RunChange(
         road, {Member{ref, sizeof *ref}},
-        [ref, id, &stored](HWND p, const void*) {
+        [ref, id, &stored](HWND p, SheetPage*) {
             stored = GetProfileRefCombo(p, id, ref) != FALSE;
             return stored;
         },
-        [ref, id](HWND p, const void*) { SetProfileRefCombo(p, id, ref); });
+        [ref, id](HWND p, SheetPage*) { SetProfileRefCombo(p, id, ref); });
     return stored ? 1 : 0;
 }
 
-INT_PTR Activate(HWND page, const void* param);
+INT_PTR Activate(HWND page, SheetPage* param);
 
-LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
+LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     return MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
 }
 
-void ReselectEntryPapers(HWND page, const void* param) {
+void ReselectEntryPapers(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     CheckStops(page, param);
     InitEntryPaperNameCombo(page, param, IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST);
@@ -466,7 +466,7 @@ void ReselectEntryPapers(HWND page, const void* param) {
     SelectComboByEntryId(page, IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST, o->TrayEntryNameSetInfo.BCTaryEntryName);
 }
 
-INT_PTR EditPerPageLists(HWND page, const void* param) {
+INT_PTR EditPerPageLists(HWND page, SheetPage* param) {
     if (ConstraintWorkArea* w = Engine(param)) w->PerPage.nEditedIndex = 0;
     SetPopupPreviewMode(param, TRUE);
     const LONG result = Popup(page, param, IDD_PER_PAGE_SETTINGS, PerPageSettingDlgProc);
@@ -486,7 +486,7 @@ INT_PTR EditPerPageLists(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnEntryNameSelect(HWND page, const void* param) {
+INT_PTR OnEntryNameSelect(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
         GetEntryNameForFrontCover(page, param);
@@ -500,14 +500,14 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnDefaultPaper(HWND page, const void* param) {
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param) {
     TakeDefaultPaperType(page, param);
     Activate(page, param);
     DocCoverPageControlState(page, param);
     return 1;
 }
 
-INT_PTR DocCoverPageDefault(HWND page, const void* param) {
+INT_PTR DocCoverPageDefault(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o || !d) return 1;
@@ -551,7 +551,7 @@ INT_PTR DocCoverPageDefault(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR DocCoverPageCommand(HWND page, const void* param, WPARAM wp) {
+INT_PTR DocCoverPageCommand(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     OEMDEV* o = Settings(param);
     if (!o) return 0;
@@ -597,7 +597,7 @@ INT_PTR DocCoverPageCommand(HWND page, const void* param, WPARAM wp) {
 
 // ---- Activation and leaving -------------------------------------------------------------------------
 
-INT_PTR Activate(HWND page, const void* param) {
+INT_PTR Activate(HWND page, SheetPage* param) {
     SetRecheck(param, true);
     FocusSheetTabs(page);
     if (IsMyTabEnabled(page)) {
@@ -629,7 +629,7 @@ INT_PTR Activate(HWND page, const void* param) {
     return 0;
 }
 
-BOOL DocCoverPageValidate(HWND page, const void* param) {
+BOOL DocCoverPageValidate(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     int bad = 0;
     for (const InsertCount* c : {&g_front, &g_back}) {
@@ -664,7 +664,7 @@ const OptionItem* ItemRow(const DRAWITEMSTRUCT* item) {
     return reinterpret_cast<const OptionItem*>(item->itemData);
 }
 
-void DrawPerPageListItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+void DrawPerPageListItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     DrawItemBackground(item);
     if (const OptionItem* row = ItemRow(item)) {
         WCHAR text[64] = {};
@@ -681,7 +681,7 @@ void DrawPerPageListItem(HWND page, const void* param, const DRAWITEMSTRUCT* ite
     (void)page;
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     const UINT id = item->CtlID;
@@ -707,7 +707,7 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
             return 1;
         }
         case IDC_COVER_PER_PAGE_SETTING_LIST: DrawPerPageListItem(page, param, item); return 1;
-        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: DrawPaperProfileItem(param, item); return 1;
+        case IDC_COVER_ENTRY_NAME_SETTING_FC_TRAY_LIST: case IDC_COVER_ENTRY_NAME_SETTING_BC_TRAY_LIST: case IDC_COVER_F_COVER_PAPER_PROFILE_LIST: case IDC_COVER_B_COVER_PAPER_PROFILE_LIST: DrawPaperProfileItem(item); return 1;
         default: return 0;
     }
 }
@@ -733,10 +733,10 @@ void SetUpCount(HWND page, const InsertCount& c) {
     SendDlgItemMessageW(page, c.spin, UDM_SETRANGE32, static_cast<WPARAM>(c.low), c.high);
 }
 
-INT_PTR DocCoverPageInit(HWND page, const void* param);
+INT_PTR DocCoverPageInit(HWND page, SheetPage* param);
 
 // The per-page lists of the sheet go with the page.
-void Destroy(HWND, const void* param) {
+void Destroy(HWND, SheetPage* param) {
     ConstraintWorkArea* w = param ? Engine(param) : nullptr;
     if (!w) return;
     for (PerPageList*& l : w->PerPage.pLists)
@@ -750,7 +750,7 @@ const DocPage kPage = {kTemplate, kHook, 3,       3002,    kHelp,   true,       
                        &g_toolTip, DocCoverPageInit, DocCoverPageCommand, Activate, DocCoverPageValidate,
                        nullptr,    DrawItem, ItemHeight, Destroy, RearmTips, nullptr, true};
 
-INT_PTR DocCoverPageInit(HWND page, const void* param) {
+INT_PTR DocCoverPageInit(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_3", nullptr, false);
     ShowHintText(page, param, kHook, TRUE);
     LoadRange(g_front);
@@ -765,7 +765,7 @@ INT_PTR DocCoverPageInit(HWND page, const void* param) {
 
 }  // namespace
 
-void DocCoverPageControlState(HWND page, const void* param) {
+void DocCoverPageControlState(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;

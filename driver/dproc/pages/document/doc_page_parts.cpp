@@ -16,23 +16,23 @@
 #include "ids/layout_popups_ids.h"
 #include "ids/mytab_ids.h"
 
-bool DrawFrameItem(int hook, HWND page, const void* param, HWND toolTip, const DRAWITEMSTRUCT* item) {
+bool DrawFrameItem(int hook, HWND page, SheetPage* param, HWND toolTip, const DRAWITEMSTRUCT* item) {
     switch (item->CtlID) {
         case IDC_LAYOUT_POPUPS_PREVIEW:
             DrawPreviewPane(hook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? PREVIEW_POPUP_FLAG : 0);
             return true;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, toolTip); return true;
-        case IDC_LAYOUT_POPUPS_HINT_LAMP: DrawBitmapItem(page, item); return true;
+        case IDC_LAYOUT_POPUPS_HINT_LAMP: DrawBitmapItem(item); return true;
         default: return false;
     }
 }
 
-bool TakeDefaultPaperType(HWND page, const void* param) {
+bool TakeDefaultPaperType(HWND page, SheetPage* param) {
     if (Popup_DefaultPaperDlg(page, param) != 1) return false;
     const ModelData* m = ProcModel();
     OEMDEV* o = GetDocSettings(param);
     if (o && (!m || !m->MediaTypeDetail) && o->nDefaultSource != 7) {
-        const LONG at = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
+        const LONG at = GetTrayEntryIndex(o->nDefaultSource, o);
         if (at >= 0 && at < OEMDEV_PTINFO_COUNT) o->nMediaType = o->PTInfoEach[at].nPaperType2;
     }
     MarkChanged(page, param, true);

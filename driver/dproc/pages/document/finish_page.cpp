@@ -79,14 +79,14 @@ const int kModelControls[] = {IDC_FINISH_STAPLE, IDC_FINISH_STAPLE_ICON, IDC_FIN
 const int kFitButtons[] = {IDC_FINISH_TAB_PAPER_EJECTION, 0};
 
 const ModelData* Model() { return ProcModel(); }
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 
-bool MyTabResync(const void* param) {
+bool MyTabResync(SheetPage* param) {
     const MyTabState* s = FindMyTabState(param);
     return s && (s->dwFlags & MYTAB_FLAG_RESYNC);
 }
 
-void Mark(HWND page, const void* param) { MarkFinishingPositions(page, param); }
+void Mark(HWND page, SheetPage* param) { MarkFinishingPositions(page, param); }
 
 // ---- Lists ------------------------------------------------------------------------------------------
 
@@ -105,7 +105,7 @@ const ComboList kCombos[] = {
     {IDC_FINISH_STAPLE_WIDTH_LIST, [](const ModelData& m) { return reinterpret_cast<const OptionItem*>(m.pStapleWidth); }, 16},
 };
 
-void FillCombos(HWND page, const void* param) {
+void FillCombos(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return;
     for (const ComboList& c : kCombos) {
@@ -118,13 +118,13 @@ void FillCombos(HWND page, const void* param) {
 
 // ---- Showing the settings ---------------------------------------------------------------------------
 
-void ShowCount(HWND page, const void* param) {
+void ShowCount(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT)) SetDlgItemInt(page, IDC_FINISH_DIVIDE_FINISH_EDIT, static_cast<UINT>(o->nPageLoopNum), TRUE);
     if (HasControl(page, IDC_FINISH_DIVIDE_FINISH_SPIN)) SendDlgItemMessageW(page, IDC_FINISH_DIVIDE_FINISH_SPIN, UDM_SETPOS32, 0, o->nPageLoopNum);
 }
 
-void ShowSettings(HWND page, const void* param) {
+void ShowSettings(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     SetCheck(page, IDC_FINISH_STAPLE, o->bStaple);
@@ -149,7 +149,7 @@ void ShowSettings(HWND page, const void* param) {
     SetCheck(page, IDC_FINISH_TAB_PAPER_EJECTION, o->nTabPaperEjection);
 }
 
-void RearmTips(HWND page, const void* param) {
+void RearmTips(HWND page, SheetPage* param) {
     if (!BeginComboListTips(param, page, 3)) return;
     for (int id : {IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST}) AddComboListTip(param, page, id);
 }
@@ -204,7 +204,7 @@ const ComboMember kComboMembers[] = {
 BYTE* At(OEMDEV* o, size_t offset) { return reinterpret_cast<BYTE*>(o) + offset; }
 
 // A combo reader: false when the combo exists without a selection.
-bool ReadCombo(HWND page, const void* param, const ComboMember& c) {
+bool ReadCombo(HWND page, SheetPage* param, const ComboMember& c) {
     if (!HasControl(page, c.id)) return true;
     const OptionItem* row = SelectedRow(page, c.id);
     if (!row) return false;
@@ -213,7 +213,7 @@ bool ReadCombo(HWND page, const void* param, const ComboMember& c) {
 }
 
 // The count reset to the default settings' value, then a refresh pass.
-void ResetCount(HWND page, const void* param) {
+void ResetCount(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (d) o->nPageLoopNum = d->nPageLoopNum;
@@ -224,19 +224,19 @@ void ResetCount(HWND page, const void* param) {
     MarkChanged(page, param, true);
 }
 
-bool CountOutOfRange(HWND page, const void* param) {
+bool CountOutOfRange(HWND page, SheetPage* param) {
     const LONG n = HasControl(page, IDC_FINISH_DIVIDE_FINISH_EDIT) ? TypedNumber(page, g_count) : Settings(param)->nPageLoopNum;
     return !CountInRange(g_count, n);
 }
 
-void Refresh(HWND page, const void* param) {
+void Refresh(HWND page, SheetPage* param) {
     DocFinishingControlState(page, param);
     RefreshPreviewPane(page);
 }
 
 // ---- Change handlers --------------------------------------------------------------------------------
 
-ChangeRoad Road(HWND page, const void* param, WORD control) {
+ChangeRoad Road(HWND page, SheetPage* param, WORD control) {
     ChangeRoad road{page, param, g_toolTip, control, kHook};
     road.afterPass = Mark;
     road.refresh = Refresh;
@@ -245,7 +245,7 @@ ChangeRoad Road(HWND page, const void* param, WORD control) {
 
 // A check box's or list's member on the road, with its preview slot where it has one.
 template <typename Row>
-ChangeOutcome Change(HWND page, const void* param, const Row& c, size_t size, LONG value) {
+ChangeOutcome Change(HWND page, SheetPage* param, const Row& c, size_t size, LONG value) {
     const Member member{At(Settings(param), c.offset), size};
     const LONG old = ReadMember(member);
     const HeldValue held = c.paper ? HeldPaper(c.paperHeld, old) : HeldPrinter(c.printerHeld, old);
@@ -254,7 +254,7 @@ ChangeOutcome Change(HWND page, const void* param, const Row& c, size_t size, LO
     return ChangeValue(road, member, value, ShowSettings, {held});
 }
 
-INT_PTR OnCheck(HWND page, const void* param, const CheckMember& c) {
+INT_PTR OnCheck(HWND page, SheetPage* param, const CheckMember& c) {
     OEMDEV* o = Settings(param);
     const LONG value = IsChecked(page, c.id) ? 1 : 0;
     if (c.id == IDC_FINISH_DIVIDE_OUTPUT && value == 0 && CountOutOfRange(page, param)) {
@@ -269,20 +269,20 @@ INT_PTR OnCheck(HWND page, const void* param, const CheckMember& c) {
     return 1;
 }
 
-INT_PTR OnCombo(HWND page, const void* param, const ComboMember& c) {
+INT_PTR OnCombo(HWND page, SheetPage* param, const ComboMember& c) {
     const OptionItem* row = SelectedRow(page, c.id);
     if (!row) return 1;
     Change(page, param, c, c.size, row->nValue);
     return 1;
 }
 
-INT_PTR SetActive(HWND page, const void* param);
+INT_PTR SetActive(HWND page, SheetPage* param);
 
-LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
+LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     return MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
 }
 
-INT_PTR OnBindingPopup(HWND page, const void* param, WORD id, DLGPROC proc) {
+INT_PTR OnBindingPopup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     if (Popup(page, param, id, proc) == 1) {
         MarkChanged(page, param, true);
         SetActive(page, param);
@@ -294,13 +294,13 @@ INT_PTR OnBindingPopup(HWND page, const void* param, WORD id, DLGPROC proc) {
     return 1;
 }
 
-INT_PTR OnDefaultPaper(HWND page, const void* param) {
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param) {
     if (TakeDefaultPaperType(page, param)) DocFinishingControlState(page, param);
     SetActive(page, param);
     return 1;
 }
 
-INT_PTR OnEntryNameSelect(HWND page, const void* param) {
+INT_PTR OnEntryNameSelect(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (m && m->EntryPaperType == 1) {
         if (Popup(page, param, IDD_REGISTERED_PAPERS, EntryNameSelectDlgProc) != 2) {
@@ -314,7 +314,7 @@ INT_PTR OnEntryNameSelect(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Default(HWND page, const void* param) {
+INT_PTR Default(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
@@ -366,7 +366,7 @@ INT_PTR Default(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (!Settings(param)) return 0;
     if (code == CBN_SELENDOK) {
@@ -401,7 +401,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
 
 // ---- Activation and leaving -------------------------------------------------------------------------
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     FocusSheetTabs(page);
     ModelData* m = const_cast<ModelData*>(Model());
     OEMDEV* o = Settings(param);
@@ -429,7 +429,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     return 0;
 }
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     g_validating = true;
     int bad = 0;
@@ -470,7 +470,7 @@ void FoldPicture(LONG value, WORD* image, WORD* mask) {
         if (p.value == value) *image = p.image, *mask = p.mask;
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     switch (item->CtlID) {
@@ -504,12 +504,12 @@ UINT ItemHeight(UINT id) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
 const DocPage kPage = {kTemplate, kHook, 2, 12001, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
                        KillActive, nullptr, DrawItem, ItemHeight, nullptr, RearmTips};
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_12", kFitButtons, true);
     LoadDivideRange();
     ShowHintText(page, param, kHook, TRUE);
@@ -532,7 +532,7 @@ INT_PTR Init(HWND page, const void* param) {
 
 HWND FinishPageToolTip() { return g_toolTip && IsWindow(g_toolTip) ? g_toolTip : nullptr; }
 
-BOOL IsFinishItemAvailable(int id, const void* param) {
+BOOL IsFinishItemAvailable(int id, SheetPage* param) {
     (void)param;
     const ModelData* m = Model();
     if (!m) return TRUE;
@@ -557,7 +557,7 @@ BOOL IsFinishItemAvailable(int id, const void* param) {
     }
 }
 
-void DocFinishingControlState(HWND page, const void* param) {
+void DocFinishingControlState(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;

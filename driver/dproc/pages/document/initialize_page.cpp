@@ -13,6 +13,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/function_view.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/text_rules.h"
@@ -52,9 +53,9 @@ const HelpPair kHelp[] = {
 const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIEW, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT, IDC_PAGE_FRAME_EASY_SET_LIST, IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_SHEET_USER_AUTHENTICATION,
                                  IDC_SHEET_USER_AUTHENTICATION_SETTING, IDC_SHEET_ACCOUNT_TRACK, IDC_SHEET_ACCOUNT_TRACK_SETTING, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_EMAIL_NOTIFICATION_SETTING, IDC_SHEET_DRIVER_VERSION, IDC_SHEET_DEFAULT, 0};
 
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 
-void EnableStep(HWND page, const void* param) {
+void EnableStep(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
     EnableIfVisible(page, IDC_SHEET_USER_AUTHENTICATION_SETTING, o->bUserAuthentication != 0);
@@ -65,7 +66,7 @@ void EnableStep(HWND page, const void* param) {
     DisableWithoutPermission(page, param, kSettingsControls);
 }
 
-void ShowValues(HWND page, const void* param) {
+void ShowValues(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
     if (HasControl(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT)) {
@@ -80,7 +81,7 @@ void ShowValues(HWND page, const void* param) {
 
 // Reads 1875 into the access number; false (after the message) when the page is left with one that
 // is not four digits from 0002 to 9999.
-bool CheckAccessNumber(HWND page, const void* param, bool leaving) {
+bool CheckAccessNumber(HWND page, SheetPage* param, bool leaving) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_SHEET_DEPARTMENT_PASSWORD_EDIT)) return true;
     WCHAR typed[8] = {};
@@ -100,11 +101,11 @@ bool CheckAccessNumber(HWND page, const void* param, bool leaving) {
     return false;
 }
 
-INT_PTR OnCheck(HWND page, const void* param, int id) {
+INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     ChangeRoad road{page, param, g_toolTip, static_cast<WORD>(id), kHook};
-    auto read = [](HWND p, const void* s) {
+    auto read = [](HWND p, SheetPage* s) {
         OEMDEV* x = Settings(s);
         if (HasControl(p, IDC_SHEET_USER_AUTHENTICATION)) x->bUserAuthentication = IsChecked(p, IDC_SHEET_USER_AUTHENTICATION) ? 1 : 0;
         if (HasControl(p, IDC_SHEET_ACCOUNT_TRACK)) x->bDeptAccountTrack = IsChecked(p, IDC_SHEET_ACCOUNT_TRACK) ? 1 : 0;
@@ -118,7 +119,7 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
     return 1;
 }
 
-INT_PTR Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
+INT_PTR Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
     SetPopupPreviewMode(param, FALSE);
@@ -126,7 +127,7 @@ INT_PTR Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
     return 1;
 }
 
-INT_PTR OnDefaults(HWND page, const void* param) {
+INT_PTR OnDefaults(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(ProcModel(), param);
     if (!o || !d) return 1;
@@ -141,7 +142,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     switch (wp) {
         case MAKEWPARAM(IDC_SHEET_USER_AUTHENTICATION, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_USER_AUTHENTICATION);
         case MAKEWPARAM(IDC_SHEET_ACCOUNT_TRACK, BN_CLICKED): return OnCheck(page, param, IDC_SHEET_ACCOUNT_TRACK);
@@ -166,9 +167,9 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     FocusSheetTabs(page);
     PageConstraints(page, g_toolTip, 0);
     ShowHintText(page, param, kHook, TRUE);
@@ -177,7 +178,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     return 0;
 }
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     g_leaving = true;
     const bool valid = CheckAccessNumber(page, param, true);
     g_leaving = false;
@@ -194,10 +195,10 @@ BOOL KillActive(HWND page, const void* param) {
     return FALSE;
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
-        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
@@ -209,7 +210,7 @@ INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
 const DocPage kPage = {161, kHook, 6, 13000, kHelp, true, true, false, &g_toolTip, Init, Command, SetActive,
                        KillActive, nullptr, DrawItem, nullptr, nullptr, nullptr};
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
     ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
     ReplaceDlgDispString(page, FindDispTable("Property_13"));
@@ -263,7 +264,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
     switch (message) {
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_SHEET_HINT_LAMP) return DrawBitmapItem(dlg, item), *result = 1, true;
+            if (item && item->CtlID == IDC_SHEET_HINT_LAMP) return DrawBitmapItem(item), *result = 1, true;
             return true;
         }
         case WM_HELP:
@@ -274,7 +275,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
             ShowDriverHelp(reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(k.help));
             return true;
         case WM_INITDIALOG: {
-            const void* param = reinterpret_cast<const void*>(lp);
+            SheetPage* param = PageOf(lp);
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
             ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
             ReplaceDlgDispString(dlg, FindDispTable(k.table));
@@ -290,7 +291,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
             return false;
         }
         case WM_COMMAND: {
-            const void* param = PageParam(dlg);
+            SheetPage* param = PageOf(dlg);
             if (LOWORD(wp) == IDCANCEL) {
                 OEMDEV* o = Settings(param);
                 const OEMDEV* saved = GetSavedDocSettings(param);
@@ -306,7 +307,7 @@ bool PopupFrame(const PopupKind& k, HWND dlg, UINT message, WPARAM wp, LPARAM lp
 }
 
 // The typed password in code page 1252, encoded in place; its bytes and encoded length stored.
-void StorePassword(HWND dlg, const void* param, int id, int maxChars, BYTE* field, size_t fieldSize, SHORT* length) {
+void StorePassword(HWND dlg, SheetPage* param, int id, int maxChars, BYTE* field, size_t fieldSize, SHORT* length) {
     WCHAR typed[128] = {};
     GetDlgItemTextW(dlg, id, typed, maxChars + 1);
     BYTE buffer[128] = {};
@@ -323,7 +324,7 @@ void StorePassword(HWND dlg, const void* param, int id, int maxChars, BYTE* fiel
 }
 
 // The stored password decoded and widened from code page 1252 into the edit box.
-void ShowPassword(HWND dlg, const void* param, int id, const BYTE* field, size_t fieldSize, SHORT length) {
+void ShowPassword(HWND dlg, SheetPage* param, int id, const BYTE* field, size_t fieldSize, SHORT length) {
     BYTE buffer[128] = {};
     std::memcpy(buffer, field, fieldSize);
     DWORD n = 0;
@@ -338,7 +339,7 @@ void ShowPassword(HWND dlg, const void* param, int id, const BYTE* field, size_t
 }
 
 // The decoded default password compared with the typed one in code page 1252.
-bool SamePassword(HWND dlg, const void* param, int id, const BYTE* field, size_t fieldSize, SHORT length, int bytes) {
+bool SamePassword(HWND dlg, SheetPage* param, int id, const BYTE* field, size_t fieldSize, SHORT length, int bytes) {
     BYTE stored[128] = {};
     std::memcpy(stored, field, fieldSize);
     if (length > 0) DecryptUIPassword(GetSessionPrinter(param), stored, static_cast<DWORD>(length), static_cast<DWORD>(fieldSize));
@@ -353,7 +354,7 @@ bool SamePassword(HWND dlg, const void* param, int id, const BYTE* field, size_t
     return same;
 }
 
-void AttestationEnable(HWND dlg, const void* param) {
+void AttestationEnable(HWND dlg, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
     EnableIfVisible(dlg, IDC_SHEET_RECIPIENT_USER_NAME_EDIT, o->bRecipientUser != 0);
@@ -397,11 +398,11 @@ void ShowName(HWND dlg, const OEMDEV* o, const Credentials& c) {
     SetDlgItemTextW(dlg, c.nameId, name);
 }
 
-void ShowCredentialPassword(HWND dlg, const void* param, const OEMDEV* o, const Credentials& c) {
+void ShowCredentialPassword(HWND dlg, SheetPage* param, const OEMDEV* o, const Credentials& c) {
     ShowPassword(dlg, param, c.passwordId, At(o, c.passwordAt), c.passwordSize, LengthOf(o, c));
 }
 
-void InitCredentials(HWND dlg, const void* param, const OEMDEV* o, const Credentials& c) {
+void InitCredentials(HWND dlg, SheetPage* param, const OEMDEV* o, const Credentials& c) {
     LimitTextBox(dlg, param, c.nameId, c.nameChars);
     LimitTextBox(dlg, param, c.passwordId, c.passwordChars);
     ShowName(dlg, o, c);
@@ -409,7 +410,7 @@ void InitCredentials(HWND dlg, const void* param, const OEMDEV* o, const Credent
 }
 
 // The typed characters of either box checked as they change; false for another notification.
-bool CheckCredentialText(HWND dlg, const void* param, WPARAM wp, const Credentials& c) {
+bool CheckCredentialText(HWND dlg, SheetPage* param, WPARAM wp, const Credentials& c) {
     if (wp == MAKEWPARAM(c.nameId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.nameId, c.nameChars);
     else if (wp == MAKEWPARAM(c.passwordId, EN_UPDATE)) CheckTextBoxChars(dlg, param, c.passwordId, c.passwordChars);
     else return false;
@@ -417,7 +418,7 @@ bool CheckCredentialText(HWND dlg, const void* param, WPARAM wp, const Credentia
 }
 
 // OK: both boxes valid, the name and the encoded password go into the settings.
-bool StoreCredentials(HWND dlg, const void* param, OEMDEV* o, const Credentials& c) {
+bool StoreCredentials(HWND dlg, SheetPage* param, OEMDEV* o, const Credentials& c) {
     if (!ValidateTextBox(dlg, param, c.nameId, FALSE, 0, 0, c.nameChars) ||
         !ValidateTextBox(dlg, param, c.passwordId, FALSE, 0, 0, c.passwordChars))
         return false;
@@ -431,7 +432,7 @@ bool StoreCredentials(HWND dlg, const void* param, OEMDEV* o, const Credentials&
 }
 
 // Defaults: the name and password that differ from the defaults' take them and are shown again.
-void RestoreDefaultCredentials(HWND dlg, const void* param, OEMDEV* o, const OEMDEV* d, const Credentials& c) {
+void RestoreDefaultCredentials(HWND dlg, SheetPage* param, OEMDEV* o, const OEMDEV* d, const Credentials& c) {
     WCHAR shown[162] = {}, wanted[81] = {};
     GetDlgItemTextW(dlg, c.nameId, shown, 2 * c.nameChars + 1);
     std::memcpy(wanted, At(d, c.nameAt), static_cast<size_t>(c.nameChars) * sizeof(WCHAR));
@@ -461,7 +462,7 @@ BOOL IsValidAccessNumber(const CHAR* code) {
 INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (PopupFrame(kAttestation, dlg, message, wp, lp, &result)) return result;
-    const void* param = PageParam(dlg);
+    SheetPage* param = PageOf(dlg);
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     if (message == WM_INITDIALOG) {
@@ -505,7 +506,7 @@ INT_PTR CALLBACK AttestationDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp
 INT_PTR CALLBACK DepartmentDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (PopupFrame(kDepartment, dlg, message, wp, lp, &result)) return result;
-    const void* param = PageParam(dlg);
+    SheetPage* param = PageOf(dlg);
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     if (message == WM_INITDIALOG) {
@@ -533,7 +534,7 @@ INT_PTR CALLBACK DepartmentDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp)
 INT_PTR CALLBACK EmailSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
     INT_PTR result = 0;
     if (PopupFrame(kEmail, dlg, message, wp, lp, &result)) return result;
-    const void* param = PageParam(dlg);
+    SheetPage* param = PageOf(dlg);
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     auto showAddress = [&] {

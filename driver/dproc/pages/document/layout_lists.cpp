@@ -66,7 +66,7 @@ LONG NupE(const OEMDEV* o) { return o->nNup >= 7 && o->nNup <= 9 ? 0 : o->nNup; 
 
 // ---- Lists ------------------------------------------------------------------------------------------
 
-void InitNupCombo(HWND page, const void* param) {
+void InitNupCombo(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const bool posters = m && m->Poster;
     FillRowCombo(
@@ -78,7 +78,7 @@ void InitNupCombo(HWND page, const void* param) {
         &posters, kHeight);
 }
 
-void InitDuplexCombo(HWND page, const void*) {
+void InitDuplexCombo(HWND page, SheetPage*) {
     const ModelData* m = Model();
     FillRowCombo(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, m ? m->pDoubleSides : nullptr, nullptr, nullptr, kHeight);
 }
@@ -98,7 +98,7 @@ bool CombinationRowShown(const OptionItem* row, LONG kind) {
     return !SameTextNoCase(n, "TwoRepeatR_U") && !SameTextNoCase(n, "TwoRepeatR_D");
 }
 
-void InitCombinationCombo(HWND page, const void* param) {
+void InitCombinationCombo(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = GetDocSettings(param);
     if (!o) return;
@@ -131,7 +131,7 @@ const OptionItem* BindingEdgeTable(const ModelData* m, const OEMDEV* o) {
     return t.shown;
 }
 
-void InitBindingEdgeCombo(HWND page, const void* param) {
+void InitBindingEdgeCombo(HWND page, SheetPage* param) {
     const OEMDEV* o = GetDocSettings(param);
     HWND c = GetDlgItem(page, IDC_LAYOUT_BINDING_EDGE_LIST);
     if (!o || !c) return;

@@ -5,14 +5,15 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct ModelData;
 struct OEMDEV;
 struct OptionItem;
 
-void InitNupCombo(HWND page, const void* param);
-void InitDuplexCombo(HWND page, const void* param);
-void InitCombinationCombo(HWND page, const void* param);
-void InitBindingEdgeCombo(HWND page, const void* param);
+void InitNupCombo(HWND page, SheetPage* param);
+void InitDuplexCombo(HWND page, SheetPage* param);
+void InitCombinationCombo(HWND page, SheetPage* param);
+void InitBindingEdgeCombo(HWND page, SheetPage* param);
 
 // The binding edge rows the list shows for the model and settings; null when there is no table
 // (four-edge binding and no layout direction).

@@ -77,8 +77,8 @@ const int kModelHidden[] = {IDC_LAYOUT_SAVE_BLANK_PAPER, IDC_LAYOUT_SAVE_BLANK_P
                             IDC_LAYOUT_SET_BINDING_SHIFT, IDC_LAYOUT_BINDING_SHIFT_ICON, IDC_LAYOUT_IMAGE_SHIFT, IDC_LAYOUT_SET_IMAGE_SHIFT, IDC_LAYOUT_IMAGE_SHIFT_ICON, IDC_LAYOUT_PRINT_POSITION_SETTING, IDC_LAYOUT_TAB_IMAGE_SHIFT, IDC_LAYOUT_SET_TAB_IMAGE_SHIFT, IDC_LAYOUT_ROTATE180, 0};
 
 const ModelData* Model() { return ProcModel(); }
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
-DEVMODEW* WorkingDevMode(const void* param) {
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
+DEVMODEW* WorkingDevMode(SheetPage* param) {
     DriverDevMode* d = GetSessionPageData(param);
     return d ? &d->dmPublic : nullptr;
 }
@@ -89,23 +89,23 @@ bool DriverBooklet(const OEMDEV* o) {
 }
 
 // My Tab forwards a synthetic activation while it re-synchronises its clones.
-bool MyTabResync(const void* param) {
+bool MyTabResync(SheetPage* param) {
     const MyTabState* s = FindMyTabState(param);
     return s && (s->dwFlags & MYTAB_FLAG_RESYNC);
 }
 
-void Refresh(HWND page, const void* param) {
+void Refresh(HWND page, SheetPage* param) {
     UpdateLayoutControls(page, param);
     RefreshPreviewPane(page);
 }
 
 // ---- Setters ----------------------------------------------------------------------------------------
 
-void SetNupCombo(HWND page, const void* param) { SelectRowByValue(page, IDC_LAYOUT_NUP_LIST, Settings(param)->nNup); }
-void SetCombinationCombo(HWND page, const void* param) { SelectRowByValue(page, IDC_LAYOUT_COMBINATION_LIST, Settings(param)->nLayoutMode); }
-void SetDuplexCombo(HWND page, const void* param) { SelectRowByValue(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, Settings(param)->nDuplex); }
+void SetNupCombo(HWND page, SheetPage* param) { SelectRowByValue(page, IDC_LAYOUT_NUP_LIST, Settings(param)->nNup); }
+void SetCombinationCombo(HWND page, SheetPage* param) { SelectRowByValue(page, IDC_LAYOUT_COMBINATION_LIST, Settings(param)->nLayoutMode); }
+void SetDuplexCombo(HWND page, SheetPage* param) { SelectRowByValue(page, IDC_LAYOUT_DOUBLE_SIDES_LIST, Settings(param)->nDuplex); }
 
-void SetBindingEdgeCombo(HWND page, const void* param) {
+void SetBindingEdgeCombo(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     HWND c = GetDlgItem(page, IDC_LAYOUT_BINDING_EDGE_LIST);
     if (!c || SelectRowByValue(page, IDC_LAYOUT_BINDING_EDGE_LIST, o->nBinding)) return;
@@ -118,7 +118,7 @@ void SetBindingEdgeCombo(HWND page, const void* param) {
     if (const OptionItem* row = SelectedRow(page, IDC_LAYOUT_BINDING_EDGE_LIST)) o->nBinding = static_cast<BYTE>(row->nValue);
 }
 
-void SetChecks(HWND page, const void* param) {
+void SetChecks(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     SetCheck(page, IDC_LAYOUT_NUP, o->bNup);
     SetCheck(page, IDC_LAYOUT_COMBINATION, o->bLayout);
@@ -131,7 +131,7 @@ void SetChecks(HWND page, const void* param) {
     SetCheck(page, IDC_LAYOUT_TAB_IMAGE_SHIFT, o->bTABImageShift);
 }
 
-void SetChapterPagesText(HWND page, const void* param) {
+void SetChapterPagesText(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT)) return;
     WCHAR text[513] = {};
     CopyWide(text, Settings(param)->szChapterPage, 513);
@@ -140,7 +140,7 @@ void SetChapterPagesText(HWND page, const void* param) {
 
 // ---- Getters ----------------------------------------------------------------------------------------
 
-void AutoZoom(const void* param) {
+void AutoZoom(SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o->bScaleAuto) return;
     const LONG zoom = GetAutoZoomPercent(Model(), WorkingDevMode(param), o);
@@ -149,29 +149,29 @@ void AutoZoom(const void* param) {
 
 // The host's pages-per-sheet item follows the N-up choice (one page per sheet when off or a poster);
 // on Windows NT 4.0 also the host's item 464.
-void ReportNupToHost(HWND page, const void* param, bool poster) {
+void ReportNupToHost(HWND page, SheetPage* param, bool poster) {
     const OEMDEV* o = Settings(param);
     const OptionItem* row = SelectedRow(page, IDC_LAYOUT_NUP_LIST);
     const WORD host = row && !poster ? NupHostId(row->nValue) : 0;
     const WORD id = o->bNup && host ? host : IDS_CPSUI_NUP_NORMAL;
     SelectHostItemParam(param, DMPUB_NUP, MAKEINTRESOURCEW(id));
     if (GetOSVersionKind() == 0)
-        SetHostItem464Sel(param, 0, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
+        SetHostItem464Sel(param, o->bNup && o->nNup >= 1 && o->nNup <= 5 ? o->nNup : 0);
 }
 
-bool GetNupCheck(HWND page, const void* param) {
+bool GetNupCheck(HWND page, SheetPage* param) {
     if (HasControl(page, IDC_LAYOUT_NUP)) Settings(param)->bNup = IsChecked(page, IDC_LAYOUT_NUP) ? 1 : 0;
     return true;
 }
 
 // The check box clicked: the host hears it.
-bool GetNupCheckReported(HWND page, const void* param) {
+bool GetNupCheckReported(HWND page, SheetPage* param) {
     GetNupCheck(page, param);
     if (HasControl(page, IDC_LAYOUT_NUP)) ReportNupToHost(page, param, false);
     return true;
 }
 
-bool GetNupCombo(HWND page, const void* param) {
+bool GetNupCombo(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_LAYOUT_NUP_LIST)) return true;
     const OptionItem* row = SelectedRow(page, IDC_LAYOUT_NUP_LIST);
     if (!row) return false;
@@ -182,13 +182,13 @@ bool GetNupCombo(HWND page, const void* param) {
     return true;
 }
 
-bool GetCombinationCheck(HWND page, const void* param) {
+bool GetCombinationCheck(HWND page, SheetPage* param) {
     if (HasControl(page, IDC_LAYOUT_COMBINATION)) Settings(param)->bLayout = IsChecked(page, IDC_LAYOUT_COMBINATION) ? 1 : 0;
     AutoZoom(param);
     return true;
 }
 
-bool GetCombinationCombo(HWND page, const void* param) {
+bool GetCombinationCombo(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_LAYOUT_COMBINATION_LIST)) return true;
     const OptionItem* row = SelectedRow(page, IDC_LAYOUT_COMBINATION_LIST);
     if (!row) return false;
@@ -220,7 +220,7 @@ std::u16string DuplexHostText(HMODULE images, SHORT kind) {
 
 namespace {
 
-bool GetDuplexCombo(HWND page, const void* param) {
+bool GetDuplexCombo(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_LAYOUT_DOUBLE_SIDES_LIST)) return true;
     const OptionItem* row = SelectedRow(page, IDC_LAYOUT_DOUBLE_SIDES_LIST);
     if (!row) return false;
@@ -239,7 +239,7 @@ bool GetDuplexCombo(HWND page, const void* param) {
     return true;
 }
 
-bool GetBindingEdgeCombo(HWND page, const void* param) {
+bool GetBindingEdgeCombo(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_LAYOUT_BINDING_EDGE_LIST)) return true;
     OEMDEV* o = Settings(param);
     const OptionItem* row = SelectedRow(page, IDC_LAYOUT_BINDING_EDGE_LIST);
@@ -248,7 +248,7 @@ bool GetBindingEdgeCombo(HWND page, const void* param) {
     return true;
 }
 
-bool GetPlainChecks(HWND page, const void* param) {
+bool GetPlainChecks(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (HasControl(page, IDC_LAYOUT_BINDING_SHIFT)) o->bBinding = IsChecked(page, IDC_LAYOUT_BINDING_SHIFT) ? 1 : 0;
     if (HasControl(page, IDC_LAYOUT_ROTATE180)) o->bRotate180 = IsChecked(page, IDC_LAYOUT_ROTATE180) ? 1 : 0;
@@ -261,30 +261,30 @@ bool GetPlainChecks(HWND page, const void* param) {
 // ---- The change road --------------------------------------------------------------------------------
 
 // One control change on the framework's road; true when a member changed.
-bool Change(HWND page, const void* param, WORD control, std::initializer_list<Member> members,
-            std::initializer_list<HeldValue> held, bool (*read)(HWND, const void*), void (*show)(HWND, const void*),
+bool Change(HWND page, SheetPage* param, WORD control, std::initializer_list<Member> members,
+            std::initializer_list<HeldValue> held, bool (*read)(HWND, SheetPage*), void (*show)(HWND, SheetPage*),
             bool secondPass, HWND toolTip = nullptr, WORD hint = kHook) {
     ChangeRoad road{page, param, toolTip ? toolTip : g_toolTip, control, hint};
     road.secondPass = secondPass;
     return RunChange(road, members, read, show, held).changed;
 }
 
-void NormalizeBindingList(HWND page, const void* param) {
+void NormalizeBindingList(HWND page, SheetPage* param) {
     NormalizeSessionBinding(Model(), param);
     InitBindingEdgeCombo(page, param);
     SetBindingEdgeCombo(page, param);
 }
 
-void RebuildCombination(HWND page, const void* param) {
+void RebuildCombination(HWND page, SheetPage* param) {
     NormalizeSheetKindSetting(Model(), Settings(param));
     InitCombinationCombo(page, param);
     SetCombinationCombo(page, param);
 }
 
-INT_PTR OnNupClick(HWND page, const void* param) {
+INT_PTR OnNupClick(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (Change(page, param, IDC_LAYOUT_NUP, {OEM_MEMBER(o, bNup)}, {HeldPaper(HELD_NUP_ON, o->bNup)}, GetNupCheckReported,
-               [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
+               [](HWND p, SheetPage* s) { SetCheck(p, IDC_LAYOUT_NUP, Settings(s)->bNup); }, false)) {
         NormalizeBindingList(page, param);
         NormalizePageLayout(o);
         RebuildCombination(page, param);
@@ -293,12 +293,12 @@ INT_PTR OnNupClick(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnNupComboChange(HWND page, const void* param) {
+INT_PTR OnNupComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const bool changed = Change(
         page, param, IDC_LAYOUT_NUP_LIST, {OEM_MEMBER(o, nNup), OEM_MEMBER(o, byPosterPages), OEM_MEMBER(o, nPageLayout)},
         {HeldPaper(HELD_NUP, o->nNup), HeldPaper(HELD_PAGE_LAYOUT, o->nPageLayout)},
-        [](HWND p, const void* s) {
+        [](HWND p, SheetPage* s) {
             if (!GetNupCombo(p, s)) return false;
             NormalizePageLayout(Settings(s));
             return true;
@@ -314,10 +314,10 @@ INT_PTR OnNupComboChange(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnCombinationClick(HWND page, const void* param) {
+INT_PTR OnCombinationClick(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (Change(page, param, IDC_LAYOUT_COMBINATION, {OEM_MEMBER(o, bLayout), OEM_MEMBER(o, nScale)}, {HeldPaper(HELD_LAYOUT_ON, o->bLayout)},
-               GetCombinationCheck, [](HWND p, const void* s) { SetCheck(p, IDC_LAYOUT_COMBINATION, Settings(s)->bLayout); }, true)) {
+               GetCombinationCheck, [](HWND p, SheetPage* s) { SetCheck(p, IDC_LAYOUT_COMBINATION, Settings(s)->bLayout); }, true)) {
         RebuildCombination(page, param);
         NormalizeStaplePosition(Model(), o);
         NormalizePunchPosition(Model(), o);
@@ -326,7 +326,7 @@ INT_PTR OnCombinationClick(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnCombinationComboChange(HWND page, const void* param) {
+INT_PTR OnCombinationComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     Change(page, param, IDC_LAYOUT_COMBINATION_LIST, {OEM_MEMBER(o, nLayoutMode)}, {HeldPaper(HELD_LAYOUT_MODE, o->nLayoutMode)}, GetCombinationCombo,
            SetCombinationCombo, false);
@@ -336,7 +336,7 @@ INT_PTR OnCombinationComboChange(HWND page, const void* param) {
 
 // With a booklet the driver makes and both covers printed by the driver, the back cover comes
 // from the front cover's tray.
-void CoverTrayRule(const void* param) {
+void CoverTrayRule(SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if ((o->nDuplex == 3 || o->nDuplex == 4) && m && m->BookletPrint && m->FCoverPrint && m->BCoverPrint &&
@@ -344,7 +344,7 @@ void CoverTrayRule(const void* param) {
         o->nBackCoverTray = o->nFrontCoverTray;
 }
 
-INT_PTR OnDuplexComboChange(HWND page, const void* param) {
+INT_PTR OnDuplexComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     DEVMODEW* dm = WorkingDevMode(param);
     static DEVMODEW s_none;
@@ -363,7 +363,7 @@ INT_PTR OnDuplexComboChange(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnBindingEdgeComboChange(HWND page, const void* param) {
+INT_PTR OnBindingEdgeComboChange(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (Change(page, param, IDC_LAYOUT_BINDING_EDGE_LIST, {OEM_MEMBER(o, nBinding)}, {HeldPaper(HELD_BINDING, o->nBinding)}, GetBindingEdgeCombo,
                SetBindingEdgeCombo, false)) {
@@ -374,7 +374,7 @@ INT_PTR OnBindingEdgeComboChange(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnPlainCheck(HWND page, const void* param, WORD id) {
+INT_PTR OnPlainCheck(HWND page, SheetPage* param, WORD id) {
     OEMDEV* o = Settings(param);
     Change(page, param, id,
            {OEM_MEMBER(o, bBinding), OEM_MEMBER(o, bRotate180), OEM_MEMBER(o, bStopBlankPaper),
@@ -386,7 +386,7 @@ INT_PTR OnPlainCheck(HWND page, const void* param, WORD id) {
 
 // Adhesive binding and the tab image shift are finishing settings: their pass runs with the
 // Finish page's tool-tip window and its hint group, and the staple and punch marks follow.
-INT_PTR OnFinishingCheck(HWND page, const void* param, WORD id) {
+INT_PTR OnFinishingCheck(HWND page, SheetPage* param, WORD id) {
     OEMDEV* o = Settings(param);
     const bool adhesive = id == IDC_LAYOUT_ADHESIVE_BIND;
     ModelData* m = const_cast<ModelData*>(Model());
@@ -415,7 +415,7 @@ INT_PTR OnFinishingCheck(HWND page, const void* param, WORD id) {
 
 // ---- Chapter pages ----------------------------------------------------------------------------------
 
-INT_PTR OnChapterPagesEdit(HWND page, const void* param) {
+INT_PTR OnChapterPagesEdit(HWND page, SheetPage* param) {
     WCHAR text[513] = {};
     GetDlgItemTextW(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT, text, 513);
     // The job header carries the text in the system code page: at most 511 bytes of it.
@@ -465,7 +465,7 @@ void ChapterMessage(HWND page, LONG number, const WCHAR* pages, LONG value) {
 
 }  // namespace
 
-BOOL CheckChapterPages(HWND page, const void* param) {
+BOOL CheckChapterPages(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!HasControl(page, IDC_LAYOUT_CHAPTER_TEXT_EDIT) || !o->bChapterMode) return TRUE;
     WCHAR text[PAGE_RANGE_TEXT_CHARS + 1] = {};
@@ -495,7 +495,7 @@ BOOL CheckChapterPages(HWND page, const void* param) {
     return ok;
 }
 
-void UpdateLayoutControls(HWND page, const void* param) {
+void UpdateLayoutControls(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!o) return;
@@ -528,7 +528,7 @@ void UpdateLayoutControls(HWND page, const void* param) {
 
 LONG ImageShiftBookletFlag() { return g_imageShiftBooklet; }
 
-BOOL IsLayoutItemAvailable(int id, const void* param) {
+BOOL IsLayoutItemAvailable(int id, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return TRUE;
     switch (id) {
@@ -558,7 +558,7 @@ LONG EditLimit() {
     return digits * (c + 1) + c;
 }
 
-void PrintPositionRule(HWND page, const void* param) {
+void PrintPositionRule(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m || !m->PrintPositionDepend) return;
     const OEMDEV* o = Settings(param);
@@ -568,12 +568,12 @@ void PrintPositionRule(HWND page, const void* param) {
     EnableIfVisible(page, IDC_LAYOUT_PRINT_POSITION_SETTING, !IsOutputPaperLargerRule(&sheet));
 }
 
-void RearmTips(HWND page, const void* param) {
+void RearmTips(HWND page, SheetPage* param) {
     if (!BeginComboListTips(param, page, 3)) return;
     AddComboListTip(param, page, IDC_LAYOUT_DOUBLE_SIDES_LIST);
 }
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     FocusSheetTabs(page);
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
@@ -612,7 +612,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     return 0;
 }
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     int focus = 0;
     GetNupCheck(page, param);
@@ -650,7 +650,7 @@ BOOL KillActive(HWND page, const void* param) {
     return FALSE;
 }
 
-INT_PTR Default(HWND page, const void* param) {
+INT_PTR Default(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
@@ -741,20 +741,20 @@ INT_PTR Default(HWND page, const void* param) {
 
 // ---- Popups -----------------------------------------------------------------------------------------
 
-LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc, bool preview) {
+LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc, bool preview) {
     if (preview) SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
     if (preview) SetPopupPreviewMode(param, FALSE);
     return answer;
 }
 
-void AfterPopup(HWND page, const void* param, LONG answer) {
+void AfterPopup(HWND page, SheetPage* param, LONG answer) {
     if (answer == 1) MarkChanged(page, param, true);
     UpdateLayoutControls(page, param);
     RefreshPreviewPane(page);
 }
 
-INT_PTR OnStyleSetting(HWND page, const void* param) {
+INT_PTR OnStyleSetting(HWND page, SheetPage* param) {
     const LONG answer = Popup(page, param, IDD_STYLE_SETTING, StyleSettingDlgProc, true);
     if (!IsPageInMyTab(param)) CreateStopIconToolTips(page);
     if (answer == 1) {
@@ -771,7 +771,7 @@ INT_PTR OnStyleSetting(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnImageShiftSetting(HWND page, const void* param) {
+INT_PTR OnImageShiftSetting(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const LONG type = m ? m->ImageShiftType : 0;
     if (type == 1) {
@@ -784,14 +784,14 @@ INT_PTR OnImageShiftSetting(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnDefaultPaper(HWND page, const void* param) {
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param) {
     if (!TakeDefaultPaperType(page, param)) return 1;
     SetActive(page, param);
     UpdateLayoutControls(page, param);
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (!Settings(param)) return 0;
     if (code == CBN_SELENDOK) {
@@ -827,7 +827,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     if (DrawFrameItem(kHook, page, param, g_toolTip, item)) return 1;
     const OEMDEV* o = param ? Settings(param) : nullptr;
@@ -852,12 +852,12 @@ UINT ItemHeight(UINT id) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
 const DocPage kPage = {kTemplate, kHook, 2, 2000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
                        KillActive, nullptr, DrawItem, ItemHeight, nullptr, RearmTips};
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_2", nullptr, true);
     ShowHintText(page, param, kHook, TRUE);
     for (const int* id = kModelHidden; *id; ++id) {

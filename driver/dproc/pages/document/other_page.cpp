@@ -56,10 +56,10 @@ const int kSettingsControls[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION
 const int kFitButtons[] = {IDC_SHEET_EXCEL_JOB_CTRL, IDC_SHEET_OVERLAY_FOR_PPT, IDC_SHEET_EMAIL_NOTIFY, IDC_SHEET_RECT_OUT_MODE, IDC_SHEET_TWO_COLOUR_GRADATION, IDC_SHEET_CHK_BLANK_RATIO, 0};
 
 const ModelData* Model() { return ProcModel(); }
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 
 
-bool EmfSpooling(const void* param) {
+bool EmfSpooling(SheetPage* param) {
     const DEVOPTION* d = GetDevOption(param);
     return d && d->nEMFSpool != 0;
 }
@@ -96,7 +96,7 @@ void ReadAddress(HWND page, OEMDEV* o) {
     CopyAddress(o, address);
 }
 
-void ShowChecks(HWND page, const void* param) {
+void ShowChecks(HWND page, SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!o) return;
     SetCheck(page, IDC_SHEET_OVERLAY_FOR_PPT, o->bPPTRmvWhiteBkg != 0);
@@ -106,7 +106,7 @@ void ShowChecks(HWND page, const void* param) {
     SelectByCode(page, IDC_SHEET_CHK_BLANK_RATIO_OP, o->nChkBlankRatio);
 }
 
-bool ReadChecks(HWND page, const void* param) {
+bool ReadChecks(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return false;
     if (HasControl(page, IDC_SHEET_OVERLAY_FOR_PPT)) o->bPPTRmvWhiteBkg = IsChecked(page, IDC_SHEET_OVERLAY_FOR_PPT) ? 1 : 0;
@@ -116,7 +116,7 @@ bool ReadChecks(HWND page, const void* param) {
     return true;
 }
 
-bool BlankCheckPossible(const void* param) {
+bool BlankCheckPossible(SheetPage* param) {
     const OEMDEV* o = Settings(param);
     if (!o || EmfSpooling(param)) return false;
     if (!IsVistaOrLater()) return true;
@@ -124,16 +124,16 @@ bool BlankCheckPossible(const void* param) {
     if (!o->CoverMFP.bUsePerPageSet) return true;
     const BYTE* area = GetSessionWorkArea(param);
     (void)area;
-    return !HasPerPageEntries(param, o->CoverMFP.nPerPageList);
+    return !HasPerPageEntries(param);
 }
 
-ChangeRoad Road(HWND page, const void* param, WORD control, bool preset = true) {
+ChangeRoad Road(HWND page, SheetPage* param, WORD control, bool preset = true) {
     ChangeRoad r{page, param, g_toolTip, control, kHook};
     r.preset = preset;
     return r;
 }
 
-INT_PTR OnCheck(HWND page, const void* param, int id) {
+INT_PTR OnCheck(HWND page, SheetPage* param, int id) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     RunChange(Road(page, param, static_cast<WORD>(id)),
@@ -145,35 +145,35 @@ INT_PTR OnCheck(HWND page, const void* param, int id) {
     return 1;
 }
 
-INT_PTR OnRatio(HWND page, const void* param) {
+INT_PTR OnRatio(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     RunChange(Road(page, param, IDC_SHEET_CHK_BLANK_RATIO_OP), {OEM_MEMBER(o, nChkBlankRatio)},
-              [](HWND p, const void* s) {
+              [](HWND p, SheetPage* s) {
                   const PageItem* item = SelectedItem(p, IDC_SHEET_CHK_BLANK_RATIO_OP);
                   if (item) Settings(s)->nChkBlankRatio = static_cast<BYTE>(item->code);
                   return item != nullptr;
               },
-              [](HWND p, const void* s) { SelectByCode(p, IDC_SHEET_CHK_BLANK_RATIO_OP, Settings(s)->nChkBlankRatio); });
+              [](HWND p, SheetPage* s) { SelectByCode(p, IDC_SHEET_CHK_BLANK_RATIO_OP, Settings(s)->nChkBlankRatio); });
     SetOtherPageState(page, param);
     return 1;
 }
 
-INT_PTR OnEmailNotify(HWND page, const void* param) {
+INT_PTR OnEmailNotify(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     RunChange(Road(page, param, IDC_SHEET_EMAIL_NOTIFY, false), {OEM_MEMBER(o, bEmailNotify)},
-              [](HWND p, const void* s) {
+              [](HWND p, SheetPage* s) {
                   GetEmailNotifyCheck(p, Settings(s));
                   return true;
               },
-              [](HWND p, const void* s) { ShowEmailNotifyCheck(p, Settings(s)); });
+              [](HWND p, SheetPage* s) { ShowEmailNotifyCheck(p, Settings(s)); });
     SetOtherPageState(page, param);
     RefreshPreviewPane(page);
     return 1;
 }
 
-INT_PTR OnExcel(HWND page, const void* param) {
+INT_PTR OnExcel(HWND page, SheetPage* param) {
     BYTE* area = GetSessionWorkArea(param);
     if (!area) return 1;
     const LONG old = GetSheetExcelJobCtrl(area);
@@ -184,7 +184,7 @@ INT_PTR OnExcel(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnAddress(HWND page, const void* param) {
+INT_PTR OnAddress(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o) return 1;
     WCHAR address[129] = {};
@@ -211,7 +211,7 @@ LONG ExcelDefault(HANDLE printer) {
     return m && m->ExcelJobCtrlDefault ? 1 : 0;
 }
 
-INT_PTR OnDefaults(HWND page, const void* param) {
+INT_PTR OnDefaults(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o || !d) return 1;
@@ -264,7 +264,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (code == CBN_SELENDOK && id == IDC_SHEET_CHK_BLANK_RATIO_OP) return OnRatio(page, param);
     if (code == EN_UPDATE && id == IDC_SHEET_EMAIL_NOTIFY_EDIT) return OnAddress(page, param);
@@ -286,9 +286,9 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     FocusSheetTabs(page);
     if (IsMyTabEnabled(page)) {
         RefreshPageSettingsState(page, param, kHook, 1, 0, NORMALISE_HOST_ITEMS);
@@ -315,7 +315,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     return 0;
 }
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     if (!o || !HasControl(page, IDC_SHEET_EMAIL_NOTIFY)) return FALSE;
     GetEmailNotifyCheck(page, o);
@@ -335,19 +335,19 @@ BOOL KillActive(HWND page, const void* param) {
     return refused ? TRUE : FALSE;
 }
 
-void Apply(HWND, const void* param) {
+void Apply(HWND, SheetPage* param) {
     if (const BYTE* area = GetSessionWorkArea(param))
         WriteExcelJobCtrl(GetSessionPrinter(param), static_cast<DWORD>(GetSheetExcelJobCtrl(area)));
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
         case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
             return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
-        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_SHEET_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_SHEET_CHK_BLANK_RATIO_OP: DrawPageItem(item); return 1;
         case IDC_SHEET_OVERLAY_FOR_PPT_ICON: case IDC_SHEET_EXCEL_JOB_CTRL_ICON: case IDC_SHEET_EMAIL_NOTIFY_ICON: case IDC_SHEET_RECT_OUT_MODE_ICON: case IDC_SHEET_TWO_COLOUR_GRADATION_ICON: case IDC_SHEET_CHK_BLANK_RATIO_ICON:
             ReqDrawStopInfoIcon(page, static_cast<int>(item->CtlID), item, StopIconSlots());
@@ -413,7 +413,7 @@ void CloseRowGaps(HWND page) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_Other", kFitButtons, false);
     const bool inMyTab = IsPageInMyTab(param) != FALSE;
     if (!inMyTab) ShowHintText(page, param, kHook, TRUE);
@@ -488,7 +488,7 @@ BOOL IsHostExplorer() {
     return SameWideNoCase(base, u"explorer.exe");
 }
 
-void SetOtherPageState(HWND page, const void* param) {
+void SetOtherPageState(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     UpdateDeviceLinkButton(page, param);

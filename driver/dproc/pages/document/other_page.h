@@ -2,6 +2,7 @@
 #pragma once
 #include "win/types.h"
 
+struct SheetPage;
 struct OEMDEV;
 
 // Check box 1218 from and into the e-mail notification flag (also used by the Initialize page).
@@ -15,5 +16,5 @@ BOOL FitAddressBytes(WCHAR (&address)[129]);
 // The sheet runs inside the desktop shell process.
 BOOL IsHostExplorer();
 // The state refresher of the page.
-void SetOtherPageState(HWND page, const void* param);
+void SetOtherPageState(HWND page, SheetPage* param);
 DRVEXPORT INT_PTR WINAPI Prc_DocOtherProc(HWND page, UINT message, WPARAM wp, LPARAM lp);

@@ -152,7 +152,7 @@ const Rule kRules[] = {
 
 }  // namespace
 
-BOOL IsMyTabItemAvailable(int id, const void* pageParam) {
+BOOL IsMyTabItemAvailable(int id, SheetPage* pageParam) {
     const ModelData* m = ProcModel();
     if (!m) return TRUE;
     const SheetSession* s = pageParam ? SessionOf(pageParam) : nullptr;

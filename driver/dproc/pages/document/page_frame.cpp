@@ -15,6 +15,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/page_neighbours.h"
 #include "sheet_session.h"
@@ -29,7 +30,7 @@
 namespace {
 
 
-INT_PTR Notify(const DocPage& p, HWND hwnd, const void* param, const NMHDR* hdr) {
+INT_PTR Notify(const DocPage& p, HWND hwnd, SheetPage* param, const NMHDR* hdr) {
     if (!hdr) return 0;
     switch (hdr->code) {
         case PSN_SETACTIVE:
@@ -57,10 +58,10 @@ INT_PTR Notify(const DocPage& p, HWND hwnd, const void* param, const NMHDR* hdr)
 }
 
 INT_PTR OwnSwitch(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-    const void* param = PageParam(hwnd);
+    SheetPage* param = PageOf(hwnd);
     switch (message) {
         case WM_INITDIALOG:
-            return p.init ? p.init(hwnd, reinterpret_cast<const void*>(lp)) : 0;
+            return p.init ? p.init(hwnd, PageOf(lp)) : 0;
         case WM_COMMAND: return param && p.command ? p.command(hwnd, param, wp) : 0;
         case WM_NOTIFY: return Notify(p, hwnd, param, reinterpret_cast<const NMHDR*>(lp));
         case WM_DRAWITEM:
@@ -109,19 +110,15 @@ INT_PTR OwnSwitch(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM l
 
 }  // namespace
 
-const void* PageParam(HWND page) {
-    return page ? reinterpret_cast<const void*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
-}
-
 static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
 INT_PTR RunDocPage(const DocPage& p, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     if (message == WM_INITDIALOG) {
-        NoteSheetPage(reinterpret_cast<const void*>(lp));
+        NoteSheetPage(PageOf(lp));
         SetPropertyTabTooltips(hwnd);
     }
     if (message == WM_DESTROY) {
-        const void* param = PageParam(hwnd);
+        SheetPage* param = PageOf(hwnd);
         const INT_PTR result = RunDocPageSteps(p, hwnd, message, wp, lp);
         ForgetSheetPage(param);
         return result;
@@ -142,13 +139,13 @@ static INT_PTR RunDocPageSteps(const DocPage& p, HWND hwnd, UINT message, WPARAM
         if (handled) return result;
     }
     if (p.combos) ComboBehaviourProc(hwnd, message, wp, lp);
-    if (message == WM_INITDIALOG && !p.noStartupChecks) FirstPageInitChecks(hwnd, reinterpret_cast<const void*>(wp), reinterpret_cast<const void*>(lp));
+    if (message == WM_INITDIALOG && !p.noStartupChecks) FirstPageInitChecks(hwnd, PageOf(lp));
     return OwnSwitch(p, hwnd, message, wp, lp);
 }
 
 const DispStringEntry* PageDispTable(const char* table) { return table ? FindDispTable(table) : nullptr; }
 
-void InitDocPage(const DocPage& p, HWND hwnd, const void* param, const char* table, const int* fitButtons,
+void InitDocPage(const DocPage& p, HWND hwnd, SheetPage* param, const char* table, const int* fitButtons,
                  bool captureEarly) {
     SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
     ApplyCmnItemDispStrings(hwnd, FindDispTable("Property_0"));
@@ -173,7 +170,7 @@ void FocusSheetTabs(HWND page) {
     if (tabs) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
 }
 
-void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook) {
+void RefreshActivatedPage(HWND page, SheetPage* param, HWND toolTip, WORD hook) {
     if (IsMyTabEnabled(page)) {
         RefreshPageSettingsState(page, param, hook, 1, 1, NORMALISE_HOST_ITEMS);
         return;
@@ -186,13 +183,13 @@ void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook)
     ShowHintText(page, param, hook, TRUE);
 }
 
-void NoteNormalised(HWND page, const void* param, BOOL changed, bool preset) {
+void NoteNormalised(HWND page, SheetPage* param, BOOL changed, bool preset) {
     if (!changed) return;
     SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     if (preset) MarkEasySetChanged(page, param);
 }
 
-void DisableWithoutPermission(HWND page, const void* param, const int* ids) {
+void DisableWithoutPermission(HWND page, SheetPage* param, const int* ids) {
     if (HasChangePermission(param)) return;
     for (const int* id = ids; *id; ++id)
         if (HWND c = GetDlgItem(page, *id)) EnableWindow(c, FALSE);
@@ -216,13 +213,13 @@ void EnableIfVisible(HWND page, int id, BOOL on) {
 
 // ---- My Tab state of the sheet ----------------------------------------------------------------------
 
-BOOL IsPageInMyTab(const void* param) {
+BOOL IsPageInMyTab(SheetPage* param) {
     const MyTabState* s = param ? FindMyTabState(param) : nullptr;
     return s && s->dwTag == MYTAB_TAG;
 }
 
 BOOL IsMyTabEnabled(HWND page) {
-    const void* param = PageParam(page);
+    SheetPage* param = PageOf(page);
     const BYTE* area = param ? GetSessionWorkArea(param) : nullptr;
     if (!area) return FALSE;
     DWORD shown = 0;
@@ -230,7 +227,7 @@ BOOL IsMyTabEnabled(HWND page) {
     return shown != 0;
 }
 
-LRESULT NotifySheetChanged(HWND page, const void* param) {
+LRESULT NotifySheetChanged(HWND page, SheetPage* param) {
     if (!page) return 0;
     if (IsPageInMyTab(param)) {
         HWND myTab = GetParent(page);
@@ -239,7 +236,7 @@ LRESULT NotifySheetChanged(HWND page, const void* param) {
     return SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-void SetDlgMsgResultTrue(HWND page, const void* param) {
+void SetDlgMsgResultTrue(HWND page, SheetPage* param) {
     HWND target = IsPageInMyTab(param) ? GetParent(page) : page;
     if (target) SetWindowLongPtrW(target, DWLP_MSGRESULT, 1);
 }

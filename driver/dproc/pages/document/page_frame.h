@@ -10,6 +10,7 @@
 #include "framework/framework.h"
 #include "win/user.h"
 
+struct SheetPage;
 struct OEMDEV;
 struct DispStringEntry;
 
@@ -25,19 +26,19 @@ struct DocPage {
     bool paperAndPreview;  // the custom-paper and preview steps
     bool combos;           // the combo-box step
     HWND* toolTip;         // the page kind's tool-tip window
-    INT_PTR (*init)(HWND page, const void* param);
-    INT_PTR (*command)(HWND page, const void* param, WPARAM wp);
-    INT_PTR (*setActive)(HWND page, const void* param);
+    INT_PTR (*init)(HWND page, SheetPage* param);
+    INT_PTR (*command)(HWND page, SheetPage* param, WPARAM wp);
+    INT_PTR (*setActive)(HWND page, SheetPage* param);
     // TRUE keeps the sheet on the page; the frame then sets the dialog result.
-    BOOL (*killActive)(HWND page, const void* param);
-    void (*apply)(HWND page, const void* param);
-    INT_PTR (*drawItem)(HWND page, const void* param, const DRAWITEMSTRUCT* item);
+    BOOL (*killActive)(HWND page, SheetPage* param);
+    void (*apply)(HWND page, SheetPage* param);
+    INT_PTR (*drawItem)(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item);
     // The item height of an owner-drawn combo, 0 for other controls.
     UINT (*itemHeight)(UINT control);
-    void (*destroy)(HWND page, const void* param);
-    void (*rearmTips)(HWND page, const void* param);
+    void (*destroy)(HWND page, SheetPage* param);
+    void (*rearmTips)(HWND page, SheetPage* param);
     // Asked first on PSN_HELP: TRUE when the page ran its clipped-text diagnostic instead of help.
-    BOOL (*helpDiagnostic)(HWND page, const void* param);
+    BOOL (*helpDiagnostic)(HWND page, SheetPage* param);
     // The page skips the start-up checks that the first page of a sheet runs.
     bool noStartupChecks = false;
 };
@@ -49,7 +50,7 @@ INT_PTR RunDocPage(const DocPage& page, HWND hwnd, UINT message, WPARAM wp, LPAR
 // own table by name), the tool-tip window made outside My Tab and the stop-icon places kept (or the
 // listed buttons fitted inside My Tab), the hint shown. `captureEarly` captures the page's controls
 // for My Tab right after the tables.
-void InitDocPage(const DocPage& page, HWND hwnd, const void* param, const char* table, const int* fitButtons,
+void InitDocPage(const DocPage& page, HWND hwnd, SheetPage* param, const char* table, const int* fitButtons,
                  bool captureEarly);
 // The page's own display table (entry 0 is the caption).
 const DispStringEntry* PageDispTable(const char* table);
@@ -59,12 +60,12 @@ void FocusSheetTabs(HWND page);
 // the page refresher (hint first, run again, layout and duplex resets); without it the constraint pass and the hint, the
 // session's layout and duplex resets (each change marks the sheet and the preset changed), then the
 // pass and the hint once more.
-void RefreshActivatedPage(HWND page, const void* param, HWND toolTip, WORD hook);
+void RefreshActivatedPage(HWND page, SheetPage* param, HWND toolTip, WORD hook);
 // After a settings normaliser: when it changed something, the sheet learns of it and, when asked,
 // the preset is marked changed.
-void NoteNormalised(HWND page, const void* param, BOOL changed, bool preset = true);
+void NoteNormalised(HWND page, SheetPage* param, BOOL changed, bool preset = true);
 // Disables the listed controls (ended by 0) when the user may not change settings.
-void DisableWithoutPermission(HWND page, const void* param, const int* ids);
+void DisableWithoutPermission(HWND page, SheetPage* param, const int* ids);
 
 // Check boxes, radio buttons and numbers of a page; each skips a control absent from the window.
 BOOL IsChecked(HWND page, int id);

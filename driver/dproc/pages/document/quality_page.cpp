@@ -68,13 +68,13 @@ const int kAvailability[] = {IDC_QUALITY_COLOR_ADJUSTMENT, IDC_QUALITY_COLOR_ADJ
 const int kLineControls[] = {IDC_QUALITY_SMOOTHING, IDC_QUALITY_SMOOTHING_ICON, IDC_QUALITY_SMOOTHING_LIST, IDC_QUALITY_THINNING, IDC_QUALITY_THINNING_ICON, IDC_QUALITY_THINNING_LIST, IDC_QUALITY_THINNING_AREA_LIST, IDC_QUALITY_THINNING_AREA, kLineGroup, 0};
 
 const ModelData* Model() { return ProcModel(); }
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 
-bool CoreSheet(const void* param) {
+bool CoreSheet(SheetPage* param) {
     const SheetSession* s = SessionOf(param);
     return !s || (s->dwKind & 0xFF) == 0;
 }
-bool ColorModeShown(const void* param) {
+bool ColorModeShown(SheetPage* param) {
     const ModelData* m = Model();
     return m && (CoreSheet(param) || m->SelectColorUI == 1);
 }
@@ -122,7 +122,7 @@ Rows ResolutionRows();
 
 // Whether the model offers the control on this page, by the table of the page's controls; My Tab's
 // availability rule is asked as well.
-bool ModelOffers(int id, const void* param) {
+bool ModelOffers(int id, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return false;
     const bool lines = !m->Outline;
@@ -146,11 +146,11 @@ bool ModelOffers(int id, const void* param) {
         default: return true;
     }
 }
-bool Available(int id, const void* param) { return ModelOffers(id, param) && IsMyTabItemAvailable(id, param); }
-bool OutlineAvailable(const void* param) { return Available(IDC_QUALITY_OUTLINE, param); }
+bool Available(int id, SheetPage* param) { return ModelOffers(id, param) && IsMyTabItemAvailable(id, param); }
+bool OutlineAvailable(SheetPage* param) { return Available(IDC_QUALITY_OUTLINE, param); }
 
 void Hide(HWND page, int id) { ShowDlgItem(page, id, FALSE); }
-void ShowByAvailability(HWND page, const void* param, int id) { ShowDlgItem(page, id, Available(id, param)); }
+void ShowByAvailability(HWND page, SheetPage* param, int id) { ShowDlgItem(page, id, Available(id, param)); }
 
 Rows ColorRows() { return ListRows(Model() ? Model()->pSelectColor : nullptr, sizeof(OptionItem)); }
 Rows SmoothingRows() { return ListRows(Model() ? Model()->pSmoothing_op : nullptr, sizeof(OptionItem)); }
@@ -236,7 +236,7 @@ void InitList(HWND page, WORD control) {
     if (const Setting* s = FindSetting(control); s && s->rows) FillRows(page, control, s->rows());
 }
 
-void SetControl(HWND page, const void* param, WORD control) {
+void SetControl(HWND page, SheetPage* param, WORD control) {
     OEMDEV* o = Settings(param);
     const Setting* s = FindSetting(control);
     if (!o || !s || !HasControl(page, control)) return;
@@ -245,7 +245,7 @@ void SetControl(HWND page, const void* param, WORD control) {
 }
 
 // The control into its member: 0 when a list has no selection (the member stays).
-bool GetControl(HWND page, const void* param, WORD control) {
+bool GetControl(HWND page, SheetPage* param, WORD control) {
     OEMDEV* o = Settings(param);
     const Setting* s = FindSetting(control);
     if (!o || !s || !HasControl(page, control)) return true;
@@ -274,7 +274,7 @@ bool GetControl(HWND page, const void* param, WORD control) {
 
 // ---- State ------------------------------------------------------------------------------------------
 
-void UpdateQualityControlsImpl(HWND page, const void* param) {
+void UpdateQualityControlsImpl(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     if (!m || !o) return;
@@ -299,7 +299,7 @@ WORD HintOf(WORD control) { return control == IDC_QUALITY_SELECT_COLOR_LIST || c
 
 // One change of a check box or list: keep, read, ask the constraint engine, restore on refusal, hint,
 // notices, state and (for the check boxes and the colour mode) the preview.
-INT_PTR OnChange(HWND page, const void* param, WORD control) {
+INT_PTR OnChange(HWND page, SheetPage* param, WORD control) {
     OEMDEV* o = Settings(param);
     const Setting* s = FindSetting(control);
     if (!o || !s) return 1;
@@ -307,13 +307,13 @@ INT_PTR OnChange(HWND page, const void* param, WORD control) {
     road.refresh = UpdateQualityControlsImpl;
     road.preview = !s->rows || control == IDC_QUALITY_SELECT_COLOR_LIST;
     const Member member{&Byte(o, s->offset), 1};
-    auto read = [control](HWND p, const void* x) {
+    auto read = [control](HWND p, SheetPage* x) {
         if (!GetControl(p, x, control)) return false;
         // A host-built context notes the watermark sizes that fit at each resolution.
         if (control == IDC_QUALITY_RESOLUTION_LIST && !CoreSheet(x)) FitWatermarkSizes(x, &g_fittedSizes);
         return true;
     };
-    auto show = [control](HWND p, const void* x) { SetControl(p, x, control); };
+    auto show = [control](HWND p, SheetPage* x) { SetControl(p, x, control); };
     if (control == IDC_QUALITY_RESOLUTION_LIST)
         RunChange(road, {member, OEM_MEMBER(o, nResoH), OEM_MEMBER(o, nResoV), OEM_MEMBER(o, nBitsPixel)}, read, show);
     else
@@ -323,14 +323,14 @@ INT_PTR OnChange(HWND page, const void* param, WORD control) {
 
 // ---- Popups -----------------------------------------------------------------------------------------
 
-LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc) {
+LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
     SetPopupPreviewMode(param, FALSE);
     return answer;
 }
 
-INT_PTR OnPopup(HWND page, const void* param, WORD id, DLGPROC proc, bool refresh) {
+INT_PTR OnPopup(HWND page, SheetPage* param, WORD id, DLGPROC proc, bool refresh) {
     if (Popup(page, param, id, proc) == 1) {
         MarkChanged(page, param, true);
         UpdateQualityControlsImpl(page, param);
@@ -339,21 +339,21 @@ INT_PTR OnPopup(HWND page, const void* param, WORD id, DLGPROC proc, bool refres
     return 1;
 }
 
-INT_PTR OnColorAdjustment(HWND page, const void* param) {
+INT_PTR OnColorAdjustment(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const bool tabbed = m && m->Dlg_ColorAdjustType == 3;
     return OnPopup(page, param, tabbed ? 228 : 197, tabbed ? ColorAdjustTabDlgProc : ColorAdjustDlgProc, true);
 }
 
-INT_PTR SetActive(HWND page, const void* param);
+INT_PTR SetActive(HWND page, SheetPage* param);
 
-INT_PTR OnDefaultPaper(HWND page, const void* param) {
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const ModelData* m = Model();
     if (!o) return 1;
     if (Popup_DefaultPaperDlg(page, param) != 1) return 1;
     if (m && !m->MediaTypeDetail && o->nDefaultSource != kAutoSource) {
-        const LONG at = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
+        const LONG at = GetTrayEntryIndex(o->nDefaultSource, o);
         if (at >= 0 && at <= 10) o->nMediaType = o->PTInfoEach[at].nPaperType2;
     }
     MarkChanged(page, param, true);
@@ -364,7 +364,7 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 // ---- Activation, defaults, leaving ------------------------------------------------------------------
 
 // Every setter of an existing control under the model conditions of the activation.
-void ShowAll(HWND page, const void* param) {
+void ShowAll(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return;
     if (ColorModeShown(param)) SetControl(page, param, IDC_QUALITY_SELECT_COLOR_LIST);
@@ -387,7 +387,7 @@ void ShowAll(HWND page, const void* param) {
     for (WORD id : {IDC_QUALITY_RESOLUTION_LIST, IDC_QUALITY_PRINT_WITH_BLACK, IDC_QUALITY_PRINT_WITH_BLACK_LIST}) SetControl(page, param, id);
 }
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     FocusSheetTabs(page);
     const ModelData* m = Model();
     if (!m) return 0;
@@ -407,7 +407,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     return 0;
 }
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (!m) return FALSE;
     const bool lines = !OutlineAvailable(param);
@@ -433,7 +433,7 @@ BOOL KillActive(HWND page, const void* param) {
     return FALSE;
 }
 
-INT_PTR OnDefaults(HWND page, const void* param) {
+INT_PTR OnDefaults(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
@@ -480,7 +480,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     const WORD code = HIWORD(wp), id = LOWORD(wp);
     if (code == CBN_SELENDOK) {
         switch (id) {
@@ -502,13 +502,13 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
         case IDC_QUALITY_RESOLUTION_LIST: case IDC_QUALITY_IMAGE_COMPRESSION_LIST: case IDC_QUALITY_PATTERN_LIST: case IDC_QUALITY_SELECT_COLOR_LIST: case IDC_QUALITY_SMOOTHING_LIST: case IDC_QUALITY_THINNING_LIST: case IDC_QUALITY_PRINT_WITH_BLACK_LIST: case IDC_QUALITY_THINNING_AREA_LIST:
             DrawRow(item);
             return 1;
-        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case 1236:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
@@ -528,12 +528,12 @@ UINT ItemHeight(UINT id) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
 const DocPage kPage = {kTemplate, kHook, 6, 6000, kHelp, true, true, true, &g_toolTip, Init, Command,
                        SetActive, KillActive, nullptr, DrawItem, ItemHeight, nullptr, nullptr};
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_6", nullptr, true);
     ShowHintText(page, param, kHook, TRUE);
     const ModelData* m = Model();
@@ -557,7 +557,7 @@ INT_PTR Init(HWND page, const void* param) {
 
 }  // namespace
 
-void UpdateQualityControls(HWND page, const void* param) { UpdateQualityControlsImpl(page, param); }
+void UpdateQualityControls(HWND page, SheetPage* param) { UpdateQualityControlsImpl(page, param); }
 
 DRVEXPORT INT_PTR WINAPI Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     return RunDocPage(kPage, page, message, wp, lp);

@@ -37,7 +37,7 @@
 
 using namespace stamplists;
 
-DevOverlayEntry* SheetDevOverlayTable(const void* param) { return param ? ListsOf(param).devOverlays : nullptr; }
+DevOverlayEntry* SheetDevOverlayTable(SheetPage* param) { return param ? ListsOf(param).devOverlays : nullptr; }
 
 namespace {
 
@@ -149,15 +149,15 @@ void FillDevOverlayTable(DevOverlayEntry* table, const BYTE* list, DWORD size) {
         if (!table[i].bPresent) SetTexts(table[i], DevText("DevOvl_OFF"));
 }
 
-void ResetDevOverlayTable(HWND, const void* param) { FillDevOverlayTable(SheetDevOverlayTable(param), nullptr, 0); }
+void ResetDevOverlayTable(HWND, SheetPage* param) { FillDevOverlayTable(SheetDevOverlayTable(param), nullptr, 0); }
 
-void FormatDevOverlayInfo(HWND, const void* param) {
+void FormatDevOverlayInfo(HWND, SheetPage* param) {
     void* context = GetSessionWorkArea(param);
     BYTE* list = PageContextOverlayList(context);
     FillDevOverlayTable(SheetDevOverlayTable(param), list, list ? DEV_OVERLAY_LIST_BYTES : 0);
 }
 
-BOOL RefreshDevOverlayInfo(HWND page, const void* param, LONG variant) {
+BOOL RefreshDevOverlayInfo(HWND page, SheetPage* param, LONG variant) {
     ResetDevOverlayTable(page, param);
     BYTE* context = GetSessionWorkArea(param);
     BYTE* list = PageContextOverlayList(context);

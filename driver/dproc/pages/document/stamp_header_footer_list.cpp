@@ -37,7 +37,7 @@
 
 using namespace stamplists;
 
-std::vector<HeaderFooterItem>& SheetHeaderFooterItems(const void* param) {
+std::vector<HeaderFooterItem>& SheetHeaderFooterItems(SheetPage* param) {
     static std::vector<HeaderFooterItem> none;
     if (!param) return none;
     std::vector<HeaderFooterItem>& items = ListsOf(param).headerFooter;
@@ -78,17 +78,17 @@ void ApplyHeaderFooterSelection(std::vector<HeaderFooterItem>& items, const Head
     }
 }
 
-void ShowDeviceHeaderFooter(HWND page, const void* param) {
+void ShowDeviceHeaderFooter(HWND page, SheetPage* param) {
     BYTE* context = GetSessionWorkArea(param);
     if (!context || !PageContextHeaderFooter(context)) return;
     DWORD fetched = 0;
     std::memcpy(&fetched, context + PAGE_CONTEXT_HEADER_FOOTER_VALID, sizeof fetched);
     if (!fetched) return;
-    ConvertHeaderFooterSetting(page, param);
+    ConvertHeaderFooterSetting(param);
     ApplyHeaderFooterSelection(SheetHeaderFooterItems(param), HeaderFooterSelectionTable());
 }
 
-void FetchDeviceHeaderFooter(HWND page, const void* param) {
+void FetchDeviceHeaderFooter(HWND page, SheetPage* param) {
     BYTE* context = GetSessionWorkArea(param);
     BYTE* buffer = PageContextHeaderFooter(context);
     if (!buffer) return;

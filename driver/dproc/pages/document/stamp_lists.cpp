@@ -43,8 +43,8 @@ std::unique_ptr<SheetLists> g_lists;
 // The page whose overlay information dialog is open (its list shows the sheet's forms).
 HWND g_overlayPage = nullptr;
 
-SheetLists& ListsOf(const void* param) {
-    const void* session = SessionOf(param);
+SheetLists& ListsOf(SheetPage* param) {
+    const SheetSession* session = SessionOf(param);
     if (!g_lists || g_lists->session != session) {
         g_lists.reset(new SheetLists);
         g_lists->session = session;
@@ -52,11 +52,11 @@ SheetLists& ListsOf(const void* param) {
     return *g_lists;
 }
 
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
 const ModelData* Model() { return ProcModel(); }
 
 // "Software\<vendor>\<driver>\<printer>" of the sheet's printer under the user's key.
-bool UserKeyPath(const void* param, WCHAR (&path)[520]) {
+bool UserKeyPath(SheetPage* param, WCHAR (&path)[520]) {
     HANDLE printer = GetSessionPrinter(param);
     if (!printer) return false;
     BYTE buffer[0x2000];
@@ -72,7 +72,7 @@ bool UserKeyPath(const void* param, WCHAR (&path)[520]) {
 }
 
 // The names the stores are kept under: the printer's own name and its driver's.
-bool StoreNames(const void* param, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
+bool StoreNames(SheetPage* param, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]) {
     HANDLE h = GetSessionPrinter(param);
     return h && GetPrinterName(h, printer, MAX_PATH) && GetDriverName(h, driver);
 }

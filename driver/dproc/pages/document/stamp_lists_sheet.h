@@ -10,11 +10,14 @@
 #include "win/types.h"
 #include "win/user.h"
 
+struct SheetPage;
+struct SheetSession;
+
 namespace stamplists {
 
 // What one sheet keeps: the lists are rebuilt when another sheet asks.
 struct SheetLists {
-    const void* session = nullptr;
+    const SheetSession* session = nullptr;
     SheetWatermarkLists watermarks;
     OverlayFormList forms;
     bool formsLoaded = false;
@@ -25,13 +28,13 @@ extern std::unique_ptr<SheetLists> g_lists;
 // The page whose overlay information dialog is open (its list shows the sheet's forms).
 extern HWND g_overlayPage;
 
-SheetLists& ListsOf(const void* param);
-OEMDEV* Settings(const void* param);
+SheetLists& ListsOf(SheetPage* param);
+OEMDEV* Settings(SheetPage* param);
 const ModelData* Model();
 // "Software\<vendor>\<driver>\<printer>" of the sheet's printer under the user's key.
-bool UserKeyPath(const void* param, WCHAR (&path)[520]);
+bool UserKeyPath(SheetPage* param, WCHAR (&path)[520]);
 // The names the stores are kept under: the printer's own name and its driver's.
-bool StoreNames(const void* param, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]);
+bool StoreNames(SheetPage* param, WCHAR (&printer)[MAX_PATH], WCHAR (&driver)[MAX_PATH]);
 HWND List(HWND page, int id);
 LRESULT Count(HWND list);
 

@@ -14,6 +14,7 @@
 #include "device/header_footer.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"
@@ -56,7 +57,7 @@ OverlayForm FormOf(const FormListEntry& e) {
 
 // The user's stored list: the registered forms (files gone or of another kind dropped), the shared
 // folder's forms when the printer keeps one, or the device overlays of a model that only has those.
-void LoadForms(const void* param, OverlayFormList& forms) {
+void LoadForms(SheetPage* param, OverlayFormList& forms) {
     const ModelData* m = Model();
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
     if (!m || !StoreNames(param, printer, driver)) return;
@@ -166,7 +167,7 @@ void DrawFormListItem(const DRAWITEMSTRUCT* item, bool icon, bool shared) {
     DrawSharedIconItem(item, text, icon, shared);
 }
 
-OverlayFormList* SheetOverlayForms(const void* param) {
+OverlayFormList* SheetOverlayForms(SheetPage* param) {
     if (!param) return nullptr;
     SheetLists& l = ListsOf(param);
     if (!l.formsLoaded) {
@@ -176,7 +177,7 @@ OverlayFormList* SheetOverlayForms(const void* param) {
     return &l.forms;
 }
 
-void ReloadSheetOverlayForms(HWND page, const void* param) {
+void ReloadSheetOverlayForms(HWND page, SheetPage* param) {
     if (!param) return;
     // The page's list points into the lists that go now: it is emptied until the page fills it again.
     for (HWND p : {page, g_overlayPage})
@@ -187,7 +188,7 @@ void ReloadSheetOverlayForms(HWND page, const void* param) {
     l.formsLoaded = true;
 }
 
-void FillOverlayList(HWND page, const void* param) {
+void FillOverlayList(HWND page, SheetPage* param) {
     HWND list = List(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
@@ -268,7 +269,7 @@ void FillOverlayList(HWND page, const void* param) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void SelectOverlayListEntry(HWND page, const void* param) {
+void SelectOverlayListEntry(HWND page, SheetPage* param) {
     HWND list = List(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
     OEMDEV* o = Settings(param);
     if (!list || !o) return;
@@ -286,7 +287,7 @@ void SelectOverlayListEntry(HWND page, const void* param) {
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(o->nFormListPos), 0);
 }
 
-BOOL StoreOverlaySelection(HWND page, const void* param) {
+BOOL StoreOverlaySelection(HWND page, SheetPage* param) {
     HWND list = List(page, IDC_STAMP_OVERLAY_SWITCH_LIST);
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
@@ -308,7 +309,7 @@ BOOL StoreOverlaySelection(HWND page, const void* param) {
     return TRUE;
 }
 
-void SetOverlayInfoText(HWND page, const void* param) {
+void SetOverlayInfoText(HWND page, SheetPage* param) {
     if (!HasControl(page, IDC_STAMP_OVERLAY_SWITCH_EDIT)) return;
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
@@ -349,7 +350,7 @@ void SetOverlayInfoText(HWND page, const void* param) {
 void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item) {
     if (!item || !item->hDC) return;
     const ModelData* m = Model();
-    const OEMDEV* o = Settings(PageParam(page));
+    const OEMDEV* o = Settings(PageOf(page));
     if (item->itemID == static_cast<UINT>(-1)) {
         DrawItemFocus(item);
         return;
@@ -363,7 +364,7 @@ void DrawOverlayFormItem(HWND page, const DRAWITEMSTRUCT* item) {
     DrawSharedIconItem(item, text, icon, f && f->bShared);
 }
 
-void OpenOverlayInformation(HWND page, const void* param) {
+void OpenOverlayInformation(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!m || !o) return;
@@ -398,7 +399,7 @@ void OpenOverlayInformation(HWND page, const void* param) {
     UpdateOverlayControls(page, param);
 }
 
-void CheckChosenOverlayForms(HWND page, const void* param) {
+void CheckChosenOverlayForms(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     OverlayFormList* forms = SheetOverlayForms(param);

@@ -73,11 +73,11 @@ int CALLBACK CollectTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD
     return 1;
 }
 
-void UpdateSampleFont(const void* param) {
+void UpdateSampleFont(SheetPage* param) {
     if (const OEMDEV* o = GetDocSettings(param); o && g_sampleBlock) SetupTextFont(g_sampleBlock, &o->WmkInfo);
 }
 
-void RecordPopupValues(const void* param) {
+void RecordPopupValues(SheetPage* param) {
     HANDLE printer = GetSessionPrinter(param);
     WCHAR name[260] = {};
     g_popupValues.bPrinterAdmin = printer && GetPrinterName(printer, name, 260) && IsPrinterAdmin(name);
@@ -89,13 +89,13 @@ void RecordPopupValues(const void* param) {
 
 // The sample paper the watermark popup's picture shows: the chosen paper's size in 0.1 mm, hundredths
 // of an inch and points, as 32-bit integers.
-void FillSamplePaper(const void* param) {
+void FillSamplePaper(SheetPage* param) {
     const ModelData* m = ProcModel();
     const OEMDEV* o = GetDocSettings(param);
     if (!g_sampleBlock || !m || !o) return;
     LONG width = 0, length = 0, area[4] = {};
     DriverDevMode* d = GetSessionPageData(param);
-    if (!GetPaperSizeAndArea(m, d ? &d->dmPublic : nullptr, o, FALSE, o->nPaperSize, FALSE, &width, &length, area)) return;
+    if (!GetPaperSizeAndArea(m, d ? &d->dmPublic : nullptr, o, o->nPaperSize, FALSE, &width, &length, area)) return;
     if (o->nOrientation != 1) std::swap(width, length);
     const LONG inchW = (width * 100 + 127) / 254, inchL = (length * 100 + 127) / 254;
     const LONG values[12] = {0, 0, width, length, 0, 0, inchW, inchL, 0, 0, inchW * 72 / 100, inchL * 72 / 100};
@@ -116,8 +116,8 @@ const int kNoPermission[] = {IDC_PAGE_FRAME_PREVIEW, IDC_PAGE_FRAME_FUNCTION_VIE
                              IDC_STAMP_OVERLAY_SWITCH_EDIT, IDC_PAGE_FRAME_DEFAULT, IDC_STAMP_WATERMARK, IDC_STAMP_WATERMARK_LIST, IDC_STAMP_NUMBERING_STAMP, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER, IDC_STAMP_HEADER_FOOTER_OP, IDC_STAMP_COPY_PROTECT, IDC_STAMP_NUMBERING, IDC_STAMP_COPY_PROTECT_LIST, IDC_STAMP_CROP_MARK, 0};
 
 const ModelData* Model() { return ProcModel(); }
-OEMDEV* Settings(const void* param) { return GetDocSettings(param); }
-bool Core(const void* param) {
+OEMDEV* Settings(SheetPage* param) { return GetDocSettings(param); }
+bool Core(SheetPage* param) {
     const SheetSession* s = SessionOf(param);
     return !s || (s->dwKind & 0xFF) == 0;
 }
@@ -147,8 +147,8 @@ bool ModelOffers(int id) {
         default: return true;
     }
 }
-bool Available(int id, const void* param) { return ModelOffers(id) && IsMyTabItemAvailable(id, param); }
-void HideUnavailable(HWND page, const void* param, std::initializer_list<int> ids) {
+bool Available(int id, SheetPage* param) { return ModelOffers(id) && IsMyTabItemAvailable(id, param); }
+void HideUnavailable(HWND page, SheetPage* param, std::initializer_list<int> ids) {
     for (int id : ids)
         if (!Available(id, param)) ShowDlgItem(page, id, FALSE);
 }
@@ -175,7 +175,7 @@ void SelectOption(HWND page, int id, LONG value) {
 }
 
 // The printer is a connection spooling in EMF on an older system: overlays and copy guard are limited.
-bool EmfSpoolConnection(const void* param) {
+bool EmfSpoolConnection(SheetPage* param) {
     const ModelData* m = Model();
     const DEVOPTION* d = GetDevOption(param);
     return m && m->EMFSpool && d && d->nEMFSpool && Core(param) && IsPrinterConnection(GetSessionPrinter(param));
@@ -186,7 +186,7 @@ LRESULT ListCount(HWND page, int id) {
     return c ? SendMessageW(c, LB_GETCOUNT, 0, 0) : 0;
 }
 
-void ShowInfoTextInListPlace(HWND page, const void* param, BOOL enable) {
+void ShowInfoTextInListPlace(HWND page, SheetPage* param, BOOL enable) {
     HWND list = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST), info = GetDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT);
     if (!info || !Available(IDC_STAMP_OVERLAY_SWITCH_EDIT, param)) return;
     if (list) {
@@ -199,7 +199,7 @@ void ShowInfoTextInListPlace(HWND page, const void* param, BOOL enable) {
     ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, TRUE);
     EnableIfVisible(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, enable);
 }
-void ShowListInPlace(HWND page, const void* param) {
+void ShowListInPlace(HWND page, SheetPage* param) {
     if (!Available(IDC_STAMP_OVERLAY_SWITCH_LIST, param) || !HasControl(page, IDC_STAMP_OVERLAY_SWITCH_LIST)) return;
     ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_EDIT, FALSE);
     ShowDlgItem(page, IDC_STAMP_OVERLAY_SWITCH_LIST, TRUE);
@@ -209,12 +209,12 @@ void Enable(HWND page, int id, bool on) { EnableIfVisible(page, id, on); }
 
 // ---- Changes ----------------------------------------------------------------------------------------
 
-void AfterChange(HWND page, const void* param, bool preview) {
+void AfterChange(HWND page, SheetPage* param, bool preview) {
     UpdateOverlayControls(page, param);
     if (preview) RefreshPreviewPane(page);
 }
 
-ChangeRoad Road(HWND page, const void* param, WORD id, bool preview = true) {
+ChangeRoad Road(HWND page, SheetPage* param, WORD id, bool preview = true) {
     ChangeRoad road{page, param, g_toolTip, id, kHook};
     road.refresh = UpdateOverlayControls;
     road.preview = preview;
@@ -222,40 +222,40 @@ ChangeRoad Road(HWND page, const void* param, WORD id, bool preview = true) {
 }
 
 // A check box that only sets its member.
-INT_PTR OnPlainCheck(HWND page, const void* param, WORD id, BYTE* member, bool hint, bool preview = true) {
+INT_PTR OnPlainCheck(HWND page, SheetPage* param, WORD id, BYTE* member, bool hint, bool preview = true) {
     ChangeRoad road = Road(page, param, id, preview);
     road.hint = hint;
     ChangeValue(road, Member{member, 1}, IsChecked(page, id) ? 1 : 0,
-                [id, member](HWND p, const void*) { SetCheck(p, id, *member); });
+                [id, member](HWND p, SheetPage*) { SetCheck(p, id, *member); });
     return 1;
 }
 
-INT_PTR OnWatermarkCheck(HWND page, const void* param) {
+INT_PTR OnWatermarkCheck(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     ChangeRoad road = Road(page, param, IDC_STAMP_WATERMARK);
     road.refresh = nullptr;
     const ChangeOutcome out = RunChange(
         road, {OEM_MEMBER(o, bWmk), OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
-        [](HWND p, const void* x) {
+        [](HWND p, SheetPage* x) {
             OEMDEV* s = Settings(x);
             s->bWmk = IsChecked(p, IDC_STAMP_WATERMARK) ? 1 : 0;
             if (s->bWmk) StoreWatermarkChoice(p, x);
             FitWatermarkSize(x);
             return true;
         },
-        [](HWND p, const void* x) { SetCheck(p, IDC_STAMP_WATERMARK, Settings(x)->bWmk); });
+        [](HWND p, SheetPage* x) { SetCheck(p, IDC_STAMP_WATERMARK, Settings(x)->bWmk); });
     if (out.changed) UpdateSampleFont(param);
     AfterChange(page, param, out.changed);
     return 1;
 }
 
-INT_PTR OnWatermarkChoice(HWND page, const void* param) {
+INT_PTR OnWatermarkChoice(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     ChangeRoad road = Road(page, param, IDC_STAMP_WATERMARK_LIST);
     road.refresh = nullptr;
     RunChange(
         road, {OEM_MEMBER(o, wWmkListPos), OEM_MEMBER(o, WmkInfo)},
-        [](HWND p, const void* x) {
+        [](HWND p, SheetPage* x) {
             if (!StoreWatermarkChoice(p, x)) {
                 FillWatermarkList(p, x);
                 Settings(x)->wWmkListPos = 0;
@@ -271,7 +271,7 @@ INT_PTR OnWatermarkChoice(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnHeaderFooterSetting(HWND page, const void* param) {
+INT_PTR OnHeaderFooterSetting(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     HWND c = GetDlgItem(page, IDC_STAMP_HEADER_FOOTER_OP);
     const LRESULT at = c ? SendMessageW(c, CB_GETCURSEL, 0, 0) : CB_ERR;
@@ -280,17 +280,17 @@ INT_PTR OnHeaderFooterSetting(HWND page, const void* param) {
     if (data == CB_ERR || !data) return 1;
     ChangeValue(Road(page, param, IDC_STAMP_HEADER_FOOTER_OP), OEM_MEMBER(o, nHFE_DevSetting),
                 reinterpret_cast<const OptionItem*>(data)->nValue,
-                [](HWND p, const void* x) { SelectOption(p, IDC_STAMP_HEADER_FOOTER_OP, Settings(x)->nHFE_DevSetting); });
+                [](HWND p, SheetPage* x) { SelectOption(p, IDC_STAMP_HEADER_FOOTER_OP, Settings(x)->nHFE_DevSetting); });
     return 1;
 }
 
-INT_PTR OnOverlayCheck(HWND page, const void* param) {
+INT_PTR OnOverlayCheck(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     ChangeRoad road = Road(page, param, IDC_STAMP_OVERLAY);
     road.refresh = nullptr;
     RunChange(
         road, {OEM_MEMBER(o, bOverlay), OEM_MEMBER(o, nFormListPos)},
-        [old = o->bOverlay](HWND p, const void* x) {
+        [old = o->bOverlay](HWND p, SheetPage* x) {
             OEMDEV* s = Settings(x);
             s->bOverlay = IsChecked(p, IDC_STAMP_OVERLAY) ? 1 : 0;
             if (s->bOverlay && !old && ListCount(p, IDC_STAMP_OVERLAY_SWITCH_LIST) > 0) {
@@ -300,24 +300,24 @@ INT_PTR OnOverlayCheck(HWND page, const void* param) {
             StoreOverlaySelection(p, x);
             return true;
         },
-        [](HWND p, const void* x) { SetCheck(p, IDC_STAMP_OVERLAY, Settings(x)->bOverlay); });
+        [](HWND p, SheetPage* x) { SetCheck(p, IDC_STAMP_OVERLAY, Settings(x)->bOverlay); });
     FillOverlayList(page, param);
     SelectOverlayListEntry(page, param);
     AfterChange(page, param, true);
     return 1;
 }
 
-INT_PTR OnOverlaySelection(HWND page, const void* param) {
+INT_PTR OnOverlaySelection(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const SHORT old = o->nFormListPos;
     RunChange(
         Road(page, param, IDC_STAMP_OVERLAY_SWITCH_LIST), {OEM_MEMBER(o, nFormListPos), OEM_MEMBER(o, dwOvlSrcType), OEM_MEMBER(o, szOvlFname_PS)},
-        [](HWND p, const void* x) { return StoreOverlaySelection(p, x) != FALSE; },
-        [old](HWND p, const void*) { SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(old), 0); });
+        [](HWND p, SheetPage* x) { return StoreOverlaySelection(p, x) != FALSE; },
+        [old](HWND p, SheetPage*) { SendDlgItemMessageW(p, IDC_STAMP_OVERLAY_SWITCH_LIST, LB_SETCURSEL, static_cast<WPARAM>(old), 0); });
     return 1;
 }
 
-INT_PTR OnOptionCombo(HWND page, const void* param, WORD id, BYTE* member) {
+INT_PTR OnOptionCombo(HWND page, SheetPage* param, WORD id, BYTE* member) {
     HWND c = GetDlgItem(page, id);
     const LRESULT at = c ? SendMessageW(c, CB_GETCURSEL, 0, 0) : CB_ERR;
     const LRESULT data = at >= 0 ? SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : CB_ERR;
@@ -325,11 +325,11 @@ INT_PTR OnOptionCombo(HWND page, const void* param, WORD id, BYTE* member) {
     ChangeRoad road = Road(page, param, id, false);
     road.refresh = nullptr;
     ChangeValue(road, Member{member, 1}, reinterpret_cast<const OptionItem*>(data)->nValue,
-                [id, member](HWND p, const void*) { SelectOption(p, id, *member); });
+                [id, member](HWND p, SheetPage*) { SelectOption(p, id, *member); });
     return 1;
 }
 
-INT_PTR OnOverlayMode(HWND page, const void* param) {
+INT_PTR OnOverlayMode(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const BYTE old = o->nOverlay_Switch_op;
     OnOptionCombo(page, param, IDC_STAMP_OVERLAY_SWITCH_COMBO, &o->nOverlay_Switch_op);
@@ -349,14 +349,14 @@ INT_PTR OnOverlayMode(HWND page, const void* param) {
     return 1;
 }
 
-LONG Popup(HWND page, const void* param, WORD id, DLGPROC proc, bool preview = true) {
+LONG Popup(HWND page, SheetPage* param, WORD id, DLGPROC proc, bool preview = true) {
     if (preview) SetPopupPreviewMode(param, TRUE);
     const LONG answer = MyDialogBox(ProcDialogResourceModule(), page, id, proc, reinterpret_cast<LPARAM>(param));
     if (preview) SetPopupPreviewMode(param, FALSE);
     return answer;
 }
 
-INT_PTR OnWatermarkSetting(HWND page, const void* param) {
+INT_PTR OnWatermarkSetting(HWND page, SheetPage* param) {
     if (IsPageInMyTab(param)) ClearControlTips(FrameworkArea(param), page);
     if (Popup(page, param, IDD_WATERMARK, WatermarkSettingDlgProc) == 1) {
         FillWatermarkList(page, param);
@@ -372,7 +372,7 @@ INT_PTR OnWatermarkSetting(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnSimplePopup(HWND page, const void* param, WORD id, DLGPROC proc) {
+INT_PTR OnSimplePopup(HWND page, SheetPage* param, WORD id, DLGPROC proc) {
     if (Popup(page, param, id, proc) == 1) {
         UpdateOverlayControls(page, param);
         MarkChanged(page, param, true);
@@ -382,7 +382,7 @@ INT_PTR OnSimplePopup(HWND page, const void* param, WORD id, DLGPROC proc) {
     return 1;
 }
 
-INT_PTR OnDateTimeSetting(HWND page, const void* param) {
+INT_PTR OnDateTimeSetting(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const LONG type = m ? m->DateTimePage_DlgType : 1;
@@ -400,7 +400,7 @@ INT_PTR OnDateTimeSetting(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
+INT_PTR OnCopyProtectSetting(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     if (m && m->CopyProtect_DlgType == 3) {
         if (Popup(page, param, IDD_COPY_PROTECTION_PATTERN, CopyProtectPatternDlgProc) == 1) {
@@ -421,12 +421,12 @@ INT_PTR OnCopyProtectSetting(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR OnDefaultPaper(HWND page, const void* param);
-INT_PTR SetActive(HWND page, const void* param);
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param);
+INT_PTR SetActive(HWND page, SheetPage* param);
 
 // The copy-guard kind that needs a password: met by a stored password of the rule's length, else by
 // the password dialog's OK.
-bool CopyPasswordMet(HWND page, const void* param) {
+bool CopyPasswordMet(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     WCHAR password[73] = {};
     DecodeCopyProtectPassword(GetSessionPrinter(param), o->byCopyProtectPassword, o->nCopyProtectPasswordLen, 73, password);
@@ -442,12 +442,12 @@ bool CopyPasswordMet(HWND page, const void* param) {
     return ok;
 }
 
-INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
+INT_PTR OnCopyProtectCheck(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     ChangeRoad road = Road(page, param, IDC_STAMP_COPY_PROTECT);
     road.refresh = nullptr;
     // Copy guard by password needs one.
-    road.settle = [](HWND p, const void* x) {
+    road.settle = [](HWND p, SheetPage* x) {
         OEMDEV* s = Settings(x);
         if (s->bCopyProtect && s->nCSE_CopyProtectOp == 2 && !CopyPasswordMet(p, x)) {
             s->bCopyProtect = 0;
@@ -455,17 +455,17 @@ INT_PTR OnCopyProtectCheck(HWND page, const void* param) {
         }
     };
     const ChangeOutcome out = ChangeValue(road, OEM_MEMBER(o, bCopyProtect), IsChecked(page, IDC_STAMP_COPY_PROTECT) ? 1 : 0,
-                                          [](HWND p, const void* x) { SetCheck(p, IDC_STAMP_COPY_PROTECT, Settings(x)->bCopyProtect); });
+                                          [](HWND p, SheetPage* x) { SetCheck(p, IDC_STAMP_COPY_PROTECT, Settings(x)->bCopyProtect); });
     if (out.changed) UpdateSampleFont(param);
     AfterChange(page, param, true);
     return 1;
 }
 
-INT_PTR OnCopyGuardKind(HWND page, const void* param) {
+INT_PTR OnCopyGuardKind(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     ChangeRoad road = Road(page, param, IDC_STAMP_COPY_PROTECT_LIST);
     const BYTE was = o->nCSE_CopyProtectOp;
-    road.settle = [was](HWND p, const void* x) {
+    road.settle = [was](HWND p, SheetPage* x) {
         OEMDEV* s = Settings(x);
         if (s->nCSE_CopyProtectOp == 2 && was != 2 && !CopyPasswordMet(p, x)) {
             s->nCSE_CopyProtectOp = was;
@@ -474,15 +474,15 @@ INT_PTR OnCopyGuardKind(HWND page, const void* param) {
     };
     RunChange(
         road, {OEM_MEMBER(o, nCSE_CopyProtectOp)},
-        [](HWND p, const void* x) {
+        [](HWND p, SheetPage* x) {
             GetCopyGuardCombo(p, x, IDC_STAMP_COPY_PROTECT_LIST);
             return true;
         },
-        [](HWND p, const void* x) { SetCopyGuardCombo(p, x, IDC_STAMP_COPY_PROTECT_LIST); });
+        [](HWND p, SheetPage* x) { SetCopyGuardCombo(p, x, IDC_STAMP_COPY_PROTECT_LIST); });
     return 1;
 }
 
-INT_PTR OnDownloadManager(HWND page, const void* param) {
+INT_PTR OnDownloadManager(HWND page, SheetPage* param) {
     if (!RunDLManager()) {
         WCHAR text[LONG_TEXT_CHARS] = {}, caption[LONG_TEXT_CHARS] = {};
         GetMessageStr(241, text, LONG_TEXT_CHARS);
@@ -505,7 +505,7 @@ INT_PTR OnDownloadManager(HWND page, const void* param) {
 
 // ---- Restore defaults -------------------------------------------------------------------------------
 
-INT_PTR OnDefaults(HWND page, const void* param) {
+INT_PTR OnDefaults(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(m, param);
@@ -582,7 +582,7 @@ INT_PTR OnDefaults(HWND page, const void* param) {
     return 1;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     OEMDEV* o = Settings(param);
     if (!o) return 0;
     switch (wp) {
@@ -640,12 +640,12 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR OnDefaultPaper(HWND page, const void* param) {
+INT_PTR OnDefaultPaper(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const ModelData* m = Model();
     if (Popup_DefaultPaperDlg(page, param) != 1 || !o) return 1;
     if (m && !m->MediaTypeDetail && o->nDefaultSource != 7) {
-        const LONG at = GetTrayEntryIndex(nullptr, o->nDefaultSource, o);
+        const LONG at = GetTrayEntryIndex(o->nDefaultSource, o);
         if (at >= 0 && at <= 10) o->nMediaType = o->PTInfoEach[at].nPaperType2;
     }
     MarkChanged(page, param, true);
@@ -657,7 +657,7 @@ INT_PTR OnDefaultPaper(HWND page, const void* param) {
 // ---- Activation and leaving -------------------------------------------------------------------------
 
 // A printer connection spooling in EMF on an older system cannot use the password kind.
-void ResetCopyGuardForSpooledConnection(HWND page, const void* param) {
+void ResetCopyGuardForSpooledConnection(HWND page, SheetPage* param) {
     OEMDEV* o = Settings(param);
     const OEMDEV* d = GetDefaultSettings(Model(), param);
     if (!o || !d || IsVistaOrLater() || !EmfSpoolConnection(param) || o->bCopyProtect || o->nCSE_CopyProtectOp != 2)
@@ -701,7 +701,7 @@ void FillOptions(HWND page, int id, const std::vector<const OptionItem*>& rows) 
     }
 }
 
-INT_PTR SetActive(HWND page, const void* param) {
+INT_PTR SetActive(HWND page, SheetPage* param) {
     FocusSheetTabs(page);
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
@@ -757,7 +757,7 @@ INT_PTR SetActive(HWND page, const void* param) {
     return 0;
 }
 
-BOOL KillActive(HWND page, const void* param) {
+BOOL KillActive(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     const OEMDEV* o = Settings(param);
     if (!m || !o || m->Overlay_DlgType != 2 || o->nOverlay_Switch_op != 2) return FALSE;
@@ -781,11 +781,11 @@ void Draw(const DRAWITEMSTRUCT* item) {
         DrawItemFocus(item);
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     const ModelData* m = Model();
     switch (item->CtlID) {
-        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(page, item); return 1;
+        case IDC_PAGE_FRAME_HINT_LAMP: DrawBitmapItem(item); return 1;
         case IDC_PAGE_FRAME_FUNCTION_VIEW: DrawFunctionView(item->hDC, &item->rcItem, page, g_toolTip); return 1;
         case IDC_PAGE_FRAME_PREVIEW:
             DrawPreviewPane(kHook, page, item->hDC, &item->rcItem, param, IsPopupPreviewMode(param) ? 0x10000 : 0);
@@ -820,17 +820,17 @@ UINT ItemHeight(UINT id) {
     }
 }
 
-INT_PTR Init(HWND page, const void* param);
+INT_PTR Init(HWND page, SheetPage* param);
 
 // The clipped-text diagnostic of the page's texts, run instead of help in the diagnostic mode.
-BOOL ClipTest(HWND page, const void* param) {
+BOOL ClipTest(HWND page, SheetPage* param) {
     const LONG mode = IsClipTestMode(page, GetSessionPrinter(param));
     if (!mode) return FALSE;
     const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
     ClipTest_Trace(u"Stamp/Composition Tab", TRUE);
-    ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, 0, mode);
-    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, 0, mode);
-    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, 0, mode);
+    ClipTest_CheckItem(page, IDC_PAGE_FRAME_EASY_SET, 2, mode);
+    for (int id : {IDC_PAGE_FRAME_SAVE_EASY_SET, IDC_PAGE_FRAME_EDIT_EASY_SET, IDC_STAMP_WM_ADD_EDIT, IDC_STAMP_OVL_INFO, IDC_STAMP_COPY_PROTECT_DETAIL, IDC_STAMP_DATE_TIME_PAGE_DETAIL, IDC_STAMP_HEADER_FOOTER_DETAIL, IDC_PAGE_FRAME_DEFAULT, IDC_PAGE_FRAME_VIEW_PRINTER, IDC_PAGE_FRAME_PRINTER_INFO_BT}) ClipTest_CheckItem(page, id, 1, mode);
+    for (int id : {IDC_STAMP_WATERMARK, IDC_STAMP_OVL_CREATE, IDC_STAMP_OVERLAY, IDC_STAMP_COPY_PROTECT, IDC_STAMP_DATE_TIME, IDC_STAMP_PAGE_NUMBER, IDC_STAMP_HEADER_FOOTER}) ClipTest_CheckItem(page, id, 3, mode);
     ClipTest_CheckComboItems(page, IDC_PAGE_FRAME_EASY_SET_LIST, u"EasySet Combo", half * 2 + 34, mode);
     ClipTest_CheckComboItems(page, IDC_STAMP_HEADER_FOOTER_OP, u"HeaderFooter Combo", 20, mode);
     ClipTest_CheckListItems(page, IDC_STAMP_WATERMARK_LIST, u"Watermark List", half * 2 + 16, mode);
@@ -840,9 +840,9 @@ BOOL ClipTest(HWND page, const void* param) {
 }
 
 // The sheet's settings are stored: so are its edited watermark lists.
-void Apply(HWND, const void* param) { StoreSheetWatermarks(param); }
+void Apply(HWND, SheetPage* param) { StoreSheetWatermarks(param); }
 
-void Destroy(HWND, const void*) {
+void Destroy(HWND, SheetPage*) {
     delete g_fonts;
     g_fonts = nullptr;
     if (g_sampleUsers > 0 && --g_sampleUsers == 0) {
@@ -854,7 +854,7 @@ void Destroy(HWND, const void*) {
 const DocPage kPage = {204, kHook, 4, 4000, kHelp, true, true, true, &g_toolTip, Init, Command, SetActive,
                        KillActive, Apply, DrawItem, ItemHeight, Destroy, nullptr, ClipTest};
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     InitDocPage(kPage, page, param, "Property_4", nullptr, true);
     const ModelData* m = Model();
     if (IsPageInMyTab(param)) {
@@ -915,7 +915,7 @@ BYTE* WatermarkSampleBlock() { return g_sampleBlock; }
 COLORREF* WatermarkCustomColours() { return g_customColours; }
 const std::vector<std::u16string>* SheetTrueTypeFonts() { return g_fonts; }
 
-void UpdateOverlayControls(HWND page, const void* param) {
+void UpdateOverlayControls(HWND page, SheetPage* param) {
     const ModelData* m = Model();
     OEMDEV* o = Settings(param);
     if (!m || !o || !page) return;
@@ -980,7 +980,7 @@ void UpdateOverlayControls(HWND page, const void* param) {
     DisableWithoutPermission(page, param, kNoPermission);
 }
 
-void CheckSharedOverlayCreateMode(const void* param) {
+void CheckSharedOverlayCreateMode(SheetPage* param) {
     OEMDEV* o = Settings(param);
     DEVOPTION* d = GetDevOption(param);
     if (!o || o->nOverlay_Switch_op != 4) return;

@@ -5,10 +5,12 @@
 
 #include "win/types.h"
 
+struct SheetPage;
+
 // The page's state refresher: enables and disables the controls from the settings.
-void UpdateOverlayControls(HWND page, const void* param);
+void UpdateOverlayControls(HWND page, SheetPage* param);
 // Creating on the shared folder falls back to creating for the user when the folder cannot be used.
-void CheckSharedOverlayCreateMode(const void* param);
+void CheckSharedOverlayCreateMode(SheetPage* param);
 // What the page records for the Watermark Setting popup at its initialisation.
 struct WatermarkPopupValues {
     BOOL bPrinterAdmin;        // the user administers the printer

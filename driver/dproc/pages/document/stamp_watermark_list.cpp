@@ -49,7 +49,7 @@ std::vector<T> TakeList(T* list, DWORD count, DWORD limit) {
     return out;
 }
 
-void LoadWatermarks(const void* param, SheetWatermarkLists& lists) {
+void LoadWatermarks(SheetPage* param, SheetWatermarkLists& lists) {
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
     if (!StoreNames(param, printer, driver)) return;
     WatermarkRecord* shared = nullptr;
@@ -128,14 +128,14 @@ void DrawSharedIconItem(const DRAWITEMSTRUCT* item, const WCHAR* text, bool icon
 }
 
 
-SheetWatermarkLists* SheetWatermarks(const void* param) {
+SheetWatermarkLists* SheetWatermarks(SheetPage* param) {
     if (!param) return nullptr;
     SheetLists& l = ListsOf(param);
     if (!l.watermarks.loaded) LoadWatermarks(param, l.watermarks);
     return &l.watermarks;
 }
 
-BOOL StoreSheetWatermarks(const void* param) {
+BOOL StoreSheetWatermarks(SheetPage* param) {
     SheetWatermarkLists* lists = param && g_lists && g_lists->session == SessionOf(param) ? &g_lists->watermarks : nullptr;
     WCHAR printer[MAX_PATH], driver[MAX_PATH];
     if (!lists || !lists->changed || !StoreNames(param, printer, driver)) return TRUE;
@@ -162,7 +162,7 @@ BOOL StoreSheetWatermarks(const void* param) {
     return TRUE;
 }
 
-void FillWatermarkList(HWND page, const void* param) {
+void FillWatermarkList(HWND page, SheetPage* param) {
     HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     SheetWatermarkLists* lists = SheetWatermarks(param);
     if (!list || !lists) return;
@@ -184,7 +184,7 @@ BOOL FindWatermarkIn(const SheetWatermarkLists& lists, LONG index, WatermarkReco
     return FALSE;
 }
 
-BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkRecord* out) {
+BOOL FindWatermarkRecord(HWND page, SheetPage* param, LONG index, WatermarkRecord* out) {
     HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     SheetWatermarkLists* lists = SheetWatermarks(param);
     // The list's entries stand for the order list's, one for one.
@@ -192,7 +192,7 @@ BOOL FindWatermarkRecord(HWND page, const void* param, LONG index, WatermarkReco
     return FindWatermarkIn(*lists, index, out);
 }
 
-BOOL StoreWatermarkChoice(HWND page, const void* param) {
+BOOL StoreWatermarkChoice(HWND page, SheetPage* param) {
     HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     OEMDEV* o = Settings(param);
     if (!list) return TRUE;
@@ -220,7 +220,7 @@ BOOL ReconcileWatermarkIn(const SheetWatermarkLists& lists, OEMDEV* o) {
     return changed;
 }
 
-void ReconcileWatermarkChoice(HWND page, const void* param) {
+void ReconcileWatermarkChoice(HWND page, SheetPage* param) {
     HWND list = List(page, IDC_STAMP_WATERMARK_LIST);
     OEMDEV* o = Settings(param);
     SheetWatermarkLists* lists = SheetWatermarks(param);
@@ -246,7 +246,7 @@ void ResetBuiltInWatermarksIn(SheetWatermarkLists& lists, const WatermarkRecord*
     }
 }
 
-void ResetBuiltInWatermarks(HWND page, const void* param) {
+void ResetBuiltInWatermarks(HWND page, SheetPage* param) {
     SheetWatermarkLists* lists = SheetWatermarks(param);
     if (!HasControl(page, IDC_STAMP_WATERMARK_LIST) || !lists) return;
     ResetBuiltInWatermarksIn(*lists, BuiltInWatermarkList());
@@ -313,7 +313,7 @@ bool Fits(HDC dc, const LOGFONTW& lf, const OEMDEV* o, const WCHAR* text, WORD s
 
 }  // namespace
 
-void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted) {
+void FitWatermarkSizes(SheetPage* param, std::vector<WORD>* fitted) {
     if (fitted) fitted->clear();
     const SheetSession* s = SessionOf(param);
     if (!s || (s->dwKind & 0xFF) == 0) return;
@@ -335,7 +335,7 @@ void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted) {
     CopyWide(text, w.szWmkStr, 130);
     LOGFONTW face{};
     const BYTE italic = (w.nStyle == 2 || w.nStyle == 4) ? 1 : 0;
-    if (!FindFontByFaceName(dc, nullptr, w.szFontName, italic, &face)) {
+    if (!FindFontByFaceName(dc, w.szFontName, italic, &face)) {
         ReleaseDC(nullptr, dc);
         return;
     }
@@ -370,4 +370,4 @@ void FitWatermarkSizes(const void* param, std::vector<WORD>* fitted) {
     if (fitted) *fitted = sizes;
 }
 
-void FitWatermarkSize(const void* param) { FitWatermarkSizes(param, nullptr); }
+void FitWatermarkSize(SheetPage* param) { FitWatermarkSizes(param, nullptr); }

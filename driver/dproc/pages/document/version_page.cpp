@@ -9,6 +9,7 @@
 #include "dproc_exports.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "pages/document/page_frame.h"
 #include "framework/page_neighbours.h"
 #include "startup/startup.h"
@@ -59,7 +60,7 @@ const WCHAR* EntryText(const DispStringEntry* table, const char* key) {
     return nullptr;
 }
 
-void FillTexts(HWND dlg, const void* param, const DispStringEntry* table) {
+void FillTexts(HWND dlg, SheetPage* param, const DispStringEntry* table) {
     WCHAR name[MAX_PATH] = {};
     if (GetDriverName(GetSessionPrinter(param), name)) SetDlgItemTextW(dlg, IDC_SHEET_DRIVER_NAME, name);
     WCHAR line[260] = {};
@@ -83,7 +84,7 @@ void Init(HWND dlg, LPARAM lp, const char* tableName) {
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
     const DispStringEntry* table = FindDispTable(tableName);
     ReplaceDlgDispString(dlg, table);
-    FillTexts(dlg, reinterpret_cast<const void*>(lp), table);
+    FillTexts(dlg, PageOf(lp), table);
 }
 
 RECT ChildRect(HWND dlg, int id) {
@@ -155,7 +156,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocVersionProc(HWND page, UINT message, WPARAM wp, 
     if (message == WM_INITDIALOG) SetPropertyTabTooltips(page);
     INT_PTR hooked = 0;
     if (Hooked(106, page, message, wp, lp, &hooked)) return hooked;
-    if (message == WM_INITDIALOG) FirstPageInitChecks(page, reinterpret_cast<const void*>(wp), reinterpret_cast<const void*>(lp));
+    if (message == WM_INITDIALOG) FirstPageInitChecks(page, PageOf(lp));
     switch (message) {
         case WM_INITDIALOG: Init(page, lp, "Property_Version"); return 0;
         case WM_PAINT: Paint(page); return 1;

@@ -16,6 +16,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popups.h"
 #include "framework/work_area.h"
 #include "framework/preview/preview_pane.h"
@@ -114,7 +115,7 @@ void RestoreTrayList(HWND hDlg) {
 }
 
 // The value combo's item tips: the constraint engine's explanation of the item under the pointer.
-void ArmValueComboTips(HWND hDlg, const void* session) {
+void ArmValueComboTips(HWND hDlg, SheetPage* session) {
   if (BeginComboListTips(session, hDlg, 1)) AddComboListTip(session, hDlg, kValueCombo);
 }
 
@@ -123,7 +124,6 @@ void EnableShown(HWND control, BOOL enable) {
   if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-const void* SessionOfPage(HWND hDlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)); }
 
 void Changed(HWND hDlg) { SendMessageW(GetParent(hDlg), PSM_CHANGED, reinterpret_cast<WPARAM>(hDlg), 0); }
 
@@ -151,7 +151,7 @@ LONG SelectedOptionId(HWND hDlg) {
   return static_cast<LONG>(SendDlgItemMessageW(hDlg, kOptionList, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
-void FillOptionList(HWND hDlg, const void* session) {
+void FillOptionList(HWND hDlg, SheetPage* session) {
   HWND list = GetDlgItem(hDlg, kOptionList);
   const DeviceOptionRow* t = ProcDeviceOptionTable();
   const DEVOPTION* d = GetDevOption(session);
@@ -175,7 +175,7 @@ void FillOptionList(HWND hDlg, const void* session) {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-void FillValueCombo(HWND hDlg, const void* session) {
+void FillValueCombo(HWND hDlg, SheetPage* session) {
   HWND combo = GetDlgItem(hDlg, kValueCombo);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const LONG i = OptionIndexById(SelectedOptionId(hDlg));
@@ -224,7 +224,7 @@ void CascadeInputTrayOptions(DEVOPTION* d, LONG changed) {
 
 namespace {
 
-void StoreValueChoice(HWND hDlg, const void* session, LRESULT item) {
+void StoreValueChoice(HWND hDlg, SheetPage* session, LRESULT item) {
   DEVOPTION* d = GetDevOption(session);
   const LONG i = OptionIndexById(SelectedOptionId(hDlg));
   if (!d || i < 0 || item < 0) return;
@@ -242,14 +242,14 @@ void StoreValueChoice(HWND hDlg, const void* session, LRESULT item) {
 // with what the device reported. Its column count goes to the row drawing.
 LONG g_trayColumns = 0;
 
-void FillTrayList(HWND hDlg, const void* session) {
+void FillTrayList(HWND hDlg, SheetPage* session) {
   if (GetDevOption(session)) g_trayColumns = FillMediaTypeList(hDlg, session, kTrayList, 0);
 }
 
 // The model's web-connection choices (144-byte option rows).
 const OptionItem* WebConnections() { return reinterpret_cast<const OptionItem*>(FindBuiltInList("Vistaloom")); }
 
-void FillWebCombo(HWND hDlg, const void* session) {
+void FillWebCombo(HWND hDlg, SheetPage* session) {
   HWND combo = GetDlgItem(hDlg, kWebCombo);
   const DEVOPTION* d = GetDevOption(session);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -263,7 +263,7 @@ void FillWebCombo(HWND hDlg, const void* session) {
     for (int id : {IDC_DEVICE_CONFIGURE_VISTALOOM, int(kWebCombo), int(kStartUp), IDC_DEVICE_CONFIGURE_VISTALOOM_ICON}) ShowDlgItem(hDlg, id, FALSE);
 }
 
-void ShowKey(HWND hDlg, const void* session) {
+void ShowKey(HWND hDlg, SheetPage* session) {
   const ModelData* m = ProcModel();
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
@@ -282,7 +282,7 @@ void ShowKey(HWND hDlg, const void* session) {
   WipeSecret(key, sizeof key);
 }
 
-void StoreEncryptionKeyText(HWND hDlg, const void* session) {
+void StoreEncryptionKeyText(HWND hDlg, SheetPage* session) {
   const ModelData* m = ProcModel();
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
@@ -298,7 +298,7 @@ void StoreEncryptionKeyText(HWND hDlg, const void* session) {
   WipeSecret(buffer, sizeof buffer);
 }
 
-void UpdateControls(HWND hDlg, const void* session) {
+void UpdateControls(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   const CHAR* address = SessionDeviceAddress(session);
@@ -327,7 +327,7 @@ void UpdateControls(HWND hDlg, const void* session) {
       EnableWindow(GetDlgItem(hDlg, id), FALSE);
 }
 
-void RefreshAll(HWND hDlg, const void* session) {
+void RefreshAll(HWND hDlg, SheetPage* session) {
   FillOptionList(hDlg, session);
   FillValueCombo(hDlg, session);
   g_rememberedValue = SendDlgItemMessageW(hDlg, kValueCombo, CB_GETCURSEL, 0, 0);
@@ -338,7 +338,7 @@ void RefreshAll(HWND hDlg, const void* session) {
 
 // The device's encryption setting of an acquisition: its key shown in place of the stored one, the
 // user-defined flag following the device; the page and its rules follow what the device reported.
-void ApplyAcquiredEncryptionKey(HWND hDlg, const void* session, const DeviceOptionQuery* q) {
+void ApplyAcquiredEncryptionKey(HWND hDlg, SheetPage* session, const DeviceOptionQuery* q) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   const ModelData* m = ProcModel();
@@ -383,7 +383,7 @@ void ApplyAcquiredEncryptionKey(HWND hDlg, const void* session, const DeviceOpti
 }
 
 // The acquisition and what the page takes over from it; true when the device answered.
-bool AcquireAndApply(HWND hDlg, const void* session) {
+bool AcquireAndApply(HWND hDlg, SheetPage* session) {
   DeviceOptionQuery q{};
   const bool ok = AcquireDeviceInfo(hDlg, session, &q) != FALSE;
   if (ok) {
@@ -399,7 +399,7 @@ bool AcquireAndApply(HWND hDlg, const void* session) {
   return ok;
 }
 
-void ReadCommunity(const void* session) {
+void ReadCommunity(SheetPage* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   if (!c) return;
   std::memset(c->szCommunity, 0, sizeof c->szCommunity);
@@ -421,7 +421,7 @@ void ReadCommunity(const void* session) {
   WipeSecret(stored, sizeof stored);
 }
 
-void StorePassword(const void* session) {
+void StorePassword(SheetPage* session) {
   WCHAR* plain = DevicePasswordText(session);
   BYTE* area = GetSessionWorkArea(session);
   if (!plain || !area) return;
@@ -442,7 +442,7 @@ void StorePassword(const void* session) {
   WipeSecret(text, sizeof text);
 }
 
-void OpenDeviceWebPage(const void* session) {
+void OpenDeviceWebPage(SheetPage* session) {
   const CHAR* address = SessionDeviceAddress(session);
   WCHAR url[128] = {};
   if (!address || !address[0] || !BuildDeviceUrl(address, url, 128)) return;
@@ -458,7 +458,7 @@ LONG AuthTypeCode(const DEVOPTION* d) {
   return 0;
 }
 
-void Initialise(HWND hDlg, const void* session) {
+void Initialise(HWND hDlg, SheetPage* session) {
   SubclassTrayList(hDlg);
   g_stopTip = PrepareDevicePage(hDlg, kPage, session, "Property_10");
   // One tab stop past the widest option text.
@@ -498,10 +498,10 @@ void Initialise(HWND hDlg, const void* session) {
   FillTrayList(hDlg, session);
 }
 
-void Activate(HWND hDlg, const void* session) {
+void Activate(HWND hDlg, SheetPage* session) {
   HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(hDlg), PSM_GETTABCONTROL, 0, 0));
   if (tab) PostMessageW(GetParent(hDlg), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
-  UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
+  UpdatePreviewScrollBars(kPage, hDlg, session, 1);
   UpdateDeviceAddress(hDlg, session);
   DeviceConfigArea* c = DeviceConfig(session);
   const DEVOPTION* d = GetDevOption(session);
@@ -518,7 +518,7 @@ void Activate(HWND hDlg, const void* session) {
   ArmValueComboTips(hDlg, session);
 }
 
-LRESULT Leave(HWND hDlg, const void* session) {
+LRESULT Leave(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   if (!d) return 0;
   if (!IsSessionTracking(session)) ApplyDeviceOptionInfo(session, d);
@@ -546,7 +546,7 @@ LRESULT Leave(HWND hDlg, const void* session) {
   return 0;
 }
 
-void Apply(HWND hDlg, const void* session) {
+void Apply(HWND hDlg, SheetPage* session) {
   StoreEncryptionKeyText(hDlg, session);
   if (!IsSessionTracking(session)) SaveFreeMemory(session);
   const ModelData* m = ProcModel();
@@ -574,7 +574,7 @@ void Apply(HWND hDlg, const void* session) {
   }
 }
 
-void Refresh(HWND hDlg, const void* session) {
+void Refresh(HWND hDlg, SheetPage* session) {
   if (MsgBoxById(hDlg, MSG_CONFIRMATION, MSG_READ_OPTIONS_FROM_PRINTER, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) return;
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
@@ -600,7 +600,7 @@ void Refresh(HWND hDlg, const void* session) {
   FreeDevOptionNames(&q);
 }
 
-void AcquisitionSetting(HWND hDlg, const void* session) {
+void AcquisitionSetting(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   DeviceConfigArea* c = DeviceConfig(session);
   const WCHAR* password = DevicePasswordText(session);
@@ -629,7 +629,7 @@ void AcquisitionSetting(HWND hDlg, const void* session) {
   RefreshPreviewPane(hDlg);
 }
 
-void ValueChosen(HWND hDlg, const void* session) {
+void ValueChosen(HWND hDlg, SheetPage* session) {
   if (SelectedOptionId(hDlg) < 0) return;
   const LRESULT chosen = SendDlgItemMessageW(hDlg, kValueCombo, CB_GETCURSEL, 0, 0);
   StoreValueChoice(hDlg, session, chosen);
@@ -646,7 +646,7 @@ void ValueChosen(HWND hDlg, const void* session) {
   RefreshPreviewPane(hDlg);
 }
 
-void DrawValueItem(HWND hDlg, const void* session, const DRAWITEMSTRUCT* item) {
+void DrawValueItem(HWND hDlg, SheetPage* session, const DRAWITEMSTRUCT* item) {
   if (item->itemID == static_cast<UINT>(-1)) {
     DrawItemFocus(item);
     return;
@@ -685,7 +685,7 @@ INT_PTR WINAPI Prc_PrnDeviceOptionProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp
   if (OfferToDeviceHook(hDlg, msg, wp, lp, kPage, &hooked)) return hooked;
   ComboBehaviourProc(hDlg, msg, wp, lp);
   if (InitDeviceDialog(hDlg, msg, lp, Initialise)) return 0;
-  const void* session = SessionOfPage(hDlg);
+  SheetPage* session = PageOf(hDlg);
   switch (msg) {
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lp);

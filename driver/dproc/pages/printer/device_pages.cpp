@@ -7,6 +7,7 @@
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "model_data.h"
 #include "proc_state.h"
@@ -18,11 +19,11 @@ namespace {
 constexpr UINT kLampId = IDC_DEVICE_SETTINGS_HINT_LAMP, kPictureId = IDC_DEVICE_SETTINGS_DEVICE_PICTURE;
 }  // namespace
 
-BOOL DrawDevicePageItem(HWND hDlg, LONG page, const void* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
+BOOL DrawDevicePageItem(HWND hDlg, LONG page, SheetPage* session, const DRAWITEMSTRUCT* item, const int* stopIcons,
                         size_t stopIconCount) {
   if (!item) return FALSE;
   if (item->CtlID == kLampId) {
-    DrawBitmapItem(hDlg, item);
+    DrawBitmapItem(item);
     return TRUE;
   }
   if (item->CtlID == kPictureId) {
@@ -48,9 +49,9 @@ SHORT CheckUnderConstraints(HWND hDlg, int id, DEVOPTION* d, SHORT DEVOPTION::*v
   return old;
 }
 
-HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTable) {
+HWND PrepareDevicePage(HWND hDlg, LONG page, SheetPage* session, LPCSTR textTable) {
   SubclassPreviewScroll(page, hDlg, session);
-  UpdatePreviewScrollBars(page, hDlg, 0, session, 1);
+  UpdatePreviewScrollBars(page, hDlg, session, 1);
   ReplaceDlgDispString(hDlg, FindDispTable(textTable));
   HWND tip = CreateToolTipWnd(hDlg);
   StoreStopIconRect(hDlg, StopIconSlots());
@@ -58,23 +59,23 @@ HWND PrepareDevicePage(HWND hDlg, LONG page, const void* session, LPCSTR textTab
   return tip;
 }
 
-BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, const void*)) {
+BOOL InitDeviceDialog(HWND hDlg, UINT msg, LPARAM lp, void (*init)(HWND, SheetPage*)) {
   // Noted while open, so that the popups it opens know their printer (the diagnostic asks it).
-  if (msg == WM_DESTROY) ForgetSheetPage(reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)));
+  if (msg == WM_DESTROY) ForgetSheetPage(PageOf(hDlg));
   if (msg != WM_INITDIALOG) return FALSE;
   SetWindowLongPtrW(hDlg, DWLP_USER, lp);
-  NoteSheetPage(reinterpret_cast<const void*>(lp));
-  init(hDlg, reinterpret_cast<const void*>(lp));
+  NoteSheetPage(PageOf(lp));
+  init(hDlg, PageOf(lp));
   return TRUE;
 }
 
-void ForgetDevicePapers(const void* session) {
+void ForgetDevicePapers(SheetPage* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const ModelData* m = ProcModel();
   if (c && m && m->SetCustomPaper_Device) c->bPapersLoaded = 0;
 }
 
-void LoadDevicePapersOnce(const void* session) {
+void LoadDevicePapersOnce(SheetPage* session) {
   DeviceConfigArea* c = DeviceConfig(session);
   const ModelData* m = ProcModel();
   if (!c || !m || !m->SetCustomPaper_Device || c->bPapersLoaded) return;

@@ -14,6 +14,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/work_area.h"
 #include "startup/standins.h"
@@ -57,7 +58,6 @@ void EnableShown(HWND control, BOOL enable) {
   if (control) EnableWindow(control, enable && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0);
 }
 
-const void* SessionOfPage(HWND hDlg) { return reinterpret_cast<const void*>(GetWindowLongPtrW(hDlg, DWLP_USER)); }
 
 struct Switch {
   int id;
@@ -71,7 +71,7 @@ constexpr Switch kSwitches[] = {
     {kPreserve, &DEVOPTION::nOutputMethodPreserve, true},
 };
 
-void UpdateControls(HWND hDlg, const void* session) {
+void UpdateControls(HWND hDlg, SheetPage* session) {
   const ModelData* m = ProcModel();
   const DEVOPTION* d = GetDevOption(session);
   if (!m || !d) return;
@@ -98,7 +98,7 @@ void UpdateControls(HWND hDlg, const void* session) {
       EnableWindow(GetDlgItem(hDlg, id), FALSE);
 }
 
-void SetChecks(HWND hDlg, const void* session) {
+void SetChecks(HWND hDlg, SheetPage* session) {
   const DEVOPTION* d = GetDevOption(session);
   if (!d) return;
   for (const Switch& s : kSwitches) {
@@ -159,7 +159,7 @@ void StackShownSwitches(HWND hDlg) {
   }
 }
 
-void Initialise(HWND hDlg, const void* session) {
+void Initialise(HWND hDlg, SheetPage* session) {
   g_stopTip = PrepareDevicePage(hDlg, kPage, session, "Property_11");
   const ModelData* m = ProcModel();
   const DEVOPTION* d = GetDevOption(session);
@@ -184,10 +184,10 @@ void Initialise(HWND hDlg, const void* session) {
   StackShownSwitches(hDlg);
 }
 
-void Activate(HWND hDlg, const void* session) {
+void Activate(HWND hDlg, SheetPage* session) {
   HWND tab = reinterpret_cast<HWND>(SendMessageW(GetParent(hDlg), PSM_GETTABCONTROL, 0, 0));
   if (tab) PostMessageW(GetParent(hDlg), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
-  UpdatePreviewScrollBars(kPage, hDlg, 0, session, 1);
+  UpdatePreviewScrollBars(kPage, hDlg, session, 1);
   CheckSharedFolder(GetDevOption(session));
   LoadSessionMyTab(session, TRUE);
   DoConstraintsCore(FALSE, hDlg, g_stopTip, 0, -1, nullptr, 0);
@@ -196,7 +196,7 @@ void Activate(HWND hDlg, const void* session) {
   UpdateControls(hDlg, session);
 }
 
-void Leave(HWND hDlg, const void* session) {
+void Leave(HWND hDlg, SheetPage* session) {
   DEVOPTION* d = GetDevOption(session);
   if (!d) return;
   for (const Switch& s : kSwitches) {
@@ -205,7 +205,7 @@ void Leave(HWND hDlg, const void* session) {
   }
 }
 
-void Apply(const void* session) {
+void Apply(SheetPage* session) {
   SaveMyTabSettings(session, TRUE);
   const DEVOPTION* d = GetDevOption(session);
   OEMDEV* o = GetDocSettings(session);
@@ -226,7 +226,7 @@ void Apply(const void* session) {
   g_preserveAtStart = d->nOutputMethodPreserve;
 }
 
-void SwitchClicked(HWND hDlg, const void* session, const Switch& s) {
+void SwitchClicked(HWND hDlg, SheetPage* session, const Switch& s) {
   DEVOPTION* d = GetDevOption(session);
   if (!d) return;
   DEVOPTION* before = static_cast<DEVOPTION*>(LocalAlloc(LPTR, sizeof(DEVOPTION)));
@@ -260,7 +260,7 @@ void SwitchClicked(HWND hDlg, const void* session, const Switch& s) {
 
 }  // namespace
 
-BOOL OpenPrinterUserKey(const void* session, LPCWSTR group, HKEY* key) {
+BOOL OpenPrinterUserKey(SheetPage* session, LPCWSTR group, HKEY* key) {
   const HANDLE printer = GetSessionPrinter(session);
   WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {};
   if (!key || !printer || !GetPrinterName(printer, name, MAX_PATH) || !GetDriverName(printer, driver)) return FALSE;
@@ -274,7 +274,7 @@ INT_PTR WINAPI Prc_PrnSettingsProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
   INT_PTR hooked = 0;
   if (OfferToDeviceHook(hDlg, msg, wp, lp, kPage, &hooked)) return hooked;
   if (InitDeviceDialog(hDlg, msg, lp, Initialise)) return 0;
-  const void* session = SessionOfPage(hDlg);
+  SheetPage* session = PageOf(hDlg);
   switch (msg) {
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lp);

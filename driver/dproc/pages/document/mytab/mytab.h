@@ -11,6 +11,7 @@
 
 #include "framework/mytab_state.h"
 
+struct SheetPage;
 struct ModelData;
 struct DEVOPTION;
 struct DispStringEntry;
@@ -74,7 +75,7 @@ bool ParseMyTabTemplate(const BYTE* data, DWORD size, MyTabParsedItem* items, LO
 const LONG* MyTabCandidateList();
 void SplitEntryPaperGroups(const ModelData* model);
 // The item table (pages and their groups whose first control is available) and the layout buffer.
-void InitMyTabState(const void* session, MyTabState* state);
+void InitMyTabState(SheetPage* session, MyTabState* state);
 void FreeMyTabState(MyTabState* state);
 // The group key of a control id by the item table (0 when the id is not there); its page row.
 LONG FindMyTabGroupKey(const LONG* items, LONG id, LONG* pageId);
@@ -107,13 +108,13 @@ LONG MyTabLayoutCapacity(const MyTabState* state);
 BOOL BuildMyTabRegPath(HANDLE printer, WCHAR (&path)[1024]);
 BYTE* ReadMyTabRegValue(HANDLE printer, DWORD* size, int which);
 BOOL WriteMyTabRegValue(HANDLE printer, const void* data, DWORD size, int which);
-void ReadMyTabInfo(const void* session, BYTE (&info)[4]);
+void ReadMyTabInfo(SheetPage* session, BYTE (&info)[4]);
 BYTE* ReadMyTabData(HANDLE printer, DWORD* size);
-BOOL WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD size);
-void LoadMyTabDefaultLayout(const void* session, MyTabState* state);
+BOOL WriteMyTabData(SheetPage* session, HANDLE printer, const void* data, DWORD size);
+void LoadMyTabDefaultLayout(SheetPage* session, MyTabState* state);
 LONG* ReadMyTabDefaultLayout(DWORD* size);
-void LoadMyTabLayout(const void* session);
-void SaveMyTabLayout(const void* session);
+void LoadMyTabLayout(SheetPage* session);
+void SaveMyTabLayout(SheetPage* session);
 // The model's open and edit modes per access context (0 administrator, 1 user, 2 connection), each
 // 0 off, 1 "on", 2 "only", after the printer's My Tab management has been applied to them. Worked
 // out per call: the model data stays as loaded, so printers with different settings never mix.
@@ -125,8 +126,8 @@ MyTabModes ApplyMyTabManagement(const ModelData* model, const DEVOPTION* options
 // The access context of the sheet's printer: 0, 1 or 2 as above.
 LONG MyTabAccessContext(HANDLE printer);
 BOOL MyTabOpensForAdministration(HANDLE printer);
-BYTE* LoadSessionMyTab(const void* session, BOOL apply, DWORD* size = nullptr);
-void SaveMyTabSettings(const void* session, BOOL apply);
+BYTE* LoadSessionMyTab(SheetPage* session, BOOL apply, DWORD* size = nullptr);
+void SaveMyTabSettings(SheetPage* session, BOOL apply);
 // Copies a stored layout into the buffer: only whole words, up to its 0 or the buffer's room, with
 // -1 kept at most once; the buffer always ends with 0. The number of ids copied.
 LONG CopyStoredLayout(LONG* to, LONG capacity, const BYTE* from, DWORD size);
@@ -134,21 +135,21 @@ INT_PTR CALLBACK MyTabSettingDlgProc(HWND, UINT, WPARAM, LPARAM);
 
 // ---- the hooks of the pages ----
 BOOL ShowMyTabContextMenu(HWND window, HWND control, LPARAM lp);
-BOOL ReadMyTabPrinterFlags(const void* session);
-BOOL IsMyTabAdminOverride(const void* session);
+BOOL ReadMyTabPrinterFlags(SheetPage* session);
+BOOL IsMyTabAdminOverride(SheetPage* session);
 // The edit permission of the context menu (without the override).
 BOOL MyTabEditAllowed(const MyTabState* state);
 // Edits the layout by a menu command (902 to 906); TRUE when it changed.
 BOOL EditMyTabLayout(LONG* layout, LONG capacity, LONG key, UINT command);
 
 // ---- the page, its child and the editor ----
-void RebuildMyTabControls(HWND page, const void* session, BOOL rebuild, BOOL create);
+void RebuildMyTabControls(HWND page, SheetPage* session, BOOL rebuild, BOOL create);
 void ScrollMyTabChild(HWND page, HWND scrollBar, MyTabState* state, LONG position);
 void SetMyTabScrollRange(HWND page, MyTabState* state);
 INT_PTR CALLBACK MyTabEditDlgProc(HWND, UINT, WPARAM, LPARAM);
-void LoadPageTemplatesForMyTab(HWND child, const void* session);
-void CloneDialogTemplateControls(HWND child, const void* session);
-LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, const void* session);
+void LoadPageTemplatesForMyTab(HWND child, SheetPage* session);
+void CloneDialogTemplateControls(HWND child, SheetPage* session);
+LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, SheetPage* session);
 void DrawIconButton(HWND dlg, int id, const DRAWITEMSTRUCT* item, WORD icon);
 void DrawMyTabButton(const NMCUSTOMDRAW* draw, LONG x, WORD icon);
 // Exchanges each cloned control's window procedure with the one kept for it.

@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/work_area.h"
 #include "oemdev.h"
@@ -35,7 +36,7 @@
 #include "ids/page_variants_ids.h"
 #include "ids/quality_ids.h"
 
-LONG MarkFinishingPositions(HWND page, const void* param);
+LONG MarkFinishingPositions(HWND page, SheetPage* param);
 
 namespace {
 
@@ -54,7 +55,6 @@ Offset g_groupOffsets[] = {{IDC_BASICS_OUT_PAPER_SIZE, 12, 0}, {IDC_BASICS_COLLA
 const Offset kControlOffsets[] = {{IDC_PAGE_VARIANTS_EXCEL_JOB_CTRL_ICON, 5, 1}, {IDC_PAGE_VARIANTS_OVERLAY_FOR_PPT_ICON, 5, 1}, {IDC_PAGE_VARIANTS_EMAIL_NOTIFY_ICON, 5, 1}, {IDC_PAGE_VARIANTS_RECT_OUT_MODE_ICON, 5, 1}, {IDC_PAGE_VARIANTS_CHK_BLANK_RATIO_OP_ICON, 5, 1}, {IDC_QUALITY_PRINT_WITH_BLACK_ICON, 0, 5}, {0, 0, 0}};
 const LONG kFirstOnly[] = {IDC_QUALITY_GLOSSY_MODE, IDC_QUALITY_GLOSSY_MODE_ICON, IDC_QUALITY_COLOR_SEPARATION, IDC_QUALITY_DNST_TONER_SAVE_ICON, IDC_QUALITY_COLOR_SEPARATION_ICON, 2256, 2257, 2258, 2259, 0};
 
-const void* SessionOfChild(HWND child) { return PageParam(child); }
 
 bool InList(const LONG* list, LONG id) {
     for (; *list; ++list)
@@ -143,7 +143,7 @@ const Offset* FindOffset(const Offset* table, LONG id) {
 
 LRESULT CALLBACK ClonedControlProc(HWND control, UINT message, WPARAM wp, LPARAM lp);
 
-MyTabState* StateOfChild(HWND child) { return FindMyTabState(SessionOfChild(child)); }
+MyTabState* StateOfChild(HWND child) { return FindMyTabState(PageOf(child)); }
 
 LONG IndexOf(const MyTabState* s, HWND control) {
     if (!s || !s->pControlWindows) return -1;
@@ -205,7 +205,7 @@ void AddHelpPair(FrameworkWorkArea* w, LONG count, LONG id) {
     p[2 * n + 1] = static_cast<DWORD>(-1);
 }
 
-bool GuideShown(const void* session, const MyTabState* s) {
+bool GuideShown(SheetPage* session, const MyTabState* s) {
     const DEVOPTION* d = GetDevOption(session);
     const BYTE* flags = s->pPrinterFlags;
     if (flags && !(flags[0] == 1 && flags[1] == 1)) return false;
@@ -221,7 +221,7 @@ bool GuideShown(const void* session, const MyTabState* s) {
     return optOut == 0;
 }
 
-void RunRefreshers(HWND child, const void* session) {
+void RunRefreshers(HWND child, SheetPage* session) {
     UpdateBasicsControls(child, session);
     SetOtherPageState(child, session);
     UpdateOverlayControls(child, session);
@@ -306,7 +306,7 @@ void SwapMyTabControlProcs(MyTabState* s) {
                 reinterpret_cast<WNDPROC>(SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->pSavedProcs[i])));
 }
 
-void LoadPageTemplatesForMyTab(HWND child, const void* session) {
+void LoadPageTemplatesForMyTab(HWND child, SheetPage* session) {
     MyTabState* s = FindMyTabState(session);
     if (!s || !s->pItemTable || !s->pLayout || !s->pOwnerPages || !s->pTemplates) return;
     // The pages in use, in the order they first appear in the layout, and the number of controls.
@@ -383,7 +383,7 @@ void LoadPageTemplatesForMyTab(HWND child, const void* session) {
     CloneDialogTemplateControls(child, session);
 }
 
-void CloneDialogTemplateControls(HWND child, const void* session) {
+void CloneDialogTemplateControls(HWND child, SheetPage* session) {
     MyTabState* s = FindMyTabState(session);
     if (!s || !s->pCreationList) return;
     FrameworkWorkArea* w = FrameworkArea(session);
@@ -479,7 +479,7 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
         HWND c = CreateWindowExW(exStyle, ClassName(it.classOrdinal), u"", style | WS_CHILD | WS_VISIBLE, r.left, r.top,
                                  r.right - r.left, r.bottom - r.top, child,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(e.id)), templates,
-                                 const_cast<void*>(session));
+                                 session);
         if (settings) std::memcpy(settings, &kept, sizeof kept);
         if (!c) continue;
         s->pControlWindows[i] = c;
@@ -499,8 +499,8 @@ void CloneDialogTemplateControls(HWND child, const void* session) {
     if (page) SetWindowPos(child, GetDlgItem(page, IDC_MYTAB_PRESET_ROW_LINE), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, const void* session) {
-    MyTabState* s = FindMyTabState(session ? session : SessionOfChild(child));
+LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, SheetPage* session) {
+    MyTabState* s = FindMyTabState(session ? session : PageOf(child));
     if (!s || !s->pOwnerPages) return 0;
     SwapMyTabControlProcs(s);
     LRESULT result = 0;
@@ -523,7 +523,7 @@ LRESULT MyTabChildDispatch(HWND child, UINT message, WPARAM wp, LPARAM lp, const
 }
 
 BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed) {
-    const MyTabState* s = hDlg ? FindMyTabState(PageParam(hDlg)) : nullptr;
+    const MyTabState* s = hDlg ? FindMyTabState(PageOf(hDlg)) : nullptr;
     if (!s || s->hChild != hDlg || !s->pCreationList || !placed) return FALSE;
     for (LONG i = 0; i < s->nControls; ++i) {
         const MyTabCreation& e = s->pCreationList->entries[i];
@@ -537,7 +537,7 @@ BOOL GetMyTabClonePlacement(HWND hDlg, int id, RECT* placed) {
 
 namespace {
 
-INT_PTR ChildNotify(HWND child, const void* session, NMHDR* hdr) {
+INT_PTR ChildNotify(HWND child, SheetPage* session, NMHDR* hdr) {
     MyTabState* s = FindMyTabState(session);
     if (!hdr || !s) return 0;
     const UINT code = hdr->code;
@@ -555,7 +555,7 @@ INT_PTR ChildNotify(HWND child, const void* session, NMHDR* hdr) {
     return result;
 }
 
-INT_PTR ChildCommand(HWND child, const void* session, WPARAM wp, LPARAM lp) {
+INT_PTR ChildCommand(HWND child, SheetPage* session, WPARAM wp, LPARAM lp) {
     MyTabState* s = FindMyTabState(session);
     switch (LOWORD(wp)) {
         case IDC_MYTAB_MT_MORE_INFO: ShowDriverHelp(child, HELP_CONTEXT, 200); return 1;
@@ -587,7 +587,7 @@ INT_PTR ChildCommand(HWND child, const void* session, WPARAM wp, LPARAM lp) {
     return 1;
 }
 
-void ChildContextMenu(HWND child, const void* session, HWND window, LPARAM lp) {
+void ChildContextMenu(HWND child, SheetPage* session, HWND window, LPARAM lp) {
     MyTabState* s = FindMyTabState(session);
     if (!s) return;
     s->dwFlags |= MYTAB_FLAG_CHILD_MENU;
@@ -623,7 +623,7 @@ void ChildContextMenu(HWND child, const void* session, HWND window, LPARAM lp) {
         ShowDriverHelp(control, HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(w->pMyTabChildHelp));
 }
 
-void AdvanceWaitBox(const void* session, LONG controls) {
+void AdvanceWaitBox(SheetPage* session, LONG controls) {
     FrameworkWorkArea* w = FrameworkArea(session);
     HWND bar = w && w->hMyTabWaitBox ? GetDlgItem(w->hMyTabWaitBox, IDC_MYTAB_MT_WAITING_GAUGE) : nullptr;
     if (!bar) return;
@@ -635,7 +635,7 @@ void AdvanceWaitBox(const void* session, LONG controls) {
     for (LONG at = 0; at <= 1000; at += step) SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(at), 0);
 }
 
-void BuildChild(HWND child, const void* session) {
+void BuildChild(HWND child, SheetPage* session) {
     SetWindowLongPtrW(child, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
     ApplyCmnItemDispStrings(child, FindDispTable("Property_0"));
     ReplaceDlgDispString(child, FindDispTable("Property_MT1"));
@@ -661,7 +661,7 @@ void BuildChild(HWND child, const void* session) {
     if (HWND page = GetParent(child)) SetMyTabScrollRange(page, s);
 }
 
-void TearDownChild(HWND child, const void* session) {
+void TearDownChild(HWND child, SheetPage* session) {
     MyTabState* s = FindMyTabState(session);
     if (!s) return;
     MyTabChildDispatch(child, WM_DESTROY, 0, 0, session);
@@ -681,7 +681,7 @@ void TearDownChild(HWND child, const void* session) {
     InvalidateRect(child, nullptr, TRUE);
 }
 
-void PaintGuide(HWND child, const void* session) {
+void PaintGuide(HWND child, SheetPage* session) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(child, &ps);
     const FrameworkWorkArea* w = FrameworkArea(session);
@@ -711,7 +711,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
     if (message == WM_DESTROY) ResetPaperItemLists(child, lp);
     else if (message == WM_INITDIALOG) OnPageActivateCustomPaper(child, message, wp, lp);
     ComboBehaviourProc(child, message, wp, lp);
-    const void* session = message == WM_INITDIALOG ? reinterpret_cast<const void*>(lp) : SessionOfChild(child);
+    SheetPage* session = message == WM_INITDIALOG ? PageOf(lp) : PageOf(child);
     switch (message) {
         case WM_INITDIALOG: BuildChild(child, session); return 0;
         case WM_DESTROY: TearDownChild(child, session); return 0;
@@ -721,7 +721,7 @@ DRVEXPORT INT_PTR WINAPI Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM 
             const DWORD tag = s ? s->dwTag : 0;
             if (s) s->dwTag = MYTAB_TAG;
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-            if (item && item->CtlID == IDC_MYTAB_GUIDE_LAMP) DrawBitmapItem(child, item);
+            if (item && item->CtlID == IDC_MYTAB_GUIDE_LAMP) DrawBitmapItem(item);
             const LRESULT r = MyTabChildDispatch(child, message, wp, lp, session);
             if (s) s->dwTag = tag;
             return r;

@@ -5,6 +5,7 @@
 
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "model_data.h"
 #include "pages/document/mytab/mytab.h"
 #include "pages/document/page_frame.h"
@@ -77,7 +78,7 @@ LRESULT Append(HWND dlg, int list, const std::u16string& text, LONG id) {
     return at;
 }
 
-const LONG* SessionItems(const void* session) {
+const LONG* SessionItems(SheetPage* session) {
     const MyTabState* s = FindMyTabState(session);
     return s ? s->pItemTable : nullptr;
 }
@@ -95,7 +96,7 @@ void FillItemList(HWND dlg, const LONG* items) {
     });
 }
 
-void FillLists(HWND dlg, const MyTabState* s, const void* session, bool first) {
+void FillLists(HWND dlg, const MyTabState* s, SheetPage* session, bool first) {
     if (!s || !s->pLayout) return;
     Send(dlg, kLeft, LB_RESETCONTENT);
     Send(dlg, kRight, LB_RESETCONTENT);
@@ -179,7 +180,7 @@ void MoveEditorItem(HWND dlg, int source, int target, LONG delta) {
     InvalidateRect(GetDlgItem(dlg, kItems), nullptr, TRUE);
 }
 
-void SaveEditorLayout(HWND dlg, const void* session) {
+void SaveEditorLayout(HWND dlg, SheetPage* session) {
     MyTabState* s = FindMyTabState(session);
     if (!s || !s->pLayout) return;
     const LONG capacity = MyTabLayoutCapacity(s);
@@ -271,11 +272,11 @@ void DrawMyTabButton(const NMCUSTOMDRAW* draw, LONG x, WORD icon) {
 }
 
 INT_PTR CALLBACK MyTabEditDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    SheetPage* session = PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            session = reinterpret_cast<const void*>(lp);
+            session = PageOf(lp);
             ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
             ReplaceDlgDispString(dlg, FindDispTable("Dlg_MyTab_Setting"));
             FillLists(dlg, FindMyTabState(session), session, true);

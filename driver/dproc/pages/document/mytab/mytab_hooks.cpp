@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "constraints/finishing_positions.h"
@@ -30,7 +31,7 @@
 
 // The staple and punch positions that do not suit the binding, marked for the combo boxes; until the
 // finishing rules are part of the library nothing is marked.
-LONG MarkFinishingPositions(HWND page, const void* param);
+LONG MarkFinishingPositions(HWND page, SheetPage* param);
 
 namespace {
 
@@ -38,7 +39,7 @@ namespace {
 struct CaptureSlot {
     FrameworkWorkArea* w = nullptr;
     int row = -1;
-    CaptureSlot(const void* param, int templateId) : w(FrameworkArea(param)), row(FindMyTabPageIndex(templateId)) {
+    CaptureSlot(SheetPage* param, int templateId) : w(FrameworkArea(param)), row(FindMyTabPageIndex(templateId)) {
         if (row < 0) w = nullptr;
     }
     explicit operator bool() const { return w != nullptr; }
@@ -79,7 +80,7 @@ void SetMenuText(HMENU menu, UINT item, BOOL byPosition, const DispStringEntry* 
 
 }  // namespace
 
-void CaptureMyTabPageControls(HWND page, const void* param, int templateId) {
+void CaptureMyTabPageControls(HWND page, SheetPage* param, int templateId) {
     if (!IsMyTabEnabled(page) || IsPageInMyTab(param)) return;
     const CaptureSlot slot(param, templateId);
     const LONG* block = CandidateBlock(templateId);
@@ -103,7 +104,7 @@ void CaptureMyTabPageControls(HWND page, const void* param, int templateId) {
     }
 }
 
-void FreeMyTabPageControls(HWND page, const void* param, int templateId) {
+void FreeMyTabPageControls(HWND page, SheetPage* param, int templateId) {
     if (!IsMyTabEnabled(page) || IsPageInMyTab(param)) return;
     const CaptureSlot slot(param, templateId);
     MyTabCapture* captured = slot.get();
@@ -114,7 +115,7 @@ void FreeMyTabPageControls(HWND page, const void* param, int templateId) {
 
 BOOL OnMyTabPageContextMenu(HWND page, int templateId, HWND control, LPARAM lp) {
     if (!IsMyTabEnabled(page)) return FALSE;
-    const void* param = PageParam(page);
+    SheetPage* param = PageOf(page);
     HWND sheet = GetParent(page);
     if (!FindMyTabState(param) && sheet) {
         // Showing My Tab once makes its state and layout.
@@ -202,7 +203,7 @@ BOOL EditMyTabLayout(LONG* layout, LONG capacity, LONG key, UINT command) {
 }
 
 BOOL ShowMyTabContextMenu(HWND window, HWND control, LPARAM lp) {
-    const void* param = PageParam(window);
+    SheetPage* param = PageOf(window);
     MyTabState* state = FindMyTabState(param);
     if (!state || !state->pItemTable) return FALSE;
     if (!MyTabEditAllowed(state) && !IsMyTabAdminOverride(param)) return FALSE;
@@ -257,7 +258,7 @@ BOOL ShowMyTabContextMenu(HWND window, HWND control, LPARAM lp) {
     return TRUE;
 }
 
-BOOL ReadMyTabPrinterFlags(const void* session) {
+BOOL ReadMyTabPrinterFlags(SheetPage* session) {
     MyTabState* state = FindMyTabState(session);
     if (!state) return FALSE;
     if (state->pPrinterFlags) return TRUE;
@@ -271,7 +272,7 @@ BOOL ReadMyTabPrinterFlags(const void* session) {
     return TRUE;
 }
 
-BOOL IsMyTabAdminOverride(const void* session) {
+BOOL IsMyTabAdminOverride(SheetPage* session) {
     const ModelData* m = ProcModel();
     const DEVOPTION* d = session ? GetDevOption(session) : nullptr;
     if (!m || !m->MyTab_Management || !d || !d->byMyTabMode[1] || !d->byMyTabMode[2]) return FALSE;
@@ -280,7 +281,7 @@ BOOL IsMyTabAdminOverride(const void* session) {
     return IsPrinterConnection(printer) && MyTabOpensForAdministration(printer);
 }
 
-void RefreshPageSettingsState(HWND page, const void* param, WORD hintPage, BOOL hintFirst, LONG runAgain,
+void RefreshPageSettingsState(HWND page, SheetPage* param, WORD hintPage, BOOL hintFirst, LONG runAgain,
                               DWORD mask) {
     if (const MyTabState* state = FindMyTabState(param))
         if (state->dwFlags & (MYTAB_FLAG_RESYNC | MYTAB_FLAG_ACTIVATING)) return;
@@ -316,7 +317,7 @@ void RefreshPageSettingsState(HWND page, const void* param, WORD hintPage, BOOL 
     if (runAgain) ShowHintText(page, param, hintPage, TRUE);
 }
 
-void SetMyTabComboListTips(HWND window, const void* param) {
+void SetMyTabComboListTips(HWND window, SheetPage* param) {
     static const int kCombos[] = {IDC_BASICS_OUTPUT_METHOD_LIST, IDC_BASICS_PAPER_PROFILE_LIST, IDC_BASICS_ENTRY_NAME_SETTING_IN_TRAY_LIST, IDC_LAYOUT_DOUBLE_SIDES_LIST, IDC_FINISH_FOLDING_LIST, IDC_FINISH_OUTPUT_TRAY_LIST, IDC_FINISH_OUTPUT_ORDER_LIST, IDC_COVER_FRONT_COVER_LIST, IDC_COVER_BACK_COVER_LIST};
     LONG n = 0;
     for (int id : kCombos)

@@ -121,7 +121,7 @@ LONG MyTabLayoutCapacity(const MyTabState* state) {
     return state && state->pItemTable ? CountKept(state->pItemTable) + 2 : 0;
 }
 
-void InitMyTabState(const void* session, MyTabState* state) {
+void InitMyTabState(SheetPage* session, MyTabState* state) {
     if (!state) state = FindMyTabState(session);
     if (!state || state->pItemTable) return;
     const ModelData* m = ProcModel();

@@ -8,6 +8,7 @@
 #include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
+#include "framework/page_param.h"
 #include "framework/popups.h"
 #include "framework/preview/function_view.h"
 #include "framework/preview/preview_pane.h"
@@ -41,7 +42,7 @@ const HelpPair kHelp[] = {{IDC_MYTAB_PREVIEW_FRAME, static_cast<DWORD>(-1)}, {ID
                           {IDC_MYTAB_PRINTER_INFO_BT, 9520}, {IDC_MYTAB_ENTRY_NAME_SELECT, 9810}, {0, 0}};
 const int kWithoutPermission[] = {IDC_MYTAB_PREVIEW, IDC_MYTAB_FUNCTION_VIEW, IDC_MYTAB_VIEW_PRINTER, IDC_MYTAB_EASY_SET, IDC_MYTAB_EASY_SET_LIST, IDC_MYTAB_SAVE_EASY_SET, IDC_MYTAB_EDIT_EASY_SET, kEdit, kDefault, 0};
 
-MyTabState* State(HWND page) { return FindMyTabState(PageParam(page)); }
+MyTabState* State(HWND page) { return FindMyTabState(PageOf(page)); }
 
 HWND ChildOf(HWND page) {
     const MyTabState* s = State(page);
@@ -53,7 +54,7 @@ LRESULT ToChild(HWND page, UINT message, WPARAM wp, LPARAM lp) {
     return child ? Prc_DocMyTabChildProc(child, message, wp, lp) : 0;
 }
 
-void ShowEditButton(HWND page, const void* param) {
+void ShowEditButton(HWND page, SheetPage* param) {
     MyTabState* s = FindMyTabState(param);
     ReadMyTabPrinterFlags(param);
     bool show = MyTabEditAllowed(s);
@@ -61,7 +62,7 @@ void ShowEditButton(HWND page, const void* param) {
     ShowDlgItem(page, kEdit, show);
 }
 
-INT_PTR Init(HWND page, const void* param) {
+INT_PTR Init(HWND page, SheetPage* param) {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(param));
     LoadSessionMyTab(param, TRUE);
     ApplyCmnItemDispStrings(page, FindDispTable("Property_0"));
@@ -77,7 +78,7 @@ INT_PTR Init(HWND page, const void* param) {
     return 0;
 }
 
-void Activate(HWND page, const void* param) {
+void Activate(HWND page, SheetPage* param) {
     RefreshPageSettingsState(page, param, kPage, 1, 0, NORMALISE_ALL);
     if (MyTabState* s = FindMyTabState(param)) {
         s->dwTag = MYTAB_TAG;
@@ -89,7 +90,7 @@ void Activate(HWND page, const void* param) {
     DisableWithoutPermission(page, param, kWithoutPermission);
 }
 
-void Apply(HWND page, const void* param) {
+void Apply(HWND page, SheetPage* param) {
     NotifyHostChanged(param, 6);
     if (const BYTE* area = GetSessionWorkArea(param)) {
         DWORD excel = 0;
@@ -104,7 +105,7 @@ void Apply(HWND page, const void* param) {
     }
 }
 
-INT_PTR Notify(HWND page, const void* param, NMHDR* hdr) {
+INT_PTR Notify(HWND page, SheetPage* param, NMHDR* hdr) {
     if (!hdr || !param) return 0;
     switch (hdr->code) {
         case PSN_HELP:
@@ -135,7 +136,7 @@ INT_PTR Notify(HWND page, const void* param, NMHDR* hdr) {
     return result;
 }
 
-INT_PTR Command(HWND page, const void* param, WPARAM wp) {
+INT_PTR Command(HWND page, SheetPage* param, WPARAM wp) {
     switch (LOWORD(wp)) {
         case kEdit:
             if (HIWORD(wp) != BN_CLICKED) return 0;
@@ -160,7 +161,7 @@ INT_PTR Command(HWND page, const void* param, WPARAM wp) {
     }
 }
 
-INT_PTR DrawItem(HWND page, const void* param, const DRAWITEMSTRUCT* item) {
+INT_PTR DrawItem(HWND page, SheetPage* param, const DRAWITEMSTRUCT* item) {
     if (!item) return 0;
     switch (item->CtlID) {
         case kEdit: DrawIconButton(page, kEdit, item, 920); return 1;
@@ -230,14 +231,14 @@ void ScrollMyTabChild(HWND, HWND bar, MyTabState* s, LONG position) {
     UpdateWindow(s->hChild);
 }
 
-void RebuildMyTabControls(HWND page, const void* session, BOOL rebuild, BOOL create) {
-    MyTabState* s = FindMyTabState(session ? session : PageParam(page));
+void RebuildMyTabControls(HWND page, SheetPage* session, BOOL rebuild, BOOL create) {
+    MyTabState* s = FindMyTabState(session ? session : PageOf(page));
     if (rebuild) {
         if (!s || !s->hChild) return;
         s->dwFlags |= MYTAB_FLAG_REBUILD;
         HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         ScrollMyTabChild(page, GetDlgItem(page, kScroll), s, 0);
-        const void* param = session ? session : PageParam(page);
+        SheetPage* param = session ? session : PageOf(page);
         // The pages' destroy steps free the sheet's per-page lists: copies keep them over the rebuild.
         ConstraintWorkArea* w = WorkAreaFields(GetSessionWorkArea(param));
         PerPageList* kept[PER_PAGE_LISTS] = {};
@@ -277,7 +278,7 @@ void RebuildMyTabControls(HWND page, const void* session, BOOL rebuild, BOOL cre
 }
 
 DRVEXPORT INT_PTR WINAPI Prc_DocMyTabProc(HWND page, UINT message, WPARAM wp, LPARAM lp) {
-    const void* param = PageParam(page);
+    SheetPage* param = PageOf(page);
     switch (message) {
         case WM_DESTROY:
             // The child goes first: its pages still find the sheet's state through this page.

@@ -6,6 +6,7 @@
 #include "devoption.h"
 #include "dproc_internal.h"
 #include "framework/framework.h"
+#include "framework/page_param.h"
 #include "settings/text/ini_document.h"
 #include "model_data.h"
 #include "model_internal.h"
@@ -50,7 +51,7 @@ bool PrinterNames(HANDLE printer, WCHAR (&name)[MAX_PATH], WCHAR (&driver)[MAX_P
     return ok;
 }
 
-const DEVOPTION* Options(const void* session) { return session ? GetDevOption(session) : nullptr; }
+const DEVOPTION* Options(SheetPage* session) { return session ? GetDevOption(session) : nullptr; }
 bool Shows(const DEVOPTION* d) { return d && d->byMyTabMode[0] == 1; }
 bool Shares(const DEVOPTION* d) { return d && d->byMyTabMode[1] != 0; }
 
@@ -205,7 +206,7 @@ BOOL WriteMyTabRegValue(HANDLE printer, const void* data, DWORD size, int which)
     return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
-void ReadMyTabInfo(const void* session, BYTE (&info)[4]) {
+void ReadMyTabInfo(SheetPage* session, BYTE (&info)[4]) {
     DWORD size = 0;
     BYTE* block = ReadMyTabRegValue(GetSessionPrinter(session), &size, 1);
     if (!block) return;
@@ -230,7 +231,7 @@ BYTE* ReadMyTabData(HANDLE printer, DWORD* size) {
     return block;
 }
 
-BOOL WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD size) {
+BOOL WriteMyTabData(SheetPage* session, HANDLE printer, const void* data, DWORD size) {
     if (!data || !size || !printer) return FALSE;
     BYTE* bytes = static_cast<BYTE*>(const_cast<void*>(data));
     if (SetPrinterDataW(printer, const_cast<LPWSTR>(kDataValue), REG_BINARY, bytes, size) == ERROR_SUCCESS) return TRUE;
@@ -244,7 +245,7 @@ BOOL WriteMyTabData(const void* session, HANDLE printer, const void* data, DWORD
     return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
-void LoadMyTabDefaultLayout(const void*, MyTabState* state) {
+void LoadMyTabDefaultLayout(SheetPage*, MyTabState* state) {
     if (!state || !state->pLayout) return;
     DefaultLayout d;
     bool hasRecord = false;
@@ -270,7 +271,7 @@ LONG* ReadMyTabDefaultLayout(DWORD* size) {
     return block;
 }
 
-void LoadMyTabLayout(const void* session) {
+void LoadMyTabLayout(SheetPage* session) {
     MyTabState* state = FindMyTabState(session);
     if (!state || !state->pLayout) return;
     const DEVOPTION* d = Options(session);
@@ -284,7 +285,7 @@ void LoadMyTabLayout(const void* session) {
     LoadMyTabDefaultLayout(session, state);
 }
 
-void SaveMyTabLayout(const void* session) {
+void SaveMyTabLayout(SheetPage* session) {
     MyTabState* state = FindMyTabState(session);
     if (!state || !state->pLayout) return;
     const LONG capacity = MyTabLayoutCapacity(state);
@@ -331,7 +332,7 @@ LONG MyTabAccessContext(HANDLE printer) {
     return MyTabOpensForAdministration(printer) ? 0 : 1;
 }
 
-BYTE* LoadSessionMyTab(const void* session, BOOL apply, DWORD* size) {
+BYTE* LoadSessionMyTab(SheetPage* session, BOOL apply, DWORD* size) {
     if (size) *size = 0;
     DEVOPTION* d = session ? GetDevOption(session) : nullptr;
     if (!Shows(d)) return nullptr;
@@ -348,7 +349,7 @@ BYTE* LoadSessionMyTab(const void* session, BOOL apply, DWORD* size) {
     return Shares(d) ? ReadMyTabData(GetSessionPrinter(session), size) : nullptr;
 }
 
-void SaveMyTabSettings(const void* session, BOOL apply) {
+void SaveMyTabSettings(SheetPage* session, BOOL apply) {
     const DEVOPTION* d = Options(session);
     if (!Shows(d)) return;
     const HANDLE printer = GetSessionPrinter(session);
@@ -391,11 +392,11 @@ void ApplyEnabling(HWND dlg) {
 }  // namespace
 
 INT_PTR CALLBACK MyTabSettingDlgProc(HWND dlg, UINT message, WPARAM wp, LPARAM lp) {
-    const void* session = reinterpret_cast<const void*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    SheetPage* session = PageOf(dlg);
     switch (message) {
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dlg, DWLP_USER, lp);
-            session = reinterpret_cast<const void*>(lp);
+            session = PageOf(lp);
             ApplyCmnItemDispStrings(dlg, FindDispTable("Property_0"));
             ReplaceDlgDispString(dlg, FindDispTable("Dlg_MyTab_Management"));
             if (const DEVOPTION* d = Options(session)) {
