@@ -3,6 +3,7 @@
 #include "sheet_session.h"
 #include "texts/ui_texts.h"
 #include "zpd_reader.h"
+#include "base/nup_option_list.h"
 
 namespace {
 

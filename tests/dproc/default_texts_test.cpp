@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
 #include "model_fixture.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"

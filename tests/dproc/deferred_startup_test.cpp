@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/feature_work_banks.h"
 #include "framework/framework.h"
 #include "startup/standins.h"
 #include "model_data.h"

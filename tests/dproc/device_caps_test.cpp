@@ -3,6 +3,10 @@
 // papers, the device's papers and spooler forms.
 #include "dproc_exports.h"
 #include "dproc_fixture.h"
+#include "base/device_custom_paper_table.h"
+#include "base/printer_facts.h"
+#include "settings/device_caps.h"
+#include "settings/offered_papers.h"
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include "dproc_exports.h"
 #include "dproc_fixture.h"
 #include "win/registry.h"
+#include "base/feature_work_banks.h"
+#include "base/printer_facts.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 
 namespace {
 

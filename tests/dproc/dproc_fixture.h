@@ -12,7 +12,8 @@
 
 #include "default_settings.h"
 #include "device_options.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_block.h"
+#include "base/devmode_merge.h"
 #include "installed_printer.h"
 #include "model_data.h"
 #include "model_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "model_fixture.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"

@@ -4,6 +4,8 @@
 #include "dproc_fixture.h"
 #include "sheet_session.h"
 #include "texts/ui_texts.h"
+#include "base/settings_normalizers.h"
+#include "base/sheet_layout_rules.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Paper codes: output-paper resolution, linked papers, sizes of each kind of code, the imposed page,
 // the printable-area zoom, and the sheet work area's custom papers.
 #include "dproc_fixture.h"
+#include "base/paper_sizes.h"
 
 namespace {
 

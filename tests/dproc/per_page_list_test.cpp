@@ -6,6 +6,8 @@
 #include "stores/per_page_entry.h"
 #include "texts/ui_texts.h"
 #include "zpd_reader.h"
+#include "base/locale_paper.h"
+#include "base/text_compare.h"
 
 namespace {
 

@@ -5,6 +5,11 @@
 #include "dproc_fixture.h"
 #include "sheet_session.h"
 #include "win/user.h"
+#include "base/disp_strings.h"
+#include "base/locale_paper.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 
 namespace {
 

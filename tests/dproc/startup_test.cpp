@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "model_fixture.h"

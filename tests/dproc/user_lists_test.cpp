@@ -8,6 +8,16 @@
 #include "win/security.h"
 #include "win/shell.h"
 #include "win/user.h"
+#include "base/custom_paper_limits.h"
+#include "base/device_custom_paper_table.h"
+#include "base/device_option_values.h"
+#include "base/inter_sheet_lists.h"
+#include "base/popup_records.h"
+#include "base/session_accessors.h"
+#include "base/system_services.h"
+#include "base/text_compare.h"
+#include "base/user_registry_key.h"
+#include "per_page_records.h"
 
 namespace {
 

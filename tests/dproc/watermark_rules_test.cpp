@@ -1,6 +1,7 @@
 // The watermark of the settings against the display's fonts and the user's registered watermarks: the
 // face lookup, the font check ("Arial" for a face the display lacks), the name test of an order entry
 // and the choice of the current watermark.
+#include "oemdev.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/watermark_order.h"
 #include "test_root.h"
 #include "win/gdi.h"
 

@@ -4,6 +4,7 @@
 // per-page lists, an edited entry and entry papers whose bytes come from the input too. The counts
 // and offsets of the file must be checked before use: nothing may read past the file or past the
 // arrays the loader built.
+#include "per_page_records.h"
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "constraint_data.h"
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/feature_work_banks.h"
 #include "default_settings.h"
 #include "device_options.h"
 #include "model_data.h"

@@ -11,7 +11,6 @@
 
 #include "dproc_exports.h"
 #include "held_devmode.h"
-#include "dproc_internal.h"
 #include "proc_state.h"
 #include "settings_records.h"
 #include "win/kernel.h"

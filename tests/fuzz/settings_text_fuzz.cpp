@@ -2,6 +2,7 @@
 // for two models (image shift and colour adjust of kind 2 or not), then writes the records back out.
 // The read must keep every text field of the private record NUL-terminated within its field and every
 // list within the counts it allocated; the writer must turn what was read into text again.
+#include "per_page_records.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 
 #include <unistd.h>
 
-#include "dproc_internal.h"
 #include "settings/text/ini_document.h"
 #include "settings/text/oemdev_keys.h"
 #include "settings/text/settings_sections.h"

@@ -1,5 +1,7 @@
 // What the fuzz targets need of the library's start-up, which they leave out (it is DllMain): no hint
 // blocks were loaded, and no dialog or device-dependent library was bound.
+#include "constraints/constraint_engine.h"
+#include "sheet_session.h"
 #include "startup/startup.h"
 
 HGLOBAL ConstraintHintBlock(int, BOOL) { return nullptr; }
@@ -20,7 +22,6 @@ LONG GetPrinterIPAddress(BOOL, HMODULE, LPCWSTR, const DEVOPTION*, LONG* pUsb, C
 
 // Nor the paper sources, the page frame or the web service's popups: no paper profile is chosen, no tip
 // is shown, no page stores user settings and no popup opens.
-#include "constraints/constraint_internal.h"
 #include "device/user_store.h"
 #include "framework/popups.h"
 #include "pages/document/page_frame.h"

@@ -4,6 +4,7 @@
 // is dropped after the reads, so every input starts from the same empty stores and nothing reaches the
 // disk. The readers must stay within what they allocate, keep their limits and hand back texts that
 // end within their fields; the writers must finish over any stored count.
+#include "per_page_records.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "dproc_internal.h"
+#include "base/custom_paper_block.h"
+#include "base/inter_sheet_lists.h"
+#include "base/user_registry_key.h"
+#include "base/watermark_order.h"
 #include "proc_state.h"
 #include "stores/watermark_store.h"
 #include "win/memory.h"

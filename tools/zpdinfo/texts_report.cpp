@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
 #include "utf8_text.h"

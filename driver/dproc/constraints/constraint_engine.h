@@ -253,3 +253,32 @@ extern ConstraintEditedTray ConstraintTrayEdit;
 // Every message box of the engine goes through this (the platform's MessageBoxW by default).
 typedef int(WINAPI* PFN_ConstraintMessageBox)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 void SetConstraintMessageBox(PFN_ConstraintMessageBox box);
+
+// ---- what the pages and dialogs call besides the pass ----
+struct ConstraintWorkArea;
+struct OemPaperProfile;
+// Item walks over option lists of any row size; null at a row too short to step over.
+const OptionItem* NextOptionItem(const OptionItem* item);
+// Read by the Cover page: the OHP interleave check box may be used.
+extern LONG OhpInterleaveEnabled;
+
+// The per-page dialog's row insertion (its column texts); the engine suspends drawing around it.
+typedef void (*PFN_InsertPerPageListItem)(HWND listView, LONG row, BYTE* entry);
+void SetPerPageListRowInserter(PFN_InsertPerPageListItem insert);
+// Per-page settings are on and the list they choose (numbers outside the ten read the first) has an entry.
+BOOL ChosenPerPageListHasEntries(const OEMDEV* settings, const ConstraintWorkArea* w);
+// The device-dependent library's entry-paper check (nothing stops while it is not bound).
+BOOL AskCheckStopEntryPaper(LONG weight, LONG source, LONG controlId, LONG mode, LONG perfectBinding, LONG* message);
+BOOL GetPerPagePaperRule(LONG size, LONG* message);
+// The chosen paper profile does not fit the output paper (its code, or for a custom size its size);
+// FALSE unless the model offers paper profiles as its entry papers and a profile is chosen, and for
+// the output codes 357 to 359, which take their size from the input paper or the profile itself.
+// Defined with the paper profiles (device/papers/paper_profiles.cpp).
+BOOL IsPaperProfileMismatch(const OEMDEV* settings, const OemPaperProfile* profile);
+// The paper source's profile is in use and the output paper is the profile's own (357) or it does
+// not fit; FALSE unless the model keeps entry papers of the second type.
+BOOL IsCustomPaperProfileUsed(const OEMDEV* settings);
+// The staple width being edited in the per-page dialog does not go with the entry's staple: 1 when
+// the entry staples nothing (0, 261, 262), or takes the document's staple (255) while the document
+// staples nothing or with modes 3 or 4.
+BOOL CheckPerPageStapleRule(const OEMDEV* settings);

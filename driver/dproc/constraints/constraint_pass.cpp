@@ -1,6 +1,7 @@
 // The constraint pass: binds every feature to its value, asks the relation rows whether a change
 // is allowed, forces dependent values after the user agreed, recomputes marks and disabled items
 // and reports one result code to the page that ran it.
+#include "per_page_records.h"
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -8,7 +9,11 @@
 #include "framework/page_neighbours.h"
 #include "constraint_data.h"
 #include "constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_limits.h"
+#include "base/devmode_merge.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/page_param.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -33,6 +38,8 @@
 #include "ids/page_variants_ids.h"
 #include "ids/per_page_compact_ids.h"
 #include "ids/websvc_popups_ids.h"
+#include "constraints/constraint_work_area.h"
+#include "device_options.h"
 
 ConstraintPass g_pass;
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"

@@ -7,7 +7,8 @@
 
 #include "constraint_internal.h"
 #include "device_options.h"
-#include "dproc_internal.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "proc_state.h"

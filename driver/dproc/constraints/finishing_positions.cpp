@@ -1,6 +1,7 @@
 // Staple and punch positions against the binding position. A position on the binding edge's
 // opposite side (or across it) cannot be bound: its item is marked so that the lists show it as
 // restricted; a few feed-direction cases mark the two-staple and punch items of one edge as well.
+#include "sheet_session.h"
 #include "constraints/finishing_positions.h"
 
 #include <cstdio>
@@ -8,8 +9,8 @@
 #include <initializer_list>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/preview/preview_pane.h"
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "constraint_internal.h"
-#include "dproc_internal.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
 #include "startup/startup.h"
+#include "constraints/constraint_work_area.h"
+#include "device_options.h"
 
 namespace {
 

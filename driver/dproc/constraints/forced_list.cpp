@@ -3,6 +3,7 @@
 // size a large custom paper excludes, a copy-protect colour grey printing excludes and the entry
 // paper an envelope needs. A list of entries (control, field, kind, value, feature) is built for one
 // pass and applied control by control: the value goes into the settings and into the control.
+#include "per_page_records.h"
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -10,7 +11,7 @@
 #include "constraint_internal.h"
 #include "device_options.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -30,6 +31,7 @@
 #include "ids/sheet_ids.h"
 #include "ids/stamp_ids.h"
 #include "ids/websvc_popups_ids.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

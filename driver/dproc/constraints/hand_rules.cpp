@@ -3,12 +3,13 @@
 // output sizes and staple and punch modes. After a change they add CstMessageStr lines to the
 // pass's warning text (the pass then refuses the change); at the end of every pass they only set
 // the item locks.
+#include "per_page_records.h"
 #include <cstring>
 #include <initializer_list>
 
 #include "constraint_internal.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/sheet_layout_rules.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -24,6 +25,8 @@
 #include "ids/per_page_compact_ids.h"
 #include "ids/perfect_binding_ids.h"
 #include "ids/stamp_ids.h"
+#include "constraints/constraint_work_area.h"
+#include "device_options.h"
 
 namespace {
 

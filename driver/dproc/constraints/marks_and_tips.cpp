@@ -2,6 +2,7 @@
 // controls, one with action 1031 shows the stop icon beside the target's label, and the icon's tool
 // tip collects the rows' ToolChipStr messages (the lead line once per icon). Refusing rows put
 // their message on the disabled list item instead.
+#include "per_page_records.h"
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -9,7 +10,7 @@
 #include "constraint_data.h"
 #include "constraint_internal.h"
 #include "device_options.h"
-#include "dproc_internal.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -17,6 +18,7 @@
 #include "ui_sink.h"
 #include "win/user.h"
 #include "ids/per_page_setting_ids.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

@@ -3,13 +3,16 @@
 // tray, poster and N-up, full bleed, large custom papers, tab-paper trays. The message half writes
 // one ChgMessageStr line per change into the pass's change text and counts the changes; the list
 // half turns the counted changes into forced values the pass applies after the user agreed.
+#include "per_page_records.h"
 #include <cstring>
 #include <initializer_list>
 
 #include "constraint_internal.h"
 #include "device_options.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
+#include "base/settings_normalizers.h"
+#include "base/sheet_layout_rules.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -29,6 +32,7 @@
 #include "ids/per_page_compact_ids.h"
 #include "ids/copy_protect_dialogs_ids.h"
 #include "ids/perfect_binding_ids.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

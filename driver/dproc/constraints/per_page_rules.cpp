@@ -2,11 +2,14 @@
 // time, every entry of the ten lists is walked after a change, forced values go into the entry's
 // working copy with the messages that explain them, the device checks of staples and entry papers,
 // the per-page confirmation and the tab-paper and output-size predicates of the page rules.
+#include "per_page_records.h"
 #include <cstring>
 
 #include "constraint_data.h"
 #include "constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/feature_work_banks.h"
+#include "base/inter_sheet_lists.h"
+#include "base/sheet_layout_rules.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -17,6 +20,7 @@
 #include "ids/basics_ids.h"
 #include "ids/cover_ids.h"
 #include "ids/finish_ids.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include "constraint_data.h"
 #include "constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"
@@ -19,6 +20,8 @@
 #include "ids/paper_dialogs_ids.h"
 #include "ids/layout_ids.h"
 #include "ids/paper_setting_ids.h"
+#include "constraints/constraint_work_area.h"
+#include "device_options.h"
 
 ConstraintRelationRow* ConstraintRelationTable = nullptr;
 LONG ConstraintRelationCount = 0;

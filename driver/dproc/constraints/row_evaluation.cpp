@@ -8,7 +8,6 @@
 
 #include "constraint_data.h"
 #include "constraint_internal.h"
-#include "dproc_internal.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -19,6 +18,8 @@
 #include "ids/perfect_binding_ids.h"
 #include "ids/paper_setting_ids.h"
 #include "ids/per_page_setting_ids.h"
+#include "constraints/constraint_work_area.h"
+#include "device_options.h"
 
 ConstraintEditedTray ConstraintTrayEdit = {};
 

@@ -1,13 +1,14 @@
 // The relation-row steps of the pass: evaluation of a row over the settings, the refusal and its
 // warning, the forced values with their confirmation, and the row actions that mark controls,
 // place stop icons and give hint values.
+#include "per_page_records.h"
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "constraint_data.h"
 #include "constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/feature_work_banks.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -16,6 +17,7 @@
 #include "ids/media_type_ids.h"
 #include "ids/cover_ids.h"
 #include "ids/per_page_setting_ids.h"
+#include "constraints/constraint_work_area.h"
 
 ConstraintHintRow ConstraintHintTable[CONSTRAINT_HINT_ROWS + 1] = {
     {100}, {101}, {102}, {103}, {104}, {105}, {106}, {107}, {108}, {109}, {110}, {130}, {137}, {156}, {157},

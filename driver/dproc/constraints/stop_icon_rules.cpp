@@ -12,7 +12,10 @@
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
+#include "base/printer_facts.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"
@@ -43,6 +46,8 @@
 #include "ids/stamp_dialogs_ids.h"
 #include "ids/watermark_setting_ids.h"
 #include "ids/websvc_popups_ids.h"
+#include "constraints/constraint_work_area.h"
+#include "device_options.h"
 
 LONG OhpInterleaveEnabled = 0;
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "framework/work_area.h"
 #include "win/codepage.h"
 

@@ -11,7 +11,7 @@
 #include "device/user_store.h"
 #include "device_options.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "password_codec.h"

@@ -7,7 +7,7 @@
 #include "builtin_settings.h"
 #include "device/devconfig.h"
 #include "device_options.h"
-#include "dproc_internal.h"
+#include "base/device_custom_paper_table.h"
 #include "model_data.h"
 #include "texts/ui_texts.h"
 #include "port_address.h"

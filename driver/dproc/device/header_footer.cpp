@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "sheet_session.h"
 #include "win/codepage.h"
 

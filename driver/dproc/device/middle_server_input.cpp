@@ -11,7 +11,7 @@
 #include "device/control_info.h"
 #include "device/device_auth.h"
 #include "device/user_store.h"
-#include "dproc_internal.h"
+#include "base/text_compare.h"
 #include "password_codec.h"
 
 namespace {

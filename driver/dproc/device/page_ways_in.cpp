@@ -6,7 +6,7 @@
 #include "device/bidi_exports.h"
 #include "device/middle_server_input.h"
 #include "device/qrvx_client.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/page_neighbours.h"
 #include "sheet_session.h"
 

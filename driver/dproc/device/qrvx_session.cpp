@@ -6,7 +6,6 @@
 
 #include "device/qrvx_client.h"
 #include "devoption.h"
-#include "dproc_internal.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "startup/startup.h"

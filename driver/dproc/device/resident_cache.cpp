@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "device_list_records.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"
 #include "device/devconfig.h"
 #include "device_query_records.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"

@@ -9,7 +9,8 @@
 
 #include "device_options.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/printer_facts.h"
+#include "base/user_registry_key.h"
 #include "oemdev.h"
 #include "proc_state.h"
 #include "win/codepage.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "device_query_records.h"
-#include "dproc_internal.h"
+#include "base/printer_facts.h"
 #include "model_data.h"
 #include "framework/framework.h"
 #include "proc_state.h"

@@ -1,11 +1,11 @@
 // The change road of the pages and popups, and the split road of typed counts.
+#include "oemdev.h"
 #include "framework/change_road.h"
 
 #include <cstring>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "constraints/ui_sink.h"
-#include "dproc_internal.h"
+#include "base/popup_records.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/mytab_state.h"
 #include "framework/page_param.h"

@@ -5,6 +5,7 @@
 #pragma once
 #include "ui_proc_exports.h"
 #include "win/types.h"
+#include "base/disp_strings.h"
 
 struct SheetPage;
 struct ZpdFile;

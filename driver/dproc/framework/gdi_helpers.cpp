@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "framework/gdi_helpers.h"
 #include "win/gdi.h"
 
 ULONGLONG GetBitmapSize(HBITMAP hBitmap) {

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "constraints/ui_sink.h"
-#include "dproc_internal.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/mytab_state.h"
 #include "framework/text_rules.h"

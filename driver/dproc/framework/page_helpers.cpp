@@ -3,7 +3,8 @@
 // numbering texts.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/custom_paper_block.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/mytab_state.h"
 #include "framework/work_area.h"

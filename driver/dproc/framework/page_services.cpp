@@ -6,8 +6,12 @@
 #include <cstring>
 
 #include "device_options.h"
-#include "dproc_internal.h"
-#include "constraints/constraint_internal.h"
+#include "base/device_option_values.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
+#include "constraints/constraint_work_area.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "framework/text_rules.h"

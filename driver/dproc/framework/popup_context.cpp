@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/popup_records.h"
+#include "base/session_accessors.h"
 #include "framework/page_param.h"
 #include "win/user.h"
 

@@ -2,8 +2,8 @@
 // MyDialogBox from the template library.
 #include "framework/popups.h"
 
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"

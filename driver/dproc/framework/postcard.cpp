@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
-#include "dproc_internal.h"
+#include "base/paper_sizes.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "model_data.h"

@@ -7,12 +7,13 @@
 
 #include <cstring>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "device_list_records.h"
 #include "device_query_records.h"
 #include "devoption.h"
 #include "usb_status_block.h"
-#include "dproc_internal.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/work_area.h"
 #include "oemdev.h"

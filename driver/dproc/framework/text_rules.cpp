@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dproc_internal.h"
+#include "base/custom_paper_limits.h"
 #include "framework/framework.h"
 #include "proc_state.h"
 #include "texts/message_compose.h"

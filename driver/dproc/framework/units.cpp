@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/locale_paper.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "win/compstui.h"
-#include "dproc_internal.h"
+#include "base/nup_option_list.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "texts/key_items.h"

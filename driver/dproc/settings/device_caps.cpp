@@ -1,10 +1,16 @@
 // The device-capability answer: the device-dependent library's hook first, then the DEVMODE, the model
 // data and the offered paper list. -1 means not supported or failed.
+#include "settings_records.h"
 #include <cstring>
 #include <vector>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_limits.h"
+#include "base/device_option_values.h"
+#include "base/printer_facts.h"
+#include "base/text_compare.h"
+#include "settings/device_caps.h"
+#include "settings/offered_papers.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "zpd_reader.h"

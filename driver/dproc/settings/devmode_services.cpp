@@ -2,11 +2,22 @@
 // printer-wide block, the standard DEVMODE fields written from the private settings, the merge of an
 // application's DEVMODE, the locator of the private settings inside a DEVMODE, and the per-page work
 // banks. An application's DEVMODE is outside input: only the bytes its own sizes say it holds are read.
+#include "settings_records.h"
 #include <atomic>
 #include <cstring>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_limits.h"
+#include "base/devmode_merge.h"
+#include "base/feature_work_banks.h"
+#include "base/locale_paper.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "base/settings_normalizers.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
+#include "settings/model_values.h"
+#include "settings/offered_papers.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "startup/first_use.h"

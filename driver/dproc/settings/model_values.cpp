@@ -3,7 +3,7 @@
 // them silently. Each such value goes back to the model's default.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "settings/model_values.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"

@@ -1,6 +1,6 @@
 // The settings normaliser the user-interface core binds by name and runs on every DEVMODE it builds:
 // values the model does not offer go back to the model's own.
-#include "dproc_internal.h"
+#include "settings/model_values.h"
 #include "oemdev.h"
 #include "proc_state.h"
 #include "win/devmode.h"

@@ -3,7 +3,13 @@
 // Each returns 1 when it changed its setting.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "base/sheet_layout_rules.h"
+#include "settings/host_items.h"
+#include "settings/model_values.h"
 #include "win/compstui.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"

@@ -1,12 +1,18 @@
 // The offered paper list: one ordered list of the papers a printer offers, built afresh on each call
 // from the model's paper table, the printer's custom papers, the device's papers and the spooler's
 // forms. Every lookup walks the same list, so that an index and its code always correspond.
+#include "oemdev.h"
+#include "settings_records.h"
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/custom_paper_block.h"
+#include "base/device_custom_paper_table.h"
+#include "base/paper_sizes.h"
+#include "base/text_compare.h"
+#include "settings/offered_papers.h"
 #include "model_data.h"
 #include "win/codepage.h"
 #include "win/spooler.h"

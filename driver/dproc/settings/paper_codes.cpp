@@ -1,10 +1,12 @@
 // Paper codes and what they stand for: the model's paper table, the user size, custom papers and
 // spooler forms, the output-paper codes, the imposed page, and the zoom that fits one printable area
 // into another. Sizes are in 0.1 mm unless a name says otherwise.
+#include "win/devmode.h"
 #include <cstring>
 
 #include "device/papers/papers.h"
-#include "dproc_internal.h"
+#include "base/paper_sizes.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "win/strings.h"
 

@@ -2,11 +2,19 @@
 // sheet session) to the parts of the session, with the values a page without a session gets; the
 // session's defaults; the locale paper; the display-text tables applied to dialogs; and the printer
 // and system helpers every page shares.
+#include "settings_records.h"
 #include <cstring>
 
 #include "device_options.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/disp_strings.h"
+#include "base/locale_paper.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "sheet_session.h"

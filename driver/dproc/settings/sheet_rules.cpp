@@ -1,9 +1,12 @@
 // The rules that tie the binding position, the sheet kind and the N-up layout to the settings: the
 // sheet kind of the preview, the binding position that the automatic binding stands for, the layout
 // kinds, and the small text and process helpers the settings services share.
+#include "oemdev.h"
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/paper_sizes.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "win/modules.h"
 #include "win/spooler.h"

@@ -2,6 +2,7 @@
 // token, so that a spooler thread working for a user reaches that user's hive), the per-page lists
 // stored under it, the device's custom paper table, the custom-size limits and classes, and small
 // helpers. Whatever is read back from the registry or printer data is checked against its size first.
+#include "per_page_records.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,7 +12,16 @@
 #include "settings/registry_change.h"
 #include "device_options.h"
 #include "framework/popup_context.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_limits.h"
+#include "base/device_custom_paper_table.h"
+#include "base/device_option_values.h"
+#include "base/inter_sheet_lists.h"
+#include "base/paper_sizes.h"
+#include "base/popup_records.h"
+#include "base/system_services.h"
+#include "base/text_compare.h"
+#include "base/user_registry_key.h"
+#include "settings/device_option_info.h"
 #include "model_data.h"
 #include "proc_state.h"
 #include "sheet_session.h"

@@ -1,8 +1,9 @@
 // The watermark of the settings kept in step with the user's registered watermarks: the face lookup on
 // the display, the font check, the name test of an order entry and the choice of the current watermark.
+#include "oemdev.h"
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/watermark_order.h"
 #include "win/gdi.h"
 
 namespace {

@@ -7,7 +7,8 @@
 
 #include "constraint_data.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/feature_work_banks.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "module_folder.h"
 #include "proc_state.h"

@@ -8,7 +8,8 @@
 
 #include "builtin_settings.h"
 #include "default_settings.h"
-#include "dproc_internal.h"
+#include "base/locale_paper.h"
+#include "base/nup_option_list.h"
 #include "model_data.h"
 #include "module_folder.h"
 #include "win/codepage.h"

@@ -6,7 +6,6 @@
 
 #include "builtin_settings.h"
 #include "default_settings.h"
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "settings/text/ini_document.h"
 #include "oemdev.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/printer_facts.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "proc_state.h"

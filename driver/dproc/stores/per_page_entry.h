@@ -2,7 +2,6 @@
 // themselves are those the libraries share (per_page_records.h).
 #pragma once
 #include "win/types.h"
-#include "dproc_internal.h"
 #include "oemdev.h"
 #include "per_page_records.h"
 

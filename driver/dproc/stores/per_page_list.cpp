@@ -7,6 +7,8 @@
 #include "stores/per_page_entry.h"
 #include "proc_state.h"
 #include "texts/ui_texts.h"
+#include "base/locale_paper.h"
+#include "base/text_compare.h"
 
 namespace {
 

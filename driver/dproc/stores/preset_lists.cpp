@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "device/resident_cache.h"
-#include "dproc_internal.h"
+#include "base/inter_sheet_lists.h"
+#include "base/session_accessors.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "stores/settings_lists.h"
 #include "model_data.h"

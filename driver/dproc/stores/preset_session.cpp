@@ -1,5 +1,6 @@
 // The sheet's side of the preset store. The list lives while the sheet is open and belongs to the
 // session that loaded it: a page of another sheet asking gets a fresh list.
+#include "settings_records.h"
 #include "stores/preset_session.h"
 #include "stores/preset_lists.h"
 
@@ -8,8 +9,12 @@
 #include <vector>
 
 #include "sheet_session.h"
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/devmode_merge.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "settings/text/ini_document.h"
 #include "settings/text/settings_sections.h"

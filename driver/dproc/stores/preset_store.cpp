@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/user_registry_key.h"
 #include "framework/framework.h"
 #include "settings/text/ini_document.h"
 #include "settings/text/settings_sections.h"

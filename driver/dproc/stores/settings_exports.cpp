@@ -15,7 +15,10 @@
 
 #include "device/user_store.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_block.h"
+#include "base/inter_sheet_lists.h"
+#include "base/printer_facts.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/text_rules.h"
 #include "settings/text/ini_document.h"

@@ -2,8 +2,10 @@
 // written back when the sheet's settings are stored, freed with the sheet's pages.
 #include "stores/sheet_lists.h"
 
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/inter_sheet_lists.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
 #include "stores/per_page_entry.h"
 #include "settings/registry_change.h"
 

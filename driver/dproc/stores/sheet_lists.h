@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/watermark_order.h"
 #include "oemdev.h"
 #include "win/types.h"
 

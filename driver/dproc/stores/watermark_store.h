@@ -2,7 +2,7 @@
 // and the user's order over both under the per-user key. Lists that are returned are LocalAlloc
 // blocks (zero-filled) that the caller frees with LocalFree.
 #pragma once
-#include "dproc_internal.h"
+#include "base/watermark_order.h"
 #include "oemdev.h"
 #include "win/types.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "key_items.h"
 #include "texts/deferred_texts.h"
 #include "ui_texts.h"

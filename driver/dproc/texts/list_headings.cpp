@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "model_data.h"
 #include "startup/standins.h"
 #include "texts/deferred_texts.h"

@@ -4,7 +4,7 @@
 #include "builtin_settings.h"
 #include "default_settings.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/locale_paper.h"
 #include "key_items.h"
 #include "model_data.h"
 #include "password_codec.h"

@@ -8,7 +8,8 @@
 
 #include "builtin_settings.h"
 #include "default_settings.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/nup_option_list.h"
 #include "key_items.h"
 #include "model_data.h"
 #include "password_codec.h"

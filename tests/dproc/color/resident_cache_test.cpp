@@ -15,7 +15,7 @@
 #include "device/resident_cache.h"
 #include "framework/framework.h"
 #include "framework/popups.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "device/page_start.h"
 #include "dproc_fixture.h"
 #include "framework/work_area.h"
@@ -27,6 +27,7 @@
 #include "win/commctrl.h"
 #include "win/registry.h"
 #include "win/user.h"
+#include "base/session_accessors.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include "startup/startup.h"
 #include "win/memory.h"
 #include "win/modules.h"
+#include "base/feature_work_banks.h"
+#include "constraints/constraint_work_area.h"
+#include "per_page_records.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "constraints/constraint_internal.h"
 #include "default_settings.h"
 #include "device_options.h"
-#include "dproc_internal.h"
 #include "model_data.h"
 #include "model_fixture.h"
 #include "../page_record.h"

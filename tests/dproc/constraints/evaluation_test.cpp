@@ -2,6 +2,7 @@
 // answered by the trays' entry papers (tray planes), the fixed second feature of a forcing row
 // and the change filter.
 #include "engine_fixture.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The hand-written change rules: their warnings after a change (collect mode, the pass refuses) and
 // their item locks at the end of every pass (lock mode).
 #include "engine_fixture.h"
+#include "constraints/constraint_work_area.h"
+#include "per_page_records.h"
 
 namespace {
 

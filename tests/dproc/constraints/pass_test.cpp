@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/devconfig.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 // their messages, the staple device check, the confirmation and the tab-paper predicates.
 #include "engine_fixture.h"
 #include "win/memory.h"
+#include "base/feature_work_banks.h"
+#include "constraints/constraint_work_area.h"
+#include "per_page_records.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include "constraints/ui_sink.h"
 #include "engine_fixture.h"
 #include "framework/work_area.h"
+#include "base/custom_paper_block.h"
+#include "constraints/constraint_work_area.h"
+#include "per_page_records.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // relation table resolved from constraint data, its groups and its reads.
 #include "engine_fixture.h"
 #include "framework/framework.h"
+#include "base/custom_paper_block.h"
+#include "constraints/constraint_work_area.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
@@ -25,6 +25,9 @@
 #include "win/modules.h"
 #include "win/ports.h"
 #include "win/user.h"
+#include "base/inter_sheet_lists.h"
+#include "base/session_accessors.h"
+#include "per_page_records.h"
 
 namespace {
 

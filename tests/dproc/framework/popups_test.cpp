@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/popups.h"
@@ -15,6 +15,7 @@
 #include "win/modules.h"
 #include "win/resources.h"
 #include "win/user.h"
+#include "base/session_accessors.h"
 
 namespace {
 

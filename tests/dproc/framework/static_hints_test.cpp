@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
 #include "framework/hints.h"

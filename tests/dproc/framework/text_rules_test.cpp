@@ -12,6 +12,7 @@
 #include "user_fixtures.h"
 #include "win/codepage.h"
 #include "win/user.h"
+#include "base/custom_paper_limits.h"
 
 namespace {
 

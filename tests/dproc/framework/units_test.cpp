@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dproc_fixture.h"
-#include "dproc_internal.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "win/codepage.h"
 #include "win/memory.h"

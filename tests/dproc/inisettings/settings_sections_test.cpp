@@ -1,13 +1,13 @@
 // The list and device sections of the settings text: hexadecimal values, per-page lists with their tab
 // sets, overlay forms by overlay mode, the group-flag gates of the list sections, counts a text may not
 // announce, and a whole settings file written and read back.
+#include "per_page_records.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "dproc_internal.h"
 #include "settings/text/ini_document.h"
 #include "settings/text/settings_sections.h"
 #include "win/errors.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dproc_fixture.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "dialogs/layout/image_shift_mfp.h"
 #include "model_data.h"
 #include "sheet_session.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dproc_fixture.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
 #include "model_data.h"
 #include "framework/page_neighbours.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "dproc_fixture.h"
-#include "dproc_internal.h"
+#include "base/locale_paper.h"
+#include "base/session_accessors.h"
 #include "framework/work_area.h"
 #include "model_data.h"
 #include "stores/per_page_entry.h"

@@ -2,6 +2,7 @@
 // edit the layout, how a stored layout is taken (cut or oversized values), the default arrangement
 // of the model-data file, the management settings per access context, the reading of page
 // templates and the fitting of button texts.
+#include "per_page_records.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "../dproc_fixture.h"
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/inter_sheet_lists.h"
+#include "base/session_accessors.h"
 #include "framework/mytab_state.h"
 #include "pages/document/mytab/mytab.h"
 #include "framework/page_neighbours.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "installed_printer.h"
 #include "pages/document/initialize_page.h"
 #include "pages/document/other_page.h"

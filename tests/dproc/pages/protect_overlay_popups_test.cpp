@@ -11,7 +11,7 @@
 
 #include "device/devcom_area.h"
 #include "dproc_fixture.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "dialogs/stamps/copy_protect_sub_dialogs.h"
 #include "dialogs/overlay/device_overlay_dialogs.h"
 #include "pages/document/stamp_lists.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "device/page_start.h"
 #include "dproc_fixture.h"
 #include "framework/framework.h"
@@ -32,6 +32,9 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "base/device_custom_paper_table.h"
+#include "base/paper_sizes.h"
+#include "base/session_accessors.h"
 
 namespace {
 

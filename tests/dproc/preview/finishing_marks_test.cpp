@@ -10,6 +10,7 @@
 #include "framework/preview/sheet_geometry.h"
 #include "preview_fixture.h"
 #include "win/gdi.h"
+#include "base/paper_sizes.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "stored_picture.h"
 #include "win/gdi.h"
 #include "win/gdi_screen.h"
+#include "base/paper_sizes.h"
 
 namespace {
 

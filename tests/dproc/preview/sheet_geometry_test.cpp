@@ -9,6 +9,9 @@
 #include "framework/preview/sheet_geometry.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "base/device_custom_paper_table.h"
+#include "base/paper_sizes.h"
+#include "base/sheet_layout_rules.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "dproc_internal.h"
+#include "base/popup_records.h"
+#include "base/text_compare.h"
 #include "device/papers/papers.h"
 #include "proc_state.h"
 #include "startup/standins.h"

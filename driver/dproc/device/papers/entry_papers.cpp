@@ -1,16 +1,20 @@
 // The device's entry paper names: fetched through the device-dependent library, kept in the sheet's
 // list and in a per-user cache with a checksum, offered in the entry-name combos of the paper pages
 // with their stop marks and tips.
+#include "per_page_records.h"
 #include <cstring>
 #include <memory>
 
 #include "device_list_records.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "device/page_start.h"
 #include "device/wait_dialog.h"
 #include "device/devconfig.h"
 #include "device_query_records.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"

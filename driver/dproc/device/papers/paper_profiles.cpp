@@ -12,7 +12,9 @@
 #include "device/devconfig.h"
 #include "device_options.h"
 #include "device_query_records.h"
-#include "dproc_internal.h"
+#include "base/paper_sizes.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "device/papers/papers.h"
@@ -28,6 +30,7 @@
 #include "ids/perfect_binding_ids.h"
 #include "ids/per_page_compact_ids.h"
 #include "texts/message_ids.h"
+#include "constraints/constraint_engine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the model's media values.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/text_compare.h"
 #include "media_lists.h"
 #include "model_data.h"
 #include "device/papers/papers.h"

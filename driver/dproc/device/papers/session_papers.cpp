@@ -5,8 +5,12 @@
 #include <memory>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/custom_paper_block.h"
+#include "base/device_custom_paper_table.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
 #include "framework/page_param.h"
 #include "framework/work_area.h"
 #include "model_data.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "model_data.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "framework/gdi_helpers.h"
 #include "win/gdi.h"
 #include "win/memory.h"
 #include "win/modules.h"

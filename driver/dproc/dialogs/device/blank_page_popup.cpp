@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
 #include "framework/framework.h"
 #include "framework/text_rules.h"
 #include "model_data.h"

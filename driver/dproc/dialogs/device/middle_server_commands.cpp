@@ -18,7 +18,6 @@
 #include "device/user_store.h"
 #include "devoption.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"

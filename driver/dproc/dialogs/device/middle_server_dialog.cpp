@@ -21,7 +21,7 @@
 #include "device/user_store.h"
 #include "devoption.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "oemdev.h"

@@ -1,7 +1,8 @@
 // The crop mark popup (225): where the marks stand, the corner shape and length, their offsets, the
 // imposition they follow and duplex; the picture on the left shows the marks on a stylised sheet.
 // The Overlay page keeps the on/off switch.
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -5,7 +5,7 @@
 #include "dialogs/layout/image_shift_mfp.h"
 
 #include "constraints/constraint_engine.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/image_shift_pod.h"

@@ -2,7 +2,6 @@
 // precision interval with its High Precision switch and the outside offset (3377). They answer the
 // tab-page protocol: refresh from the settings, and may the page be left.
 #include "constraints/constraint_engine.h"
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/image_shift_pod.h"

@@ -4,7 +4,8 @@
 // copy of the unit selected and derives the other one when it stores.
 #include "dialogs/layout/image_shift_pod.h"
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

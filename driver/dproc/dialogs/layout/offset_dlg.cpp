@@ -1,6 +1,6 @@
 // The offset popup (217): with collated output the offset comes every so many copies or sheets,
 // with uncollated output every so many sheets, or every nCopies sheets with the relay switch.
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"

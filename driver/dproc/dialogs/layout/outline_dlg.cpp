@@ -1,6 +1,6 @@
 // The outline popup (227): the printer's smoothing, thinning, edge type and automatic trapping of
 // text and graphics, and the area they apply to. A switch the model does not offer is hidden.
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"

@@ -4,7 +4,7 @@
 // width and the length.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "dialogs/layout/shift_and_binding_popups.h"
 #include "framework/page_param.h"

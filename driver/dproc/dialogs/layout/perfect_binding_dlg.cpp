@@ -1,10 +1,11 @@
 // The perfect binding popup (2309) of the Finish page: how the glued book's cover is printed, the
 // tray it comes from, its entry paper name or cover size, duplex, trimming, glossy mode and the
 // spine width. The Finish page keeps the on/off switch; this dialog edits the cover in place.
+#include "per_page_records.h"
 #include <cstring>
 
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "constraints/constraint_work_area.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -5,7 +5,7 @@
 #include "constraints/constraint_engine.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -2,7 +2,7 @@
 // The Finish page keeps the on/off switch; this dialog edits the two faces in place.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"

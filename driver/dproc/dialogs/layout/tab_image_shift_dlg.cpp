@@ -1,6 +1,6 @@
 // The TAB image shift popup (2322): the shift width used for tab paper, in 0.1 mm, typed in mm with
 // one decimal. The Layout page keeps the on/off switch.
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "dialogs/layout/shift_and_binding_popups.h"

@@ -12,7 +12,7 @@
 #include "dialogs/device/popup_layout.h"
 #include "device/qrvx_client.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

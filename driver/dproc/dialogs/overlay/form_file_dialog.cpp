@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "form_store.h"
 #include "framework/framework.h"
 #include "framework/popup_kit.h"

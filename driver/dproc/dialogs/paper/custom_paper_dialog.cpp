@@ -1,6 +1,7 @@
 // The Custom Paper Setting dialog (template 210) of the Setting page: the printer's own custom papers
 // (named sizes in mm or inch), and on models with device papers the device's papers after them,
 // read-only. OK stores the block as "CustomPaperData" and makes the papers spooler forms.
+#include "settings_records.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,7 +11,15 @@
 #include "constraints/constraint_engine.h"
 #include "device_options.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/custom_paper_block.h"
+#include "base/custom_paper_limits.h"
+#include "base/device_custom_paper_table.h"
+#include "base/devmode_merge.h"
+#include "base/disp_strings.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/change_road.h"
 #include "framework/framework.h"
 #include "framework/hints.h"

@@ -1,6 +1,7 @@
 // The two lists of template 3002: the entry paper names the device registered (select dialog) and
 // its paper profiles (profile list). Both show the session's list in a report view whose columns
 // the model names, and refresh it from the device; Cancel puts back what the list held at opening.
+#include "constraints/constraint_engine.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "constraints/constraint_internal.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/paper_sizes.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "devoption.h"
 #include "framework/framework.h"
 #include "framework/hints.h"

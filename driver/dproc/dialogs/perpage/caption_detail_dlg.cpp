@@ -3,7 +3,7 @@
 // Cancel puts the caption fields back from the work area's backup.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

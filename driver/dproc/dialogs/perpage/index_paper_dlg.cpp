@@ -3,7 +3,9 @@
 // into the set at once; Cancel puts both sets back from the work area's backup.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/locale_paper.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

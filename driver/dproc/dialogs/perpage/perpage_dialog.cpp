@@ -9,10 +9,14 @@
 #include <memory>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/disp_strings.h"
+#include "base/feature_work_banks.h"
+#include "base/inter_sheet_lists.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

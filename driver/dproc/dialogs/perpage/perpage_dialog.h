@@ -5,6 +5,7 @@
 #include "win/types.h"
 #include "win/user.h"
 #include "stores/per_page_entry.h"
+#include "base/locale_paper.h"
 
 struct SheetPage;
 

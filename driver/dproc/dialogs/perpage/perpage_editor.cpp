@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/locale_paper.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

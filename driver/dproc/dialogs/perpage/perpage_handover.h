@@ -3,6 +3,7 @@
 #pragma once
 #include "win/types.h"
 #include "stores/per_page_entry.h"
+#include "base/locale_paper.h"
 
 struct SheetPage;
 

@@ -6,10 +6,9 @@
 #include <memory>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/locale_paper.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"

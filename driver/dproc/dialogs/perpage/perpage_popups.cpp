@@ -3,7 +3,9 @@
 // its own undo copy; the Per Page Setting dialog's copies stay untouched.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/locale_paper.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "dproc_internal.h"
+#include "base/locale_paper.h"
+#include "base/session_accessors.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "framework/preview/paper_view.h"
 #include "framework/work_area.h"

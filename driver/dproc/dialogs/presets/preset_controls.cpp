@@ -1,6 +1,7 @@
 // The preset row of the document pages: the combo shows the sheet's presets (and "Untitled" while the
 // settings differ from all of them), choosing one applies it, Save and Edit open their popups, and the
 // page that first receives the apply writes the stores.
+#include "settings_records.h"
 #include "dialogs/presets/preset_controls.h"
 #include "framework/page_param.h"
 #include "settings/registry_change.h"
@@ -13,7 +14,13 @@
 #include "constraints/constraint_engine.h"
 #include "device/user_store.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/nup_option_list.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "base/sheet_layout_rules.h"
+#include "settings/host_items.h"
 #include "framework/page_neighbours.h"
 #include "framework/framework.h"
 #include "framework/hints.h"

@@ -11,7 +11,7 @@
 
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "framework/framework.h"
 #include "framework/popup_kit.h"
 #include "framework/text_rules.h"

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/nup_option_list.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"

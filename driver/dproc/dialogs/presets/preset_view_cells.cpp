@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"

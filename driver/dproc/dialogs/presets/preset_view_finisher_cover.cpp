@@ -1,4 +1,5 @@
 // The settings viewer's Finisher and Cover Page tabs: their row tables and fillers.
+#include "per_page_records.h"
 #include "dialogs/presets/preset_view_cells.h"
 
 #include <cstdio>
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"

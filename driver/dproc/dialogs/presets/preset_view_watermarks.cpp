@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"

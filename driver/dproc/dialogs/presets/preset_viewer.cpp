@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/presets/preset_view_cells.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "framework/text_rules.h"

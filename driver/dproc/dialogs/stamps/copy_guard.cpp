@@ -2,7 +2,7 @@
 // and the hand-over of the copy-protect password to the password cipher.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/page_neighbours.h"
 #include "framework/popup_kit.h"

@@ -10,7 +10,7 @@
 #include "constraints/constraint_engine.h"
 #include "device/bidi_exports.h"
 #include "device/devcom_area.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "model_data.h"
 #include "pages/document/page_frame.h"

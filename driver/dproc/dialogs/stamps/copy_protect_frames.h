@@ -10,6 +10,7 @@
 #include "texts/ui_texts.h"
 #include "win/types.h"
 #include "win/user.h"
+#include "base/disp_strings.h"
 
 struct SheetPage;
 

@@ -5,7 +5,6 @@
 #include "constraints/constraint_engine.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "model_data.h"

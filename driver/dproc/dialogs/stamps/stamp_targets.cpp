@@ -1,7 +1,7 @@
 // The date/time record the date and time dialog edits, kept in the sheet's page work area.
 #include "dialogs/stamps/stamp_dialogs.h"
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/work_area.h"
 
 namespace {

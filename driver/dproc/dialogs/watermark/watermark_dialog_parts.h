@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "framework/change_road.h"
 #include "oemdev.h"
 #include "stores/watermark_store.h"

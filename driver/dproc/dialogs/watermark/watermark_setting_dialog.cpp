@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "dialogs/device/popup_layout.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/text_rules.h"

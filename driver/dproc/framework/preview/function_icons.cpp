@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"
 #include "framework/preview/picture_blits.h"

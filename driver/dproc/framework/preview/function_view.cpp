@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "device_options.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
+#include "base/session_accessors.h"
+#include "framework/gdi_helpers.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "framework/preview/function_icons.h"

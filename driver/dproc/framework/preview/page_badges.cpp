@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/sheet_layout_rules.h"
 #include "framework/preview/picture_blits.h"
 #include "oemdev.h"
 #include "win/user.h"

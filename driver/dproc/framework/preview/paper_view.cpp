@@ -1,4 +1,5 @@
 // The paper view compositor: decision tables from the settings record to pictures and places.
+#include "settings_records.h"
 #include "framework/preview/paper_view.h"
 
 #include <cmath>
@@ -6,7 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "dproc_internal.h"
+#include "base/custom_paper_limits.h"
+#include "base/paper_sizes.h"
+#include "base/session_accessors.h"
 #include "framework/preview/finishing_marks.h"
 #include "framework/preview/function_icons.h"
 #include "framework/preview/page_badges.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dproc_internal.h"
+#include "framework/gdi_helpers.h"
 #include "proc_state.h"
 #include "win/gdi.h"
 #include "win/resources.h"

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "framework/page_neighbours.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
+#include "base/system_services.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "framework/preview/function_view.h"

@@ -1,12 +1,16 @@
 // Sheet geometry and paper names. The sheet-kind and binding rules are the settings services' own
 // (sheet_rules.cpp); this file gives them the names the preview and the pages call, and adds the tray,
 // unit, text and paper-name lookups.
+#include "oemdev.h"
 #include "framework/preview/sheet_geometry.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/device_custom_paper_table.h"
+#include "base/paper_sizes.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "model_data.h"
 #include "win/codepage.h"
 #include "win/gdi.h"

@@ -1,16 +1,18 @@
 // The Basics page's control handlers: paper and output size, zoom, orientation, media type and
 // source, copies and the check boxes, output method and feed, the popups they open and Defaults,
 // and the command dispatch that routes each notice to its handler.
+#include "sheet_session.h"
 #include "pages/document/basics_page.h"
 
 #include <cstring>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
 #include "settings_records.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/paper_view.h"

@@ -2,16 +2,21 @@
 // collate, job offset, output method with its popups, paper options and full bleed. Every control
 // edits the sheet's OEMDEV in place; the paper size, orientation, source, copies and media type are
 // mirrored into the standard DEVMODE fields.
+#include "sheet_session.h"
 #include "pages/document/basics_page.h"
 
 #include <cstring>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
 #include "settings_records.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "base/text_compare.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/paper_view.h"

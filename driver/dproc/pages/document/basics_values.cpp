@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "settings_records.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/device_option_values.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "settings/host_items.h"
+#include "settings/offered_papers.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/preview/paper_view.h"

@@ -1,6 +1,7 @@
 // The Cover Page: front and back covers (mode, tray, entry paper or paper profile), transparency
 // interleaving, the inserter's front and back covers with the page they follow, and the per-page
 // setting list with the popup that edits the lists. Every control edits the sheet's OEMDEV in place.
+#include "per_page_records.h"
 #include "pages/document/cover_page.h"
 
 #include <cstring>
@@ -8,9 +9,14 @@
 #include <string_view>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/disp_strings.h"
+#include "base/inter_sheet_lists.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"

@@ -1,7 +1,7 @@
 // Steps the Layout and Finish pages take alike.
 #include "pages/document/doc_page_parts.h"
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/popups.h"

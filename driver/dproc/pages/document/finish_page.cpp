@@ -3,15 +3,19 @@
 // ejection, stacking, tandem printing, ring and perfect binding. Every control edits the sheet's
 // OEMDEV in place; after every constraint pass the staple and punch positions that do not suit the
 // binding position are marked.
+#include "sheet_session.h"
 #include "pages/document/finish_page.h"
 
 #include <cstring>
 #include <vector>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"

@@ -5,7 +5,11 @@
 
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/nup_option_list.h"
+#include "base/paper_sizes.h"
+#include "base/session_accessors.h"
+#include "base/sheet_layout_rules.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/preview/sheet_geometry.h"
 #include "model_data.h"

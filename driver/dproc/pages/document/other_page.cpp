@@ -2,16 +2,21 @@
 // address, rectangle output, two-colour gradation and the blank-page check, and the button of the
 // Version popup. The spreadsheet job control lives in the page work area and is written to the
 // user's registry key on apply; the rest are members of OEMDEV.
+#include "constraints/constraint_engine.h"
+#include "sheet_session.h"
 #include "pages/document/other_page.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
-#include "constraints/constraint_internal.h"
 #include "devoption.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
 #include "model_data.h"
 #include "oemdev.h"
 #include "proc_state.h"

@@ -8,7 +8,8 @@
 
 #include "constraints/constraint_engine.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/session_accessors.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/popups.h"

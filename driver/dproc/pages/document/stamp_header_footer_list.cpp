@@ -7,7 +7,6 @@
 #include <string>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
 #include "device/bidi_exports.h"
 #include "device/devcom_area.h"
 #include "device/header_footer.h"
@@ -34,6 +33,8 @@
 #include "stores/form_files.h"
 #include "ids/stamp_ids.h"
 #include "pages/document/stamp_lists_sheet.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 
 using namespace stamplists;
 

@@ -7,7 +7,6 @@
 #include "device/header_footer.h"
 #include "model_data.h"
 #include "oemdev.h"
-#include "dproc_internal.h"
 #include "stores/sheet_lists.h"
 #include "win/types.h"
 #include "win/user.h"

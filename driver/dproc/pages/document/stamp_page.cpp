@@ -9,7 +9,10 @@
 
 #include "constraints/constraint_engine.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/paper_sizes.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/mytab_state.h"

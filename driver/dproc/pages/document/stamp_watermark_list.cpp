@@ -8,7 +8,7 @@
 #include <string>
 
 #include "constraints/constraint_engine.h"
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "device/bidi_exports.h"
 #include "device/devcom_area.h"
 #include "device/header_footer.h"
@@ -35,6 +35,9 @@
 #include "stores/form_files.h"
 #include "ids/stamp_ids.h"
 #include "pages/document/stamp_lists_sheet.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 
 using namespace stamplists;
 

@@ -7,7 +7,10 @@
 
 #include "dd_proc_exports.h"
 #include "dproc_exports.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "pages/document/page_frame.h"

@@ -6,7 +6,10 @@
 #include <initializer_list>
 
 #include "device/papers/papers.h"
-#include "dproc_internal.h"
+#include "base/devmode_merge.h"
+#include "base/inter_sheet_lists.h"
+#include "base/locale_paper.h"
+#include "base/watermark_order.h"
 #include "framework/framework.h"
 #include "ini_document.h"
 #include "model_data.h"

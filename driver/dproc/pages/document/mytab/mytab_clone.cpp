@@ -5,7 +5,8 @@
 #include <string>
 
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "model_data.h"

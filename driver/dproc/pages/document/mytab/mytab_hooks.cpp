@@ -5,7 +5,12 @@
 
 #include "constraints/constraint_engine.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/settings_normalizers.h"
+#include "base/text_compare.h"
+#include "settings/host_items.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -2,7 +2,7 @@
 // state built from them: the item table of the groups the model makes available and the layout.
 #include <cstring>
 
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
 #include "model_data.h"
 #include "pages/document/basics_page.h"
 #include "pages/document/cover_page.h"

@@ -1,11 +1,15 @@
 // The My Tab page (template 800): the common left-hand area of every document page, with the body
 // replaced by the child window that holds the chosen controls, its scroll bar, and the editor's
 // button. Its notifications reach the owning pages through the child.
+#include "per_page_records.h"
 #include <cstring>
 
-#include "constraints/constraint_internal.h"
+#include "constraints/constraint_work_area.h"
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/inter_sheet_lists.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
 #include "framework/framework.h"
 #include "framework/hints.h"
 #include "framework/page_param.h"

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "devoption.h"
-#include "dproc_internal.h"
+#include "base/disp_strings.h"
+#include "base/printer_facts.h"
+#include "base/session_accessors.h"
+#include "base/text_compare.h"
 #include "framework/framework.h"
 #include "framework/page_param.h"
 #include "settings/text/ini_document.h"
